@@ -1,0 +1,117 @@
+#include "Bundle.h"
+
+#include "PropertyList.h"
+#include "SharedInstances.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <memory>
+#include <mutex>
+
+#ifndef LORIMEL_SOURCE_RESOURCES_DIR
+#define LORIMEL_SOURCE_RESOURCES_DIR ""
+#endif
+
+namespace {
+std::mutex& bundleMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::unique_ptr<Bundle>& mainBundleStorage() {
+    static std::unique_ptr<Bundle> bundle;
+    return bundle;
+}
+} // namespace
+
+Bundle::Bundle(QString resourcePath) : m_resourcePath(std::move(resourcePath)) {
+    const QString infoPath = QDir(m_resourcePath).filePath(QStringLiteral("Info.plist"));
+    if (QFileInfo::exists(infoPath)) {
+        m_info = PropertyList::readFile(infoPath).toMap();
+    }
+}
+
+QString Bundle::defaultResourcePath() {
+    const QString fromEnvironment = qEnvironmentVariable("LORIMEL_RESOURCES_DIR");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!appDir.isEmpty()) {
+        for (const QString& candidate : {QDir(appDir).filePath(QStringLiteral("Resources")),
+                                         QDir(appDir).filePath(QStringLiteral("../share/lorimel/Resources"))}) {
+            if (QFileInfo(candidate).isDir()) {
+                return QDir::cleanPath(candidate);
+            }
+        }
+    }
+    return QString::fromUtf8(LORIMEL_SOURCE_RESOURCES_DIR);
+}
+
+Bundle& Bundle::mainBundle() {
+    std::lock_guard lock(bundleMutex());
+    auto& bundle = mainBundleStorage();
+    if (!bundle) {
+        bundle = std::make_unique<Bundle>(defaultResourcePath());
+    }
+    return *bundle;
+}
+
+void Bundle::setMainBundle(const QString& resourcePath) {
+    std::lock_guard lock(bundleMutex());
+    mainBundleStorage() = std::make_unique<Bundle>(resourcePath);
+}
+
+QString Bundle::pathForResource(const QString& name, const QString& type) const {
+    if (name.isEmpty() || m_resourcePath.isEmpty()) {
+        return {};
+    }
+    const QString fileName = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    if (fileName.contains(QLatin1String("..")) || QDir::isAbsolutePath(fileName)) {
+        return {};
+    }
+    const QString direct = QDir(m_resourcePath).filePath(fileName);
+    if (QFileInfo::exists(direct)) {
+        return direct;
+    }
+    QDirIterator it(m_resourcePath, {fileName}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+QString Bundle::pathForResource(const QString& name, const QString& type, const QString& subdirectory) const {
+    if (subdirectory.contains(QLatin1String(".."))) {
+        return {};
+    }
+    const QString fileName = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    const QString path = QDir(QDir(m_resourcePath).filePath(subdirectory)).filePath(fileName);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QVariant Bundle::objectForInfoDictionaryKey(const QString& key) const { return m_info.value(key); }
+
+QString Bundle::bundleIdentifier() const {
+    const QString identifier = m_info.value(QStringLiteral("CFBundleIdentifier")).toString();
+    return identifier.isEmpty() ? QStringLiteral("com.vornu.lorimel") : identifier;
+}
+
+QString Bundle::bundleName() const { return m_info.value(QStringLiteral("CFBundleName")).toString(); }
+
+QString Bundle::bundleVersion() const { return m_info.value(QStringLiteral("CFBundleVersion")).toString(); }
+
+QString Bundle::shortVersionString() const {
+    return m_info.value(QStringLiteral("CFBundleShortVersionString")).toString();
+}
+
+QString Bundle::executablePath() const {
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+static const bool registeredReset = [] {
+    registerSharedInstanceReset([] {
+        std::lock_guard lock(bundleMutex());
+        mainBundleStorage().reset();
+    });
+    return true;
+}();

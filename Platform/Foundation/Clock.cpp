@@ -1,0 +1,171 @@
+#include "Clock.h"
+
+#include "SharedInstances.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+class SystemTimer : public ScheduledTimer {
+public:
+    SystemTimer(double seconds, bool repeats, std::function<void()> work) : m_work(std::move(work)) {
+        m_timer = new QTimer();
+        m_timer->setSingleShot(!repeats);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        m_interval = std::max<qint64>(0, static_cast<qint64>(seconds * 1000.0 + 0.5));
+        m_timer->setInterval(static_cast<int>(std::min<qint64>(m_interval, std::numeric_limits<int>::max())));
+        m_fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_interval);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, repeats] {
+            if (repeats) {
+                m_fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_interval);
+            } else {
+                m_fireDate = QDateTime();
+            }
+            auto work = m_work; // the work may cancel this timer
+            if (work) {
+                work();
+            }
+        });
+        m_timer->start();
+    }
+    ~SystemTimer() override { cancel(); }
+
+    void cancel() override {
+        if (m_timer) {
+            m_timer->stop();
+            m_timer->deleteLater();
+            m_timer = nullptr;
+        }
+        m_fireDate = QDateTime();
+        m_work = nullptr;
+    }
+    bool isActive() const override { return m_timer && m_timer->isActive(); }
+    QDateTime fireDate() const override { return isActive() ? m_fireDate : QDateTime(); }
+
+private:
+    QPointer<QTimer> m_timer;
+    std::function<void()> m_work;
+    qint64 m_interval = 0;
+    QDateTime m_fireDate;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    std::shared_ptr<ScheduledTimer> schedule(double seconds, bool repeats, std::function<void()> work) override {
+        return std::make_shared<SystemTimer>(seconds, repeats, std::move(work));
+    }
+};
+
+std::mutex& clockMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<Clock>& installedClock() {
+    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
+const bool registeredReset = [] {
+    registerSharedInstanceReset([] { Clock::setCurrent(nullptr); });
+    return true;
+}();
+
+} // namespace
+
+Clock& Clock::current() {
+    std::lock_guard lock(clockMutex());
+    return *installedClock();
+}
+
+void Clock::setCurrent(std::shared_ptr<Clock> clock) {
+    std::lock_guard lock(clockMutex());
+    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+}
+
+struct ManualClock::Item {
+    QDateTime due;
+    qint64 intervalMs = 0;
+    bool repeats = false;
+    bool active = true;
+    quint64 sequence = 0;
+    std::function<void()> work;
+};
+
+class ManualClock::Handle : public ScheduledTimer {
+public:
+    explicit Handle(std::shared_ptr<Item> item) : m_item(std::move(item)) {}
+    void cancel() override {
+        if (auto item = m_item.lock()) {
+            item->active = false;
+            item->work = nullptr;
+        }
+    }
+    bool isActive() const override {
+        auto item = m_item.lock();
+        return item && item->active;
+    }
+    QDateTime fireDate() const override {
+        auto item = m_item.lock();
+        return item && item->active ? item->due : QDateTime();
+    }
+
+private:
+    std::weak_ptr<Item> m_item;
+};
+
+ManualClock::ManualClock(QDateTime start) : m_now(std::move(start)) {}
+
+ManualClock::~ManualClock() = default;
+
+QDateTime ManualClock::now() const { return m_now; }
+
+std::shared_ptr<ScheduledTimer> ManualClock::schedule(double seconds, bool repeats, std::function<void()> work) {
+    auto item = std::make_shared<Item>();
+    item->intervalMs = std::max<qint64>(repeats ? 1 : 0, static_cast<qint64>(seconds * 1000.0 + 0.5));
+    item->due = m_now.addMSecs(item->intervalMs);
+    item->repeats = repeats;
+    item->sequence = ++m_sequence;
+    item->work = std::move(work);
+    m_items.push_back(item);
+    return std::make_shared<Handle>(item);
+}
+
+void ManualClock::advance(double seconds) {
+    const QDateTime end = m_now.addMSecs(static_cast<qint64>(seconds * 1000.0 + 0.5));
+    for (;;) {
+        std::erase_if(m_items, [](const auto& item) { return !item->active; });
+        auto next = std::min_element(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
+            return a->due < b->due || (a->due == b->due && a->sequence < b->sequence);
+        });
+        if (next == m_items.end() || (*next)->due > end) {
+            break;
+        }
+        auto item = *next;
+        m_now = item->due;
+        auto work = item->work;
+        if (item->repeats) {
+            item->due = item->due.addMSecs(item->intervalMs);
+            item->sequence = ++m_sequence;
+        } else {
+            item->active = false;
+        }
+        if (work) {
+            work();
+        }
+    }
+    m_now = end;
+}
+
+void ManualClock::setNow(const QDateTime& now) { m_now = now; }
+
+int ManualClock::pendingCount() const {
+    return static_cast<int>(
+        std::count_if(m_items.begin(), m_items.end(), [](const auto& item) { return item->active; }));
+}

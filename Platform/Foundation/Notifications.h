@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One posted notification: its name, the object it is about (a call id, a shared
+// SDK object, or nothing) and its user info.
+struct Notification {
+    QString name;
+    QVariant object;
+    QVariantMap userInfo;
+};
+
+class NotificationCenter;
+
+// Keeps one observer registered for as long as it lives. Moving it moves the
+// registration; destroying or resetting it unregisters.
+class ObserverToken {
+public:
+    ObserverToken() = default;
+    ObserverToken(ObserverToken&&) noexcept = default;
+    ObserverToken& operator=(ObserverToken&& other) noexcept;
+    ObserverToken(const ObserverToken&) = delete;
+    ObserverToken& operator=(const ObserverToken&) = delete;
+    ~ObserverToken();
+
+    void reset();
+    bool isRegistered() const;
+
+private:
+    friend class NotificationCenter;
+    struct Entry;
+    explicit ObserverToken(std::shared_ptr<Entry> entry);
+    std::shared_ptr<Entry> m_entry;
+};
+
+// The process-wide notification centre. Observers are called synchronously, on the
+// posting thread, in the order in which they registered. An observer may add or
+// remove observers while it runs; one removed during a post is not called afterwards.
+class NotificationCenter {
+public:
+    using Callback = std::function<void(const Notification&)>;
+
+    NotificationCenter();
+    ~NotificationCenter();
+    NotificationCenter(const NotificationCenter&) = delete;
+    NotificationCenter& operator=(const NotificationCenter&) = delete;
+
+    static NotificationCenter& defaultCenter();
+
+    // An empty name observes every notification. A non-null object filter only
+    // passes notifications whose object equals it. The owner, when given, lets
+    // removeObserver(owner) drop all of that owner's registrations at once.
+    [[nodiscard]] ObserverToken addObserver(const QString& name, Callback callback, const void* owner = nullptr,
+                                            const QVariant& objectFilter = QVariant());
+
+    void post(const QString& name, const QVariant& object = QVariant(), const QVariantMap& userInfo = QVariantMap());
+    void post(const Notification& notification);
+
+    // Removes every registration made with this owner.
+    void removeObserver(const void* owner);
+    // Removes every registration; used between tests.
+    void removeAllObservers();
+
+    int observerCount() const;
+
+private:
+    friend class ObserverToken;
+    void remove(const std::shared_ptr<ObserverToken::Entry>& entry);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<ObserverToken::Entry>> m_entries;
+};

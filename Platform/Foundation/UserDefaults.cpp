@@ -1,0 +1,199 @@
+#include "UserDefaults.h"
+
+#include "Bundle.h"
+#include "Dispatch.h"
+#include "PropertyList.h"
+#include "SharedInstances.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace {
+std::mutex& standardMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::unique_ptr<UserDefaults>& standardStore() {
+    static std::unique_ptr<UserDefaults> store;
+    return store;
+}
+const bool registeredReset = [] {
+    registerSharedInstanceReset([] { UserDefaults::resetStandardUserDefaults(); });
+    return true;
+}();
+} // namespace
+
+UserDefaults::UserDefaults(QString applicationIdentifier) : m_identifier(std::move(applicationIdentifier)) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    m_path = QDir(folder).filePath(m_identifier + QStringLiteral(".plist"));
+    load();
+}
+
+UserDefaults::~UserDefaults() { synchronize(); }
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+    std::lock_guard lock(standardMutex());
+    auto& store = standardStore();
+    if (!store) {
+        store = std::make_unique<UserDefaults>(Bundle::mainBundle().bundleIdentifier());
+    }
+    return *store;
+}
+
+void UserDefaults::resetStandardUserDefaults() {
+    std::lock_guard lock(standardMutex());
+    standardStore().reset();
+}
+
+QString UserDefaults::filePath() const { return m_path; }
+
+void UserDefaults::load() {
+    if (!QFileInfo::exists(m_path)) {
+        return;
+    }
+    std::optional<Error> error;
+    const QVariant root = PropertyList::readFile(m_path, &error);
+    if (root.typeId() == QMetaType::QVariantMap) {
+        m_values = root.toMap();
+    } else {
+        qWarning("[UserDefaults] Ignoring unreadable defaults file %s: %s", qPrintable(m_path),
+                 qPrintable(error ? error->localizedDescription() : QStringLiteral("not a dictionary")));
+    }
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_values.value(key);
+}
+
+void UserDefaults::setObject(const QString& key, const QVariant& value) {
+    if (key.isEmpty()) {
+        return;
+    }
+    if (value.isNull()) {
+        removeObject(key);
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_values.insert(key, value);
+        m_dirty = true;
+    }
+    scheduleSave();
+}
+
+void UserDefaults::removeObject(const QString& key) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_values.remove(key) == 0) {
+            return;
+        }
+        m_dirty = true;
+    }
+    scheduleSave();
+}
+
+bool UserDefaults::contains(const QString& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_values.contains(key);
+}
+
+QString UserDefaults::stringForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QStringList UserDefaults::stringArrayForKey(const QString& key) const {
+    QStringList result;
+    for (const QVariant& item : arrayForKey(key)) {
+        if (item.typeId() != QMetaType::QString) {
+            return {};
+        }
+        result.append(item.toString());
+    }
+    return result;
+}
+
+QVariantList UserDefaults::arrayForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList ? value.toList()
+                                                                                                 : QVariantList();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+QByteArray UserDefaults::dataForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+QDateTime UserDefaults::dateForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QDateTime ? value.toDateTime() : QDateTime();
+}
+
+bool UserDefaults::boolForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("yes") || text == QLatin1String("true") || text.toLongLong() != 0;
+    }
+    return value.toBool();
+}
+
+qint64 UserDefaults::integerForKey(const QString& key) const {
+    const QVariant value = objectForKey(key);
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool() ? 1 : 0;
+    }
+    return static_cast<qint64>(value.toDouble());
+}
+
+double UserDefaults::doubleForKey(const QString& key) const { return objectForKey(key).toDouble(); }
+
+void UserDefaults::setBool(const QString& key, bool value) { setObject(key, QVariant(value)); }
+
+void UserDefaults::setInteger(const QString& key, qint64 value) { setObject(key, QVariant(value)); }
+
+void UserDefaults::setDouble(const QString& key, double value) { setObject(key, QVariant(value)); }
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(m_mutex);
+    m_saveScheduled = false;
+    if (!m_dirty) {
+        return true;
+    }
+    std::optional<Error> error;
+    if (!PropertyList::writeFile(m_path, m_values, &error)) {
+        qWarning("[UserDefaults] Cannot save %s: %s", qPrintable(m_path),
+                 qPrintable(error ? error->localizedDescription() : QString()));
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+void UserDefaults::scheduleSave() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_saveScheduled) {
+            return;
+        }
+        m_saveScheduled = true;
+    }
+    // The store may be replaced between tests; the queued save only acts on the
+    // store that is current when it runs, and only if that store is this one.
+    UserDefaults* self = this;
+    dispatchMain([self] {
+        std::lock_guard lock(standardMutex());
+        if (standardStore().get() == self) {
+            self->synchronize();
+        }
+    });
+}

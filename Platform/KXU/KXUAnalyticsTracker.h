@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <mutex>
+
+// The usage-analytics tracker. This build keeps every hit in a local queue file
+// ("<storage folder>/analytics-queue.jsonl", one JSON object a line) and sends
+// nothing anywhere.
+class KXUAnalyticsTracker {
+public:
+    static KXUAnalyticsTracker& sharedInstance();
+    static void resetSharedInstance();
+
+    // Sets the tracker up once; later calls are ignored. False for an empty
+    // tracking identifier or a folder that cannot be made.
+    bool initializeTracking(const QString& trackingIdentifier, const QString& directoryPath, double timeout,
+                            double timeInterval, int maxConcurrentConnections, int maxRetries, bool validateRequests);
+    bool isInitialized() const;
+    QString trackingIdentifier() const;
+    QString queueFilePath() const;
+
+    void start();
+    void pause();
+    void stop();
+    bool isRunning() const;
+
+    void event(const QString& category, const QString& action, qint64 value, const QString& label);
+    void event(const QString& category, const QString& action, qint64 value, const QString& label,
+               const QVariantMap& metrics, const QVariantMap& dimensions);
+    void timing(const QString& category, const QString& name, qint64 value, const QString& label);
+    void exception(const QString& description, bool isFatal);
+
+private:
+    void append(const QVariantMap& hit);
+
+    mutable std::mutex m_mutex;
+    bool m_initialized = false;
+    bool m_running = false;
+    QString m_trackingIdentifier;
+    QString m_directory;
+};
+
+class KXUAnalyticsVersion {
+public:
+    static QString version();
+};

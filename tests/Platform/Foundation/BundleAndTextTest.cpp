@@ -1,0 +1,85 @@
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/PropertyList.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(BundleTest, FindsResourcesAndInfoOfTheBundleTree) {
+    const QString root = TestSupport::homeDirectory() + "/Resources";
+    QDir().mkpath(root + "/sub");
+    PropertyList::writeFile(root + "/Info.plist",
+                            QVariantMap{{"CFBundleIdentifier", "com.example.app"}, {"CFBundleVersion", "9.1"}});
+    QFile(root + "/sub/config.plist").open(QIODevice::WriteOnly);
+    Bundle bundle(root);
+    EXPECT_EQ(bundle.bundleIdentifier(), "com.example.app");
+    EXPECT_EQ(bundle.bundleVersion(), "9.1");
+    EXPECT_EQ(bundle.pathForResource("config", "plist"), root + "/sub/config.plist");
+    EXPECT_TRUE(bundle.pathForResource("missing", "plist").isEmpty());
+    EXPECT_TRUE(bundle.pathForResource("../Resources/Info", "plist").isEmpty());
+}
+
+TEST(BundleTest, MainBundleComesFromTheEnvironmentOverride) {
+    EXPECT_EQ(Bundle::mainBundle().bundleIdentifier(), "com.vornu.lorimel");
+    EXPECT_FALSE(Bundle::mainBundle().pathForResource("Info", "plist").isEmpty());
+}
+
+TEST(LocalizationTest, LooksUpTheTableAndFallsBackToTheDefault) {
+    const QString root = TestSupport::homeDirectory() + "/Resources";
+    QDir().mkpath(root);
+    PropertyList::writeFile(root + "/Localizable.plist", QVariantMap{{"VQX3Test.title", "Translated"}});
+    Bundle::setMainBundle(root);
+    VQX3ResetLocalizationTable();
+    EXPECT_EQ(VQX3LocalizedString("VQX3Test.title", "Default"), "Translated");
+    EXPECT_EQ(VQX3LocalizedString("VQX3Test.other", "Default"), "Default");
+}
+
+struct FormatCase {
+    const char* format;
+    QVariantList arguments;
+    const char* expected;
+};
+
+TEST(CocoaFormatTest, RendersTheSpecifiersLogLinesUse) {
+    const std::vector<FormatCase> cases = {
+        {"[%@] Called method: %@", {"VQX3Foo", "start"}, "[VQX3Foo] Called method: start"},
+        {"%d %i %u", {-3, 4, 5}, "-3 4 5"},
+        {"%ld %lu %lld %llu", {qint64(-1) << 40, 7, qint64(1) << 50, 9}, "-1099511627776 7 1125899906842624 9"},
+        {"%hhd %hhd", {true, false}, "1 0"},
+        {"%s and %c", {"text", "x"}, "text and x"},
+        {"%f %.1f %.0f %.3f", {1.5, 2.25, 2.5, -0.1234}, "1.500000 2.2 2 -0.123"},
+        {"%x %X %#x %o", {255, 255, 255, 8}, "ff FF 0xff 10"},
+        {"100%% %@", {"done"}, "100% done"},
+        {"%2$@ before %1$@", {"one", "two"}, "two before one"},
+        {"%5d|%-5d|%05d", {42, 42, 42}, "   42|42   |00042"},
+        {"%@ %@", {QVariant(), true}, "(null) 1"},
+        {"%@", {QVariantList{"a", 2}}, "(\n    a,\n    2\n)"},
+        {"%@", {QVariantMap{{"key", "some value"}}}, "{\n    key = \"some value\";\n}"},
+        {"%@ and %d", {"only one"}, "only one and (missing)"},
+        {"%d", {"not a number"}, "0"},
+        {"trailing %", {}, "trailing %"},
+        {"%y unknown", {1}, "%y unknown"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CocoaFormat::format(c.format, c.arguments).toStdString(), std::string(c.expected)) << c.format;
+    }
+}
+
+TEST(CocoaFormatTest, ConvertsArgumentsOfEveryKind) {
+    struct Described {
+        QString description() const { return "<described>"; }
+    };
+    std::shared_ptr<Described> none;
+    auto some = std::make_shared<Described>();
+    std::optional<int> missing;
+    const char* nullText = nullptr;
+    EXPECT_EQ(cocoaFormat("%@ %@ %@ %@ %@ %d", Described(), none, some, missing, nullText, std::optional<int>(3)),
+              "<described> (null) <described> (null) (null) 3");
+    EXPECT_EQ(cocoaFormat("%@", Error("Domain", 5, "Broken")), "Error Domain=Domain Code=5 \"Broken\"");
+    EXPECT_EQ(cocoaFormat("%@ %@", std::string("std"), QUrl("https://example.com/a")), "std https://example.com/a");
+}

@@ -1,0 +1,68 @@
+#include "Platform/KXU/KXUAnalyticsTracker.h"
+#include "Platform/KXU/KXULogger.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+TEST(KXULoggerTest, WritesFormattedLinesToRollingFilesAndKeepsAtMostTheFileCount) {
+    KXULogConfiguration configuration;
+    configuration.setApplicationLogFilePrefix("Lorimel");
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/logs");
+    configuration.setMaxLogFileSize(4096);
+    configuration.setMaxNumberLogFiles(3);
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    TestSupport::LogCapture capture;
+
+    VQX3Log::info("[%@] Called method: %@", "VQX3Foo", "start");
+    VQX3Log::invalidParameter("VQX3Foo", "stop", "call != nil");
+    EXPECT_TRUE(capture.contains("[VQX3Foo] Called method: start", KXULogLevel::Info));
+    EXPECT_TRUE(capture.contains("[VQX3Foo] stop Invalid parameter not satisfying: call != nil", KXULogLevel::Error));
+
+    for (int i = 0; i < 400; ++i) {
+        VQX3Log::debug("[%@] line %d of some length to fill the files", "VQX3Foo", i);
+    }
+    KXULoggerFactory::logger()->flush();
+    const QStringList files = QDir(configuration.loggingDirectoryPath()).entryList({"Lorimel*"}, QDir::Files);
+    EXPECT_EQ(files.size(), 3) << files.join(",").toStdString();
+    QFile current(configuration.logFilePath());
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_LE(current.size(), 4096 + 200);
+    EXPECT_TRUE(current.readAll().contains("[VQX3Foo] line 399"));
+}
+
+TEST(KXULoggerTest, ConfigureFailsForAnUnusableFolderAndKeepsTheConsole) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath("/proc/not-a-folder");
+    EXPECT_FALSE(KXULoggerFactory::configure(configuration));
+    EXPECT_FALSE(KXULoggerFactory::isConfigured());
+    VQX3Log::info("still logs");
+}
+
+TEST(KXUAnalyticsTrackerTest, QueuesHitsLocallyOnlyWhileRunning) {
+    auto& tracker = KXUAnalyticsTracker::sharedInstance();
+    EXPECT_FALSE(tracker.initializeTracking("", TestSupport::homeDirectory(), 10, 120, 1, 1, false));
+    ASSERT_TRUE(tracker.initializeTracking("UA-1", TestSupport::homeDirectory() + "/analytics", 10, 120, 1, 1, false));
+    tracker.event("ignored", "before start", 1, "");
+    tracker.start();
+    tracker.event("Call", "Start", 2, "audio", {}, {{"cd1", "x"}});
+    tracker.timing("App", "running", 3600, "");
+    tracker.exception("crash line", true);
+    tracker.pause();
+    tracker.event("ignored", "paused", 1, "");
+
+    QFile file(tracker.queueFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject event = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(event.value("category").toString(), "Call");
+    EXPECT_EQ(event.value("dimensions").toObject().value("cd1").toString(), "x");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[2]).object().value("fatal").toBool(), true);
+}

@@ -1,0 +1,83 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace TestSupport {
+
+QString& currentHome() {
+    static QString home;
+    return home;
+}
+
+QString homeDirectory() { return currentHome(); }
+
+bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return condition();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!condition()) {
+            QThread::yieldCurrentThread();
+        }
+    }
+    return true;
+}
+
+void processEvents(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+LogCapture::LogCapture() {
+    m_id = KXULoggerFactory::addObserver([this](KXULogLevel level, const QString& line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.emplace_back(level, line);
+    });
+}
+
+LogCapture::~LogCapture() { KXULoggerFactory::removeObserver(m_id); }
+
+std::vector<std::pair<KXULogLevel, QString>> LogCapture::lines() const {
+    std::lock_guard lock(m_mutex);
+    return m_lines;
+}
+
+bool LogCapture::contains(const QString& text, KXULogLevel level) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [lineLevel, line] : m_lines) {
+        if (lineLevel == level && line.contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LogCapture::contains(const QString& text) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& entry : m_lines) {
+        if (entry.second.contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList LogCapture::textsAt(KXULogLevel level) const {
+    std::lock_guard lock(m_mutex);
+    QStringList result;
+    for (const auto& [lineLevel, line] : m_lines) {
+        if (lineLevel == level) {
+            result.append(line);
+        }
+    }
+    return result;
+}
+
+} // namespace TestSupport

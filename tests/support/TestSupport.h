@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/KXU/KXULogger.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class QTemporaryDir;
+
+namespace TestSupport {
+
+// The private HOME of the running test (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME and XDG_STATE_HOME all point inside it).
+QString homeDirectory();
+
+// Runs the event loop until the condition holds or the time-out passes; returns
+// whether it held.
+bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Lets queued work (dispatchMain, deferred deletes) run.
+void processEvents(int rounds = 3);
+
+// Records every log line for as long as it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::pair<KXULogLevel, QString>> lines() const;
+    bool contains(const QString& text, KXULogLevel level) const;
+    bool contains(const QString& text) const;
+    QStringList textsAt(KXULogLevel level) const;
+
+private:
+    int m_id = 0;
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<KXULogLevel, QString>> m_lines;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,63 @@
+// The test main of every suite: a headless QApplication, and for each test a
+// private HOME and XDG tree and shared instances back in their first state.
+
+#include "TestSupport.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace TestSupport {
+QString& currentHome();
+}
+
+namespace {
+
+void pointHomeAt(const QString& home) {
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_STATE_HOME", (home + QStringLiteral("/.local/state")).toUtf8());
+    TestSupport::currentHome() = home;
+}
+
+class PrivateHomeListener : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override {
+        m_home = std::make_unique<QTemporaryDir>();
+        pointHomeAt(m_home->path());
+        resetSharedInstances();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        TestSupport::processEvents();
+        resetSharedInstances();
+        m_home.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // The Secret Service and other session services belong to the test run's own bus.
+    QTemporaryDir startHome;
+    pointHomeAt(startHome.path());
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LorimelTests"));
+    testing::UnitTest::GetInstance()->listeners().Append(new PrivateHomeListener);
+    const int result = RUN_ALL_TESTS();
+    resetSharedInstances();
+    return result;
+}
