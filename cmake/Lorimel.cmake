@@ -7,6 +7,22 @@ set(LORIMEL_PCH_HEADERS
   <memory> <functional> <optional> <vector> <mutex>
   <QString> <QStringList> <QVariant> <QVariantMap> <QList> <QHash> <QDateTime> <QUrl> <QByteArray> <QObject>)
 
+# Globbed targets gain files between builds, and the moc step only runs again when a
+# file it already read changes. When the list of files changes, its stamp is dropped
+# so that the next build scans the new files too.
+function(lorimel_rescan_moc_on_new_files name sources)
+  string(REPLACE ";" "\n" listing "${sources}")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.sources)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${listing}\n")
+    file(WRITE ${list_file} "${listing}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+endfunction()
+
 # lorimel_library(NAME DIRECTORY [EXCLUDE dir...] DEPENDS targets...)
 # Builds every .cpp below DIRECTORY into one static library; headers are found from
 # the project root ("Platform/Foundation/Notifications.h") and from the directory itself.
@@ -20,6 +36,7 @@ function(lorimel_library name dir)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  lorimel_rescan_moc_on_new_files(${name} "${sources}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${dir})
   target_compile_options(${name} PRIVATE ${LORIMEL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
@@ -40,6 +57,7 @@ function(lorimel_test name dir)
     return()
   endif()
   add_executable(${name} ${sources})
+  lorimel_rescan_moc_on_new_files(${name} "${sources}")
   target_compile_options(${name} PRIVATE ${LORIMEL_WARNINGS})
   target_link_libraries(${name} PRIVATE LorimelTestSupport ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM lorimel_pch)
