@@ -66,6 +66,7 @@ struct VQX3Resolution::Private {
 // --- resolution
 
 VQX3Resolution::VQX3Resolution(std::unique_ptr<Private> p) : d(std::move(p)) {}
+VQX3Resolution::VQX3Resolution(VQX3Resolution&&) noexcept = default;
 VQX3Resolution::~VQX3Resolution() = default;
 
 std::shared_ptr<void> VQX3Resolution::componentForKey(const QString& key, std::type_index type) {
@@ -128,17 +129,21 @@ std::shared_ptr<VQX3Assembly> VQX3Container::assemblyOfType(std::type_index type
     return nullptr;
 }
 
+VQX3Resolution VQX3Container::newResolution() {
+    return VQX3Resolution(std::make_unique<VQX3Resolution::Private>(VQX3Resolution::Private{this, {}}));
+}
+
 std::shared_ptr<void> VQX3Container::componentForType(std::type_index type) {
     const std::shared_ptr<VQX3Container> keepAlive = shared_from_this();
     d->load(*this);
-    VQX3Resolution resolution(std::make_unique<VQX3Resolution::Private>(VQX3Resolution::Private{this, {}}));
+    VQX3Resolution resolution = newResolution();
     return d->resolveType(type, resolution);
 }
 
 std::shared_ptr<void> VQX3Container::componentForKey(const QString& key, std::type_index type) {
     const std::shared_ptr<VQX3Container> keepAlive = shared_from_this();
     d->load(*this);
-    VQX3Resolution resolution(std::make_unique<VQX3Resolution::Private>(VQX3Resolution::Private{this, {}}));
+    VQX3Resolution resolution = newResolution();
     return d->resolveKey(key, type, resolution);
 }
 
@@ -150,8 +155,7 @@ void VQX3Container::Private::load(VQX3Container& container) {
     loaded = true;
     for (size_t index = 0; index < entries.size(); ++index) {
         if (entries[index].definition.scope() == VQX3Scope::Singleton) {
-            VQX3Resolution resolution(
-                std::make_unique<VQX3Resolution::Private>(VQX3Resolution::Private{&container, {}}));
+            VQX3Resolution resolution = container.newResolution();
             resolve(index, resolution);
         }
     }

@@ -14,6 +14,7 @@ class VQX3Definition;
 class VQX3Resolution {
 public:
     ~VQX3Resolution();
+    VQX3Resolution(VQX3Resolution&&) noexcept;
     VQX3Resolution(const VQX3Resolution&) = delete;
     VQX3Resolution& operator=(const VQX3Resolution&) = delete;
 
@@ -80,5 +81,6 @@ private:
     friend class VQX3Resolution;
     struct Private;
     VQX3Container();
+    VQX3Resolution newResolution();
     std::unique_ptr<Private> d;
 };
