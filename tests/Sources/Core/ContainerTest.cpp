@@ -1,0 +1,180 @@
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/Core/VQX3FileManager.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_made = 0;
+
+struct Counted {
+    Counted() { ++g_made; }
+};
+struct Eager : Counted {
+    bool setUp = false;
+    void setupMediaInterfaces() { setUp = true; }
+};
+struct Lazy : Counted {};
+struct Weak : Counted {};
+struct Part : Counted {};
+struct Whole {
+    std::shared_ptr<Part> left;
+    std::shared_ptr<Part> right;
+};
+struct Settings {
+    int level = 0;
+};
+struct SettingsFactory {
+    int next = 0;
+    std::shared_ptr<Settings> currentSettings() {
+        auto settings = std::make_shared<Settings>();
+        settings->level = ++next;
+        return settings;
+    }
+};
+struct Loop {};
+
+class SampleAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("SampleAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {
+            VQX3Definition::withClass<Eager>(QStringLiteral("eager"), VQX3Scope::Singleton, {},
+                                             [](Eager& eager) { eager.setupMediaInterfaces(); }),
+            VQX3Definition::withClass<Lazy>(QStringLiteral("lazy"), VQX3Scope::LazySingleton),
+            VQX3Definition::withClass<Weak>(QStringLiteral("weak"), VQX3Scope::WeakSingleton),
+            VQX3Definition::withClass<Part>(QStringLiteral("part"), VQX3Scope::ObjectGraph),
+            VQX3Definition::withClass<Whole>(QStringLiteral("whole"), VQX3Scope::ObjectGraph,
+                                             [](VQX3Resolution& resolution) {
+                                                 auto whole = std::make_shared<Whole>();
+                                                 whole->left = resolution.component<Part>(QStringLiteral("part"));
+                                                 whole->right = resolution.component<Part>();
+                                                 return whole;
+                                             }),
+            VQX3Definition::withClass<SettingsFactory>(QStringLiteral("settingsFactory"), VQX3Scope::LazySingleton),
+            VQX3Definition::withFactory<Settings, SettingsFactory>(
+                QStringLiteral("defaultSettings"), QStringLiteral("settingsFactory"),
+                [](SettingsFactory& factory) { return factory.currentSettings(); }),
+            VQX3Definition::withFactory<Settings, SettingsFactory>(
+                QStringLiteral("currentSettings"), QStringLiteral("settingsFactory"),
+                [](SettingsFactory& factory) { return factory.currentSettings(); }),
+            VQX3Definition::withClass<Loop>(QStringLiteral("loop"), VQX3Scope::LazySingleton,
+                                            [](VQX3Resolution& resolution) {
+                                                resolution.component<Loop>();
+                                                return std::make_shared<Loop>();
+                                            }),
+        };
+    }
+};
+
+class OtherAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("OtherAssembly"); }
+    QList<VQX3Definition> definitions() const override { return {}; }
+};
+
+class ContainerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_made = 0;
+        container = VQX3Container::containerWithAssemblies(
+            {std::make_shared<SampleAssembly>(), std::make_shared<OtherAssembly>()});
+        container->makeDefault();
+    }
+    std::shared_ptr<VQX3Container> container;
+};
+
+TEST_F(ContainerTest, SingletonsAreMadeAtTheFirstUseAndRunTheirAfterBuildOperation) {
+    EXPECT_FALSE(container->isLoaded());
+    EXPECT_EQ(g_made, 0);
+    auto part = VQX3Container::defaultContainer()->component<Part>();
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(container->isLoaded());
+    EXPECT_EQ(g_made, 2) << "the eager singleton and the part, nothing lazy";
+    auto eager = container->component<Eager>();
+    ASSERT_TRUE(eager);
+    EXPECT_TRUE(eager->setUp);
+    EXPECT_EQ(eager, container->component<Eager>());
+    EXPECT_EQ(g_made, 2);
+}
+
+TEST_F(ContainerTest, LazySingletonIsMadeOnceAtItsFirstFetch) {
+    container->component<Part>();
+    const int before = g_made;
+    auto lazy = container->component<Lazy>();
+    EXPECT_EQ(g_made, before + 1);
+    EXPECT_EQ(lazy, container->component<Lazy>());
+    EXPECT_EQ(g_made, before + 1);
+}
+
+TEST_F(ContainerTest, ObjectGraphMakesOneObjectPerFetchSharedWithinTheResolution) {
+    auto first = container->component<Part>();
+    auto second = container->component<Part>();
+    EXPECT_NE(first, second);
+    auto whole = container->component<Whole>();
+    ASSERT_TRUE(whole && whole->left);
+    EXPECT_EQ(whole->left, whole->right);
+    EXPECT_NE(whole->left, container->component<Whole>()->left);
+}
+
+TEST_F(ContainerTest, WeakSingletonLivesWhileSomebodyHoldsIt) {
+    auto held = container->component<Weak>();
+    EXPECT_EQ(held, container->component<Weak>());
+    std::weak_ptr<Weak> watch = held;
+    held.reset();
+    EXPECT_TRUE(watch.expired()) << "the container itself must not keep it";
+    auto fresh = container->component<Weak>();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh, container->component<Weak>());
+}
+
+TEST_F(ContainerTest, FactoryDefinitionsAskTheFactoryEveryTime) {
+    auto current = container->component<Settings>(QStringLiteral("currentSettings"));
+    auto again = container->component<Settings>(QStringLiteral("currentSettings"));
+    auto byDefault = container->component<Settings>(QStringLiteral("defaultSettings"));
+    ASSERT_TRUE(current && again && byDefault);
+    EXPECT_EQ(current->level, 1);
+    EXPECT_EQ(again->level, 2);
+    EXPECT_EQ(byDefault->level, 3);
+}
+
+TEST_F(ContainerTest, BadFetchesAreLoggedAndAnswerNothing) {
+    TestSupport::LogCapture log;
+    EXPECT_EQ(container->component<Settings>(), nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("2 definitions give a component of class"), KXULogLevel::Error));
+    EXPECT_EQ(container->component<ContainerTest>(), nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("No definition gives a component of class"), KXULogLevel::Error));
+    EXPECT_EQ(container->component<Part>(QStringLiteral("whole")), nullptr);
+    EXPECT_EQ(container->component<Part>(QStringLiteral("missing")), nullptr);
+    EXPECT_TRUE(container->component<Loop>()) << "the inner fetch of itself answers nothing; the outer one goes on";
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Definition loop of SampleAssembly depends on itself"), KXULogLevel::Error));
+    EXPECT_TRUE(container->component<Part>()) << "the container still works afterwards";
+}
+
+TEST_F(ContainerTest, AssembliesReachEachOtherAndTheDefaultResets) {
+    auto sample = container->assemblyOfType(typeid(SampleAssembly));
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(sample->assembly<OtherAssembly>());
+    EXPECT_EQ(VQX3Container::defaultContainer(), container);
+    VQX3Container::resetDefaultContainer();
+    auto empty = VQX3Container::defaultContainer();
+    ASSERT_TRUE(empty);
+    EXPECT_NE(empty, container);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(empty->component<Part>(), nullptr);
+    EXPECT_EQ(log.textsAt(KXULogLevel::Error).size(), 1);
+}
+
+TEST(UtilsAssemblyTest, FileManagerIsANewObjectPerFetch) {
+    VQX3Container::containerWithAssemblies({std::make_shared<VQX3UtilsAssembly>()})->makeDefault();
+    auto first = VQX3Container::defaultContainer()->component<VQX3FileManager>();
+    auto second = VQX3Container::defaultContainer()->component<VQX3FileManager>();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+}
+
+} // namespace
