@@ -97,6 +97,9 @@ bool isLightColor(const QColor& color) {
     // In double precision from the stored 16-bit components, so that 1.0, 1.0, 0.4
     // averages to exactly 0.8 and is not light.
     const QRgba64 rgb = color.rgba64();
+    if (rgb.red() == rgb.green() && rgb.green() == rgb.blue()) {
+        return rgb.red() / 65535.0 > 0.8; // a grey colour: its grey value
+    }
     const double mean = (rgb.red() / 65535.0 + rgb.green() / 65535.0 + rgb.blue() / 65535.0) / 3.0;
     return mean > 0.8;
 }

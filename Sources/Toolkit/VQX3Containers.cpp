@@ -50,6 +50,7 @@ void VQX3ContainerView::addSubview(QWidget* view) {
     VQX3NSViewExtension::removeAllSubviews(this);
     view->setParent(this);
     m_content = view;
+    m_contentIdentity = view;
     VQX3NSViewExtension::fitView(view);
     view->show();
     updateState();
@@ -59,14 +60,21 @@ void VQX3ContainerView::updateState() {
     // Only a container inside a parent holds either set.
     const bool inParent = parentWidget() != nullptr;
     const bool full = m_content && m_content->parentWidget() == this;
-    setActive(m_empty, inParent && !full);
-    setActive(m_full, inParent && full);
+    // Off before on: both sets may rule the same dimension.
+    if (full) {
+        setActive(m_empty, false);
+        setActive(m_full, inParent);
+    } else {
+        setActive(m_full, false);
+        setActive(m_empty, inParent);
+    }
 }
 
 void VQX3ContainerView::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
-    if (event->removed() && event->child() == m_content.data()) {
+    if (event->removed() && event->child() == m_contentIdentity) {
         m_content = nullptr;
+        m_contentIdentity = nullptr;
         updateState();
     }
 }
@@ -235,6 +243,7 @@ VQX3ExpandableView::VQX3ExpandableView(QWidget* parent) : QWidget(parent) {
     VQX3NSViewExtension::fitView(container);
     auto* content = new QWidget;
     m_containerView = container;
+    container->installEventFilter(this);
     m_heightConstraint = VQX3NSLayoutConstraintExtension::constraintForConstantHeight(0, container);
     setContentView(content);
 }
@@ -265,7 +274,13 @@ void VQX3ExpandableView::setContainerView(QWidget* view) {
     if (view == m_containerView) {
         return;
     }
+    if (m_containerView) {
+        m_containerView->removeEventFilter(this);
+    }
     m_containerView = view;
+    if (view) {
+        view->installEventFilter(this);
+    }
     setUp();
 }
 
@@ -312,7 +327,10 @@ void VQX3ExpandableView::updateExpandingConstraint() {
 }
 
 bool VQX3ExpandableView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_contentView && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
+    // The content's size hint changes show as a layout request on its container.
+    const bool content = watched == m_contentView && event->type() == QEvent::Resize;
+    const bool container = watched == m_containerView && event->type() == QEvent::LayoutRequest;
+    if (content || container) {
         updateExpandingConstraint();
     }
     return false;

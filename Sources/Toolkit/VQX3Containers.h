@@ -38,6 +38,7 @@ private:
     QList<VQX3SizeConstraint> m_full;
     QList<VQX3SizeConstraint> m_empty;
     QPointer<QWidget> m_content;
+    const QObject* m_contentIdentity = nullptr; // compared only: the pointer is gone once it is deleted
 };
 
 // Covers content with a translucent background, an optional image and an optional

@@ -25,15 +25,9 @@ void VQX3LineView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void VQX3LineView::mousePressEvent(QMouseEvent* event) {
-    m_consumeMouseEvents ? event->accept() : event->ignore();
-}
-void VQX3LineView::mouseReleaseEvent(QMouseEvent* event) {
-    m_consumeMouseEvents ? event->accept() : event->ignore();
-}
-void VQX3LineView::mouseMoveEvent(QMouseEvent* event) {
-    m_consumeMouseEvents ? event->accept() : event->ignore();
-}
+void VQX3LineView::mousePressEvent(QMouseEvent* event) { m_consumeMouseEvents ? event->accept() : event->ignore(); }
+void VQX3LineView::mouseReleaseEvent(QMouseEvent* event) { m_consumeMouseEvents ? event->accept() : event->ignore(); }
+void VQX3LineView::mouseMoveEvent(QMouseEvent* event) { m_consumeMouseEvents ? event->accept() : event->ignore(); }
 
 VQX3CircleView::VQX3CircleView(const QColor& backgroundColor, QWidget* parent)
     : QWidget(parent), m_backgroundColor(backgroundColor) {}

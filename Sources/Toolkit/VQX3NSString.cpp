@@ -80,7 +80,8 @@ bool isEqualToPhoneNumberString(const QString& text, const QString& other) {
     if (other.isNull()) {
         return false;
     }
-    return text == other || stringByRemovingWhitespacesBetweenDigits(text) == stringByRemovingWhitespacesBetweenDigits(other);
+    return text == other ||
+           stringByRemovingWhitespacesBetweenDigits(text) == stringByRemovingWhitespacesBetweenDigits(other);
 }
 
 bool startsWith(const QString& text, const QString& prefix) {
@@ -234,7 +235,9 @@ QString stringByRemovingCharacters(const QString& text, const QStringList& piece
     return result;
 }
 
-QString stringWithExtension(const QString& text) { return stringByDeletingCharactersFromSet(text, extensionCharacters()); }
+QString stringWithExtension(const QString& text) {
+    return stringByDeletingCharactersFromSet(text, extensionCharacters());
+}
 
 QString stringWithNonBreakingSpace(const QString& text) {
     return stringByDeletingCharactersFromSet(text, QString(QChar(0x00A0)));
@@ -250,7 +253,8 @@ QString stringByTrimmingTrailingCommas(const QString& text) {
 
 // --- Patterns and links
 
-QString fragmentMatchingPattern(const QString& text, const QString& pattern, QRegularExpression::PatternOptions options) {
+QString fragmentMatchingPattern(const QString& text, const QString& pattern,
+                                QRegularExpression::PatternOptions options) {
     const QRegularExpression expression(pattern, options);
     if (!expression.isValid()) {
         return {};
@@ -461,7 +465,7 @@ std::u32string wideCharString(const QString& text) {
 // --- Regular expressions
 
 std::optional<QList<QRegularExpressionMatch>> safeEnumerateMatchesInString(const QRegularExpression& expression,
-                                                                            const QString& text) {
+                                                                           const QString& text) {
     if (text.isNull()) {
         return std::nullopt;
     }

@@ -100,6 +100,6 @@ std::u32string wideCharString(const QString& text);
 // --- Regular expressions: every match, stopping after 3 seconds (as read from the
 // program's Clock between matches); nothing for a null text.
 std::optional<QList<QRegularExpressionMatch>> safeEnumerateMatchesInString(const QRegularExpression& expression,
-                                                                            const QString& text);
+                                                                           const QString& text);
 
 } // namespace VQX3NSString

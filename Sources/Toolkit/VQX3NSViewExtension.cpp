@@ -65,7 +65,7 @@ private:
         }
         if (!m_arrangement || *m_arrangement != fit->arrangement) {
             VQX3Log::debug(fit->arrangement == VQX3AspectArrangement::Tall ? "[%@] change layout to portrait"
-                                                                          : "[%@] change layout to landscape",
+                                                                           : "[%@] change layout to landscape",
                            ClassName);
             m_arrangement = fit->arrangement;
         }

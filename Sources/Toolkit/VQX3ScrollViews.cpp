@@ -36,9 +36,8 @@ QRectF VQX3CenteredClipView::constrainBoundsRect(const QRectF& proposed, const Q
         return proposed;
     }
     const double m = magnification > 0 ? magnification : 1.0;
-    const double x = visibleFrame.width() / m > document.width()
-                         ? document.center().x() - visibleFrame.center().x() / m
-                         : proposed.x();
+    const double x = visibleFrame.width() / m > document.width() ? document.center().x() - visibleFrame.center().x() / m
+                                                                 : proposed.x();
     const double y = visibleFrame.height() / m > document.height()
                          ? document.center().y() - visibleFrame.center().y() / m
                          : proposed.y();
