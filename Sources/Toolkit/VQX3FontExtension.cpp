@@ -1,0 +1,80 @@
+#include "VQX3FontExtension.h"
+
+#include "VQX3ThemeTable.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace VQX3FontExtension {
+
+namespace {
+VQX3ThemeTable& table() {
+    static VQX3ThemeTable instance{FontTableName};
+    static std::once_flag registered;
+    std::call_once(registered, [] { registerSharedInstanceReset(resetFontDictionary); });
+    return instance;
+}
+} // namespace
+
+QVariant fontNameForKeyPath(const QString& key) { return table().value(key).value_or(QVariant()); }
+
+float fontSizeForKeyPath(const QString& key) {
+    const QVariant value = fontNameForKeyPath(key);
+    if (value.typeId() == QMetaType::QString) {
+        static const QRegularExpression leadingNumber(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
+        const QRegularExpressionMatch match = leadingNumber.match(value.toString());
+        return match.hasMatch() ? match.captured(1).toFloat() : 0.0f;
+    }
+    bool ok = false;
+    const float size = value.toFloat(&ok);
+    return ok ? size : 0.0f;
+}
+
+void initializeFontDictionary() { table().reload(); }
+
+void resetFontDictionary() { table().reset(); }
+
+QFont fontWithName(const QString& name, float size) {
+    QString family = name;
+    QFont font;
+    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+    if (dash > 0) {
+        const QString style = name.mid(dash + 1);
+        bool known = true;
+        if (style == QLatin1String("Bold")) {
+            font.setWeight(QFont::Bold);
+        } else if (style == QLatin1String("Italic") || style == QLatin1String("Oblique")) {
+            font.setItalic(true);
+        } else if (style == QLatin1String("BoldItalic")) {
+            font.setWeight(QFont::Bold);
+            font.setItalic(true);
+        } else if (style == QLatin1String("Medium")) {
+            font.setWeight(QFont::Medium);
+        } else if (style == QLatin1String("Light")) {
+            font.setWeight(QFont::Light);
+        } else {
+            known = false;
+        }
+        if (known) {
+            family = name.left(dash);
+        }
+    }
+    if (!family.isEmpty()) {
+        font.setFamilies({family});
+    }
+    if (size > 0) {
+        font.setPixelSize(qMax(1, qRound(size)));
+    }
+    return font;
+}
+
+QFont fontForKeys(const QString& nameKey, const QString& sizeKey) {
+    return fontWithName(fontNameForKeyPath(nameKey).toString(), fontSizeForKeyPath(sizeKey));
+}
+
+QFont defaultFontOfSize(const QString& sizeKey) { return fontForKeys(QStringLiteral("VQX3DefaultFontName"), sizeKey); }
+
+} // namespace VQX3FontExtension

@@ -1,0 +1,92 @@
+#include "VQX3NSDate.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QLocale>
+
+namespace VQX3NSDate {
+
+namespace {
+QDate today() { return Clock::current().now().toLocalTime().date(); }
+QDate localDay(const QDateTime& date) { return date.toLocalTime().date(); }
+} // namespace
+
+bool isToday(const QDateTime& date) { return date.isValid() && localDay(date) == today(); }
+bool isYesterday(const QDateTime& date) { return date.isValid() && localDay(date) == today().addDays(-1); }
+bool isTomorrow(const QDateTime& date) { return date.isValid() && localDay(date) == today().addDays(1); }
+
+bool isThisWeek(const QDateTime& date) {
+    if (!date.isValid()) {
+        return false;
+    }
+    // The year the week belongs to, so 31 December and 1 January of one week match.
+    int dateYear = 0;
+    int nowYear = 0;
+    const int dateWeek = localDay(date).weekNumber(&dateYear);
+    const int nowWeek = today().weekNumber(&nowYear);
+    return dateWeek == nowWeek && dateYear == nowYear;
+}
+
+QString formattedDateString(const QDateTime& date) {
+    if (isYesterday(date)) {
+        return VQX3LocalizedString("VQX3DateYesterday", "Yesterday");
+    }
+    if (isToday(date)) {
+        return VQX3LocalizedString("VQX3DateToday", "Today");
+    }
+    if (isTomorrow(date)) {
+        return VQX3LocalizedString("VQX3Date.Tomorrow", "Tomorrow");
+    }
+    return QLocale().toString(localDay(date), QLocale::ShortFormat);
+}
+
+QString formattedTimeString(const QDateTime& date) {
+    return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+QString formattedDateTimeString(const QDateTime& date) {
+    return QStringLiteral("%1 %2").arg(formattedDateString(date), formattedTimeString(date));
+}
+
+QString formattedDateTimeStringForCallLog(const QDateTime& date) {
+    if (isToday(date)) {
+        return formattedTimeString(date);
+    }
+    return QStringLiteral("%1, %2").arg(formattedDateString(date), formattedTimeString(date));
+}
+
+QString formattedDateTimeStringForQIB(const QDateTime& date) {
+    return isToday(date) ? formattedTimeString(date) : formattedDateString(date);
+}
+
+QString formattedDateStringForDate(const QDateTime& date) {
+    if (date.isNull()) {
+        VQX3Log::error("[%@] Recive message date cannot be setup", ClassName);
+        return QLatin1String("");
+    }
+    return formattedDateTimeString(date);
+}
+
+QString qibFormattedDateStringForDate(const QDateTime& date) {
+    if (date.isNull()) {
+        VQX3Log::error("[%@] Recive message date cannot be setup", ClassName);
+        return QLatin1String("");
+    }
+    return formattedDateTimeStringForQIB(date);
+}
+
+QString formattedDateTimeStringForRecording() { return today().toString(QStringLiteral("MMddyyyy")); }
+
+QDateTime startOfToday() { return today().startOfDay(); }
+
+QDateTime endOfToday() { return QDateTime(today(), QTime(23, 59, 59)); }
+
+QDateTime weekForwardFromStartOfToday() { return today().addDays(7).startOfDay(); }
+
+qint64 daysBetweenDate(const QDateTime& first, const QDateTime& second) {
+    return localDay(first).daysTo(localDay(second));
+}
+
+} // namespace VQX3NSDate

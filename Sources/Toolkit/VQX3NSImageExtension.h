@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+class QDrag;
+
+// Image operations. Every operation draws into a new image and leaves its argument
+// alone. Rectangles are in the image's own top-left coordinates.
+namespace VQX3NSImageExtension {
+
+// Scaling modes: 0 none, 1 fit (whole image, transparent margins), 2 fill (canvas
+// covered, overflow cropped); other non-zero values act as 1.
+// Sizing bits: 1 keeps the requested canvas when the image is smaller; 2 draws a
+// larger image whole instead of cutting out its centre.
+struct ResizeGeometry {
+    QSizeF canvas;
+    QRectF source; // in the image, centred; may reach outside it
+};
+ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, int scalingMode, int sizingMode);
+
+QImage resizeImage(const QImage& image, const QSizeF& size, int scalingMode, int sizingMode);
+// Exactly the size, the whole image stretched into it.
+QImage resizeImage(const QImage& image, const QSizeF& size);
+// The circle of diameter min(w, h) - 2, centred, that round images are clipped to.
+QRectF roundImageCircle(const QSizeF& size);
+QImage roundImage(const QImage& image, const QSizeF& size);
+// A translucent disc and ring in the theme's "VQX3MidBlue" over a round image.
+QImage addOverlayToRoundImage(const QImage& image);
+// Every non-transparent pixel takes the colour (its transparency kept); a copy when
+// the colour is not given.
+QImage imageTintedWithColor(const QImage& image, const std::optional<QColor>& color);
+QImage subImage(const QImage& image, const QRectF& sourceRect);
+// As wide as the image, taller by the margin, the empty margin on top.
+QImage imageWithTopMargin(const QImage& image, double margin);
+
+// Extensions for which a thumbnail is made (exact, case-insensitive).
+bool isThumbnailVideoExtension(const QString& extension);
+bool isThumbnailPictureExtension(const QString& extension);
+// Nothing for a null path; an empty image for files with no preview (other kinds,
+// unreadable pictures, and videos, which have no thumbnail service here).
+std::optional<QImage> generateThumbnailFromFilePath(const QString& path, const QSizeF& size);
+// JPEG at the highest quality, whatever the path's extension.
+bool saveThumbanil(const QImage& image, const QString& path);
+// Sets the drag's picture from its data of that type when the data is an image.
+bool setDraggingImageWithType(QDrag* drag, const QString& mimeType);
+
+} // namespace VQX3NSImageExtension

@@ -1,0 +1,85 @@
+#include "VQX3Tables.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+
+VQX3ClickableTableView::VQX3ClickableTableView(QWidget* parent) : QTableView(parent) {}
+
+qint64 VQX3ClickableTableView::rowIndexForPoint(const QPoint& viewportPoint) const {
+    const QModelIndex index = indexAt(viewportPoint);
+    return index.isValid() ? index.row() : -1;
+}
+
+void VQX3ClickableTableView::setReportsHoverEvents(bool reports) {
+    m_reportsHoverEvents = reports;
+    viewport()->setMouseTracking(reports);
+    setMouseTracking(reports);
+}
+
+void VQX3ClickableTableView::mousePressEvent(QMouseEvent* event) {
+    m_pressedRow = rowIndexForPoint(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+}
+
+void VQX3ClickableTableView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    const qint64 row = m_pressedRow;
+    m_pressedRow = -1;
+    if (row != -1 && m_userInteractionEnabled) {
+        if (const auto delegate = m_delegate.lock()) {
+            delegate->tableViewDidClickedRow(this, row);
+        }
+    }
+}
+
+void VQX3ClickableTableView::handleHover(qint64 row) {
+    if (!m_reportsHoverEvents || !m_userInteractionEnabled) {
+        return;
+    }
+    if (const auto delegate = m_delegate.lock()) {
+        delegate->tableViewMouseDidHoverAtRowIndex(this, row, m_currentHoveredRowIndex);
+    }
+    m_currentHoveredRowIndex = row;
+}
+
+void VQX3ClickableTableView::mouseMoveEvent(QMouseEvent* event) {
+    QTableView::mouseMoveEvent(event);
+    handleHover(rowIndexForPoint(event->position().toPoint()));
+}
+
+void VQX3ClickableTableView::enterEvent(QEnterEvent* event) {
+    QTableView::enterEvent(event);
+    handleHover(rowIndexForPoint(viewport()->mapFromGlobal(event->globalPosition().toPoint())));
+}
+
+void VQX3ClickableTableView::leaveEvent(QEvent* event) {
+    QTableView::leaveEvent(event);
+    handleHover(-1);
+}
+
+VQX3DragAndDropTableView::VQX3DragAndDropTableView(QWidget* parent) : QTableView(parent) {
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+Qt::DropActions VQX3DragAndDropTableView::sourceOperationMaskForDraggingContext(DraggingContext context) {
+    return context == DraggingContext::WithinApplication ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+void VQX3DragAndDropTableView::startDrag(Qt::DropActions) {
+    const QModelIndexList indexes = selectedIndexes();
+    if (indexes.isEmpty() || !model()) {
+        return;
+    }
+    QMimeData* data = model()->mimeData(indexes);
+    if (!data) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(QPixmap(dragImageSize())); // an empty picture: nothing follows the pointer
+    drag->exec(sourceOperationMaskForDraggingContext(DraggingContext::WithinApplication), Qt::CopyAction);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QTableView>
+
+#include <memory>
+
+class VQX3ClickableTableView;
+
+class VQX3ClickableTableViewDelegate {
+public:
+    virtual ~VQX3ClickableTableViewDelegate() = default;
+    virtual void tableViewDidClickedRow(VQX3ClickableTableView*, qint64) {}
+    virtual void tableViewMouseDidHoverAtRowIndex(VQX3ClickableTableView*, qint64, qint64) {}
+};
+
+// Reports a click on a row (after the release, naming the row under the press) and,
+// when asked, every pointer movement over its rows, to a weakly held delegate.
+class VQX3ClickableTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit VQX3ClickableTableView(QWidget* parent = nullptr);
+
+    void setTableViewDelegate(std::weak_ptr<VQX3ClickableTableViewDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
+    bool userInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    qint64 currentHoveredRowIndex() const { return m_currentHoveredRowIndex; }
+    void setReportsHoverEvents(bool reports);
+    bool reportsHoverEvents() const { return m_reportsHoverEvents; }
+    // The row at a point of the viewport; -1 on no row.
+    qint64 rowIndexForPoint(const QPoint& viewportPoint) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    void handleHover(qint64 row);
+    std::weak_ptr<VQX3ClickableTableViewDelegate> m_delegate;
+    bool m_userInteractionEnabled = true;
+    bool m_reportsHoverEvents = false;
+    qint64 m_currentHoveredRowIndex = -1;
+    qint64 m_pressedRow = -1;
+};
+
+// Rows drag only within the application, as a copy, with no picture of the rows.
+class VQX3DragAndDropTableView : public QTableView {
+    Q_OBJECT
+public:
+    enum class DraggingContext { OutsideApplication = 0, WithinApplication = 1 };
+    explicit VQX3DragAndDropTableView(QWidget* parent = nullptr);
+    static Qt::DropActions sourceOperationMaskForDraggingContext(DraggingContext context);
+    static QSize dragImageSize() { return QSize(0, 35); }
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// A table whose rows keep the platform's unflipped order (the chat's message table).
+class VQX3FlippedTableView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    bool isFlipped() const { return false; }
+};
