@@ -10,7 +10,29 @@
 #include "Platform/Foundation/CocoaFormat.h"
 
 #include <QCoreApplication>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
+
+namespace {
+
+// OpenSSL's own convention: SSL_CERT_FILE names a file of further trusted authorities,
+// which Qt does not read by itself. They are added to the system's, never in place of them.
+void trustAuthoritiesOfTheEnvironment() {
+    const QString path = qEnvironmentVariable("SSL_CERT_FILE");
+    if (path.isEmpty()) {
+        return;
+    }
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        return;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,6 +47,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    trustAuthoritiesOfTheEnvironment();
     VQX3IMAppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     QString error;
