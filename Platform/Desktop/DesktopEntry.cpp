@@ -116,6 +116,7 @@ QString execProgram(const QString& exec) {
             if (c == QLatin1Char('\\') && i + 1 < value.size()) {
                 program.append(value.at(++i));
             } else if (c == QLatin1Char('"')) {
+                program.replace(QLatin1String("%%"), QLatin1String("%"));
                 return program;
             } else {
                 program.append(c);

@@ -110,6 +110,9 @@ void URLEventCenter::onNewConnection() {
 }
 
 void URLEventCenter::onReadyRead(QLocalSocket* socket, bool finished) {
+    if (!socket->isOpen()) {
+        return; // cut off
+    }
     QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
     qsizetype newline;
     while ((newline = pending.indexOf('\n')) >= 0) {

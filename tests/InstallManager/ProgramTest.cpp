@@ -173,12 +173,15 @@ TEST_F(ProgramTest, ALinkGivenToASecondStartIsPostedByTheRunningInstance) {
     ASSERT_TRUE(TestSupport::runUntil(
         [this] { return QFileInfo::exists(home + QStringLiteral("/run/com.vornu.lorimel.installmanager.urls")); }));
 
-    const QString address = QStringLiteral("https://127.0.0.1:%1/portal/join?x=1&session_id=SESSION42&y=2").arg(portal->port());
-    QProcess* second = start(QStringLiteral("LorimelInstallManager"),
-                             {QStringLiteral("vornuim://join?portalURI=") + QString::fromLatin1(QUrl::toPercentEncoding(address))});
+    const QString address =
+        QStringLiteral("https://127.0.0.1:%1/portal/join?x=1&session_id=SESSION42&y=2").arg(portal->port());
+    QProcess* second =
+        start(QStringLiteral("LorimelInstallManager"),
+              {QStringLiteral("vornuim://join?portalURI=") + QString::fromLatin1(QUrl::toPercentEncoding(address))});
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), 0);
-    ASSERT_TRUE(TestSupport::runUntil([this] { return !portal->requests().isEmpty(); }, 15000)) << logText().toStdString();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !portal->requests().isEmpty(); }, 15000))
+        << logText().toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 
     const Received request = portal->requests().at(0);

@@ -26,14 +26,17 @@ void writeForeignEntry(const QString& name, const QString& text) {
 TEST(LauncherTest, AddsAHiddenEntryForTheRunningProgramAndRemovesEveryMatchingOne) {
     QStringList messages;
     const auto logger = [&messages](const QString& message) { messages.append(message); };
-    writeForeignEntry(QStringLiteral("other.desktop"), QStringLiteral("[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n"));
+    writeForeignEntry(QStringLiteral("other.desktop"),
+                      QStringLiteral("[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n"));
     EXPECT_FALSE(VQX3Launcher::launchOnLogin());
 
     VQX3Launcher::setLaunchOnLogin(true, logger);
     VQX3Launcher::setLaunchOnLogin(true, logger); // added again without looking: a duplicate
     EXPECT_TRUE(VQX3Launcher::launchOnLogin());
-    EXPECT_EQ(autostartFiles(), (QStringList{"com.vornu.lorimel-2.desktop", "com.vornu.lorimel.desktop", "other.desktop"}));
-    const QString entry = LaunchTestSupport::readFile(Autostart::folder() + QStringLiteral("/com.vornu.lorimel.desktop"));
+    EXPECT_EQ(autostartFiles(),
+              (QStringList{"com.vornu.lorimel-2.desktop", "com.vornu.lorimel.desktop", "other.desktop"}));
+    const QString entry =
+        LaunchTestSupport::readFile(Autostart::folder() + QStringLiteral("/com.vornu.lorimel.desktop"));
     EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()));
     EXPECT_TRUE(entry.contains(QLatin1String("X-Lorimel-HideOnLaunch=true")));
     EXPECT_EQ(messages.at(0), QStringLiteral("setting launch on login to '1'"));
@@ -44,7 +47,8 @@ TEST(LauncherTest, AddsAHiddenEntryForTheRunningProgramAndRemovesEveryMatchingOn
     VQX3Launcher::setLaunchOnLogin(false, logger);
     EXPECT_FALSE(VQX3Launcher::launchOnLogin());
     EXPECT_EQ(autostartFiles(), QStringList{"other.desktop"});
-    EXPECT_TRUE(messages.contains(QStringLiteral("searching for auto start item to be removed in array with '3' items.")));
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("searching for auto start item to be removed in array with '3' items.")));
     EXPECT_EQ(messages.count(QStringLiteral("found matching auto start item. Removing...")), 2);
 }
 
@@ -52,7 +56,8 @@ TEST(LauncherTest, RemovingWhenAbsentChangesNothingAndUnreadableEntriesAreReport
     QStringList messages;
     writeForeignEntry(QStringLiteral("broken.desktop"), QStringLiteral("no group here"));
     VQX3Launcher::setLaunchOnLogin(false, [&messages](const QString& message) { messages.append(message); });
-    EXPECT_TRUE(messages.contains(QStringLiteral("searching for auto start item to be removed in array with '1' items.")));
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("searching for auto start item to be removed in array with '1' items.")));
     EXPECT_TRUE(messages.last().startsWith(QLatin1String("error retrieving auto start item from list '")));
     EXPECT_EQ(autostartFiles(), QStringList{"broken.desktop"});
 }

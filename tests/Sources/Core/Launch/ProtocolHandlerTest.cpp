@@ -95,8 +95,8 @@ TEST_F(ProtocolHandlerTest, RegistersThroughItsDesktopEntryAndGivesTheSchemeBack
     EXPECT_FALSE(handler->isRegisteredForAllSupportedURLSchemes());
     ASSERT_TRUE(handler->registerForAllSupportedURLSchemes());
     EXPECT_TRUE(handler->isRegisteredForAllSupportedURLSchemes());
-    const QString entry = LaunchTestSupport::readFile(TestSupport::homeDirectory() +
-                                                      QStringLiteral("/.local/share/applications/com.vornu.lorimel.desktop"));
+    const QString entry = LaunchTestSupport::readFile(
+        TestSupport::homeDirectory() + QStringLiteral("/.local/share/applications/com.vornu.lorimel.desktop"));
     EXPECT_TRUE(entry.contains(QStringLiteral("Exec=%1 %u").arg(QCoreApplication::applicationFilePath())));
     EXPECT_TRUE(entry.contains(QLatin1String("x-scheme-handler/sips;")));
     EXPECT_EQ(XdgMime::defaultSchemeHandler(QStringLiteral("sip")), QStringLiteral("com.vornu.lorimel.desktop"));

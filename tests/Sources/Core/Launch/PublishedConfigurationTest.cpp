@@ -54,9 +54,9 @@ TEST(PublishedConfigurationTest, WithoutAFileReadersGetTheBuiltInDefault) {
     EXPECT_TRUE(log.messages.contains(
         QStringLiteral("[VQX3PublishedConfiguration] Failed to find Vornu Lorimel executable: Path is empty")));
     const QString skipped = configuration.getClientInfoJSONWithSkipSearch(true);
-    EXPECT_EQ(parseJSON(skipped),
-              parseJSON(QStringLiteral("{\"appName\":\"Vornu Lorimel 3.6.4\",\"appVersion\":\"3.6.4.31.3\","
-                                       "\"isRazuRuOnly\":true,\"razuruCapable\":1,\"videoCapable\":1,\"SIPready\":0}")));
+    EXPECT_EQ(parseJSON(skipped), parseJSON(QStringLiteral(
+                                      "{\"appName\":\"Vornu Lorimel 3.6.4\",\"appVersion\":\"3.6.4.31.3\","
+                                      "\"isRazuRuOnly\":true,\"razuruCapable\":1,\"videoCapable\":1,\"SIPready\":0}")));
     EXPECT_FALSE(skipped.contains(QLatin1String(": ")) || skipped.contains(QLatin1String(", ")));
     EXPECT_FALSE(skipped.contains(QLatin1Char('\n')));
 }

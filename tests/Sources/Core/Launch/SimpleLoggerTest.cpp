@@ -44,7 +44,8 @@ TEST(SimpleLoggerTest, AppendsOneTimeStampedLinePerMessageAndKeepsFormatsLiteral
     // The announcement of the switch went to the system log, the only log there was.
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0), QStringLiteral("earlier line"));
-    static const QRegularExpression form(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] (.*)$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] (.*)$"));
     const auto match = form.match(lines.at(1));
     ASSERT_TRUE(match.hasMatch()) << lines.at(1).toStdString();
     EXPECT_EQ(match.captured(1), QStringLiteral("first %@ %d message"));
@@ -129,8 +130,8 @@ TEST(SimpleLoggerTest, MessagesFromSeveralThreadsWhileTheFileChangesStayWholeLin
     for (auto& thread : threads) {
         thread->wait();
     }
-    static const QRegularExpression form(
-        QStringLiteral("^\\[[^\\]]{23}\\] (thread \\d message \\d+|\\[VQX3SimpleLogger\\] Redirecting log file to: '.*')$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^\\[[^\\]]{23}\\] (thread \\d message \\d+|\\[VQX3SimpleLogger\\] Redirecting log file to: '.*')$"));
     int messages = 0;
     for (const QString& path : {first, second}) {
         for (const QString& line : linesOf(path)) {
