@@ -1,0 +1,344 @@
+#include "VQX3IMAppDelegate.h"
+
+#include "Sources/Core/Launch/VQX3Launcher.h"
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Core/Launch/VQX3SimpleLogger.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <exception>
+#include <typeinfo>
+
+#ifndef LORIMEL_INSTALL_MANAGER_RESOURCES_DIR
+#define LORIMEL_INSTALL_MANAGER_RESOURCES_DIR ""
+#endif
+
+namespace {
+
+const QString PortalURIKey = QStringLiteral("portalURI");
+const QString SessionIDKey = QStringLiteral("session_id");
+const QString Masked = QStringLiteral("*****");
+
+} // namespace
+
+VQX3IMAppDelegate::VQX3IMAppDelegate(QObject* parent) : QObject(parent) {
+    m_terminate = [] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    };
+}
+
+VQX3IMAppDelegate::~VQX3IMAppDelegate() = default;
+
+QString VQX3IMAppDelegate::resourcePath() {
+    const QString fromEnvironment = qEnvironmentVariable("LORIMEL_INSTALL_MANAGER_RESOURCES_DIR");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    if (QCoreApplication::instance()) {
+        const QDir appDir(QCoreApplication::applicationDirPath());
+        for (const QString& candidate : {appDir.filePath(QStringLiteral("InstallManagerResources")),
+                                         appDir.filePath(QStringLiteral("../share/lorimel/InstallManagerResources"))}) {
+            if (QFileInfo(candidate).isDir()) {
+                return QDir::cleanPath(candidate);
+            }
+        }
+    }
+    return QString::fromUtf8(LORIMEL_INSTALL_MANAGER_RESOURCES_DIR);
+}
+
+QStringList VQX3IMAppDelegate::urlArguments(const QStringList& arguments) {
+    const QSet<QString> schemes = VQX3ProtocolHandler::bundleURLSchemes();
+    QStringList urls;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const qsizetype colon = argument.indexOf(QLatin1Char(':'));
+        if (colon > 0 && schemes.contains(argument.left(colon))) {
+            urls.append(argument);
+        }
+    }
+    return urls;
+}
+
+QString VQX3IMAppDelegate::maskedSessionID(const QString& text) {
+    static const QRegularExpression sessionID(QStringLiteral("(session_id(?:=|%3[dD]))(?:(?!%26|&|#|\\s).)+"));
+    QString masked = text;
+    masked.replace(sessionID, QStringLiteral("\\1") + Masked);
+    return masked;
+}
+
+void VQX3IMAppDelegate::log(const QString& message) const {
+    if (m_logger) {
+        m_logger->log(cocoaFormat("[%@] %@", ClassName, message));
+    }
+}
+
+// --- Launching ------------------------------------------------------------------
+
+void VQX3IMAppDelegate::applicationWillFinishLaunching() {
+    m_startTime = Clock::current().now();
+    const QString logDirectory = UserDefaults::standardUserDefaults().stringForKey(LogDirectoryKey);
+    m_logger = std::make_unique<VQX3SimpleLogger>(logDirectory.isEmpty() ? QString() : logPath(logDirectory, true));
+    QPointer<VQX3IMAppDelegate> weak(this);
+    const auto forward = [weak](const QString& message) {
+        if (weak && weak->m_logger) {
+            weak->m_logger->log(message);
+        }
+    };
+    m_configuration = std::make_unique<VQX3PublishedConfiguration>(forward);
+    // The characters of a URL path, less "&+=": letters, digits and -._~!$'()*,;:/@.
+    m_allowedCharacters = QByteArrayLiteral("-._~!$'()*,;:/@");
+    m_network = new QNetworkAccessManager(this);
+    m_searchForVornuLorimel = true;
+    auto handler = protocolHandler();
+    handler->setEventBlock([weak](const QUrl& url, const QDateTime&) {
+        if (weak) {
+            weak->process(url);
+        }
+    });
+    handler->setLoggerBlock(forward);
+}
+
+void VQX3IMAppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
+    m_arguments = arguments;
+    bool addToLoginItems = true;
+    for (const QString& argument : arguments) {
+        if (argument == DontSearchArgument) {
+            m_searchForVornuLorimel = false;
+        } else if (argument == DontAddToLoginItemsArgument) {
+            addToLoginItems = false;
+        }
+    }
+    if (!addToLoginItems) {
+        log(QStringLiteral("Application will not be added to login items"));
+    } else if (!launchOnLogin()) {
+        log(QStringLiteral("Application is not added to login items"));
+        setLaunchOnLogin(true);
+        log(launchOnLogin() ? QStringLiteral("Successfully added application to login items")
+                            : QStringLiteral("Failed to add application to login items"));
+    }
+    auto handler = protocolHandler();
+    if (handler->isRegisteredForAllSupportedURLSchemes()) {
+        handler->start();
+        return;
+    }
+    log(QStringLiteral("Application is not registered for all supported protocol schemes"));
+    if (handler->registerForAllSupportedURLSchemes()) {
+        log(QStringLiteral("Successfully registered for supported protocol schemes"));
+        handler->start();
+        return;
+    }
+    log(QStringLiteral("Failed to register for supported protocol schemes"));
+    if (m_terminate) {
+        m_terminate();
+    }
+}
+
+void VQX3IMAppDelegate::applicationWillTerminate() { protocolHandler()->pause(); }
+
+QString VQX3IMAppDelegate::logPath(const QString& folder, bool create) const {
+    return VQX3SimpleLogger::logPath(folder, Bundle::mainBundle().bundleName() + QStringLiteral(".log"),
+                                     VQX3SimpleLogger::DefaultMaximumSize, create);
+}
+
+bool VQX3IMAppDelegate::launchOnLogin() const { return VQX3Launcher::launchOnLogin(); }
+
+void VQX3IMAppDelegate::setLaunchOnLogin(bool launch) {
+    QPointer<VQX3IMAppDelegate> weak(this);
+    VQX3Launcher::setLaunchOnLogin(launch, [weak](const QString& message) {
+        if (weak) {
+            weak->log(message);
+        }
+    });
+}
+
+std::shared_ptr<VQX3ProtocolHandler> VQX3IMAppDelegate::protocolHandler() const {
+    return VQX3ProtocolHandler::sharedInstance();
+}
+
+// --- One portal link ------------------------------------------------------------
+
+QVariantMap VQX3IMAppDelegate::processDetails() const {
+    const Bundle& bundle = Bundle::mainBundle();
+    const qint64 uptime = std::max<qint64>(0, m_startTime.secsTo(Clock::current().now()));
+    return {{QStringLiteral("BundleName"), bundle.bundleName()},
+            {QStringLiteral("BundleIdentifier"), bundle.bundleIdentifier()},
+            {QStringLiteral("BundleVersion"), bundle.bundleVersion()},
+            {QStringLiteral("Arguments"), maskedSessionID(m_arguments.join(QLatin1Char(' ')))},
+            {QStringLiteral("StartTime"), m_startTime.toLocalTime().toString(VQX3SimpleLogger::DateFormat)},
+            {QStringLiteral("Uptime"), uptime},
+            {QStringLiteral("LaunchOnLogin"), launchOnLogin()},
+            {QStringLiteral("DefaulURLHandler"), protocolHandler()->isRegisteredForAllSupportedURLSchemes()}};
+}
+
+void VQX3IMAppDelegate::process(const QUrl& url) {
+    try {
+        log(cocoaFormat("Process details:\n%@\n", processDetails()));
+        if (!load()) {
+            return;
+        }
+        const std::optional<QVariantMap> link = parse(url);
+        const QString info = m_configuration->getClientInfoJSONWithSkipSearch(!m_searchForVornuLorimel);
+        if (!link || info.isNull()) {
+            return;
+        }
+        sendRequest(link->value(PortalURIKey).toString(), link->value(SessionIDKey).toString(), info);
+    } catch (const std::exception& exception) {
+        log(cocoaFormat("Caught exception %@ - %@", typeid(exception).name(), exception.what()));
+    }
+}
+
+bool VQX3IMAppDelegate::load() {
+    if (!m_configuration->loadFromFile()) {
+        return false;
+    }
+    const QString directory = m_configuration->logDirectory();
+    QString path = directory.isEmpty() ? QString() : logPath(directory, false);
+    if (!path.isEmpty() && path != m_logger->path()) {
+        path = logPath(directory, true);
+    }
+    m_logger->setPath(path);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(LogDirectoryKey, directory);
+    defaults.synchronize();
+    return true;
+}
+
+std::optional<QVariantMap> VQX3IMAppDelegate::parse(const QUrl& url) {
+    const QString received = url.toString(QUrl::FullyEncoded);
+    const auto fail = [this](const QString& parameter, const QString& shown) {
+        log(cocoaFormat("Parsing failed: Parameter %@ not found in URL: %@", parameter, maskedSessionID(shown)));
+        return std::nullopt;
+    };
+    // The portal address is everything after "portalURI" and the one character that
+    // follows it. It is decoded once when the link carries it encoded (its query
+    // separator escaped); an address whose query shows as it stands keeps its own
+    // escapes, so an escaped "&" or "=" inside one of its values stays a value.
+    QString text = received;
+    qsizetype found = text.indexOf(PortalURIKey);
+    if (found < 0) {
+        text = QUrl::fromPercentEncoding(received.toUtf8());
+        found = text.indexOf(PortalURIKey);
+    }
+    if (found < 0) {
+        return fail(PortalURIKey, received);
+    }
+    qsizetype start = found + PortalURIKey.size();
+    start += text.mid(start, 3).compare(QLatin1String("%3D"), Qt::CaseInsensitive) == 0 ? 3 : 1;
+    if (start >= text.size()) {
+        return fail(PortalURIKey, received);
+    }
+    QString portal = text.mid(start);
+    if (!portal.contains(QLatin1Char('?'))) {
+        portal = QUrl::fromPercentEncoding(portal.toUtf8());
+    }
+    static const QRegularExpression separators(QStringLiteral("[?&]"));
+    const QStringList pieces = portal.split(separators);
+    if (pieces.size() < 2) {
+        return fail(SessionIDKey, portal);
+    }
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QStringList parts = pieces.at(i).split(QLatin1Char('='));
+        if (parts.size() == 2 && !parts.at(0).isEmpty() && !parts.at(1).isEmpty() && parts.at(0) == SessionIDKey) {
+            return QVariantMap{{PortalURIKey, portal}, {SessionIDKey, QUrl::fromPercentEncoding(parts.at(1).toUtf8())}};
+        }
+    }
+    return fail(SessionIDKey, portal);
+}
+
+QString VQX3IMAppDelegate::escape(const QString& text) const {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, m_allowedCharacters));
+}
+
+QString VQX3IMAppDelegate::generateUUIDString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+std::optional<QByteArray> VQX3IMAppDelegate::dataFromPayload(const std::optional<QVariantMap>& payload) {
+    if (!payload) {
+        return std::nullopt;
+    }
+    QVariantMap shown = *payload;
+    if (shown.contains(SessionIDKey)) {
+        shown.insert(SessionIDKey, Masked);
+    }
+    log(cocoaFormat("Payload:\n%@\n", shown));
+    QStringList pairs;
+    for (auto it = payload->cbegin(); it != payload->cend(); ++it) {
+        pairs.append(escape(it.key()) + QLatin1Char('=') + escape(it.value().toString()));
+    }
+    const QString encoded = pairs.join(QLatin1Char('&'));
+    log(cocoaFormat("Payload string: %@", maskedSessionID(encoded)));
+    return encoded.toUtf8();
+}
+
+void VQX3IMAppDelegate::sendRequest(const QString& portalURI, const QString& sessionID, const QString& data) {
+    if (portalURI.isEmpty()) {
+        log(QStringLiteral("Request failed with error: Portal URL is empty"));
+        return;
+    }
+    if (sessionID.isEmpty()) {
+        log(QStringLiteral("Request failed with error: Session ID is empty"));
+        return;
+    }
+    if (data.isEmpty()) {
+        log(QStringLiteral("Request failed with error: Data is empty"));
+        return;
+    }
+    // The client information goes only to a portal reached over TLS.
+    const QUrl portal(portalURI, QUrl::StrictMode);
+    if (!portal.isValid() || portal.scheme() != QLatin1String("https") || portal.host().isEmpty()) {
+        log(cocoaFormat("Request refused: the portal address is not a valid https address: %@",
+                        maskedSessionID(portalURI)));
+        return;
+    }
+    const std::optional<QByteArray> body =
+        dataFromPayload(QVariantMap{{QStringLiteral("data"), data},
+                                    {SessionIDKey, sessionID},
+                                    {QStringLiteral("command"), QStringLiteral("set_data")}});
+    QNetworkRequest request(portal);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    request.setTransferTimeout(RequestTimeoutMs);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    const QString requestID = generateUUIDString();
+    log(cocoaFormat("Sending POST request %@ to: %@", requestID, maskedSessionID(portalURI)));
+    QNetworkReply* reply = m_network->post(request, body.value_or(QByteArray()));
+    QPointer<VQX3IMAppDelegate> weak(this);
+    connect(reply, &QNetworkReply::finished, reply, [weak, reply, requestID] {
+        reply->deleteLater();
+        if (!weak) {
+            return;
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            const qint64 code = status.toLongLong();
+            if (code == 200) {
+                weak->log(
+                    cocoaFormat("Request %@ has been successfully sent with HTTP status code: %ld", requestID, code));
+            } else {
+                weak->log(cocoaFormat("Request %@ failed with HTTP status code: %ld", requestID, code));
+                const QByteArray response = reply->readAll();
+                if (!response.isEmpty()) {
+                    weak->log(cocoaFormat("Request %@ response data: %@", requestID, QString::fromUtf8(response)));
+                }
+            }
+        } else if (reply->error() != QNetworkReply::NoError) {
+            weak->log(cocoaFormat("Request %@ failed with error: %@", requestID, reply->errorString()));
+        } else {
+            weak->log(cocoaFormat("Request %@ has been successfully sent", requestID));
+        }
+        emit weak->requestFinished(requestID);
+    });
+}

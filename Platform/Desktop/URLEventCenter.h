@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Where the URLs opened with the program arrive. The desktop starts the program with
+// the URL as an argument; the first start of a user's session keeps a local socket
+// open, and every later start hands its URLs to that socket and exits. The receiver
+// gets the URL texts on the main thread, unparsed.
+class URLEventCenter : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString& urlText)>;
+
+    URLEventCenter();
+    ~URLEventCenter() override;
+
+    // The socket and handler of the process.
+    static URLEventCenter& shared();
+
+    void setHandler(Handler handler);
+    // Hands one URL text to the handler (nothing without one).
+    void post(const QString& urlText);
+
+    // The per-user socket of a program: "<XDG_RUNTIME_DIR>/<identifier>.urls", or, without
+    // a runtime folder, a file of that name in the temporary folder, with the user id.
+    static QString socketPath(const QString& identifier);
+    // Gives the texts to the program's running instance; true when one took them.
+    static bool forward(const QString& identifier, const QStringList& urlTexts, int timeoutMs = 3000);
+    // Starts receiving the URLs of later starts; false with the error when the socket
+    // cannot be opened.
+    bool listen(const QString& identifier, QString* error = nullptr);
+    bool isListening() const;
+    void close();
+
+    // The longest URL text a connection may send; a longer one drops the connection.
+    static constexpr qsizetype MaximumLength = 64 * 1024;
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket* socket, bool finished);
+
+    Handler m_handler;
+    std::unique_ptr<QLocalServer> m_server;
+};

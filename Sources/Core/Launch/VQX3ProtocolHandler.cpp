@@ -1,0 +1,293 @@
+#include "VQX3ProtocolHandler.h"
+
+#include "Platform/Desktop/DesktopEntry.h"
+#include "Platform/Desktop/URLEventCenter.h"
+#include "Platform/Desktop/XdgMime.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/SharedInstances.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// xdg-mime's status for an operation that failed.
+constexpr int DesktopEntryFailedStatus = 4;
+
+std::mutex& instanceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::shared_ptr<VQX3ProtocolHandler>& instanceStorage() {
+    static std::shared_ptr<VQX3ProtocolHandler> instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<VQX3ProtocolHandler> VQX3ProtocolHandler::sharedInstance() {
+    std::lock_guard lock(instanceMutex());
+    auto& instance = instanceStorage();
+    if (!instance) {
+        instance.reset(new VQX3ProtocolHandler());
+        std::weak_ptr<VQX3ProtocolHandler> weak = instance;
+        URLEventCenter::shared().setHandler([weak](const QString& text) {
+            if (auto handler = weak.lock()) {
+                handler->getUrl(text);
+            }
+        });
+    }
+    return instance;
+}
+
+VQX3ProtocolHandler::VQX3ProtocolHandler() : m_supportedURLSchemes(bundleURLSchemes()) {}
+
+VQX3ProtocolHandler::~VQX3ProtocolHandler() = default;
+
+void VQX3ProtocolHandler::log(const QString& message) const {
+    if (m_loggerBlock) {
+        m_loggerBlock(message);
+    }
+}
+
+QString VQX3ProtocolHandler::logDescription(const QUrl& url) {
+    QUrl shown = url;
+    shown.setUserInfo(QString());
+    if (shown.hasQuery()) {
+        QUrlQuery query(shown);
+        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
+        for (auto& item : items) {
+            if (!item.second.isEmpty()) {
+                item.second = QStringLiteral("*****");
+            }
+        }
+        query.setQueryItems(items);
+        shown.setQuery(query);
+    }
+    if (shown.hasFragment()) {
+        shown.setFragment(QStringLiteral("*****"));
+    }
+    return shown.toString(QUrl::FullyEncoded);
+}
+
+void VQX3ProtocolHandler::getUrl(const QString& eventText) {
+    const QUrl url(eventText, QUrl::StrictMode);
+    if (eventText.trimmed().isEmpty() || !url.isValid()) {
+        log(QStringLiteral("Failed to decode URL from event descriptor"));
+        return;
+    }
+    const QString shown = logDescription(url);
+    log(cocoaFormat("New URL received: '%@'", shown));
+    const QDateTime now = Clock::current().now();
+    if (m_paused) {
+        log(cocoaFormat("Saving URL to buffer: '%@'", shown));
+        m_bufferURL = url;
+        m_bufferDate = now;
+        if (m_bufferBlock) {
+            m_bufferBlock(url);
+        }
+        return;
+    }
+    log(cocoaFormat("Executing event block with URL: '%@'", shown));
+    if (m_eventBlock) {
+        m_eventBlock(url, now);
+    }
+}
+
+void VQX3ProtocolHandler::start() {
+    if (!m_paused) {
+        log(QStringLiteral("WARNING: Trying to start ProtocolHandler when it's not paused!"));
+        return;
+    }
+    m_paused = false;
+    log(QStringLiteral("Started"));
+    if (m_bufferURL.isEmpty()) {
+        log(QStringLiteral("There is no URL buffered"));
+        return;
+    }
+    const QUrl url = m_bufferURL;
+    const QDateTime date = m_bufferDate;
+    const QString shown = logDescription(url);
+    log(cocoaFormat("Loading URL from buffer: '%@'", shown));
+    log(cocoaFormat("Executing event block with URL: '%@' Original date: %@", shown, date));
+    if (m_eventBlock) {
+        m_eventBlock(url, date);
+    }
+    log(QStringLiteral("Clearing buffer"));
+    resetBufferURL();
+}
+
+void VQX3ProtocolHandler::pause() {
+    if (m_paused) {
+        return;
+    }
+    m_paused = true;
+    log(QStringLiteral("Paused"));
+}
+
+void VQX3ProtocolHandler::resetBufferURL() {
+    m_bufferURL = QUrl();
+    m_bufferDate = QDateTime();
+}
+
+QSet<QString> VQX3ProtocolHandler::bundleURLSchemes() {
+    QSet<QString> schemes;
+    const QVariantList types =
+        Bundle::mainBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleURLTypes")).toList();
+    for (const QVariant& type : types) {
+        for (const QVariant& scheme : type.toMap().value(QStringLiteral("CFBundleURLSchemes")).toList()) {
+            if (scheme.typeId() == QMetaType::QString) {
+                schemes.insert(scheme.toString());
+            }
+        }
+    }
+    return schemes;
+}
+
+QString VQX3ProtocolHandler::bundleIdentifier() const { return Bundle::mainBundle().bundleIdentifier().toLower(); }
+
+QString VQX3ProtocolHandler::desktopEntryId() const { return bundleIdentifier() + QStringLiteral(".desktop"); }
+
+QStringList VQX3ProtocolHandler::sortedSupportedSchemes() const {
+    QStringList schemes(m_supportedURLSchemes.begin(), m_supportedURLSchemes.end());
+    schemes.sort();
+    return schemes;
+}
+
+bool VQX3ProtocolHandler::isValidScheme(const QString& scheme) const {
+    if (!scheme.isEmpty() && m_supportedURLSchemes.contains(scheme)) {
+        return true;
+    }
+    log(cocoaFormat("Invalid '%@' scheme has been found", scheme));
+    return false;
+}
+
+int VQX3ProtocolHandler::installDesktopEntry() const {
+    const Bundle& bundle = Bundle::mainBundle();
+    QString text;
+    const QString templatePath = bundle.pathForResource(bundleIdentifier(), QStringLiteral("desktop"));
+    QFile templateFile(templatePath);
+    if (!templatePath.isEmpty() && templateFile.open(QIODevice::ReadOnly)) {
+        text = QString::fromUtf8(templateFile.readAll());
+    } else {
+        text = QStringLiteral("[Desktop Entry]\nType=Application\nNoDisplay=true\n");
+        text = DesktopEntry::withKey(text, QStringLiteral("Name"), bundle.bundleName());
+    }
+    QString mimeTypes;
+    for (const QString& scheme : sortedSupportedSchemes()) {
+        mimeTypes += XdgMime::SchemeHandlerPrefix + scheme + QLatin1Char(';');
+    }
+    const QString executable = QFileInfo(bundle.executablePath()).absoluteFilePath();
+    text = DesktopEntry::withKey(text, QStringLiteral("Exec"),
+                                 DesktopEntry::quoteExecArgument(executable) + QStringLiteral(" %u"));
+    text = DesktopEntry::withKey(text, QStringLiteral("MimeType"), mimeTypes);
+    const QString path = QDir(XdgMime::userApplicationsFolder()).filePath(desktopEntryId());
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) &&
+        DesktopEntry::parse(QString::fromUtf8(existing.readAll())) == DesktopEntry::parse(text)) {
+        return 0;
+    }
+    return DesktopEntry::writeFile(path, text, nullptr) ? 0 : DesktopEntryFailedStatus;
+}
+
+bool VQX3ProtocolHandler::registerForURLScheme(const QString& scheme) {
+    log(cocoaFormat("Registering for '%@' scheme", scheme));
+    if (!isValidScheme(scheme)) {
+        log(cocoaFormat("Failed to register for '%@' scheme. Invalid scheme", scheme));
+        return false;
+    }
+    int status = installDesktopEntry();
+    if (status == 0) {
+        status = XdgMime::setDefaultSchemeHandler(scheme, desktopEntryId());
+    }
+    if (status != 0) {
+        log(cocoaFormat("Failed to register for '%@' scheme. Status=%ull", scheme, status));
+        return false;
+    }
+    log(cocoaFormat("Successfully registered for '%@' scheme", scheme));
+    return true;
+}
+
+bool VQX3ProtocolHandler::isRegisteredForURLScheme(const QString& scheme) const {
+    if (!isValidScheme(scheme)) {
+        return false;
+    }
+    const QString handler = XdgMime::defaultSchemeHandler(scheme);
+    return !handler.isEmpty() && handler.compare(desktopEntryId(), Qt::CaseInsensitive) == 0;
+}
+
+bool VQX3ProtocolHandler::unregisterFromURLScheme(const QString& scheme) {
+    log(cocoaFormat("Unregistering from '%@' scheme %@", scheme, ClassName));
+    if (!isValidScheme(scheme)) {
+        log(cocoaFormat("Failed to unregister from '%@' scheme. Invalid scheme", scheme));
+        return false;
+    }
+    if (!isRegisteredForURLScheme(scheme)) {
+        log(cocoaFormat("Application is not registered for '%@' scheme", scheme));
+        return true;
+    }
+    const QStringList handlers = XdgMime::schemeHandlers(scheme);
+    if (handlers.isEmpty()) {
+        log(cocoaFormat("Failed to unregister from '%@' scheme", scheme));
+        return false;
+    }
+    bool promoted = false;
+    for (auto it = handlers.crbegin(); it != handlers.crend() && !promoted; ++it) {
+        if (it->compare(desktopEntryId(), Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        const QString handler = it->chopped(it->endsWith(QLatin1String(".desktop")) ? 8 : 0);
+        if (XdgMime::setDefaultSchemeHandler(scheme, *it) == 0) {
+            log(cocoaFormat("Successfully registered '%@' as new default handler for '%@' scheme", handler, scheme));
+            promoted = true;
+        } else {
+            log(cocoaFormat("Failed to register '%@' as new default handler for '%@' scheme", handler, scheme));
+        }
+    }
+    if (!promoted) {
+        log(cocoaFormat("Failed to unregister from '%@' scheme", scheme));
+        return false;
+    }
+    log(cocoaFormat("Successfully unregistered from '%@' scheme", scheme));
+    return true;
+}
+
+bool VQX3ProtocolHandler::registerForURLSchemes(const QStringList& schemes) {
+    return std::all_of(schemes.begin(), schemes.end(), [this](const QString& s) { return registerForURLScheme(s); });
+}
+
+bool VQX3ProtocolHandler::unregisterFromURLSchemes(const QStringList& schemes) {
+    return std::all_of(schemes.begin(), schemes.end(), [this](const QString& s) { return unregisterFromURLScheme(s); });
+}
+
+bool VQX3ProtocolHandler::isRegisteredForURLSchemes(const QStringList& schemes) const {
+    return std::all_of(schemes.begin(), schemes.end(),
+                       [this](const QString& s) { return isRegisteredForURLScheme(s); });
+}
+
+bool VQX3ProtocolHandler::registerForAllSupportedURLSchemes() {
+    return registerForURLSchemes(sortedSupportedSchemes());
+}
+
+bool VQX3ProtocolHandler::unregisterFromAllSupportedURLSchemes() {
+    return unregisterFromURLSchemes(sortedSupportedSchemes());
+}
+
+bool VQX3ProtocolHandler::isRegisteredForAllSupportedURLSchemes() const {
+    return isRegisteredForURLSchemes(sortedSupportedSchemes());
+}
+
+static const bool registeredReset = [] {
+    registerSharedInstanceReset([] {
+        std::lock_guard lock(instanceMutex());
+        instanceStorage().reset();
+    });
+    return true;
+}();

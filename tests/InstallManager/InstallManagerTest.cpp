@@ -1,0 +1,82 @@
+#include "VQX3IMAppDelegate.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InstallManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Bundle::setMainBundle(VQX3IMAppDelegate::resourcePath());
+        delegate.applicationWillFinishLaunching();
+    }
+    VQX3IMAppDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(InstallManagerTest, ParsesThePortalAddressAndTheFirstWellFormedSessionID) {
+    struct Case {
+        const char* link;
+        const char* portal; // null: parsing fails
+        const char* session;
+    };
+    const Case cases[] = {
+        {"vornuim://x?portalURI=https://p.example/j?a=1&session_id=S1&b=2", "https://p.example/j?a=1&session_id=S1&b=2",
+         "S1"},
+        // The portal address carried encoded is decoded once, so its query is found.
+        {"vornuim://x?portalURI=https%3A%2F%2Fp.example%2Fj%3Fsession_id%3DS2%26b%3D2",
+         "https://p.example/j?session_id=S2&b=2", "S2"},
+        {"vornuim://x?portalURI=https://p.example/j%3Fsession_id%3DS3", "https://p.example/j?session_id=S3", "S3"},
+        // An address that shows its query keeps its own escapes.
+        {"vornuim://x?portalURI=https://p.example/j?n=a%26b&session_id=S4", "https://p.example/j?n=a%26b&session_id=S4",
+         "S4"},
+        {"vornuim://x?portalURI=https://p/"
+         "j?session_id=&session_id&Session_id=x&session_id=a=b&session_id=S5&session_id=S6",
+         "https://p/j?session_id=&session_id&Session_id=x&session_id=a=b&session_id=S5&session_id=S6", "S5"},
+        {"vornuim://x?portalURI=https://p/j", nullptr, nullptr},
+        {"vornuim://x?portalURI=", nullptr, nullptr},
+        {"vornuim://x?portalURI=h", nullptr, nullptr},
+        {"vornuim://x?portal=https://p/j?session_id=1", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto parsed = delegate.parse(QUrl(QString::fromUtf8(c.link)));
+        if (!c.portal) {
+            EXPECT_FALSE(parsed.has_value());
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->value("portalURI").toString(), QString::fromUtf8(c.portal));
+        EXPECT_EQ(parsed->value("session_id").toString(), QString::fromUtf8(c.session));
+    }
+}
+
+TEST_F(InstallManagerTest, FormEncodingEscapesSeparatorsAndKeepsThePathCharacters) {
+    EXPECT_EQ(delegate.escape(QStringLiteral("a&b+c=d e\"f")), QStringLiteral("a%26b%2Bc%3Dd%20e%22f"));
+    EXPECT_EQ(delegate.escape(QStringLiteral(":,/@-._~!$'()*;")), QStringLiteral(":,/@-._~!$'()*;"));
+    EXPECT_EQ(delegate.escape(QStringLiteral("é")), QStringLiteral("%C3%A9"));
+    EXPECT_FALSE(delegate.dataFromPayload(std::nullopt).has_value());
+    const auto body =
+        delegate.dataFromPayload(QVariantMap{{"data", "{\"a\":1}"}, {"session_id", "s"}, {"command", "set_data"}});
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(*body, QByteArray("command=set_data&data=%7B%22a%22:1%7D&session_id=s"));
+}
+
+TEST_F(InstallManagerTest, ArgumentsMatchOnlyExactlyAndOnlySchemeURLsAreTakenAsLinks) {
+    EXPECT_EQ(VQX3IMAppDelegate::urlArguments(
+                  {"/bin/im", "dont-add-to-login-items", "vornuim://x?portalURI=1", "http://x", "--vornuim:x"}),
+              QStringList{"vornuim://x?portalURI=1"});
+    EXPECT_EQ(
+        VQX3IMAppDelegate::maskedSessionID(QStringLiteral("https://p/j?session_id=abc&b=1 x?session_id%3Dabc%26y")),
+        QStringLiteral("https://p/j?session_id=*****&b=1 x?session_id%3D*****%26y"));
+    EXPECT_EQ(VQX3IMAppDelegate::generateUUIDString().size(), 36);
+    const QString uuid = VQX3IMAppDelegate::generateUUIDString();
+    EXPECT_EQ(uuid, uuid.toUpper());
+}

@@ -1,0 +1,66 @@
+#include "Platform/Desktop/DesktopEntry.h"
+#include "Platform/Desktop/URLEventCenter.h"
+
+#include "support/TestSupport.h"
+
+#include <QLocalSocket>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+TEST(DesktopEntryTest, ExecArgumentsSurviveQuotingAndKeysAreReplacedInTheMainGroupOnly) {
+    for (const QString& path :
+         {QStringLiteral("/opt/lorimel/bin/LorimelApp"), QStringLiteral("/home/a b/100%/\"x\"$`\\")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString exec = DesktopEntry::quoteExecArgument(path) + QStringLiteral(" %u");
+        const QString text = DesktopEntry::withKey(QStringLiteral("[Desktop Entry]\nName=A\n"), "Exec", exec);
+        EXPECT_EQ(DesktopEntry::execProgram(DesktopEntry::parse(text).value("Exec")), path);
+    }
+    const QString text = QStringLiteral("[Desktop Entry]\nExec=old\n\n[Desktop Action x]\nExec=action\n");
+    const QString replaced = DesktopEntry::withKey(DesktopEntry::withKey(text, "Exec", "new"), "MimeType", "a;");
+    EXPECT_EQ(replaced, QStringLiteral("[Desktop Entry]\nExec=new\nMimeType=a;\n\n[Desktop Action x]\nExec=action\n"));
+    EXPECT_EQ(DesktopEntry::parse(replaced).value("Exec"), QStringLiteral("new"));
+}
+
+TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
+    const QString identifier = QStringLiteral("lorimel-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", TestSupport::homeDirectory().toUtf8());
+    QStringList received;
+    URLEventCenter& center = URLEventCenter::shared();
+    center.setHandler([&received](const QString& text) { received.append(text); });
+
+    EXPECT_FALSE(URLEventCenter::forward(identifier, {QStringLiteral("vornu://nobody")}, 500));
+    ASSERT_TRUE(center.listen(identifier));
+    EXPECT_EQ(URLEventCenter::socketPath(identifier), TestSupport::homeDirectory() + "/" + identifier + ".urls");
+
+    // forward() blocks, so it runs on a thread of its own while the event loop serves the socket.
+    bool forwarded = false;
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        forwarded =
+            URLEventCenter::forward(identifier, {QStringLiteral("vornu://a?x=1"), QStringLiteral("tel:+1\n555")});
+    }));
+    sender->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return received.size() == 2; }));
+    sender->wait();
+    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(received, (QStringList{"vornu://a?x=1", "tel:+1555"}));
+
+    // A sender that floods the socket without a line end is cut off; nothing reaches the handler.
+    std::unique_ptr<QThread> flood(QThread::create([&] {
+        QLocalSocket socket;
+        socket.connectToServer(URLEventCenter::socketPath(identifier));
+        if (socket.waitForConnected(2000)) {
+            socket.write(QByteArray(URLEventCenter::MaximumLength * 2, 'x'));
+            socket.waitForBytesWritten(2000);
+            socket.waitForDisconnected(2000);
+        }
+    }));
+    flood->start();
+    TestSupport::runUntil([&] { return flood->isFinished(); });
+    flood->wait();
+    EXPECT_EQ(received.size(), 2);
+    center.close();
+    runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+}

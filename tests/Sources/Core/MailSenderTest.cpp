@@ -1,0 +1,98 @@
+#include "Sources/Core/VQX3MailMessage.h"
+#include "Sources/Core/VQX3MailSender.h"
+
+#include "Launch/LaunchTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A mail program of the test's own: it writes the link it was started with to a file.
+class MailSenderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        LaunchTestSupport::useGenericDesktop();
+        qunsetenv("BROWSER");
+        // xdg-open hands links to scheme handlers only inside a graphical session.
+        m_display = qgetenv("DISPLAY");
+        if (m_display.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            qputenv("DISPLAY", ":lorimel-test");
+        }
+        const QString home = TestSupport::homeDirectory();
+        received = home + QStringLiteral("/received.txt");
+        const QString script = home + QStringLiteral("/mailer.sh");
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(received).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        LaunchTestSupport::installApplication(QStringLiteral("testmail.desktop"), {"mailto"},
+                                              script + QStringLiteral(" %u"));
+        QProcess::execute(QStringLiteral("xdg-mime"), {"default", "testmail.desktop", "x-scheme-handler/mailto"});
+    }
+    void TearDown() override {
+        if (m_display.isEmpty()) {
+            qunsetenv("DISPLAY");
+        }
+    }
+    QUrl receivedLink() const {
+        TestSupport::runUntil([this] { return QFileInfo::exists(received); });
+        return QUrl(LaunchTestSupport::readFile(received));
+    }
+    QString received;
+    QByteArray m_display;
+};
+
+} // namespace
+
+TEST_F(MailSenderTest, FieldsReachTheMailProgramUnchanged) {
+    auto message = std::make_shared<VQX3MailMessage>();
+    message->setTo(QStringLiteral("support@example.com"));
+    message->setSubject(QStringLiteral("Crash report \"3.6\" isn't here"));
+    message->setBody(QStringLiteral("line one\nline 'two' & $(rm -rf x) `x`"));
+    VQX3MailSender sender;
+    ASSERT_TRUE(sender.sendMail(message));
+    const QUrl link = receivedLink();
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(link.path(), QStringLiteral("support@example.com"));
+    const QUrlQuery query(link);
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), message->subject());
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).remove(QLatin1Char('\r')), message->body());
+}
+
+TEST_F(MailSenderTest, ARecipientThatLooksLikeAnOptionStaysARecipient) {
+    auto message = std::make_shared<VQX3MailMessage>();
+    message->setTo(QStringLiteral("--attach=/etc/passwd"));
+    ASSERT_TRUE(VQX3MailSender().sendMail(message));
+    const QUrl link = receivedLink();
+    EXPECT_EQ(link.path(), QStringLiteral("--attach=/etc/passwd"));
+    EXPECT_FALSE(QUrlQuery(link).hasQueryItem(QStringLiteral("attach")));
+}
+
+TEST_F(MailSenderTest, NoMessageAndAMissingAttachmentFail) {
+    TestSupport::LogCapture log;
+    VQX3MailSender sender;
+    EXPECT_FALSE(sender.sendMail(nullptr));
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3MailSender] Could not send message. Message object is nil")));
+    auto message = std::make_shared<VQX3MailMessage>();
+    message->setAttachment(TestSupport::homeDirectory() + QStringLiteral("/missing.zip"));
+    EXPECT_FALSE(sender.sendMail(message));
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3MailSender] Failed to execute sendmail script: ")));
+}
+
+TEST_F(MailSenderTest, TheDefaultMailProgramIsNamedByItsDesktopEntry) {
+    VQX3MailSender sender;
+    EXPECT_EQ(sender.findDefaultMailAppName(), QStringLiteral("testmail"));
+    EXPECT_FALSE(sender.isMicrosoftOfficeDefaultMailClient());
+    LaunchTestSupport::installApplication(QStringLiteral("Microsoft Outlook.desktop"), {"mailto"});
+    QProcess::execute(QStringLiteral("xdg-mime"), {"default", "Microsoft Outlook.desktop", "x-scheme-handler/mailto"});
+    EXPECT_EQ(sender.findDefaultMailAppName(), QStringLiteral("Microsoft%20Outlook"));
+    EXPECT_TRUE(sender.isMicrosoftOfficeDefaultMailClient());
+}
