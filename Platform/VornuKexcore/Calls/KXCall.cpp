@@ -342,47 +342,35 @@ void KXCall::denyWithReason(KXCallDenialReason reason, KXCompletionHandler compl
 }
 
 void KXCall::holdWithCompletionHandler(KXCompletionHandler completionHandler) {
-    auto service = m_service.lock();
-    if (!KXCapability::isAllowed(holdCapability()) || !service) {
-        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
-        return;
-    }
-    const int code = m_server->holdDialog(m_dialogId, service->endpoint().lock().get(), true);
-    if (code != 0) {
-        complete(std::move(completionHandler), KXMakeError(code));
-        return;
-    }
-    m_state = KXCallState::Holding;
-    later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
-        if (call.m_state != KXCallState::Holding) {
-            call.complete(std::move(completionHandler), KXMakeError(KXErrorCallTerminated));
-            return;
-        }
-        call.m_state = KXCallState::Held;
-        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidHold(c); });
-        call.complete(std::move(completionHandler), std::nullopt);
-    });
+    changeHold(true, std::move(completionHandler));
 }
 
 void KXCall::unholdWithCompletionHandler(KXCompletionHandler completionHandler) {
+    changeHold(false, std::move(completionHandler));
+}
+
+void KXCall::changeHold(bool hold, KXCompletionHandler completionHandler) {
     auto service = m_service.lock();
-    if (!KXCapability::isAllowed(unholdCapability()) || !service) {
+    if (!KXCapability::isAllowed(hold ? holdCapability() : unholdCapability()) || !service) {
         complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
         return;
     }
-    const int code = m_server->holdDialog(m_dialogId, service->endpoint().lock().get(), false);
+    const int code = m_server->holdDialog(m_dialogId, service->endpoint().lock().get(), hold);
     if (code != 0) {
         complete(std::move(completionHandler), KXMakeError(code));
         return;
     }
-    m_state = KXCallState::Unholding;
-    later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
-        if (call.m_state != KXCallState::Unholding) {
+    const KXCallState passing = hold ? KXCallState::Holding : KXCallState::Unholding;
+    m_state = passing;
+    later([hold, passing, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        if (call.m_state != passing) {
             call.complete(std::move(completionHandler), KXMakeError(KXErrorCallTerminated));
             return;
         }
-        call.m_state = KXCallState::Established;
-        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidUnhold(c); });
+        call.m_state = hold ? KXCallState::Held : KXCallState::Established;
+        call.notify([hold](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            hold ? d.callDidHold(c) : d.callDidUnhold(c);
+        });
         call.complete(std::move(completionHandler), std::nullopt);
     });
 }

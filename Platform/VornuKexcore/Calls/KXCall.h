@@ -118,6 +118,7 @@ private:
     static std::shared_ptr<KXCall> make(std::weak_ptr<KXCallService> service,
                                         std::shared_ptr<SimulatedCallServer> server, bool incoming);
     void startOnMainThread();
+    void changeHold(bool hold, KXCompletionHandler completionHandler);
     // Delivery: later, on the main thread, to the delegate of the moment.
     void notify(std::function<void(KXCallDelegate&, const std::shared_ptr<KXCall>&)> callback);
     void later(std::function<void(KXCall&)> work);

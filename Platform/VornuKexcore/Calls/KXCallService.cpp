@@ -15,6 +15,18 @@ KXCallService::KXCallService(std::weak_ptr<KXUser> user, std::shared_ptr<Simulat
 
 KXCallService::~KXCallService() = default;
 
+void KXCallService::tellDelegate(
+    std::function<void(KXCallServiceDelegate&, const std::shared_ptr<KXCallService>&)> callback) {
+    std::weak_ptr<KXCallService> weak = weak_from_this();
+    dispatchMain([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        if (delegate) {
+            callback(*delegate, self);
+        }
+    });
+}
+
 QString KXCallService::localAddress() const {
     auto user = m_user.lock();
     return user ? user->address() : QString();
@@ -39,13 +51,8 @@ std::shared_ptr<KXCall> KXCallService::createCallWithInfo(const std::shared_ptr<
         call->m_lineAppearanceOwner = localAddress();
     }
     m_calls.append(call);
-    std::weak_ptr<KXCallService> weak = weak_from_this();
-    dispatchMain([weak, call] {
-        auto self = weak.lock();
-        auto delegate = self ? self->delegate() : nullptr;
-        if (delegate) {
-            delegate->callServiceDidCreateCall(self, call);
-        }
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidCreateCall(self, call);
     });
     return call;
 }
@@ -80,13 +87,8 @@ void KXCallService::removeCall(const std::shared_ptr<KXCall>& call) {
     if (!call || !m_calls.removeOne(call)) {
         return;
     }
-    std::weak_ptr<KXCallService> weak = weak_from_this();
-    dispatchMain([weak, call] {
-        auto self = weak.lock();
-        auto delegate = self ? self->delegate() : nullptr;
-        if (delegate) {
-            delegate->callServiceDidRemoveCall(self, call);
-        }
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidRemoveCall(self, call);
     });
 }
 
@@ -98,13 +100,8 @@ void KXCallService::setAvailable(bool available) {
     for (const auto& call : m_calls) {
         call->handleServiceAvailability(available);
     }
-    std::weak_ptr<KXCallService> weak = weak_from_this();
-    dispatchMain([weak] {
-        auto self = weak.lock();
-        auto delegate = self ? self->delegate() : nullptr;
-        if (delegate) {
-            delegate->callServiceDidChangeCapabilities(self);
-        }
+    tellDelegate([](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidChangeCapabilities(self);
     });
 }
 
@@ -122,13 +119,8 @@ void KXCallService::dialogOffered(qint64 dialogId, const QString& fromAddress, c
     call->m_lineAppearanceId = 1;
     call->handleOffered(fromAddress, fromDisplayName);
     m_calls.append(call);
-    std::weak_ptr<KXCallService> weak = weak_from_this();
-    dispatchMain([weak, call] {
-        auto self = weak.lock();
-        auto delegate = self ? self->delegate() : nullptr;
-        if (delegate) {
-            delegate->callServiceDidReceiveIncomingCall(self, call);
-        }
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidReceiveIncomingCall(self, call);
     });
 }
 

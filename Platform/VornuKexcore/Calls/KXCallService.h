@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class KXCall;
@@ -43,6 +44,7 @@ private:
     friend class KXUser;
     friend class KXSimulatedEndpoint;
 
+    void tellDelegate(std::function<void(KXCallServiceDelegate&, const std::shared_ptr<KXCallService>&)> callback);
     QString localAddress() const;
     std::weak_ptr<SimulatedCallEndpoint> endpoint() const;
     std::shared_ptr<KXCall> callWithDialog(qint64 dialogId) const;

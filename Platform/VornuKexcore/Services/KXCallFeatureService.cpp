@@ -144,7 +144,17 @@ void KXCallFeatureService::setCallForwardingEnabled(bool enabled, const QString&
 
 void KXCallFeatureService::setCallForwardingEnabled(bool enabled, const QString& extension, const QString& destination,
                                                     KXCompletionHandler h) {
-    if (!KXCapability::isAllowed(callForwardingCapabilityForExtension(extension))) {
+    setForwarding(
+        m_forwarding, callForwardingCapabilityForExtension(extension), enabled, extension, destination, std::move(h),
+        [](KXCallFeatureServiceDelegate& d, const std::shared_ptr<KXCallFeatureService>& s, bool on, const QString& ext,
+           const QString& dest) { d.callFeatureServiceDidChangeCallForwardingStatus(s, on, ext, dest); });
+}
+
+void KXCallFeatureService::setForwarding(QHash<QString, QString>& table,
+                                         const std::shared_ptr<KXCapability>& capability, bool enabled,
+                                         const QString& extension, const QString& destination, KXCompletionHandler h,
+                                         ForwardingTell tell) {
+    if (!KXCapability::isAllowed(capability)) {
         finish(std::move(h), KXErrorCapabilityDenied, nullptr);
         return;
     }
@@ -153,13 +163,13 @@ void KXCallFeatureService::setCallForwardingEnabled(bool enabled, const QString&
         return;
     }
     if (enabled) {
-        m_forwarding.insert(extension, destination.trimmed());
+        table.insert(extension, destination.trimmed());
     } else {
-        m_forwarding.remove(extension);
+        table.remove(extension);
     }
-    const QString stored = m_forwarding.value(extension);
-    finish(std::move(h), 0, [enabled, extension, stored](KXCallFeatureServiceDelegate& d, const auto& s) {
-        d.callFeatureServiceDidChangeCallForwardingStatus(s, enabled, extension, stored);
+    const QString stored = table.value(extension);
+    finish(std::move(h), 0, [enabled, extension, stored, tell](KXCallFeatureServiceDelegate& d, const auto& s) {
+        tell(d, s, enabled, extension, stored);
     });
 }
 
@@ -170,23 +180,11 @@ void KXCallFeatureService::setCallForwardingBusyNoAnswerEnabled(bool enabled, co
 
 void KXCallFeatureService::setCallForwardingBusyNoAnswerEnabled(bool enabled, const QString& extension,
                                                                 const QString& destination, KXCompletionHandler h) {
-    if (!KXCapability::isAllowed(callForwardingBusyNoAnswerCapabilityForExtension(extension))) {
-        finish(std::move(h), KXErrorCapabilityDenied, nullptr);
-        return;
-    }
-    if (enabled && destination.trimmed().isEmpty()) {
-        finish(std::move(h), KXErrorInvalidParameter, nullptr);
-        return;
-    }
-    if (enabled) {
-        m_busyNoAnswer.insert(extension, destination.trimmed());
-    } else {
-        m_busyNoAnswer.remove(extension);
-    }
-    const QString stored = m_busyNoAnswer.value(extension);
-    finish(std::move(h), 0, [enabled, extension, stored](KXCallFeatureServiceDelegate& d, const auto& s) {
-        d.callFeatureServiceDidChangeCallForwardingBusyNoAnswerStatus(s, enabled, extension, stored);
-    });
+    setForwarding(
+        m_busyNoAnswer, callForwardingBusyNoAnswerCapabilityForExtension(extension), enabled, extension, destination,
+        std::move(h),
+        [](KXCallFeatureServiceDelegate& d, const std::shared_ptr<KXCallFeatureService>& s, bool on, const QString& ext,
+           const QString& dest) { d.callFeatureServiceDidChangeCallForwardingBusyNoAnswerStatus(s, on, ext, dest); });
 }
 
 void KXCallFeatureService::setEnhancedCallForwardingStatus(

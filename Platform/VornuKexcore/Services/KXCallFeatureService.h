@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class KXAutodial;
@@ -110,6 +111,12 @@ private:
     void finish(KXCompletionHandler handler, int code,
                 std::function<void(KXCallFeatureServiceDelegate&, const std::shared_ptr<KXCallFeatureService>&)> tell);
     bool ownsExtension(const QString& extension) const;
+    using ForwardingTell =
+        std::function<void(KXCallFeatureServiceDelegate&, const std::shared_ptr<KXCallFeatureService>&, bool enabled,
+                           const QString& extension, const QString& destination)>;
+    void setForwarding(QHash<QString, QString>& table, const std::shared_ptr<KXCapability>& capability, bool enabled,
+                       const QString& extension, const QString& destination, KXCompletionHandler h,
+                       ForwardingTell tell);
 
     std::weak_ptr<KXCallFeatureServiceDelegate> m_delegate;
     QList<std::shared_ptr<KXFeatureStatusParameters>> m_features;
