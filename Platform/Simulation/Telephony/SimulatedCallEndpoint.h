@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class SimulatedConferenceBridge;
+
+// A registered client as the simulated call server sees it. The server calls these
+// on the main thread, from its own deferred work, never inside the client's request.
+class SimulatedCallEndpoint {
+public:
+    virtual ~SimulatedCallEndpoint() = default;
+
+    // A call for this client arrives.
+    virtual void dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) = 0;
+    // The far end of an outgoing call rings.
+    virtual void dialogAlerting(qint64 dialogId) = 0;
+    // The far end answered.
+    virtual void dialogAnswered(qint64 dialogId) = 0;
+    // The call could not be set up or was refused; code as in SimulatedTelephonyCode.
+    virtual void dialogFailed(qint64 dialogId, int code, int protocolCode) = 0;
+    // The far end (or the server) ended the call, or the caller gave up before answer.
+    virtual void dialogEnded(qint64 dialogId) = 0;
+    // The far end put the call on hold or resumed it.
+    virtual void dialogRemoteHoldChanged(qint64 dialogId, bool held) = 0;
+    // The call is now a leg of a conference bridge.
+    virtual void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge) = 0;
+    // The far end changed (after a transfer, for instance).
+    virtual void dialogRemoteIdentityChanged(qint64, const QString& /*address*/, const QString& /*displayName*/) {}
+
+    // The server dropped this client's registration (code 302: another device took over).
+    virtual void registrationEnded(int /*code*/) {}
+    // The mailbox of this client's account changed.
+    virtual void messageWaitingChanged(bool /*waiting*/, int /*newMessages*/) {}
+    // The desk phones this client may control changed.
+    virtual void deskPhonesChanged() {}
+};

@@ -1,0 +1,889 @@
+#include "SimulatedCallServer.h"
+
+#include "SimulatedCallEndpoint.h"
+#include "SimulatedConferenceBridge.h"
+#include "SimulatedTelephonyCodes.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/SharedInstances.h"
+
+#include <mutex>
+
+struct SimulatedCallServer::Account {
+    QString address;
+    QString password;
+    QString displayName;
+    std::optional<RegistrationResult> registrationFailure;
+    std::weak_ptr<SimulatedCallEndpoint> endpoint;
+    QString voicemailNumber;
+    bool messageWaiting = false;
+    int newMessages = 0;
+    QList<DeskPhone> deskPhones;
+};
+
+// One call through the server. A side is either a registered client (its endpoint)
+// or scripted (no endpoint): a remote party, a test, or a conference bridge.
+struct SimulatedCallServer::Dialog {
+    qint64 id = 0;
+    QString callerAddress;
+    QString callerDisplayName;
+    QString calleeAddress;
+    QString calleeDisplayName;
+    std::weak_ptr<SimulatedCallEndpoint> caller;
+    std::weak_ptr<SimulatedCallEndpoint> callee;
+    bool callerIsClient = false;
+    bool calleeIsClient = false;
+    DialogState state = DialogState::Routing;
+    bool heldByClient = false;
+    QString digits;
+    // A leg of a bridge: the bridge and the client's participant id in it.
+    std::shared_ptr<SimulatedConferenceBridge> bridge;
+    QString legParticipantId;
+    // The bridge that dials this dialog's callee out, with the requester's completion.
+    QString dialOutBridge;
+    std::function<void(int)> dialOutCompletion;
+    std::vector<std::shared_ptr<ScheduledTimer>> timers;
+    bool isOpen() const { return state != DialogState::Failed && state != DialogState::Ended; }
+};
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<SimulatedCallServer> sharedServer;
+
+QString userPart(const QString& address) {
+    const int at = address.indexOf(QLatin1Char('@'));
+    return at < 0 ? address : address.left(at);
+}
+
+} // namespace
+
+SimulatedCallServer::SimulatedCallServer() = default;
+
+SimulatedCallServer::~SimulatedCallServer() {
+    for (auto& dialog : m_dialogs) {
+        for (auto& timer : dialog->timers) {
+            if (timer) {
+                timer->cancel();
+            }
+        }
+    }
+    for (auto& timer : m_keptTimers) {
+        if (timer) {
+            timer->cancel();
+        }
+    }
+}
+
+std::shared_ptr<SimulatedCallServer> SimulatedCallServer::sharedInstance() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedServer) {
+        static const bool registered = [] {
+            registerSharedInstanceReset([] {
+                std::shared_ptr<SimulatedCallServer> old;
+                {
+                    std::lock_guard inner(sharedMutex);
+                    old = std::move(sharedServer);
+                }
+            });
+            return true;
+        }();
+        Q_UNUSED(registered);
+        sharedServer = std::make_shared<SimulatedCallServer>();
+    }
+    return sharedServer;
+}
+
+QString SimulatedCallServer::normalizedAddress(const QString& address) {
+    QString text = address.trimmed();
+    if (text.startsWith(QLatin1String("sips:"), Qt::CaseInsensitive)) {
+        text = text.mid(5);
+    } else if (text.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)) {
+        text = text.mid(4);
+    }
+    return text.toLower();
+}
+
+// --- Accounts -------------------------------------------------------------------------
+
+SimulatedCallServer::Account* SimulatedCallServer::findAccount(const QString& address) {
+    return const_cast<Account*>(std::as_const(*this).findAccount(address));
+}
+
+const SimulatedCallServer::Account* SimulatedCallServer::findAccount(const QString& address) const {
+    const QString wanted = normalizedAddress(address);
+    if (wanted.isEmpty()) {
+        return nullptr;
+    }
+    for (const auto& account : m_accounts) {
+        if (account->address == wanted) {
+            return account.get();
+        }
+    }
+    // A bare user name or extension reaches the account with that user part.
+    if (!wanted.contains(QLatin1Char('@'))) {
+        for (const auto& account : m_accounts) {
+            if (userPart(account->address) == wanted) {
+                return account.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+void SimulatedCallServer::addAccount(const QString& address, const QString& password, const QString& displayName) {
+    if (Account* existing = findAccount(address); existing && existing->address == normalizedAddress(address)) {
+        existing->password = password;
+        existing->displayName = displayName;
+        return;
+    }
+    auto account = std::make_unique<Account>();
+    account->address = normalizedAddress(address);
+    account->password = password;
+    account->displayName = displayName.isEmpty() ? userPart(account->address) : displayName;
+    m_accounts.push_back(std::move(account));
+}
+
+bool SimulatedCallServer::removeAccount(const QString& address) {
+    const QString wanted = normalizedAddress(address);
+    return std::erase_if(m_accounts, [&](const auto& account) { return account->address == wanted; }) > 0;
+}
+
+bool SimulatedCallServer::hasAccount(const QString& address) const { return findAccount(address) != nullptr; }
+
+QString SimulatedCallServer::displayNameForAccount(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->displayName : QString();
+}
+
+void SimulatedCallServer::setRegistrationFailure(const QString& address, int code, bool willRetry) {
+    if (Account* account = findAccount(address)) {
+        account->registrationFailure = RegistrationResult{code, willRetry};
+    }
+}
+
+void SimulatedCallServer::clearRegistrationFailure(const QString& address) {
+    if (Account* account = findAccount(address)) {
+        account->registrationFailure.reset();
+    }
+}
+
+bool SimulatedCallServer::endRegistration(const QString& address, int code) {
+    Account* account = findAccount(address);
+    auto endpoint = account ? account->endpoint.lock() : nullptr;
+    if (!endpoint) {
+        return false;
+    }
+    account->endpoint.reset();
+    std::weak_ptr<SimulatedCallEndpoint> weak = endpoint;
+    dispatchMain([weak, code] {
+        if (auto strong = weak.lock()) {
+            strong->registrationEnded(code);
+        }
+    });
+    return true;
+}
+
+bool SimulatedCallServer::isRegistered(const QString& address) const { return registeredEndpoint(address) != nullptr; }
+
+std::shared_ptr<SimulatedCallEndpoint> SimulatedCallServer::registeredEndpoint(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->endpoint.lock() : nullptr;
+}
+
+void SimulatedCallServer::setVoicemailNumber(const QString& address, const QString& number) {
+    if (Account* account = findAccount(address)) {
+        account->voicemailNumber = number;
+    }
+}
+
+QString SimulatedCallServer::voicemailNumber(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->voicemailNumber : QString();
+}
+
+void SimulatedCallServer::setMessageWaiting(const QString& address, bool waiting, int newMessages) {
+    Account* account = findAccount(address);
+    if (!account) {
+        return;
+    }
+    account->messageWaiting = waiting;
+    account->newMessages = newMessages;
+    std::weak_ptr<SimulatedCallEndpoint> weak = account->endpoint;
+    dispatchMain([weak, waiting, newMessages] {
+        if (auto endpoint = weak.lock()) {
+            endpoint->messageWaitingChanged(waiting, newMessages);
+        }
+    });
+}
+
+bool SimulatedCallServer::isMessageWaiting(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account && account->messageWaiting;
+}
+
+void SimulatedCallServer::addDeskPhone(const QString& address, const QString& displayName, const QString& uri,
+                                       bool available) {
+    Account* account = findAccount(address);
+    if (!account) {
+        return;
+    }
+    account->deskPhones.append(DeskPhone{displayName, uri, available});
+    std::weak_ptr<SimulatedCallEndpoint> weak = account->endpoint;
+    dispatchMain([weak] {
+        if (auto endpoint = weak.lock()) {
+            endpoint->deskPhonesChanged();
+        }
+    });
+}
+
+void SimulatedCallServer::setDeskPhoneAvailable(const QString& address, const QString& uri, bool available) {
+    Account* account = findAccount(address);
+    if (!account) {
+        return;
+    }
+    for (auto& phone : account->deskPhones) {
+        if (phone.uri == uri) {
+            phone.available = available;
+        }
+    }
+    std::weak_ptr<SimulatedCallEndpoint> weak = account->endpoint;
+    dispatchMain([weak] {
+        if (auto endpoint = weak.lock()) {
+            endpoint->deskPhonesChanged();
+        }
+    });
+}
+
+QList<SimulatedCallServer::DeskPhone> SimulatedCallServer::deskPhones(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->deskPhones : QList<DeskPhone>();
+}
+
+// --- Far ends ---------------------------------------------------------------------------
+
+void SimulatedCallServer::addRemoteParty(const QString& number, const SimulatedRemotePartyScript& script) {
+    m_parties.insert(normalizedAddress(number), script);
+}
+
+void SimulatedCallServer::removeRemoteParty(const QString& number) { m_parties.remove(normalizedAddress(number)); }
+
+const SimulatedRemotePartyScript* SimulatedCallServer::findParty(const QString& address) const {
+    const QString wanted = normalizedAddress(address);
+    auto it = m_parties.constFind(wanted);
+    if (it == m_parties.constEnd() && wanted.contains(QLatin1Char('@'))) {
+        it = m_parties.constFind(userPart(wanted));
+    }
+    return it == m_parties.constEnd() ? nullptr : &it.value();
+}
+
+std::shared_ptr<SimulatedConferenceBridge> SimulatedCallServer::addConference(const QString& number,
+                                                                              const QString& subject) {
+    auto bridge = std::make_shared<SimulatedConferenceBridge>(normalizedAddress(number), subject, false);
+    m_conferences.insert(bridge->number(), bridge);
+    return bridge;
+}
+
+std::shared_ptr<SimulatedConferenceBridge> SimulatedCallServer::conference(const QString& number) const {
+    const QString wanted = normalizedAddress(number);
+    auto bridge = m_conferences.value(wanted);
+    if (!bridge && wanted.contains(QLatin1Char('@'))) {
+        bridge = m_conferences.value(userPart(wanted));
+    }
+    return bridge;
+}
+
+bool SimulatedCallServer::endConference(const QString& number) {
+    auto bridge = conference(number);
+    if (!bridge || bridge->isEnded()) {
+        return false;
+    }
+    for (auto& dialog : m_dialogs) {
+        if (dialog->bridge == bridge && dialog->isOpen()) {
+            dialog->state = DialogState::Ended;
+            for (const auto& weak : {dialog->caller, dialog->callee}) {
+                if (auto endpoint = weak.lock()) {
+                    const qint64 id = dialog->id;
+                    std::weak_ptr<SimulatedCallEndpoint> target = endpoint;
+                    dispatchMain([target, id] {
+                        if (auto strong = target.lock()) {
+                            strong->dialogEnded(id);
+                        }
+                    });
+                }
+            }
+        }
+    }
+    bridge->end();
+    return true;
+}
+
+void SimulatedCallServer::keepTimer(std::shared_ptr<ScheduledTimer> timer) {
+    if (timer) {
+        m_keptTimers.push_back(std::move(timer));
+    }
+}
+
+// --- Dialogs ----------------------------------------------------------------------------
+
+SimulatedCallServer::Dialog* SimulatedCallServer::dialog(qint64 dialogId) {
+    return const_cast<Dialog*>(std::as_const(*this).dialog(dialogId));
+}
+
+const SimulatedCallServer::Dialog* SimulatedCallServer::dialog(qint64 dialogId) const {
+    for (const auto& dialog : m_dialogs) {
+        if (dialog->id == dialogId) {
+            return dialog.get();
+        }
+    }
+    return nullptr;
+}
+
+SimulatedCallServer::Dialog& SimulatedCallServer::newDialog() {
+    auto dialog = std::make_unique<Dialog>();
+    dialog->id = m_nextDialogId++;
+    m_dialogs.push_back(std::move(dialog));
+    return *m_dialogs.back();
+}
+
+std::optional<SimulatedCallServer::DialogState> SimulatedCallServer::dialogState(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? std::optional(found->state) : std::nullopt;
+}
+
+QString SimulatedCallServer::dialogCallee(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? found->calleeAddress : QString();
+}
+
+QString SimulatedCallServer::dialogCaller(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? found->callerAddress : QString();
+}
+
+QString SimulatedCallServer::dialogCalleeDisplayName(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? found->calleeDisplayName : QString();
+}
+
+QString SimulatedCallServer::receivedDigits(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? found->digits : QString();
+}
+
+bool SimulatedCallServer::isHeldByClient(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found && found->heldByClient;
+}
+
+QList<qint64> SimulatedCallServer::dialogIds() const {
+    QList<qint64> ids;
+    for (const auto& dialog : m_dialogs) {
+        ids.append(dialog->id);
+    }
+    return ids;
+}
+
+qint64 SimulatedCallServer::lastDialogTo(const QString& address) const {
+    const QString wanted = normalizedAddress(address);
+    for (auto it = m_dialogs.rbegin(); it != m_dialogs.rend(); ++it) {
+        if ((*it)->calleeAddress == wanted) {
+            return (*it)->id;
+        }
+    }
+    return 0;
+}
+
+void SimulatedCallServer::later(qint64 dialogId, double seconds, std::function<void(Dialog&)> work) {
+    std::weak_ptr<SimulatedCallServer> weak = weak_from_this();
+    auto run = [weak, dialogId, work = std::move(work)] {
+        auto self = weak.lock();
+        Dialog* found = self ? self->dialog(dialogId) : nullptr;
+        if (found && found->isOpen()) {
+            work(*found);
+        }
+    };
+    if (seconds <= 0) {
+        dispatchMain(std::move(run));
+        return;
+    }
+    if (Dialog* found = dialog(dialogId)) {
+        found->timers.push_back(dispatchAfter(seconds, std::move(run)));
+    }
+}
+
+std::shared_ptr<SimulatedCallEndpoint> SimulatedCallServer::otherSide(const Dialog& dialog,
+                                                                      const SimulatedCallEndpoint* by) const {
+    auto caller = dialog.caller.lock();
+    auto callee = dialog.callee.lock();
+    if (caller && caller.get() == by) {
+        return callee;
+    }
+    if (callee && callee.get() == by) {
+        return caller;
+    }
+    return nullptr;
+}
+
+// --- Remote-side actions ----------------------------------------------------------------
+
+qint64 SimulatedCallServer::placeIncomingCall(const QString& fromAddress, const QString& fromDisplayName,
+                                              const QString& toAddress) {
+    auto endpoint = registeredEndpoint(toAddress);
+    if (!endpoint) {
+        return 0;
+    }
+    Dialog& dialog = newDialog();
+    dialog.callerAddress = normalizedAddress(fromAddress);
+    dialog.callerDisplayName = fromDisplayName;
+    dialog.calleeAddress = findAccount(toAddress)->address;
+    dialog.callee = endpoint;
+    dialog.calleeIsClient = true;
+    dialog.state = DialogState::Alerting;
+    const QString from = dialog.callerAddress;
+    later(dialog.id, 0, [from, fromDisplayName](Dialog& d) {
+        if (auto callee = d.callee.lock()) {
+            callee->dialogOffered(d.id, from, fromDisplayName);
+        }
+    });
+    return dialog.id;
+}
+
+bool SimulatedCallServer::remoteHangUp(qint64 dialogId) {
+    Dialog* found = dialog(dialogId);
+    if (!found || !found->isOpen()) {
+        return false;
+    }
+    endDialog(*found, nullptr);
+    return true;
+}
+
+bool SimulatedCallServer::remoteHold(qint64 dialogId, bool hold) {
+    Dialog* found = dialog(dialogId);
+    if (!found || found->state != DialogState::Connected) {
+        return false;
+    }
+    later(dialogId, 0, [hold](Dialog& d) {
+        for (const auto& weak : {d.caller, d.callee}) {
+            if (auto endpoint = weak.lock()) {
+                endpoint->dialogRemoteHoldChanged(d.id, hold);
+            }
+        }
+    });
+    return true;
+}
+
+// --- Client requests --------------------------------------------------------------------
+
+SimulatedCallServer::RegistrationResult
+SimulatedCallServer::registerEndpoint(const QString& address, const QString& password,
+                                      const std::weak_ptr<SimulatedCallEndpoint>& endpoint) {
+    Account* account = findAccount(address);
+    // An unknown user and a wrong password look the same from outside.
+    if (!account || account->address != normalizedAddress(address) || account->password != password) {
+        return RegistrationResult{SimulatedTelephonyCode::AuthenticationFailure, false};
+    }
+    if (account->registrationFailure) {
+        return *account->registrationFailure;
+    }
+    auto previous = account->endpoint.lock();
+    auto next = endpoint.lock();
+    if (previous && previous != next) {
+        // Another device took the account over.
+        endRegistration(address, SimulatedTelephonyCode::ServerEnded);
+    }
+    account->endpoint = endpoint;
+    if (account->messageWaiting) {
+        setMessageWaiting(address, true, account->newMessages);
+    }
+    return RegistrationResult{};
+}
+
+void SimulatedCallServer::unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) {
+    Account* account = findAccount(address);
+    if (account && account->endpoint.lock().get() == endpoint) {
+        account->endpoint.reset();
+    }
+}
+
+qint64 SimulatedCallServer::placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                                      const QString& toAddress) {
+    Dialog& dialog = newDialog();
+    dialog.callerAddress = normalizedAddress(fromAddress);
+    dialog.callerDisplayName = displayNameForAccount(fromAddress);
+    dialog.calleeAddress = normalizedAddress(toAddress);
+    dialog.caller = from;
+    dialog.callerIsClient = true;
+    const qint64 id = dialog.id;
+    later(id, 0, [this](Dialog& d) { route(d.id); });
+    return id;
+}
+
+void SimulatedCallServer::route(qint64 dialogId) {
+    Dialog* d = dialog(dialogId);
+    if (!d) {
+        return;
+    }
+    if (auto bridge = conference(d->calleeAddress); bridge && !bridge->isEnded()) {
+        d->calleeDisplayName = bridge->subject();
+        joinBridge(*d, bridge, bridge->moderatorPasscode().isEmpty());
+        connect(dialogId);
+        return;
+    }
+    if (const SimulatedRemotePartyScript* script = findParty(d->calleeAddress)) {
+        d->calleeDisplayName = script->displayName;
+        runScript(dialogId, *script);
+        return;
+    }
+    if (const Account* account = findAccount(d->calleeAddress)) {
+        d->calleeAddress = account->address;
+        d->calleeDisplayName = account->displayName;
+        auto callee = account->endpoint.lock();
+        if (!callee) {
+            fail(dialogId, SimulatedTelephonyCode::UserTemporarilyUnavailable, 480);
+            return;
+        }
+        d->callee = callee;
+        d->calleeIsClient = true;
+        d->state = DialogState::Alerting;
+        callee->dialogOffered(dialogId, d->callerAddress, d->callerDisplayName);
+        if (auto caller = d->caller.lock()) {
+            caller->dialogAlerting(dialogId);
+        }
+        return;
+    }
+    fail(dialogId, SimulatedTelephonyCode::UserNotFound, SimulatedTelephonyCode::ProtocolNotFound);
+}
+
+void SimulatedCallServer::runScript(qint64 dialogId, const SimulatedRemotePartyScript& script) {
+    using Behavior = SimulatedRemotePartyScript::Behavior;
+    switch (script.behavior) {
+    case Behavior::Busy:
+        later(dialogId, script.alertDelay, [this](Dialog& d) {
+            fail(d.id, SimulatedTelephonyCode::Busy, SimulatedTelephonyCode::ProtocolBusyHere);
+        });
+        return;
+    case Behavior::Unavailable:
+        later(dialogId, script.alertDelay,
+              [this](Dialog& d) { fail(d.id, SimulatedTelephonyCode::UserTemporarilyUnavailable, 480); });
+        return;
+    case Behavior::Answer:
+    case Behavior::Reject:
+    case Behavior::NoAnswer:
+        break;
+    }
+    later(dialogId, script.alertDelay, [this, script](Dialog& d) {
+        d.state = DialogState::Alerting;
+        if (auto caller = d.caller.lock()) {
+            caller->dialogAlerting(d.id);
+        }
+        if (script.behavior == Behavior::Reject) {
+            later(d.id, script.answerDelay,
+                  [this, script](Dialog& r) { fail(r.id, SimulatedTelephonyCode::Rejected, script.protocolCode); });
+        } else if (script.behavior == Behavior::NoAnswer) {
+            if (script.noAnswerTimeout >= 0) {
+                later(d.id, script.noAnswerTimeout,
+                      [this](Dialog& r) { fail(r.id, SimulatedTelephonyCode::NoAnswer, 408); });
+            }
+        } else {
+            later(d.id, script.answerDelay, [this, script](Dialog& a) {
+                connect(a.id);
+                if (script.hangUpAfter >= 0) {
+                    later(a.id, script.hangUpAfter, [this](Dialog& h) { endDialog(h, nullptr); });
+                }
+                if (script.holdAfter >= 0) {
+                    later(a.id, script.holdAfter, [this, script](Dialog& h) {
+                        remoteHold(h.id, true);
+                        if (script.unholdAfter >= 0) {
+                            later(h.id, script.unholdAfter, [this](Dialog& u) { remoteHold(u.id, false); });
+                        }
+                    });
+                }
+            });
+        }
+    });
+}
+
+void SimulatedCallServer::connect(qint64 dialogId) {
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen()) {
+        return;
+    }
+    d->state = DialogState::Connected;
+    if (auto caller = d->caller.lock()) {
+        caller->dialogAnswered(dialogId);
+    }
+}
+
+void SimulatedCallServer::fail(qint64 dialogId, int code, int protocolCode) {
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen()) {
+        return;
+    }
+    d->state = DialogState::Failed;
+    for (auto& timer : d->timers) {
+        timer->cancel();
+    }
+    if (auto caller = d->caller.lock()) {
+        caller->dialogFailed(dialogId, code, protocolCode);
+    }
+    if (d->dialOutCompletion) {
+        auto completion = std::move(d->dialOutCompletion);
+        completion(code);
+    }
+}
+
+void SimulatedCallServer::endDialog(Dialog& d, const SimulatedCallEndpoint* by) {
+    if (!d.isOpen()) {
+        return;
+    }
+    d.state = DialogState::Ended;
+    for (auto& timer : d.timers) {
+        timer->cancel();
+    }
+    if (d.bridge && !d.legParticipantId.isEmpty()) {
+        d.bridge->removeParticipant(d.legParticipantId);
+    }
+    for (const auto& weak : {d.caller, d.callee}) {
+        auto endpoint = weak.lock();
+        if (endpoint && endpoint.get() != by) {
+            endpoint->dialogEnded(d.id);
+        }
+    }
+    if (d.dialOutCompletion) {
+        auto completion = std::move(d.dialOutCompletion);
+        completion(SimulatedTelephonyCode::CallTerminated);
+    }
+}
+
+int SimulatedCallServer::answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) {
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen() || d->callee.lock().get() != by) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    if (!d->dialOutBridge.isEmpty()) {
+        // A bridge dialled this client out: it becomes a leg of that bridge.
+        auto bridge = conference(d->dialOutBridge);
+        if (!bridge || bridge->isEnded()) {
+            return SimulatedTelephonyCode::CallTerminated;
+        }
+        d->state = DialogState::Connected;
+        joinBridge(*d, bridge, false);
+        if (d->dialOutCompletion) {
+            auto completion = std::move(d->dialOutCompletion);
+            completion(0);
+        }
+        return 0;
+    }
+    d->state = DialogState::Connected;
+    later(dialogId, 0, [](Dialog& c) {
+        if (auto caller = c.caller.lock()) {
+            caller->dialogAnswered(c.id);
+        }
+    });
+    return 0;
+}
+
+int SimulatedCallServer::rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) {
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen() || d->callee.lock().get() != by) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    d->callee.reset();
+    later(dialogId, 0, [this, code, protocolCode](Dialog& r) { fail(r.id, code, protocolCode); });
+    return 0;
+}
+
+int SimulatedCallServer::hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by) {
+    Dialog* d = dialog(dialogId);
+    if (!d) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    if (d->isOpen()) {
+        endDialog(*d, by);
+    }
+    return 0;
+}
+
+int SimulatedCallServer::holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold) {
+    Dialog* d = dialog(dialogId);
+    if (!d || d->state != DialogState::Connected) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    d->heldByClient = hold;
+    std::weak_ptr<SimulatedCallEndpoint> other = otherSide(*d, by);
+    later(dialogId, 0, [other, hold](Dialog& h) {
+        if (auto endpoint = other.lock()) {
+            endpoint->dialogRemoteHoldChanged(h.id, hold);
+        }
+    });
+    return 0;
+}
+
+int SimulatedCallServer::sendDigit(qint64 dialogId, const SimulatedCallEndpoint*, QChar digit) {
+    Dialog* d = dialog(dialogId);
+    if (!d || d->state != DialogState::Connected) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    d->digits.append(digit);
+    return 0;
+}
+
+QString SimulatedCallServer::farEndName(const Dialog& d, const SimulatedCallEndpoint* by, QString* address) const {
+    const bool byCaller = d.caller.lock().get() == by;
+    if (address) {
+        *address = byCaller ? d.calleeAddress : d.callerAddress;
+    }
+    return byCaller ? d.calleeDisplayName : d.callerDisplayName;
+}
+
+int SimulatedCallServer::transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) {
+    Dialog* d = dialog(dialogId);
+    if (!d || d->state != DialogState::Connected) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    const Account* account = findAccount(target);
+    const SimulatedRemotePartyScript* party = findParty(target);
+    if (!account && !party && !conference(target)) {
+        return SimulatedTelephonyCode::UserNotFound;
+    }
+    QString farAddress;
+    const QString farName = farEndName(*d, by, &farAddress);
+    auto other = otherSide(*d, by);
+    // The requester leaves; the far end now talks to the target.
+    d->state = DialogState::Ended;
+    for (auto& timer : d->timers) {
+        timer->cancel();
+    }
+    if (other) {
+        const QString targetAddress = account ? account->address : normalizedAddress(target);
+        const QString targetName = account ? account->displayName : (party ? party->displayName : QString());
+        std::weak_ptr<SimulatedCallEndpoint> weak = other;
+        const qint64 id = d->id;
+        dispatchMain([weak, id, targetAddress, targetName] {
+            if (auto endpoint = weak.lock()) {
+                endpoint->dialogRemoteIdentityChanged(id, targetAddress, targetName);
+            }
+        });
+    } else if (account && account->endpoint.lock()) {
+        placeIncomingCall(farAddress, farName, account->address);
+    }
+    return 0;
+}
+
+void SimulatedCallServer::joinBridge(Dialog& d, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
+                                     bool moderator) {
+    d.bridge = bridge;
+    const bool clientIsCaller = d.callerIsClient && d.caller.lock();
+    auto client = clientIsCaller ? d.caller.lock() : d.callee.lock();
+    if (!client) {
+        return;
+    }
+    client->dialogJoinedConference(d.id, bridge);
+    const QString address = clientIsCaller ? d.callerAddress : d.calleeAddress;
+    const QString name = displayNameForAccount(address);
+    d.legParticipantId = bridge->addParticipant(name, address, moderator);
+}
+
+int SimulatedCallServer::mergeDialogs(qint64 survivingId, qint64 joiningId, const SimulatedCallEndpoint* by) {
+    Dialog* surviving = dialog(survivingId);
+    Dialog* joining = dialog(joiningId);
+    if (!surviving || !joining || !surviving->isOpen() || !joining->isOpen() ||
+        joining->state != DialogState::Connected) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    std::shared_ptr<SimulatedConferenceBridge> bridge = surviving->bridge;
+    if (!bridge) {
+        const QString number = QStringLiteral("adhoc-%1").arg(m_nextAdHoc++);
+        bridge = std::make_shared<SimulatedConferenceBridge>(number, QString(), true);
+        m_conferences.insert(number, bridge);
+        QString address;
+        const QString name = farEndName(*surviving, by, &address);
+        joinBridge(*surviving, bridge, true);
+        bridge->addParticipant(name, address);
+    }
+    if (joiningId != survivingId) {
+        QString address;
+        const QString name = farEndName(*joining, by, &address);
+        bridge->addParticipant(name, address);
+        // The joining call ends for the requester; its far end now talks on the bridge.
+        joining->state = DialogState::Ended;
+        for (auto& timer : joining->timers) {
+            timer->cancel();
+        }
+    }
+    return 0;
+}
+
+void SimulatedCallServer::dialOut(const QString& bridgeNumber, const QString& address,
+                                  std::function<void(int)> completion) {
+    auto bridge = conference(bridgeNumber);
+    auto finish = [completion](int code) {
+        if (completion) {
+            completion(code);
+        }
+    };
+    if (!bridge || bridge->isEnded()) {
+        dispatchMain([finish] { finish(SimulatedTelephonyCode::InvalidState); });
+        return;
+    }
+    Dialog& d = newDialog();
+    d.callerAddress = bridge->number();
+    d.callerDisplayName = bridge->subject();
+    d.calleeAddress = normalizedAddress(address);
+    d.dialOutBridge = bridge->number();
+    d.dialOutCompletion = finish;
+    const qint64 id = d.id;
+    if (const SimulatedRemotePartyScript* script = findParty(address)) {
+        const SimulatedRemotePartyScript copy = *script;
+        std::weak_ptr<SimulatedConferenceBridge> weakBridge = bridge;
+        if (copy.behavior == SimulatedRemotePartyScript::Behavior::Answer) {
+            later(id, copy.alertDelay + copy.answerDelay, [weakBridge, copy](Dialog& a) {
+                auto strong = weakBridge.lock();
+                if (!strong || strong->isEnded()) {
+                    return;
+                }
+                a.state = DialogState::Connected;
+                a.bridge = strong;
+                a.legParticipantId = strong->addParticipant(copy.displayName, a.calleeAddress);
+                if (a.dialOutCompletion) {
+                    auto done = std::move(a.dialOutCompletion);
+                    done(0);
+                }
+            });
+        } else {
+            runScript(id, copy);
+        }
+        return;
+    }
+    if (const Account* account = findAccount(address)) {
+        auto callee = account->endpoint.lock();
+        if (!callee) {
+            later(id, 0, [this](Dialog& f) { fail(f.id, SimulatedTelephonyCode::UserTemporarilyUnavailable, 480); });
+            return;
+        }
+        d.calleeAddress = account->address;
+        d.callee = callee;
+        d.calleeIsClient = true;
+        d.state = DialogState::Alerting;
+        later(id, 0, [](Dialog& o) {
+            if (auto endpoint = o.callee.lock()) {
+                endpoint->dialogOffered(o.id, o.callerAddress, o.callerDisplayName);
+            }
+        });
+        return;
+    }
+    later(id, 0, [this](Dialog& f) {
+        fail(f.id, SimulatedTelephonyCode::UserNotFound, SimulatedTelephonyCode::ProtocolNotFound);
+    });
+}
+
+int SimulatedCallServer::checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const {
+    auto bridge = conference(bridgeNumber);
+    if (!bridge) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    const QString expected = moderator ? bridge->moderatorPasscode() : bridge->passcode();
+    return expected.isEmpty() || expected == passcode ? 0 : SimulatedTelephonyCode::IncorrectPasscodeTryAgain;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "SimulatedRemotePartyScript.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ScheduledTimer;
+class SimulatedCallEndpoint;
+class SimulatedConferenceBridge;
+
+// The simulated call server: registrar, call routing between registered clients,
+// scripted remote parties, meet-me and ad-hoc conference bridges, mailboxes and desk
+// phones. Everything runs on the main thread; every delay goes through the current
+// Clock, so tests drive the far end with a ManualClock.
+//
+// Two faces: the control API (accounts, parties, conferences, remote-side actions),
+// used by tests and the demo deployment, and the client requests, used by the SDK
+// stand-in on behalf of its registered users.
+class SimulatedCallServer : public std::enable_shared_from_this<SimulatedCallServer> {
+public:
+    enum class DialogState { Routing = 0, Alerting = 1, Connected = 2, Failed = 3, Ended = 4 };
+
+    struct DeskPhone {
+        QString displayName;
+        QString uri;
+        bool available = true;
+    };
+
+    struct RegistrationResult {
+        int code = 0; // 0: registered
+        bool willRetry = false;
+    };
+
+    SimulatedCallServer();
+    ~SimulatedCallServer();
+    SimulatedCallServer(const SimulatedCallServer&) = delete;
+    SimulatedCallServer& operator=(const SimulatedCallServer&) = delete;
+
+    // The instance the SDK stand-in talks to unless it is given another; back to an
+    // empty server on resetSharedInstances().
+    static std::shared_ptr<SimulatedCallServer> sharedInstance();
+
+    // The registrar's host name, as registration reports it.
+    QString serverName() const { return m_serverName; }
+    void setServerName(const QString& name) { m_serverName = name; }
+
+    // Addresses compare without a "sip:" prefix and without case.
+    static QString normalizedAddress(const QString& address);
+
+    // --- Control API: accounts -------------------------------------------------------
+    void addAccount(const QString& address, const QString& password, const QString& displayName = QString());
+    bool removeAccount(const QString& address);
+    bool hasAccount(const QString& address) const;
+    QString displayNameForAccount(const QString& address) const;
+    // The next registrations of the account fail with the code (302 server ended,
+    // 304 maximum registrations exceeded, ...) until cleared.
+    void setRegistrationFailure(const QString& address, int code, bool willRetry = false);
+    void clearRegistrationFailure(const QString& address);
+    // Drops a live registration, as when another device takes the account over.
+    bool endRegistration(const QString& address, int code);
+    bool isRegistered(const QString& address) const;
+
+    void setVoicemailNumber(const QString& address, const QString& number);
+    QString voicemailNumber(const QString& address) const;
+    void setMessageWaiting(const QString& address, bool waiting, int newMessages = 0);
+    bool isMessageWaiting(const QString& address) const;
+
+    void addDeskPhone(const QString& address, const QString& displayName, const QString& uri, bool available = true);
+    void setDeskPhoneAvailable(const QString& address, const QString& uri, bool available);
+    QList<DeskPhone> deskPhones(const QString& address) const;
+
+    // --- Control API: far ends --------------------------------------------------------
+    void addRemoteParty(const QString& number, const SimulatedRemotePartyScript& script);
+    void removeRemoteParty(const QString& number);
+    std::shared_ptr<SimulatedConferenceBridge> addConference(const QString& number, const QString& subject);
+    std::shared_ptr<SimulatedConferenceBridge> conference(const QString& number) const;
+    // Ends a bridge for everybody; every client leg ends.
+    bool endConference(const QString& number);
+
+    // A scripted caller calls a registered user; answers the dialog id, 0 when the
+    // user is not registered.
+    qint64 placeIncomingCall(const QString& fromAddress, const QString& fromDisplayName, const QString& toAddress);
+    // The scripted side of a dialog acts.
+    bool remoteHangUp(qint64 dialogId);
+    bool remoteHold(qint64 dialogId, bool hold);
+
+    // What happened, for tests.
+    std::optional<DialogState> dialogState(qint64 dialogId) const;
+    QString dialogCallee(qint64 dialogId) const;
+    QString dialogCaller(qint64 dialogId) const;
+    QString dialogCalleeDisplayName(qint64 dialogId) const;
+    QString receivedDigits(qint64 dialogId) const;
+    bool isHeldByClient(qint64 dialogId) const;
+    QList<qint64> dialogIds() const;
+    // The newest dialog whose callee is the address, 0 for none.
+    qint64 lastDialogTo(const QString& address) const;
+
+    // Keeps a repeating script timer (the demo's talking participants) for the
+    // server's lifetime.
+    void keepTimer(std::shared_ptr<ScheduledTimer> timer);
+
+    // --- Client requests --------------------------------------------------------------
+    RegistrationResult registerEndpoint(const QString& address, const QString& password,
+                                        const std::weak_ptr<SimulatedCallEndpoint>& endpoint);
+    void unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint);
+    // Answers the new dialog id at once; routing happens later.
+    qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                     const QString& toAddress);
+    int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by);
+    int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode);
+    int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by);
+    int holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold);
+    int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit);
+    // Blind transfer of the far end to the target; the requester's leg ends.
+    int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target);
+    // The joining dialog's far end and the surviving dialog's far end meet on a new
+    // ad-hoc bridge; the surviving dialog becomes the requester's conference leg and
+    // the joining one ends for the requester. With joiningId == survivingId the call
+    // itself is escalated.
+    int mergeDialogs(qint64 survivingId, qint64 joiningId, const SimulatedCallEndpoint* by);
+    // Dials a party into a bridge; the completion gets 0 once it joined, else a code.
+    void dialOut(const QString& bridgeNumber, const QString& address, std::function<void(int code)> completion);
+    // Sends a passcode for a bridge; 0 when right.
+    int checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const;
+
+private:
+    struct Account;
+    struct Dialog;
+
+    Account* findAccount(const QString& address);
+    const Account* findAccount(const QString& address) const;
+    const SimulatedRemotePartyScript* findParty(const QString& address) const;
+    std::shared_ptr<SimulatedCallEndpoint> registeredEndpoint(const QString& address) const;
+    Dialog* dialog(qint64 dialogId);
+    const Dialog* dialog(qint64 dialogId) const;
+    Dialog& newDialog();
+    void later(qint64 dialogId, double seconds, std::function<void(Dialog&)> work);
+    void route(qint64 dialogId);
+    void runScript(qint64 dialogId, const SimulatedRemotePartyScript& script);
+    void connect(qint64 dialogId);
+    void fail(qint64 dialogId, int code, int protocolCode);
+    void endDialog(Dialog& dialog, const SimulatedCallEndpoint* by);
+    void joinBridge(Dialog& dialog, const std::shared_ptr<SimulatedConferenceBridge>& bridge, bool moderator);
+    std::shared_ptr<SimulatedCallEndpoint> otherSide(const Dialog& dialog, const SimulatedCallEndpoint* by) const;
+    QString farEndName(const Dialog& dialog, const SimulatedCallEndpoint* by, QString* address) const;
+
+    QString m_serverName = QStringLiteral("sip.lorimel.test");
+    std::vector<std::unique_ptr<Account>> m_accounts;
+    QHash<QString, SimulatedRemotePartyScript> m_parties;
+    QHash<QString, std::shared_ptr<SimulatedConferenceBridge>> m_conferences;
+    std::vector<std::unique_ptr<Dialog>> m_dialogs;
+    std::vector<std::shared_ptr<ScheduledTimer>> m_keptTimers;
+    qint64 m_nextDialogId = 1;
+    int m_nextAdHoc = 1;
+};

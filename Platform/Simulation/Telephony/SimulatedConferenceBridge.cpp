@@ -1,0 +1,257 @@
+#include "SimulatedConferenceBridge.h"
+
+#include "SimulatedConferenceListener.h"
+
+#include "Platform/Foundation/Clock.h"
+
+SimulatedConferenceBridge::SimulatedConferenceBridge(QString number, QString subject, bool adHoc)
+    : m_number(std::move(number)), m_subject(std::move(subject)), m_adHoc(adHoc) {}
+
+void SimulatedConferenceBridge::setSubject(const QString& subject) {
+    if (subject == m_subject) {
+        return;
+    }
+    m_subject = subject;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::SubjectChanged;
+    event.text = subject;
+    publish(event);
+}
+
+std::optional<SimulatedConferenceParticipant>
+SimulatedConferenceBridge::participant(const QString& participantId) const {
+    const int index = indexOf(m_participants, participantId);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return m_participants.at(index);
+}
+
+QString SimulatedConferenceBridge::nextParticipantId() {
+    return QStringLiteral("%1-p%2").arg(m_number).arg(m_nextId++);
+}
+
+int SimulatedConferenceBridge::indexOf(const QList<SimulatedConferenceParticipant>& list,
+                                       const QString& participantId) const {
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).participantId == participantId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString SimulatedConferenceBridge::addParticipant(const QString& displayName, const QString& address, bool moderator) {
+    if (m_ended) {
+        return QString();
+    }
+    SimulatedConferenceParticipant participant;
+    participant.participantId = nextParticipantId();
+    participant.displayName = displayName;
+    participant.address = address;
+    participant.moderator = moderator;
+    participant.enterDate = Clock::current().now();
+    m_participants.append(participant);
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::ParticipantJoined;
+    event.participant = participant;
+    publish(event);
+    return participant.participantId;
+}
+
+QString SimulatedConferenceBridge::addPendingParticipant(const QString& displayName, const QString& address) {
+    if (m_ended) {
+        return QString();
+    }
+    SimulatedConferenceParticipant participant;
+    participant.participantId = nextParticipantId();
+    participant.displayName = displayName;
+    participant.address = address;
+    m_pending.append(participant);
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::PendingAdded;
+    event.participant = participant;
+    publish(event);
+    return participant.participantId;
+}
+
+bool SimulatedConferenceBridge::removeParticipant(const QString& participantId) {
+    const int index = indexOf(m_participants, participantId);
+    if (index < 0) {
+        return false;
+    }
+    if (m_talkers.removeAll(participantId) > 0) {
+        SimulatedConferenceEvent talkers;
+        talkers.type = SimulatedConferenceEvent::Type::TalkersChanged;
+        talkers.talkerIds = m_talkers;
+        publish(talkers);
+    }
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::ParticipantLeft;
+    event.participant = m_participants.takeAt(index);
+    publish(event);
+    return true;
+}
+
+bool SimulatedConferenceBridge::setTalking(const QString& participantId, bool talking) {
+    const int index = indexOf(m_participants, participantId);
+    if (index < 0 || m_participants.at(index).talking == talking) {
+        return index >= 0;
+    }
+    m_participants[index].talking = talking;
+    if (talking) {
+        m_talkers.prepend(participantId);
+    } else {
+        m_talkers.removeAll(participantId);
+    }
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::TalkersChanged;
+    event.talkerIds = m_talkers;
+    event.participant = m_participants.at(index);
+    publish(event);
+    return true;
+}
+
+bool SimulatedConferenceBridge::updateParticipant(const QString& participantId,
+                                                  const std::function<void(SimulatedConferenceParticipant&)>& change) {
+    const int index = indexOf(m_participants, participantId);
+    if (index < 0 || !change) {
+        return false;
+    }
+    change(m_participants[index]);
+    m_participants[index].participantId = participantId;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::ParticipantUpdated;
+    event.participant = m_participants.at(index);
+    publish(event);
+    return true;
+}
+
+bool SimulatedConferenceBridge::admitPendingParticipant(const QString& participantId, bool admit) {
+    const int index = indexOf(m_pending, participantId);
+    if (index < 0) {
+        return false;
+    }
+    SimulatedConferenceParticipant participant = m_pending.takeAt(index);
+    SimulatedConferenceEvent removed;
+    removed.type = SimulatedConferenceEvent::Type::PendingRemoved;
+    removed.participant = participant;
+    removed.value = admit ? 1 : 2;
+    publish(removed);
+    if (admit) {
+        participant.enterDate = Clock::current().now();
+        m_participants.append(participant);
+        SimulatedConferenceEvent joined;
+        joined.type = SimulatedConferenceEvent::Type::ParticipantJoined;
+        joined.participant = participant;
+        publish(joined);
+    }
+    return true;
+}
+
+bool SimulatedConferenceBridge::cancelPendingParticipant(const QString& participantId) {
+    const int index = indexOf(m_pending, participantId);
+    if (index < 0) {
+        return false;
+    }
+    SimulatedConferenceEvent removed;
+    removed.type = SimulatedConferenceEvent::Type::PendingRemoved;
+    removed.participant = m_pending.takeAt(index);
+    removed.value = 3;
+    publish(removed);
+    return true;
+}
+
+bool SimulatedConferenceBridge::setRecordingStatus(int status, const QString& description) {
+    if (status < 0 || status > 2) {
+        return false;
+    }
+    if (!description.isNull()) {
+        m_recordingDescription = description;
+    }
+    if (status == m_recordingStatus) {
+        return true;
+    }
+    m_recordingStatus = status;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::RecordingChanged;
+    event.value = status;
+    publish(event);
+    return true;
+}
+
+void SimulatedConferenceBridge::setLocked(bool locked) {
+    if (locked == m_locked) {
+        return;
+    }
+    m_locked = locked;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::LockChanged;
+    event.value = locked ? 1 : 0;
+    publish(event);
+}
+
+void SimulatedConferenceBridge::setLectureModeActive(bool active) {
+    if (active == m_lectureMode) {
+        return;
+    }
+    m_lectureMode = active;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::LectureModeChanged;
+    event.value = active ? 1 : 0;
+    publish(event);
+}
+
+void SimulatedConferenceBridge::setVideoLayout(int layout) {
+    if (layout == m_videoLayout) {
+        return;
+    }
+    m_videoLayout = layout;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::LayoutChanged;
+    event.value = layout;
+    publish(event);
+}
+
+bool SimulatedConferenceBridge::muteAll() {
+    for (const auto& participant : m_participants) {
+        if (!participant.moderator && !participant.audioMutedByServer) {
+            updateParticipant(participant.participantId,
+                              [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = true; });
+        }
+    }
+    return true;
+}
+
+void SimulatedConferenceBridge::end() {
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::Ended;
+    publish(event);
+    m_listeners.clear();
+}
+
+void SimulatedConferenceBridge::addListener(const std::weak_ptr<SimulatedConferenceListener>& listener) {
+    m_listeners.push_back(listener);
+}
+
+void SimulatedConferenceBridge::removeListener(const SimulatedConferenceListener* listener) {
+    std::erase_if(m_listeners, [listener](const auto& weak) {
+        auto strong = weak.lock();
+        return !strong || strong.get() == listener;
+    });
+}
+
+void SimulatedConferenceBridge::publish(const SimulatedConferenceEvent& event) {
+    // A listener may detach while it hears the event: walk a copy.
+    const auto listeners = m_listeners;
+    for (const auto& weak : listeners) {
+        if (auto listener = weak.lock()) {
+            listener->conferenceBridgeDidChange(event);
+        }
+    }
+    std::erase_if(m_listeners, [](const auto& weak) { return weak.expired(); });
+}

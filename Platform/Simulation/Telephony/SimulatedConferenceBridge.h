@@ -1,0 +1,91 @@
+#pragma once
+
+#include "SimulatedConferenceEvent.h"
+#include "SimulatedConferenceParticipant.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SimulatedConferenceListener;
+
+// A meet-me or ad-hoc conference on the simulated call server. Tests and the demo
+// script it (people join, leave, talk, wait in the lobby); clients attached to it
+// hear every change as an event, synchronously, on the main thread.
+class SimulatedConferenceBridge : public std::enable_shared_from_this<SimulatedConferenceBridge> {
+public:
+    SimulatedConferenceBridge(QString number, QString subject, bool adHoc);
+
+    const QString& number() const { return m_number; }
+    const QString& subject() const { return m_subject; }
+    void setSubject(const QString& subject);
+    bool isAdHoc() const { return m_adHoc; }
+    bool isEnded() const { return m_ended; }
+
+    // Who is in the meeting and who waits in the lobby, in order of arrival.
+    QList<SimulatedConferenceParticipant> participants() const { return m_participants; }
+    QList<SimulatedConferenceParticipant> pendingParticipants() const { return m_pending; }
+    std::optional<SimulatedConferenceParticipant> participant(const QString& participantId) const;
+    QStringList talkerIds() const { return m_talkers; }
+
+    // Scripting: a participant joins (or waits in the lobby when the meeting is locked
+    // or asks for admission); answers the participant id.
+    QString addParticipant(const QString& displayName, const QString& address, bool moderator = false);
+    QString addPendingParticipant(const QString& displayName, const QString& address);
+    bool removeParticipant(const QString& participantId);
+    bool setTalking(const QString& participantId, bool talking);
+    bool updateParticipant(const QString& participantId,
+                           const std::function<void(SimulatedConferenceParticipant&)>& change);
+    // A waiting participant is let in (true) or sent away (false).
+    bool admitPendingParticipant(const QString& participantId, bool admit);
+    bool cancelPendingParticipant(const QString& participantId);
+
+    // Meeting state.
+    int recordingStatus() const { return m_recordingStatus; }
+    QString recordingDescription() const { return m_recordingDescription; }
+    bool setRecordingStatus(int status, const QString& description = QString());
+    bool isLocked() const { return m_locked; }
+    void setLocked(bool locked);
+    bool isLectureModeActive() const { return m_lectureMode; }
+    void setLectureModeActive(bool active);
+    int videoLayout() const { return m_videoLayout; }
+    void setVideoLayout(int layout);
+    // A passcode the dialling client must send before it is let in; empty for none.
+    QString passcode() const { return m_passcode; }
+    void setPasscode(const QString& passcode) { m_passcode = passcode; }
+    QString moderatorPasscode() const { return m_moderatorPasscode; }
+    void setModeratorPasscode(const QString& passcode) { m_moderatorPasscode = passcode; }
+    bool muteAll();
+    // Ends the meeting for everybody.
+    void end();
+
+    // Clients attached to the bridge hear its events until they detach or die.
+    void addListener(const std::weak_ptr<SimulatedConferenceListener>& listener);
+    void removeListener(const SimulatedConferenceListener* listener);
+
+private:
+    void publish(const SimulatedConferenceEvent& event);
+    int indexOf(const QList<SimulatedConferenceParticipant>& list, const QString& participantId) const;
+    QString nextParticipantId();
+
+    QString m_number;
+    QString m_subject;
+    bool m_adHoc = false;
+    bool m_ended = false;
+    QList<SimulatedConferenceParticipant> m_participants;
+    QList<SimulatedConferenceParticipant> m_pending;
+    QStringList m_talkers;
+    int m_recordingStatus = 0;
+    QString m_recordingDescription;
+    bool m_locked = false;
+    bool m_lectureMode = false;
+    int m_videoLayout = 1;
+    QString m_passcode;
+    QString m_moderatorPasscode;
+    int m_nextId = 1;
+    std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SimulatedConferenceParticipant.h"
+
+#include <QStringList>
+
+// What a conference bridge tells the clients attached to it.
+struct SimulatedConferenceEvent {
+    enum class Type {
+        ParticipantJoined,
+        ParticipantLeft,
+        ParticipantUpdated,
+        TalkersChanged,   // talkerIds: who is talking now, loudest first
+        PendingAdded,     // participant waits in the lobby
+        PendingRemoved,   // value: 1 admitted, 2 refused, 3 gave up
+        RecordingChanged, // value: 0 not recording, 1 recording, 2 paused
+        LockChanged,      // value: 1 locked
+        LectureModeChanged,
+        SubjectChanged,
+        LayoutChanged, // value: the layout number
+        Ended,
+    };
+
+    Type type = Type::ParticipantUpdated;
+    SimulatedConferenceParticipant participant;
+    QStringList talkerIds;
+    int value = 0;
+    QString text;
+};

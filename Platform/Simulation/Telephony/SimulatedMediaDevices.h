@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The machine's media devices where it has none (a build or test machine): a
+// built-in microphone, speakers and a camera, which tests plug in and out. HID
+// telephony headsets are simulated here as well.
+class SimulatedMediaDevices {
+public:
+    enum class Kind { Microphone = 0, Speaker = 1, Camera = 2 };
+
+    struct Device {
+        QString name;
+        QString uniqueId;
+        int type = 0; // transport: 2/3 wired, 4 built-in, 5 Bluetooth
+        bool builtIn = false;
+    };
+
+    using ChangeHandler = std::function<void(Kind)>;
+    using HIDHandler = std::function<void(const QString& event, const QString& deviceName, unsigned value)>;
+
+    SimulatedMediaDevices();
+
+    // Back to the built-in set on resetSharedInstances().
+    static SimulatedMediaDevices& sharedInstance();
+
+    QList<Device> devices(Kind kind) const;
+    void plugIn(Kind kind, const Device& device);
+    bool unplug(Kind kind, const QString& uniqueId);
+
+    // Listeners hear list changes on the main thread, synchronously; the handle
+    // keeps the registration.
+    std::shared_ptr<void> addChangeHandler(ChangeHandler handler);
+
+    // HID telephony headsets: a device connects ("status"), a button is pressed
+    // ("button") or the service (de)activates ("active").
+    std::shared_ptr<void> addHIDHandler(HIDHandler handler);
+    void setHIDDeviceStatus(const QString& deviceName, unsigned status);
+    void pressHIDButton(const QString& deviceName, unsigned button);
+    void setHIDActive(bool active);
+    // Another application on this machine (a headset vendor's) registers with the SDK
+    // or leaves it ("externalApp").
+    void setExternalAppRegistered(const QString& appId, bool registered);
+
+private:
+    void reset();
+    void notify(Kind kind);
+
+    QList<Device> m_devices[3];
+    std::vector<std::weak_ptr<ChangeHandler>> m_handlers;
+    std::vector<std::weak_ptr<HIDHandler>> m_hidHandlers;
+};

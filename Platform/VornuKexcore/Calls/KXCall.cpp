@@ -1,0 +1,742 @@
+#include "KXCall.h"
+
+#include "KXAudioDetails.h"
+#include "KXCallDelegate.h"
+#include "KXCallService.h"
+#include "KXVideoChannel.h"
+#include "KXVideoDetails.h"
+#include "KXVideoResolutionPreference.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedTelephonyCodes.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<qint64> nextCallId{1};
+std::atomic<qint32> nextChannelId{1};
+
+// A failed call that nobody ends is cleared after this long.
+constexpr double FailedCallLifetime = 30.0;
+
+using Denial = KXCapabilityDenialReason;
+
+QChar digitCharacter(KXDTMFTone tone) {
+    static const QString digits = QStringLiteral("0123456789*#ABCD");
+    const int index = static_cast<int>(tone);
+    return index >= 0 && index < digits.size() ? digits.at(index) : QChar();
+}
+
+} // namespace
+
+KXCall::KXCall(Token, std::weak_ptr<KXCallService> service, std::shared_ptr<SimulatedCallServer> server, bool incoming)
+    : m_service(std::move(service)), m_server(std::move(server)), m_callId(nextCallId++), m_incoming(incoming) {}
+
+KXCall::~KXCall() {
+    if (m_failureCleanup) {
+        m_failureCleanup->cancel();
+    }
+}
+
+std::shared_ptr<KXCall> KXCall::make(std::weak_ptr<KXCallService> service, std::shared_ptr<SimulatedCallServer> server,
+                                     bool incoming) {
+    auto call = std::make_shared<KXCall>(Token{}, std::move(service), server, incoming);
+    call->m_conference = KXConference::make(call, server);
+    return call;
+}
+
+QString KXCall::remoteNumber() const {
+    QString number = SimulatedCallServer::normalizedAddress(m_remoteAddress);
+    const int at = number.indexOf(QLatin1Char('@'));
+    return at < 0 ? number : number.left(at);
+}
+
+std::shared_ptr<KXParticipant> KXCall::remoteParticipant() const {
+    return std::make_shared<KXParticipant>(m_remoteAddress, m_remoteDisplayName, m_remoteAddress, false);
+}
+
+bool KXCall::isLive() const { return m_state != KXCallState::Ended; }
+
+bool KXCall::isTalking() const {
+    switch (m_state) {
+    case KXCallState::Established:
+    case KXCallState::Holding:
+    case KXCallState::Held:
+    case KXCallState::Unholding:
+    case KXCallState::VideoUpdating:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Capabilities ---------------------------------------------------------------------
+
+std::shared_ptr<KXCapability> KXCall::startCapability() const {
+    return KXCapability::when(!m_incoming && m_state == KXCallState::Idle && !m_startRequested, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::acceptCapability() const {
+    return KXCapability::when(m_incoming && (m_state == KXCallState::Alerting || m_state == KXCallState::Ignored),
+                              Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::denyCapability() const { return acceptCapability(); }
+
+std::shared_ptr<KXCapability> KXCall::ignoreCapability() const {
+    return KXCapability::when(m_incoming && m_state == KXCallState::Alerting, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::endCapability() const {
+    return KXCapability::when(m_state != KXCallState::Ended && m_state != KXCallState::Ending, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::sendDigitCapability() const {
+    return KXCapability::when(m_state == KXCallState::Established, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::joinCapability() const {
+    if (!m_remote) {
+        return KXCapability::denied(Denial::CallIsNotRemote);
+    }
+    return KXCapability::when(m_state == KXCallState::Established, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::holdCapability() const {
+    if (m_remote) {
+        return KXCapability::denied(Denial::CallIsRemote);
+    }
+    return KXCapability::when(m_state == KXCallState::Established, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::unholdCapability() const {
+    if (m_remote) {
+        return KXCapability::denied(Denial::CallIsRemote);
+    }
+    return KXCapability::when(m_state == KXCallState::Held, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::transferCapability() const {
+    if (m_isConference) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
+    return KXCapability::when(m_state == KXCallState::Established || m_state == KXCallState::Held,
+                              Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::transferToCallCapability(const std::shared_ptr<KXCall>& other) const {
+    if (!other || other.get() == this || other->isConference()) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
+    const bool otherReady = other->state() == KXCallState::Established || other->state() == KXCallState::Held;
+    return KXCapability::when(KXCapability::isAllowed(transferCapability()) && otherReady, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::updateVideoModeCapability() const {
+    auto service = m_service.lock();
+    if (!service || !KXCapability::isAllowed(service->videoCapability())) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
+    return KXCapability::when(m_state == KXCallState::Idle || m_state == KXCallState::Established,
+                              Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::muteCapability() const {
+    if (m_audioMuted) {
+        return KXCapability::denied(Denial::InvalidState);
+    }
+    return KXCapability::when(isLive() && m_state != KXCallState::Failed, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::unmuteCapability() const {
+    return KXCapability::when(m_audioMuted && isLive(), Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXCall::multiVideoChannelsCapability() const {
+    return KXCapability::when(m_isConference, Denial::NotSupported);
+}
+
+std::shared_ptr<KXCapability> KXCall::addCollaborationCapability() const {
+    // Content sharing comes with the collaboration service, which this user lacks.
+    return KXCapability::denied(Denial::NotSupported);
+}
+
+// --- Delivery ---------------------------------------------------------------------------
+
+void KXCall::later(std::function<void(KXCall&)> work) {
+    std::weak_ptr<KXCall> weak = weak_from_this();
+    dispatchMain([weak, work = std::move(work)] {
+        if (auto self = weak.lock()) {
+            work(*self);
+        }
+    });
+}
+
+void KXCall::notify(std::function<void(KXCallDelegate&, const std::shared_ptr<KXCall>&)> callback) {
+    std::weak_ptr<KXCall> weak = weak_from_this();
+    dispatchMain([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        if (delegate) {
+            callback(*delegate, self);
+        }
+    });
+}
+
+void KXCall::complete(KXCompletionHandler handler, std::optional<Error> error) {
+    if (!handler) {
+        return;
+    }
+    dispatchMain([handler = std::move(handler), error = std::move(error)] { handler(error); });
+}
+
+void KXCall::finish(KXCallEndReason reason) {
+    if (m_state == KXCallState::Ended) {
+        return;
+    }
+    m_state = KXCallState::Ended;
+    if (m_failureCleanup) {
+        m_failureCleanup->cancel();
+        m_failureCleanup.reset();
+    }
+    releaseVideoChannels();
+    m_conference->detach();
+    notify([reason](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidEnd(c, reason); });
+    if (auto service = m_service.lock()) {
+        service->removeCall(shared_from_this());
+    }
+}
+
+// --- Operations ---------------------------------------------------------------------------
+
+void KXCall::start() {
+    // Callers start calls from a worker thread: the work itself runs on the main thread.
+    std::weak_ptr<KXCall> weak = weak_from_this();
+    dispatchMain([weak] {
+        if (auto self = weak.lock()) {
+            self->startOnMainThread();
+        }
+    });
+}
+
+void KXCall::startOnMainThread() {
+    if (!KXCapability::isAllowed(startCapability())) {
+        return;
+    }
+    m_startRequested = true;
+    auto service = m_service.lock();
+    if (!service || !service->isAvailable()) {
+        m_state = KXCallState::Failed;
+        notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            d.callDidFailWithError(c, KXMakeError(KXErrorNotRegistered));
+        });
+        finish(KXCallEndReason::Failure);
+        return;
+    }
+    m_state = KXCallState::Initiating;
+    notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidStart(c); });
+    if (m_remoteAddress.isEmpty()) {
+        handleFailed(KXErrorInvalidParameter, 0);
+        return;
+    }
+    m_dialogId = m_server->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress);
+}
+
+void KXCall::accept(KXCompletionHandler completionHandler) {
+    auto service = m_service.lock();
+    if (!KXCapability::isAllowed(acceptCapability()) || !service) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    const SimulatedCallEndpoint* self = service->endpoint().lock().get();
+    const int code = m_server->answerDialog(m_dialogId, self);
+    if (code != 0) {
+        complete(std::move(completionHandler), KXMakeError(code));
+        return;
+    }
+    later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        if (call.m_state != KXCallState::Alerting && call.m_state != KXCallState::Ignored) {
+            return;
+        }
+        call.m_answered = true;
+        call.m_state = KXCallState::Established;
+        if (call.m_videoMode != KXVideoMode::None && call.m_videoMode != KXVideoMode::Disable) {
+            call.updateVideoChannels(call.m_videoMode);
+        }
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidEstablish(c); });
+        call.complete(std::move(completionHandler), std::nullopt);
+    });
+}
+
+void KXCall::ignore() {
+    if (!KXCapability::isAllowed(ignoreCapability())) {
+        return;
+    }
+    m_state = KXCallState::Ignored;
+    notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callWasIgnored(c); });
+}
+
+void KXCall::end(KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(endCapability())) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    auto service = m_service.lock();
+    if (m_dialogId != 0 && service) {
+        if (m_incoming && !m_answered && (m_state == KXCallState::Alerting || m_state == KXCallState::Ignored)) {
+            // Ending an unanswered incoming call turns it down.
+            m_server->rejectDialog(m_dialogId, service->endpoint().lock().get(), KXErrorRejected,
+                                   SimulatedTelephonyCode::ProtocolDecline);
+        } else {
+            m_server->hangUpDialog(m_dialogId, service->endpoint().lock().get());
+        }
+    }
+    m_state = KXCallState::Ending;
+    later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        call.finish(KXCallEndReason::Local);
+        call.complete(std::move(completionHandler), std::nullopt);
+    });
+}
+
+void KXCall::denyWithCompletionHandler(KXCompletionHandler completionHandler) {
+    denyWithReason(KXCallDenialReason::Busy, std::move(completionHandler));
+}
+
+void KXCall::denyWithReason(KXCallDenialReason reason, KXCompletionHandler completionHandler) {
+    auto service = m_service.lock();
+    if (!KXCapability::isAllowed(denyCapability()) || !service) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    int code = KXErrorBusy;
+    int protocolCode = SimulatedTelephonyCode::ProtocolBusyHere;
+    if (reason == KXCallDenialReason::Forbidden) {
+        code = KXErrorRejected;
+        protocolCode = SimulatedTelephonyCode::ProtocolForbidden;
+    } else if (reason == KXCallDenialReason::TemporarilyUnavailable) {
+        code = KXErrorUserTemporarilyUnavailable;
+        protocolCode = 480;
+    }
+    m_server->rejectDialog(m_dialogId, service->endpoint().lock().get(), code, protocolCode);
+    later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        if (call.m_state == KXCallState::Ended) {
+            return;
+        }
+        call.m_state = KXCallState::Ended;
+        call.m_conference->detach();
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidDeny(c); });
+        call.complete(std::move(completionHandler), std::nullopt);
+        if (auto owner = call.m_service.lock()) {
+            owner->removeCall(call.shared_from_this());
+        }
+    });
+}
+
+void KXCall::holdWithCompletionHandler(KXCompletionHandler completionHandler) {
+    changeHold(true, std::move(completionHandler));
+}
+
+void KXCall::unholdWithCompletionHandler(KXCompletionHandler completionHandler) {
+    changeHold(false, std::move(completionHandler));
+}
+
+void KXCall::changeHold(bool hold, KXCompletionHandler completionHandler) {
+    auto service = m_service.lock();
+    if (!KXCapability::isAllowed(hold ? holdCapability() : unholdCapability()) || !service) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    const int code = m_server->holdDialog(m_dialogId, service->endpoint().lock().get(), hold);
+    if (code != 0) {
+        complete(std::move(completionHandler), KXMakeError(code));
+        return;
+    }
+    const KXCallState passing = hold ? KXCallState::Holding : KXCallState::Unholding;
+    m_state = passing;
+    later([hold, passing, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        if (call.m_state != passing) {
+            call.complete(std::move(completionHandler), KXMakeError(KXErrorCallTerminated));
+            return;
+        }
+        call.m_state = hold ? KXCallState::Held : KXCallState::Established;
+        call.notify([hold](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            hold ? d.callDidHold(c) : d.callDidUnhold(c);
+        });
+        call.complete(std::move(completionHandler), std::nullopt);
+    });
+}
+
+void KXCall::muteAudio(bool mute, KXCompletionHandler completionHandler) {
+    const auto capability = mute ? muteCapability() : unmuteCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    later([mute, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        call.m_audioMuted = mute;
+        call.notify([mute](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidMuteAudio(c, mute); });
+        call.complete(std::move(completionHandler), std::nullopt);
+    });
+}
+
+void KXCall::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateVideoModeCapability())) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    if (m_state == KXCallState::Idle) {
+        // Before the call starts the mode only shapes the offer.
+        m_videoMode = mode;
+        complete(std::move(completionHandler), std::nullopt);
+        return;
+    }
+    m_state = KXCallState::VideoUpdating;
+    later([mode, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
+        if (call.m_state != KXCallState::VideoUpdating) {
+            call.complete(std::move(completionHandler), KXMakeError(KXErrorCallTerminated));
+            return;
+        }
+        call.m_state = KXCallState::Established;
+        call.updateVideoChannels(mode);
+        call.complete(std::move(completionHandler), std::nullopt);
+    });
+}
+
+void KXCall::acceptVideo(KXVideoMode mode, KXCompletionHandler completionHandler) {
+    if (m_state == KXCallState::Alerting || m_state == KXCallState::Ignored) {
+        m_videoMode = mode;
+        accept(std::move(completionHandler));
+        return;
+    }
+    notify([mode](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidAcceptVideoAddRequest(c, mode); });
+    setVideoMode(mode, std::move(completionHandler));
+}
+
+void KXCall::joinWithStatusHandler(JoinStatusHandler statusHandler) {
+    if (!statusHandler) {
+        return;
+    }
+    if (!KXCapability::isAllowed(joinCapability())) {
+        dispatchMain([statusHandler] { statusHandler(KXJoinStatus::None, KXMakeError(KXErrorInvalidState)); });
+        return;
+    }
+    later([statusHandler](KXCall& call) {
+        statusHandler(KXJoinStatus::Started, std::nullopt);
+        statusHandler(KXJoinStatus::WaitingForMediaResources, std::nullopt);
+        call.m_remote = false;
+        statusHandler(KXJoinStatus::Completed, std::nullopt);
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidJoin(c); });
+    });
+}
+
+void KXCall::sendDigit(KXDTMFTone tone) {
+    auto service = m_service.lock();
+    const QChar digit = digitCharacter(tone);
+    if (!KXCapability::isAllowed(sendDigitCapability()) || !service || digit.isNull()) {
+        return;
+    }
+    m_server->sendDigit(m_dialogId, service->endpoint().lock().get(), digit);
+}
+
+void KXCall::transferToRemoteAddress(const QString& remoteAddress, TransferStatusHandler statusHandler) {
+    auto report = [statusHandler](KXTransferStatus status, std::optional<Error> error) {
+        if (statusHandler) {
+            dispatchMain([statusHandler, status, error] { statusHandler(status, error); });
+        }
+    };
+    auto service = m_service.lock();
+    if (!KXCapability::isAllowed(transferCapability()) || !service || remoteAddress.trimmed().isEmpty()) {
+        report(KXTransferStatus::None,
+               KXMakeError(remoteAddress.trimmed().isEmpty() ? KXErrorInvalidParameter : KXErrorInvalidState));
+        return;
+    }
+    const KXCallState previous = m_state;
+    m_state = KXCallState::Transferring;
+    report(KXTransferStatus::Started, std::nullopt);
+    const int code = m_server->transferDialog(m_dialogId, service->endpoint().lock().get(), remoteAddress.trimmed());
+    if (code != 0) {
+        later([previous](KXCall& call) {
+            if (call.m_state == KXCallState::Transferring) {
+                call.m_state = previous;
+            }
+        });
+        report(KXTransferStatus::None, KXMakeError(code));
+        return;
+    }
+    report(KXTransferStatus::Accepted, std::nullopt);
+    report(KXTransferStatus::StatusCompleted, std::nullopt);
+    later([](KXCall& call) {
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidTransfer(c); });
+        call.finish(KXCallEndReason::Normal);
+    });
+}
+
+void KXCall::transferToCall(const std::shared_ptr<KXCall>& call, TransferStatusHandler statusHandler) {
+    if (!KXCapability::isAllowed(transferToCallCapability(call))) {
+        if (statusHandler) {
+            dispatchMain([statusHandler] { statusHandler(KXTransferStatus::None, KXMakeError(KXErrorInvalidState)); });
+        }
+        return;
+    }
+    // The far end of this call is connected to the far end of the other one; both of
+    // the user's calls end.
+    const QString target = call->remoteAddress();
+    std::weak_ptr<KXCall> other = call;
+    transferToRemoteAddress(target, [statusHandler, other](KXTransferStatus status, const std::optional<Error>& error) {
+        if (status == KXTransferStatus::StatusCompleted) {
+            if (auto strong = other.lock()) {
+                strong->end();
+            }
+        }
+        if (statusHandler) {
+            statusHandler(status, error);
+        }
+    });
+}
+
+void KXCall::addCollaborationWithCompletionHandler(KXCompletionHandler completionHandler) {
+    complete(std::move(completionHandler), KXMakeError(KXErrorNotSupported));
+}
+
+void KXCall::readAudioDetailsWithCompletionHandler(AudioDetailsHandler completionHandler) {
+    if (!completionHandler) {
+        return;
+    }
+    std::shared_ptr<KXAudioDetails> details;
+    if (isTalking()) {
+        details = std::make_shared<KXAudioDetails>();
+        details->codec = QStringLiteral("OPUS");
+        details->encryptionType = 1;
+        details->packetizationMilliseconds = 20;
+        details->roundTripTimeMilliseconds = 42;
+        details->numberOfPacketsTransmitted = 1500;
+        details->numberOfPacketsReceived = 1498;
+        details->numberOfBytesTransmitted = 240000;
+        details->numberOfBytesReceived = 239680;
+        details->averageLocalJitterMilliseconds = 3;
+        details->averageRemoteJitterMilliseconds = 4;
+        details->currentBufferSizeMilliseconds = 40;
+        details->preferredBufferSizeMilliseconds = 40;
+    }
+    dispatchMain([completionHandler, details] { completionHandler(details); });
+}
+
+void KXCall::readVideoDetailsWithCompletionHandler(VideoDetailsHandler completionHandler) {
+    if (!completionHandler) {
+        return;
+    }
+    QList<std::shared_ptr<KXVideoDetails>> list;
+    if (isTalking()) {
+        for (const auto& channel : m_videoChannels) {
+            auto details = std::make_shared<KXVideoDetails>();
+            details->channelId = static_cast<quint32>(channel->channelId());
+            details->codec = QStringLiteral("H.264");
+            details->roundTripTimeMilliseconds = 42;
+            details->encryptionType = 1;
+            auto statistics = std::make_shared<KXVideoStatistics>();
+            statistics->width = 1280;
+            statistics->height = 720;
+            statistics->actualFrameRate = 30.0;
+            statistics->actualBitrate = 1200;
+            statistics->targetBitrate = 1500;
+            statistics->jitterBufferSizeMilliseconds = 60;
+            if (channel->receivesVideo()) {
+                details->receiveStatistics = statistics;
+            } else {
+                details->transmitStatistics = statistics;
+            }
+            list.append(details);
+        }
+    }
+    dispatchMain([completionHandler, list] { completionHandler(list); });
+}
+
+void KXCall::setReceiveVideoResolutionPreferences(
+    const QList<std::shared_ptr<KXVideoResolutionPreference>>& preferences, KXCompletionHandler completionHandler) {
+    if (preferences.isEmpty() || preferences.size() > 4) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidParameter));
+        return;
+    }
+    m_receiveChannelCount = preferences.size();
+    if (m_state == KXCallState::Established && m_videoMode != KXVideoMode::None &&
+        m_videoMode != KXVideoMode::Disable) {
+        later([](KXCall& call) { call.updateVideoChannels(call.m_videoMode); });
+    }
+    complete(std::move(completionHandler), std::nullopt);
+}
+
+// --- Video channels -------------------------------------------------------------------
+
+void KXCall::updateVideoChannels(KXVideoMode mode) {
+    m_videoMode = mode;
+    releaseVideoChannels();
+    m_videoChannels.clear();
+    const bool wantsVideo = mode != KXVideoMode::None && mode != KXVideoMode::Disable;
+    if (wantsVideo) {
+        const int count = m_isConference ? m_receiveChannelCount : 1;
+        for (int i = 0; i < count; ++i) {
+            auto channel = std::make_shared<KXVideoChannel>(nextChannelId++, false);
+            KXMediaDirection direction = KXMediaDirection::SendReceive;
+            if (mode == KXVideoMode::ReceiveOnly) {
+                direction = KXMediaDirection::ReceiveOnly;
+            } else if (mode == KXVideoMode::SendOnly) {
+                direction = KXMediaDirection::SendOnly;
+            } else if (mode == KXVideoMode::Inactive) {
+                direction = KXMediaDirection::Inactive;
+            }
+            // Only the first channel carries the outgoing camera.
+            if (i > 0 && direction == KXMediaDirection::SendReceive) {
+                direction = KXMediaDirection::ReceiveOnly;
+            }
+            channel->setRequestedDirection(direction);
+            channel->setNegotiatedDirection(direction);
+            channel->setEnabled(direction != KXMediaDirection::Inactive);
+            if (channel->receivesVideo()) {
+                const QString label = m_isConference ? m_conference->videoSourceLabel(i) : m_remoteDisplayName;
+                KXMediaServicesInstance::sharedInstance()->videoInterface()->registerRemoteChannel(
+                    channel->channelId(), label.isEmpty() ? m_remoteAddress : label);
+            }
+            m_videoChannels.append(channel);
+        }
+        m_incomingVideoStatus = 2;
+    } else {
+        m_incomingVideoStatus = 0;
+    }
+    m_conference->assignVideoChannels(m_videoChannels);
+    const auto channels = m_videoChannels;
+    notify(
+        [channels](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidUpdateVideoChannels(c, channels); });
+}
+
+void KXCall::releaseVideoChannels() {
+    for (const auto& channel : m_videoChannels) {
+        KXMediaServicesInstance::sharedInstance()->videoInterface()->unregisterRemoteChannel(channel->channelId());
+    }
+}
+
+// --- Server events ----------------------------------------------------------------------
+
+void KXCall::handleOffered(const QString& fromAddress, const QString& fromDisplayName) {
+    m_remoteAddress = fromAddress;
+    m_remoteDisplayName = fromDisplayName;
+    m_state = KXCallState::Alerting;
+}
+
+void KXCall::handleAlerting() {
+    const QString name = m_server->dialogCalleeDisplayName(m_dialogId);
+    later([name](KXCall& call) {
+        if (call.m_state != KXCallState::Initiating) {
+            return;
+        }
+        if (call.m_remoteDisplayName.isEmpty()) {
+            call.m_remoteDisplayName = name;
+        }
+        call.m_state = KXCallState::RemoteAlerting;
+        call.notify(
+            [](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidBeginRemoteAlerting(c, false); });
+    });
+}
+
+void KXCall::handleAnswered() {
+    const QString name = m_server->dialogCalleeDisplayName(m_dialogId);
+    later([name](KXCall& call) {
+        if (call.m_state != KXCallState::Initiating && call.m_state != KXCallState::RemoteAlerting) {
+            return;
+        }
+        call.m_answered = true;
+        call.m_state = KXCallState::Established;
+        if (call.m_remoteDisplayName.isEmpty()) {
+            call.m_remoteDisplayName = name;
+        }
+        if (call.m_videoMode != KXVideoMode::None && call.m_videoMode != KXVideoMode::Disable) {
+            call.updateVideoChannels(call.m_videoMode);
+        }
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidEstablish(c); });
+    });
+}
+
+void KXCall::handleFailed(int code, int protocolCode) {
+    later([code, protocolCode](KXCall& call) {
+        if (call.m_state == KXCallState::Ended || call.m_state == KXCallState::Ending ||
+            call.m_state == KXCallState::Failed) {
+            return;
+        }
+        call.m_state = KXCallState::Failed;
+        const Error error = KXMakeError(code, protocolCode);
+        call.notify([error](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidFailWithError(c, error); });
+        std::weak_ptr<KXCall> weak = call.weak_from_this();
+        call.m_failureCleanup = dispatchAfter(FailedCallLifetime, [weak] {
+            if (auto self = weak.lock(); self && self->m_state == KXCallState::Failed) {
+                self->finish(KXCallEndReason::Failure);
+            }
+        });
+    });
+}
+
+void KXCall::handleEnded() {
+    later([](KXCall& call) {
+        if (call.m_state == KXCallState::Ended || call.m_state == KXCallState::Ending) {
+            return;
+        }
+        call.finish(KXCallEndReason::Remote);
+    });
+}
+
+void KXCall::handleRemoteHold(bool held) {
+    later([held](KXCall& call) {
+        if (!call.isTalking() || call.m_remotelyHeld == held) {
+            return;
+        }
+        call.m_remotelyHeld = held;
+        call.notify([held](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            if (held) {
+                d.callDidRemoteHold(c);
+            } else {
+                d.callDidRemoteUnhold(c);
+            }
+        });
+    });
+}
+
+void KXCall::handleJoinedConference(const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
+    m_conference->attach(bridge);
+    later([](KXCall& call) {
+        if (call.m_isConference || !call.isLive()) {
+            return;
+        }
+        call.m_isConference = true;
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            d.callDidChangeConferenceStatus(c, true);
+            d.callDidChangeCapabilities(c);
+        });
+    });
+}
+
+void KXCall::handleRemoteIdentity(const QString& address, const QString& displayName) {
+    later([address, displayName](KXCall& call) {
+        call.m_remoteAddress = address;
+        call.m_remoteDisplayName = displayName;
+        call.notify([address, displayName](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            d.callDidChangeRemoteAddress(c, address, displayName);
+        });
+    });
+}
+
+void KXCall::handleServiceAvailability(bool available) {
+    notify([available](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+        if (available) {
+            d.callServiceDidBecomeAvailable(c);
+        } else {
+            d.callServiceDidBecomeUnavailable(c);
+        }
+    });
+}

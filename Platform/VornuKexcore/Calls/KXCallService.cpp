@@ -1,0 +1,167 @@
+#include "KXCallService.h"
+
+#include "KXCall.h"
+#include "KXCallCreationInfo.h"
+#include "KXCallServiceDelegate.h"
+#include "KXLineAppearance.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+
+KXCallService::KXCallService(std::weak_ptr<KXUser> user, std::shared_ptr<SimulatedCallServer> server)
+    : m_user(std::move(user)), m_server(std::move(server)) {}
+
+KXCallService::~KXCallService() = default;
+
+void KXCallService::tellDelegate(
+    std::function<void(KXCallServiceDelegate&, const std::shared_ptr<KXCallService>&)> callback) {
+    std::weak_ptr<KXCallService> weak = weak_from_this();
+    dispatchMain([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        if (delegate) {
+            callback(*delegate, self);
+        }
+    });
+}
+
+QString KXCallService::localAddress() const {
+    auto user = m_user.lock();
+    return user ? user->address() : QString();
+}
+
+std::weak_ptr<SimulatedCallEndpoint> KXCallService::endpoint() const {
+    auto user = m_user.lock();
+    return user ? std::weak_ptr<SimulatedCallEndpoint>(user->m_endpoint) : std::weak_ptr<SimulatedCallEndpoint>();
+}
+
+std::shared_ptr<KXCall> KXCallService::createCallWithInfo(const std::shared_ptr<KXCallCreationInfo>& info) {
+    auto call = KXCall::make(weak_from_this(), m_server, false);
+    if (info) {
+        call->m_remoteAddress = info->remoteAddress().trimmed();
+        call->m_callType = info->callType();
+        call->m_lineAppearanceId = info->lineAppearanceId();
+        call->m_lineAppearanceOwner = info->lineAppearanceOwner();
+        call->m_presentationOnly = info->presentationOnlyMode();
+        call->m_subject = info->subject();
+    }
+    if (call->m_lineAppearanceOwner.isEmpty()) {
+        call->m_lineAppearanceOwner = localAddress();
+    }
+    m_calls.append(call);
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidCreateCall(self, call);
+    });
+    return call;
+}
+
+QList<std::shared_ptr<KXLineAppearance>> KXCallService::lineAppearances() const {
+    return {std::make_shared<KXLineAppearance>(1, localAddress(), false)};
+}
+
+std::shared_ptr<KXCapability> KXCallService::videoCapability() const {
+    return KXCapability::when(m_available, KXCapabilityDenialReason::NotSignedIn);
+}
+
+std::shared_ptr<KXCall> KXCallService::callWithId(qint64 callId) const {
+    for (const auto& call : m_calls) {
+        if (call->callId() == callId) {
+            return call;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<KXCall> KXCallService::callWithDialog(qint64 dialogId) const {
+    for (const auto& call : m_calls) {
+        if (call->m_dialogId == dialogId) {
+            return call;
+        }
+    }
+    return nullptr;
+}
+
+void KXCallService::removeCall(const std::shared_ptr<KXCall>& call) {
+    if (!call || !m_calls.removeOne(call)) {
+        return;
+    }
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidRemoveCall(self, call);
+    });
+}
+
+void KXCallService::setAvailable(bool available) {
+    if (available == m_available) {
+        return;
+    }
+    m_available = available;
+    for (const auto& call : m_calls) {
+        call->handleServiceAvailability(available);
+    }
+    tellDelegate([](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidChangeCapabilities(self);
+    });
+}
+
+void KXCallService::endAllCalls() {
+    const auto calls = m_calls;
+    for (const auto& call : calls) {
+        call->end();
+    }
+}
+
+void KXCallService::dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) {
+    auto call = KXCall::make(weak_from_this(), m_server, true);
+    call->m_dialogId = dialogId;
+    call->m_lineAppearanceOwner = localAddress();
+    call->m_lineAppearanceId = 1;
+    call->handleOffered(fromAddress, fromDisplayName);
+    m_calls.append(call);
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidReceiveIncomingCall(self, call);
+    });
+}
+
+void KXCallService::dialogAlerting(qint64 dialogId) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleAlerting();
+    }
+}
+
+void KXCallService::dialogAnswered(qint64 dialogId) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleAnswered();
+    }
+}
+
+void KXCallService::dialogFailed(qint64 dialogId, int code, int protocolCode) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleFailed(code, protocolCode);
+    }
+}
+
+void KXCallService::dialogEnded(qint64 dialogId) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleEnded();
+    }
+}
+
+void KXCallService::dialogRemoteHoldChanged(qint64 dialogId, bool held) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleRemoteHold(held);
+    }
+}
+
+void KXCallService::dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleJoinedConference(bridge);
+    }
+}
+
+void KXCallService::dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleRemoteIdentity(address, displayName);
+    }
+}

@@ -1,0 +1,1003 @@
+#include "KXConference.h"
+
+#include "KXConferenceDelegate.h"
+#include "KXDataSet.h"
+#include "KXDroppedParticipant.h"
+#include "KXPendingParticipant.h"
+#include "KXPendingParticipantAdmissionCancellationReason.h"
+#include "KXPendingParticipantDelegate.h"
+#include "KXActiveParticipantDelegate.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Internal/KXConferenceBridgeListener.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+using Denial = KXCapabilityDenialReason;
+using ChangeType = KXConferenceParticipantsChangeType;
+using EventType = SimulatedConferenceEvent::Type;
+
+namespace {
+
+// How many recent talkers the conference remembers.
+constexpr int RecentTalkerCount = 5;
+
+QList<std::shared_ptr<KXParticipant>> one(const std::shared_ptr<KXParticipant>& participant) { return {participant}; }
+
+KXParticipantMediaStatus audioStatusOf(const SimulatedConferenceParticipant& source) {
+    return source.audioMutedByServer ? KXParticipantMediaStatus::ParticipantMediaBlockedByServer
+                                     : KXParticipantMediaStatus::ParticipantMediaSendReceive;
+}
+
+KXParticipantMediaStatus videoStatusOf(const SimulatedConferenceParticipant& source) {
+    if (source.videoBlockedByServer) {
+        return KXParticipantMediaStatus::ParticipantMediaBlockedByServer;
+    }
+    return source.sendsVideo ? KXParticipantMediaStatus::ParticipantMediaSendReceive
+                             : KXParticipantMediaStatus::ParticipantMediaReceiveOnly;
+}
+
+} // namespace
+
+KXConference::KXConference(Token, std::weak_ptr<KXCall> call, std::shared_ptr<SimulatedCallServer> server)
+    : m_call(std::move(call)), m_server(std::move(server)), m_active(std::make_shared<KXDataSet>()),
+      m_talkers(std::make_shared<KXDataSet>()), m_recentTalkers(std::make_shared<KXDataSet>()),
+      m_pending(std::make_shared<KXDataSet>()), m_dropped(std::make_shared<KXDataSet>()) {}
+
+KXConference::~KXConference() {
+    if (m_bridge && m_listener) {
+        m_bridge->removeListener(m_listener.get());
+    }
+}
+
+std::shared_ptr<KXConference> KXConference::make(const std::shared_ptr<KXCall>& call,
+                                                 std::shared_ptr<SimulatedCallServer> server) {
+    return std::make_shared<KXConference>(Token{}, call, std::move(server));
+}
+
+qint64 KXConference::dialogId() const {
+    auto call = m_call.lock();
+    return call ? call->m_dialogId : 0;
+}
+
+// --- Attaching to the bridge --------------------------------------------------------------
+
+void KXConference::attach(const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
+    if (!bridge || bridge == m_bridge) {
+        return;
+    }
+    detach();
+    m_bridge = bridge;
+    if (auto call = m_call.lock()) {
+        if (auto service = call->m_service.lock()) {
+            m_localAddress = SimulatedCallServer::normalizedAddress(service->localAddress());
+        }
+    }
+    m_listener = std::make_shared<KXConferenceBridgeListener>(weak_from_this());
+    bridge->addListener(m_listener);
+    // Who is there already, then every later change, in the bridge's order.
+    const auto snapshot = bridge->participants();
+    const auto pending = bridge->pendingParticipants();
+    std::weak_ptr<KXConference> weak = weak_from_this();
+    dispatchMain([weak, snapshot, pending] {
+        auto self = weak.lock();
+        if (!self || !self->m_bridge) {
+            return;
+        }
+        for (const auto& source : snapshot) {
+            SimulatedConferenceEvent joined;
+            joined.type = EventType::ParticipantJoined;
+            joined.participant = source;
+            self->apply(joined);
+        }
+        for (const auto& source : pending) {
+            SimulatedConferenceEvent waiting;
+            waiting.type = EventType::PendingAdded;
+            waiting.participant = source;
+            self->apply(waiting);
+        }
+        self->m_started = true;
+        self->notify([](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidStart(c);
+            d.conferenceCapabilitiesDidChange(c);
+        });
+    });
+}
+
+void KXConference::detach() {
+    if (!m_bridge) {
+        return;
+    }
+    if (m_listener) {
+        m_bridge->removeListener(m_listener.get());
+    }
+    m_listener.reset();
+    m_bridge.reset();
+}
+
+void KXConference::bridgeDidChange(const SimulatedConferenceEvent& event) {
+    std::weak_ptr<KXConference> weak = weak_from_this();
+    dispatchMain([weak, event] {
+        if (auto self = weak.lock(); self && self->m_bridge) {
+            self->apply(event);
+        }
+    });
+}
+
+void KXConference::notify(std::function<void(KXConferenceDelegate&, const std::shared_ptr<KXConference>&)> callback) {
+    std::weak_ptr<KXConference> weak = weak_from_this();
+    dispatchMain([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        if (delegate) {
+            callback(*delegate, self);
+        }
+    });
+}
+
+void KXConference::complete(KXCompletionHandler handler, int code) {
+    if (!handler) {
+        return;
+    }
+    dispatchMain(
+        [handler = std::move(handler), code] { handler(code == 0 ? std::nullopt : std::optional(KXMakeError(code))); });
+}
+
+std::shared_ptr<KXActiveParticipant> KXConference::participantFor(const SimulatedConferenceParticipant& source) {
+    auto existing = m_participantsById.value(source.participantId);
+    if (existing) {
+        return existing;
+    }
+    const bool local =
+        !m_localAddress.isEmpty() && SimulatedCallServer::normalizedAddress(source.address) == m_localAddress;
+    auto participant = std::make_shared<KXActiveParticipant>(source.participantId, source.displayName, source.address,
+                                                             local, weak_from_this());
+    participant->m_moderator = source.moderator;
+    participant->m_lecturer = source.lecturer;
+    participant->m_presenter = source.presenter;
+    participant->m_audioMutedByServer = source.audioMutedByServer;
+    participant->m_videoBlockedByServer = source.videoBlockedByServer;
+    participant->m_handRaised = source.handRaised;
+    participant->m_activeAudio = source.talking;
+    participant->m_audioStatus = audioStatusOf(source);
+    participant->m_videoStatus = videoStatusOf(source);
+    participant->m_enterDate = source.enterDate;
+    m_participantsById.insert(source.participantId, participant);
+    return participant;
+}
+
+void KXConference::updateParticipant(const std::shared_ptr<KXActiveParticipant>& p,
+                                     const SimulatedConferenceParticipant& source) {
+    auto delegate = p->delegate();
+    auto self = shared_from_this();
+    auto conferenceDelegate = this->delegate();
+    const bool wasModerator = p->m_moderator;
+    const bool wasLecturer = p->m_lecturer;
+    const bool wasPresenter = p->m_presenter;
+    const bool wasRaised = p->m_handRaised;
+    const auto oldAudio = p->m_audioStatus;
+    const auto oldVideo = p->m_videoStatus;
+    p->m_moderator = source.moderator;
+    p->m_lecturer = source.lecturer;
+    p->m_presenter = source.presenter;
+    p->m_audioMutedByServer = source.audioMutedByServer;
+    p->m_videoBlockedByServer = source.videoBlockedByServer;
+    p->m_handRaised = source.handRaised;
+    p->m_audioStatus = audioStatusOf(source);
+    p->m_videoStatus = videoStatusOf(source);
+    if (delegate) {
+        if (wasModerator != p->m_moderator) {
+            p->m_moderator ? delegate->activeParticipantDidAssignAsModerator(p)
+                           : delegate->activeParticipantDidUnassignAsModerator(p);
+        }
+        if (wasLecturer != p->m_lecturer) {
+            p->m_lecturer ? delegate->activeParticipantDidAssignAsLecturer(p)
+                          : delegate->activeParticipantDidUnassignAsLecturer(p);
+        }
+        if (wasPresenter != p->m_presenter) {
+            p->m_presenter ? delegate->activeParticipantDidAssignAsPresenter(p)
+                           : delegate->activeParticipantDidUnassignAsPresenter(p);
+        }
+        if (oldAudio != p->m_audioStatus) {
+            delegate->activeParticipantDidChangeAudioStatus(p, quint64(p->m_audioStatus));
+        }
+        if (oldVideo != p->m_videoStatus) {
+            delegate->activeParticipantDidChangeVideoStatus(p, quint64(p->m_videoStatus));
+        }
+        if (wasRaised != p->m_handRaised) {
+            p->m_handRaised ? delegate->activeParticipantDidRaiseHand(p) : delegate->activeParticipantDidLowerHand(p);
+        }
+    }
+    const bool roleChanged =
+        wasModerator != p->m_moderator || wasLecturer != p->m_lecturer || wasPresenter != p->m_presenter;
+    if (roleChanged) {
+        notify([p](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            if (p->isModerator()) {
+                d.conferenceParticipantDidBecomeModerator(c, p);
+            } else if (p->isLecturer()) {
+                d.conferenceParticipantDidBecomeLecturer(c, p);
+            } else if (p->isPresenter()) {
+                d.conferenceParticipantDidBecomePresenter(c, p);
+            } else {
+                d.conferenceParticipantDidBecomeOrdinaryParticipant(c, p);
+            }
+            if (p->isLocalUser()) {
+                d.conferenceCapabilitiesDidChange(c);
+            }
+        });
+    }
+    if (wasRaised != p->m_handRaised) {
+        const bool raised = p->m_handRaised;
+        notify([raised](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            raised ? d.conferenceHandRaised(c) : d.conferenceHandLowered(c);
+        });
+    }
+}
+
+void KXConference::apply(const SimulatedConferenceEvent& event) {
+    switch (event.type) {
+    case EventType::ParticipantJoined: {
+        if (m_active->indexOf(event.participant.participantId) >= 0) {
+            return;
+        }
+        auto participant = participantFor(event.participant);
+        m_active->appendValue(participant);
+        notify([participant](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceParticipantsDidChange(c, ChangeType::Added, one(participant));
+            if (participant->isLocalUser()) {
+                d.conferenceCapabilitiesDidChange(c);
+            }
+        });
+        return;
+    }
+    case EventType::ParticipantLeft: {
+        const int index = m_active->indexOf(event.participant.participantId);
+        if (index < 0) {
+            return;
+        }
+        auto participant = m_participantsById.take(event.participant.participantId);
+        m_active->removeValuesAtIndexes({index});
+        auto dropped = std::make_shared<KXDroppedParticipant>(participant->participantId(), participant->displayName(),
+                                                              participant->address(), participant->isLocalUser());
+        m_dropped->appendValue(dropped);
+        notify([participant, dropped](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceParticipantsDidChange(c, ChangeType::Removed, one(participant));
+            d.conferenceDroppedParticipantsDidChange(c, ChangeType::Added, one(dropped));
+        });
+        return;
+    }
+    case EventType::ParticipantUpdated: {
+        auto participant = m_participantsById.value(event.participant.participantId);
+        const int index = m_active->indexOf(event.participant.participantId);
+        if (!participant || index < 0) {
+            return;
+        }
+        updateParticipant(participant, event.participant);
+        m_active->updateValueAtIndex(index);
+        notify([participant](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceParticipantsDidChange(c, ChangeType::Updated, one(participant));
+        });
+        return;
+    }
+    case EventType::TalkersChanged:
+        applyTalkers(event.talkerIds);
+        return;
+    case EventType::PendingAdded: {
+        if (m_pending->indexOf(event.participant.participantId) >= 0) {
+            return;
+        }
+        auto pending =
+            std::make_shared<KXPendingParticipant>(event.participant.participantId, event.participant.displayName,
+                                                   event.participant.address, weak_from_this());
+        m_pending->appendValue(pending);
+        notify([pending](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceParticipantPending(c, pending);
+            d.conferencePendingParticipantsDidChange(c, ChangeType::Added, one(pending));
+        });
+        return;
+    }
+    case EventType::PendingRemoved: {
+        const int index = m_pending->indexOf(event.participant.participantId);
+        if (index < 0) {
+            return;
+        }
+        auto pending = std::static_pointer_cast<KXPendingParticipant>(m_pending->objectAtIndex(index));
+        m_pending->removeValuesAtIndexes({index});
+        const int outcome = event.value;
+        if (auto delegate = pending->delegate()) {
+            if (outcome == 1) {
+                delegate->pendingParticipantWasAccepted(pending);
+            } else if (outcome == 2) {
+                delegate->pendingParticipantWasDenied(pending);
+            } else {
+                delegate->pendingParticipantWasCancelled(
+                    pending, std::make_shared<KXPendingParticipantAdmissionCancellationReason>(0, QString()));
+            }
+        }
+        notify([pending, outcome](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            if (outcome == 1) {
+                d.conferenceDidAcceptPendingParticipant(c, pending);
+            } else if (outcome == 2) {
+                d.conferenceDidDenyPendingParticipant(c, pending);
+            } else {
+                d.conferenceDidCancelPendingParticipant(c, pending);
+            }
+            d.conferencePendingParticipantsDidChange(c, ChangeType::Removed, one(pending));
+        });
+        return;
+    }
+    case EventType::RecordingChanged: {
+        const auto status = static_cast<KXConferenceRecordingStatus>(event.value);
+        notify([status](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeRecordingStatus(c, status);
+            d.conferenceCapabilitiesDidChange(c);
+        });
+        return;
+    }
+    case EventType::LockChanged: {
+        const bool locked = event.value != 0;
+        notify([locked](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeLockStatus(c, locked);
+        });
+        return;
+    }
+    case EventType::LectureModeChanged: {
+        const bool active = event.value != 0;
+        notify([active](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeLectureModeStatus(c, active);
+            d.conferenceCapabilitiesDidChange(c);
+        });
+        return;
+    }
+    case EventType::SubjectChanged: {
+        const QString subject = event.text;
+        notify([subject](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeSubject(c, subject);
+        });
+        return;
+    }
+    case EventType::LayoutChanged: {
+        const auto layout = static_cast<KXVideoLayout>(event.value);
+        notify([layout](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeVideoLayout(c, layout);
+        });
+        return;
+    }
+    case EventType::Ended:
+        // The call's leg ends through the server; nothing more to tell here.
+        return;
+    }
+}
+
+void KXConference::applyTalkers(const QStringList& talkerIds) {
+    QStringList oldIds;
+    for (const auto& value : m_talkers->array()) {
+        oldIds.append(value->participantId());
+    }
+    QStringList newIds;
+    for (const auto& id : talkerIds) {
+        if (m_participantsById.contains(id)) {
+            newIds.append(id);
+        }
+    }
+    for (const auto& [id, participant] : m_participantsById.asKeyValueRange()) {
+        participant->m_activeAudio = newIds.contains(id);
+    }
+    QList<int> removed;
+    QList<std::shared_ptr<KXParticipant>> removedParticipants;
+    for (int i = 0; i < oldIds.size(); ++i) {
+        if (!newIds.contains(oldIds.at(i))) {
+            removed.append(i);
+            removedParticipants.append(m_talkers->objectAtIndex(i));
+        }
+    }
+    m_talkers->removeValuesAtIndexes(removed);
+    QStringList kept = oldIds;
+    kept.removeIf([&](const QString& id) { return !newIds.contains(id); });
+    QStringList keptInNewOrder = newIds;
+    keptInNewOrder.removeIf([&](const QString& id) { return !oldIds.contains(id); });
+    QList<std::shared_ptr<KXParticipant>> added;
+    if (kept != keptInNewOrder) {
+        QList<KXDataSet::Value> values;
+        for (const auto& id : newIds) {
+            values.append(m_participantsById.value(id));
+        }
+        m_talkers->replaceAll(values);
+    } else {
+        for (int i = 0; i < newIds.size(); ++i) {
+            if (!oldIds.contains(newIds.at(i))) {
+                auto participant = m_participantsById.value(newIds.at(i));
+                m_talkers->insertValue(participant, i);
+                added.append(participant);
+            }
+        }
+    }
+    // Whoever starts talking moves to the front of the recent talkers.
+    for (auto it = newIds.crbegin(); it != newIds.crend(); ++it) {
+        if (oldIds.contains(*it)) {
+            continue;
+        }
+        const int index = m_recentTalkers->indexOf(*it);
+        if (index == 0) {
+            continue;
+        }
+        if (index > 0) {
+            m_recentTalkers->removeValuesAtIndexes({index});
+        }
+        m_recentTalkers->insertValue(m_participantsById.value(*it), 0);
+        if (m_recentTalkers->count() > RecentTalkerCount) {
+            m_recentTalkers->removeValuesAtIndexes({m_recentTalkers->count() - 1});
+        }
+    }
+    if (removedParticipants.isEmpty() && added.isEmpty() && kept == keptInNewOrder) {
+        return;
+    }
+    const auto recent = m_recentTalkers->array();
+    notify([removedParticipants, added, recent](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+        if (!removedParticipants.isEmpty()) {
+            d.conferenceActiveTalkersDidChange(c, ChangeType::Removed, removedParticipants);
+        }
+        if (!added.isEmpty()) {
+            d.conferenceActiveTalkersDidChange(c, ChangeType::Added, added);
+            d.conferenceRecentTalkersDidChange(c, ChangeType::Updated, recent);
+        }
+    });
+}
+
+// --- State --------------------------------------------------------------------------------
+
+bool KXConference::isAdHoc() const { return m_bridge && m_bridge->isAdHoc(); }
+QString KXConference::subject() const { return m_bridge ? m_bridge->subject() : QString(); }
+bool KXConference::isLectureModeActive() const { return m_bridge && m_bridge->isLectureModeActive(); }
+bool KXConference::isRecordingActive() const { return m_bridge && m_bridge->recordingStatus() != 0; }
+bool KXConference::isRecordingPaused() const { return m_bridge && m_bridge->recordingStatus() == 2; }
+QString KXConference::recordingDescription() const { return m_bridge ? m_bridge->recordingDescription() : QString(); }
+bool KXConference::isLocked() const { return m_bridge && m_bridge->isLocked(); }
+bool KXConference::isPinRequiredToBecomeModerator() const {
+    return m_bridge && !m_bridge->moderatorPasscode().isEmpty();
+}
+bool KXConference::isPasscodeRequiredToEnterConference() const { return m_bridge && !m_bridge->passcode().isEmpty(); }
+
+KXVideoLayout KXConference::videoLayout() const {
+    return m_bridge ? static_cast<KXVideoLayout>(m_bridge->videoLayout()) : KXVideoLayout::None;
+}
+
+QList<int> KXConference::supportedVideoLayouts() const {
+    if (!m_bridge) {
+        return {};
+    }
+    return {int(KXVideoLayout::Dynamic), int(KXVideoLayout::OneVideoWindowOptionOne),
+            int(KXVideoLayout::TwoVideoWindowsOptionOne), int(KXVideoLayout::FourVideoWindowsOptionOne)};
+}
+
+std::shared_ptr<KXActiveParticipant> KXConference::localParticipant() const {
+    for (const auto& participant : m_participantsById) {
+        if (participant->isLocalUser()) {
+            return participant;
+        }
+    }
+    return nullptr;
+}
+
+bool KXConference::isLocalUserModerator() const {
+    auto local = localParticipant();
+    return local && local->isModerator();
+}
+
+QList<std::shared_ptr<KXActiveParticipant>> KXConference::participants() const {
+    QList<std::shared_ptr<KXActiveParticipant>> list;
+    for (const auto& value : m_active->array()) {
+        list.append(std::static_pointer_cast<KXActiveParticipant>(value));
+    }
+    return list;
+}
+
+QList<std::shared_ptr<KXPendingParticipant>> KXConference::pendingParticipants() const {
+    QList<std::shared_ptr<KXPendingParticipant>> list;
+    for (const auto& value : m_pending->array()) {
+        list.append(std::static_pointer_cast<KXPendingParticipant>(value));
+    }
+    return list;
+}
+
+QList<std::shared_ptr<KXDroppedParticipant>> KXConference::droppedParticipants() const {
+    QList<std::shared_ptr<KXDroppedParticipant>> list;
+    for (const auto& value : m_dropped->array()) {
+        list.append(std::static_pointer_cast<KXDroppedParticipant>(value));
+    }
+    return list;
+}
+
+QList<std::shared_ptr<KXActiveParticipant>> KXConference::activeVideoSourceParticipants() const {
+    QList<std::shared_ptr<KXActiveParticipant>> list;
+    for (const auto& participant : participants()) {
+        if (participant->videoChannelId() >= 0 && m_videoChannelIds.contains(participant->videoChannelId())) {
+            list.append(participant);
+        }
+    }
+    return list;
+}
+
+QString KXConference::videoSourceLabel(int channelIndex) const {
+    int index = 0;
+    for (const auto& participant : participants()) {
+        if (participant->isLocalUser()) {
+            continue;
+        }
+        if (index++ == channelIndex) {
+            return participant->displayName();
+        }
+    }
+    return subject();
+}
+
+void KXConference::assignVideoChannels(const QList<std::shared_ptr<KXVideoChannel>>& channels) {
+    m_videoChannelIds.clear();
+    QList<qint32> receiving;
+    for (const auto& channel : channels) {
+        m_videoChannelIds.append(channel->channelId());
+        if (channel->receivesVideo()) {
+            receiving.append(channel->channelId());
+        }
+    }
+    int next = 0;
+    for (const auto& participant : participants()) {
+        if (participant->isLocalUser()) {
+            continue;
+        }
+        participant->m_videoChannelId = next < receiving.size() ? receiving.at(next++) : -1;
+    }
+}
+
+// --- Capabilities ----------------------------------------------------------------------
+
+std::shared_ptr<KXCapability> KXConference::moderatorOnly(bool condition) const {
+    if (!m_bridge) {
+        return KXCapability::denied(Denial::InvalidState);
+    }
+    if (!isLocalUserModerator()) {
+        return KXCapability::denied(Denial::InsufficientPermission);
+    }
+    return KXCapability::when(condition, Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXConference::removeParticipantCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::removeLastParticipantCapability() const {
+    return moderatorOnly(m_active->count() > 1);
+}
+std::shared_ptr<KXCapability> KXConference::endConferenceCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::moderationCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::videoPinCapability() const {
+    return KXCapability::when(isActive(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::inConferenceChatCapability() const {
+    return KXCapability::denied(Denial::NotSupported);
+}
+std::shared_ptr<KXCapability> KXConference::acceptDenyPendingParticipantCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::muteAllParticipantsCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::unmuteAllParticipantsCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::assignRecordingNameCapability() const {
+    return moderatorOnly(!isRecordingActive());
+}
+std::shared_ptr<KXCapability> KXConference::startRecordingCapability() const {
+    return moderatorOnly(!isRecordingActive());
+}
+std::shared_ptr<KXCapability> KXConference::stopRecordingCapability() const {
+    return moderatorOnly(isRecordingActive());
+}
+std::shared_ptr<KXCapability> KXConference::pauseRecordingCapability() const {
+    return moderatorOnly(isRecordingActive() && !isRecordingPaused());
+}
+std::shared_ptr<KXCapability> KXConference::resumeRecordingCapability() const {
+    return moderatorOnly(isRecordingPaused());
+}
+std::shared_ptr<KXCapability> KXConference::updateLectureModeCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::updateEntryExitToneStatusCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::updateContinuationStatusCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::updateLockCapability() const { return moderatorOnly(); }
+
+std::shared_ptr<KXCapability> KXConference::addParticipantViaDialoutCapability() const {
+    auto call = m_call.lock();
+    if (!call || !call->isTalking()) {
+        return KXCapability::denied(Denial::InvalidState);
+    }
+    return KXCapability::when(!m_bridge || isLocalUserModerator(), Denial::InsufficientPermission);
+}
+
+std::shared_ptr<KXCapability> KXConference::addTerminalIPAddressViaDialoutCapability() const {
+    return addParticipantViaDialoutCapability();
+}
+
+std::shared_ptr<KXCapability> KXConference::unmuteSelfAudioCapability() const {
+    auto local = localParticipant();
+    if (!local || !local->isAudioMutedByServer()) {
+        return KXCapability::denied(Denial::InvalidState);
+    }
+    return KXCapability::when(!isLectureModeActive(), Denial::InsufficientPermission);
+}
+
+std::shared_ptr<KXCapability> KXConference::retrieveParticipantListCapability() const {
+    return KXCapability::when(isActive(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::updateVideoLayoutCapability() const {
+    return KXCapability::when(isActive(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::updateVideoSelfSeeCapability() const {
+    return KXCapability::when(isActive(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::updateVideoAllowedCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::retrieveDialInInformationCapability() const {
+    return KXCapability::when(isActive() && !isAdHoc(), isActive() ? Denial::NotSupported : Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::updateDisplayVideoParticipantNameCapability() const {
+    return KXCapability::when(isActive(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::extendMeetingCapability() const { return moderatorOnly(); }
+std::shared_ptr<KXCapability> KXConference::requestToBecomeModeratorCapability() const {
+    return KXCapability::when(isActive() && !isLocalUserModerator(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::signInCapability() const {
+    return KXCapability::denied(Denial::NotSupported);
+}
+std::shared_ptr<KXCapability> KXConference::raiseHandCapability() const {
+    auto local = localParticipant();
+    return KXCapability::when(local && !local->isHandRaised(), Denial::InvalidState);
+}
+std::shared_ptr<KXCapability> KXConference::lowerHandCapability() const {
+    auto local = localParticipant();
+    return KXCapability::when(local && local->isHandRaised(), Denial::InvalidState);
+}
+
+std::shared_ptr<KXCapability>
+KXConference::getAddParticipantFromCallCapability(const std::shared_ptr<KXCall>& call) const {
+    auto own = m_call.lock();
+    if (!call || !own) {
+        return nullptr;
+    }
+    if (call == own) {
+        return KXCapability::when(own->state() == KXCallState::Established && !m_bridge, Denial::InvalidState);
+    }
+    if (call->isConference()) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
+    return KXCapability::when(own->isTalking() && call->isTalking() && (!m_bridge || isLocalUserModerator()),
+                              Denial::InvalidState);
+}
+
+// --- Operations ----------------------------------------------------------------------------
+
+void KXConference::addParticipant(const QString& address, KXCompletionHandler completionHandler) {
+    auto call = m_call.lock();
+    auto service = call ? call->m_service.lock() : nullptr;
+    if (address.trimmed().isEmpty()) {
+        complete(std::move(completionHandler), KXErrorInvalidParameter);
+        return;
+    }
+    if (!service || !KXCapability::isAllowed(addParticipantViaDialoutCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    if (!m_bridge) {
+        // A two-party call becomes an ad-hoc conference first.
+        const int code = m_server->mergeDialogs(dialogId(), dialogId(), service->endpoint().lock().get());
+        if (code != 0 || !m_bridge) {
+            complete(std::move(completionHandler), code != 0 ? code : KXErrorFailed);
+            return;
+        }
+    }
+    std::weak_ptr<KXConference> weak = weak_from_this();
+    m_server->dialOut(m_bridge->number(), address.trimmed(),
+                      [weak, completionHandler = std::move(completionHandler)](int code) mutable {
+                          if (auto self = weak.lock()) {
+                              self->complete(std::move(completionHandler), code);
+                          }
+                      });
+}
+
+void KXConference::addParticipantFromCall(const std::shared_ptr<KXCall>& call, KXCompletionHandler completionHandler) {
+    // Callers merge calls from a worker thread: the work itself runs on the main thread.
+    std::weak_ptr<KXConference> weak = weak_from_this();
+    dispatchMain([weak, call, completionHandler = std::move(completionHandler)]() mutable {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto own = self->m_call.lock();
+        auto service = own ? own->m_service.lock() : nullptr;
+        if (!service || !KXCapability::isAllowed(self->getAddParticipantFromCallCapability(call))) {
+            self->complete(std::move(completionHandler), KXErrorCapabilityDenied);
+            return;
+        }
+        const int code =
+            self->m_server->mergeDialogs(self->dialogId(), call->m_dialogId, service->endpoint().lock().get());
+        if (code == 0 && call != own) {
+            call->finish(KXCallEndReason::Normal);
+        }
+        self->complete(std::move(completionHandler), code);
+    });
+}
+
+void KXConference::addTerminal(const QString& ipAddress, KXCompletionHandler completionHandler) {
+    addParticipant(ipAddress, std::move(completionHandler));
+}
+
+void KXConference::removeParticipant(const std::shared_ptr<KXParticipant>& participant,
+                                     KXCompletionHandler completionHandler) {
+    if (!participant || !KXCapability::isAllowed(removeParticipantCapability())) {
+        complete(std::move(completionHandler), participant ? KXErrorCapabilityDenied : KXErrorInvalidParameter);
+        return;
+    }
+    const bool removed = m_bridge->removeParticipant(participant->participantId());
+    complete(std::move(completionHandler), removed ? 0 : KXErrorInvalidParameter);
+}
+
+void KXConference::removeLastParticipantWithCompletionHandler(KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(removeLastParticipantCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    const auto list = participants();
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if (!(*it)->isLocalUser()) {
+            removeParticipant(*it, std::move(completionHandler));
+            return;
+        }
+    }
+    complete(std::move(completionHandler), KXErrorInvalidState);
+}
+
+void KXConference::endConferenceWithCompletionHandler(KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(endConferenceCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    const bool ended = m_server->endConference(m_bridge->number());
+    complete(std::move(completionHandler), ended ? 0 : KXErrorInvalidState);
+}
+
+void KXConference::extendMeeting(int minutes, KXCompletionHandler completionHandler) {
+    if (minutes <= 0 || !KXCapability::isAllowed(extendMeetingCapability())) {
+        complete(std::move(completionHandler), minutes <= 0 ? KXErrorInvalidParameter : KXErrorCapabilityDenied);
+        return;
+    }
+    const QDateTime base = m_meetingEndTime.isValid() ? m_meetingEndTime : Clock::current().now().addSecs(3600);
+    m_meetingEndTime = base.addSecs(qint64(minutes) * 60);
+    const QDateTime end = m_meetingEndTime;
+    notify([end](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+        d.conferenceDidChangeMeetingEndTime(c, end);
+    });
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::muteAllParticipantsWithCompletionHandler(KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(muteAllParticipantsCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->muteAll();
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::requestRecording(int status, const std::shared_ptr<KXCapability>& capability,
+                                    const QString& description, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(capability)) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->setRecordingStatus(status, description);
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::startRecording(const QString& recordingName, const QString& recordingDescription,
+                                  KXCompletionHandler completionHandler) {
+    const QString description = recordingDescription.isEmpty() ? recordingName : recordingDescription;
+    requestRecording(1, startRecordingCapability(), description, std::move(completionHandler));
+}
+
+void KXConference::startRecordingWithCompletionHandler(KXCompletionHandler h) {
+    requestRecording(1, startRecordingCapability(), QString(), std::move(h));
+}
+void KXConference::stopRecordingWithCompletionHandler(KXCompletionHandler h) {
+    requestRecording(0, stopRecordingCapability(), QString(), std::move(h));
+}
+void KXConference::pauseRecordingWithCompletionHandler(KXCompletionHandler h) {
+    requestRecording(2, pauseRecordingCapability(), QString(), std::move(h));
+}
+void KXConference::resumeRecordingWithCompletionHandler(KXCompletionHandler h) {
+    requestRecording(1, resumeRecordingCapability(), QString(), std::move(h));
+}
+
+void KXConference::requestToBecomeModerator(const QString& passcode, KXCompletionHandler completionHandler) {
+    auto local = localParticipant();
+    if (!local || !KXCapability::isAllowed(requestToBecomeModeratorCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    const int code = m_server->checkPasscode(m_bridge->number(), passcode, true);
+    if (code == 0) {
+        m_bridge->updateParticipant(local->participantId(),
+                                    [](SimulatedConferenceParticipant& p) { p.moderator = true; });
+    }
+    complete(std::move(completionHandler), code);
+}
+
+void KXConference::sendRequestToEnterLockedConferenceWithCompletionHandler(KXCompletionHandler completionHandler) {
+    // The request now waits for a moderator's approval.
+    complete(std::move(completionHandler), isActive() ? KXErrorPendingApproval : KXErrorInvalidState);
+}
+
+void KXConference::sendPasscode(const QString& passcode, KXCompletionHandler completionHandler) {
+    if (!m_bridge) {
+        complete(std::move(completionHandler), KXErrorInvalidState);
+        return;
+    }
+    complete(std::move(completionHandler), m_server->checkPasscode(m_bridge->number(), passcode, false));
+}
+
+void KXConference::setLocked(bool locked, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateLockCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->setLocked(locked);
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::setLectureModeActive(bool active, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateLectureModeCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->setLectureModeActive(active);
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::setVideoLayout(KXVideoLayout layout, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateVideoLayoutCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    if (!supportedVideoLayouts().contains(int(layout))) {
+        complete(std::move(completionHandler), 21); // layout not available
+        return;
+    }
+    m_bridge->setVideoLayout(int(layout));
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::setVideoSelfSeeActive(bool active, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateVideoSelfSeeCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    if (m_selfSee != active) {
+        m_selfSee = active;
+        notify([active](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeVideoSelfSeeStatus(c, active);
+        });
+    }
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::setDisplayVideoParticipantNameActive(bool active, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateDisplayVideoParticipantNameCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    if (m_namesOnVideo != active) {
+        m_namesOnVideo = active;
+        notify([active](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeDisplayParticipantNameOnVideo(c, active);
+        });
+    }
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint,
+                                           KXCompletionHandler completionHandler) {
+    auto inside = [](const QPointF& p) { return p.x() >= 0 && p.x() <= 1 && p.y() >= 0 && p.y() <= 1; };
+    if (!inside(sourcePoint) || !inside(destinationPoint)) {
+        complete(std::move(completionHandler), KXErrorInvalidParameter);
+        return;
+    }
+    complete(std::move(completionHandler), KXCapability::isAllowed(videoPinCapability()) ? 0 : KXErrorCapabilityDenied);
+}
+
+void KXConference::retrieveDialInInformationWithCompletionHander(DialInHandler completionHandler) {
+    if (!completionHandler) {
+        return;
+    }
+    if (!KXCapability::isAllowed(retrieveDialInInformationCapability())) {
+        dispatchMain([completionHandler] { completionHandler(QString(), KXMakeError(KXErrorCapabilityDenied)); });
+        return;
+    }
+    QString text = QStringLiteral("Dial %1").arg(m_bridge->number());
+    if (!m_bridge->passcode().isEmpty()) {
+        text += QStringLiteral(", passcode %1").arg(m_bridge->passcode());
+    }
+    dispatchMain([completionHandler, text] { completionHandler(text, std::nullopt); });
+}
+
+void KXConference::signInWithPortalUserToken(const QString&, KXCompletionHandler completionHandler) {
+    complete(std::move(completionHandler), KXErrorNotSupported);
+}
+
+void KXConference::raiseHandWithCompletionHandler(KXCompletionHandler completionHandler) {
+    auto local = localParticipant();
+    if (!local || !KXCapability::isAllowed(raiseHandCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    participantRequest(local->participantId(), KXActiveParticipant::Request::RaiseHand, std::move(completionHandler));
+}
+
+void KXConference::lowerHandWithCompletionHandler(KXCompletionHandler completionHandler) {
+    auto local = localParticipant();
+    if (!local || !KXCapability::isAllowed(lowerHandCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    participantRequest(local->participantId(), KXActiveParticipant::Request::LowerHand, std::move(completionHandler));
+}
+
+void KXConference::participantRequest(const QString& participantId, KXActiveParticipant::Request request,
+                                      KXCompletionHandler completionHandler) {
+    if (!m_bridge) {
+        complete(std::move(completionHandler), KXErrorInvalidState);
+        return;
+    }
+    using Request = KXActiveParticipant::Request;
+    const bool changed = m_bridge->updateParticipant(participantId, [request](SimulatedConferenceParticipant& p) {
+        switch (request) {
+        case Request::Mute:
+            p.audioMutedByServer = true;
+            break;
+        case Request::Unmute:
+            p.audioMutedByServer = false;
+            break;
+        case Request::BlockVideo:
+            p.videoBlockedByServer = true;
+            break;
+        case Request::UnblockVideo:
+            p.videoBlockedByServer = false;
+            break;
+        case Request::AssignModerator:
+            p.moderator = true;
+            break;
+        case Request::AssignPresenter:
+            p.presenter = true;
+            break;
+        case Request::UnassignPresenter:
+            p.presenter = false;
+            break;
+        case Request::AssignLecturer:
+            p.lecturer = true;
+            break;
+        case Request::UnassignLecturer:
+            p.lecturer = false;
+            break;
+        case Request::RaiseHand:
+            p.handRaised = true;
+            break;
+        case Request::LowerHand:
+            p.handRaised = false;
+            break;
+        }
+    });
+    complete(std::move(completionHandler), changed ? 0 : KXErrorInvalidParameter);
+}
+
+void KXConference::admitPending(const QString& participantId, bool admit, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(acceptDenyPendingParticipantCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    const bool done = m_bridge->admitPendingParticipant(participantId, admit);
+    complete(std::move(completionHandler), done ? 0 : KXErrorInvalidParameter);
+}

@@ -1,0 +1,72 @@
+#include "KXSimulatedEndpoint.h"
+
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Services/KXSharedControlService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+
+namespace {
+
+template <typename Work>
+void withCallService(const std::weak_ptr<KXUser>& weak, Work work) {
+    auto user = weak.lock();
+    if (auto service = user ? user->callService() : nullptr) {
+        work(*service);
+    }
+}
+
+} // namespace
+
+void KXSimulatedEndpoint::dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogOffered(dialogId, fromAddress, fromDisplayName); });
+}
+
+void KXSimulatedEndpoint::dialogAlerting(qint64 dialogId) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogAlerting(dialogId); });
+}
+
+void KXSimulatedEndpoint::dialogAnswered(qint64 dialogId) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogAnswered(dialogId); });
+}
+
+void KXSimulatedEndpoint::dialogFailed(qint64 dialogId, int code, int protocolCode) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogFailed(dialogId, code, protocolCode); });
+}
+
+void KXSimulatedEndpoint::dialogEnded(qint64 dialogId) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogEnded(dialogId); });
+}
+
+void KXSimulatedEndpoint::dialogRemoteHoldChanged(qint64 dialogId, bool held) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogRemoteHoldChanged(dialogId, held); });
+}
+
+void KXSimulatedEndpoint::dialogJoinedConference(qint64 dialogId,
+                                                 const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogJoinedConference(dialogId, bridge); });
+}
+
+void KXSimulatedEndpoint::dialogRemoteIdentityChanged(qint64 dialogId, const QString& address,
+                                                      const QString& displayName) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogRemoteIdentityChanged(dialogId, address, displayName); });
+}
+
+void KXSimulatedEndpoint::registrationEnded(int code) {
+    if (auto user = m_user.lock()) {
+        user->registrationEnded(code);
+    }
+}
+
+void KXSimulatedEndpoint::messageWaitingChanged(bool waiting, int newMessages) {
+    auto user = m_user.lock();
+    if (auto service = user ? user->voiceMessagingService() : nullptr) {
+        service->messageWaitingChanged(waiting, newMessages);
+    }
+}
+
+void KXSimulatedEndpoint::deskPhonesChanged() {
+    auto user = m_user.lock();
+    if (auto service = user ? user->sharedControlService() : nullptr) {
+        service->deskPhonesChanged();
+    }
+}

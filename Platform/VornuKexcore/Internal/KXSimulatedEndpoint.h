@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+
+#include <memory>
+
+class KXUser;
+
+// The SDK user as the simulated call server sees it: it hands every server event to
+// the user's service that owns it. Internal to the SDK stand-in.
+class KXSimulatedEndpoint : public SimulatedCallEndpoint {
+public:
+    explicit KXSimulatedEndpoint(std::weak_ptr<KXUser> user) : m_user(std::move(user)) {}
+
+    void dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) override;
+    void dialogAlerting(qint64 dialogId) override;
+    void dialogAnswered(qint64 dialogId) override;
+    void dialogFailed(qint64 dialogId, int code, int protocolCode) override;
+    void dialogEnded(qint64 dialogId) override;
+    void dialogRemoteHoldChanged(qint64 dialogId, bool held) override;
+    void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge) override;
+    void dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName) override;
+    void registrationEnded(int code) override;
+    void messageWaitingChanged(bool waiting, int newMessages) override;
+    void deskPhonesChanged() override;
+
+private:
+    std::weak_ptr<KXUser> m_user;
+};

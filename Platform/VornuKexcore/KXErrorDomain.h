@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <QString>
+
+// The SDK's error domain, the user-info key that carries the protocol status next to
+// a failure, and the codes the stand-in reports.
+inline const QString KXErrorDomain = QStringLiteral("KXErrorDomain");
+inline const QString KXProtocolErrorCode = QStringLiteral("KXProtocolErrorCode");
+inline const QString KXVideoCaptureErrorDomain = QStringLiteral("KXVideoCaptureErrorDomain");
+
+enum KXError : int {
+    KXErrorUnknown = -1,
+    KXErrorNone = 0,
+    KXErrorFailed = 1,
+    KXErrorTimeout = 4,
+    KXErrorInvalidState = 5,
+    KXErrorNotSupported = 6,
+    KXErrorAuthenticationFailure = 7,
+    KXErrorCancelled = 9,
+    KXErrorNoAnswer = 16,
+    KXErrorNotAllowed = 17,
+    KXErrorIncorrectPasscodeTryAgain = 18,
+    KXErrorIncorrectPasscodeDisconnecting = 19,
+    KXErrorPendingApproval = 20,
+    KXErrorCapabilityDenied = 22,
+    KXErrorInvalidParameter = 200,
+    KXErrorNotRegistered = 300,
+    KXErrorServerEnded = 302,
+    KXErrorMaximumRegistrationsExceeded = 304,
+    KXErrorRejected = 305,
+    KXErrorBusy = 306,
+    KXErrorUserNotFound = 309,
+    KXErrorUserTemporarilyUnavailable = 310,
+    KXErrorCallTerminated = 318,
+    KXErrorMediaCreationFailure = 400,
+    KXErrorMediaStartFailure = 401,
+    KXErrorSharedControlInvalidStateError = 806,
+    KXErrorSharedControlConnectionError = 805,
+    KXErrorFeatureLabelNoButtonFound = 1409,
+};
+
+// An error of the SDK's domain; a protocol status, when given, goes under
+// KXProtocolErrorCode.
+Error KXMakeError(int code, int protocolCode = 0);

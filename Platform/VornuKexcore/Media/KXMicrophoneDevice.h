@@ -1,0 +1,8 @@
+#pragma once
+
+#include "KXAudioDevice.h"
+
+class KXMicrophoneDevice : public KXAudioDevice {
+public:
+    using KXAudioDevice::KXAudioDevice;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/VornuKexcore/KXTypes.h"
+
+#include <QString>
+
+#include <memory>
+
+class KXOtherPhoneServiceDelegate;
+class KXUser;
+
+// Other-phone mode: calls ring on, and go out through, another phone number.
+class KXOtherPhoneService : public std::enable_shared_from_this<KXOtherPhoneService> {
+public:
+    explicit KXOtherPhoneService(std::weak_ptr<KXUser> user) : m_user(std::move(user)) {}
+
+    // The other phone's number; null while the mode is off.
+    QString otherPhoneNumber() const { return m_number; }
+    std::shared_ptr<KXOtherPhoneServiceDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<KXOtherPhoneServiceDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // Errors: 5 when the user is not registered, 200 for a number that is not one.
+    void activateOtherPhoneModeWithNumber(const QString& number, KXCompletionHandler completionHandler);
+    void deactivateOtherPhoneModeWithCompletionHandler(KXCompletionHandler completionHandler);
+
+    static bool isDialableNumber(const QString& number);
+
+private:
+    std::weak_ptr<KXUser> m_user;
+    std::weak_ptr<KXOtherPhoneServiceDelegate> m_delegate;
+    QString m_number;
+};

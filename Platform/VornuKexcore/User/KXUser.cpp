@@ -1,0 +1,264 @@
+#include "KXUser.h"
+
+#include "KXChallenge.h"
+#include "KXCredential.h"
+#include "KXCredentialProvider.h"
+#include "KXSignalingServer.h"
+#include "KXUserAdminEventDelegate.h"
+#include "KXUserExternalAppInterfaceDelegate.h"
+#include "KXUserRegistrationDelegate.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/Services/KXHIDService.h"
+#include "Platform/VornuKexcore/Services/KXOtherPhoneService.h"
+#include "Platform/VornuKexcore/Services/KXSharedControlService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+
+#include <atomic>
+
+namespace {
+// A registration that failed for a reason that may pass is tried again after this long.
+constexpr double RetryInterval = 30.0;
+constexpr int SIPTransportTLS = 2;
+constexpr int SIPPortTLS = 5061;
+} // namespace
+
+std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
+                                       std::shared_ptr<SimulatedCallServer> server) {
+    std::shared_ptr<KXUser> user(new KXUser(configuration, server ? server : SimulatedCallServer::sharedInstance()));
+    user->setUp();
+    return user;
+}
+
+KXUser::KXUser(const KXUserConfiguration& configuration, std::shared_ptr<SimulatedCallServer> server)
+    : m_configuration(configuration), m_address(configuration.addressOfRecord().trimmed()),
+      m_server(std::move(server)) {
+    QString host =
+        configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
+    if (host.isEmpty()) {
+        host = m_server->serverName();
+    }
+    m_signalingServer = std::make_shared<KXSignalingServer>(host, QMap<int, int>{{SIPTransportTLS, SIPPortTLS}});
+}
+
+KXUser::~KXUser() {
+    if (m_retryTimer) {
+        m_retryTimer->cancel();
+    }
+    if (m_registered) {
+        m_server->unregisterEndpoint(m_address, m_endpoint.get());
+    }
+}
+
+void KXUser::setUp() {
+    std::weak_ptr<KXUser> weak = weak_from_this();
+    m_endpoint = std::make_shared<KXSimulatedEndpoint>(weak);
+    m_callService = std::make_shared<KXCallService>(weak, m_server);
+    m_callFeatureService = std::make_shared<KXCallFeatureService>();
+    m_sharedControlService = std::make_shared<KXSharedControlService>(weak, m_server);
+    m_otherPhoneService = std::make_shared<KXOtherPhoneService>(weak);
+    m_hidService = KXHIDService::create();
+    m_voiceMessagingService = std::make_shared<KXVoiceMessagingService>(weak, m_server);
+    m_localEvents = SimulatedMediaDevices::sharedInstance().addHIDHandler(
+        [weak](const QString& event, const QString& appId, unsigned value) {
+            if (event == QLatin1String("externalApp")) {
+                dispatchMain([weak, appId, value] {
+                    if (auto self = weak.lock()) {
+                        self->externalAppChanged(appId, value != 0);
+                    }
+                });
+            }
+        });
+}
+
+QString KXUser::displayName() const {
+    return m_configuration.displayName.isEmpty() ? m_server->displayNameForAccount(m_address)
+                                                 : m_configuration.displayName;
+}
+
+void KXUser::setRegistrationDelegate(std::weak_ptr<KXUserRegistrationDelegate> delegate) {
+    m_registrationDelegate = std::move(delegate);
+}
+
+void KXUser::setExternalAppInterfaceDelegate(std::weak_ptr<KXUserExternalAppInterfaceDelegate> delegate) {
+    m_externalAppDelegate = std::move(delegate);
+}
+
+void KXUser::setUserAdminDelegate(std::weak_ptr<KXUserAdminEventDelegate> delegate) {
+    m_adminDelegate = std::move(delegate);
+}
+
+void KXUser::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    std::weak_ptr<KXUser> weak = weak_from_this();
+    dispatchMain([weak] {
+        if (auto self = weak.lock()) {
+            self->beginRegistration();
+        }
+    });
+}
+
+void KXUser::beginRegistration() {
+    if (!m_started || m_registered) {
+        return;
+    }
+    ++m_attempt;
+    if (auto delegate = registrationDelegate()) {
+        delegate->userDidStartRegistrationWithServer(shared_from_this(), m_signalingServer);
+    }
+    if (!m_configuration.password.isNull()) {
+        registerWithPassword(m_configuration.password, false);
+        return;
+    }
+    auto provider = m_configuration.credentialProvider.lock();
+    if (!provider) {
+        finishRegistration(KXErrorAuthenticationFailure, false, false);
+        return;
+    }
+    auto challenge = std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_server->serverName(), m_attempt - 1,
+                                                   QString::number(m_attempt));
+    // The provider answers once, from any thread; a second answer is ignored.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<KXUser> weak = weak_from_this();
+    const int attempt = m_attempt;
+    provider->credentialProviderDidReceiveChallenge(
+        challenge, [weak, answered, attempt](const std::shared_ptr<KXCredential>& credential) {
+            if (answered->exchange(true)) {
+                return;
+            }
+            const QString password = credential ? credential->password() : QString();
+            const bool given = credential != nullptr;
+            dispatchMain([weak, password, given, attempt] {
+                auto self = weak.lock();
+                if (!self || !self->m_started || self->m_attempt != attempt) {
+                    return;
+                }
+                if (!given) {
+                    self->finishRegistration(KXErrorCancelled, false, true);
+                    return;
+                }
+                self->registerWithPassword(password, true);
+            });
+        });
+}
+
+void KXUser::registerWithPassword(const QString& password, bool fromProvider) {
+    const auto result = m_server->registerEndpoint(m_address, password, m_endpoint);
+    std::weak_ptr<KXUser> weak = weak_from_this();
+    dispatchMain([weak, result, fromProvider] {
+        if (auto self = weak.lock(); self && self->m_started) {
+            self->finishRegistration(result.code, result.willRetry, fromProvider);
+        }
+    });
+}
+
+void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
+    auto self = shared_from_this();
+    auto delegate = registrationDelegate();
+    auto provider = m_configuration.credentialProvider.lock();
+    if (code == 0) {
+        m_registered = true;
+        if (fromProvider && provider) {
+            provider->credentialProviderDidReceiveCredentialAccepted(
+                std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_server->serverName(), 0, QString()));
+        }
+        setServicesAvailable(true);
+        if (delegate) {
+            delegate->userDidRegisterWithServer(self, m_signalingServer);
+            delegate->userDidRegisterWithAllServers(self);
+        }
+        return;
+    }
+    if (delegate) {
+        delegate->userDidFailToRegisterWithServer(self, m_signalingServer, KXMakeError(code));
+        delegate->userDidFailToRegisterWithAllServers(self, willRetry);
+    }
+    if (willRetry) {
+        std::weak_ptr<KXUser> weak = self;
+        m_retryTimer = dispatchAfter(RetryInterval, [weak] {
+            if (auto user = weak.lock()) {
+                user->beginRegistration();
+            }
+        });
+    }
+}
+
+void KXUser::registrationEnded(int code) {
+    if (!m_registered) {
+        return;
+    }
+    m_registered = false;
+    setServicesAvailable(false);
+    m_callService->endAllCalls();
+    auto self = shared_from_this();
+    if (auto delegate = registrationDelegate()) {
+        delegate->userDidFailToRegisterWithServer(self, m_signalingServer, KXMakeError(code));
+        delegate->userDidFailToRegisterWithAllServers(self, false);
+    }
+}
+
+void KXUser::stop() {
+    if (!m_started) {
+        return;
+    }
+    m_started = false;
+    if (m_retryTimer) {
+        m_retryTimer->cancel();
+        m_retryTimer.reset();
+    }
+    const bool wasRegistered = m_registered;
+    if (wasRegistered) {
+        m_callService->endAllCalls();
+    }
+    std::weak_ptr<KXUser> weak = weak_from_this();
+    dispatchMain([weak, wasRegistered] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto delegate = self->registrationDelegate();
+        if (wasRegistered) {
+            if (delegate) {
+                delegate->userDidStartUnregistrationWithServer(self, self->m_signalingServer);
+            }
+            self->m_server->unregisterEndpoint(self->m_address, self->m_endpoint.get());
+            self->m_registered = false;
+            self->setServicesAvailable(false);
+            if (delegate) {
+                delegate->userDidUnregisterWithServer(self, self->m_signalingServer);
+            }
+        }
+        if (delegate) {
+            delegate->userDidCompleteUnregistrationWithAllServers(self);
+        }
+    });
+}
+
+void KXUser::setServicesAvailable(bool available) {
+    m_callService->setAvailable(available);
+    m_callFeatureService->setAvailable(available);
+    m_sharedControlService->setAvailable(available);
+    m_voiceMessagingService->setAvailable(available);
+}
+
+void KXUser::externalAppChanged(const QString& appId, bool registered) {
+    auto delegate = m_externalAppDelegate.lock();
+    if (!delegate) {
+        return;
+    }
+    if (registered) {
+        delegate->userDidRegisterExternalAppWithId(shared_from_this(), appId);
+    } else {
+        delegate->userDidUnregisterExternalAppWithId(shared_from_this(), appId);
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "KXUserConfiguration.h"
+
+#include <QString>
+
+#include <memory>
+
+class KXCallFeatureService;
+class KXCallLogService;
+class KXCallService;
+class KXCollaborationService;
+class KXContactService;
+class KXHIDService;
+class KXMessagingService;
+class KXOtherPhoneService;
+class KXPresenceService;
+class KXSharedControlService;
+class KXSignalingServer;
+class KXUnifiedPortalService;
+class KXUserAdminEventDelegate;
+class KXUserExternalAppInterfaceDelegate;
+class KXUserRegistrationDelegate;
+class KXVoiceMessagingService;
+class ScheduledTimer;
+class SimulatedCallServer;
+class KXSimulatedEndpoint;
+
+// One signed-in user of the SDK: its telephony services and its registration with
+// the call server. start() registers and stop() unregisters; both answer only
+// through the registration delegate, later, on the main thread.
+class KXUser : public std::enable_shared_from_this<KXUser> {
+public:
+    // A user of the account, talking to the given call server (the shared simulated
+    // server when none is given).
+    static std::shared_ptr<KXUser> create(const KXUserConfiguration& configuration,
+                                          std::shared_ptr<SimulatedCallServer> server = nullptr);
+    ~KXUser();
+    KXUser(const KXUser&) = delete;
+    KXUser& operator=(const KXUser&) = delete;
+
+    const KXUserConfiguration& configuration() const { return m_configuration; }
+    QString address() const { return m_address; }
+    QString displayName() const;
+    bool isRegistered() const { return m_registered; }
+
+    std::shared_ptr<KXCallService> callService() const { return m_callService; }
+    std::shared_ptr<KXCallFeatureService> callFeatureService() const { return m_callFeatureService; }
+    std::shared_ptr<KXSharedControlService> sharedControlService() const { return m_sharedControlService; }
+    std::shared_ptr<KXOtherPhoneService> otherPhoneService() const { return m_otherPhoneService; }
+    std::shared_ptr<KXHIDService> hidService() const { return m_hidService; }
+    std::shared_ptr<KXVoiceMessagingService> voiceMessagingService() const { return m_voiceMessagingService; }
+    // The directory, messaging, history, portal, presence and collaboration services
+    // come with the stand-ins of their subsystems; until then they are absent.
+    std::shared_ptr<KXCallLogService> callLogService() const { return nullptr; }
+    std::shared_ptr<KXUnifiedPortalService> unifiedPortalService() const { return nullptr; }
+    std::shared_ptr<KXMessagingService> messagingService() const { return nullptr; }
+    std::shared_ptr<KXContactService> contactService() const { return nullptr; }
+    std::shared_ptr<KXPresenceService> presenceService() const { return nullptr; }
+    std::shared_ptr<KXCollaborationService> collaborationService() const { return nullptr; }
+
+    void start();
+    void stop();
+
+    void setRegistrationDelegate(std::weak_ptr<KXUserRegistrationDelegate> delegate);
+    std::shared_ptr<KXUserRegistrationDelegate> registrationDelegate() const { return m_registrationDelegate.lock(); }
+    void setExternalAppInterfaceDelegate(std::weak_ptr<KXUserExternalAppInterfaceDelegate> delegate);
+    void setUserAdminDelegate(std::weak_ptr<KXUserAdminEventDelegate> delegate);
+
+    // The registrar as registration reports it.
+    std::shared_ptr<KXSignalingServer> signalingServer() const { return m_signalingServer; }
+
+private:
+    friend class KXSimulatedEndpoint;
+    friend class KXCallService;
+    friend class KXSharedControlService;
+    friend class KXOtherPhoneService;
+    friend class KXVoiceMessagingService;
+    KXUser(const KXUserConfiguration& configuration, std::shared_ptr<SimulatedCallServer> server);
+    void setUp();
+    void beginRegistration();
+    void registerWithPassword(const QString& password, bool fromProvider);
+    void finishRegistration(int code, bool willRetry, bool fromProvider);
+    void registrationEnded(int code);
+    void externalAppChanged(const QString& appId, bool registered);
+    void setServicesAvailable(bool available);
+
+    KXUserConfiguration m_configuration;
+    QString m_address;
+    std::shared_ptr<SimulatedCallServer> m_server;
+    std::shared_ptr<KXSimulatedEndpoint> m_endpoint;
+    std::shared_ptr<KXSignalingServer> m_signalingServer;
+    std::shared_ptr<KXCallService> m_callService;
+    std::shared_ptr<KXCallFeatureService> m_callFeatureService;
+    std::shared_ptr<KXSharedControlService> m_sharedControlService;
+    std::shared_ptr<KXOtherPhoneService> m_otherPhoneService;
+    std::shared_ptr<KXHIDService> m_hidService;
+    std::shared_ptr<KXVoiceMessagingService> m_voiceMessagingService;
+    std::weak_ptr<KXUserRegistrationDelegate> m_registrationDelegate;
+    std::weak_ptr<KXUserExternalAppInterfaceDelegate> m_externalAppDelegate;
+    std::weak_ptr<KXUserAdminEventDelegate> m_adminDelegate;
+    std::shared_ptr<void> m_localEvents;
+    std::shared_ptr<ScheduledTimer> m_retryTimer;
+    bool m_started = false;
+    bool m_registered = false;
+    int m_attempt = 0;
+};

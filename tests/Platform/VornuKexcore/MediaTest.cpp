@@ -1,0 +1,146 @@
+#include "TelephonyFixture.h"
+
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Media/KXAudioInterface.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCaptureFormat.h"
+#include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
+#include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
+#include "Platform/VornuKexcore/Media/KXVideoSource.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
+class MediaTest : public TelephonyTest {
+protected:
+    void SetUp() override {
+        qputenv("LORIMEL_SIMULATED_MEDIA_DEVICES", "1");
+        TelephonyTest::SetUp();
+    }
+    void TearDown() override {
+        TelephonyTest::TearDown();
+        qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
+    }
+};
+
+TEST_F(MediaTest, DeviceListsKeepTheirObjectsAndTellObserversOfPlugging) {
+    auto audio = std::make_shared<KXAudioInterface>();
+    ASSERT_EQ(audio->availableRecordDevices().size(), 1);
+    auto builtIn = audio->availableRecordDevices().first();
+    EXPECT_TRUE(builtIn->isBuiltIn());
+    QList<int> sizes;
+    auto observation = audio->observeAvailableRecordDevices(
+        [&](const KXAudioInterface::Microphones& now, const KXAudioInterface::Microphones& before) {
+            sizes << before.size() << now.size();
+        });
+    SimulatedMediaDevices::sharedInstance().plugIn(SimulatedMediaDevices::Kind::Microphone,
+                                                   {QStringLiteral("USB Headset"), QStringLiteral("usb-1"), 3, false});
+    EXPECT_EQ(sizes, QList<int>({1, 2}));
+    EXPECT_EQ(audio->availableRecordDevices().first(), builtIn) << "the same device keeps its object";
+    SimulatedMediaDevices::sharedInstance().unplug(SimulatedMediaDevices::Kind::Microphone, QStringLiteral("usb-1"));
+    EXPECT_EQ(sizes, QList<int>({1, 2, 2, 1}));
+    observation.reset();
+    SimulatedMediaDevices::sharedInstance().plugIn(SimulatedMediaDevices::Kind::Microphone,
+                                                   {QStringLiteral("USB Headset"), QStringLiteral("usb-1"), 3, false});
+    EXPECT_EQ(sizes.size(), 4) << "a dropped observation hears nothing";
+
+    audio->setMicrophoneGain(300);
+    EXPECT_EQ(audio->microphoneGain(), 255);
+    audio->setSpeakerGain(-4);
+    EXPECT_EQ(audio->speakerGain(), 0);
+}
+
+TEST_F(MediaTest, TheCapturerOpensListedCamerasOnlyAndFeedsItsSinks) {
+    auto capturer = std::make_shared<KXVideoCapturerOSX>();
+    ASSERT_EQ(capturer->availableDevices().size(), 1);
+    auto preview = std::make_shared<KXVideoRendererOSX>();
+    capturer->setLocalVideoSink(preview);
+
+    std::optional<Error> result;
+    capturer->openVideoCaptureDevice(std::make_shared<KXVideoCaptureDevice>("Gone", "gone"),
+                                     std::make_shared<KXVideoCaptureFormat>(),
+                                     [&](const std::optional<Error>& error) { result = error; });
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code(), KXVideoCapturerOSX::DeviceNotFound);
+
+    bool opened = false;
+    capturer->openVideoCaptureDevice(capturer->availableDevices().first(), std::make_shared<KXVideoCaptureFormat>(),
+                                     [&](const std::optional<Error>& error) { opened = !error; });
+    settle();
+    EXPECT_TRUE(opened);
+    advance(0.5);
+    EXPECT_GT(preview->frameCount(), 0u);
+    EXPECT_EQ(preview->frameWidth(), 640);
+    bool closed = false;
+    capturer->closeVideoCaptureDeviceWithCompletion([&] { closed = true; });
+    settle();
+    EXPECT_TRUE(closed);
+    const auto frames = preview->frameCount();
+    advance(1.0);
+    EXPECT_EQ(preview->frameCount(), frames);
+}
+
+namespace {
+class ChannelRecorder : public KXVideoInterfaceDelegate {
+public:
+    void videoInterfaceOnVideoInactiveForChannelId(const std::shared_ptr<KXVideoInterface>&, qint32 id) override {
+        inactive = id;
+    }
+    void videoInterfaceOnVideoResumedForChannelId(const std::shared_ptr<KXVideoInterface>&, qint32 id) override {
+        resumed = id;
+    }
+    std::atomic<qint32> inactive{-1};
+    std::atomic<qint32> resumed{-1};
+};
+} // namespace
+
+TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    auto call = dial(user, QStringLiteral("5000"), recorder);
+    call->setVideoMode(KXVideoMode::SendReceive, nullptr);
+    call->start();
+    advance(0.5);
+    advance(2.0);
+    ASSERT_EQ(call->videoChannels().size(), 1);
+    const qint32 channel = call->videoChannels().first()->channelId();
+    auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
+    auto source = videoInterface->getRemoteVideoSource(channel);
+    ASSERT_TRUE(source);
+    auto renderer = std::make_shared<KXVideoRendererOSX>();
+    std::atomic<int> sizeReports{0};
+    renderer->setVideoFrameSizeListener([&](int width, int height) {
+        if (width == 640 && height == 360) {
+            ++sizeReports;
+        }
+    });
+    source->setVideoSink(renderer);
+    advance(1.0);
+    EXPECT_GE(renderer->frameCount(), 10u);
+    EXPECT_EQ(sizeReports, 1) << "the size is reported when it changes";
+    EXPECT_FALSE(renderer->currentImage().isNull());
+
+    auto channels = std::make_shared<ChannelRecorder>();
+    videoInterface->setDelegate(channels);
+    videoInterface->setRemoteVideoActive(channel, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return channels->inactive == channel; }));
+    const auto frames = renderer->frameCount();
+    advance(1.0);
+    EXPECT_EQ(renderer->frameCount(), frames);
+    videoInterface->setRemoteVideoActive(channel, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return channels->resumed == channel; }));
+
+    call->end();
+    settle();
+    EXPECT_FALSE(videoInterface->getRemoteVideoSource(channel));
+}

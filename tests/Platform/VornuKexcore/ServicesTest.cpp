@@ -1,0 +1,122 @@
+#include "TelephonyFixture.h"
+
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureServiceDelegate.h"
+#include "Platform/VornuKexcore/Services/KXControllableEndpoint.h"
+#include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
+#include "Platform/VornuKexcore/Services/KXOtherPhoneService.h"
+#include "Platform/VornuKexcore/Services/KXSharedControlDelegate.h"
+#include "Platform/VornuKexcore/Services/KXSharedControlService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
+
+namespace {
+
+class ServiceRecorder : public KXCallFeatureServiceDelegate,
+                        public KXSharedControlDelegate,
+                        public KXVoiceMessagingServiceDelegate {
+public:
+    QStringList events;
+    void callFeatureServiceDidChangeCallForwardingStatus(const KXCallFeatureServiceDelegate::Service&, bool on,
+                                                         const QString&, const QString& destination) override {
+        events << QStringLiteral("forwarding:%1:%2").arg(on).arg(destination);
+    }
+    void sharedControlServiceDidFindControllableEndpoints(const KXSharedControlDelegate::Service&,
+                                                          const QList<Endpoint>& endpoints) override {
+        events << QStringLiteral("deskPhones:%1").arg(endpoints.size());
+    }
+    void sharedControlServiceDidConnectToEndpoint(const KXSharedControlDelegate::Service&,
+                                                  const Endpoint& endpoint) override {
+        events << "connected:" + endpoint->displayName();
+    }
+    void voiceMessagingServiceDidBecomeAvailable(const KXVoiceMessagingServiceDelegate::Service&) override {
+        events << "voicemailAvailable";
+    }
+    void
+    voiceMessagingServiceDidChangeVoiceMessagingStatus(const KXVoiceMessagingServiceDelegate::Service&,
+                                                       const std::shared_ptr<KXVoiceMessagingStatus>& status) override {
+        events << QStringLiteral("waiting:%1:%2").arg(status->isMessageWaiting()).arg(status->newMessageCount());
+    }
+};
+
+} // namespace
+
+using ServicesTest = TelephonyTest;
+
+TEST_F(ServicesTest, ForwardingNeedsTheProvisionedFeatureAndADestination) {
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    auto features = user->callFeatureService();
+    auto services = std::make_shared<ServiceRecorder>();
+    features->setDelegate(services);
+    std::optional<Error> result;
+    auto keep = [&](const std::optional<Error>& error) { result = error; };
+
+    features->setCallForwardingEnabled(true, QStringLiteral("5000"), keep);
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code(), KXErrorCapabilityDenied);
+
+    features->setAvailableFeatures(
+        {std::make_shared<KXFeatureStatusParameters>(1, KXCallFeatureService::CallForwarding, 2, QString(), QString(),
+                                                     QString(), QStringLiteral("Forward"), true, nullptr, QString())});
+    features->setCallForwardingEnabled(true, QStringLiteral("  "), keep);
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code(), KXErrorInvalidParameter);
+    features->setCallForwardingEnabled(true, QStringLiteral("5000"), keep);
+    settle();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(features->isCallForwardingEnabled());
+    EXPECT_EQ(features->callForwardingDestination(), QStringLiteral("5000"));
+    features->setCallForwardingEnabled(false, QString(), keep);
+    settle();
+    EXPECT_EQ(services->events, QStringList({"forwarding:1:5000", "forwarding:0:"}));
+}
+
+TEST_F(ServicesTest, OtherPhoneModeChecksTheNumberAndTheRegistration) {
+    auto user = makeUser(Alice, QStringLiteral("alice-secret"));
+    auto otherPhone = user->otherPhoneService();
+    std::optional<Error> result;
+    auto keep = [&](const std::optional<Error>& error) { result = error; };
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+1 555 0100"), keep);
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code(), KXErrorInvalidState);
+
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    otherPhone = user->otherPhoneService();
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("call me; rm -rf"), keep);
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->code(), KXErrorInvalidParameter);
+    EXPECT_TRUE(otherPhone->otherPhoneNumber().isNull());
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+1 555 0100"), keep);
+    settle();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(otherPhone->otherPhoneNumber(), QStringLiteral("+1 555 0100"));
+}
+
+TEST_F(ServicesTest, MailboxAndDeskPhonesComeFromTheServer) {
+    server->setVoicemailNumber(Alice, QStringLiteral("8000"));
+    server->addDeskPhone(Alice, QStringLiteral("Desk 4711"), QStringLiteral("sip:desk4711@lorimel.test"));
+    auto services = std::make_shared<ServiceRecorder>();
+    auto user = makeUser(Alice, QStringLiteral("alice-secret"));
+    user->voiceMessagingService()->setDelegate(services);
+    user->sharedControlService()->setSharedControlDelegate(services);
+    user->start();
+    settle();
+    EXPECT_EQ(user->voiceMessagingService()->voicemailNumber(), QStringLiteral("8000"));
+    server->setMessageWaiting(Alice, true, 2);
+    settle();
+    auto deskPhones = user->sharedControlService()->controllableEndpoints();
+    ASSERT_EQ(deskPhones.size(), 1);
+    user->sharedControlService()->activateSharedControlWithControllableEndpoint(deskPhones.first(), nullptr);
+    settle();
+    EXPECT_EQ(services->events,
+              QStringList({"deskPhones:1", "voicemailAvailable", "waiting:1:2", "connected:Desk 4711"}));
+}
