@@ -18,7 +18,20 @@
 
 namespace {
 
-const char* const ApplicationValue = "Lorimel";
+std::mutex& scopeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+QByteArray& scopeValue() {
+    static QByteArray value = "Lorimel";
+    return value;
+}
+
+QByteArray currentScope() {
+    std::lock_guard<std::mutex> lock(scopeMutex());
+    return scopeValue();
+}
 
 const SecretSchema* schema() {
     static const SecretSchema value = {"org.lorimel.Secret",
@@ -85,21 +98,22 @@ Outcome runWithTimeout(std::function<Outcome(GCancellable*)> call, int timeoutMs
     return shared->outcome;
 }
 
-Outcome storeCall(const QByteArray& service, const QByteArray& account, const QByteArray& secret,
-                  GCancellable* cancellable) {
+Outcome storeCall(const QByteArray& scope, const QByteArray& service, const QByteArray& account,
+                  const QByteArray& secret, GCancellable* cancellable) {
     GError* error = nullptr;
     const QByteArray label = "Lorimel: " + service + " (" + account + ")";
     Outcome outcome;
     outcome.succeeded = secret_password_store_sync(
         schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), cancellable, &error, "application",
-        ApplicationValue, "service", service.constData(), "account", account.constData(), nullptr);
+        scope.constData(), "service", service.constData(), "account", account.constData(), nullptr);
     outcome.errorText = takeError(error);
     return outcome;
 }
 
-Outcome lookupCall(const QByteArray& service, const QByteArray& account, GCancellable* cancellable) {
+Outcome lookupCall(const QByteArray& scope, const QByteArray& service, const QByteArray& account,
+                   GCancellable* cancellable) {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(schema(), cancellable, &error, "application", ApplicationValue,
+    gchar* found = secret_password_lookup_sync(schema(), cancellable, &error, "application", scope.constData(),
                                                "service", service.constData(), "account", account.constData(), nullptr);
     Outcome outcome;
     outcome.errorText = takeError(error);
@@ -111,13 +125,14 @@ Outcome lookupCall(const QByteArray& service, const QByteArray& account, GCancel
     return outcome;
 }
 
-Outcome removeCall(const QByteArray& service, const QByteArray& account, GCancellable* cancellable) {
+Outcome removeCall(const QByteArray& scope, const QByteArray& service, const QByteArray& account,
+                   GCancellable* cancellable) {
     GError* error = nullptr;
     if (account.isNull()) {
-        secret_password_clear_sync(schema(), cancellable, &error, "application", ApplicationValue, "service",
+        secret_password_clear_sync(schema(), cancellable, &error, "application", scope.constData(), "service",
                                    service.constData(), nullptr);
     } else {
-        secret_password_clear_sync(schema(), cancellable, &error, "application", ApplicationValue, "service",
+        secret_password_clear_sync(schema(), cancellable, &error, "application", scope.constData(), "service",
                                    service.constData(), "account", account.constData(), nullptr);
     }
     Outcome outcome;
@@ -149,9 +164,11 @@ void inBackground(std::function<Outcome()> work, std::function<void(const Outcom
 } // namespace
 
 void SecretStore::store(const QString& service, const QString& account, const QString& secret, Completion completion) {
-    const QByteArray s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
+    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
     inBackground(
-        [=] { return runWithTimeout([=](GCancellable* c) { return storeCall(s, a, p, c); }, BackgroundTimeoutMs); },
+        [=] {
+            return runWithTimeout([=](GCancellable* c) { return storeCall(scope, s, a, p, c); }, BackgroundTimeoutMs);
+        },
         [completion](const Outcome& o) {
             if (completion) {
                 completion(o.succeeded, o.errorText);
@@ -160,9 +177,11 @@ void SecretStore::store(const QString& service, const QString& account, const QS
 }
 
 void SecretStore::lookup(const QString& service, const QString& account, LookupCompletion completion) {
-    const QByteArray s = service.toUtf8(), a = account.toUtf8();
+    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
     inBackground(
-        [=] { return runWithTimeout([=](GCancellable* c) { return lookupCall(s, a, c); }, BackgroundTimeoutMs); },
+        [=] {
+            return runWithTimeout([=](GCancellable* c) { return lookupCall(scope, s, a, c); }, BackgroundTimeoutMs);
+        },
         [completion](const Outcome& o) {
             if (completion) {
                 completion(o.secret, o.errorText);
@@ -171,9 +190,11 @@ void SecretStore::lookup(const QString& service, const QString& account, LookupC
 }
 
 void SecretStore::remove(const QString& service, const QString& account, Completion completion) {
-    const QByteArray s = service.toUtf8(), a = account.toUtf8();
+    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
     inBackground(
-        [=] { return runWithTimeout([=](GCancellable* c) { return removeCall(s, a, c); }, BackgroundTimeoutMs); },
+        [=] {
+            return runWithTimeout([=](GCancellable* c) { return removeCall(scope, s, a, c); }, BackgroundTimeoutMs);
+        },
         [completion](const Outcome& o) {
             if (completion) {
                 completion(o.succeeded, o.errorText);
@@ -183,30 +204,38 @@ void SecretStore::remove(const QString& service, const QString& account, Complet
 
 bool SecretStore::storeSync(const QString& service, const QString& account, const QString& secret, int timeoutMs,
                             QString* errorText) {
-    const QByteArray s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return storeCall(s, a, p, c); }, timeoutMs);
+    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
+    const Outcome o = runWithTimeout([=](GCancellable* c) { return storeCall(scope, s, a, p, c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.succeeded;
 }
 
 std::optional<QString> SecretStore::lookupSync(const QString& service, const QString& account, int timeoutMs,
                                                QString* errorText) {
-    const QByteArray s = service.toUtf8(), a = account.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return lookupCall(s, a, c); }, timeoutMs);
+    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
+    const Outcome o = runWithTimeout([=](GCancellable* c) { return lookupCall(scope, s, a, c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.secret;
 }
 
 bool SecretStore::removeSync(const QString& service, const QString& account, int timeoutMs, QString* errorText) {
-    const QByteArray s = service.toUtf8(), a = account.isNull() ? QByteArray("") : account.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return removeCall(s, a, c); }, timeoutMs);
+    const QByteArray scope = currentScope(), s = service.toUtf8(),
+                     a = account.isNull() ? QByteArray("") : account.toUtf8();
+    const Outcome o = runWithTimeout([=](GCancellable* c) { return removeCall(scope, s, a, c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.succeeded;
 }
 
 bool SecretStore::removeAllSync(const QString& service, int timeoutMs, QString* errorText) {
-    const QByteArray s = service.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return removeCall(s, QByteArray(), c); }, timeoutMs);
+    const QByteArray scope = currentScope(), s = service.toUtf8();
+    const Outcome o = runWithTimeout([=](GCancellable* c) { return removeCall(scope, s, QByteArray(), c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.succeeded;
 }
+
+void SecretStore::setApplicationScope(const QString& scope) {
+    std::lock_guard<std::mutex> lock(scopeMutex());
+    scopeValue() = scope.isEmpty() ? QByteArray("Lorimel") : scope.toUtf8();
+}
+
+QString SecretStore::applicationScope() { return QString::fromUtf8(currentScope()); }

@@ -20,6 +20,11 @@ public:
 
     static constexpr int DefaultTimeoutMs = 3000;
 
+    // The program's attribute value; "Lorimel" unless changed. Tests give each run its
+    // own so that parallel runs never see each other's secrets.
+    static void setApplicationScope(const QString& scope);
+    static QString applicationScope();
+
     static void store(const QString& service, const QString& account, const QString& secret, Completion completion);
     static void lookup(const QString& service, const QString& account, LookupCompletion completion);
     static void remove(const QString& service, const QString& account, Completion completion);

@@ -216,7 +216,8 @@ void VQXLConfigurationUpdateManager::runCheck(std::shared_ptr<VQXLConfigurationU
                     challenge->credentialCache()->setPassword(password);
                     runCheck(request, delegate, failureCount + 1, completion);
                 });
-        });
+        },
+        true);
 }
 
 void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurationUpdateRequest> request,
@@ -274,7 +275,7 @@ void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurati
             finish(request, delegate, StatusUpdated,
                    {{VQXLConfigurationUpdateOutputArgumentReloginRequiredKey, relogin}}, completion);
             if (relogin) {
-                Clock::current().schedule(delay, false, [this, alive] {
+                m_reloginTimer = Clock::current().schedule(delay, false, [this, alive] {
                     if (!alive.expired()) {
                         m_client.relogin();
                     }

@@ -77,6 +77,7 @@ private:
     VQXLClient& m_client;
     std::unique_ptr<VQXLConfigurationRetriever> m_retriever;
     std::shared_ptr<ScheduledTimer> m_timer;
+    std::shared_ptr<ScheduledTimer> m_reloginTimer;
     std::weak_ptr<VQXLConfigurationUpdateDelegate> m_timerDelegate;
     QList<std::shared_ptr<VQXLConfigurationUpdateRequest>> m_pending;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
