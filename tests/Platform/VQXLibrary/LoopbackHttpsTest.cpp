@@ -67,7 +67,9 @@ private:
         ++requests;
         const bool authorized = request.contains("Authorization: Basic " + m_authorization);
         const QByteArray body = authorized ? m_body : QByteArray();
-        QByteArray response = authorized ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"settings\"\r\n";
+        QByteArray response = authorized
+                                  ? "HTTP/1.1 200 OK\r\n"
+                                  : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"settings\"\r\n";
         response += "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                     QByteArray::number(body.size()) + "\r\n\r\n" + body;
         m_buffers.remove(socket);
@@ -110,7 +112,8 @@ protected:
         delegate = std::make_shared<ScriptedClientDelegate>();
         client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
         client->setDelegate(delegate);
-        client->configurationProcessManager()->setConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
+        client->configurationProcessManager()->setConfigurationMethod(
+            VQXLConfigurationProcessManager::MethodWebAddress);
         address = QStringLiteral("https://localhost:%1/settings.json").arg(server->port());
     }
     void TearDown() override {
