@@ -12,6 +12,7 @@
 #include "VQXLDnsServiceDiscoverer.h"
 #include "VQXLEmailValidator.h"
 #include "VQXLErrorDomains.h"
+#include "VQXLUserDefaultsUtil.h"
 #include "VQXLXSDConfigItem.h"
 #include "VQXLXSDConfigurationData.h"
 #include "VQXLXSDConfigurationSection.h"
@@ -102,15 +103,14 @@ void VQXLSignInFlow::goBackFromFirstStep() {
     askFirstStep();
 }
 
-void VQXLSignInFlow::askWebAddress() {
-    QString last = m_arguments.value(VQXLConfigurationWebAddressKey).toString();
-    if (last.isEmpty()) {
-        last = m_client.configurationManager()->settingsUrl().toString();
-    }
-    const QVariantMap options{
-        {VQXLConfigurationBackAllowed, m_arguments.value(VQXLConfigurationAllowBackFromFirstStepKey).toBool()},
-        {VQXLConfigurationForceNext, m_arguments.value(VQXLConfigurationForceNext).toBool()}};
-    auto completion = guarded([this](int code, const QString& text) {
+QVariantMap VQXLSignInFlow::firstStepOptions() const {
+    return {{VQXLConfigurationBackAllowed, m_arguments.value(VQXLConfigurationAllowBackFromFirstStepKey).toBool()},
+            {VQXLConfigurationForceNext, m_arguments.value(VQXLConfigurationForceNext).toBool()}};
+}
+
+std::function<void(int, const QString&)>
+VQXLSignInFlow::addressStepCompletion(std::function<void(const QString&)> onContinue) {
+    return guarded([this, onContinue](int code, const QString& text) {
         if (m_busy) {
             return;
         }
@@ -119,15 +119,26 @@ void VQXLSignInFlow::askWebAddress() {
         } else if (code == 2) {
             goBackFromFirstStep();
         } else if (code == 0) {
-            const QUrl url = VQXLConfigurationRetriever::normalizedAddress(text);
-            if (url.isEmpty()) {
-                processError(configurationError(VQXLClientConfigurationErrorNoConfigurationSource,
-                                                QStringLiteral("The web address is not valid.")));
-                return;
-            }
-            m_arguments.remove(VQXLConfigurationForceNext);
-            fetchSettings(url, 0);
+            onContinue(text);
         }
+    });
+}
+
+void VQXLSignInFlow::askWebAddress() {
+    QString last = m_arguments.value(VQXLConfigurationWebAddressKey).toString();
+    if (last.isEmpty()) {
+        last = m_client.configurationManager()->settingsUrl().toString();
+    }
+    const QVariantMap options = firstStepOptions();
+    auto completion = addressStepCompletion([this](const QString& text) {
+        const QUrl url = VQXLConfigurationRetriever::normalizedAddress(text);
+        if (url.isEmpty()) {
+            processError(configurationError(VQXLClientConfigurationErrorNoConfigurationSource,
+                                            QStringLiteral("The web address is not valid.")));
+            return;
+        }
+        m_arguments.remove(VQXLConfigurationForceNext);
+        fetchSettings(url, 0);
     });
     m_client.notifyDelegate([last, options, completion](VQXLClientDelegate& d, VQXLClient& c) {
         d.clientDidRequestWebAddress(c, last, options, completion);
@@ -139,41 +150,30 @@ void VQXLSignInFlow::askEmailAddress() {
     if (last.isEmpty()) {
         last = m_client.configurationManager()->lastEmailAddress();
     }
-    const QVariantMap options{
-        {VQXLConfigurationBackAllowed, m_arguments.value(VQXLConfigurationAllowBackFromFirstStepKey).toBool()},
-        {VQXLConfigurationForceNext, m_arguments.value(VQXLConfigurationForceNext).toBool()}};
-    auto completion = guarded([this](int code, const QString& text) {
-        if (m_busy) {
+    const QVariantMap options = firstStepOptions();
+    auto completion = addressStepCompletion([this](const QString& text) {
+        const QString address = text.trimmed();
+        if (!VQXLEmailValidator::isValidEmailAddress(address)) {
+            processError(configurationError(VQXLClientConfigurationErrorNoConfigurationSource,
+                                            QStringLiteral("The e-mail address is not valid.")));
             return;
         }
-        if (code == 3) {
-            cancelConfiguration();
-        } else if (code == 2) {
-            goBackFromFirstStep();
-        } else if (code == 0) {
-            const QString address = text.trimmed();
-            if (!VQXLEmailValidator::isValidEmailAddress(address)) {
-                processError(configurationError(VQXLClientConfigurationErrorNoConfigurationSource,
-                                                QStringLiteral("The e-mail address is not valid.")));
-                return;
-            }
-            m_busy = true;
-            m_client.setState(VQXLClient::StateConfiguring);
-            m_client.configurationManager()->setLastEmailAddress(address);
-            m_discoverer->discover(address,
-                                   guarded([this](const QList<std::shared_ptr<VQXLAutoDiscoveryProfile>>& found,
-                                                  std::optional<Error> error) {
-                                       m_busy = false;
-                                       if (error) {
-                                           processError(configurationError(VQXLClientConfigurationErrorDiscoveryFailed,
-                                                                           error->localizedDescription()));
-                                       } else if (found.size() == 1) {
-                                           fetchSettings(found.first()->settingsUrl(), 0);
-                                       } else {
-                                           askProfile(found);
-                                       }
-                                   }));
-        }
+        m_busy = true;
+        m_client.setState(VQXLClient::StateConfiguring);
+        m_client.configurationManager()->setLastEmailAddress(address);
+        VQXLUserDefaultsUtil::setConfigurationEmailAddress(address);
+        m_discoverer->discover(address, guarded([this](const QList<std::shared_ptr<VQXLAutoDiscoveryProfile>>& found,
+                                                       std::optional<Error> error) {
+                                   m_busy = false;
+                                   if (error) {
+                                       processError(configurationError(VQXLClientConfigurationErrorDiscoveryFailed,
+                                                                       error->localizedDescription()));
+                                   } else if (found.size() == 1) {
+                                       fetchSettings(found.first()->settingsUrl(), 0);
+                                   } else {
+                                       askProfile(found);
+                                   }
+                               }));
     });
     m_client.notifyDelegate([last, options, completion](VQXLClientDelegate& d, VQXLClient& c) {
         d.clientDidRequestEmailAddress(c, last, options, completion);

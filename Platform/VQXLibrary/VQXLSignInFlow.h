@@ -40,6 +40,9 @@ private:
     template <typename F>
     auto guarded(F function);
 
+    QVariantMap firstStepOptions() const;
+    // A first-step address answer: 3 cancels, 2 goes back, 0 continues with the text.
+    std::function<void(int, const QString&)> addressStepCompletion(std::function<void(const QString&)> onContinue);
     void askFirstStep();
     void askWebAddress();
     void askEmailAddress();
