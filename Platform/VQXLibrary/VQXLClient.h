@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class Error;
+class KXUser;
+class VQXLChallenge;
+class VQXLClientDelegate;
+class VQXLClientIdentityManager;
+class VQXLConfigurationManager;
+class VQXLConfigurationProcessManager;
+class VQXLConfigurationRetriever;
+class VQXLConfigurationUpdateManager;
+class VQXLCredentialMediator;
+class VQXLDeviceData;
+class VQXLDnsServiceDiscoverer;
+class VQXLSignInFlow;
+class VQXLUserData;
+class VQXLXSDConfigurationData;
+
+// Arguments of a configuration start.
+inline const QString VQXLConfigurationWebAddressKey = QStringLiteral("VQXLConfigurationWebAddressKey");
+inline const QString VQXLConfigurationEmailAddressKey = QStringLiteral("VQXLConfigurationEmailAddressKey");
+inline const QString VQXLConfigurationForceNext = QStringLiteral("VQXLConfigurationForceNext");
+inline const QString VQXLConfigurationBackAllowed = QStringLiteral("VQXLConfigurationBackAllowed");
+inline const QString VQXLConfigurationAllowBackFromFirstStepKey =
+    QStringLiteral("VQXLConfigurationAllowBackFromFirstStepKey");
+
+// The client library: runs sign-in (initialisation, configuration, login, logout,
+// shutdown), asks its delegate for what it needs and holds the provisioned
+// configuration. Delegate callbacks come later on the main thread.
+class VQXLClient : public std::enable_shared_from_this<VQXLClient> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQXLClient");
+
+    // 0 initial, 1 waiting for the first configuration input (a new configuration may
+    // start without asking), 2 configuring or signing in, 4 signed in.
+    enum State { StateInitial = 0, StateAwaitingConfiguration = 1, StateConfiguring = 2, StateSignedIn = 4 };
+    // 0 guest meeting-only, 1 named meeting-only, 2 full client.
+    enum ApplicationMode { ApplicationModeGuest = 0, ApplicationModeNamedMeetingOnly = 1, ApplicationModeFull = 2 };
+    using SDKUserFactory = std::function<std::shared_ptr<KXUser>(const VQXLXSDConfigurationData&)>;
+    using LogoutCompletion = std::function<void(VQXLClient& client)>;
+
+    explicit VQXLClient(std::shared_ptr<VQXLDeviceData> deviceData);
+    ~VQXLClient();
+    VQXLClient(const VQXLClient&) = delete;
+    VQXLClient& operator=(const VQXLClient&) = delete;
+
+    static QString logDirectoryPath();
+    static QString crashDirectoryPath();
+    static QString reportDirectoryPath();
+
+    std::shared_ptr<VQXLDeviceData> deviceData() const { return m_deviceData; }
+    std::shared_ptr<VQXLClientDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<VQXLClientDelegate>& delegate) { m_delegate = delegate; }
+    std::shared_ptr<VQXLClientIdentityManager> identityManager() const { return m_identityManager; }
+    std::shared_ptr<VQXLConfigurationManager> configurationManager() const { return m_configurationManager; }
+    std::shared_ptr<VQXLConfigurationProcessManager> configurationProcessManager() const { return m_processManager; }
+    std::shared_ptr<VQXLConfigurationUpdateManager> configurationUpdateManager() const { return m_updateManager; }
+    std::shared_ptr<VQXLCredentialMediator> credentialMediator() const { return m_mediator; }
+    // The SDK user is made at login through this factory; without one it is empty.
+    void setSDKUserFactory(SDKUserFactory factory) { m_userFactory = std::move(factory); }
+
+    int state() const { return m_state; }
+    int applicationMode() const;
+    bool userSIPEnabled() const;
+    QDateTime lastLogoutDate() const { return m_lastLogoutDate; }
+    // The private trust store; empty means the system's.
+    QList<QSslCertificate> certificates() const;
+
+    // Valid in state 0: reads the stored configuration and signs in with it, or starts
+    // the configuration with the process manager's method.
+    void startInitializationWithUserData(const std::shared_ptr<VQXLUserData>& userData);
+    void startInteractiveReconfigurationWithConfigurationMethod(int method, const QVariantMap& arguments = {});
+    void initializeAsZRWithArguments(const QVariantMap& arguments);
+    void startCloudGimloConfigurationWithEmailAddress(const QString& emailAddress, const QUrl& portalURL);
+    void setConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data);
+    void removeRazuRuNamedData();
+
+    void logout();
+    void logoutWithCompletionHandler(LogoutCompletion completion);
+    void wipeConfigurationWithCompletionHandler(std::function<void()> completion);
+    void shutdown();
+
+    // Signs out and in again with the current configuration (a service-impacting update).
+    void relogin();
+
+    // --- For the library's own parts -------------------------------------------
+    void setState(int state) { m_state = state; }
+    // Calls the delegate later on the main thread, while client and delegate live.
+    void notifyDelegate(std::function<void(VQXLClientDelegate&, VQXLClient&)> call);
+    std::shared_ptr<VQXLUserData> userData() const { return m_userData; }
+    void finishLogin();
+
+private:
+    void logoutInternal(LogoutCompletion completion, bool quiet);
+
+    std::shared_ptr<VQXLDeviceData> m_deviceData;
+    std::weak_ptr<VQXLClientDelegate> m_delegate;
+    std::shared_ptr<VQXLCredentialMediator> m_mediator;
+    std::shared_ptr<VQXLConfigurationManager> m_configurationManager;
+    std::shared_ptr<VQXLConfigurationProcessManager> m_processManager;
+    std::shared_ptr<VQXLConfigurationUpdateManager> m_updateManager;
+    std::shared_ptr<VQXLClientIdentityManager> m_identityManager;
+    std::unique_ptr<VQXLSignInFlow> m_flow;
+    std::shared_ptr<VQXLUserData> m_userData;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    SDKUserFactory m_userFactory;
+    int m_state = StateInitial;
+    QDateTime m_lastLogoutDate;
+};

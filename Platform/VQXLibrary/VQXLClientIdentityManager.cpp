@@ -1,0 +1,191 @@
+#include "VQXLClientIdentityManager.h"
+
+#include "VQXLErrorDomains.h"
+#include "VQXLKeychainUtilities.h"
+#include "VQXLStoragePaths.h"
+
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslKey>
+
+namespace {
+
+void setError(std::optional<Error>* target, const QString& domain, int code, const QString& text) {
+    if (target) {
+        *target = Error(domain, code, text);
+    }
+}
+
+QVariantMap identityOf(const QByteArray& der) {
+    return {{VQXLKeychainUtilitiesIdentityKey, VQXLKeychainUtilities::certificateSHA1(der)},
+            {VQXLKeychainUtilitiesIdentityCertificateKey, der},
+            {VQXLKeychainUtilitiesIdentityCertificateCMKey, VQXLKeychainUtilities::certificateCM(der)}};
+}
+
+QString selectionFile() { return VQXLStoragePaths::identitiesFolder() + QStringLiteral("/selected"); }
+
+} // namespace
+
+template <typename F>
+void VQXLClientIdentityManager::notify(F call) {
+    for (const auto& weak : m_delegates) {
+        dispatchMain([weak, call, this] {
+            if (const auto delegate = weak.lock()) {
+                call(*delegate);
+            }
+        });
+    }
+}
+
+void VQXLClientIdentityManager::addDelegate(const std::shared_ptr<VQXLClientIdentityManagerDelegate>& delegate) {
+    m_delegates.push_back(delegate);
+}
+
+std::optional<QList<QVariantMap>> VQXLClientIdentityManager::loadIdentities(std::optional<Error>* error) const {
+    QDir folder(VQXLStoragePaths::identitiesFolder());
+    QList<QVariantMap> identities;
+    if (!folder.exists()) {
+        return identities;
+    }
+    const QStringList files = folder.entryList({QStringLiteral("*.der")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage,
+                     file.errorString());
+            return std::nullopt;
+        }
+        identities.append(identityOf(file.readAll()));
+    }
+    return identities;
+}
+
+QVariantMap VQXLClientIdentityManager::storeCertificate(const QByteArray& der, const QString& privateKeyPem,
+                                                        std::optional<Error>* error) {
+    const QVariantMap identity = identityOf(der);
+    const QString id = identity.value(VQXLKeychainUtilitiesIdentityKey).toString();
+    QDir().mkpath(VQXLStoragePaths::identitiesFolder());
+    const QString path = VQXLStoragePaths::identitiesFolder() + QLatin1Char('/') + id + QStringLiteral(".der");
+    if (!privateKeyPem.isEmpty()) {
+        QString errorText;
+        if (!SecretStore::storeSync(SecretService, id, privateKeyPem, SecretStore::DefaultTimeoutMs, &errorText)) {
+            setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage, errorText);
+            return {};
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(der) != der.size() || !file.commit()) {
+        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage,
+                 QStringLiteral("The certificate cannot be stored."));
+        return {};
+    }
+    return identity;
+}
+
+QList<QVariantMap> VQXLClientIdentityManager::importIdentitiesFromPKCS12File(const QString& path,
+                                                                             const VQXLPasswordString& password,
+                                                                             std::optional<Error>* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile,
+                 file.errorString());
+        return {};
+    }
+    QSslKey key;
+    QSslCertificate certificate;
+    QList<QSslCertificate> chain;
+    if (!QSslCertificate::importPkcs12(&file, &key, &certificate, &chain, password.string().toUtf8()) ||
+        certificate.isNull()) {
+        setError(error, VQXLOSStatusErrorDomain, VQXLOSStatusPKCS12VerifyFailure,
+                 QStringLiteral("The file's password is wrong or missing."));
+        return {};
+    }
+    const QVariantMap identity = storeCertificate(certificate.toDer(), QString::fromLatin1(key.toPem()), error);
+    return identity.isEmpty() ? QList<QVariantMap>() : QList<QVariantMap>{identity};
+}
+
+QVariantMap VQXLClientIdentityManager::importIdentityFromCERFile(const QString& path, std::optional<Error>* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile,
+                 file.errorString());
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QSslCertificate certificate(bytes, QSsl::Pem);
+    if (certificate.isNull()) {
+        certificate = QSslCertificate(bytes, QSsl::Der);
+    }
+    if (certificate.isNull()) {
+        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile,
+                 QStringLiteral("The file holds no certificate."));
+        return {};
+    }
+    const QByteArray der = certificate.toDer();
+    const QString id = VQXLKeychainUtilities::certificateSHA1(der);
+    if (QFile::exists(VQXLStoragePaths::identitiesFolder() + QLatin1Char('/') + id + QStringLiteral(".der"))) {
+        setError(error, VQXLOSStatusErrorDomain, VQXLOSStatusDuplicateItem, QStringLiteral("The item already exists."));
+        return {};
+    }
+    return storeCertificate(der, QString(), error);
+}
+
+bool VQXLClientIdentityManager::setIdentity(const QVariantMap& identity, bool persistent, std::optional<Error>* error) {
+    if (identity.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray().isEmpty()) {
+        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorNotFound,
+                 QStringLiteral("No identity was given."));
+        return false;
+    }
+    m_identity = identity;
+    if (persistent) {
+        QDir().mkpath(VQXLStoragePaths::identitiesFolder());
+        QSaveFile file(selectionFile());
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(identity.value(VQXLKeychainUtilitiesIdentityKey).toString().toUtf8()) < 0 || !file.commit()) {
+            setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage,
+                     QStringLiteral("The choice cannot be stored."));
+            return false;
+        }
+    }
+    notify([this](VQXLClientIdentityManagerDelegate& d) { d.clientIdentityManagerDidChangeClientIdentity(*this); });
+    checkExpiry();
+    return true;
+}
+
+void VQXLClientIdentityManager::checkExpiry() {
+    const QSslCertificate certificate(m_identity.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray(),
+                                      QSsl::Der);
+    if (certificate.isNull()) {
+        return;
+    }
+    const qint64 days = qMax<qint64>(0, Clock::current().now().daysTo(certificate.expiryDate()));
+    if (days <= ExpiryWarningDays) {
+        notify([this, days](VQXLClientIdentityManagerDelegate& d) {
+            d.clientIdentityManagerClientIdentityWillExpireInDays(*this, int(days));
+        });
+    }
+}
+
+void VQXLClientIdentityManager::removeIdentity() {
+    m_identity.clear();
+    QFile::remove(selectionFile());
+    notify([this](VQXLClientIdentityManagerDelegate& d) { d.clientIdentityManagerDidRemoveClientIdentity(*this); });
+}
+
+void VQXLClientIdentityManager::wipe() {
+    std::optional<Error> ignored;
+    if (const auto identities = loadIdentities(&ignored)) {
+        for (const QVariantMap& identity : *identities) {
+            SecretStore::remove(SecretService, identity.value(VQXLKeychainUtilitiesIdentityKey).toString(), {});
+        }
+    }
+    m_identity.clear();
+    QDir(VQXLStoragePaths::identitiesFolder()).removeRecursively();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "VQXLPasswordString.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Error;
+class VQXLClientIdentityManager;
+
+class VQXLClientIdentityManagerDelegate {
+public:
+    virtual ~VQXLClientIdentityManagerDelegate() = default;
+    virtual void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager&, int) {}
+    virtual void clientIdentityManagerDidChangeClientIdentity(VQXLClientIdentityManager&) {}
+    virtual void clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager&) {}
+};
+
+// The client identities (certificate + private key) for servers that ask for one.
+// Certificates are kept in the application's data folder, private keys in the
+// Secret Service.
+class VQXLClientIdentityManager {
+public:
+    inline static const QString ClassName = QStringLiteral("VQXLClientIdentityManager");
+    inline static const QString SecretService = QStringLiteral("VQXLClientIdentity");
+    // Within this many days of expiry the delegates are warned.
+    static constexpr int ExpiryWarningDays = 30;
+
+    void addDelegate(const std::shared_ptr<VQXLClientIdentityManagerDelegate>& delegate);
+
+    // Every stored identity, or nothing with the error when the folder cannot be read.
+    std::optional<QList<QVariantMap>> loadIdentities(std::optional<Error>* error = nullptr) const;
+    // The identities of the file; none with an OS-status error −25264 for a wrong or
+    // missing password.
+    QList<QVariantMap> importIdentitiesFromPKCS12File(const QString& path, const VQXLPasswordString& password,
+                                                      std::optional<Error>* error = nullptr);
+    // One certificate (PEM or DER); an OS-status error −25299 when it is already stored.
+    QVariantMap importIdentityFromCERFile(const QString& path, std::optional<Error>* error = nullptr);
+
+    QVariantMap identity() const { return m_identity; }
+    bool setIdentity(const QVariantMap& identity, bool persistent, std::optional<Error>* error = nullptr);
+    void removeIdentity();
+    void wipe();
+
+private:
+    QVariantMap storeCertificate(const QByteArray& der, const QString& privateKeyPem, std::optional<Error>* error);
+    void checkExpiry();
+    template <typename F>
+    void notify(F call);
+
+    std::vector<std::weak_ptr<VQXLClientIdentityManagerDelegate>> m_delegates;
+    QVariantMap m_identity;
+};

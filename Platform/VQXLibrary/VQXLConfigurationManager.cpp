@@ -1,0 +1,172 @@
+#include "VQXLConfigurationManager.h"
+
+#include "VQXLCredentialCache.h"
+#include "VQXLCredentialMediator.h"
+#include "VQXLSettingsFile.h"
+#include "VQXLStoragePaths.h"
+#include "VQXLXSDConfigItem.h"
+#include "VQXLXSDConfigurationData.h"
+#include "VQXLXSDConfigurationSection.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSaveFile>
+
+VQXLConfigurationManager::VQXLConfigurationManager(std::shared_ptr<VQXLCredentialMediator> mediator)
+    : m_mediator(std::move(mediator)), m_data(std::make_shared<VQXLXSDConfigurationData>()) {}
+
+void VQXLConfigurationManager::setConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    applyConfigurationData(data, 3);
+}
+
+void VQXLConfigurationManager::applyConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data,
+                                                      int source) {
+    if (!data) {
+        return;
+    }
+    m_data = data->copy();
+    moveCredentialsToCaches();
+    if (!save()) {
+        VQX3Log::error("[%@] Could not store the configuration.", ClassName);
+    }
+    if (m_changeHandler) {
+        m_changeHandler(source);
+    }
+}
+
+void VQXLConfigurationManager::notifyConfigurationUpdated() {
+    if (m_changeHandler) {
+        m_changeHandler(3);
+    }
+}
+
+void VQXLConfigurationManager::moveCredentialsToCaches() {
+    m_mediator->setPasswordStorageAllowed(
+        !m_data->valueForKeyPath(QStringLiteral("userPolicies.disablePasswordStorage")).toBool());
+    for (const QString& key : m_data->sectionKeys()) {
+        const auto section = m_data->section(key);
+        if (section->credentialServiceName().isEmpty()) {
+            continue;
+        }
+        const QString account = section->stringValue(section->accountKey());
+        const QString password = section->stringValue(section->passwordKey());
+        if (account.isEmpty() && password.isEmpty()) {
+            continue;
+        }
+        const auto cache = m_mediator->credentialCacheForService(section->credentialServiceName());
+        const bool changed = cache->account() != account || (!password.isEmpty() && cache->password() != password);
+        if (!account.isEmpty()) {
+            cache->setAccount(account);
+        }
+        if (!password.isEmpty()) {
+            cache->setPassword(password);
+        }
+        if (changed) {
+            cache->save();
+        }
+    }
+}
+
+void VQXLConfigurationManager::restorePasswordsFromCaches() {
+    for (const QString& key : m_data->sectionKeys()) {
+        const auto section = m_data->section(key);
+        if (section->credentialServiceName().isEmpty()) {
+            continue;
+        }
+        const auto cache = m_mediator->credentialCacheForService(section->credentialServiceName());
+        const auto password = section->item(section->passwordKey());
+        if (password && password->value().toString().isEmpty() && !cache->password().isEmpty()) {
+            password->setValue(cache->password());
+        }
+    }
+}
+
+QString VQXLConfigurationManager::systemLanguage() const {
+    return QLocale::system().name().section(QLatin1Char('_'), 0, 0);
+}
+
+bool VQXLConfigurationManager::isGimloCloudAllowed() const {
+    return m_data->valueForKeyPath(QStringLiteral("prukConfiguration.enableVornuCloudAccounts")).toBool() ||
+           !m_data->valueForKeyPath(QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL"))
+                .toString()
+                .isEmpty();
+}
+
+void VQXLConfigurationManager::clearGimloConfigurationData() {
+    if (!m_gimloInUse) {
+        return;
+    }
+    m_gimloInUse = false;
+    m_data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri"), QString());
+    m_data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), false);
+    save();
+}
+
+QString VQXLConfigurationManager::defaultRazuRuConfigurationDataXml() {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<configuration>\n"
+                          "  <sipConfiguration><sipEnabled>false</sipEnabled></sipConfiguration>\n"
+                          "  <conferenceConfiguration><unifiedPortalEnabled>true</unifiedPortalEnabled>"
+                          "</conferenceConfiguration>\n"
+                          "  <userPreferences><razuRuOnly>true</razuRuOnly></userPreferences>\n"
+                          "</configuration>\n");
+}
+
+bool VQXLConfigurationManager::hasStoredConfiguration() const {
+    return QFile::exists(VQXLStoragePaths::configurationFilePath());
+}
+
+bool VQXLConfigurationManager::load() {
+    QFile file(VQXLStoragePaths::configurationFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    const QByteArray settings = QJsonDocument(root.value(QStringLiteral("configuration")).toObject()).toJson();
+    if (!VQXLSettingsFile::read(settings, *data, VQXLXSDConfigItem::SourceServer)) {
+        VQX3Log::error("[%@] The stored configuration cannot be read.", ClassName);
+        return false;
+    }
+    m_data = data;
+    m_settingsUrl = QUrl(root.value(QStringLiteral("settingsUrl")).toString());
+    m_applicationMode = root.value(QStringLiteral("applicationMode")).toInt(2);
+    m_lastEmail = root.value(QStringLiteral("lastEmailAddress")).toString();
+    m_lastProfile = root.value(QStringLiteral("lastProfileName")).toString();
+    m_gimloInUse = root.value(QStringLiteral("gimloCloudInUse")).toBool();
+    return true;
+}
+
+bool VQXLConfigurationManager::save() const {
+    if (!VQXLStoragePaths::ensureDataFolder()) {
+        return false;
+    }
+    const QJsonObject root{
+        {QStringLiteral("configuration"), QJsonDocument::fromJson(VQXLSettingsFile::write(*m_data)).object()},
+        {QStringLiteral("settingsUrl"), m_settingsUrl.toString()},
+        {QStringLiteral("applicationMode"), m_applicationMode},
+        {QStringLiteral("lastEmailAddress"), m_lastEmail},
+        {QStringLiteral("lastProfileName"), m_lastProfile},
+        {QStringLiteral("gimloCloudInUse"), m_gimloInUse},
+    };
+    QSaveFile file(VQXLStoragePaths::configurationFilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson());
+    return file.commit();
+}
+
+void VQXLConfigurationManager::wipe() {
+    QFile::remove(VQXLStoragePaths::configurationFilePath());
+    m_data = std::make_shared<VQXLXSDConfigurationData>();
+    m_settingsUrl.clear();
+    m_applicationMode = 2;
+    m_lastEmail.clear();
+    m_lastProfile.clear();
+    m_gimloInUse = false;
+}

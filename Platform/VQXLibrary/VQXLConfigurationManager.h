@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class VQXLCredentialMediator;
+class VQXLXSDConfigurationData;
+
+// Holds the provisioned configuration, where it came from, and keeps it on disk.
+// The stored file holds no password: those go to the credential caches.
+class VQXLConfigurationManager {
+public:
+    inline static const QString ClassName = QStringLiteral("VQXLConfigurationManager");
+
+    explicit VQXLConfigurationManager(std::shared_ptr<VQXLCredentialMediator> mediator);
+
+    std::shared_ptr<VQXLXSDConfigurationData> configurationData() const { return m_data; }
+    // Takes the configuration as the current one (a deep copy), moves its credentials
+    // into the caches and stores it. The change callback gets the source.
+    void setConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data);
+    void applyConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data, int source);
+    void notifyConfigurationUpdated();
+    void setChangeHandler(std::function<void(int source)> handler) { m_changeHandler = std::move(handler); }
+
+    QUrl settingsUrl() const { return m_settingsUrl; }
+    void setSettingsUrl(const QUrl& url) { m_settingsUrl = url; }
+    int applicationMode() const { return m_applicationMode; }
+    void setApplicationMode(int mode) { m_applicationMode = mode; }
+    QString lastEmailAddress() const { return m_lastEmail; }
+    void setLastEmailAddress(const QString& address) { m_lastEmail = address; }
+    QString lastProfileName() const { return m_lastProfile; }
+    void setLastProfileName(const QString& name) { m_lastProfile = name; }
+    QVariantMap userPreferences() const { return m_userPreferences; }
+    void setUserPreferences(const QVariantMap& preferences) { m_userPreferences = preferences; }
+
+    QString systemLanguage() const;
+    bool isGimloCloudInUse() const { return m_gimloInUse; }
+    void setGimloCloudInUse(bool inUse) { m_gimloInUse = inUse; }
+    bool isGimloCloudAllowed() const;
+    void clearGimloConfigurationData();
+    static QString defaultRazuRuConfigurationDataXml();
+
+    bool hasStoredConfiguration() const;
+    // Reads the stored configuration; false when there is none or it cannot be read.
+    bool load();
+    bool save() const;
+    // Fills the password items from the credential caches.
+    void restorePasswordsFromCaches();
+    void wipe();
+
+private:
+    void moveCredentialsToCaches();
+
+    std::shared_ptr<VQXLCredentialMediator> m_mediator;
+    std::shared_ptr<VQXLXSDConfigurationData> m_data;
+    std::function<void(int)> m_changeHandler;
+    QUrl m_settingsUrl;
+    int m_applicationMode = 2;
+    QString m_lastEmail;
+    QString m_lastProfile;
+    QVariantMap m_userPreferences;
+    bool m_gimloInUse = false;
+};

@@ -1,0 +1,135 @@
+#include "VQXLConfigurationRetriever.h"
+
+#include "VQXLErrorDomains.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+namespace {
+
+QList<QSslCertificate>& extraCertificates() {
+    static QList<QSslCertificate>* list = [] {
+        auto* created = new QList<QSslCertificate>();
+        registerSharedInstanceReset([created] { created->clear(); });
+        return created;
+    }();
+    return *list;
+}
+
+constexpr int TransferTimeoutMs = 20000;
+
+} // namespace
+
+VQXLConfigurationRetriever::VQXLConfigurationRetriever(QObject* parent) : QObject(parent) {}
+
+VQXLConfigurationRetriever::~VQXLConfigurationRetriever() = default;
+
+QUrl VQXLConfigurationRetriever::normalizedAddress(const QString& address) {
+    QString text = address.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (!text.contains(QStringLiteral("://"))) {
+        text.prepend(QStringLiteral("https://"));
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        return {};
+    }
+    return url;
+}
+
+void VQXLConfigurationRetriever::setAdditionalCaCertificates(const QList<QSslCertificate>& certificates) {
+    extraCertificates() = certificates;
+}
+
+QList<QSslCertificate> VQXLConfigurationRetriever::additionalCaCertificates() { return extraCertificates(); }
+
+QNetworkAccessManager* VQXLConfigurationRetriever::network() {
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+    }
+    return m_network;
+}
+
+void VQXLConfigurationRetriever::cancel() { ++m_generation; }
+
+void VQXLConfigurationRetriever::fetch(const QUrl& url, const QString& account, const QString& password,
+                                       Completion completion, bool publishPending) {
+    const int generation = ++m_generation;
+    QPointer<VQXLConfigurationRetriever> guard(this);
+    auto finish = [guard, generation, completion](Result result) {
+        dispatchMain([guard, generation, completion, result] {
+            if (guard && guard->m_generation == generation && completion) {
+                completion(result);
+            }
+        });
+    };
+    Result result;
+    result.host = url.host();
+    if (!url.isValid() || url.host().isEmpty()) {
+        result.error = Error(VQXLConfigurationRetrieverErrorDomain, VQXLConfigurationRetrieverErrorInvalidAddress,
+                             QStringLiteral("The settings address is not valid."));
+        finish(result);
+        return;
+    }
+    SimulatedProvisioning& simulation = SimulatedProvisioning::shared();
+    if (simulation.servesHost(url.host())) {
+        const auto response = simulation.settingsFile(url, account, password, publishPending);
+        if (response.status == 200) {
+            result.outcome = OutcomeSucceeded;
+            result.data = response.body;
+        } else if (response.status == 401) {
+            result.outcome = OutcomeAuthenticationRequired;
+        } else {
+            result.error = Error(VQXLConfigurationRetrieverErrorDomain, VQXLConfigurationRetrieverErrorNotFound,
+                                 QStringLiteral("No settings file at this address."));
+        }
+        finish(result);
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!account.isEmpty()) {
+        if (url.scheme().toLower() != QLatin1String("https")) {
+            VQX3Log::warn("[%@] Sending settings credentials over plain http to %@.", ClassName, url.host());
+        }
+        request.setRawHeader("Authorization", "Basic " + (account + QLatin1Char(':') + password).toUtf8().toBase64());
+    }
+    if (url.scheme().toLower() == QLatin1String("https")) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificates(extraCertificates());
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        request.setSslConfiguration(configuration);
+    }
+    QNetworkReply* reply = network()->get(request);
+    connect(reply, &QNetworkReply::finished, this, [reply, result, finish]() mutable {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 401) {
+            result.outcome = OutcomeAuthenticationRequired;
+        } else if (reply->error() == QNetworkReply::NoError && status == 200) {
+            result.outcome = OutcomeSucceeded;
+            result.data = reply->readAll();
+        } else {
+            const bool tls = reply->error() == QNetworkReply::SslHandshakeFailedError;
+            const bool missing = status == 404 || reply->error() == QNetworkReply::ContentNotFoundError;
+            const int code = tls       ? VQXLConfigurationRetrieverErrorCertificate
+                             : missing ? VQXLConfigurationRetrieverErrorNotFound
+                                       : VQXLConfigurationRetrieverErrorConnection;
+            result.error = Error(VQXLConfigurationRetrieverErrorDomain, code, reply->errorString());
+        }
+        finish(result);
+    });
+}

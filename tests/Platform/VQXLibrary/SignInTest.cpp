@@ -1,0 +1,291 @@
+// Sign-in through every configuration method against the simulated deployment.
+
+#include "ScriptedClientDelegate.h"
+#include "support/TestSupport.h"
+
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLUserData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString DemoSettings = QStringLiteral("https://provisioning.demo.lorimel.test/lorimel/settings");
+const QString Alice = QStringLiteral("alice@demo.lorimel.test");
+
+class SignInTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        client = makeClient();
+    }
+    void TearDown() override {
+        // Secrets outlive the test's HOME in the shared keyring; take them away.
+        for (const QString& service : VQXLCredentialServiceNames::all()) {
+            SecretStore::removeAllSync(service);
+        }
+    }
+    std::shared_ptr<VQXLClient> makeClient() {
+        auto made = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        made->setDelegate(delegate);
+        return made;
+    }
+    void start(int method) {
+        client->configurationProcessManager()->setConfigurationMethod(method);
+        client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+    }
+    bool waitForSignIn() {
+        return TestSupport::runUntil([&] { return delegate->signedIn; });
+    }
+    QList<int> failureCounts(const QString& service) const {
+        QList<int> counts;
+        for (const auto& seen : delegate->challenges) {
+            if (seen.service == service) {
+                counts << seen.failureCount;
+            }
+        }
+        return counts;
+    }
+    // A demo-domain user whose SIP password is not in the settings, so sign-in asks for it.
+    void addUserWithoutProvisionedSipPassword(const QString& name, const QString& extension) {
+        SimulatedUser user;
+        user.email = name + QStringLiteral("@demo.lorimel.test");
+        user.credentials.insert(SimulatedProvisioning::AutoConfigService, {user.email, QStringLiteral("auto-pw")});
+        user.credentials.insert(SimulatedProvisioning::SipService, {extension, QStringLiteral("sip-pw")});
+        user.settings = {{QStringLiteral("sipConfiguration.sipUsername"), extension}};
+        SimulatedProvisioning::shared().addUser(user);
+    }
+
+    std::shared_ptr<ScriptedClientDelegate> delegate;
+    std::shared_ptr<VQXLClient> client;
+};
+
+TEST_F(SignInTest, WebAddressSignsInAndReadsProvisionedSettingByKeyPath) {
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(client->state(), VQXLClient::StateSignedIn);
+    EXPECT_EQ(client->applicationMode(), VQXLClient::ApplicationModeFull);
+    const auto data = client->configurationManager()->configurationData();
+    EXPECT_EQ(data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString(), QStringLiteral("1001"));
+    EXPECT_EQ(data->itemForKeyPath(QStringLiteral("sipConfiguration.sipUsername"))->source(),
+              VQXLXSDConfigItem::SourceServer);
+    EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::AutoConfig), QList<int>{0});
+    EXPECT_TRUE(delegate->saw(QStringLiteral("accepted:VornuAutoConfig")));
+    EXPECT_EQ(client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Sip)->account(),
+              QStringLiteral("1001"));
+    // Order of the main events.
+    const QStringList order{QStringLiteral("startConfiguration"), QStringLiteral("webAddress"),
+                            QStringLiteral("finishConfiguration"), QStringLiteral("startLogin"),
+                            QStringLiteral("finishLogin")};
+    int last = -1;
+    for (const QString& event : order) {
+        const int at = delegate->events.indexOf(event);
+        EXPECT_GT(at, last) << event.toStdString();
+        last = at;
+    }
+}
+
+TEST_F(SignInTest, CallbacksComeLaterThanTheCallThatCausedThem) {
+    delegate->webAddresses = {{0, DemoSettings}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    EXPECT_TRUE(delegate->events.isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("webAddress")); }));
+}
+
+TEST_F(SignInTest, EmailAddressDiscoversTheDomainsSettings) {
+    delegate->emailAddresses = {{0, QStringLiteral("bob@demo.lorimel.test")}};
+    delegate->credentials = {{0, QStringLiteral("bob@demo.lorimel.test"), QStringLiteral("bob-demo")}};
+    start(VQXLConfigurationProcessManager::MethodEmailAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(
+                  QStringLiteral("sipConfiguration.sipUsername")),
+              QStringLiteral("1002"));
+    EXPECT_FALSE(delegate->saw(QStringLiteral("profile")));
+}
+
+TEST_F(SignInTest, DiscoveryProfileChosenByTheDelegateGivesItsSettings) {
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("branches.test");
+    domain.profiles = {{QStringLiteral("Headquarters"),
+                        {{QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("100")}}},
+                       {QStringLiteral("Branch"),
+                        {{QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("200")}}}};
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser user;
+    user.email = QStringLiteral("dana@branches.test");
+    user.credentials.insert(SimulatedProvisioning::AutoConfigService, {user.email, QStringLiteral("pw")});
+    SimulatedProvisioning::shared().addUser(user);
+    delegate->emailAddresses = {{0, user.email}};
+    delegate->profileToChoose = QStringLiteral("Branch");
+    delegate->credentials = {{0, user.email, QStringLiteral("pw")}};
+    start(VQXLConfigurationProcessManager::MethodEmailAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(delegate->profileNames, (QStringList{QStringLiteral("Headquarters"), QStringLiteral("Branch")}));
+    EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(
+                  QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber")),
+              QStringLiteral("200"));
+    EXPECT_EQ(client->configurationManager()->lastProfileName(), QStringLiteral("Branch"));
+}
+
+TEST_F(SignInTest, ManualConfigurationAsksForSipCredentials) {
+    auto manual = std::make_shared<VQXLXSDConfigurationData>();
+    manual->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), SimulatedProvisioning::DemoDomain);
+    manual->setValueForKeyPath(QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("1003"));
+    delegate->manualConfiguration = manual;
+    delegate->credentials = {{0, QStringLiteral("1003"), QStringLiteral("carol-demo")}};
+    start(VQXLConfigurationProcessManager::MethodManual);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::Sip), QList<int>{0});
+    EXPECT_TRUE(delegate->saw(QStringLiteral("accepted:VornuSipService")));
+}
+
+TEST_F(SignInTest, WrongPasswordIsAskedAgainWithAGrowingFailureCount) {
+    addUserWithoutProvisionedSipPassword(QStringLiteral("erin"), QStringLiteral("1005"));
+    const QString erin = QStringLiteral("erin@demo.lorimel.test");
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, erin, QStringLiteral("wrong")},
+                             {0, erin, QStringLiteral("auto-pw")},
+                             {0, QStringLiteral("1005"), QStringLiteral("wrong")},
+                             {0, QStringLiteral("1005"), QStringLiteral("also wrong")},
+                             {0, QStringLiteral("1005"), QStringLiteral("sip-pw")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::AutoConfig), (QList<int>{0, 1}));
+    EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::Sip), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(delegate->challenges.last().retrying);
+    EXPECT_EQ(client->credentialMediator()->credentialChallengeStates().value(VQXLCredentialServiceNames::Sip),
+              int(VQXLCredentialMediator::StateAccepted));
+}
+
+TEST_F(SignInTest, SkipSignsInWithoutSipAndCancelStopsLogin) {
+    struct Case {
+        int action;
+        bool signedIn;
+    };
+    for (const Case& c : {Case{1, true}, Case{3, false}}) {
+        SetUp();
+        addUserWithoutProvisionedSipPassword(QStringLiteral("fred"), QStringLiteral("1006"));
+        delegate->webAddresses = {{0, DemoSettings}};
+        delegate->credentials = {{0, QStringLiteral("fred@demo.lorimel.test"), QStringLiteral("auto-pw")},
+                                 {c.action, QString(), QString()}};
+        start(VQXLConfigurationProcessManager::MethodWebAddress);
+        ASSERT_TRUE(
+            TestSupport::runUntil([&] { return delegate->signedIn || delegate->saw(QStringLiteral("stopLogin")); }));
+        EXPECT_EQ(delegate->signedIn, c.signedIn) << c.action;
+        EXPECT_EQ(client->state(), c.signedIn ? int(VQXLClient::StateSignedIn) : int(VQXLClient::StateInitial));
+        TearDown();
+    }
+}
+
+TEST_F(SignInTest, CancelAtTheFirstStepCancelsAndBadAddressKeepsTheStepOpen) {
+    delegate->webAddresses = {{0, QStringLiteral("ftp://nowhere")}, {3, QString()}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("processError")); }));
+    EXPECT_EQ(client->state(), VQXLClient::StateAwaitingConfiguration);
+    // The step is asked again only by the flow's restart; answer it through a new request.
+    client->startInteractiveReconfigurationWithConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("cancelConfiguration")); }));
+    EXPECT_EQ(client->state(), VQXLClient::StateInitial);
+    EXPECT_FALSE(client->configurationManager()->hasStoredConfiguration());
+}
+
+TEST_F(SignInTest, ZeroRoundArgumentsPrefillAndForceTheWebAddress) {
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    client->initializeAsZRWithArguments({{VQXLConfigurationWebAddressKey, DemoSettings},
+                                         {VQXLConfigurationForceNext, true},
+                                         {VQXLConfigurationAllowBackFromFirstStepKey, true}});
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_TRUE(delegate->lastWebAddressOptions.value(VQXLConfigurationForceNext).toBool());
+    EXPECT_TRUE(delegate->lastWebAddressOptions.value(VQXLConfigurationBackAllowed).toBool());
+}
+
+TEST_F(SignInTest, StoredConfigurationSignsInAgainWithoutQuestionsAndNoPasswordInAnyFile) {
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    // Let the secrets reach the Secret Service.
+    TestSupport::runUntil([] { return false; }, 300);
+
+    bool loggedOut = false;
+    client->logoutWithCompletionHandler([&](VQXLClient&) { loggedOut = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loggedOut && delegate->finishedLogout; }));
+    EXPECT_EQ(client->state(), VQXLClient::StateInitial);
+
+    delegate = std::make_shared<ScriptedClientDelegate>();
+    client = makeClient();
+    client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_TRUE(delegate->challenges.isEmpty());
+    EXPECT_FALSE(delegate->saw(QStringLiteral("webAddress")));
+    EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(
+                  QStringLiteral("sipConfiguration.sipPassword")),
+              QStringLiteral("alice-demo"));
+
+    QDirIterator files(TestSupport::homeDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("alice-demo")) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    TestSupport::runUntil([] { return false; }, 300);
+    bool wiped = false;
+    client->wipeConfigurationWithCompletionHandler([&] { wiped = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return wiped; }));
+    EXPECT_EQ(client->state(), VQXLClient::StateInitial);
+    EXPECT_FALSE(client->configurationManager()->hasStoredConfiguration());
+    EXPECT_FALSE(SecretStore::lookupSync(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value());
+}
+
+TEST_F(SignInTest, OnlineMeetingsCloudConfigurationSignsInMeetingOnly) {
+    const QUrl portal(QStringLiteral("https://meet.demo.lorimel.test"));
+    delegate->credentials = {{0, Alice, QStringLiteral("nope")}, {0, Alice, QStringLiteral("alice-demo")}};
+    client->startCloudGimloConfigurationWithEmailAddress(Alice, portal);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::UnifiedPortal), (QList<int>{0, 1}));
+    EXPECT_TRUE(delegate->saw(QStringLiteral("successConfirmation")));
+    EXPECT_EQ(client->applicationMode(), VQXLClient::ApplicationModeNamedMeetingOnly);
+    EXPECT_TRUE(client->configurationManager()->isGimloCloudInUse());
+}
+
+TEST_F(SignInTest, ApplicationModeIsAskedWhenTheDeploymentOffersIt) {
+    SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)->asksApplicationMode = true;
+    SimulatedProvisioning::shared().lockItem(Alice, QStringLiteral("videoConfiguration.enableVideo"));
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    delegate->meetingOnly = true;
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_TRUE(delegate->saw(QStringLiteral("applicationMode")));
+    EXPECT_EQ(client->applicationMode(), VQXLClient::ApplicationModeNamedMeetingOnly);
+    EXPECT_TRUE(client->configurationManager()
+                    ->configurationData()
+                    ->itemForKeyPath(QStringLiteral("videoConfiguration.enableVideo"))
+                    ->locked());
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// Configuration update checks, identity import and the secret store.
+
+#include "ScriptedClientDelegate.h"
+#include "support/TestSupport.h"
+
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateDelegate.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLErrorDomains.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Platform/VQXLibrary/VQXLUserData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Alice = QStringLiteral("alice@demo.lorimel.test");
+
+class ReloginDelegate : public VQXLConfigurationUpdateDelegate {
+public:
+    bool reloginAnswer = false;
+    int reloginRequests = 0;
+    QList<int> finished;
+    void configurationUpdateManagerDidRequestClientRelogin(VQXLConfigurationUpdateManager&, const QVariantMap&,
+                                                           BoolCompletion completion) override {
+        ++reloginRequests;
+        completion(reloginAnswer);
+    }
+    void configurationUpdateManagerDidFinishClientUpdate(VQXLConfigurationUpdateManager&, int status,
+                                                         const QVariantMap&) override {
+        finished << status;
+    }
+};
+
+class UpdateTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        client->setDelegate(delegate);
+        delegate->webAddresses = {{0, QStringLiteral("https://provisioning.demo.lorimel.test/lorimel/settings")}};
+        delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+        client->configurationProcessManager()->setConfigurationMethod(1);
+        client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->signedIn; }));
+    }
+    void TearDown() override {
+        for (const QString& service : VQXLCredentialServiceNames::all()) {
+            SecretStore::removeAllSync(service);
+        }
+    }
+    std::pair<int, QVariantMap> check(const std::shared_ptr<VQXLConfigurationUpdateDelegate>& updateDelegate) {
+        std::optional<std::pair<int, QVariantMap>> result;
+        client->configurationUpdateManager()->checkForUpdates(updateDelegate, {},
+                                                              [&](int status, const QVariantMap& output) {
+                                                                  result = {status, output};
+                                                              });
+        EXPECT_TRUE(client->configurationUpdateManager()->hasPendingOperations());
+        EXPECT_TRUE(TestSupport::runUntil([&] { return result.has_value(); }));
+        return result.value_or(std::pair<int, QVariantMap>{-1, {}});
+    }
+    std::shared_ptr<ScriptedClientDelegate> delegate;
+    std::shared_ptr<VQXLClient> client;
+};
+
+TEST_F(UpdateTest, StatusesUpToDateUpdatedAndFailed) {
+    auto updateDelegate = std::make_shared<ReloginDelegate>();
+    EXPECT_EQ(check(updateDelegate).first, VQXLConfigurationUpdateManager::StatusUpToDate);
+
+    SimulatedProvisioning::shared().setPendingUpdate(
+        Alice, QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("+15550100"));
+    const auto updated = check(updateDelegate);
+    EXPECT_EQ(updated.first, VQXLConfigurationUpdateManager::StatusUpdated);
+    EXPECT_FALSE(updated.second.value(VQXLConfigurationUpdateOutputArgumentReloginRequiredKey).toBool());
+    EXPECT_EQ(updateDelegate->reloginRequests, 0);
+    const auto item = client->configurationManager()->configurationData()->itemForKeyPath(
+        QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"));
+    EXPECT_EQ(item->value().toString(), QStringLiteral("+15550100"));
+    EXPECT_TRUE(item->updated());
+
+    SimulatedProvisioning::shared().setPassword(Alice, SimulatedProvisioning::AutoConfigService, QStringLiteral("new"));
+    const auto failed = check(updateDelegate);
+    EXPECT_EQ(failed.first, VQXLConfigurationUpdateManager::StatusFailed);
+    EXPECT_TRUE(failed.second.contains(VQXLConfigurationUpdateOutputArgumentErrorKey));
+    EXPECT_EQ(updateDelegate->finished, (QList<int>{0, 1, 3}));
+}
+
+TEST_F(UpdateTest, SipChangeAsksForANewSignIn) {
+    auto updateDelegate = std::make_shared<ReloginDelegate>();
+    updateDelegate->reloginAnswer = true;
+    SimulatedProvisioning::shared().setPendingUpdate(Alice, QStringLiteral("sipConfiguration.enableMirrowel"), true);
+    const auto result = check(updateDelegate);
+    EXPECT_EQ(result.first, VQXLConfigurationUpdateManager::StatusUpdated);
+    EXPECT_TRUE(result.second.value(VQXLConfigurationUpdateOutputArgumentReloginRequiredKey).toBool());
+    EXPECT_EQ(updateDelegate->reloginRequests, 1);
+    delegate->signedIn = false;
+    EXPECT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout && delegate->signedIn; }))
+        << delegate->events.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(UpdateTest, TimerNeedsASignedInClientAndStops) {
+    std::optional<std::optional<Error>> result;
+    client->configurationUpdateManager()->startTimer(10.0, std::make_shared<ReloginDelegate>(),
+                                                     [&](std::optional<Error> error) { result = error; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
+    EXPECT_TRUE(client->configurationUpdateManager()->isTimerRunning());
+    client->logout();
+    EXPECT_FALSE(client->configurationUpdateManager()->isTimerRunning());
+}
+
+bool runOpenssl(const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(20000) && process.exitCode() == 0;
+}
+
+TEST(IdentityTest, Pkcs12ImportNeedsItsPasswordAndCertificatesAreNotDuplicated) {
+    SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
+    QTemporaryDir folder;
+    ASSERT_TRUE(runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out", "cert.pem",
+                            "-days", "10", "-subj", "/CN=Client One"},
+                           folder.path()));
+    ASSERT_TRUE(runOpenssl({"pkcs12", "-export", "-inkey", "key.pem", "-in", "cert.pem", "-out", "id.p12", "-passout",
+                            "pass:p12-pass", "-keypbe", "AES-256-CBC", "-certpbe", "AES-256-CBC", "-macalg", "sha256"},
+                           folder.path()));
+    VQXLClientIdentityManager manager;
+    struct Watcher : VQXLClientIdentityManagerDelegate {
+        int expiresInDays = -1;
+        void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager&, int days) override {
+            expiresInDays = days;
+        }
+    };
+    auto watcher = std::make_shared<Watcher>();
+    manager.addDelegate(watcher);
+    const QString p12 = folder.filePath(QStringLiteral("id.p12"));
+
+    for (const QString& wrong : {QString(), QStringLiteral("nope")}) {
+        std::optional<Error> error;
+        EXPECT_TRUE(manager.importIdentitiesFromPKCS12File(p12, VQXLPasswordString(wrong), &error).isEmpty());
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->domain(), VQXLOSStatusErrorDomain);
+        EXPECT_EQ(error->code(), -25264);
+    }
+    std::optional<Error> error;
+    const auto imported =
+        manager.importIdentitiesFromPKCS12File(p12, VQXLPasswordString(QStringLiteral("p12-pass")), &error);
+    ASSERT_EQ(imported.size(), 1) << (error ? error->description().toStdString() : std::string());
+    EXPECT_EQ(imported.first().value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
+              QStringLiteral("Client One"));
+    const QString id = imported.first().value(VQXLKeychainUtilitiesIdentityKey).toString();
+    const auto key = SecretStore::lookupSync(VQXLClientIdentityManager::SecretService, id);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_TRUE(key->contains(QStringLiteral("PRIVATE KEY")));
+
+    const auto loaded = manager.loadIdentities();
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->size(), 1);
+    EXPECT_EQ(VQXLKeychainUtilities::compareIdentity(loaded->first(), imported.first()), 0);
+
+    std::optional<Error> duplicate;
+    EXPECT_TRUE(manager.importIdentityFromCERFile(folder.filePath(QStringLiteral("cert.pem")), &duplicate).isEmpty());
+    ASSERT_TRUE(duplicate.has_value());
+    EXPECT_EQ(duplicate->code(), -25299);
+
+    ASSERT_TRUE(manager.setIdentity(imported.first(), true));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return watcher->expiresInDays >= 0; }));
+    EXPECT_LE(watcher->expiresInDays, 10);
+    manager.wipe();
+    TestSupport::runUntil([] { return false; }, 300);
+    EXPECT_FALSE(SecretStore::lookupSync(VQXLClientIdentityManager::SecretService, id).has_value());
+}
+
+TEST(SecretStoreTest, SecretsRoundTripThroughTheSecretService) {
+    SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
+    const QString service = QStringLiteral("LorimelRoundTrip");
+    ASSERT_TRUE(SecretStore::storeSync(service, QStringLiteral("me"), QStringLiteral("pässwörd")));
+    EXPECT_EQ(SecretStore::lookupSync(service, QStringLiteral("me")), QStringLiteral("pässwörd"));
+    EXPECT_FALSE(SecretStore::lookupSync(service, QStringLiteral("someone else")).has_value());
+    std::optional<QString> async;
+    bool done = false;
+    SecretStore::lookup(service, QStringLiteral("me"), [&](std::optional<QString> secret, const QString&) {
+        async = secret;
+        done = true;
+    });
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
+    EXPECT_EQ(async, QStringLiteral("pässwörd"));
+    EXPECT_TRUE(SecretStore::removeSync(service, QStringLiteral("me")));
+    EXPECT_FALSE(SecretStore::lookupSync(service, QStringLiteral("me")).has_value());
+}
+
+} // namespace
