@@ -11,47 +11,58 @@
 
 namespace {
 
+// The QTimer's own connection keeps the state alive until the work has run (once)
+// or the timer is cancelled, so dropping the handle never drops the work.
+struct SystemTimerState {
+    QPointer<QTimer> timer;
+    std::function<void()> work;
+    qint64 intervalMs = 0;
+    QDateTime fireDate;
+
+    void cancel() {
+        if (timer) {
+            timer->stop();
+            timer->disconnect();
+            timer->deleteLater();
+            timer = nullptr;
+        }
+        fireDate = QDateTime();
+        work = nullptr;
+    }
+};
+
 class SystemTimer : public ScheduledTimer {
 public:
-    SystemTimer(double seconds, bool repeats, std::function<void()> work) : m_work(std::move(work)) {
-        m_timer = new QTimer();
-        m_timer->setSingleShot(!repeats);
-        m_timer->setTimerType(Qt::PreciseTimer);
-        m_interval = std::max<qint64>(0, static_cast<qint64>(seconds * 1000.0 + 0.5));
-        m_timer->setInterval(static_cast<int>(std::min<qint64>(m_interval, std::numeric_limits<int>::max())));
-        m_fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_interval);
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, repeats] {
+    SystemTimer(double seconds, bool repeats, std::function<void()> work) {
+        m_state = std::make_shared<SystemTimerState>();
+        m_state->work = std::move(work);
+        m_state->intervalMs = std::max<qint64>(0, static_cast<qint64>(seconds * 1000.0 + 0.5));
+        auto* timer = new QTimer();
+        m_state->timer = timer;
+        timer->setSingleShot(!repeats);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(static_cast<int>(std::min<qint64>(m_state->intervalMs, std::numeric_limits<int>::max())));
+        m_state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_state->intervalMs);
+        QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, repeats] {
+            auto work = state->work; // the work may cancel this timer
             if (repeats) {
-                m_fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_interval);
+                state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(state->intervalMs);
             } else {
-                m_fireDate = QDateTime();
+                state->cancel();
             }
-            auto work = m_work; // the work may cancel this timer
             if (work) {
                 work();
             }
         });
-        m_timer->start();
+        timer->start();
     }
-    ~SystemTimer() override { cancel(); }
 
-    void cancel() override {
-        if (m_timer) {
-            m_timer->stop();
-            m_timer->deleteLater();
-            m_timer = nullptr;
-        }
-        m_fireDate = QDateTime();
-        m_work = nullptr;
-    }
-    bool isActive() const override { return m_timer && m_timer->isActive(); }
-    QDateTime fireDate() const override { return isActive() ? m_fireDate : QDateTime(); }
+    void cancel() override { m_state->cancel(); }
+    bool isActive() const override { return m_state->timer && m_state->timer->isActive(); }
+    QDateTime fireDate() const override { return isActive() ? m_state->fireDate : QDateTime(); }
 
 private:
-    QPointer<QTimer> m_timer;
-    std::function<void()> m_work;
-    qint64 m_interval = 0;
-    QDateTime m_fireDate;
+    std::shared_ptr<SystemTimerState> m_state;
 };
 
 class SystemClock : public Clock {

@@ -76,4 +76,13 @@ TEST(DispatchTest, SystemClockTimersFireOnTheEventLoop) {
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(TestSupport::runUntil([&] { return fired; }));
     EXPECT_FALSE(timer->isActive());
+
+    // Dropping the handle leaves the work scheduled; cancelling stops it.
+    int runs = 0;
+    dispatchAfter(0.01, [&] { ++runs; });
+    auto cancelled = dispatchAfter(0.01, [&] { runs += 100; });
+    cancelled->cancel();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return runs > 0; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(runs, 1);
 }
