@@ -66,7 +66,8 @@ QWidget* VQX3TooltipHandler::tooltipWindow() const { return m_window; }
 
 QRectF VQX3TooltipHandler::tooltipFrame(const QRectF& anchor, const QSizeF& size, const QRectF& screenArea) {
     QRectF frame(QPointF(anchor.center().x() - size.width() / 2, anchor.bottom()), size);
-    if (!screenArea.isEmpty() && frame.bottom() > screenArea.bottom() && anchor.top() - size.height() >= screenArea.top()) {
+    if (!screenArea.isEmpty() && frame.bottom() > screenArea.bottom() &&
+        anchor.top() - size.height() >= screenArea.top()) {
         frame.moveBottom(anchor.top());
     }
     return frame;
@@ -79,14 +80,17 @@ void VQX3TooltipHandler::show(QWidget* view, const QRectF& rect, const QString& 
         m_window->setAttribute(Qt::WA_ShowWithoutActivating);
         m_window->setAutoFillBackground(true);
         QPalette palette = m_window->palette();
-        palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipBackgroundColor")));
+        palette.setColor(QPalette::Window,
+                         VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipBackgroundColor")));
         m_window->setPalette(palette);
         m_label = new QLabel(m_window);
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setTextInteractionFlags(Qt::NoTextInteraction);
-        m_label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+        m_label->setFont(
+            VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
         QPalette labelPalette = m_label->palette();
-        labelPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipTextColor")));
+        labelPalette.setColor(QPalette::WindowText,
+                              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipTextColor")));
         m_label->setPalette(labelPalette);
         auto* layout = new QGridLayout(m_window);
         layout->setContentsMargins(TooltipPadding, TooltipPadding / 2, TooltipPadding, TooltipPadding / 2);

@@ -167,7 +167,9 @@ void VQX3PopoverView::setArrowPosition(double position) {
     updateRects();
 }
 
-void VQX3PopoverView::updateRects() { m_rects = viewRects(size(), m_arrowWidth, m_arrowHeight, m_arrowPosition, m_edge); }
+void VQX3PopoverView::updateRects() {
+    m_rects = viewRects(size(), m_arrowWidth, m_arrowHeight, m_arrowPosition, m_edge);
+}
 
 void VQX3PopoverView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -180,7 +182,9 @@ void VQX3PopoverView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     // The rectangles are bottom-up; the painter is top-down.
-    auto toView = [this](const QRectF& r) { return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height()); };
+    auto toView = [this](const QRectF& r) {
+        return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height());
+    };
     const QRectF arrow = toView(m_rects.arrow);
     QPolygonF triangle;
     switch (m_edge) {
@@ -310,9 +314,7 @@ void VQX3Popover::setPreferredArrowPosition(double position) {
     }
 }
 
-void VQX3Popover::setFloatingLevel(bool floating) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, floating);
-}
+void VQX3Popover::setFloatingLevel(bool floating) { setWindowFlag(Qt::WindowStaysOnTopHint, floating); }
 
 QSizeF VQX3Popover::contentSize() const {
     if (!m_subViewController) {
