@@ -89,6 +89,13 @@ QHBoxLayout* VQX3CommonMenuItemView::makeRow(int leftMargin, int rightMargin) {
     return row;
 }
 
+void VQX3CommonMenuItemView::describeTitle() {
+    m_titleTextField->setAccessibleDescription(m_menuItem->menuNodeDescription());
+    if (!m_menuItem->automationIdentifier().isEmpty()) {
+        m_titleTextField->setAccessibleName(m_menuItem->automationIdentifier());
+    }
+}
+
 void VQX3CommonMenuItemView::addTick() {
     m_normalTick = imageNamed(QStringLiteral("dd_tick_normal"));
     m_disabledTick = imageNamed(QStringLiteral("dd_tick_disabled"));
@@ -192,10 +199,7 @@ VQX3BasicMenuItemView::VQX3BasicMenuItemView(std::shared_ptr<VQX3MenuNode> node)
     }
     m_disabledTextColor =
         m_menuItem->disabledTextColor() ? *m_menuItem->disabledTextColor() : withAlpha(m_normalTextColor, 0.5);
-    m_titleTextField->setAccessibleDescription(m_menuItem->menuNodeDescription());
-    if (!m_menuItem->automationIdentifier().isEmpty()) {
-        m_titleTextField->setAccessibleName(m_menuItem->automationIdentifier());
-    }
+    describeTitle();
     QHBoxLayout* row = makeRow(10, 0);
     row->addWidget(m_titleTextField, 1);
     addArrow(row, 20);
@@ -205,10 +209,7 @@ VQX3BasicMenuItemView::VQX3BasicMenuItemView(std::shared_ptr<VQX3MenuNode> node)
 VQX3IconBasicMenuItemView::VQX3IconBasicMenuItemView(std::shared_ptr<VQX3MenuNode> node)
     : VQX3CommonMenuItemView(std::move(node)) {
     addIcon(m_menuItem->activeIconName(), m_menuItem->disabledIconName(), m_menuItem->highlightedIconName());
-    if (!m_menuItem->automationIdentifier().isEmpty()) {
-        m_titleTextField->setAccessibleName(m_menuItem->automationIdentifier());
-    }
-    m_titleTextField->setAccessibleDescription(m_menuItem->menuNodeDescription());
+    describeTitle();
     QHBoxLayout* row = makeRow(5, 0);
     row->addWidget(m_iconView);
     row->addSpacing(5);
@@ -262,10 +263,7 @@ VQX3CapabilityMenuItemView::VQX3CapabilityMenuItemView(std::shared_ptr<VQX3MenuN
     addTick();
     addIcon(m_menuItem->activeIconName(), m_menuItem->disabledIconName(), m_menuItem->highlightedIconName());
     m_iconView->setObjectName(QStringLiteral("capabilityIcon"));
-    m_titleTextField->setAccessibleDescription(m_menuItem->menuNodeDescription());
-    if (!m_menuItem->automationIdentifier().isEmpty()) {
-        m_titleTextField->setAccessibleName(m_menuItem->automationIdentifier());
-    }
+    describeTitle();
     QHBoxLayout* row = makeRow(5, 0);
     row->addWidget(m_tickView);
     row->addWidget(m_iconView);
@@ -278,10 +276,7 @@ VQX3CapabilityMenuItemView::VQX3CapabilityMenuItemView(std::shared_ptr<VQX3MenuN
 VQX3OnOffMenuItemView::VQX3OnOffMenuItemView(std::shared_ptr<VQX3MenuNode> node)
     : VQX3CommonMenuItemView(std::move(node)) {
     addTick();
-    m_titleTextField->setAccessibleDescription(m_menuItem->menuNodeDescription());
-    if (!m_menuItem->automationIdentifier().isEmpty()) {
-        m_titleTextField->setAccessibleName(m_menuItem->automationIdentifier());
-    }
+    describeTitle();
     QHBoxLayout* row = makeRow(5, 0);
     row->addWidget(m_tickView);
     row->addSpacing(5);

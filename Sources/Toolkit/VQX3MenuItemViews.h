@@ -73,6 +73,8 @@ protected:
     void finishRow(QHBoxLayout* row);
     QHBoxLayout* makeRow(int leftMargin, int rightMargin);
     VQX3TextLabel* makeTextField(const QString& text);
+    // The title's accessibility description and identifier from the node.
+    void describeTitle();
     void addTick();
     void addIcon(const QString& active, const QString& disabled, const QString& highlighted);
     void addDescription(Qt::Alignment alignment);
