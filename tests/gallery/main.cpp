@@ -3,15 +3,25 @@
 
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
+#include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Toolkit/VQX3Tables.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -157,6 +167,141 @@ QWidget* buildPage() {
     grid->addWidget(tile("VQX3DragableView", dragHandle, QSize(200, 12)), 3, 1);
     return page;
 }
+// The controls on a second page: buttons, switches, fields, combo box, menus, popover frames.
+QWidget* addControlsPage() {
+    auto* page = new QWidget;
+    page->setObjectName("VQX3GalleryControlsPage");
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
+    page->setPalette(palette);
+    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    auto* grid = new QGridLayout(page);
+
+    auto hoverButton = [](const QString& title) {
+        auto* button = new VQX3HoverButton;
+        button->setFont(VQX3FontExtension::fontForKeys("VQX3HelveticaNeue", "VQX3DefaultFontSize"));
+        button->setNormalImage(VQX3ToolkitImages::imageNamed("dd_tick_hover"));
+        button->setHoverImage(VQX3ToolkitImages::imageNamed("dd_tick_normal"));
+        button->setDisabledImage(VQX3ToolkitImages::imageNamed("dd_tick_disabled"));
+        button->setNormalBackgroundColor(colorForKeyPath("VQX3OffWhite"));
+        button->setHoverBackgroundColor(colorForKeyPath("VQX3MidBlue"));
+        button->setHoverTitleColor(colorForKeyPath("VQX3White"));
+        button->setDisabledTitleColor(colorForKeyPath("VQX3MidGray"));
+        button->setButtonTitle(title);
+        return button;
+    };
+    grid->addWidget(tile("VQX3HoverButton normal", hoverButton("Call"), QSize(160, 32)), 0, 0);
+    auto* hovered = hoverButton("Call");
+    hovered->handleMouseEntered();
+    grid->addWidget(tile("VQX3HoverButton hover", hovered, QSize(160, 32)), 0, 1);
+    auto* disabled = hoverButton("Call");
+    disabled->setEnabled(false);
+    grid->addWidget(tile("VQX3HoverButton disabled", disabled, QSize(160, 32)), 0, 2);
+    auto* toggle = new VQX3ToggleButton;
+    toggle->setNormalImage(VQX3ToolkitImages::imageNamed("features-manager-disclosure-closed-h"));
+    toggle->setAlternateNormalImage(VQX3ToolkitImages::imageNamed("features-manager-disclosure-opened-h"));
+    toggle->setNormalBackgroundColor(colorForKeyPath("VQX3NavyBlack"));
+    toggle->setAlternateBackgroundColor(colorForKeyPath("VQX3NavyBlue"));
+    toggle->setState(true);
+    grid->addWidget(tile("VQX3ToggleButton on", toggle, QSize(160, 32)), 0, 3);
+
+    auto* rounded = new VQX3RoundedButton;
+    rounded->setNormalBorderColor(colorForKeyPath("VQX3MidBlue"));
+    rounded->setNormalTitleColor(colorForKeyPath("VQX3MidBlue"));
+    rounded->setButtonTitle("Join meeting");
+    rounded->setEnabled(true); // takes the normal border colour
+    grid->addWidget(tile("VQX3RoundedButton", rounded, QSize(160, 32)), 1, 0);
+    auto* avatarButton = new VQX3UserAvatarButton;
+    avatarButton->setNormalImage(VQX3NSImageExtension::resizeImage(avatar(), QSizeF(48, 48)));
+    avatarButton->updateTitleAndImage();
+    grid->addWidget(tile("VQX3UserAvatarButton", avatarButton, QSize(48, 48)), 1, 1);
+    auto* switches = new QWidget;
+    auto* switchRow = new QHBoxLayout(switches);
+    switchRow->setContentsMargins(0, 0, 0, 0);
+    for (int state = 0; state < 3; ++state) {
+        auto* control = new VQX3Switch;
+        control->setFixedSize(44, 22);
+        control->setChecked(state == 1);
+        control->setEnabled(state != 2);
+        switchRow->addWidget(control);
+    }
+    grid->addWidget(tile("VQX3Switch off, on, disabled", switches, QSize(160, 32)), 1, 2);
+    auto* field = new VQX3TextField;
+    field->setText("alex.moreau@example.com");
+    field->setCursorPosition(0);
+    grid->addWidget(tile("VQX3TextField", field, QSize(160, 26)), 1, 3);
+
+    auto* hoverField = new VQX3HoverTextField("Forgot your password?");
+    hoverField->setNormalTextColor(colorForKeyPath("VQX3MidBlue"));
+    grid->addWidget(tile("VQX3HoverTextField", hoverField, QSize(160, 22)), 2, 0);
+    auto* input = new VQX3InputView;
+    input->setLabel("Server", "sip.example.com");
+    grid->addWidget(tile("VQX3InputView", input, QSize(200, 30)), 2, 1);
+    auto* combo = new VQX3CustomComboBox;
+    combo->setComboBoxMenu(new VQX3CustomComboBoxMenu);
+    combo->setItemsArray({"Built-in microphone", "USB headset", "Webcam microphone"}, "USB headset");
+    combo->setEnabled(true);
+    grid->addWidget(tile("VQX3CustomComboBox", combo, QSize(180, 24)), 2, 2);
+    auto* list = new VQX3CustomComboBoxMenu;
+    auto items = std::make_shared<VQX3ComboBoxItems>();
+    for (const char* title : {"Built-in microphone", "USB headset", "Webcam microphone"}) {
+        items->append(std::make_shared<VQX3CustomComboBoxMenuItem>(title));
+    }
+    list->setDeviceArray(items);
+    list->setCurrrentValue(items->at(1));
+    list->rowView(2)->handleMouseEntered();
+    grid->addWidget(tile("VQX3CustomComboBoxMenu", list, QSize(180, 82)), 2, 3);
+
+    // A menu as the flow controller shows it, embedded: every general row kind.
+    static auto flow = VQX3MenuFlowController::make();
+    auto root = VQX3MenuNode::make("root");
+    auto row = [](const QString& title, qint64 type, bool enabled = true) {
+        VQX3MenuNode::Values values;
+        values.title = title;
+        values.type = type;
+        values.enabled = enabled;
+        return VQX3MenuNode::make(values);
+    };
+    auto header = row("Call", 2);
+    auto basic = row("Add participant", 0);
+    basic->setChildren({row("Inner", 0)});
+    auto icon = row("Share screen", 1);
+    icon->setActiveIconName("dial-pad-search");
+    auto described = row("Forward", 3);
+    described->setMenuNodeDescription("to voicemail");
+    auto ticked = row("Do not disturb", 5);
+    ticked->setRepresentedFeatureEnabled(true);
+    auto capability = row("Video", 4, false);
+    capability->setRepresentedFeatureEnabled(true);
+    auto checkDescribed = row("Line 1", 15);
+    checkDescribed->setMenuNodeDescription("+1 800 555 0100");
+    checkDescribed->setRepresentedFeatureEnabled(true);
+    checkDescribed->setDrawSeparator(true);
+    auto last = row("End call", 0);
+    root->setChildren({header, basic, icon, described, ticked, capability, checkDescribed, last});
+    auto* menu = new VQX3MenuTableViewController(root, flow);
+    menu->refreshData();
+    menu->tableView()->viewAtRow(1)->updateStateWithHighlightedState(true);
+    grid->addWidget(tile("VQX3MenuTableViewController", menu, QSize(252, 240)), 3, 0, 1, 2);
+
+    auto framed = [](int edge) {
+        auto* frame = new VQX3PopoverView(QRectF(0, 0, 150, 90), 18, 8, 0.5, edge);
+        frame->setPopoverBackgroundColor(colorForKeyPath("VQX3NavyBlack"));
+        frame->setCornerRadius(5);
+        auto* label = new QLabel("Popover", frame);
+        label->setAlignment(Qt::AlignCenter);
+        QPalette labelPalette = label->palette();
+        labelPalette.setColor(QPalette::WindowText, colorForKeyPath("VQX3White"));
+        label->setPalette(labelPalette);
+        label->setGeometry(edge == VQX3PopoverPlacement::Right ? 8 : 0, edge == VQX3PopoverPlacement::Below ? 8 : 0,
+                           142, 82);
+        return frame;
+    };
+    grid->addWidget(tile("VQX3PopoverView below", framed(VQX3PopoverPlacement::Below), QSize(150, 90)), 3, 2);
+    grid->addWidget(tile("VQX3PopoverView right", framed(VQX3PopoverPlacement::Right), QSize(150, 90)), 3, 3);
+    return page;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +311,15 @@ int main(int argc, char** argv) {
     page->show();
     if (argc > 1) {
         QApplication::processEvents();
-        const bool saved = page->grab().save(QString::fromLocal8Bit(argv[1]), "png");
+        bool saved = page->grab().save(QString::fromLocal8Bit(argv[1]), "png");
+        QWidget* controls = addControlsPage();
+        controls->resize(900, 640);
+        controls->show();
+        QApplication::processEvents();
+        QString controlsFile = QString::fromLocal8Bit(argv[1]);
+        controlsFile.insert(controlsFile.endsWith(".png") ? controlsFile.size() - 4 : controlsFile.size(), "-controls");
+        saved = controls->grab().save(controlsFile, "png") && saved;
+        delete controls;
         delete page;
         return saved ? 0 : 1;
     }

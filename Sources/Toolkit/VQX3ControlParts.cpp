@@ -1,0 +1,96 @@
+#include "VQX3ControlParts.h"
+
+#include <QEvent>
+#include <QPainter>
+
+VQX3ImageView::VQX3ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void VQX3ImageView::setImage(const QImage& image) {
+    m_image = image;
+    updateGeometry();
+    update();
+}
+
+void VQX3ImageView::setOpacity(double opacity) {
+    m_opacity = opacity;
+    update();
+}
+
+QSize VQX3ImageView::sizeHint() const { return m_image.isNull() ? QSize(0, 0) : m_image.size(); }
+
+void VQX3ImageView::paintEvent(QPaintEvent*) {
+    if (m_image.isNull() || m_opacity <= 0) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(m_opacity);
+    QSizeF size = m_image.size();
+    if (m_scalesDown && (size.width() > width() || size.height() > height())) {
+        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+    }
+    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.drawImage(target, m_image);
+}
+
+VQX3TextLabel::VQX3TextLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void VQX3TextLabel::setText(const QString& text) {
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void VQX3TextLabel::setTextColor(const QColor& color) {
+    m_textColor = color;
+    update();
+}
+
+void VQX3TextLabel::setBackgroundColor(const QColor& color) {
+    m_backgroundColor = color;
+    update();
+}
+
+void VQX3TextLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+void VQX3TextLabel::setUnderlined(bool underlined) {
+    m_underlined = underlined;
+    update();
+}
+
+QString VQX3TextLabel::shownText() const { return fontMetrics().elidedText(m_text, Qt::ElideRight, width()); }
+
+QSize VQX3TextLabel::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return QSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
+}
+
+QSize VQX3TextLabel::minimumSizeHint() const { return QSize(0, fontMetrics().height()); }
+
+void VQX3TextLabel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
+}
+
+void VQX3TextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_backgroundColor.isValid()) {
+        painter.fillRect(rect(), m_backgroundColor);
+    }
+    QFont font = this->font();
+    font.setUnderline(m_underlined);
+    painter.setFont(font);
+    painter.setPen(m_textColor.isValid() ? m_textColor : palette().color(QPalette::WindowText));
+    painter.drawText(rect(), int(m_alignment), shownText());
+}

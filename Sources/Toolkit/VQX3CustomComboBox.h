@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+class VQX3ClickableTableView;
+class VQX3ClickableTableViewDelegate;
+class VQX3CustomComboBox;
+class VQX3ImageView;
+class VQX3LineView;
+class VQX3Popover;
+class VQX3TextLabel;
+
+class VQX3CustomComboBoxMenuItem {
+public:
+    explicit VQX3CustomComboBoxMenuItem(const QString& title = QString(), QVariant representedObject = QVariant())
+        : m_titleValue(title), m_representedObject(std::move(representedObject)) {}
+    bool ignoreSelectionIndicator() const { return m_ignoreSelectionIndicator; }
+    void setIgnoreSelectionIndicator(bool ignore) { m_ignoreSelectionIndicator = ignore; }
+    bool showTopSeparator() const { return m_showTopSeparator; }
+    void setShowTopSeparator(bool show) { m_showTopSeparator = show; }
+    QVariant representedObject() const { return m_representedObject; }
+    void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
+    QString titleValue() const { return m_titleValue; }
+    void setTitleValue(const QString& title) { m_titleValue = title; }
+
+private:
+    bool m_ignoreSelectionIndicator = false;
+    bool m_showTopSeparator = false;
+    QString m_titleValue;
+    QVariant m_representedObject;
+};
+using VQX3ComboBoxItems = QList<std::shared_ptr<VQX3CustomComboBoxMenuItem>>;
+
+// The operations marked optional answer nothing by default, as if not implemented.
+class VQX3CustomComboBoxDelegate {
+public:
+    virtual ~VQX3CustomComboBoxDelegate() = default;
+    virtual void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) = 0;
+    virtual std::optional<double> popoverWidth() { return std::nullopt; }
+    virtual std::optional<bool> drawBorder() { return std::nullopt; }
+    virtual std::optional<bool> shouldHideArrow() { return std::nullopt; }
+    virtual std::optional<bool> shouldHandleMouseDown() { return std::nullopt; }
+    virtual std::optional<bool> showTooltip() { return std::nullopt; }
+    virtual std::optional<QString> selectedTitleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>&, qint64) {
+        return std::nullopt;
+    }
+};
+
+// A row of the list: a selection mark, a title, an optional line above it.
+class VQX3CustomComboBoxTableCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3CustomComboBoxTableCellView(bool withSelectionIndicator = true, QWidget* parent = nullptr);
+    bool hovered() const { return m_hovered; }
+    VQX3TextLabel* titleTextField() const { return m_titleTextField; }
+    VQX3ImageView* selectionIndicator() const { return m_selectionIndicator; }
+    void setRowTopSeparatorVisibility(bool visible);
+    void setHoveredImageIndicator(const QImage& image);
+    void setNormalImageIndicator(const QImage& image);
+    void handleMouseEntered();
+    void handleMouseExited();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_hovered = false;
+    VQX3TextLabel* m_titleTextField = nullptr;
+    VQX3ImageView* m_selectionIndicator = nullptr;
+    QImage m_hoveredImageIndicator;
+    QImage m_normalImageIndicator;
+    VQX3LineView* m_rowTopSeparatorView = nullptr;
+};
+
+// The list of a combo box: 24-point rows of menu items, or of plain strings for the
+// editable combo box (one kind per list).
+class VQX3CustomComboBoxMenu : public QWidget {
+    Q_OBJECT
+public:
+    inline static const qint64 NotFound = std::numeric_limits<qint64>::max();
+    inline static const int RowHeight = 24;
+    explicit VQX3CustomComboBoxMenu(QWidget* parent = nullptr);
+
+    VQX3ClickableTableView* tableView() const { return m_tableView; }
+    // The list shares the array it is given.
+    std::shared_ptr<VQX3ComboBoxItems> itemsArray() const { return m_items; }
+    void setDeviceArray(std::shared_ptr<VQX3ComboBoxItems> items);
+    std::shared_ptr<QStringList> stringArray() const { return m_strings; }
+    void setStringArray(std::shared_ptr<QStringList> strings);
+    qint64 count() const;
+    qint64 selectedIndex() const { return m_selectedIndex; }
+    void setCurrrentValue(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item);
+    std::shared_ptr<VQX3CustomComboBoxMenuItem> menuItemForTitle(const QString& title) const;
+    void reloadData();
+    VQX3CustomComboBoxTableCellView* rowView(qint64 row) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    VQX3ClickableTableView* m_tableView = nullptr;
+    std::shared_ptr<VQX3ComboBoxItems> m_items;
+    std::shared_ptr<QStringList> m_strings;
+    qint64 m_selectedIndex = 0;
+};
+
+// The pop-up selection control: the selected title and an arrow; a click opens the
+// list in an arrowless popover, a row click selects and tells the delegate.
+class VQX3CustomComboBox : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CustomComboBox");
+    inline static const QString TitleIdentifier =
+        QStringLiteral("VQX3AutomationConfigurationPopUpButtonTextFieldIdentifier");
+
+    explicit VQX3CustomComboBox(QWidget* parent = nullptr);
+    ~VQX3CustomComboBox() override;
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool showingPopover() const { return m_showingPopover; }
+    void setDelegate(std::weak_ptr<VQX3CustomComboBoxDelegate> delegate) { m_delegate = std::move(delegate); }
+    // 1: the list opens over the control with the selected row on it; 0: below it.
+    qint64 position() const { return m_position; }
+    void setPosition(qint64 position) { m_position = position; }
+    VQX3CustomComboBoxMenu* comboBoxMenu() const { return m_comboBoxMenu; }
+    void setComboBoxMenu(VQX3CustomComboBoxMenu* menu);
+    QString placeholderString() const { return m_placeholderString; }
+    void setPlaceholderString(const QString& placeholder) { m_placeholderString = placeholder; }
+    VQX3TextLabel* titleTextField() const { return m_titleTextField; }
+    VQX3ImageView* arrowImage() const { return m_arrowImage; }
+    VQX3Popover* menuPopover() const { return m_menuPopover; }
+
+    void showPopOver();
+    void closePopover();
+    void setItemsArray(const QStringList& titles, const QString& selectedTitle);
+    void addMenuItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item);
+    void addItemTitle(const QString& title, const QVariant& representedObject);
+    void tableViewDidClickedRow(qint64 row);
+    void setSelectedItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item, bool notifyDelegate = true);
+    void setSelectedItemWithoutNotifyingDelegate(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) {
+        setSelectedItem(item, false);
+    }
+    std::shared_ptr<VQX3CustomComboBoxMenuItem> selectedItem() const;
+    QString selectedItemTitle() const;
+    void setHoverHighlight(bool highlighted);
+
+    // How far the list is raised over the control: the selected row lies on it.
+    static double listOffset(qint64 selectedIndex);
+    // The anchor of the list in the control's top-left coordinates.
+    static QRectF listAnchor(const QSizeF& control, double listWidth, qint64 itemCount, qint64 selectedIndex,
+                             qint64 position);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setupPopover();
+    void setTitleColor(double alpha);
+    bool m_enabled = false;
+    bool m_showingPopover = false;
+    std::weak_ptr<VQX3CustomComboBoxDelegate> m_delegate;
+    qint64 m_position = 1;
+    QPointer<VQX3CustomComboBoxMenu> m_comboBoxMenu;
+    QString m_placeholderString;
+    VQX3TextLabel* m_titleTextField = nullptr;
+    VQX3ImageView* m_arrowImage = nullptr;
+    QPointer<VQX3Popover> m_menuPopover;
+    std::shared_ptr<VQX3ClickableTableViewDelegate> m_tableDelegate;
+};

@@ -1,0 +1,517 @@
+#include "VQX3HoverButton.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "VQX3ColorExtension.h"
+#include "VQX3ControlParts.h"
+#include "VQX3MenuFlowController.h"
+#include "VQX3NSViewExtension.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+namespace {
+const int ImageTitleGap = 4;
+const int ContentPadding = 8;
+} // namespace
+
+VQX3HoverButton::VQX3HoverButton(QWidget* parent) : QAbstractButton(parent) { setUp(); }
+
+VQX3HoverButton::~VQX3HoverButton() {
+    if (m_tooltipHandler) {
+        m_tooltipHandler->cancelCurrentTooltip();
+    }
+}
+
+void VQX3HoverButton::setUp() {
+    m_alternateDisabledMode = true;
+    m_tooltipHandler = std::make_shared<VQX3TooltipHandler>();
+    m_normalImage = m_image;
+    m_normalTitleColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
+    m_hoverTitleColor = m_normalTitleColor;
+    m_disabledIconImageView = new VQX3ImageView(this);
+    m_disabledIconImageView->hide();
+    m_disabledTextFieldLabel = new VQX3TextLabel(QString(), this);
+    m_disabledTextFieldLabel->setAlignment(Qt::AlignCenter);
+    m_disabledTextFieldLabel->hide();
+    setButtonType(MomentaryChange);
+    m_rightActionEnabled = true;
+}
+
+void VQX3HoverButton::setButtonType(unsigned type) {
+    m_currentButtonType = type;
+    setCheckable(type == Toggle || type == Switch);
+}
+
+void VQX3HoverButton::setAlternateDisabledMode(bool mode) {
+    m_alternateDisabledMode = mode;
+    updateAlternateDisabledLayout();
+    updateTitleAndImage();
+}
+
+QColor VQX3HoverButton::disabledTitleColor() {
+    if (!m_disabledTitleColor.isValid()) {
+        m_disabledTitleColor = m_normalTitleColor;
+    }
+    return m_disabledTitleColor;
+}
+
+void VQX3HoverButton::setDisabledTitleColor(const QColor& color) {
+    m_disabledTitleColor = color;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setHoverImage(const QImage& image) {
+    m_hoverImage = image;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setNormalImage(const QImage& image) {
+    m_normalImage = image;
+    setImage(image);
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setDisabledImage(const QImage& image) {
+    m_disabledImage = image;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setDisabledHoverImage(const QImage& image) {
+    m_disabledHoverImage = image;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setButtonTitle(const QString& title) {
+    m_buttonTitle = title;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setNormalTitleColor(const QColor& color) {
+    m_normalTitleColor = color;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setHoverTitleColor(const QColor& color) {
+    m_hoverTitleColor = color;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setNormalBackgroundColor(const QColor& color) {
+    m_normalBackgroundColor = color;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setHoverBackgroundColor(const QColor& color) {
+    m_hoverBackgroundColor = color;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setDisabledBackgroundColor(const QColor& color) {
+    m_disabledBackgroundColor = color;
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    // The shown title takes the new alignment once it has a paragraph style.
+    if (m_hasParagraphStyle) {
+        m_disabledTextFieldLabel->setAlignment(alignment);
+    }
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setHidden(bool hidden) {
+    QAbstractButton::setHidden(hidden);
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setEnabled(bool enabled) {
+    QAbstractButton::setEnabled(enabled);
+    updateAlternateDisabledLayout();
+    updateTitleAndImage();
+}
+
+void VQX3HoverButton::setMaxTooltipWidth(double width) {
+    if (m_tooltipHandler) {
+        m_tooltipHandler->setTooltipMaxWidth(width);
+    }
+}
+
+void VQX3HoverButton::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void VQX3HoverButton::setAlternateImage(const QImage& image) {
+    m_alternateImage = image;
+    update();
+}
+
+void VQX3HoverButton::setLayerBackgroundColor(const QColor& color) {
+    m_layerBackgroundColor = color;
+    update();
+}
+
+void VQX3HoverButton::setOverlayImage(const QImage& image) { m_disabledIconImageView->setImage(image); }
+
+void VQX3HoverButton::updateTitleAndImage() {
+    const bool enabled = isEnabled();
+    m_disabledIconImageView->setOpacity(enabled ? 0.0 : 1.0);
+    if (m_currentButtonType != Switch) {
+        if (enabled) {
+            setImage(m_hover && !m_hoverImage.isNull() ? m_hoverImage : m_normalImage);
+        } else {
+            const QImage chosen = m_hover && !m_disabledHoverImage.isNull() ? m_disabledHoverImage : m_disabledImage;
+            if (!chosen.isNull()) {
+                setImage(QImage());
+                setOverlayImage(chosen);
+            } else {
+                setImage(m_normalImage);
+            }
+        }
+    }
+    if (!m_buttonTitle.isNull()) {
+        m_hasParagraphStyle = true;
+        const QColor stateColor = m_hover && m_hoverTitleColor.isValid() ? m_hoverTitleColor : m_normalTitleColor;
+        QColor disabledColor = disabledTitleColor();
+        if (!disabledColor.isValid()) {
+            disabledColor = stateColor;
+        }
+        m_shownTitleColor = enabled ? stateColor : disabledColor;
+        m_shownUnderline = m_titleUnderlined;
+        m_disabledTextFieldLabel->setFont(font());
+        m_disabledTextFieldLabel->setText(m_buttonTitle);
+        m_disabledTextFieldLabel->setUnderlined(m_titleUnderlined);
+        m_disabledTextFieldLabel->setTextColor(disabledColor);
+        setText(m_buttonTitle);
+    }
+    const QColor stateBackground =
+        m_hover && m_hoverBackgroundColor.isValid() ? m_hoverBackgroundColor : m_normalBackgroundColor;
+    const QColor disabledBackground = m_disabledBackgroundColor.isValid() ? m_disabledBackgroundColor : stateBackground;
+    setLayerBackgroundColor(enabled ? stateBackground : disabledBackground);
+    updateGeometry();
+    update();
+}
+
+void VQX3HoverButton::updateAlternateDisabledLayout() {
+    if (isEnabled() || !m_alternateDisabledMode) {
+        m_disabledIconImageView->hide();
+        m_disabledTextFieldLabel->hide();
+        return;
+    }
+    if (!m_disabledImage.isNull() || !m_disabledHoverImage.isNull()) {
+        m_disabledIconImageView->show();
+        m_disabledIconImageView->raise();
+    }
+    if (!m_buttonTitle.isNull()) {
+        m_disabledTextFieldLabel->show();
+        m_disabledTextFieldLabel->raise();
+    }
+    placeOverlays();
+}
+
+void VQX3HoverButton::placeOverlays() {
+    m_disabledIconImageView->setGeometry(rect());
+    // Centred, as large as fits at the ratio of the width to half the height.
+    const auto fit = VQX3NSViewExtension::aspectFit(QSizeF(width(), height() * 0.5), QSizeF(size()));
+    m_disabledTextFieldLabel->setGeometry(fit ? fit->frame.toRect() : rect());
+}
+
+void VQX3HoverButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placeOverlays();
+}
+
+void VQX3HoverButton::handleMouseEntered() {
+    m_hover = true;
+    updateTitleAndImage();
+    const bool condition = m_conditionBlock ? m_conditionBlock() : true;
+    QString message = m_customToolTip;
+    if (message.isEmpty() && m_messageBlock) {
+        message = m_messageBlock();
+    }
+    if (condition && !message.isEmpty() && m_tooltipHandler) {
+        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipHandler::DefaultDelay);
+    }
+}
+
+void VQX3HoverButton::handleMouseExited() {
+    m_hover = false;
+    updateTitleAndImage();
+    if (m_tooltipHandler) {
+        m_tooltipHandler->cancelCurrentTooltip();
+    }
+}
+
+void VQX3HoverButton::updateTrackingAreas() {
+    const bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
+    if (inside && !m_hover) {
+        handleMouseEntered();
+    } else if (!inside && m_hover) {
+        handleMouseExited();
+    }
+}
+
+void VQX3HoverButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    handleMouseEntered();
+    if (m_mouseEnteredCallback) {
+        m_mouseEnteredCallback();
+    }
+}
+
+void VQX3HoverButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    handleMouseExited();
+    if (m_mouseExitedCallback) {
+        m_mouseExitedCallback();
+    }
+}
+
+void VQX3HoverButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("rightMouseDown:"));
+        if (m_rightAction && m_rightActionEnabled) {
+            m_rightAction(this);
+            event->accept();
+            return;
+        }
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void VQX3HoverButton::hideEvent(QHideEvent* event) {
+    QAbstractButton::hideEvent(event);
+    if (m_tooltipHandler) {
+        m_tooltipHandler->cancelCurrentTooltip();
+    }
+}
+
+QSize VQX3HoverButton::contentSize() const {
+    const QImage& image = isChecked() && !m_alternateImage.isNull() ? m_alternateImage : m_image;
+    QSize size(0, 0);
+    if (!image.isNull()) {
+        size = image.size();
+    }
+    if (!m_buttonTitle.isEmpty()) {
+        const QFontMetrics metrics(font());
+        size.rwidth() += (size.width() > 0 ? ImageTitleGap : 0) + metrics.horizontalAdvance(m_buttonTitle);
+        size.setHeight(std::max(size.height(), metrics.height()));
+    }
+    return size;
+}
+
+QSize VQX3HoverButton::sizeHint() const {
+    const QSize content = contentSize();
+    return QSize(content.width() + ContentPadding + int(2 * m_horizontalTitleMargin),
+                 content.height() + ContentPadding / 2 + int(2 * m_verticalTitleMargin));
+}
+
+void VQX3HoverButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_layerBackgroundColor.isValid()) {
+        painter.fillRect(rect(), m_layerBackgroundColor);
+    }
+    if (!isEnabled()) {
+        painter.setOpacity(0.5); // the platform's dimmed look; the overlays draw at full strength
+    }
+    QRect area = rect();
+    if (m_currentButtonType == Switch) {
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        option.rect = QRect(QPoint(2, (height() - box.height()) / 2), box.size());
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
+        area.setLeft(option.rect.right() + ImageTitleGap);
+    }
+    const QImage& image = isChecked() && !m_alternateImage.isNull() ? m_alternateImage : m_image;
+    const QSize content = contentSize();
+    int x = area.left();
+    if (m_alignment & Qt::AlignHCenter || m_buttonTitle.isEmpty()) {
+        x = area.left() + (area.width() - content.width()) / 2;
+    } else if (m_alignment & Qt::AlignRight) {
+        x = area.right() - content.width();
+    }
+    if (!image.isNull() && m_currentButtonType != Switch) {
+        QSizeF size = image.size();
+        if (size.width() > width() || size.height() > height()) {
+            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+        }
+        painter.drawImage(QRectF(QPointF(std::max(0, x), (height() - size.height()) / 2), size), image);
+        x += int(size.width()) + ImageTitleGap;
+    }
+    if (!m_buttonTitle.isEmpty()) {
+        QFont titleFont = font();
+        titleFont.setUnderline(m_shownUnderline);
+        painter.setFont(titleFont);
+        painter.setPen(m_shownTitleColor);
+        const QRect titleRect(x, int(-m_titleBaselineOffset), area.right() - x + 1, height());
+        QString text = m_buttonTitle;
+        if (m_lineBreakMode != 0) {
+            text = painter.fontMetrics().elidedText(text, Qt::TextElideMode(m_lineBreakMode - 1), titleRect.width());
+        }
+        painter.drawText(titleRect, int(Qt::AlignLeft | Qt::AlignVCenter), text);
+    }
+}
+
+// MARK: - Toggle button
+
+VQX3ToggleButton::VQX3ToggleButton(QWidget* parent) : VQX3HoverButton(parent) {
+    setButtonType(Toggle);
+    m_alternateNormalImage = alternateImage();
+    connect(this, &QAbstractButton::toggled, this, [this] { updateTitleAndImage(); });
+}
+
+void VQX3ToggleButton::setState(bool on) {
+    setChecked(on);
+    updateTitleAndImage();
+}
+
+void VQX3ToggleButton::setAlternateNormalImage(const QImage& image) {
+    m_alternateNormalImage = image;
+    setAlternateImage(image);
+    updateTitleAndImage();
+}
+
+void VQX3ToggleButton::setAlternateHoverImage(const QImage& image) {
+    m_alternateHoverImage = image;
+    updateTitleAndImage();
+}
+
+void VQX3ToggleButton::setAlternateDisabledImage(const QImage& image) {
+    m_alternateDisabledImage = image;
+    updateTitleAndImage();
+}
+
+void VQX3ToggleButton::setAlternateDisabledHoverImage(const QImage& image) {
+    m_alternateDisabledHoverImage = image;
+    updateTitleAndImage();
+}
+
+void VQX3ToggleButton::updateTitleAndImage() {
+    VQX3HoverButton::updateTitleAndImage();
+    if (isChecked()) {
+        if (isEnabled()) {
+            if (m_hover && !m_alternateHoverImage.isNull()) {
+                setAlternateImage(m_alternateHoverImage);
+            } else if (!m_alternateNormalImage.isNull()) {
+                setAlternateImage(m_alternateNormalImage);
+            }
+        } else {
+            const QImage chosen = m_hover && !m_alternateDisabledHoverImage.isNull() ? m_alternateDisabledHoverImage
+                                                                                     : m_alternateDisabledImage;
+            if (!chosen.isNull()) {
+                setAlternateImage(QImage());
+                setOverlayImage(chosen);
+            } else {
+                setAlternateImage(m_alternateNormalImage);
+            }
+        }
+        if (m_hover && m_alternateHoverBackgroundColor.isValid()) {
+            setLayerBackgroundColor(m_alternateHoverBackgroundColor);
+        } else if (m_alternateBackgroundColor.isValid()) {
+            setLayerBackgroundColor(m_alternateBackgroundColor);
+        }
+    } else if (m_hover && hoverBackgroundColor().isValid()) {
+        setLayerBackgroundColor(hoverBackgroundColor());
+    } else if (normalBackgroundColor().isValid()) {
+        setLayerBackgroundColor(normalBackgroundColor());
+    }
+}
+
+// MARK: - Button with a menu
+
+namespace {
+class MenuDelegate : public VQX3MenuFlowControlerDelegate {
+public:
+    explicit MenuDelegate(VQX3HoverWithMenuButton* button) : m_button(button) {}
+    void menuDidClose() override {
+        if (m_button) {
+            m_button->menuDidClose();
+        }
+    }
+
+private:
+    QPointer<VQX3HoverWithMenuButton> m_button;
+};
+} // namespace
+
+VQX3HoverWithMenuButton::VQX3HoverWithMenuButton(QWidget* parent)
+    : VQX3ToggleButton(parent), m_menuDelegate(std::make_shared<MenuDelegate>(this)) {}
+
+void VQX3HoverWithMenuButton::menuDidClose() {
+    setEnabled(true);
+    setState(false);
+}
+
+// MARK: - Drop-down, rounded and avatar buttons
+
+QMenu* VQX3DropDownButton::menu() const { return m_menu; }
+
+void VQX3DropDownButton::setMenu(QMenu* menu) { m_menu = menu; }
+
+void VQX3DropDownButton::mousePressEvent(QMouseEvent* event) {
+    VQX3HoverButton::mousePressEvent(event);
+    if (m_menu) {
+        m_menu->popup(mapToGlobal(QPoint(0, 0)));
+    }
+}
+
+VQX3RoundedButton::VQX3RoundedButton(QWidget* parent) : VQX3HoverButton(parent) { m_borderColor = m_normalBorderColor; }
+
+void VQX3RoundedButton::enterEvent(QEnterEvent* event) {
+    m_borderColor = m_hoverBorderColor;
+    VQX3HoverButton::enterEvent(event);
+}
+
+void VQX3RoundedButton::leaveEvent(QEvent* event) {
+    m_borderColor = m_normalBorderColor;
+    VQX3HoverButton::leaveEvent(event);
+}
+
+void VQX3RoundedButton::changeEvent(QEvent* event) {
+    VQX3HoverButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        m_borderColor = m_normalBorderColor;
+    }
+}
+
+void VQX3RoundedButton::paintEvent(QPaintEvent* event) {
+    VQX3HoverButton::paintEvent(event);
+    if (m_borderColor.isValid()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_borderColor, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    }
+}
+
+void VQX3UserAvatarButton::updateTitleAndImage() {
+    const QSizeF imageSize = normalImage().size();
+    if (isEnabled() && m_hover && !normalImage().isNull()) {
+        m_imageFrame = QRectF(0, (height() - imageSize.height()) / 2, imageSize.width(), imageSize.width());
+    } else {
+        m_imageFrame = QRectF(rect());
+    }
+    update();
+}
+
+void VQX3UserAvatarButton::paintEvent(QPaintEvent*) {
+    if (normalImage().isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    painter.setClipPath(circle);
+    painter.drawImage(m_imageFrame.isEmpty() ? QRectF(rect()) : m_imageFrame, normalImage());
+}

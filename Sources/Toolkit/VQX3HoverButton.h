@@ -1,0 +1,238 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class VQX3ImageView;
+class VQX3TextLabel;
+class VQX3TooltipHandler;
+class VQX3MenuFlowControlerDelegate;
+
+// The program's standard push button: image, title colour and background per state
+// (normal, hover, disabled, disabled while hovered), a delayed custom tooltip and an
+// optional right-click action. In alternate disabled mode two overlay views draw the
+// disabled image and title at full strength over the dimmed button.
+class VQX3HoverButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3HoverButton");
+    // The platform's button types used here.
+    enum ButtonType : unsigned { Toggle = 2, Switch = 3, MomentaryChange = 5 };
+    using Callback = std::function<void()>;
+
+    explicit VQX3HoverButton(QWidget* parent = nullptr);
+    ~VQX3HoverButton() override;
+
+    bool hover() const { return m_hover; }
+    void setHover(bool hover) { m_hover = hover; }
+    bool titleUnderlined() const { return m_titleUnderlined; }
+    void setTitleUnderlined(bool underlined) { m_titleUnderlined = underlined; }
+    bool rightActionEnabled() const { return m_rightActionEnabled; }
+    void setRightActionEnabled(bool enabled) { m_rightActionEnabled = enabled; }
+    bool alternateDisabledMode() const { return m_alternateDisabledMode; }
+    void setAlternateDisabledMode(bool mode);
+    // Without one set, the normal title colour of this moment, kept from then on.
+    QColor disabledTitleColor();
+    void setDisabledTitleColor(const QColor& color);
+    QImage hoverImage() const { return m_hoverImage; }
+    void setHoverImage(const QImage& image);
+    QImage normalImage() const { return m_normalImage; }
+    void setNormalImage(const QImage& image);
+    QImage disabledImage() const { return m_disabledImage; }
+    void setDisabledImage(const QImage& image);
+    QImage disabledHoverImage() const { return m_disabledHoverImage; }
+    void setDisabledHoverImage(const QImage& image);
+    // A null title renders no title at all.
+    QString buttonTitle() const { return m_buttonTitle; }
+    void setButtonTitle(const QString& title);
+    QColor normalTitleColor() const { return m_normalTitleColor; }
+    void setNormalTitleColor(const QColor& color);
+    QColor hoverTitleColor() const { return m_hoverTitleColor; }
+    void setHoverTitleColor(const QColor& color);
+    QColor normalBackgroundColor() const { return m_normalBackgroundColor; }
+    void setNormalBackgroundColor(const QColor& color);
+    QColor hoverBackgroundColor() const { return m_hoverBackgroundColor; }
+    void setHoverBackgroundColor(const QColor& color);
+    QColor disabledBackgroundColor() const { return m_disabledBackgroundColor; }
+    void setDisabledBackgroundColor(const QColor& color);
+    double titleBaselineOffset() const { return m_titleBaselineOffset; }
+    void setTitleBaselineOffset(double offset) { m_titleBaselineOffset = offset; }
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+    // 0 keeps the text's own eliding; else a Qt::TextElideMode + 1.
+    unsigned lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(unsigned mode) { m_lineBreakMode = mode; }
+    double horizontalTitleMargin() const { return m_horizontalTitleMargin; }
+    void setHorizontalTitleMargin(double margin) { m_horizontalTitleMargin = margin; }
+    double verticalTitleMargin() const { return m_verticalTitleMargin; }
+    void setVerticalTitleMargin(double margin) { m_verticalTitleMargin = margin; }
+    std::function<void(VQX3HoverButton*)> rightAction() const { return m_rightAction; }
+    void setRightAction(std::function<void(VQX3HoverButton*)> action) { m_rightAction = std::move(action); }
+    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipHandler> handler) { m_tooltipHandler = std::move(handler); }
+    QString customToolTip() const { return m_customToolTip; }
+    void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
+    void setCustomTooltipConditionBlock(std::function<bool()> block) { m_conditionBlock = std::move(block); }
+    void setMouseEnteredCallback(Callback callback) { m_mouseEnteredCallback = std::move(callback); }
+    void setMouseExitedCallback(Callback callback) { m_mouseExitedCallback = std::move(callback); }
+    unsigned currentButtonType() const { return m_currentButtonType; }
+    void setButtonType(unsigned type);
+    void setMaxTooltipWidth(double width);
+    void setEnabled(bool enabled);
+    void setHidden(bool hidden);
+
+    virtual void updateTitleAndImage();
+    void handleMouseEntered();
+    void handleMouseExited();
+    // Brings the hover state in line with where the pointer is now.
+    void updateTrackingAreas();
+
+    // What the render chose, as drawn.
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image);
+    QImage alternateImage() const { return m_alternateImage; }
+    void setAlternateImage(const QImage& image);
+    QColor shownTitleColor() const { return m_shownTitleColor; }
+    bool shownUnderline() const { return m_shownUnderline; }
+    QColor layerBackgroundColor() const { return m_layerBackgroundColor; }
+    VQX3ImageView* disabledIconImageView() const { return m_disabledIconImageView; }
+    VQX3TextLabel* disabledTextFieldLabel() const { return m_disabledTextFieldLabel; }
+    QSize sizeHint() const override;
+
+protected:
+    void updateAlternateDisabledLayout();
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    QSize contentSize() const;
+    QString m_buttonTitle;
+    bool m_hover = false;
+
+private:
+    void setUp();
+    void placeOverlays();
+    bool m_titleUnderlined = false;
+    bool m_rightActionEnabled = true;
+    bool m_alternateDisabledMode = true;
+    QColor m_disabledTitleColor;
+    QImage m_hoverImage, m_normalImage, m_disabledImage, m_disabledHoverImage;
+    QColor m_normalTitleColor, m_hoverTitleColor;
+    QColor m_normalBackgroundColor, m_hoverBackgroundColor, m_disabledBackgroundColor;
+    double m_titleBaselineOffset = 0;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
+    bool m_hasParagraphStyle = false;
+    unsigned m_lineBreakMode = 0;
+    double m_horizontalTitleMargin = 0;
+    double m_verticalTitleMargin = 0;
+    std::function<void(VQX3HoverButton*)> m_rightAction;
+    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    QString m_customToolTip;
+    std::function<QString()> m_messageBlock;
+    std::function<bool()> m_conditionBlock;
+    Callback m_mouseEnteredCallback, m_mouseExitedCallback;
+    unsigned m_currentButtonType = 0;
+    VQX3ImageView* m_disabledIconImageView = nullptr;
+    VQX3TextLabel* m_disabledTextFieldLabel = nullptr;
+    QImage m_image, m_alternateImage;
+    QColor m_shownTitleColor;
+    bool m_shownUnderline = false;
+    QColor m_layerBackgroundColor;
+
+protected:
+    void setLayerBackgroundColor(const QColor& color);
+    void setOverlayImage(const QImage& image);
+};
+
+// An on/off button with images and backgrounds of its own for the on state.
+class VQX3ToggleButton : public VQX3HoverButton {
+    Q_OBJECT
+public:
+    explicit VQX3ToggleButton(QWidget* parent = nullptr);
+    bool state() const { return isChecked(); }
+    void setState(bool on);
+    QImage alternateNormalImage() const { return m_alternateNormalImage; }
+    void setAlternateNormalImage(const QImage& image);
+    void setAlternateHoverImage(const QImage& image);
+    void setAlternateDisabledImage(const QImage& image);
+    void setAlternateDisabledHoverImage(const QImage& image);
+    void setAlternateBackgroundColor(const QColor& color) { m_alternateBackgroundColor = color; }
+    void setAlternateHoverBackgroundColor(const QColor& color) { m_alternateHoverBackgroundColor = color; }
+    void setButtonCursor(const QCursor& cursor) { setCursor(cursor); }
+    void updateTitleAndImage() override;
+
+private:
+    QImage m_alternateHoverImage, m_alternateNormalImage, m_alternateDisabledImage, m_alternateDisabledHoverImage;
+    QColor m_alternateBackgroundColor, m_alternateHoverBackgroundColor;
+};
+
+// A toggle button that opens a menu; when the menu closes it is enabled again and off.
+class VQX3HoverWithMenuButton : public VQX3ToggleButton {
+    Q_OBJECT
+public:
+    explicit VQX3HoverWithMenuButton(QWidget* parent = nullptr);
+    // The flow controller's delegate, for as long as the button lives.
+    std::shared_ptr<VQX3MenuFlowControlerDelegate> menuDelegate() const { return m_menuDelegate; }
+    void menuDidClose();
+
+private:
+    std::shared_ptr<VQX3MenuFlowControlerDelegate> m_menuDelegate;
+};
+
+// Pops its menu up at its top-left corner after the usual click handling.
+class VQX3DropDownButton : public VQX3HoverButton {
+    Q_OBJECT
+public:
+    using VQX3HoverButton::VQX3HoverButton;
+    QMenu* menu() const;
+    void setMenu(QMenu* menu);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<QMenu> m_menu;
+};
+
+// A bordered button with rounded corners (radius 9); the border follows the hover.
+class VQX3RoundedButton : public VQX3HoverButton {
+    Q_OBJECT
+public:
+    explicit VQX3RoundedButton(QWidget* parent = nullptr);
+    void setNormalBorderColor(const QColor& color) { m_normalBorderColor = color; }
+    void setHoverBorderColor(const QColor& color) { m_hoverBorderColor = color; }
+    QColor borderColor() const { return m_borderColor; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QColor m_normalBorderColor, m_hoverBorderColor, m_borderColor;
+};
+
+// A round picture; while hovered it is drawn at its own width, centred vertically.
+class VQX3UserAvatarButton : public VQX3HoverButton {
+    Q_OBJECT
+public:
+    using VQX3HoverButton::VQX3HoverButton;
+    void updateTitleAndImage() override;
+    QRectF imageFrame() const { return m_imageFrame; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF m_imageFrame;
+};

@@ -1,0 +1,232 @@
+#include "VQX3TextFields.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "VQX3ColorExtension.h"
+#include "VQX3FontExtension.h"
+#include "VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMetaEnum>
+#include <QPainter>
+#include <QPushButton>
+
+// MARK: - Tooltip field
+
+VQX3TextField::VQX3TextField(QWidget* parent)
+    : QLineEdit(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {}
+
+VQX3TextField::~VQX3TextField() { m_tooltipHandler->cancelCurrentTooltip(); }
+
+void VQX3TextField::setCustomTooltip(const QString& tooltip) {
+    if (tooltip == m_customTooltip) {
+        return;
+    }
+    m_customTooltip = tooltip;
+    if (m_customTooltip.isEmpty() && m_tooltipHandler) {
+        m_tooltipHandler->cancelCurrentTooltip();
+    }
+}
+
+void VQX3TextField::enterEvent(QEnterEvent* event) {
+    QLineEdit::enterEvent(event);
+    VQX3Log::debug(QStringLiteral("[%@] mouseEntered with tooltip %@"), ClassName, m_customTooltip);
+    if (!m_customTooltip.isEmpty()) {
+        m_tooltipHandler->showTooltipForView(this, m_customTooltip);
+    }
+}
+
+void VQX3TextField::leaveEvent(QEvent* event) {
+    QLineEdit::leaveEvent(event);
+    VQX3Log::debug(QStringLiteral("[%@] mouseExited with tooltip %@"), ClassName, m_customTooltip);
+    m_tooltipHandler->cancelCurrentTooltip();
+}
+
+void VQX3TextField::keyPressEvent(QKeyEvent* event) {
+    const QString command = QString::fromLatin1(QMetaEnum::fromType<Qt::Key>().valueToKey(event->key()));
+    VQX3Log::debug(QStringLiteral("[%@] doCommandBySelector %s with tooltip: %@"), ClassName,
+                   command.toUtf8().constData(), m_customTooltip);
+    m_tooltipHandler->cancelCurrentTooltip();
+    QLineEdit::keyPressEvent(event);
+}
+
+// MARK: - Hover field
+
+VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void VQX3HoverTextField::setNormalTextColor(const QColor& color) {
+    m_normalTextColor = color;
+    setTextColor(color);
+}
+
+QColor VQX3HoverTextField::textColor() const { return palette().color(QPalette::WindowText); }
+
+void VQX3HoverTextField::setTextColor(const QColor& color) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+}
+
+void VQX3HoverTextField::handleMouseEntered() {
+    if (m_hoverTextColor.isValid()) {
+        setTextColor(m_hoverTextColor);
+    } else {
+        m_alphaValue = 0.7;
+        update();
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->mouseDidEntered();
+    }
+}
+
+void VQX3HoverTextField::handleMouseExited() {
+    if (m_normalTextColor.isValid()) {
+        setTextColor(m_normalTextColor);
+    } else {
+        m_alphaValue = 1.0;
+        update();
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->mouseDidExited();
+    }
+}
+
+void VQX3HoverTextField::enterEvent(QEnterEvent* event) {
+    QLabel::enterEvent(event);
+    handleMouseEntered();
+}
+
+void VQX3HoverTextField::leaveEvent(QEvent* event) {
+    QLabel::leaveEvent(event);
+    handleMouseExited();
+}
+
+void VQX3HoverTextField::paintEvent(QPaintEvent* event) {
+    if (m_alphaValue >= 1.0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setOpacity(m_alphaValue);
+    painter.setFont(font());
+    painter.setPen(textColor());
+    painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+// MARK: - Clickable text, formatter
+
+void ClickableTextField::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (isEnabled() && m_action) {
+        m_action(this);
+    }
+}
+
+QValidator::State VQX3MaxLengthFormatter::validate(QString& input, int&) const {
+    return isPartialStringValid(input) ? Acceptable : Invalid;
+}
+
+// MARK: - Input view
+
+VQX3InputView::VQX3InputView(QWidget* parent)
+    : QWidget(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {
+    m_labelTextField = new QLabel(this);
+    m_clearTextButton = new QPushButton(this);
+    m_clearTextButton->setObjectName(QStringLiteral("clearTextButton"));
+    m_clearTextButton->setFlat(true);
+    m_clearTextButton->setFocusPolicy(Qt::NoFocus);
+    m_clearTextButton->setIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("us-clear-n"))));
+    m_clearTextButton->setFixedSize(22, 22);
+    m_clearTextButton->hide();
+    connect(m_clearTextButton, &QPushButton::clicked, this, &VQX3InputView::clearInputField);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(6);
+    layout->addWidget(m_labelTextField);
+    layout->addStretch(0);
+    layout->addWidget(m_clearTextButton);
+    setInputTextField(new QLineEdit(this));
+    setViewFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+}
+
+VQX3InputView::~VQX3InputView() { m_tooltipHandler->cancelCurrentTooltip(); }
+
+void VQX3InputView::setInputTextField(QLineEdit* field) {
+    if (m_inputTextField) {
+        disconnect(m_textConnection);
+        layout()->removeWidget(m_inputTextField);
+    }
+    m_inputTextField = field;
+    if (!field) {
+        return;
+    }
+    field->setParent(this);
+    field->setFrame(false);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(1, field, 1);
+    field->show();
+    m_textConnection = connect(field, &QLineEdit::textEdited, this, &VQX3InputView::controlTextDidChange);
+}
+
+void VQX3InputView::setViewFont(const QFont& font) {
+    m_labelTextField->setFont(font);
+    if (m_inputTextField) {
+        m_inputTextField->setFont(font);
+    }
+}
+
+void VQX3InputView::setLabel(const QString& label, const QString& text) {
+    m_inputTextField->setText(text.isNull() ? QString() : text);
+    m_clearTextButton->setVisible(!m_inputTextField->text().isEmpty());
+    m_labelTextField->setText(label);
+}
+
+void VQX3InputView::tellDelegate() {
+    if (auto delegate = m_delegate.lock()) {
+        delegate->inputTextDidChange(this);
+    }
+}
+
+void VQX3InputView::controlTextDidChange() {
+    tellDelegate();
+    m_clearTextButton->setVisible(!m_inputTextField->text().isEmpty());
+}
+
+void VQX3InputView::clearInputField() {
+    m_inputTextField->clear();
+    tellDelegate();
+    m_clearTextButton->hide();
+}
+
+void VQX3InputView::handleMouseEntered() {
+    m_hover = true;
+    const bool condition = m_conditionBlock ? m_conditionBlock() : false;
+    const QString message = m_messageBlock ? m_messageBlock() : QString();
+    if (condition && !message.isEmpty()) {
+        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipHandler::DefaultDelay);
+    }
+}
+
+void VQX3InputView::handleMouseExited() {
+    m_hover = false;
+    m_tooltipHandler->cancelCurrentTooltip();
+}
+
+void VQX3InputView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    handleMouseEntered();
+}
+
+void VQX3InputView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    handleMouseExited();
+}
+
+void VQX3InputView::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (m_inputTextField) {
+        m_inputTextField->setFocus(Qt::MouseFocusReason);
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QValidator>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class VQX3TooltipHandler;
+
+// A one-line input with a custom tooltip shown 0.5 s after the pointer enters. Any key
+// command (typing, moving the caret, Return) closes a pending or shown tooltip.
+class VQX3TextField : public QLineEdit {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3TextField");
+    explicit VQX3TextField(QWidget* parent = nullptr);
+    ~VQX3TextField() override;
+
+    QString customTooltip() const { return m_customTooltip; }
+    void setCustomTooltip(const QString& tooltip);
+    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString m_customTooltip;
+    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+};
+
+class VQX3HoverTextFieldDelegate {
+public:
+    virtual ~VQX3HoverTextFieldDelegate() = default;
+    virtual void mouseDidEntered() = 0;
+    virtual void mouseDidExited() = 0;
+};
+
+// A label that takes a hover colour under the pointer (or fades to 0.7 without one).
+class VQX3HoverTextField : public QLabel {
+    Q_OBJECT
+public:
+    explicit VQX3HoverTextField(const QString& text = QString(), QWidget* parent = nullptr);
+    void setHoverTextColor(const QColor& color) { m_hoverTextColor = color; }
+    void setNormalTextColor(const QColor& color);
+    void setHoverDelegate(std::weak_ptr<VQX3HoverTextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
+    QColor textColor() const;
+    double alphaValue() const { return m_alphaValue; }
+    void handleMouseEntered();
+    void handleMouseExited();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setTextColor(const QColor& color);
+    QColor m_hoverTextColor;
+    QColor m_normalTextColor;
+    double m_alphaValue = 1.0;
+    std::weak_ptr<VQX3HoverTextFieldDelegate> m_delegate;
+};
+
+// A text that acts as a button: a press while enabled runs its action; it never edits.
+class ClickableTextField : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setAction(std::function<void(ClickableTextField*)> action) { m_action = std::move(action); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void(ClickableTextField*)> m_action;
+};
+
+// Accepts an edit whose text is at most maxLength UTF-16 code units long; a rejected
+// edit leaves the text as it was.
+class VQX3MaxLengthFormatter : public QValidator {
+    Q_OBJECT
+public:
+    explicit VQX3MaxLengthFormatter(QObject* parent = nullptr) : QValidator(parent) {}
+    qint64 maxLength() const { return m_maxLength; }
+    void setMaxLength(qint64 length) { m_maxLength = length; }
+    bool isPartialStringValid(const QString& proposed) const { return proposed.size() <= m_maxLength; }
+    State validate(QString& input, int& position) const override;
+
+private:
+    qint64 m_maxLength = 2147483647;
+};
+
+class VQX3InputView;
+class VQX3InputViewDelegate {
+public:
+    virtual ~VQX3InputViewDelegate() = default;
+    virtual void inputTextDidChange(VQX3InputView* view) = 0;
+};
+
+// A labelled one-line input with a clear button (shown exactly while there is text),
+// a hover state and a conditional tooltip.
+class VQX3InputView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3InputView(QWidget* parent = nullptr);
+    ~VQX3InputView() override;
+
+    QLabel* labelTextField() const { return m_labelTextField; }
+    QLineEdit* inputTextField() const { return m_inputTextField; }
+    void setInputTextField(QLineEdit* field);
+    QPushButton* clearTextButton() const { return m_clearTextButton; }
+    void setViewFont(const QFont& font);
+    void setDelegate(std::weak_ptr<VQX3InputViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
+    void setCustomTooltipConditionBlock(std::function<bool()> block) { m_conditionBlock = std::move(block); }
+    bool hover() const { return m_hover; }
+    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+
+    // A null text gives an empty field.
+    void setLabel(const QString& label, const QString& text);
+    void clearInputField();
+    void handleMouseEntered();
+    void handleMouseExited();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void controlTextDidChange();
+    void tellDelegate();
+    QLabel* m_labelTextField = nullptr;
+    QPointer<QLineEdit> m_inputTextField;
+    QPushButton* m_clearTextButton = nullptr;
+    std::weak_ptr<VQX3InputViewDelegate> m_delegate;
+    std::function<QString()> m_messageBlock;
+    std::function<bool()> m_conditionBlock;
+    bool m_hover = false;
+    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    QMetaObject::Connection m_textConnection;
+};

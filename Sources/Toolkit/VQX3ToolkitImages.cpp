@@ -1,0 +1,108 @@
+#include "VQX3ToolkitImages.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "VQX3ColorExtension.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace VQX3ToolkitImages {
+
+namespace {
+enum class Glyph { ChevronRight, ChevronDown, Tick, Cross, Magnifier, TriangleRight, TriangleDown, TriangleUp };
+
+struct Picture {
+    Glyph glyph;
+    QString colorKey;
+    int size;
+};
+
+const QHash<QString, Picture>& drawnPictures() {
+    static const QHash<QString, Picture> pictures = {
+        {"dd_has_submenu_arrow", {Glyph::ChevronRight, "VQX3White", 12}},
+        {"dd_has_submenu_arrow_hover", {Glyph::ChevronRight, "VQX3MidOrange", 12}},
+        {"dd_tick_normal", {Glyph::Tick, "VQX3White", 14}},
+        {"dd_tick_disabled", {Glyph::Tick, "VQX3MidGray", 14}},
+        {"dd_tick_hover", {Glyph::Tick, "VQX3MidOrange", 14}},
+        {"selected-normal", {Glyph::Tick, "VQX3BlueGray", 12}},
+        {"selected-hover", {Glyph::Tick, "VQX3White", 12}},
+        {"settings-combobox-n", {Glyph::ChevronDown, "VQX3BlueGray", 12}},
+        {"us-clear-n", {Glyph::Cross, "VQX3MidGray", 12}},
+        {"us-clear-h", {Glyph::Cross, "VQX3BlueGray", 12}},
+        {"meethistdetails-open-h", {Glyph::ChevronDown, "VQX3MidBlue", 12}},
+        {"dial-pad-search", {Glyph::Magnifier, "VQX3MidGray", 14}},
+        {"features-manager-disclosure-closed-n", {Glyph::TriangleRight, "VQX3White", 10}},
+        {"features-manager-disclosure-closed-h", {Glyph::TriangleRight, "VQX3MidOrange", 10}},
+        {"features-manager-disclosure-opened-n", {Glyph::TriangleDown, "VQX3White", 10}},
+        {"features-manager-disclosure-opened-h", {Glyph::TriangleDown, "VQX3MidOrange", 10}},
+        {"bubble-view-triangle-arrow", {Glyph::TriangleUp, "VQX3OffWhite", 12}},
+    };
+    return pictures;
+}
+
+QImage draw(const Picture& picture) {
+    const int s = picture.size;
+    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = VQX3ColorExtension::colorForKeyPath(picture.colorKey);
+    QPen pen(color, std::max(1.5, s / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    const double m = s * 0.25;
+    switch (picture.glyph) {
+    case Glyph::ChevronRight:
+        painter.drawPolyline(QPolygonF({QPointF(m * 1.4, m), QPointF(s - m * 1.4, s / 2.0), QPointF(m * 1.4, s - m)}));
+        break;
+    case Glyph::ChevronDown:
+        painter.drawPolyline(QPolygonF({QPointF(m, m * 1.4), QPointF(s / 2.0, s - m * 1.4), QPointF(s - m, m * 1.4)}));
+        break;
+    case Glyph::Tick:
+        painter.drawPolyline(QPolygonF({QPointF(m * 0.8, s / 2.0), QPointF(s * 0.42, s - m), QPointF(s - m * 0.6, m)}));
+        break;
+    case Glyph::Cross:
+        painter.drawLine(QPointF(m, m), QPointF(s - m, s - m));
+        painter.drawLine(QPointF(s - m, m), QPointF(m, s - m));
+        break;
+    case Glyph::Magnifier:
+        painter.drawEllipse(QRectF(m * 0.6, m * 0.6, s * 0.5, s * 0.5));
+        painter.drawLine(QPointF(s * 0.62, s * 0.62), QPointF(s - m * 0.6, s - m * 0.6));
+        break;
+    case Glyph::TriangleRight:
+    case Glyph::TriangleDown:
+    case Glyph::TriangleUp: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        QPolygonF triangle;
+        if (picture.glyph == Glyph::TriangleRight) {
+            triangle << QPointF(m, m * 0.6) << QPointF(s - m * 0.6, s / 2.0) << QPointF(m, s - m * 0.6);
+        } else if (picture.glyph == Glyph::TriangleDown) {
+            triangle << QPointF(m * 0.6, m) << QPointF(s - m * 0.6, m) << QPointF(s / 2.0, s - m * 0.6);
+        } else {
+            triangle << QPointF(0, s) << QPointF(s, s) << QPointF(s / 2.0, s / 2.0);
+        }
+        painter.drawPolygon(triangle);
+        break;
+    }
+    }
+    return image;
+}
+} // namespace
+
+QImage imageNamed(const QString& name) {
+    if (name.isEmpty()) {
+        return QImage();
+    }
+    const QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
+    if (!path.isEmpty()) {
+        QImage image(path);
+        if (!image.isNull()) {
+            return image;
+        }
+    }
+    const auto it = drawnPictures().constFind(name);
+    return it == drawnPictures().cend() ? QImage() : draw(*it);
+}
+
+} // namespace VQX3ToolkitImages

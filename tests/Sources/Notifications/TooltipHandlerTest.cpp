@@ -1,0 +1,74 @@
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct TooltipFixture : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QWidget window;
+    QWidget* view = nullptr;
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        window.setGeometry(50, 50, 300, 200);
+        view = new QWidget(&window);
+        view->setGeometry(20, 20, 100, 30);
+        window.show();
+    }
+};
+} // namespace
+
+TEST_F(TooltipFixture, ShowsAfterTheDelayNextToTheView) {
+    VQX3TooltipHandler handler;
+    handler.showTooltipForView(view, "Mute the microphone");
+    EXPECT_TRUE(handler.isTooltipPending());
+    clock->advance(0.49);
+    EXPECT_FALSE(handler.isTooltipShown());
+    clock->advance(0.02);
+    EXPECT_TRUE(handler.isTooltipShown());
+    EXPECT_EQ(handler.shownMessage(), "Mute the microphone");
+    const QRect frame = handler.tooltipWindow()->geometry();
+    EXPECT_EQ(frame.top(), view->mapToGlobal(QPoint(0, view->height())).y());
+    EXPECT_NEAR(frame.center().x(), view->mapToGlobal(view->rect().center()).x(), 1);
+}
+
+TEST_F(TooltipFixture, CancelStopsAPendingTooltipAndClosesAShownOne) {
+    VQX3TooltipHandler handler;
+    handler.cancelCurrentTooltip(); // harmless with nothing pending
+    handler.showTooltipForView(view, "first", 0.5);
+    handler.cancelCurrentTooltip();
+    clock->advance(1);
+    EXPECT_FALSE(handler.isTooltipShown());
+
+    handler.showTooltipForView(view, "first", 0.5);
+    handler.showTooltipForView(view, "second", 0.5); // replaces the pending one
+    clock->advance(0.5);
+    EXPECT_EQ(handler.shownMessage(), "second");
+    handler.cancelCurrentTooltip();
+    EXPECT_FALSE(handler.isTooltipShown());
+}
+
+TEST_F(TooltipFixture, AGoneHandlerOrViewShowsNothingAndAMaxWidthWraps) {
+    {
+        VQX3TooltipHandler handler;
+        handler.showTooltipForView(view, "never", 0.5);
+    }
+    clock->advance(1); // the timer of a destroyed handler does nothing
+
+    VQX3TooltipHandler handler;
+    auto* doomed = new QWidget(&window);
+    handler.showTooltipForView(doomed, "never", 0.5);
+    delete doomed;
+    clock->advance(1);
+    EXPECT_FALSE(handler.isTooltipShown());
+
+    handler.setTooltipMaxWidth(60);
+    handler.showTooltipForView(view, "a long message that has to wrap over several lines", 0);
+    clock->advance(0);
+    ASSERT_TRUE(handler.isTooltipShown());
+    EXPECT_LE(handler.tooltipWindow()->findChild<QLabel*>()->width(), 60);
+}

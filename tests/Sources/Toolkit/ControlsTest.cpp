@@ -1,0 +1,359 @@
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "support/TestSupport.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using VQX3ColorExtension::colorForKeyPath;
+
+namespace {
+QImage swatch(QColor color) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+struct ControlsFixture : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QWidget window;
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        window.resize(400, 300);
+        window.show();
+    }
+};
+} // namespace
+
+TEST_F(ControlsFixture, HoverButtonShowsEachStatesLooks) {
+    auto* button = new VQX3HoverButton(&window);
+    button->setGeometry(10, 10, 120, 30);
+    const QImage normal = swatch(Qt::red), hover = swatch(Qt::green), disabled = swatch(Qt::gray);
+    button->setNormalImage(normal);
+    button->setHoverImage(hover);
+    button->setNormalBackgroundColor(Qt::white);
+    button->setHoverBackgroundColor(Qt::yellow);
+    button->setNormalTitleColor(Qt::black);
+    button->setButtonTitle("Call");
+    EXPECT_EQ(button->image(), normal);
+    EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::white));
+
+    button->handleMouseEntered();
+    EXPECT_EQ(button->image(), hover);
+    EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::yellow));
+    button->handleMouseExited();
+    EXPECT_EQ(button->image(), normal);
+
+    // The disabled colour is the normal colour of the first render, kept from then on.
+    button->setNormalTitleColor(Qt::blue);
+    button->setDisabledImage(disabled);
+    button->setEnabled(false);
+    EXPECT_TRUE(button->image().isNull());
+    EXPECT_TRUE(button->disabledIconImageView()->isVisibleTo(button));
+    EXPECT_EQ(button->disabledIconImageView()->image(), disabled);
+    EXPECT_EQ(button->disabledIconImageView()->opacity(), 1.0);
+    EXPECT_TRUE(button->disabledTextFieldLabel()->isVisibleTo(button));
+    EXPECT_EQ(button->shownTitleColor(), QColor(Qt::black));
+    button->setEnabled(true);
+    EXPECT_FALSE(button->disabledIconImageView()->isVisibleTo(button));
+    EXPECT_EQ(button->image(), normal);
+
+    // Store-only setters show at the next render.
+    button->setTitleUnderlined(true);
+    EXPECT_FALSE(button->shownUnderline());
+    button->setButtonTitle("Call");
+    EXPECT_TRUE(button->shownUnderline());
+
+    auto* untitled = new VQX3HoverButton(&window);
+    untitled->setDisabledImage(disabled);
+    untitled->setEnabled(false);
+    EXPECT_FALSE(untitled->disabledTextFieldLabel()->isVisibleTo(untitled));
+
+    const QSize plain = untitled->sizeHint();
+    untitled->setHorizontalTitleMargin(4);
+    untitled->setVerticalTitleMargin(2);
+    EXPECT_EQ(untitled->sizeHint(), plain + QSize(8, 4));
+}
+
+TEST_F(ControlsFixture, HoverButtonTooltipAndRightClick) {
+    auto* button = new VQX3HoverButton(&window);
+    button->setGeometry(10, 10, 120, 30);
+    button->setCustomTooltipMessageBlock([] { return QStringLiteral("From the callback"); });
+    button->handleMouseEntered();
+    clock->advance(0.5);
+    EXPECT_EQ(button->tooltipHandler()->shownMessage(), "From the callback");
+    button->handleMouseExited();
+    EXPECT_FALSE(button->tooltipHandler()->isTooltipShown());
+
+    button->setCustomToolTip("Text");
+    button->setCustomTooltipConditionBlock([] { return false; });
+    button->handleMouseEntered();
+    clock->advance(1);
+    EXPECT_FALSE(button->tooltipHandler()->isTooltipShown());
+    button->handleMouseExited();
+
+    int rightClicks = 0;
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    button->setRightAction([&](VQX3HoverButton*) { ++rightClicks; });
+    QTest::mouseClick(button, Qt::RightButton);
+    EXPECT_EQ(rightClicks, 1);
+    button->setRightActionEnabled(false);
+    QTest::mouseClick(button, Qt::RightButton);
+    EXPECT_EQ(rightClicks, 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlsFixture, ToggleButtonOnStateAndMenuButtonReset) {
+    auto* toggle = new VQX3ToggleButton(&window);
+    toggle->setGeometry(10, 50, 40, 30);
+    const QImage on = swatch(Qt::green), onHover = swatch(Qt::darkGreen);
+    toggle->setNormalBackgroundColor(Qt::white);
+    toggle->setAlternateNormalImage(on);
+    toggle->setAlternateHoverImage(onHover);
+    toggle->setAlternateBackgroundColor(Qt::cyan);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle->state());
+    EXPECT_EQ(toggle->alternateImage(), on);
+    EXPECT_EQ(toggle->layerBackgroundColor(), QColor(Qt::cyan));
+    toggle->handleMouseEntered();
+    EXPECT_EQ(toggle->alternateImage(), onHover);
+    toggle->handleMouseExited();
+    toggle->setState(false);
+    EXPECT_EQ(toggle->layerBackgroundColor(), QColor(Qt::white));
+
+    auto* menuButton = new VQX3HoverWithMenuButton(&window);
+    menuButton->setState(true);
+    menuButton->setEnabled(false);
+    menuButton->menuDelegate()->menuDidClose();
+    EXPECT_TRUE(menuButton->isEnabled());
+    EXPECT_FALSE(menuButton->state());
+}
+
+TEST_F(ControlsFixture, SwitchTogglesOnClickAndFollowsADrag) {
+    auto* control = new VQX3Switch(&window);
+    control->setGeometry(10, 100, 60, 24);
+    int actions = 0;
+    std::vector<bool> pushed;
+    control->setAction([&](VQX3Switch*) { ++actions; });
+    control->setCheckedBinding([&](bool value) { pushed.push_back(value); });
+
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_TRUE(control->checked());
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(control->trackColor(), colorForKeyPath("VQX3Green"));
+    EXPECT_EQ(control->targetKnobFrame(), QRectF(60 - 60 * double(0.35f), 0, 60 * double(0.35f), 24));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return control->knobFrame() == control->targetKnobFrame(); }));
+
+    // A drag to the left half turns it off; one that comes back before release changes nothing.
+    QTest::mousePress(control, Qt::LeftButton, {}, QPoint(50, 12));
+    QTest::mouseMove(control, QPoint(10, 12));
+    EXPECT_FALSE(control->showsOnSide());
+    QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(10, 12));
+    EXPECT_FALSE(control->checked());
+    EXPECT_EQ(actions, 2);
+    QTest::mousePress(control, Qt::LeftButton, {}, QPoint(10, 12));
+    QTest::mouseMove(control, QPoint(50, 12));
+    EXPECT_TRUE(control->showsOnSide());
+    QTest::mouseMove(control, QPoint(20, 12));
+    QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(20, 12));
+    EXPECT_FALSE(control->checked());
+    EXPECT_EQ(actions, 2);
+
+    // From code: the binding hears a new value, the action never runs.
+    control->setChecked(false);
+    control->setChecked(true);
+    EXPECT_EQ(pushed, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(actions, 2);
+
+    control->setEnabled(false);
+    EXPECT_EQ(control->trackOpacity(), 0.5);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_TRUE(control->checked());
+    EXPECT_EQ(VQX3Switch::ringRect(QSizeF(60, 24)), QRectF(60 * double(0.7f) - 8, 7, 10, 10));
+    EXPECT_EQ(VQX3Switch::barRect(QSizeF(60, 24)), QRectF(60 * double(0.3f), 7, 2, 10));
+}
+
+namespace {
+struct HoverCount : VQX3HoverTextFieldDelegate {
+    int entered = 0, exited = 0;
+    void mouseDidEntered() override { ++entered; }
+    void mouseDidExited() override { ++exited; }
+};
+struct InputChanges : VQX3InputViewDelegate {
+    int changes = 0;
+    void inputTextDidChange(VQX3InputView*) override { ++changes; }
+};
+} // namespace
+
+TEST_F(ControlsFixture, TextFieldsTooltipsTypingAndLimits) {
+    auto* field = new VQX3TextField(&window);
+    field->setGeometry(10, 10, 200, 24);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), field->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(field, &enter);
+    clock->advance(1);
+    EXPECT_FALSE(field->tooltipHandler()->isTooltipShown()); // empty tooltip: nothing
+
+    field->setCustomTooltip("Your SIP address");
+    QApplication::sendEvent(field, &enter);
+    clock->advance(0.5);
+    EXPECT_TRUE(field->tooltipHandler()->isTooltipShown());
+    field->setFocus();
+    QTest::keyClicks(field, "al");
+    EXPECT_FALSE(field->tooltipHandler()->isTooltipShown());
+    EXPECT_EQ(field->text(), "al");
+    QApplication::sendEvent(field, &enter);
+    clock->advance(0.5);
+    field->setCustomTooltip("");
+    EXPECT_FALSE(field->tooltipHandler()->isTooltipShown());
+
+    auto* formatter = new VQX3MaxLengthFormatter(field);
+    formatter->setMaxLength(3);
+    field->clear();
+    field->setValidator(formatter);
+    QTest::keyClicks(field, "abcd");
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_TRUE(VQX3MaxLengthFormatter().isPartialStringValid(QString(10000, 'x')));
+
+    auto* hover = new VQX3HoverTextField("Forgot password?", &window);
+    auto count = std::make_shared<HoverCount>();
+    hover->setHoverDelegate(count);
+    hover->handleMouseEntered();
+    EXPECT_EQ(hover->alphaValue(), 0.7);
+    hover->handleMouseExited();
+    EXPECT_EQ(hover->alphaValue(), 1.0);
+    hover->setHoverTextColor(Qt::red);
+    hover->setNormalTextColor(Qt::blue);
+    hover->handleMouseEntered();
+    EXPECT_EQ(hover->textColor(), QColor(Qt::red));
+    EXPECT_EQ(count->entered, 2);
+    EXPECT_EQ(count->exited, 1);
+
+    auto* clickable = new ClickableTextField("Details", &window);
+    clickable->setGeometry(10, 60, 80, 20);
+    int clicks = 0;
+    clickable->setAction([&](ClickableTextField*) { ++clicks; });
+    QTest::mouseClick(clickable, Qt::LeftButton);
+    clickable->setEnabled(false);
+    QTest::mouseClick(clickable, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ControlsFixture, InputViewClearButtonFollowsTheText) {
+    auto* input = new VQX3InputView(&window);
+    input->setGeometry(10, 10, 300, 30);
+    auto changes = std::make_shared<InputChanges>();
+    input->setDelegate(changes);
+    input->setLabel("Address", QString());
+    EXPECT_EQ(input->inputTextField()->text(), "");
+    EXPECT_FALSE(input->clearTextButton()->isVisibleTo(input));
+    input->setLabel("Address", "alex@example.com");
+    EXPECT_TRUE(input->clearTextButton()->isVisibleTo(input));
+
+    QTest::mouseClick(input->clearTextButton(), Qt::LeftButton);
+    EXPECT_EQ(changes->changes, 1);
+    EXPECT_EQ(input->inputTextField()->text(), "");
+    EXPECT_FALSE(input->clearTextButton()->isVisibleTo(input));
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(2, 2)); // anywhere focuses the field
+    EXPECT_TRUE(input->inputTextField()->hasFocus());
+    QTest::keyClicks(input->inputTextField(), "b");
+    EXPECT_EQ(changes->changes, 2);
+    EXPECT_TRUE(input->clearTextButton()->isVisibleTo(input));
+
+    input->setCustomTooltipMessageBlock([] { return QStringLiteral("Hint"); });
+    input->handleMouseEntered(); // no condition callback: nothing
+    clock->advance(1);
+    EXPECT_FALSE(input->tooltipHandler()->isTooltipShown());
+    input->setCustomTooltipConditionBlock([] { return true; });
+    input->handleMouseEntered();
+    clock->advance(0.3);
+    input->handleMouseExited(); // left within 0.5 s
+    clock->advance(1);
+    EXPECT_FALSE(input->tooltipHandler()->isTooltipShown());
+    EXPECT_FALSE(input->hover());
+}
+
+namespace {
+struct ComboDelegate : VQX3CustomComboBoxDelegate {
+    std::vector<QString> selected;
+    void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) override {
+        selected.push_back(item->titleValue());
+    }
+};
+} // namespace
+
+TEST_F(ControlsFixture, ComboBoxOpensSelectsAndTellsTheDelegate) {
+    auto* box = new VQX3CustomComboBox(&window);
+    box->setGeometry(20, 120, 180, 24);
+    auto delegate = std::make_shared<ComboDelegate>();
+    box->setDelegate(delegate);
+    box->setComboBoxMenu(new VQX3CustomComboBoxMenu);
+    box->setEnabled(true);
+    QTest::mouseClick(box, Qt::LeftButton); // an empty list opens nothing
+    EXPECT_FALSE(box->showingPopover());
+
+    box->setItemsArray({}, QString());
+    EXPECT_EQ(box->titleTextField()->text(), "- select -");
+    box->setItemsArray({"Built-in microphone", "Headset", "USB camera"}, "Headset");
+    EXPECT_EQ(delegate->selected, std::vector<QString>{"Headset"});
+    EXPECT_EQ(box->titleTextField()->text(), "Headset");
+    EXPECT_EQ(box->comboBoxMenu()->selectedIndex(), 1);
+
+    box->setEnabled(false);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->showingPopover());
+    box->setEnabled(true);
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(box->showingPopover());
+    // The selected row lies over the control.
+    const QRect selectedRow(box->comboBoxMenu()->rowView(1)->mapToGlobal(QPoint(0, 0)),
+                            box->comboBoxMenu()->rowView(1)->size());
+    EXPECT_NEAR(selectedRow.center().y(), box->mapToGlobal(box->rect().center()).y(), 4);
+
+    box->tableViewDidClickedRow(2);
+    EXPECT_FALSE(box->showingPopover());
+    EXPECT_FALSE(box->menuPopover()->isVisible());
+    EXPECT_EQ(box->selectedItemTitle(), "USB camera");
+    EXPECT_EQ(delegate->selected.back(), "USB camera");
+
+    box->showPopOver();
+    box->tableViewDidClickedRow(7); // beyond the list: only closes
+    EXPECT_FALSE(box->showingPopover());
+    EXPECT_EQ(delegate->selected.size(), 2u);
+
+    box->setSelectedItemWithoutNotifyingDelegate(std::make_shared<VQX3CustomComboBoxMenuItem>("elsewhere"));
+    EXPECT_EQ(box->comboBoxMenu()->selectedIndex(), VQX3CustomComboBoxMenu::NotFound);
+    EXPECT_EQ(box->selectedItem(), nullptr);
+    EXPECT_EQ(delegate->selected.size(), 2u);
+
+    box->addMenuItem(std::make_shared<VQX3CustomComboBoxMenuItem>("Headset", 7));
+    ASSERT_EQ(box->comboBoxMenu()->count(), 3);
+    EXPECT_EQ(box->comboBoxMenu()->itemsArray()->last()->representedObject(), 7);
+
+    const struct {
+        qint64 index;
+        double offset;
+    } offsets[] = {{0, 31.5}, {VQX3CustomComboBoxMenu::NotFound, 31.5}, {2, 79.5}};
+    for (const auto& c : offsets) {
+        EXPECT_EQ(VQX3CustomComboBox::listOffset(c.index), c.offset);
+    }
+    EXPECT_EQ(VQX3CustomComboBox::listAnchor(QSizeF(180, 24), 180, 3, 0, 0), QRectF(-15, 24 - 82, 180, 82));
+}
