@@ -5,7 +5,9 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -84,8 +86,9 @@ QWidget* buildPage() {
     auto* coverContent = new QLabel("Camera preview");
     coverContent->setParent(coverHost);
     coverContent->setGeometry(0, 0, 200, 110);
-    auto* cover = new VQX3CoverView(std::nullopt, "The camera is in use by another application", std::nullopt,
-                                    colorForKeyPath("VQX3LightGray"), 0.9, coverHost);
+    // As the device settings lay it over a preview that cannot run: opaque.
+    auto* cover = new VQX3CoverView(std::nullopt, "The camera is in use by another application",
+                                    colorForKeyPath("VQX3White"), colorForKeyPath("VQX3BlueGray"), 1.0, coverHost);
     cover->setGeometry(0, 0, 200, 110);
     grid->addWidget(tile("VQX3CoverView", coverHost), 1, 0);
 
@@ -155,6 +158,15 @@ QWidget* buildPage() {
     handleLine->setBackgroundColorKey("VQX3SeparatorColor");
     VQX3NSViewExtension::fitView(handleLine, 4);
     grid->addWidget(tile("VQX3DragableView", dragHandle, QSize(200, 12)), 3, 1);
+
+    VQX3LinkLabel* links = VQX3NSTextFieldExtensions::label();
+    QTextCharFormat location;
+    location.setFont(VQX3FontExtension::fontForKeys("VQX3HelveticaNeue", "VQX3DefaultFontSize"));
+    location.setForeground(colorForKeyPath("VQX3BlueGray"));
+    VQX3NSTextFieldExtensions::setAttributedStringValueWithLinks(
+        links, VQX3AttributedString("Room <4B>: https://meet.example.com/r/4b or sip:room4b@example.com", location),
+        VQX3LineBreakMode::ByWordWrapping);
+    grid->addWidget(tile("VQX3LinkLabel", links, QSize(420, 50)), 3, 2, 1, 2);
     return page;
 }
 } // namespace
