@@ -58,4 +58,34 @@ VQX3SizeConstraint constraintForConstantHeight(int height, QWidget* view) {
     return constraintForHeight(height, view, VQX3LayoutRelation::Equal);
 }
 
+using Attribute = VQX3RelationAttribute;
+
+VQX3RelationConstraint constraintForEqualWidthToHeightOfView(QWidget* view, double multiplier) {
+    return VQX3RelationConstraint(view, Attribute::Width, view, Attribute::Height, multiplier);
+}
+
+VQX3RelationConstraint constraintForEqualHeightToWidthOfView(QWidget* view, double multiplier) {
+    return VQX3RelationConstraint(view, Attribute::Height, view, Attribute::Width, multiplier);
+}
+
+VQX3RelationConstraint constraintForEqualWidthOfView(QWidget* view, QWidget* other, double multiplier) {
+    return VQX3RelationConstraint(view, Attribute::Width, other, Attribute::Width, multiplier);
+}
+
+VQX3RelationConstraint constraintForEqualHeightOfView(QWidget* view, QWidget* other, double multiplier) {
+    return VQX3RelationConstraint(view, Attribute::Height, other, Attribute::Height, multiplier);
+}
+
+VQX3RelationConstraint constraintForEqualLeadingEdgeOfView(QWidget* view, QWidget* other) {
+    return VQX3RelationConstraint(view, Attribute::Leading, other, Attribute::Leading);
+}
+
+VQX3RelationConstraint constraintForEqualTrailingEdgeOfView(QWidget* view, QWidget* other) {
+    return VQX3RelationConstraint(view, Attribute::Trailing, other, Attribute::Trailing);
+}
+
+VQX3RelationConstraint constraintForEqualBottomEdgeOfView(QWidget* view, QWidget* other) {
+    return VQX3RelationConstraint(view, Attribute::Bottom, other, Attribute::Bottom);
+}
+
 } // namespace VQX3NSLayoutConstraintExtension

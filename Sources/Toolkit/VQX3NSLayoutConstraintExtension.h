@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3RelationConstraint.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -40,5 +42,15 @@ VQX3SizeConstraint constraintForWidth(int width, QWidget* view, VQX3LayoutRelati
 VQX3SizeConstraint constraintForHeight(int height, QWidget* view, VQX3LayoutRelation relation);
 VQX3SizeConstraint constraintForConstantWidth(int width, QWidget* view);
 VQX3SizeConstraint constraintForConstantHeight(int height, QWidget* view);
+
+// Sizes tied to sizes: view.width = view.height x multiplier, and so on.
+VQX3RelationConstraint constraintForEqualWidthToHeightOfView(QWidget* view, double multiplier);
+VQX3RelationConstraint constraintForEqualHeightToWidthOfView(QWidget* view, double multiplier);
+VQX3RelationConstraint constraintForEqualWidthOfView(QWidget* view, QWidget* other, double multiplier);
+VQX3RelationConstraint constraintForEqualHeightOfView(QWidget* view, QWidget* other, double multiplier);
+// Edges tied to edges, for views placed by explicit geometry.
+VQX3RelationConstraint constraintForEqualLeadingEdgeOfView(QWidget* view, QWidget* other);
+VQX3RelationConstraint constraintForEqualTrailingEdgeOfView(QWidget* view, QWidget* other);
+VQX3RelationConstraint constraintForEqualBottomEdgeOfView(QWidget* view, QWidget* other);
 
 } // namespace VQX3NSLayoutConstraintExtension

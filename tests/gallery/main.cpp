@@ -11,7 +11,9 @@
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -94,8 +96,9 @@ QWidget* buildPage() {
     auto* coverContent = new QLabel("Camera preview");
     coverContent->setParent(coverHost);
     coverContent->setGeometry(0, 0, 200, 110);
-    auto* cover = new VQX3CoverView(std::nullopt, "The camera is in use by another application", std::nullopt,
-                                    colorForKeyPath("VQX3LightGray"), 0.9, coverHost);
+    // As the device settings lay it over a preview that cannot run: opaque.
+    auto* cover = new VQX3CoverView(std::nullopt, "The camera is in use by another application",
+                                    colorForKeyPath("VQX3White"), colorForKeyPath("VQX3BlueGray"), 1.0, coverHost);
     cover->setGeometry(0, 0, 200, 110);
     grid->addWidget(tile("VQX3CoverView", coverHost), 1, 0);
 
@@ -165,6 +168,15 @@ QWidget* buildPage() {
     handleLine->setBackgroundColorKey("VQX3SeparatorColor");
     VQX3NSViewExtension::fitView(handleLine, 4);
     grid->addWidget(tile("VQX3DragableView", dragHandle, QSize(200, 12)), 3, 1);
+
+    VQX3LinkLabel* links = VQX3NSTextFieldExtensions::label();
+    QTextCharFormat location;
+    location.setFont(VQX3FontExtension::fontForKeys("VQX3HelveticaNeue", "VQX3DefaultFontSize"));
+    location.setForeground(colorForKeyPath("VQX3BlueGray"));
+    VQX3NSTextFieldExtensions::setAttributedStringValueWithLinks(
+        links, VQX3AttributedString("Room <4B>: https://meet.example.com/r/4b or sip:room4b@example.com", location),
+        VQX3LineBreakMode::ByWordWrapping);
+    grid->addWidget(tile("VQX3LinkLabel", links, QSize(420, 50)), 3, 2, 1, 2);
     return page;
 }
 // The controls on a second page: buttons, switches, fields, combo box, menus, popover frames.

@@ -1,0 +1,242 @@
+#include "VQX3NSAttributedStringExtension.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "VQX3FontExtension.h"
+#include "VQX3LinkLabel.h"
+#include "VQX3NSString.h"
+
+#include "Platform/Foundation/Dispatch.h"
+
+#include <QFontMetricsF>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace VQX3NSAttributedStringExtension {
+
+QColor standardBlueColor() { return QGuiApplication::palette().color(QPalette::Link); }
+
+const QStringList& allowedLinkSchemes() {
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"),  QStringLiteral("mailto"),
+                                        QStringLiteral("tel"),  QStringLiteral("callto"), QStringLiteral("sip"),
+                                        QStringLiteral("sips")};
+    return schemes;
+}
+
+bool isAllowedLinkScheme(const QUrl& url) {
+    return url.isValid() && allowedLinkSchemes().contains(url.scheme(), Qt::CaseInsensitive);
+}
+
+std::optional<QUrl> urlFromText(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<QUrl> detectedLinkURL(const QString& text) {
+    const QList<QRegularExpressionMatch> matches = VQX3NSString::linksLocation(text);
+    if (matches.size() != 1 || matches.first().capturedStart(0) != 0 ||
+        matches.first().capturedLength(0) != text.size()) {
+        return std::nullopt;
+    }
+    return urlFromText(VQX3NSString::stringWithHTTPScheme(text));
+}
+
+namespace {
+QTextCharFormat linkAttributes(const QUrl& url) {
+    QTextCharFormat format;
+    format.setAnchor(true);
+    format.setAnchorHref(url.toString(QUrl::FullyEncoded));
+    format.setForeground(standardBlueColor());
+    format.setFontUnderline(true);
+    return format;
+}
+} // namespace
+
+std::optional<VQX3AttributedString> hyperlinkWithString(const QString& text, const QUrl& url, const QFont& font,
+                                                        VQX3LineBreakMode lineBreakMode) {
+    if (text.isEmpty() || url.isEmpty()) {
+        return std::nullopt;
+    }
+    QTextCharFormat format;
+    format.setFont(font);
+    format.merge(linkAttributes(url)); // after the font, which carries an underline of its own
+    format.setProperty(VQX3AttributedString::LineBreakModeProperty, int(lineBreakMode));
+    return VQX3AttributedString(text, format);
+}
+
+std::optional<VQX3AttributedString> hyperlinkWithString(const QString& text, const QUrl& url, const QFont& font) {
+    return hyperlinkWithString(text, url, font, VQX3LineBreakMode::ByTruncatingTail);
+}
+
+std::optional<VQX3AttributedString> hyperlinkWithString(const QString& text, const QUrl& url) {
+    if (text.isEmpty() || url.isEmpty()) {
+        return std::nullopt;
+    }
+    return VQX3AttributedString(text, linkAttributes(url));
+}
+
+VQX3AttributedString hyperLinkWithString(const QString& text) {
+    if (const std::optional<QUrl> url = detectedLinkURL(text)) {
+        return VQX3AttributedString(text, linkAttributes(*url));
+    }
+    return VQX3AttributedString(text);
+}
+
+VQX3AttributedString attributedStringForMessageBody(const QString& text) {
+    const QString name = VQX3FontExtension::fontNameForKeyPath(QStringLiteral("VQX3HelveticaNeue")).toString();
+    const int size = int(VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize")));
+    QTextCharFormat format;
+    format.setFont(VQX3FontExtension::fontWithName(name, float(size)));
+    format.setProperty(VQX3AttributedString::LineBreakModeProperty, int(VQX3LineBreakMode::ByWordWrapping));
+    return VQX3AttributedString(text.isNull() ? QLatin1String("") : text, format);
+}
+
+double maxCharWidthOfCharactersInSet(const QStringList& characters, const QTextCharFormat& attributes) {
+    const QFontMetricsF metrics(attributes.font());
+    double widest = 0;
+    for (const QString& member : characters) {
+        widest = qMax(widest, metrics.size(Qt::TextSingleLine, member).width());
+    }
+    return widest;
+}
+
+bool isEqualToString(const VQX3AttributedString& string, const VQX3AttributedString& other) { return string == other; }
+
+bool isEqualToString(const VQX3AttributedString& string, const QString& other) { return string.string() == other; }
+
+} // namespace VQX3NSAttributedStringExtension
+
+namespace VQX3NSTextFieldExtensions {
+
+using namespace VQX3NSAttributedStringExtension;
+
+VQX3LinkLabel* label(QWidget* parent) { return new VQX3LinkLabel(parent); }
+
+VQX3AttributedString attributedStringWithLinks(const VQX3AttributedString& text, VQX3LineBreakMode lineBreakMode) {
+    if (text.isEmpty()) {
+        return VQX3AttributedString(QLatin1String(""));
+    }
+    QTextCharFormat fontAttributes;
+    fontAttributes.setFont(text.attributesAtIndex(0).font(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+    // Lines through or under the text are decorations, not the font.
+    for (const int decoration : {int(QTextFormat::FontUnderline), int(QTextFormat::TextUnderlineStyle),
+                                 int(QTextFormat::FontStrikeOut), int(QTextFormat::FontOverline)}) {
+        fontAttributes.clearProperty(decoration);
+    }
+    VQX3AttributedString result(text.string(), fontAttributes);
+    VQX3NSString::enumerateLinksUsingBlock(
+        text.string(), [&](const QRegularExpressionMatch& match, const QString& matched) {
+            const std::optional<QUrl> url = urlFromText(matched);
+            if (!url || !isAllowedLinkScheme(*url)) {
+                return;
+            }
+            if (const auto link = hyperlinkWithString(matched, *url, fontAttributes.font(), lineBreakMode)) {
+                result.replaceCharactersInRange(match.capturedStart(0), match.capturedLength(0), *link);
+            }
+        });
+    return result;
+}
+
+void setAttributedStringValueWithLinks(VQX3LinkLabel* field, const VQX3AttributedString& text,
+                                       VQX3LineBreakMode lineBreakMode) {
+    if (!field) {
+        return;
+    }
+    field->setLineBreakMode(lineBreakMode);
+    field->setAttributedStringValue(attributedStringWithLinks(text, lineBreakMode));
+}
+
+} // namespace VQX3NSTextFieldExtensions
+
+namespace VQX3NSTextViewExtension {
+
+using namespace VQX3NSAttributedStringExtension;
+
+QList<QList<VQX3PendingLinkUpdate>> linkUpdateBatches(const QString& text) {
+    QList<QList<VQX3PendingLinkUpdate>> batches;
+    VQX3NSString::enumerateLinksUsingBlock(text, [&](const QRegularExpressionMatch& match, const QString& matched) {
+        const std::optional<QUrl> url = urlFromText(matched);
+        const VQX3AttributedString link = url ? *hyperlinkWithString(matched, *url) : hyperLinkWithString(matched);
+        // Only a link that may be opened is marked.
+        if (!isAllowedLinkScheme(QUrl(link.attributesAtIndex(0).anchorHref()))) {
+            return;
+        }
+        if (batches.isEmpty() || batches.last().size() >= LinkUpdateBatchSize) {
+            batches.append(QList<VQX3PendingLinkUpdate>());
+        }
+        batches.last().append(VQX3PendingLinkUpdate{match.capturedStart(0), match.capturedLength(0), matched, link});
+    });
+    return batches;
+}
+
+namespace {
+bool rangeHoldsText(const QTextDocument* storage, qsizetype location, const QString& text) {
+    // The last position is the document's closing block break.
+    if (location < 0 || location + text.size() > storage->characterCount() - 1) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (storage->characterAt(int(location + i)) != text.at(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int applyLinkUpdates(QTextDocument* storage, const QList<VQX3PendingLinkUpdate>& updates) {
+    if (!storage) {
+        return 0;
+    }
+    int applied = 0;
+    QTextCursor cursor(storage);
+    cursor.beginEditBlock();
+    for (const VQX3PendingLinkUpdate& update : updates) {
+        // The text may have changed since it was copied: mark only what still reads
+        // as the link that was found.
+        if (update.length != update.matchedText.size() ||
+            !rangeHoldsText(storage, update.location, update.matchedText)) {
+            continue;
+        }
+        for (const VQX3AttributedString::Run& run : update.link.runs()) {
+            cursor.setPosition(int(update.location + run.location));
+            cursor.setPosition(int(update.location + run.location + run.length), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(run.attributes);
+        }
+        ++applied;
+    }
+    cursor.endEditBlock();
+    return applied;
+}
+
+void scheduleLinkUpdateInTextStorage(const QPointer<QTextDocument>& storage,
+                                     const QList<VQX3PendingLinkUpdate>& updates, double delay) {
+    dispatchAfter(delay, [storage, updates] {
+        if (storage) {
+            applyLinkUpdates(storage, updates);
+        }
+    });
+}
+
+void updateLinks(QTextEdit* view) {
+    if (!view) {
+        return;
+    }
+    const QString text = view->document()->toPlainText();
+    const QPointer<QTextDocument> storage(view->document());
+    dispatchGlobal([text, storage] {
+        const QList<QList<VQX3PendingLinkUpdate>> batches = linkUpdateBatches(text);
+        double delay = 0;
+        for (const QList<VQX3PendingLinkUpdate>& batch : batches) {
+            scheduleLinkUpdateInTextStorage(storage, batch, delay);
+            delay += LinkUpdateBatchInterval;
+        }
+    });
+}
+
+} // namespace VQX3NSTextViewExtension
