@@ -180,37 +180,32 @@ bool SimulatedConferenceBridge::setRecordingStatus(int status, const QString& de
     return true;
 }
 
-void SimulatedConferenceBridge::setLocked(bool locked) {
-    if (locked == m_locked) {
-        return;
-    }
-    m_locked = locked;
+void SimulatedConferenceBridge::publishValue(SimulatedConferenceEvent::Type type, int value) {
     SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::LockChanged;
-    event.value = locked ? 1 : 0;
+    event.type = type;
+    event.value = value;
     publish(event);
+}
+
+void SimulatedConferenceBridge::setLocked(bool locked) {
+    if (locked != m_locked) {
+        m_locked = locked;
+        publishValue(SimulatedConferenceEvent::Type::LockChanged, locked ? 1 : 0);
+    }
 }
 
 void SimulatedConferenceBridge::setLectureModeActive(bool active) {
-    if (active == m_lectureMode) {
-        return;
+    if (active != m_lectureMode) {
+        m_lectureMode = active;
+        publishValue(SimulatedConferenceEvent::Type::LectureModeChanged, active ? 1 : 0);
     }
-    m_lectureMode = active;
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::LectureModeChanged;
-    event.value = active ? 1 : 0;
-    publish(event);
 }
 
 void SimulatedConferenceBridge::setVideoLayout(int layout) {
-    if (layout == m_videoLayout) {
-        return;
+    if (layout != m_videoLayout) {
+        m_videoLayout = layout;
+        publishValue(SimulatedConferenceEvent::Type::LayoutChanged, layout);
     }
-    m_videoLayout = layout;
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::LayoutChanged;
-    event.value = layout;
-    publish(event);
 }
 
 bool SimulatedConferenceBridge::muteAll() {

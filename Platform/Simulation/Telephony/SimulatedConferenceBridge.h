@@ -69,6 +69,7 @@ public:
 
 private:
     void publish(const SimulatedConferenceEvent& event);
+    void publishValue(SimulatedConferenceEvent::Type type, int value);
     int indexOf(const QList<SimulatedConferenceParticipant>& list, const QString& participantId) const;
     QString nextParticipantId();
 
