@@ -160,23 +160,22 @@ void VQX3ClientDelegate::clientDidCancelCredential(VQXLClient&, std::shared_ptr<
 void VQX3ClientDelegate::clientDidRequestWebAddress(VQXLClient& client, const QString& lastWebAddress,
                                                     const QVariantMap& options, AddressCompletion completion) {
     logCalled("clientDidRequestWebAddress:withLastWebAddress:options:completionHandler:");
-    QVariantMap stepOptions = options;
-    if (!lastWebAddress.isEmpty()) {
-        stepOptions.insert(QStringLiteral("lastAddressKey"), lastWebAddress);
-    }
-    showStep(client, StepWebAddress, stepOptions, [completion](int code, const QVariantMap& values) {
-        completion(code, values.value(QStringLiteral("address")).toString());
-    });
+    showAddressStep(client, StepWebAddress, lastWebAddress, options, std::move(completion));
 }
 
 void VQX3ClientDelegate::clientDidRequestEmailAddress(VQXLClient& client, const QString& lastEmailAddress,
                                                       const QVariantMap& options, AddressCompletion completion) {
     logCalled("clientDidRequestEmailAddress:withLastEmailAddress:options:completionHandler:");
+    showAddressStep(client, StepEmailAddress, lastEmailAddress, options, std::move(completion));
+}
+
+void VQX3ClientDelegate::showAddressStep(VQXLClient& client, int type, const QString& lastAddress,
+                                         const QVariantMap& options, AddressCompletion completion) {
     QVariantMap stepOptions = options;
-    if (!lastEmailAddress.isEmpty()) {
-        stepOptions.insert(QStringLiteral("lastAddressKey"), lastEmailAddress);
+    if (!lastAddress.isEmpty()) {
+        stepOptions.insert(QStringLiteral("lastAddressKey"), lastAddress);
     }
-    showStep(client, StepEmailAddress, stepOptions, [completion](int code, const QVariantMap& values) {
+    showStep(client, type, stepOptions, [completion](int code, const QVariantMap& values) {
         completion(code, values.value(QStringLiteral("address")).toString());
     });
 }

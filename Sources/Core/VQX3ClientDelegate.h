@@ -115,6 +115,8 @@ private:
     void logCalled(const char* method) const;
     void showStep(VQXLClient& client, int type, const QVariantMap& options,
                   std::function<void(int, const QVariantMap&)> completion);
+    void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
+                         AddressCompletion completion);
     void showLogoutWindow(bool relogin);
     void reportInvalidConfiguration(VQXLClient& client, const Error& error);
 
