@@ -1,29 +1,26 @@
 // The desktop application's entry point.
 
-#include "Platform/Foundation/Bundle.h"
-#include "Platform/KXU/VQX3Log.h"
+#include "DemoDeployment.h"
+#include "VQX3Application.h"
 
-#include <QApplication>
-#include <QLabel>
+#include "Platform/Foundation/Bundle.h"
+#include "Sources/Core/VQX3AppDelegate.h"
+
+#include <QTimer>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    VQX3Application app(argc, argv);
     const Bundle& bundle = Bundle::mainBundle();
     QApplication::setApplicationName(bundle.bundleName());
     QApplication::setApplicationVersion(bundle.shortVersionString());
-    VQX3Log::info("[%@] Starting %@ %@ (resources in %@)", "main", bundle.bundleName(), bundle.bundleVersion(),
-                  bundle.resourcePath());
-
-    // The start-up sequence, the sign-in and the main window are not built yet:
-    // this build shows what exists and says so.
-    QLabel window(QStringLiteral("Lorimel %1\n\nThe application core is being built; sign-in and calls are not "
-                                 "available in this build yet.")
-                      .arg(bundle.shortVersionString()));
-    window.setMargin(24);
-    window.setWindowTitle(QStringLiteral("Lorimel"));
-    window.show();
-    if (qEnvironmentVariableIsSet("LORIMEL_QUIT_AFTER_START")) {
-        return 0;
-    }
-    return app.exec();
+    const auto delegate = app.delegate();
+    delegate->applicationWillFinishLaunching();
+    QTimer::singleShot(0, &app, [delegate] {
+        DemoDeployment::prepare(*delegate);
+        delegate->applicationDidFinishLaunching(QCoreApplication::arguments());
+        DemoDeployment::attach(*delegate);
+    });
+    const int result = app.exec();
+    DemoDeployment::tearDown();
+    return result;
 }

@@ -1,0 +1,74 @@
+#include "VQX3ConnectionManager.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
+
+// Follows the SDK user's registration for the connection manager.
+class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate {
+public:
+    explicit VQX3ConnectionRegistrationObserver(std::weak_ptr<VQX3ConnectionManager> owner)
+        : m_owner(std::move(owner)) {}
+    void userDidRegisterWithAllServers(const User&) override { finish(true); }
+    void userDidFailToRegisterWithAllServers(const User&, bool) override { finish(false); }
+
+private:
+    void finish(bool connected) {
+        auto owner = m_owner.lock();
+        if (!owner) {
+            return;
+        }
+        owner->setConnectionState(connected ? VQX3ConnectionManager::Connected : VQX3ConnectionManager::Disconnected);
+        if (auto completion = std::exchange(owner->m_completion, nullptr)) {
+            completion(connected);
+        }
+    }
+    std::weak_ptr<VQX3ConnectionManager> m_owner;
+};
+
+VQX3ConnectionManager::VQX3ConnectionManager() = default;
+
+VQX3ConnectionManager::~VQX3ConnectionManager() = default;
+
+bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
+                                                       const std::shared_ptr<VQXLUserData>&) {
+    if (!user) {
+        VQX3Log::error("[%@] No SDK user to configure the connection for", ClassName);
+        return false;
+    }
+    m_user = user;
+    m_username = username;
+    m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
+    m_user->setRegistrationDelegate(m_observer);
+    return true;
+}
+
+void VQX3ConnectionManager::connectToServer(bool, std::function<void(bool)> completion) {
+    m_completion = std::move(completion);
+    if (!m_user) {
+        return;
+    }
+    setConnectionState(Connecting);
+    NotificationCenter::defaultCenter().post(VQX3LoginStateDidChangeNotification);
+    m_user->start();
+}
+
+void VQX3ConnectionManager::clearConfiguration() {
+    if (m_user) {
+        m_user->setRegistrationDelegate({});
+        m_user->stop();
+    }
+    m_user.reset();
+    m_observer.reset();
+    setConnectionState(Disconnected);
+}
+
+void VQX3ConnectionManager::setConnectionState(int state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    VQX3Log::info("[%@] Connection state changed to %d", ClassName, state);
+    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, state);
+}

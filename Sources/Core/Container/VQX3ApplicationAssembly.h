@@ -1,0 +1,10 @@
+#pragma once
+
+#include "VQX3Assembly.h"
+
+// The application's own windows: the notification windows join here.
+class VQX3ApplicationAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("VQX3ApplicationAssembly"); }
+    QList<VQX3Definition> definitions() const override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "VQX3Assembly.h"
+
+// The window controllers: the main window controller joins here.
+class VQX3ControllersAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("VQX3ControllersAssembly"); }
+    QList<VQX3Definition> definitions() const override;
+};

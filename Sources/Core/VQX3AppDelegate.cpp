@@ -1,0 +1,502 @@
+#include "VQX3AppDelegate.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/KXULogger.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLAppVersion.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLLogger.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3ApplicationAssembly.h"
+#include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3ControllersAssembly.h"
+#include "Sources/Core/Container/VQX3ManagerAssembly.h"
+#include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Core/Launch/VQX3SimpleLogger.h"
+#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/Core/VQX3DeviceData.h"
+#include "Sources/Core/VQX3ScreenStateMonitor.h"
+#include "Sources/Core/VQX3UserData.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::weak_ptr<VQX3AppDelegate>& instanceSlot() {
+    static std::weak_ptr<VQX3AppDelegate> slot;
+    return slot;
+}
+
+// The termination signal reaches the event loop through a pipe: the handler only
+// writes one byte; the notifier runs the stored block on the main thread.
+int s_signalPipe[2] = {-1, -1};
+std::function<void()>& sigtermBlock() {
+    static std::function<void()> block;
+    return block;
+}
+std::function<void()>& sigtermFinisher() {
+    static std::function<void()> finisher;
+    return finisher;
+}
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void handleTerminationSignalInLoop() {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[0], &byte, 1);
+    VQX3Log::info("[%@] Received the termination signal", VQX3AppDelegate::ClassName);
+    if (auto block = std::exchange(sigtermBlock(), nullptr)) {
+        block();
+    }
+    KXULoggerFactory::logger()->flush();
+    if (sigtermFinisher()) {
+        sigtermFinisher()();
+        return;
+    }
+    std::signal(SIGTERM, SIG_DFL);
+    std::raise(SIGTERM);
+}
+
+void logStep(const char* step) {
+    VQX3Log::info("[%@] Launch step: %@", VQX3AppDelegate::ClassName, QString::fromLatin1(step));
+}
+
+// The application's fonts: openly licensed faces, registered under their own file names.
+const QStringList FontFiles{QStringLiteral("DejaVuSans"), QStringLiteral("DejaVuSans-Bold"),
+                            QStringLiteral("DejaVuSans-Oblique"), QStringLiteral("DejaVuSans-BoldOblique")};
+const QString SystemFontFolder = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+
+} // namespace
+
+VQX3AppDelegate::VQX3AppDelegate() = default;
+
+VQX3AppDelegate::~VQX3AppDelegate() {
+    if (m_terminationFallback) {
+        m_terminationFallback->cancel();
+    }
+}
+
+std::shared_ptr<VQX3AppDelegate> VQX3AppDelegate::instance() { return instanceSlot().lock(); }
+
+void VQX3AppDelegate::setInstance(const std::shared_ptr<VQX3AppDelegate>& delegate) {
+    static const bool registered = [] {
+        registerSharedInstanceReset([] {
+            instanceSlot().reset();
+            sigtermBlock() = nullptr;
+            sigtermFinisher() = nullptr;
+        });
+        return true;
+    }();
+    (void)registered;
+    instanceSlot() = delegate;
+}
+
+void VQX3AppDelegate::setSigtermCompletionHandler(std::function<void()> handler) {
+    sigtermBlock() = std::move(handler);
+}
+
+void VQX3AppDelegate::setSigtermFinisher(std::function<void()> finisher) { sigtermFinisher() = std::move(finisher); }
+
+std::shared_ptr<VQX3ConnectionManager> VQX3AppDelegate::connectionManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+}
+
+void VQX3AppDelegate::applicationWillFinishLaunching() {
+    auto handler = VQX3ProtocolHandler::sharedInstance();
+    handler->setEventBlock([](const QUrl& url, const QDateTime& date) {
+        NotificationCenter::defaultCenter().post(VQX3ProtocolHandlerDidReceiveURLNotification, QVariant(),
+                                                 {{VQX3ProtocolHandlerDidReceiveURLNotificationURLKey, url},
+                                                  {VQX3ProtocolHandlerDidReceiveURLNotificationDateKey, date}});
+    });
+    handler->setBufferBlock([](const QUrl& url) {
+        NotificationCenter::defaultCenter().post(VQX3ProtocolHandlerDidAddURLToBufferNotification, QVariant(),
+                                                 {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, url}});
+    });
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    handler->setLoggerBlock([weak](const QString& message) {
+        if (!weak.expired()) {
+            VQX3Log::debug("[%@] %@", ClassName, message);
+        }
+    });
+}
+
+void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments) {
+    logStep("activate");
+    if (auto* window = QApplication::activeWindow()) {
+        window->activateWindow();
+    }
+    logStep("termination signal");
+    installSigtermHandler();
+    // Analytics and crash reporting join here when their subsystems exist.
+    logStep("analytics");
+    logStep("crash reporting");
+    m_consoleLogging = arguments.contains(ConsoleLoggingArgument);
+    logStep("console log");
+    if (!m_consoleLogging) {
+        redirectConsoleLog();
+    }
+    logStep("library logger");
+    configureLibraryLogger();
+    registerFonts();
+    buildContainer();
+    logStep("notification windows");
+    m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+    finishApplicationLaunching();
+    logStep("media permissions");
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    dispatchAfter(2.0, [weak] {
+        if (!weak.expired()) {
+            VQX3Log::debug("[%@] Media permissions need no request on this platform", ClassName);
+        }
+    });
+    startEnhancedDeviceInteractions();
+    logStep("version check");
+}
+
+void VQX3AppDelegate::installSigtermHandler() {
+    if (s_signalPipe[0] < 0) {
+        if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            VQX3Log::error("[%@] Cannot create the termination-signal pipe: %s", ClassName, std::strerror(errno));
+            return;
+        }
+        auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { handleTerminationSignalInLoop(); });
+    }
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void VQX3AppDelegate::redirectConsoleLog() {
+    const QString applicationName = VQX3DeviceData::sharedInstance()->appVersion()->applicationName();
+    const QString path = VQX3SimpleLogger::logPath(
+        VQXLClient::logDirectoryPath(), applicationName + QStringLiteral(" Console.log"), ConsoleLogMaxSize, true);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "Failed to redirect stderr to file: Cannot create log file\n");
+        return;
+    }
+    const int saved = ::dup(STDERR_FILENO);
+    if (!std::freopen(path.toLocal8Bit().constData(), "a+", stderr)) {
+        const int error = errno;
+        if (saved >= 0) {
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+        std::fprintf(stderr, "Failed to redirect stderr to file: '%s' Status code: %d Error message: %s\n",
+                     path.toLocal8Bit().constData(), error, std::strerror(error));
+        return;
+    }
+    if (saved >= 0) {
+        ::close(saved);
+    }
+    const Bundle& bundle = Bundle::mainBundle();
+    std::fprintf(stderr, "Application name: %s\nApplication version: %s\nApplication identifier: %s\n",
+                 bundle.bundleName().toUtf8().constData(), bundle.bundleVersion().toUtf8().constData(),
+                 bundle.bundleIdentifier().toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void VQX3AppDelegate::configureLibraryLogger() {
+    KXULogConfiguration configuration;
+    configuration.setApplicationLogFilePrefix(VQX3DeviceData::sharedInstance()->appVersion()->applicationName());
+    configuration.setLoggingDirectoryPath(VQXLClient::logDirectoryPath());
+    configuration.setEnableConsole(m_consoleLogging);
+    configuration.setMaxLogFileSize(10485760);
+    configuration.setMaxNumberLogFiles(10);
+    configuration.setRollingFrequency(0.0);
+    configuration.setLogFilesDiskQuota(0);
+    VQXLLogger::initializeWithConfiguration(configuration);
+}
+
+void VQX3AppDelegate::registerFonts() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("registerFonts"));
+    for (const QString& name : FontFiles) {
+        QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("ttf"), QStringLiteral("Fonts"));
+        if (path.isEmpty()) {
+            path = QDir(SystemFontFolder).filePath(name + QStringLiteral(".ttf"));
+        }
+        // A font that cannot be registered leaves the system font in its place.
+        if (!QFileInfo::exists(path) || QFontDatabase::addApplicationFont(path) < 0) {
+            VQX3Log::error("[%@] Failed to register font '%@'; the system font is used in its place", ClassName, name);
+        }
+    }
+}
+
+void VQX3AppDelegate::buildContainer() {
+    logStep("container");
+    auto container = VQX3Container::containerWithAssemblies(
+        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
+         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
+         std::make_shared<VQX3ControllersAssembly>()});
+    container->makeDefault();
+}
+
+void VQX3AppDelegate::finishApplicationLaunching() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("finishApplicationLaunching"));
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    m_shutdownObserver = std::make_unique<ObserverToken>(
+        NotificationCenter::defaultCenter().addObserver(VQXLClientDidShutdownNotification, [weak](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->vqxlClientDidShutdownNotification();
+            }
+        }));
+    finishAppLaunch();
+}
+
+void VQX3AppDelegate::finishAppLaunch() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("finishAppLaunch"));
+    if (m_windowManager) {
+        m_windowManager->showSplashScreenWindow();
+    }
+    makeTrayIcon();
+    logStep("default devices");
+    if (m_deviceChoicesFiller) {
+        m_deviceChoicesFiller();
+    }
+    logStep("url scheme");
+    auto handler = VQX3ProtocolHandler::sharedInstance();
+    const QString scheme = QStringLiteral("vornu");
+    if (handler->supportedURLSchemes().contains(scheme) && !handler->isRegisteredForURLScheme(scheme)) {
+        VQX3Log::info("[%@] Application is not registered for '%@' protocol", ClassName, scheme);
+        if (!handler->registerForURLScheme(scheme)) {
+            VQX3Log::error("[%@] Failed to register for '%@' protocol", ClassName, scheme);
+        }
+    }
+    logStep("client delegate");
+    m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
+        m_windowManager, VQX3Container::defaultContainer()->component<VQX3ConnectionManager>(),
+        VQX3UserData::sharedInstance());
+    if (m_client) {
+        m_client->setDelegate(m_clientDelegate);
+        m_client->identityManager()->addDelegate(m_clientDelegate);
+        m_client->startInitializationWithUserData(VQX3UserData::sharedInstance());
+    }
+    logStep("screen-state monitor");
+    m_screenStateMonitor = std::make_unique<VQX3ScreenStateMonitor>();
+    logProxySettings();
+}
+
+void VQX3AppDelegate::logProxySettings() {
+    QNetworkProxyQuery query(QUrl(QStringLiteral("https://example.invalid")));
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(query);
+    const QNetworkProxy proxy = proxies.value(0);
+    const bool http = proxy.type() == QNetworkProxy::HttpProxy;
+    const bool socks = proxy.type() == QNetworkProxy::Socks5Proxy;
+    QString text = QStringLiteral("System proxy settings: {");
+    text += QStringLiteral("\nHttpEnable=%1").arg(http ? 1 : 0);
+    if (http) {
+        text += QStringLiteral("\nHttpProxy=%1\nHttpPort=%2\nHttpUser=%3")
+                    .arg(proxy.hostName())
+                    .arg(proxy.port())
+                    .arg(proxy.user());
+    }
+    text += QStringLiteral("\nHttpsEnable=%1").arg(http ? 1 : 0);
+    if (http) {
+        text += QStringLiteral("\nHttpsProxy=%1\nHttpsPort=%2\nHttpsUser=%3")
+                    .arg(proxy.hostName())
+                    .arg(proxy.port())
+                    .arg(proxy.user());
+    }
+    text += QStringLiteral("\nSocksEnable=%1").arg(socks ? 1 : 0);
+    if (socks) {
+        text += QStringLiteral("\nSocksProxy=%1\nSocksPort=%2").arg(proxy.hostName()).arg(proxy.port());
+    }
+    text += QStringLiteral("\nWPAD=0\nPAC=0\nPACURL=\nExceptionsList=%1\n}")
+                .arg(qEnvironmentVariable("no_proxy", qEnvironmentVariable("NO_PROXY")));
+    VQX3Log::debug("[%@] %@. { Called from: %@ }", ClassName, text, QStringLiteral("logProxySettings"));
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("logProxySettings"));
+}
+
+void VQX3AppDelegate::makeTrayIcon() {
+    m_dockMenu = std::make_unique<QMenu>();
+    QAction* quit = m_dockMenu->addAction(QStringLiteral("Quit"));
+    quit->setObjectName(QStringLiteral("VQX3DockMenuQuit"));
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    QObject::connect(quit, &QAction::triggered, m_dockMenu.get(), [weak] {
+        if (auto self = weak.lock()) {
+            self->applicationShouldTerminate([](bool terminate) {
+                if (terminate) {
+                    QCoreApplication::quit();
+                }
+            });
+        }
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon = std::make_unique<QSystemTrayIcon>(qApp->style()->standardIcon(QStyle::SP_ComputerIcon));
+        m_trayIcon->setContextMenu(m_dockMenu.get());
+        m_trayIcon->show();
+    }
+}
+
+QMenu* VQX3AppDelegate::applicationDockMenu() const { return m_dockMenu.get(); }
+
+void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
+    // The calls that a quit would end join this decision with the call engine.
+    m_terminateReply = std::move(reply);
+    terminateApplication();
+}
+
+void VQX3AppDelegate::terminateApplication() {
+    if (m_terminateInProgress) {
+        return;
+    }
+    m_terminateInProgress = true;
+    stopEnhancedDeviceInteractions();
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    if (!m_client) {
+        finishApplicationTermination();
+        return;
+    }
+    VQX3Log::info("[%@] shutting down VQXLClient.", ClassName);
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    m_terminationFallback = dispatchAfter(TerminationFallbackSeconds, [weak] {
+        if (auto self = weak.lock()) {
+            VQX3Log::warn("[%@] Forcing a terminate without shutting down properly. { Called from: %@ }", ClassName,
+                          QStringLiteral("terminateApplication"));
+            self->finishApplicationTermination();
+        }
+    });
+    m_client->shutdown();
+}
+
+void VQX3AppDelegate::vqxlClientDidShutdownNotification() {
+    if (m_terminateInProgress) {
+        finishApplicationTermination();
+    }
+}
+
+void VQX3AppDelegate::finishApplicationTermination() {
+    if (m_terminationFinished) {
+        return;
+    }
+    m_terminationFinished = true;
+    if (m_terminationFallback) {
+        m_terminationFallback->cancel();
+        m_terminationFallback.reset();
+    }
+    VQX3Log::info("[%@] finishing application termination.", ClassName);
+    if (m_windowManager) {
+        m_windowManager->shutdown();
+    }
+    m_trayIcon.reset();
+    if (auto reply = std::exchange(m_terminateReply, nullptr)) {
+        reply(true);
+    }
+}
+
+void VQX3AppDelegate::startEnhancedDeviceInteractions() {
+    if (m_terminateInProgress) {
+        VQX3Log::warn("[%@] Interaction with enhanced device skipped since the app is terminating. { Called from: %@ }",
+                      ClassName, QStringLiteral("startEnhancedDeviceInteractions"));
+    } else if (m_headsetRunning) {
+        VQX3Log::warn("[%@] Interaction with enhanced device has been already started. { Called from: %@ }", ClassName,
+                      QStringLiteral("startEnhancedDeviceInteractions"));
+    } else {
+        m_headsetRunning = true;
+        VQX3Log::info("[%@] Interaction with enhanced device started. { Called from: %@ }", ClassName,
+                      QStringLiteral("startEnhancedDeviceInteractions"));
+    }
+}
+
+void VQX3AppDelegate::stopEnhancedDeviceInteractions() {
+    if (m_headsetRunning) {
+        m_headsetRunning = false;
+        VQX3Log::info("[%@] Interaction with enhanced device stopped. { Called from: %@ }", ClassName,
+                      QStringLiteral("stopEnhancedDeviceInteractions"));
+    } else {
+        VQX3Log::warn("[%@] Interaction with enhanced device has been already stopped. { Called from: %@ }", ClassName,
+                      QStringLiteral("stopEnhancedDeviceInteractions"));
+    }
+}
+
+void VQX3AppDelegate::wipeApplicationConfigurationWithCompletionHandler(std::function<void(bool wiped)> completion) {
+    NotificationCenter::defaultCenter().post(VQX3AppDelegateWillWipeAllDataNotification);
+    VQX3Log::info("[%@] Running EraseConfiguration.sh.", ClassName);
+    const QString script =
+        Bundle::mainBundle().pathForResource(QStringLiteral("EraseConfiguration"), QStringLiteral("sh"));
+    auto* process = new QProcess(qApp);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto finished = std::make_shared<bool>(false);
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    auto finish = [weak, process, finished, completion](bool scriptSucceeded) {
+        if (std::exchange(*finished, true)) {
+            return;
+        }
+        process->deleteLater();
+        auto self = weak.lock();
+        if (!scriptSucceeded) {
+            VQX3Log::error("[%@] EraseConfiguration.sh did not complete; the data is not reported as wiped", ClassName);
+        }
+        if (!self || !self->m_client) {
+            if (completion) {
+                completion(false);
+            }
+            return;
+        }
+        // Seam: the configuration factory's reloadCurrentConfig runs here once it exists.
+        self->m_client->wipeConfigurationWithCompletionHandler([scriptSucceeded, completion] {
+            if (scriptSucceeded) {
+                NotificationCenter::defaultCenter().post(VQX3AppDelegateDidWipeAllDataNotification);
+            }
+            if (completion) {
+                completion(scriptSucceeded);
+            }
+        });
+    };
+    QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [finish, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            finish(false);
+        } else if (error == QProcess::Timedout) {
+            process->kill();
+        }
+    });
+    dispatchAfter(EraseScriptTimeoutSeconds, process, [process, finish] {
+        VQX3Log::error("[%@] EraseConfiguration.sh timed out", ClassName);
+        process->kill();
+        finish(false);
+    });
+    if (script.isEmpty()) {
+        finish(false);
+        return;
+    }
+    process->start(QStringLiteral("/bin/sh"), {script, Bundle::mainBundle().bundleIdentifier()});
+}

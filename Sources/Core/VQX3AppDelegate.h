@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ObserverToken;
+class QMenu;
+class QSystemTrayIcon;
+class ScheduledTimer;
+class VQX3ClientDelegate;
+class VQX3ConnectionManager;
+class VQX3ScreenStateMonitor;
+class VQX3WindowManager;
+class VQXLClient;
+
+inline const QString VQX3ProtocolHandlerDidReceiveURLNotification =
+    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotification");
+inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationURLKey =
+    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationURLKey");
+inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationDateKey =
+    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationDateKey");
+inline const QString VQX3ProtocolHandlerDidAddURLToBufferNotification =
+    QStringLiteral("VQX3ProtocolHandlerDidAddURLToBufferNotification");
+inline const QString VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey =
+    QStringLiteral("VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey");
+inline const QString VQX3AppDelegateWillWipeAllDataNotification =
+    QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification");
+inline const QString VQX3AppDelegateDidWipeAllDataNotification =
+    QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification");
+
+// The application delegate: brings the process up in its fixed order, answers quit
+// requests and takes the process down again.
+class VQX3AppDelegate : public std::enable_shared_from_this<VQX3AppDelegate> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3AppDelegate");
+    inline static const QString ConsoleLoggingArgument = QStringLiteral("enable-console-logging");
+    static constexpr qint64 ConsoleLogMaxSize = 4194304;
+    static constexpr double TerminationFallbackSeconds = 10.0;
+    static constexpr double EraseScriptTimeoutSeconds = 30.0;
+    // The answer to a quit request: YES terminates.
+    using TerminateReply = std::function<void(bool terminate)>;
+    // Runs when the start-up fills the empty device choices; the configuration
+    // factory takes this over.
+    using DeviceChoicesFiller = std::function<void()>;
+
+    VQX3AppDelegate();
+    ~VQX3AppDelegate();
+    VQX3AppDelegate(const VQX3AppDelegate&) = delete;
+    VQX3AppDelegate& operator=(const VQX3AppDelegate&) = delete;
+
+    static std::shared_ptr<VQX3AppDelegate> instance();
+    static void setInstance(const std::shared_ptr<VQX3AppDelegate>& delegate);
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching(const QStringList& arguments);
+    // Quit requested; the reply comes now or later (after the client's shutdown).
+    void applicationShouldTerminate(TerminateReply reply);
+
+    std::shared_ptr<VQXLClient> client() const { return m_client; }
+    std::shared_ptr<VQX3ClientDelegate> clientDelegate() const { return m_clientDelegate; }
+    std::shared_ptr<VQX3WindowManager> windowManager() const { return m_windowManager; }
+    VQX3ScreenStateMonitor* screenStateMonitor() const { return m_screenStateMonitor.get(); }
+    std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
+    bool isTerminateInProgress() const { return m_terminateInProgress; }
+    bool isConsoleLoggingEnabled() const { return m_consoleLogging; }
+
+    void startEnhancedDeviceInteractions();
+    void stopEnhancedDeviceInteractions();
+
+    // Stores the block that the termination signal runs (a later call replaces it).
+    static void setSigtermCompletionHandler(std::function<void()> handler);
+    // What happens after the block: by default the signal's default action ends the process.
+    static void setSigtermFinisher(std::function<void()> finisher);
+
+    // Wipes all data: the erase script runs outside the event loop with a time-out;
+    // only a script that exits with 0 lets the wipe be reported as done.
+    void wipeApplicationConfigurationWithCompletionHandler(std::function<void(bool wiped)> completion);
+
+    void setDeviceChoicesFiller(DeviceChoicesFiller filler) { m_deviceChoicesFiller = std::move(filler); }
+
+    // The tray icon's menu, in place of the Dock menu.
+    QMenu* applicationDockMenu() const;
+
+private:
+    void installSigtermHandler();
+    void redirectConsoleLog();
+    void configureLibraryLogger();
+    void registerFonts();
+    void buildContainer();
+    void finishApplicationLaunching();
+    void finishAppLaunch();
+    void logProxySettings();
+    void makeTrayIcon();
+    void terminateApplication();
+    void vqxlClientDidShutdownNotification();
+    void finishApplicationTermination();
+
+    bool m_terminateInProgress = false;
+    bool m_terminationFinished = false;
+    bool m_consoleLogging = false;
+    bool m_headsetRunning = false;
+    std::shared_ptr<VQX3WindowManager> m_windowManager;
+    std::unique_ptr<VQX3ScreenStateMonitor> m_screenStateMonitor;
+    std::shared_ptr<VQX3ClientDelegate> m_clientDelegate;
+    std::shared_ptr<VQXLClient> m_client;
+    std::unique_ptr<ObserverToken> m_shutdownObserver;
+    std::shared_ptr<ScheduledTimer> m_terminationFallback;
+    TerminateReply m_terminateReply;
+    DeviceChoicesFiller m_deviceChoicesFiller;
+    std::unique_ptr<QMenu> m_dockMenu;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+};

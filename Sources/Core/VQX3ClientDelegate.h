@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Platform/VQXLibrary/VQXLClientDelegate.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+
+#include <QString>
+
+#include <memory>
+
+class VQX3ConnectionManager;
+class VQX3WindowManager;
+class VQXLUserData;
+
+inline const QString VQXLClientDidRequestCredentialNotification =
+    QStringLiteral("VQXLClientDidRequestCredentialNotification");
+inline const QString VQXLClientDidAcceptCredentialNotification =
+    QStringLiteral("VQXLClientDidAcceptCredentialNotification");
+inline const QString VQXLClientDidCancelCredentialNotification =
+    QStringLiteral("VQXLClientDidCancelCredentialNotification");
+inline const QString VQXLClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
+inline const QString VQXLClientReceivedNewConfigurationSourceKey =
+    QStringLiteral("VQXLClientReceivedNewConfigurationSourceKey");
+inline const QString VQXLClientDidStartLoginNotification = QStringLiteral("VQXLClientDidStartLoginNotification");
+inline const QString VQXLClientDidLoginNotification = QStringLiteral("VQXLClientDidLoginNotification");
+inline const QString VQXLClientDidShutdownNotification = QStringLiteral("VQXLClientDidShutdownNotification");
+
+// Data of a parked credential request: the challenge and the library's completion,
+// so that the request can be answered later from the error center or the settings.
+struct VQX3CredentialErrorData {
+    std::shared_ptr<VQXLChallenge> challenge;
+    VQXLClientDelegate::CredentialCompletion completionHandler;
+};
+
+// The application's answer to the client library: turns its requests into sign-in
+// steps, routes credential requests by service, republishes its events and hands
+// the signed-in user to the connection manager.
+class VQX3ClientDelegate : public VQXLClientDelegate,
+                           public VQXLClientIdentityManagerDelegate,
+                           public std::enable_shared_from_this<VQX3ClientDelegate> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ClientDelegate");
+    // Sign-in step types of the window manager.
+    enum LoginStep {
+        StepProfile = 0,
+        StepCredentials = 1,
+        StepWebAddress = 2,
+        StepEmailAddress = 3,
+        StepClientIdentity = 4,
+        StepManualConfiguration = 7,
+        StepApplicationMode = 8,
+        StepOnlineMeetingsSuccess = 9,
+    };
+
+    VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
+                       std::shared_ptr<VQX3ConnectionManager> connectionManager,
+                       std::shared_ptr<VQXLUserData> userData);
+
+    void clientDidStartInitialization(VQXLClient& client) override;
+    void clientDidFinishInitialization(VQXLClient& client) override;
+    void clientDidStopInitialization(VQXLClient& client, const Error& error) override;
+    void clientDidStartConfiguration(VQXLClient& client) override;
+    void clientDidRequestProfile(VQXLClient& client, const QList<std::shared_ptr<VQXLAutoDiscoveryProfile>>& profiles,
+                                 const QString& lastProfileName, ProfileCompletion completion) override;
+    void clientDidRequestCredential(VQXLClient& client, std::shared_ptr<VQXLChallenge> challenge,
+                                    CredentialCompletion completion) override;
+    void clientDidAcceptCredential(VQXLClient& client, std::shared_ptr<VQXLChallenge> challenge) override;
+    void clientDidCancelCredential(VQXLClient& client, std::shared_ptr<VQXLChallenge> challenge) override;
+    void clientDidRequestWebAddress(VQXLClient& client, const QString& lastWebAddress, const QVariantMap& options,
+                                    AddressCompletion completion) override;
+    void clientDidRequestEmailAddress(VQXLClient& client, const QString& lastEmailAddress, const QVariantMap& options,
+                                      AddressCompletion completion) override;
+    void clientDidRequestClientIdentity(VQXLClient& client, const QVariantMap& lastIdentity, const Error* error,
+                                        IdentityCompletion completion) override;
+    void clientDidRequestManualConfiguration(VQXLClient& client, ManualConfigurationCompletion completion) override;
+    void clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) override;
+    void clientDidRequestSuccessConfirmation(VQXLClient& client, CodeCompletion completion) override;
+    void clientDidRequestUserPreferences(VQXLClient& client, PreferencesCompletion completion) override;
+    void clientDidRequestRelogin(VQXLClient& client, BoolCompletion completion) override;
+    void clientDidRequestPermissionToSaveConfiguration(VQXLClient& client, const QVariantMap& arguments,
+                                                       BoolCompletion completion) override;
+    void clientDidChangeConfiguration(VQXLClient& client, std::shared_ptr<VQXLXSDConfigurationData> configuration,
+                                      int source) override;
+    void clientDidFinishConfiguration(VQXLClient& client, std::shared_ptr<VQXLXSDConfigurationData> data) override;
+    void clientDidStopConfiguration(VQXLClient& client, const Error& error) override;
+    void clientDidCancelConfiguration(VQXLClient& client) override;
+    void clientDidStartLogin(VQXLClient& client) override;
+    void clientDidFinishLogin(VQXLClient& client, std::shared_ptr<KXUser> user) override;
+    void clientDidStopLogin(VQXLClient& client, const Error& error) override;
+    void clientDidStartLogout(VQXLClient& client) override;
+    void clientDidFinishLogout(VQXLClient& client) override;
+    void clientDidStartShutdown(VQXLClient& client) override;
+    void clientDidFinishShutdown(VQXLClient& client) override;
+
+    void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager& manager, int days) override;
+    void clientIdentityManagerDidChangeClientIdentity(VQXLClientIdentityManager& manager) override;
+    void clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager& manager) override;
+
+    void publishLoginNotification();
+
+    bool isReconfiguring() const { return m_reconfiguring; }
+    void setReconfiguring(bool value) { m_reconfiguring = value; }
+    bool isConfigurationCancellable() const { return m_configurationCancellable; }
+    void setConfigurationCancellable(bool value) { m_configurationCancellable = value; }
+    bool loginAfterCancelledConfiguration() const { return m_loginAfterCancelledConfiguration; }
+    void setLoginAfterCancelledConfiguration(bool value) { m_loginAfterCancelledConfiguration = value; }
+    bool autoRelogin() const { return m_autoRelogin; }
+    void setAutoRelogin(bool value) { m_autoRelogin = value; }
+    bool autoConfigurationAuthenticationRequired() const { return m_autoConfigurationAuthenticationRequired; }
+
+    std::shared_ptr<VQX3WindowManager> windowManager() const { return m_windowManager; }
+    std::shared_ptr<VQX3ConnectionManager> connectionManager() const { return m_connectionManager; }
+    std::shared_ptr<VQXLUserData> userData() const { return m_userData; }
+
+private:
+    void logCalled(const char* method) const;
+    void showStep(VQXLClient& client, int type, const QVariantMap& options,
+                  std::function<void(int, const QVariantMap&)> completion);
+    void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
+                         AddressCompletion completion);
+    void showLogoutWindow(bool relogin);
+    void reportInvalidConfiguration(VQXLClient& client, const Error& error);
+
+    bool m_reconfiguring = false;
+    bool m_configurationCancellable = false;
+    bool m_loginAfterCancelledConfiguration = false;
+    bool m_autoRelogin = false;
+    bool m_autoConfigurationAuthenticationRequired = false;
+    std::shared_ptr<VQX3WindowManager> m_windowManager;
+    std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
+    std::shared_ptr<VQXLUserData> m_userData;
+};

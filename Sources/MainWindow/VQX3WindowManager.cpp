@@ -1,0 +1,67 @@
+#include "VQX3WindowManager.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+VQX3WindowManager::VQX3WindowManager() = default;
+
+VQX3WindowManager::~VQX3WindowManager() { delete m_splash.data(); }
+
+void VQX3WindowManager::showSplashScreenWindow() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showSplashScreenWindow"));
+    if (!m_splash) {
+        auto* splash = new QLabel;
+        splash->setObjectName(QStringLiteral("VQX3SplashScreenWindow"));
+        splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+        splash->setAttribute(Qt::WA_TranslucentBackground);
+        splash->setText(Bundle::mainBundle().bundleName());
+        splash->setAlignment(Qt::AlignCenter);
+        splash->resize(360, 240);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            splash->move(screen->availableGeometry().center() - splash->rect().center());
+        }
+        m_splash = splash;
+    }
+    m_splash->show();
+}
+
+void VQX3WindowManager::closeSplashScreenWindow() {
+    if (m_splash) {
+        m_splash->close();
+    }
+}
+
+bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_splash->isVisible(); }
+
+QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash.data(); }
+
+void VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>&,
+                                                             const QVariantMap& configurationOptions,
+                                                             LoginStepCompletion completionBlock) {
+    VQX3Log::info("[%@] Showing sign-in step %d", ClassName, type);
+    if (!m_presenter) {
+        VQX3Log::warn("[%@] No sign-in window can show step %d", ClassName, type);
+        return;
+    }
+    m_presenter(type, configurationOptions, completionBlock);
+}
+
+void VQX3WindowManager::closeLoginWindow() {}
+
+void VQX3WindowManager::closeLogoutWindow() {}
+
+void VQX3WindowManager::closeConfigurationWindow() {}
+
+void VQX3WindowManager::showLogoutWindow(bool relogin) {
+    VQX3Log::info("[%@] Showing the sign-out window, relogin: %hhd", ClassName, relogin);
+}
+
+void VQX3WindowManager::shutdown() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
+    closeSplashScreenWindow();
+    m_presenter = nullptr;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class VQXLClient;
+
+// Opens and closes the application's windows. Grows with the main window; for now
+// it holds the splash window and hands sign-in steps to whoever presents them.
+class VQX3WindowManager {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3WindowManager");
+    // A sign-in step's answer: a result code (0 continue, 1 skip, 2 back, 3 cancel)
+    // and the step's values ("address", "user", "password", "meetingOnly", ...).
+    using LoginStepCompletion = std::function<void(int code, const QVariantMap& values)>;
+    using LoginStepPresenter =
+        std::function<void(int type, const QVariantMap& options, const LoginStepCompletion& completion)>;
+
+    VQX3WindowManager();
+    ~VQX3WindowManager();
+    VQX3WindowManager(const VQX3WindowManager&) = delete;
+    VQX3WindowManager& operator=(const VQX3WindowManager&) = delete;
+
+    void showSplashScreenWindow();
+    void closeSplashScreenWindow();
+    bool isSplashScreenVisible() const;
+    QWidget* splashScreenWindow() const;
+
+    // Opens one step of the sign-in window.
+    void showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
+                                              const QVariantMap& configurationOptions,
+                                              LoginStepCompletion completionBlock);
+    // Who shows the sign-in steps until the sign-in window exists.
+    void setLoginStepPresenter(LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
+
+    void closeLoginWindow();
+    void closeLogoutWindow();
+    void closeConfigurationWindow();
+    void showLogoutWindow(bool relogin);
+    void shutdown();
+
+private:
+    QPointer<QWidget> m_splash;
+    LoginStepPresenter m_presenter;
+};

@@ -1,0 +1,109 @@
+// Whole-process figures of the application: from start to "signed in" against the
+// embedded demo deployment, and the resident memory once it is idle.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+
+namespace {
+
+QString applicationPath() {
+    const QString fromEnvironment = qEnvironmentVariable("LORIMEL_APP");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/LorimelApp"));
+}
+
+// Resident memory of a process in KiB, from /proc.
+qint64 residentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Starts the application in a fresh home, so it signs in to the demo deployment.
+struct RunningApp {
+    QTemporaryDir home;
+    QProcess process;
+    QByteArray output;
+
+    bool start() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(applicationPath(), {QStringLiteral("enable-console-logging")});
+        return process.waitForStarted(5000);
+    }
+    bool waitFor(const QByteArray& text, int timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(text) && timer.elapsed() < timeoutMs) {
+            process.waitForReadyRead(50);
+            output += process.readAll();
+        }
+        return output.contains(text);
+    }
+    void stop() {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+};
+
+void BM_StartToSignedIn(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningApp app;
+        QElapsedTimer timer;
+        timer.start();
+        if (!app.start() || !app.waitFor("signed in as", 30000)) {
+            state.SkipWithError("the application did not reach \"signed in\"");
+            app.stop();
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        app.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ResidentMemoryOnceIdle(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningApp app;
+        if (!app.start() || !app.waitFor("registered with the demo call server", 30000)) {
+            state.SkipWithError("the application did not sign in");
+            app.stop();
+            return;
+        }
+        QThread::msleep(2000); // let the start-up's deferred work run
+        state.counters["RSS_MiB"] = static_cast<double>(residentKiB(app.process.processId())) / 1024.0;
+        app.stop();
+    }
+}
+BENCHMARK(BM_ResidentMemoryOnceIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/Core/VQX3DeviceData.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+
+#include "support/TestSupport.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Index of the first captured line containing the text, or -1.
+int indexOf(const std::vector<std::pair<KXULogLevel, QString>>& lines, const QString& text) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].second.contains(text)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int countOf(const std::vector<std::pair<KXULogLevel, QString>>& lines, const QString& text) {
+    int count = 0;
+    for (const auto& line : lines) {
+        count += line.second.contains(text) ? 1 : 0;
+    }
+    return count;
+}
+
+std::shared_ptr<VQX3AppDelegate> launch() {
+    auto delegate = std::make_shared<VQX3AppDelegate>();
+    VQX3AppDelegate::setInstance(delegate);
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+    return delegate;
+}
+
+} // namespace
+
+TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
+    TestSupport::LogCapture log;
+    int emailRequests = 0;
+    auto delegate = std::make_shared<VQX3AppDelegate>();
+    VQX3AppDelegate::setInstance(delegate);
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+    ASSERT_TRUE(delegate->windowManager());
+    delegate->windowManager()->setLoginStepPresenter(
+        [&](int type, const QVariantMap&, const VQX3WindowManager::LoginStepCompletion&) {
+            emailRequests += type == VQX3ClientDelegate::StepEmailAddress ? 1 : 0;
+        });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return emailRequests == 1; }));
+
+    const QStringList order{
+        "Launch step: termination signal",
+        "Launch step: analytics",
+        "Launch step: crash reporting",
+        "Launch step: console log",
+        "Launch step: library logger",
+        "Called method: registerFonts",
+        "Launch step: container",
+        "Launch step: notification windows",
+        "Called method: finishApplicationLaunching",
+        "Called method: finishAppLaunch",
+        "[VQX3WindowManager] Called method: showSplashScreenWindow",
+        "Launch step: default devices",
+        "Launch step: url scheme",
+        "Launch step: client delegate",
+        "Launch step: screen-state monitor",
+        "Called method: logProxySettings",
+        "Launch step: media permissions",
+        "Interaction with enhanced device started.",
+        "Launch step: version check",
+        "[VQX3ClientDelegate] Called method: clientDidStartInitialization:",
+        "[VQX3ClientDelegate] Called method: clientDidRequestEmailAddress:",
+    };
+    const auto lines = log.lines();
+    int previous = -1;
+    for (const QString& step : order) {
+        const int index = indexOf(lines, step);
+        EXPECT_GT(index, previous) << step.toStdString();
+        previous = std::max(previous, index);
+    }
+    EXPECT_TRUE(delegate->isConsoleLoggingEnabled());
+    EXPECT_TRUE(delegate->windowManager()->isSplashScreenVisible());
+    EXPECT_EQ(delegate->client()->delegate(), delegate->clientDelegate());
+    // The client and the window manager are the container's one instances.
+    EXPECT_EQ(delegate->client(), VQX3Container::defaultContainer()->component<VQXLClient>());
+    EXPECT_EQ(delegate->windowManager(), VQX3Container::defaultContainer()->component<VQX3WindowManager>());
+    ASSERT_TRUE(delegate->applicationDockMenu());
+    EXPECT_EQ(delegate->applicationDockMenu()->actions().value(0)->text(), QStringLiteral("Quit"));
+}
+
+TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {
+    auto delegate = launch();
+    TestSupport::LogCapture log;
+    int replies = 0;
+    delegate->applicationShouldTerminate([&](bool terminate) { replies += terminate ? 1 : 0; });
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return replies == 1; }));
+    // A second quit request changes nothing once termination is under way.
+    delegate->applicationShouldTerminate([&](bool) { ++replies; });
+    TestSupport::processEvents();
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(countOf(log.lines(), "finishing application termination."), 1);
+    EXPECT_FALSE(log.contains("Forcing a terminate"));
+    EXPECT_FALSE(delegate->windowManager()->isSplashScreenVisible());
+}
+
+TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto delegate = launch();
+    TestSupport::LogCapture log;
+    int replies = 0;
+    delegate->applicationShouldTerminate([&](bool) { ++replies; });
+    // The client reports its shutdown later, on the event loop; the clock gets there first.
+    clock->advance(9.9);
+    EXPECT_EQ(replies, 0);
+    clock->advance(0.2);
+    EXPECT_EQ(replies, 1);
+    EXPECT_TRUE(log.contains("Forcing a terminate without shutting down properly.", KXULogLevel::Warn));
+    TestSupport::processEvents(5);
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(countOf(log.lines(), "finishing application termination."), 1);
+    Clock::setCurrent(nullptr);
+}
+
+TEST(StartupTest, TheTerminationSignalRunsTheStoredBlockOnceInTheEventLoop) {
+    auto delegate = launch();
+    int blocks = 0;
+    int finished = 0;
+    VQX3AppDelegate::setSigtermFinisher([&] { ++finished; });
+    VQX3AppDelegate::setSigtermCompletionHandler([&] { ++blocks; });
+    std::raise(SIGTERM);
+    EXPECT_EQ(blocks, 0); // never inside the signal handler
+    ASSERT_TRUE(TestSupport::runUntil([&] { return finished == 1; }));
+    EXPECT_EQ(blocks, 1);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return finished == 2; }));
+    EXPECT_EQ(blocks, 1);
+}
+
+namespace {
+
+struct RoutingCase {
+    const char* service;
+    int clientState;
+    bool opensStep;
+    bool posts;
+    bool parks;
+};
+
+} // namespace
+
+TEST(StartupTest, CredentialRequestsAreRoutedByService) {
+    const RoutingCase cases[] = {
+        {"VornuProxyService", 2, false, false, false}, {"VornuSipService", 2, true, true, true},
+        {"VornuSipService", 4, false, true, true},     {"VornuAutoConfig", 2, true, true, true},
+        {"VornuOAuthService", 2, false, true, true},   {"VornuPrukService", 4, false, true, true},
+    };
+    for (const RoutingCase& routing : cases) {
+        SCOPED_TRACE(std::string(routing.service) + " state " + std::to_string(routing.clientState));
+        VQX3ErrorCenter::sharedInstance().clearNotifications();
+        auto windows = std::make_shared<VQX3WindowManager>();
+        int steps = 0;
+        VQX3WindowManager::LoginStepCompletion stepCompletion;
+        windows->setLoginStepPresenter(
+            [&](int type, const QVariantMap&, const VQX3WindowManager::LoginStepCompletion& done) {
+                EXPECT_EQ(type, VQX3ClientDelegate::StepCredentials);
+                ++steps;
+                stepCompletion = done;
+            });
+        auto delegate = std::make_shared<VQX3ClientDelegate>(windows, nullptr, nullptr);
+        VQXLClient client(VQX3DeviceData::sharedInstance());
+        client.setState(routing.clientState);
+        auto challenge = std::make_shared<VQXLChallenge>(
+            client.credentialMediator()->credentialCacheForService(QString::fromLatin1(routing.service)),
+            VQXLAuthenticationChallenge(), QVariantMap());
+        int posted = 0;
+        auto token = NotificationCenter::defaultCenter().addObserver(VQXLClientDidRequestCredentialNotification,
+                                                                     [&](const Notification&) { ++posted; });
+        int answers = 0;
+        QString answeredUser;
+        delegate->clientDidRequestCredential(client, challenge, [&](int action, const QString& user, const QString&) {
+            EXPECT_EQ(action, 0);
+            answeredUser = user;
+            ++answers;
+        });
+        EXPECT_EQ(steps, routing.opensStep ? 1 : 0);
+        EXPECT_EQ(posted, routing.posts ? 1 : 0);
+        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().count(), routing.parks ? 1 : 0);
+        EXPECT_EQ(answers, 0);
+        if (stepCompletion) {
+            // The step's answer reaches the library's completion unchanged.
+            stepCompletion(0, {{QStringLiteral("user"), QStringLiteral("alice")}});
+            EXPECT_EQ(answers, 1);
+            EXPECT_EQ(answeredUser, QStringLiteral("alice"));
+        }
+        if (routing.parks) {
+            // Accepting the credentials clears the parked request.
+            delegate->clientDidAcceptCredential(client, challenge);
+            EXPECT_EQ(VQX3ErrorCenter::sharedInstance().count(), 0);
+        }
+    }
+}
+
+TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
+    auto delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+    VQXLClient client(VQX3DeviceData::sharedInstance());
+    QStringList names;
+    QVariant configurationObject;
+    auto token = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& notification) {
+        if (notification.name.startsWith(QStringLiteral("VQXLClient"))) {
+            names << notification.name;
+        }
+        if (notification.name == VQXLClientReceivedNewConfiguration) {
+            configurationObject = notification.object;
+        }
+    });
+    delegate->clientDidStartLogin(client);
+    delegate->clientDidChangeConfiguration(client, nullptr, 2);
+    delegate->clientDidFinishLogin(client, nullptr); // refused by the missing connection manager: no login
+    delegate->clientDidFinishShutdown(client);
+    EXPECT_EQ(names, QStringList({VQXLClientDidStartLoginNotification, VQXLClientReceivedNewConfiguration,
+                                  VQXLClientDidShutdownNotification}));
+    EXPECT_EQ(configurationObject.toMap().value(VQXLClientReceivedNewConfigurationSourceKey).toInt(), 2);
+}
