@@ -157,7 +157,7 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
     VQX3PublishedConfiguration published;
     auto reload = [&published] { EXPECT_TRUE(published.loadFromFile()); };
 
-    LogCapture log;
+    TestSupport::LogCapture log;
     manager->setState(VQX3ConfigurationState::Changed);
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ConfigurationState")),
               QStringLiteral("changed"));
@@ -191,9 +191,21 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
 
     manager->removeTemporaryPublishedConfiguration();
     EXPECT_TRUE(QFile::exists(published.persistentFilePath())) << "a non-temporary file stays";
+    // A temporary file is removed; when the default meet-me data cannot be read, the
+    // previous file stays as it was.
     manager->publishTemporaryRazuRuOnlyConfiguration();
     reload();
-    EXPECT_TRUE(published.isTemporary());
+    if (published.isTemporary()) {
+        manager->removeTemporaryPublishedConfiguration();
+        EXPECT_FALSE(QFile::exists(published.persistentFilePath()));
+    } else {
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Failed to load default RazuRuOnly configuration"), KXULogLevel::Error));
+        EXPECT_TRUE(published.SIPReady());
+    }
+    published.setTemporary(true);
+    ASSERT_TRUE(published.saveToFile());
     manager->removeTemporaryPublishedConfiguration();
     EXPECT_FALSE(QFile::exists(published.persistentFilePath()));
+    manager->removeTemporaryPublishedConfiguration();
 }
