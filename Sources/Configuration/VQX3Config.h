@@ -1,0 +1,263 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class VQX3FileManager;
+class VQXLClient;
+class VQXLXSDConfigItem;
+class VQXLXSDConfigItemBool;
+class VQXLXSDConfigurationData;
+
+// Posted by the library's configuration update manager after a configuration update.
+inline const QString VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWillReloginClientNotification =
+    QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWillReloginClientNotification");
+inline const QString VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification =
+    QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification");
+
+// The application's own preferences for this desktop and user, stored as Config.plist.
+// Setters only change memory; every writer calls save(). Only the object that the
+// configuration factory currently hands out follows library updates (the factory
+// forwards them to autoconfigDidUpdate()).
+class VQX3Config {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3Config");
+
+    // File keys.
+    inline static const QString AutoAwayTimeKey = QStringLiteral("autoAwayTime");
+    inline static const QString PauseITunesOnCallKey = QStringLiteral("pauseITunesOnCall");
+    inline static const QString TutorialDisabledKey = QStringLiteral("tutorialDisabled");
+    inline static const QString EmojisAnimationKey = QStringLiteral("emojisAnimation");
+    inline static const QString DefaultApplicationForTelephoneServicesKey =
+        QStringLiteral("defaultApplicationForTelephoneServices");
+    inline static const QString ContactDisplayOrderKey = QStringLiteral("contactDisplayOrder");
+    inline static const QString ContactSortOrderKey = QStringLiteral("contactSortOrder");
+    inline static const QString ContactDefaultNumberKey = QStringLiteral("contactDefaultNumber");
+    inline static const QString UseLocalContactsKey = QStringLiteral("useLocalContacts");
+    inline static const QString MessagingAddressValidationKey = QStringLiteral("messagingAddressValidation");
+    inline static const QString ApplicationAutoStartKey = QStringLiteral("applicationAutoStart");
+    inline static const QString MainWindowCloseActionKey = QStringLiteral("mainWindowCloseAction");
+    inline static const QString QibWindowAppearanceTypeKey = QStringLiteral("qibWindowAppearanceType");
+    inline static const QString EngagementBarVisibilityTypeKey = QStringLiteral("engagementBarVisibilityType");
+    inline static const QString MicrophoneKey = QStringLiteral("microphone");
+    inline static const QString SpeakerKey = QStringLiteral("speaker");
+    inline static const QString CameraKey = QStringLiteral("camera");
+    inline static const QString RingingDeviceKey = QStringLiteral("ringingDevice");
+    inline static const QString NotificationDeviceKey = QStringLiteral("notificationDevice");
+    inline static const QString NexboardVideoCallingKey = QStringLiteral("nexboardVideoCalling");
+    inline static const QString MaxVideoResolutionKey = QStringLiteral("maxVideoResolution");
+    inline static const QString MuteSpeakerWhenJoiningMeetingKey = QStringLiteral("muteSpeakerWhenJoiningMeeting");
+    inline static const QString PlayQibNotificationSoundKey = QStringLiteral("playQibNotificationSound");
+    inline static const QString CallPickupNotificationTypeKey = QStringLiteral("callPickupNotificationType");
+    inline static const QString NexboardSettingsKey = QStringLiteral("nexboardSettings");
+    inline static const QString CallAsBLAExtensionsKey = QStringLiteral("callAsBLAExtensions");
+    inline static const QString AutoRevertToDefaultLineAppearanceKey =
+        QStringLiteral("autoRevertToDefaultLineAppearance");
+    inline static const QString EngagementBarEdgeKey = QStringLiteral("engagementBarEdge");
+    inline static const QString SharedControlModeKey = QStringLiteral("sharedControlMode");
+    inline static const QString ApplicationFirstLogInKey = QStringLiteral("applicationFirstLogIn");
+    inline static const QString SharedControlReminderNotificationEnabledKey =
+        QStringLiteral("sharedControlReminderNotificationEnabled");
+    inline static const QString OtherPhoneTCModeReminderNotificationEnabledKey =
+        QStringLiteral("otherPhoneTCModeReminderNotificationEnabled");
+    inline static const QString LastCallForwardingDestinationKey = QStringLiteral("lastCallForwardingDestination");
+    inline static const QString MuteMicrophoneWhenJoiningMeetingKey =
+        QStringLiteral("muteMicrophoneWhenJoiningMeeting");
+    inline static const QString BlockCameraWhenJoiningMeetingKey = QStringLiteral("blockCameraWhenJoiningMeeting");
+    inline static const QString ConfigurationHasUIChangesKey = QStringLiteral("configurationHasUIChanges");
+
+    // Property names of the two mirrored local items (their local key paths).
+    inline static const QString MuteMicrophoneWhenJoiningMeetingItemSelector =
+        QStringLiteral("muteMicrophoneWhenJoiningMeetingItem");
+    inline static const QString BlockCameraWhenJoiningMeetingItemSelector =
+        QStringLiteral("blockCameraWhenJoiningMeetingItem");
+
+    // One mirrored setting: the library item (null when absent), the local item,
+    // the local default, the local property name and the change key.
+    struct MirrorEntry {
+        std::shared_ptr<VQXLXSDConfigItem> vqxl;
+        std::shared_ptr<VQXLXSDConfigItemBool> local;
+        bool defaultValue = false;
+        QString selector;
+        QString changed;
+    };
+
+    explicit VQX3Config(std::shared_ptr<VQX3FileManager> fileManager = {});
+    VQX3Config(const QVariantMap& dictionary, std::shared_ptr<VQX3FileManager> fileManager = {});
+    ~VQX3Config();
+    VQX3Config(const VQX3Config&) = delete;
+    VQX3Config& operator=(const VQX3Config&) = delete;
+
+    void updatePropertiesFromDictionary(const QVariantMap& dictionary);
+    QVariantMap toDictionary() const;
+    // Writes Config.plist atomically; false (logged) when the write failed.
+    bool save() const;
+
+    // Copy the locked and obscured flags of the mirrored items from the library, reset
+    // their values, then save. A null configuration means the client's current one.
+    void syncVQXItemsAndResetValuesWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration = {});
+    void syncVQXItemsAndSoftResetValuesWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration = {});
+    // A library update: a soft reset with the client's current configuration.
+    void autoconfigDidUpdate();
+
+    // The mirror table: one entry per mirrored setting.
+    QList<MirrorEntry> localAndVQXLItemsMapWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration);
+    void syncLocalAndVQXLMap(const MirrorEntry& entry);
+    void resetIfNeededLocalAndVQXLMap(const MirrorEntry& entry, bool fullReset);
+    // "0" for no/0/false, "1" for yes/1/true (any case), a null string otherwise.
+    static QString sanitizeBooleanString(const QString& text);
+
+    // The single writer of the mirrored item properties, by property name. A null
+    // value removes the item, a number sets a boolean item's value (and records a user
+    // change under changedKey when one is given); anything else is ignored.
+    void setValue(const QVariant& value, const QString& selector, const QString& changedKey = QString());
+    // A library settings item replaces the local item.
+    void setItem(const std::shared_ptr<VQXLXSDConfigItemBool>& item, const QString& selector);
+    std::shared_ptr<VQXLXSDConfigItemBool> itemForSelector(const QString& selector) const;
+
+    std::shared_ptr<VQXLXSDConfigItemBool> muteMicrophoneWhenJoiningMeetingItem() const { return m_muteMicItem; }
+    void setMuteMicrophoneWhenJoiningMeetingItem(const QVariant& value);
+    std::shared_ptr<VQXLXSDConfigItemBool> blockCameraWhenJoiningMeetingItem() const { return m_blockCameraItem; }
+    void setBlockCameraWhenJoiningMeetingItem(const QVariant& value);
+    bool muteMicrophoneWhenJoiningMeeting() const;
+    void setMuteMicrophoneWhenJoiningMeeting(bool value);
+    bool blockCameraWhenJoiningMeeting() const;
+    void setBlockCameraWhenJoiningMeeting(bool value);
+    QVariantMap configurationsWithChanges() const { return m_configurationsWithChanges; }
+    std::shared_ptr<VQXLXSDConfigItemBool> outlookAddon() const { return m_outlookAddon; }
+
+    QString lastOtherPhoneDestination() const;
+    void setLastOtherPhoneDestination(const QString& destination);
+
+    std::shared_ptr<VQXLClient> client() const;
+    std::shared_ptr<VQX3FileManager> fileManager() const { return m_fileManager; }
+
+    qint64 autoAwayTime() const { return m_autoAwayTime; }
+    void setAutoAwayTime(qint64 v) { m_autoAwayTime = v; }
+    bool pauseITunesOnCall() const { return m_pauseITunesOnCall; }
+    void setPauseITunesOnCall(bool v) { m_pauseITunesOnCall = v; }
+    bool tutorialDisabled() const { return m_tutorialDisabled; }
+    void setTutorialDisabled(bool v) { m_tutorialDisabled = v; }
+    bool emojisAnimation() const { return m_emojisAnimation; }
+    void setEmojisAnimation(bool v) { m_emojisAnimation = v; }
+    bool isDefaultApplicationForTelephoneServices() const { return m_defaultApplicationForTelephoneServices; }
+    void setDefaultApplicationForTelephoneServices(bool v) { m_defaultApplicationForTelephoneServices = v; }
+    quint64 contactDisplayOrder() const { return m_contactDisplayOrder; }
+    void setContactDisplayOrder(quint64 v) { m_contactDisplayOrder = v; }
+    qint64 contactSortOrder() const { return m_contactSortOrder; }
+    void setContactSortOrder(qint64 v) { m_contactSortOrder = v; }
+    qint64 contactDefaultNumber() const { return m_contactDefaultNumber; }
+    void setContactDefaultNumber(qint64 v) { m_contactDefaultNumber = v; }
+    bool useLocalContacts() const { return m_useLocalContacts; }
+    void setUseLocalContacts(bool v) { m_useLocalContacts = v; }
+    bool messagingAddressValidation() const { return m_messagingAddressValidation; }
+    void setMessagingAddressValidation(bool v) { m_messagingAddressValidation = v; }
+    bool applicationAutoStart() const { return m_applicationAutoStart; }
+    void setApplicationAutoStart(bool v) { m_applicationAutoStart = v; }
+    qint64 mainWindowCloseAction() const { return m_mainWindowCloseAction; }
+    void setMainWindowCloseAction(qint64 v) { m_mainWindowCloseAction = v; }
+    qint64 qibWindowAppearanceType() const { return m_qibWindowAppearanceType; }
+    void setQibWindowAppearanceType(qint64 v) { m_qibWindowAppearanceType = v; }
+    qint64 engagementBarVisibilityType() const { return m_engagementBarVisibilityType; }
+    void setEngagementBarVisibilityType(qint64 v) { m_engagementBarVisibilityType = v; }
+    QString microphone() const { return m_microphone; }
+    void setMicrophone(const QString& v) { m_microphone = v; }
+    QString speaker() const { return m_speaker; }
+    void setSpeaker(const QString& v) { m_speaker = v; }
+    QString camera() const { return m_camera; }
+    void setCamera(const QString& v) { m_camera = v; }
+    QString ringingDevice() const { return m_ringingDevice; }
+    void setRingingDevice(const QString& v) { m_ringingDevice = v; }
+    QString notificationDevice() const { return m_notificationDevice; }
+    void setNotificationDevice(const QString& v) { m_notificationDevice = v; }
+    bool nexboardVideoCalling() const { return m_nexboardVideoCalling; }
+    void setNexboardVideoCalling(bool v) { m_nexboardVideoCalling = v; }
+    qint64 maxVideoResolution() const { return m_maxVideoResolution; }
+    void setMaxVideoResolution(qint64 v) { m_maxVideoResolution = v; }
+    bool muteSpeakerWhenJoiningMeeting() const { return m_muteSpeakerWhenJoiningMeeting; }
+    void setMuteSpeakerWhenJoiningMeeting(bool v) { m_muteSpeakerWhenJoiningMeeting = v; }
+    bool playQibNotificationSound() const { return m_playQibNotificationSound; }
+    void setPlayQibNotificationSound(bool v) { m_playQibNotificationSound = v; }
+    qint64 callPickupNotificationType() const { return m_callPickupNotificationType; }
+    void setCallPickupNotificationType(qint64 v) { m_callPickupNotificationType = v; }
+    // User name → the dictionary form of that user's dashboard layout.
+    QVariantMap nexboardSettings() const { return m_nexboardSettings; }
+    void setNexboardSettings(const QVariantMap& v) { m_nexboardSettings = v; }
+    QVariant settingsScreenTemporaryMicrophoneSoundLevel() const { return m_tempMicrophoneLevel; }
+    void setSettingsScreenTemporaryMicrophoneSoundLevel(const QVariant& v) { m_tempMicrophoneLevel = v; }
+    QVariant settingsScreenTemporarySpeakerSoundLevel() const { return m_tempSpeakerLevel; }
+    void setSettingsScreenTemporarySpeakerSoundLevel(const QVariant& v) { m_tempSpeakerLevel = v; }
+    QVariant settingsScreenTemporaryRingingSoundLevel() const { return m_tempRingingLevel; }
+    void setSettingsScreenTemporaryRingingSoundLevel(const QVariant& v) { m_tempRingingLevel = v; }
+    QVariant settingsScreenTemporaryNotificationSoundLevel() const { return m_tempNotificationLevel; }
+    void setSettingsScreenTemporaryNotificationSoundLevel(const QVariant& v) { m_tempNotificationLevel = v; }
+    QString callAsBLAExtension() const { return m_callAsBLAExtension; }
+    void setCallAsBLAExtension(const QString& v) { m_callAsBLAExtension = v; }
+    bool autoRevertToDefaultLineAppearance() const { return m_autoRevertToDefaultLineAppearance; }
+    void setAutoRevertToDefaultLineAppearance(bool v) { m_autoRevertToDefaultLineAppearance = v; }
+    std::optional<qint64> engagementBarEdge() const { return m_engagementBarEdge; }
+    void setEngagementBarEdge(std::optional<qint64> v) { m_engagementBarEdge = v; }
+    quint64 sharedControlMode() const { return m_sharedControlMode; }
+    void setSharedControlMode(quint64 v) { m_sharedControlMode = v; }
+    bool firstLogIn() const { return m_firstLogIn; }
+    void setFirstLogIn(bool v) { m_firstLogIn = v; }
+    bool sharedControlReminderNotificationEnabled() const { return m_sharedControlReminderNotificationEnabled; }
+    void setSharedControlReminderNotificationEnabled(bool v) { m_sharedControlReminderNotificationEnabled = v; }
+    bool otherPhoneTCModeReminderNotificationEnabled() const { return m_otherPhoneTCModeReminderNotificationEnabled; }
+    void setOtherPhoneTCModeReminderNotificationEnabled(bool v) { m_otherPhoneTCModeReminderNotificationEnabled = v; }
+    QString lastCallForwardingDestination() const { return m_lastCallForwardingDestination; }
+    void setLastCallForwardingDestination(const QString& v) { m_lastCallForwardingDestination = v; }
+
+private:
+    void setupLocalVQXItems();
+    std::shared_ptr<VQXLXSDConfigItemBool>* slotForSelector(const QString& selector);
+    void syncAndReset(std::shared_ptr<VQXLXSDConfigurationData> configuration, bool fullReset);
+
+    std::shared_ptr<VQX3FileManager> m_fileManager;
+    qint64 m_autoAwayTime = 0;
+    bool m_pauseITunesOnCall = false;
+    bool m_tutorialDisabled = false;
+    bool m_emojisAnimation = true;
+    bool m_defaultApplicationForTelephoneServices = false;
+    quint64 m_contactDisplayOrder = 0;
+    qint64 m_contactSortOrder = 0;
+    qint64 m_contactDefaultNumber = 0;
+    bool m_useLocalContacts = false;
+    bool m_messagingAddressValidation = false;
+    bool m_applicationAutoStart = false;
+    qint64 m_mainWindowCloseAction = 0;
+    qint64 m_qibWindowAppearanceType = 0;
+    qint64 m_engagementBarVisibilityType = 0;
+    QString m_microphone;
+    QString m_speaker;
+    QString m_camera;
+    QString m_ringingDevice;
+    QString m_notificationDevice;
+    bool m_nexboardVideoCalling = false;
+    qint64 m_maxVideoResolution = 0;
+    bool m_muteSpeakerWhenJoiningMeeting = false;
+    bool m_playQibNotificationSound = false;
+    qint64 m_callPickupNotificationType = 0;
+    QVariantMap m_nexboardSettings;
+    QVariant m_tempMicrophoneLevel;
+    QVariant m_tempSpeakerLevel;
+    QVariant m_tempRingingLevel;
+    QVariant m_tempNotificationLevel;
+    QString m_callAsBLAExtension;
+    bool m_autoRevertToDefaultLineAppearance = false;
+    std::optional<qint64> m_engagementBarEdge = 3;
+    quint64 m_sharedControlMode = 0;
+    bool m_firstLogIn = false;
+    bool m_sharedControlReminderNotificationEnabled = false;
+    bool m_otherPhoneTCModeReminderNotificationEnabled = false;
+    QString m_lastCallForwardingDestination;
+    std::shared_ptr<VQXLXSDConfigItemBool> m_outlookAddon;
+    std::shared_ptr<VQXLXSDConfigItemBool> m_muteMicItem;
+    std::shared_ptr<VQXLXSDConfigItemBool> m_blockCameraItem;
+    QVariantMap m_configurationsWithChanges;
+};

@@ -1,0 +1,94 @@
+#include "VQX3ConfigFactory.h"
+
+#include "VQX3Config.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3FileManager.h"
+
+#include <QFile>
+
+namespace {
+
+std::optional<QVariantMap> dictionaryAtPath(const QString& path) {
+    if (path.isEmpty() || !QFile::exists(path)) {
+        return std::nullopt;
+    }
+    const QVariant value = PropertyList::readFile(path);
+    if (value.typeId() != QMetaType::QVariantMap) {
+        return std::nullopt;
+    }
+    return value.toMap();
+}
+
+} // namespace
+
+VQX3ConfigFactory::VQX3ConfigFactory(std::shared_ptr<VQX3FileManager> fileManager)
+    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<VQX3FileManager>()) {
+    auto& center = NotificationCenter::defaultCenter();
+    auto forward = [this](const Notification&) { libraryDidUpdateConfiguration(); };
+    m_willReloginToken = std::make_unique<ObserverToken>(center.addObserver(
+        VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWillReloginClientNotification, forward, this));
+    m_wantReloginToken = std::make_unique<ObserverToken>(center.addObserver(
+        VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification, forward, this));
+}
+
+VQX3ConfigFactory::~VQX3ConfigFactory() = default;
+
+std::shared_ptr<VQX3Config> VQX3ConfigFactory::currentConfig() {
+    std::lock_guard lock(m_mutex);
+    if (!m_config) {
+        m_config = savedConfig();
+    }
+    return m_config;
+}
+
+void VQX3ConfigFactory::reloadCurrentConfig() {
+    std::lock_guard lock(m_mutex);
+    m_config.reset();
+}
+
+std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
+    std::lock_guard lock(m_mutex);
+    const auto dictionary = dictionaryAtPath(m_fileManager->configurationFilePath());
+    if (!dictionary) {
+        return defaultConfig();
+    }
+    auto config = std::make_shared<VQX3Config>(*dictionary, m_fileManager);
+    if (config->maxVideoResolution() == 7) {
+        config->setMaxVideoResolution(6);
+        config->save();
+    }
+    return config;
+}
+
+std::shared_ptr<VQX3Config> VQX3ConfigFactory::defaultConfig() {
+    const auto dictionary = dictionaryAtPath(m_fileManager->configurationFileTemplatePath());
+    return dictionary ? std::make_shared<VQX3Config>(*dictionary, m_fileManager)
+                      : std::make_shared<VQX3Config>(m_fileManager);
+}
+
+bool VQX3ConfigFactory::removeConfigFile() {
+    const QString path = m_fileManager->configurationFilePath();
+    QFile file(path);
+    if (path.isEmpty() || !file.exists()) {
+        return true;
+    }
+    if (!file.remove()) {
+        VQX3Log::error("[%@] Cannot remove config file: %@ error: %@", ClassName, path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void VQX3ConfigFactory::libraryDidUpdateConfiguration() {
+    std::shared_ptr<VQX3Config> current;
+    {
+        std::lock_guard lock(m_mutex);
+        current = m_config;
+    }
+    if (current) {
+        current->autoconfigDidUpdate();
+    }
+}

@@ -1,0 +1,51 @@
+// Configuration links.
+
+#include "Sources/Configuration/VQX3ConfigurationURLParser.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(ConfigurationURLParserTest, Links) {
+    struct Case {
+        const char* link;
+        bool valid;
+        const char* address;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"VORNU:///CONFIG?host.example.org/settings.xml&RESET", true, "https://host.example.org/settings.xml", true},
+        {"vornu:config?http://host.example.org/a.xml", true, "http://host.example.org/a.xml", false},
+        {"vornu://config?intranet/settings", true, "intranet/settings", false},
+        {"vornu://config", false, "", false},
+        {"vornu://config?", false, "", false},
+        {"vornu://config?a.example.org&&reset&bogus", true, "https://a.example.org", true},
+        // An encoded "&" stays part of the address, an encoded space is decoded.
+        {"vornu://config?a.example.org/s.xml%3Fuser%3Dx%26y&reset", true, "https://a.example.org/s.xml?user=x&y", true},
+        {"vornu://config?a.example.org/my%20file.xml", true, "https://a.example.org/my file.xml", false},
+        {"vornu://config?a.example.org/%zz", false, "", false},
+        {"https://config?a.example.org", false, "", false},
+        {"vornu://im?a.example.org", false, "", false},
+        {"", false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto data = VQX3ConfigurationURLParser::parse(QString::fromUtf8(c.link));
+        ASSERT_EQ(data != nullptr, c.valid);
+        if (data) {
+            EXPECT_EQ(data->action, 1u);
+            EXPECT_EQ(data->configurationFileURL, QString::fromUtf8(c.address));
+            EXPECT_EQ(data->shouldReset, c.reset);
+        }
+    }
+}
+
+TEST(ConfigurationURLParserTest, LogsRefusalsAndSkippedParameters) {
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(VQX3ConfigurationURLParser::parse(QStringLiteral("vornu://config?%zz")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Invalid URL - Unsupported action!"), KXULogLevel::Error));
+    EXPECT_TRUE(VQX3ConfigurationURLParser::parse(QUrl(QStringLiteral("vornu://config?a.example.org&&bogus"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("Invalid URL - Invalid parameter: ''"), KXULogLevel::Warn));
+    EXPECT_TRUE(log.contains(QStringLiteral("Skipping unsupported parameter: 'bogus'"), KXULogLevel::Warn));
+    EXPECT_EQ(VQX3ConfigurationURLParser::actionForString(QStringLiteral("config")), 1u);
+    EXPECT_EQ(VQX3ConfigurationURLParser::actionForString(QStringLiteral("Config")), 0u);
+}

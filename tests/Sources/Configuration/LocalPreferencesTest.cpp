@@ -1,0 +1,211 @@
+// Local preferences, their factory and the published configuration state.
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationStateManager.h"
+#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Core/VQX3FileManager.h"
+#include "support/TestSupport.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap fileContents() { return PropertyList::readFile(VQX3FileManager().configurationFilePath()).toMap(); }
+
+std::shared_ptr<VQXLXSDConfigurationData> libraryWith(const QString& mute, const QString& block) {
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    data->setValueForKeyPath(QStringLiteral("userPreferences.muteMicWhenJoiningMeeting"), mute);
+    data->setValueForKeyPath(QStringLiteral("userPreferences.blockCameraWhenJoiningMeeting"), block);
+    return data;
+}
+
+} // namespace
+
+TEST(LocalPreferencesTest, AbsentKeysAndRoundTrip) {
+    VQX3Config empty{QVariantMap()};
+    EXPECT_TRUE(empty.emojisAnimation());
+    ASSERT_TRUE(empty.engagementBarEdge().has_value());
+    EXPECT_EQ(*empty.engagementBarEdge(), 3);
+    EXPECT_TRUE(empty.nexboardSettings().isEmpty());
+    VQX3Config badDashboard{QVariantMap{{VQX3Config::NexboardSettingsKey, QStringLiteral("x")}}};
+    EXPECT_TRUE(badDashboard.nexboardSettings().isEmpty());
+
+    VQX3Config config;
+    config.setSpeaker(QStringLiteral("Desk speaker"));
+    config.setFirstLogIn(true);
+    config.setSharedControlMode(2);
+    config.setMaxVideoResolution(5);
+    config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant(false));
+    ASSERT_TRUE(config.save());
+
+    const QVariantMap file = fileContents();
+    EXPECT_EQ(file.value(QStringLiteral("microphone")), QVariant(QString()));
+    EXPECT_TRUE(file.contains(QStringLiteral("microphone")));
+    EXPECT_FALSE(file.contains(QStringLiteral("callAsBLAExtensions")));
+    EXPECT_TRUE(file.value(QStringLiteral("applicationFirstLogIn")).toBool());
+    EXPECT_FALSE(file.contains(QStringLiteral("firstLogIn")));
+
+    VQX3Config back{file};
+    EXPECT_EQ(back.microphone(), QString(QLatin1String("")));
+    EXPECT_FALSE(back.microphone().isNull());
+    EXPECT_EQ(back.speaker(), QStringLiteral("Desk speaker"));
+    EXPECT_TRUE(back.firstLogIn());
+    EXPECT_EQ(back.sharedControlMode(), 2u);
+    EXPECT_EQ(back.maxVideoResolution(), 5);
+    EXPECT_TRUE(back.callAsBLAExtension().isNull());
+    EXPECT_TRUE(back.configurationsWithChanges().value(VQX3Config::MuteMicrophoneWhenJoiningMeetingKey).toBool());
+    EXPECT_EQ(back.toDictionary(), config.toDictionary());
+}
+
+TEST(LocalPreferencesTest, SoftResetKeepsUserChangesFullResetAppliesLibrary) {
+    VQX3Config config;
+    // The user turned muting off and blocking on; the library says mute, do not block.
+    config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant(false));
+    config.setBlockCameraWhenJoiningMeetingItem(QVariant(true));
+    config.syncVQXItemsAndSoftResetValuesWithVQXLConfig(libraryWith(QStringLiteral("true"), QString()));
+    EXPECT_FALSE(config.muteMicrophoneWhenJoiningMeeting());
+    EXPECT_TRUE(config.blockCameraWhenJoiningMeeting()) << "an empty library value does not override the user";
+
+    config.syncVQXItemsAndResetValuesWithVQXLConfig(libraryWith(QStringLiteral("true"), QString()));
+    EXPECT_TRUE(config.muteMicrophoneWhenJoiningMeeting());
+    EXPECT_FALSE(config.blockCameraWhenJoiningMeeting()) << "the default fills in on a full reset";
+    EXPECT_FALSE(config.configurationsWithChanges().value(VQX3Config::MuteMicrophoneWhenJoiningMeetingKey).toBool());
+    EXPECT_FALSE(fileContents().value(QStringLiteral("muteMicrophoneWhenJoiningMeeting")).isNull());
+
+    // Values the user never changed follow the library on a soft reset, any letter case.
+    for (const auto& [text, expected] : std::vector<std::pair<QString, bool>>{
+             {"YES", true}, {"no", false}, {"True", true}, {"1", true}, {"0", false}}) {
+        config.syncVQXItemsAndSoftResetValuesWithVQXLConfig(libraryWith(text, text));
+        EXPECT_EQ(config.muteMicrophoneWhenJoiningMeeting(), expected) << text.toStdString();
+        EXPECT_EQ(config.blockCameraWhenJoiningMeeting(), expected) << text.toStdString();
+    }
+    config.syncVQXItemsAndSoftResetValuesWithVQXLConfig(libraryWith(QStringLiteral("off"), QString()));
+    EXPECT_FALSE(config.muteMicrophoneWhenJoiningMeeting()) << "an unknown text changes nothing";
+    EXPECT_FALSE(config.blockCameraWhenJoiningMeeting()) << "an unchanged value takes the default";
+
+    auto locked = libraryWith(QStringLiteral("yes"), QStringLiteral("no"));
+    locked->itemForKeyPath(QStringLiteral("userPreferences.muteMicWhenJoiningMeeting"))->setLocked(true);
+    config.syncVQXItemsAndSoftResetValuesWithVQXLConfig(locked);
+    EXPECT_TRUE(config.muteMicrophoneWhenJoiningMeetingItem()->locked());
+    EXPECT_FALSE(config.blockCameraWhenJoiningMeetingItem()->locked());
+}
+
+TEST(LocalPreferencesTest, FactoryCurrentObjectTemplateAndLevelSeven) {
+    auto files = std::make_shared<VQX3FileManager>();
+    VQX3ConfigFactory factory(files);
+    const QString path = files->configurationFilePath();
+
+    auto first = factory.currentConfig();
+    EXPECT_TRUE(first->firstLogIn()) << "the template's values";
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(factory.currentConfig(), first);
+    EXPECT_TRUE(factory.removeConfigFile());
+
+    first->setMaxVideoResolution(7);
+    ASSERT_TRUE(first->save());
+    factory.reloadCurrentConfig();
+    auto second = factory.currentConfig();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->maxVideoResolution(), 6);
+    EXPECT_EQ(fileContents().value(VQX3Config::MaxVideoResolutionKey).toLongLong(), 6);
+
+    // A library update reaches only the current object; the earlier one does not write.
+    first->setMuteMicrophoneWhenJoiningMeeting(false);
+    first->setCamera(QStringLiteral("stale"));
+    second->setCamera(QStringLiteral("current"));
+    NotificationCenter::defaultCenter().post(
+        VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWillReloginClientNotification);
+    EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("current"));
+    factory.defaultConfig()->setCamera(QStringLiteral("template"));
+    NotificationCenter::defaultCenter().post(
+        VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
+    EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("current"));
+
+    EXPECT_TRUE(factory.removeConfigFile());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
+    auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled"), true);
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("sip.example.org"));
+    data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.httpUaEnabled"), true);
+    client->configurationManager()->setConfigurationData(data);
+
+    auto manager = VQX3ConfigurationStateManager::sharedInstance();
+    manager->setClientBlock([client] { return client; });
+    int connection = 1;
+    manager->setConnectionStateBlock([&connection] { return connection; });
+    EXPECT_EQ(manager->state(), VQX3ConfigurationState::Checked);
+
+    VQX3PublishedConfiguration published;
+    auto reload = [&published] { EXPECT_TRUE(published.loadFromFile()); };
+
+    TestSupport::LogCapture log;
+    manager->setState(VQX3ConfigurationState::Changed);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("ConfigurationState")),
+              QStringLiteral("changed"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Configuration state changed from 'Checked' to 'Changed'")));
+    reload();
+    EXPECT_EQ(published.SIPDomain(), QStringLiteral("sip.example.org"));
+    EXPECT_TRUE(published.razuruCapable());
+    EXPECT_FALSE(published.SIPReady()) << "not connected yet";
+
+    connection = 3;
+    manager->setState(VQX3ConfigurationState::Changed);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& line) { return line.second.contains(QStringLiteral("state changed")); }),
+              1);
+    reload();
+    EXPECT_TRUE(published.SIPReady()) << "the same state still republishes";
+
+    manager->setState(VQX3ConfigurationState::Invalid);
+    reload();
+    EXPECT_TRUE(published.SIPDomain().isEmpty());
+    EXPECT_FALSE(published.SIPReady());
+    EXPECT_FALSE(published.razuruCapable());
+    EXPECT_TRUE(published.isRazuRuOnly());
+
+    connection = 1;
+    manager->setState(VQX3ConfigurationState::Checked);
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(QStringLiteral("ConfigurationState")));
+    reload();
+    EXPECT_TRUE(published.SIPReady()) << "checked means registered";
+
+    manager->removeTemporaryPublishedConfiguration();
+    EXPECT_TRUE(QFile::exists(published.persistentFilePath())) << "a non-temporary file stays";
+    // A temporary file is removed; when the default meet-me data cannot be read, the
+    // previous file stays as it was.
+    manager->publishTemporaryRazuRuOnlyConfiguration();
+    reload();
+    if (published.isTemporary()) {
+        manager->removeTemporaryPublishedConfiguration();
+        EXPECT_FALSE(QFile::exists(published.persistentFilePath()));
+    } else {
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Failed to load default RazuRuOnly configuration"), KXULogLevel::Error));
+        EXPECT_TRUE(published.SIPReady());
+    }
+    published.setTemporary(true);
+    ASSERT_TRUE(published.saveToFile());
+    manager->removeTemporaryPublishedConfiguration();
+    EXPECT_FALSE(QFile::exists(published.persistentFilePath()));
+    manager->removeTemporaryPublishedConfiguration();
+}
