@@ -2,7 +2,9 @@
 
 #include "VQX3ErrorCenter.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -15,6 +17,10 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QLabel>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -325,4 +331,176 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
     static const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
     return font;
+}
+
+VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("VQX3AutomationErrorCenterTableView"));
+    setFixedWidth(ListWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(palette);
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications())
+        if (shouldDisplayErrorNotification(entry))
+            addErrorNotification(entry);
+    auto& center = NotificationCenter::defaultCenter();
+    const auto observe = [&](const QString& name,
+                             void (VQX3ErrorCenterViewController::*handler)(const VQX3ErrorNotificationPtr&)) {
+        m_observers.push_back(
+            std::make_unique<ObserverToken>(center.addObserver(name, [this, handler](const Notification& notification) {
+                (this->*handler)(notification.userInfo.value(VQX3ErrorCenterNotificationObjectKey)
+                                     .value<VQX3ErrorNotificationPtr>());
+            })));
+    };
+    observe(VQX3ErrorCenterDidAddNotification, &VQX3ErrorCenterViewController::errorCenterDidAdd);
+    observe(VQX3ErrorCenterDidRemoveNotification, &VQX3ErrorCenterViewController::errorCenterDidRemove);
+    observe(VQX3ErrorCenterDidUpdateNotification, &VQX3ErrorCenterViewController::errorCenterDidUpdate);
+    reloadData();
+}
+
+VQX3ErrorCenterViewController::~VQX3ErrorCenterViewController() {
+    if (m_refreshTimer)
+        m_refreshTimer->cancel();
+}
+
+VQX3ErrorNotificationPtr VQX3ErrorCenterViewController::errorNotificationAtRow(int row) const {
+    if (row < 0)
+        return nullptr;
+    if (row < numberOfErrors())
+        return m_errorNotifications[row];
+    row -= numberOfErrors();
+    return row < numberOfInfoErrors() ? m_infoNotifications[row] : nullptr;
+}
+
+bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (!notification)
+        return false;
+    if (notification->type() == 107) {
+        // A cloud request is listed once the stored password was refused.
+        const auto data = notification->credentialErrorData();
+        if (data && data->challenge)
+            return data->challenge->challenge().failureCount() != 0;
+    }
+    return true;
+}
+
+bool VQX3ErrorCenterViewController::errorNotificationAlreadyExists(const VQX3ErrorNotificationPtr& notification) const {
+    return m_errorNotifications.contains(notification) || m_infoNotifications.contains(notification);
+}
+
+void VQX3ErrorCenterViewController::addErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (VQX3ErrorCenter::errorNotificationIsInformational(notification))
+        m_infoNotifications.append(notification);
+    else
+        m_errorNotifications.append(notification);
+}
+
+void VQX3ErrorCenterViewController::removeErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    m_errorNotifications.removeAll(notification);
+    m_infoNotifications.removeAll(notification);
+}
+
+void VQX3ErrorCenterViewController::errorCenterDidAdd(const VQX3ErrorNotificationPtr& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidAddNotification:"));
+    const bool exists = errorNotificationAlreadyExists(notification);
+    const bool display = shouldDisplayErrorNotification(notification);
+    if (notification && display && !exists) {
+        addErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    } else {
+        VQX3Log::info("[%@] Should not add error notification: %@ notifAlreadyExists=%hhd shouldDisplayNotif=%hhd",
+                      ClassName, notification ? QString::number(notification->type()) : QStringLiteral("(null)"),
+                      exists, display);
+    }
+}
+
+void VQX3ErrorCenterViewController::errorCenterDidRemove(const VQX3ErrorNotificationPtr& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidRemoveNotification:"));
+    if (notification && errorNotificationAlreadyExists(notification)) {
+        removeErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    }
+}
+
+void VQX3ErrorCenterViewController::errorCenterDidUpdate(const VQX3ErrorNotificationPtr& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidUpdateNotification:"));
+    if (!notification)
+        return;
+    const bool exists = errorNotificationAlreadyExists(notification);
+    const bool display = shouldDisplayErrorNotification(notification);
+    if (exists && display) {
+        refreshUIAndNotifyDelegate(false);
+    } else if (exists) {
+        removeErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    } else if (display) {
+        addErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    } else {
+        VQX3Log::info("[%@] Should not display error notification: %@", ClassName,
+                      QString::number(notification->type()));
+    }
+}
+
+void VQX3ErrorCenterViewController::refreshUIAndNotifyDelegate(bool notify) {
+    VQX3Log::info("[%@] refreshUIAndNotifyDelegate: %hhd refreshInProgress: %hhd", ClassName, notify,
+                  refreshInProgress());
+    // A refresh that falls in with a scheduled one keeps its wish to notify.
+    m_pendingNotify = m_pendingNotify || notify;
+    if (m_refreshTimer)
+        return;
+    std::weak_ptr<int> alive = m_alive;
+    m_refreshTimer = Clock::current().schedule(RefreshDelay, false, [this, alive] {
+        if (!alive.lock())
+            return;
+        const bool notifyNow = m_pendingNotify;
+        m_pendingNotify = false;
+        m_refreshTimer = nullptr;
+        VQX3Log::info("[%@] refreshUIAndNotifyDelegate: %hhd block dispatched", ClassName, notifyNow);
+        reloadData();
+        if (notifyNow)
+            if (auto delegate = m_delegate.lock())
+                delegate->numberOfErrorNotificationsDidChange(numberOfRows());
+    });
+}
+
+int VQX3ErrorCenterViewController::rowHeightForNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (!notification)
+        return MinimumRowHeight;
+    QTextDocument document;
+    document.setDefaultFont(notificationDescriptionFont());
+    document.setDocumentMargin(0);
+    document.setHtml(attributedDescriptionForNotification(notification));
+    document.setTextWidth(notification->isUserActionable() ? 191 : 211);
+    return std::max(MinimumRowHeight, int(std::ceil(document.size().height())) + 24);
+}
+
+int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
+    int height = 0;
+    for (int row = 0; row < numberOfRows(); ++row)
+        height += rowHeightForNotification(errorNotificationAtRow(row));
+    return std::min(height, MaximumListHeight);
+}
+
+void VQX3ErrorCenterViewController::reloadData() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int row = 0; row < numberOfRows(); ++row) {
+        const auto entry = errorNotificationAtRow(row);
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField"));
+        label->setTextFormat(Qt::RichText);
+        label->setWordWrap(true);
+        label->setFont(notificationDescriptionFont());
+        label->setText(attributedDescriptionForNotification(entry));
+        label->setContentsMargins(44, 12, entry->isUserActionable() ? 45 : 25, 12);
+        label->setFixedHeight(rowHeightForNotification(entry));
+        m_rows->addWidget(label);
+    }
+    setFixedHeight(std::max(computeErrorViewHeight(), 1));
 }

@@ -1,6 +1,7 @@
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -10,6 +11,9 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,60 @@ TEST(ErrorCenterTexts, OAuthServicesPhrase) {
     EXPECT_EQ(Texts::textForNotification(entry(111)).description,
               "Sign in is required for Auto-Configuration, Multimedia Messaging and Device Services.");
     EXPECT_EQ(Texts::textForNotification(entry(112)).title, "Vornu Authorization Unavailable");
+}
+
+struct CountDelegate : VQX3ErrorCenterViewControllerDelegate {
+    QList<int> counts;
+    void numberOfErrorNotificationsDidChange(int count) override { counts << count; }
+};
+
+TEST(ErrorCenterList, FollowsCenterAndCoalescesRefreshes) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    center.addNotification(70); // informational
+    VQX3ErrorCenterViewController list;
+    auto delegate = std::make_shared<CountDelegate>();
+    list.setViewControllerDelegate(delegate);
+    center.addNotification(22);
+    center.addNotification(13, QVariant::fromValue(Error(KXErrorDomain, 3)));
+    EXPECT_EQ(list.numberOfErrors(), 2);
+    EXPECT_EQ(list.numberOfInfoErrors(), 1);
+    EXPECT_EQ(list.errorNotificationAtRow(0)->type(), 22);
+    EXPECT_EQ(list.errorNotificationAtRow(2)->type(), 70);
+    EXPECT_FALSE(list.errorNotificationAtRow(3));
+    clock->advance(1.0);
+    EXPECT_EQ(delegate->counts, QList<int>({3}));
+
+    // An update without notify followed by a removal within the same second still
+    // tells the delegate the new count.
+    center.addNotification(13, QVariant::fromValue(Error(KXErrorDomain, 4)));
+    center.removeNotification(22);
+    clock->advance(1.0);
+    EXPECT_EQ(delegate->counts, QList<int>({3, 2}));
+
+    EXPECT_GE(VQX3ErrorCenterViewController::rowHeightForNotification(center.notification(13)), 54);
+    EXPECT_EQ(list.computeErrorViewHeight(),
+              VQX3ErrorCenterViewController::rowHeightForNotification(center.notification(13)) +
+                  VQX3ErrorCenterViewController::rowHeightForNotification(center.notification(70)));
+    Clock::setCurrent(nullptr);
+}
+
+TEST(ErrorCenterList, Screenshot) {
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    center.addNotification(22);
+    center.addNotification(106);
+    center.addNotification(70);
+    VQX3ErrorCenterViewController list;
+    list.show();
+    TestSupport::processEvents();
+    const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
+                            : QDir::homePath();
+    const QImage image = list.grab().toImage();
+    EXPECT_TRUE(image.save(dir + "/error-center-list.png"));
+    EXPECT_EQ(image.width(), 280);
+    EXPECT_EQ(list.height(), list.computeErrorViewHeight());
 }
 
 } // namespace
