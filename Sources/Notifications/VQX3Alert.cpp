@@ -129,6 +129,7 @@ void VQX3Alert::showInWindow(QWidget* window) {
     delete m_panel.data();
     buildPanel(window);
     m_panel->show();
+    m_selfWhileShown = shared_from_this();
     delete m_hostWatcher.data();
     std::weak_ptr<VQX3Alert> weak = weak_from_this();
     m_hostWatcher = new HostCloseWatcher(window, [weak] {
@@ -147,8 +148,12 @@ void VQX3Alert::hostWillClose() {
     auto delegate = m_delegate.lock();
     if (delegate)
         delegate->alertDidDisappear(*this);
+    auto self = shared_from_this();
+    m_selfWhileShown = nullptr;
     if (m_restore && delegate)
-        delegate->alertParentWindowWillClose(shared_from_this());
+        delegate->alertParentWindowWillClose(self);
+    else
+        close(ClosedByProgramIndex); // its caller still hears back
 }
 
 bool VQX3Alert::isShown() const { return !m_closed && m_panel && m_panel->isVisible(); }
@@ -179,6 +184,7 @@ bool VQX3Alert::close(qint64 index) {
             delegate->alertDidDisappear(*this);
     auto handler = std::move(m_buttonHandler);
     m_buttonHandler = nullptr;
+    m_selfWhileShown = nullptr;
     if (handler)
         handler(index);
     return true;

@@ -94,6 +94,8 @@ private:
     QPointer<QWidget> m_panel;
     QPointer<QObject> m_hostWatcher;
     std::weak_ptr<VQX3AlertDelegate> m_delegate;
+    // An alert on screen keeps itself alive, as a shown window does, until it closes.
+    std::shared_ptr<VQX3Alert> m_selfWhileShown;
     bool m_restore = false;
     int m_retryAttempts = 0;
     bool m_closed = false;

@@ -156,7 +156,8 @@ void VQX3ErrorCenter::removeNotification(VQX3ErrorNotificationType type) {
     removeNotificationObject(findNotification(type));
 }
 
-void VQX3ErrorCenter::removeNotificationObject(const VQX3ErrorNotificationPtr& notification) {
+void VQX3ErrorCenter::removeNotificationObject(const VQX3ErrorNotificationPtr& entry) {
+    const VQX3ErrorNotificationPtr notification = entry; // the caller's reference may point into the list
     if (!notification || !m_notificationsArray.contains(notification))
         return;
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("removeNotificationObject:"));

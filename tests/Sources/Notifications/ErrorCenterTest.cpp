@@ -57,6 +57,7 @@ TEST(ErrorCenter, AddUpdateRemoveAndCredentialPairs) {
     center.addNotification(3);
     EXPECT_EQ(recorder.events, QStringList({"add:70", "remove:70", "add:3"}));
     recorder.events.clear();
+    recorder.objects.clear();
     center.addNotification(70); // a missing type never removes the rejected one
     EXPECT_TRUE(center.hasNotification(3));
     EXPECT_TRUE(center.hasNotification(70));
@@ -76,7 +77,8 @@ TEST(ErrorCenter, AddUpdateRemoveAndCredentialPairs) {
     EXPECT_TRUE(recorder.events.isEmpty());
     EXPECT_EQ(center.notifications().size(), 3);
     center.clearNotifications();
-    EXPECT_EQ(recorder.events, QStringList({"remove:13", "remove:70", "remove:3"}));
+    EXPECT_EQ(recorder.events, QStringList({"remove:13", "remove:70", "remove:3"}))
+        << recorder.events.join(",").toStdString();
 }
 
 TEST(ErrorCenter, AnalyticsOnFirstAndLastEntry) {
@@ -167,8 +169,8 @@ TEST(ErrorCenter, TypeForChallengeAndService) {
     center.removeChallengeErrorNotification(challengeFor("VornuPrukService"));
     center.removeChallengeErrorNotification(challengeFor("VornuOAuthService"));
     center.removeChallengeErrorNotification(challengeFor("VornuUnifiedLogin"));
-    EXPECT_EQ(recorder.events,
-              QStringList({"remove:3", "remove:108", "remove:107", "remove:112", "remove:111", "remove:1"}));
+    EXPECT_EQ(recorder.events, QStringList({"remove:3", "remove:70", "remove:108", "remove:107", "remove:112",
+                                            "remove:111", "remove:1"}));
 }
 
 TEST(ErrorCenter, ReplacedCredentialRequestIsCancelled) {
