@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Notifications/VQX3CredentialErrorData.h"
+
 #include "Platform/VQXLibrary/VQXLClientDelegate.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 
@@ -23,13 +25,6 @@ inline const QString VQXLClientReceivedNewConfigurationSourceKey =
 inline const QString VQXLClientDidStartLoginNotification = QStringLiteral("VQXLClientDidStartLoginNotification");
 inline const QString VQXLClientDidLoginNotification = QStringLiteral("VQXLClientDidLoginNotification");
 inline const QString VQXLClientDidShutdownNotification = QStringLiteral("VQXLClientDidShutdownNotification");
-
-// Data of a parked credential request: the challenge and the library's completion,
-// so that the request can be answered later from the error center or the settings.
-struct VQX3CredentialErrorData {
-    std::shared_ptr<VQXLChallenge> challenge;
-    VQXLClientDelegate::CredentialCompletion completionHandler;
-};
 
 // The application's answer to the client library: turns its requests into sign-in
 // steps, routes credential requests by service, republishes its events and hands

@@ -1,72 +1,433 @@
 #include "VQX3AlertHandler.h"
 
+#include "VQX3BaseWindow.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QPointer>
-
-#include <memory>
+#include <QApplication>
+#include <QWidget>
 
 namespace {
 
-std::unique_ptr<VQX3AlertHandler>& sharedSlot() {
-    static std::unique_ptr<VQX3AlertHandler> slot;
-    return slot;
+std::shared_ptr<VQX3AlertHandler>& sharedStorage() {
+    static std::shared_ptr<VQX3AlertHandler> instance;
+    return instance;
 }
 
-QList<QPointer<QMessageBox>>& openBoxes() {
-    static QList<QPointer<QMessageBox>> boxes;
-    return boxes;
+QList<VQX3AlertButtonModel> modelsForTitles(const QStringList& titles) {
+    QList<VQX3AlertButtonModel> models;
+    for (const QString& title : titles)
+        models.append(VQX3AlertButtonModel(title));
+    return models;
+}
+
+QString dismissTitle() { return VQX3AlertHandler::titleForButtonType(1); }
+
+VQX3AlertHostCandidate candidateFor(const QWidget* window) {
+    VQX3AlertHostCandidate candidate;
+    candidate.identifier = window->objectName();
+    candidate.visible = window->isVisible();
+    candidate.alpha = window->windowOpacity();
+    if (auto* conference = dynamic_cast<const VQX3ConferenceWindow*>(window))
+        candidate.conferenceCallId = conference->conferenceCallId();
+    return candidate;
+}
+
+bool candidateMatches(const VQX3AlertHostCandidate& window, const QString& identifier,
+                      std::optional<qint64> conferenceId) {
+    if (!window.visible || window.alpha <= 0 || window.identifier != identifier)
+        return false;
+    if (conferenceId && window.conferenceCallId)
+        return *window.conferenceCallId == *conferenceId;
+    return true;
+}
+
+// The application's own windows, in the platform's order, alert panels aside.
+QList<QWidget*> applicationWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isWindow() && widget->objectName() != VQX3AlertWindowIdentifier)
+            windows.append(widget);
+    return windows;
 }
 
 } // namespace
 
-VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_unique<VQX3AlertHandler>();
-        registerSharedInstanceReset([] {
-            for (const auto& box : openBoxes()) {
-                delete box.data();
-            }
-            openBoxes().clear();
-            sharedSlot().reset();
-        });
-    }
-    return *slot;
+struct VQX3AlertHandler::Pending {
+    AlertPtr alert;
+    QString preferredIdentifier;
+    std::shared_ptr<ScheduledTimer> timer;
+};
+
+VQX3ProgressAlertHandle::VQX3ProgressAlertHandle(std::shared_ptr<VQX3Alert> alert, bool alertHasCancelButton)
+    : m_alert(std::move(alert)), m_hasCancel(alertHasCancelButton) {}
+
+VQX3ProgressAlertHandle::~VQX3ProgressAlertHandle() {
+    if (m_alert && !m_hasCancel)
+        closeAlert();
 }
 
-void VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
-                                          const QString& preferredWindowIdentifier, const QString& /*emblemImage*/,
-                                          ButtonHandler buttonHandler) {
-    VQX3Log::debug("[%@] Showing alert '%@' over '%@'", ClassName, title, preferredWindowIdentifier);
-    auto* box = new QMessageBox(QMessageBox::Warning, title, message);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QList<QAbstractButton*> buttons;
-    for (const QString& name : buttonNames) {
-        buttons << box->addButton(name, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+bool VQX3ProgressAlertHandle::closeAlert() {
+    if (!m_alert)
+        return false;
+    auto alert = std::move(m_alert);
+    m_alert = nullptr;
+    return alert->close(VQX3Alert::ClosedByHandleIndex);
+}
+
+VQX3AlertHandler::VQX3AlertHandler()
+    : m_alertWindowsIdentifiers({VQX3MainWindowIdentifier, VQX3ConferenceWindowIdentifier,
+                                 VQX3P2PVideoCallWindowIdentifier, VQX3RoomSystemWindowIdentifier,
+                                 VQX3ConfigurationWindowIdentifier, VQX3LoginWindowIdentifier,
+                                 VQX3SplashScreenWindowIdentifier}) {}
+
+VQX3AlertHandler::~VQX3AlertHandler() {
+    for (const auto& pending : m_pending)
+        if (pending->timer)
+            pending->timer->cancel();
+}
+
+VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
+    static const bool registered = [] {
+        registerSharedInstanceReset([] {
+            if (auto& instance = sharedStorage()) {
+                instance->closeAllAlerts();
+                instance.reset();
+            }
+        });
+        return true;
+    }();
+    (void)registered;
+    auto& instance = sharedStorage();
+    if (!instance)
+        instance = std::make_shared<VQX3AlertHandler>();
+    return *instance;
+}
+
+QString VQX3AlertHandler::titleForButtonType(quint64 type) {
+    switch (type) {
+    case 0:
+        return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK");
+    case 1:
+        return VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss");
+    case 2:
+        return VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel");
+    default:
+        return QString();
     }
-    ++m_openAlerts;
-    openBoxes() << box;
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [this, buttons, buttonHandler](QAbstractButton* button) {
-        --m_openAlerts;
-        if (buttonHandler) {
-            buttonHandler(static_cast<int>(buttons.indexOf(button)));
+}
+
+QString VQX3AlertHandler::emblemForImageType(quint64 type) {
+    return type <= 1 ? QStringLiteral("alert-error-emblem") : QString();
+}
+
+QStringList VQX3AlertHandler::progressAlertDefaultAnimationImages() {
+    QStringList images{QStringLiteral("login-spin")};
+    for (int i = 1; i <= 7; ++i)
+        images.append(QStringLiteral("login-spin%1").arg(i));
+    return images;
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::makeAlert(const QString& title, const QString& message,
+                                                       const QString& emblem, const QList<VQX3AlertButtonModel>& models,
+                                                       VQX3Alert::DontShowAgainHandler dontShowAgain,
+                                                       ButtonHandler handler) {
+    auto alert =
+        std::make_shared<VQX3Alert>(title, message, emblem, models, std::move(dontShowAgain), std::move(handler));
+    alert->setBackgroundColorKey(QStringLiteral("VQX3AlertBackgroundColor"));
+    return alert;
+}
+
+void VQX3AlertHandler::handleError(const Error& error, ButtonHandler buttonHandler) {
+    handleError(error, QString(), std::move(buttonHandler));
+}
+
+void VQX3AlertHandler::handleError(const Error& error, const QString& preferredWindowIdentifier,
+                                   ButtonHandler buttonHandler) {
+    auto alert = makeAlert(VQX3ErrorTranslator::titleForError(error), VQX3ErrorTranslator::descriptionForError(error),
+                           emblemForImageType(0), modelsForTitles({dismissTitle()}), {}, std::move(buttonHandler));
+    showAlert(alert, preferredWindowIdentifier);
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                const QString& preferredWindowIdentifier,
+                                                                ButtonHandler buttonHandler) {
+    return showAlertWithTitle(title, message.isNull() ? QStringLiteral("") : message, QStringList{dismissTitle()},
+                              preferredWindowIdentifier, emblemForImageType(0), std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                const QStringList& buttonNames,
+                                                                const QString& preferredWindowIdentifier,
+                                                                const QString& emblemImage,
+                                                                ButtonHandler buttonHandler) {
+    return showAlertWithTitle(title, message, modelsForTitles(buttonNames), preferredWindowIdentifier, emblemImage,
+                              std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr
+VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
+                                     const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                     VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler,
+                                     ButtonHandler buttonHandler) {
+    auto alert = makeAlert(title, message, emblemImage, modelsForTitles(buttonNames),
+                           std::move(dontShowAgainCheckboxHandler), std::move(buttonHandler));
+    showAlert(alert, preferredWindowIdentifier);
+    return alert;
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                                                const QString& preferredWindowIdentifier,
+                                                                const QString& emblemImage,
+                                                                ButtonHandler buttonHandler) {
+    auto alert = makeAlert(title, message, emblemImage, buttonModels, {}, std::move(buttonHandler));
+    showAlert(alert, preferredWindowIdentifier);
+    return alert;
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                qint64 forConferenceWithId) {
+    auto alert = makeAlert(title, message, emblemForImageType(0), modelsForTitles({dismissTitle()}), {}, {});
+    showAlert(alert, VQX3ConferenceWindowIdentifier, false, forConferenceWithId);
+    return alert;
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+                                                                  quint64 alertButtonType,
+                                                                  ButtonHandler buttonHandler) {
+    return showAlertWithMessage(message, alertImageType, QList<int>{int(alertButtonType)}, QString(),
+                                std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+                                                                  const QList<int>& buttonTypeList,
+                                                                  const QString& preferredWindowIdentifier,
+                                                                  ButtonHandler buttonHandler) {
+    QStringList titles;
+    for (int type : buttonTypeList)
+        titles.append(titleForButtonType(quint64(type)));
+    return showAlertWithMessage(message, alertImageType, titles, preferredWindowIdentifier, std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+                                                                  const QStringList& buttonNames,
+                                                                  const QString& preferredWindowIdentifier,
+                                                                  ButtonHandler buttonHandler) {
+    auto alert = makeAlert(QString(), message, emblemForImageType(alertImageType), modelsForTitles(buttonNames), {},
+                           std::move(buttonHandler));
+    showAlert(alert, preferredWindowIdentifier);
+    return alert;
+}
+
+VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithShadeOnWindow(const QString& identifier) {
+    auto alert =
+        std::make_shared<VQX3Alert>(QStringLiteral(""), QStringLiteral(""), QString(), QList<VQX3AlertButtonModel>(),
+                                    VQX3Alert::DontShowAgainHandler(), [](qint64) {});
+    alert->setBackgroundColorKey(QString());
+    showAlert(alert, identifier);
+    return std::make_shared<VQX3ProgressAlertHandle>(alert, false);
+}
+
+VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(const QString& title, const QString& message,
+                                                                         bool showCancelButton,
+                                                                         const QString& preferredWindowIdentifier,
+                                                                         ButtonHandler completionHandler) {
+    QList<VQX3AlertButtonModel> models;
+    if (showCancelButton)
+        models.append(VQX3AlertButtonModel(titleForButtonType(2)));
+    auto handler = [completionHandler](qint64 index) {
+        if (index != VQX3Alert::ClosedByHandleIndex && completionHandler)
+            completionHandler(index);
+    };
+    auto alert = makeAlert(title, message, QString(), models, {}, handler);
+    alert->setBackgroundColorKey(progressAlertDefaultBackgroundColorKey());
+    alert->setShowsProgress(true);
+    showAlert(alert, preferredWindowIdentifier);
+    return std::make_shared<VQX3ProgressAlertHandle>(alert, showCancelButton);
+}
+
+bool VQX3AlertHandler::windowMatchesIdentifier(const QWidget* window, const QString& identifier,
+                                               std::optional<qint64> conferenceId) {
+    return window && candidateMatches(candidateFor(window), identifier, conferenceId);
+}
+
+int VQX3AlertHandler::hostWindowIndex(const QList<VQX3AlertHostCandidate>& windows, int mainWindow,
+                                      const QString& preferredIdentifier, std::optional<qint64> conferenceId,
+                                      int oldHost, const QStringList& fallbackOrder) {
+    if (!preferredIdentifier.isEmpty()) {
+        for (int i = 0; i < windows.size(); ++i) {
+            if (candidateMatches(windows[i], preferredIdentifier, conferenceId)) {
+                if (i != oldHost)
+                    return i;
+                break;
+            }
         }
+    }
+    if (mainWindow >= 0 && mainWindow < windows.size() && mainWindow != oldHost)
+        return mainWindow;
+    for (const QString& identifier : fallbackOrder) {
+        for (int i = 0; i < windows.size(); ++i) {
+            if (candidateMatches(windows[i], identifier, std::nullopt)) {
+                if (i != oldHost)
+                    return i;
+                break;
+            }
+        }
+    }
+    return -1;
+}
+
+bool VQX3AlertHandler::showAlert(const AlertPtr& alert, const QString& preferredWindowIdentifier) {
+    return showAlert(alert, preferredWindowIdentifier, false, std::nullopt);
+}
+
+bool VQX3AlertHandler::showAlert(const AlertPtr& alert, const QString& preferredWindowIdentifier,
+                                 bool changeParentWindow, std::optional<qint64> conferenceId) {
+    if (!alert || alert->isClosed())
+        return false;
+    const QList<QWidget*> windows = applicationWindows();
+    QList<VQX3AlertHostCandidate> candidates;
+    for (QWidget* window : windows)
+        candidates.append(candidateFor(window));
+    const int mainWindow = windows.indexOf(QApplication::activeWindow());
+    const int oldHost = changeParentWindow ? windows.indexOf(alert->windowToDisplayAlert()) : -1;
+    const int host = hostWindowIndex(candidates, mainWindow, preferredWindowIdentifier, conferenceId,
+                                     changeParentWindow ? (oldHost < 0 ? -2 : oldHost) : -1, m_alertWindowsIdentifiers);
+    if (host < 0) {
+        VQX3Log::error("[%@] Alert handler can't find any window to show alert in!", ClassName);
+        scheduleRetry(alert, preferredWindowIdentifier.isEmpty() ? alert->preferredWindowIdentifier()
+                                                                 : preferredWindowIdentifier);
+        return false;
+    }
+    if (!preferredWindowIdentifier.isEmpty())
+        alert->setPreferredWindowIdentifier(preferredWindowIdentifier);
+    alert->setWindowToDisplayAlert(windows[host]);
+    alert->setDelegate(weak_from_this());
+    alert->setRestoreRetryAttempts(0);
+    bool known = false;
+    for (const auto& entry : m_alertCollection)
+        known = known || entry.lock() == alert;
+    if (!known)
+        m_alertCollection.append(alert);
+    alert->showInWindow(windows[host]);
+    return alert->isShown() || windows[host]->isVisible();
+}
+
+void VQX3AlertHandler::scheduleRetry(const AlertPtr& alert, const QString& preferredIdentifier) {
+    // A caller waits on the handler of every alert, so an alert without a host is
+    // neither dropped nor forgotten: it is tried again and, when no host turns up,
+    // closed as the program would close it.
+    if (alert->restoreRetryAttempts() >= MaximumRetryAttempts) {
+        alert->close(VQX3Alert::ClosedByProgramIndex);
+        return;
+    }
+    alert->setRestoreRetryAttempts(alert->restoreRetryAttempts() + 1);
+    VQX3Log::info("[%@] Alert should be restored - retry attempt:%lu", ClassName,
+                  quint64(alert->restoreRetryAttempts()));
+    auto pending = std::make_shared<Pending>();
+    pending->alert = alert;
+    pending->preferredIdentifier = preferredIdentifier;
+    std::weak_ptr<VQX3AlertHandler> weak = weak_from_this();
+    std::weak_ptr<Pending> weakPending = pending;
+    pending->timer = Clock::current().schedule(RetryDelay, false, [weak, weakPending] {
+        auto self = weak.lock();
+        auto entry = weakPending.lock();
+        if (!self || !entry)
+            return;
+        self->m_pending.removeOne(entry);
+        const int attempts = entry->alert->restoreRetryAttempts();
+        if (!self->showAlert(entry->alert, entry->preferredIdentifier) && attempts >= MaximumRetryAttempts &&
+            !entry->alert->isClosed())
+            entry->alert->close(VQX3Alert::ClosedByProgramIndex);
     });
-    box->open();
+    m_pending.append(pending);
+}
+
+int VQX3AlertHandler::pendingAlertCount() const { return int(m_pending.size()); }
+
+QList<VQX3AlertHandler::AlertPtr> VQX3AlertHandler::openAlerts() const {
+    QList<AlertPtr> alerts;
+    for (const auto& entry : m_alertCollection)
+        if (auto alert = entry.lock(); alert && !alert->isClosed())
+            alerts.append(alert);
+    return alerts;
 }
 
 void VQX3AlertHandler::closeAllAlerts() {
-    for (const auto& box : openBoxes()) {
-        if (box) {
-            box->disconnect();
-            box->close();
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("closeAllAlerts"));
+    const auto collection = m_alertCollection;
+    m_alertCollection.clear();
+    auto pending = m_pending;
+    m_pending.clear();
+    for (const auto& entry : collection)
+        if (auto alert = entry.lock())
+            alert->close(VQX3Alert::ClosedByProgramIndex);
+    for (const auto& entry : pending) {
+        if (entry->timer)
+            entry->timer->cancel();
+        entry->alert->close(VQX3Alert::ClosedByProgramIndex);
+    }
+}
+
+void VQX3AlertHandler::closeAlertForMessage(const QString& message) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("closeAlertForMessage:"));
+    VQX3Log::debug("[%@] Closing alert for message %@", ClassName, message);
+    for (int i = 0; i < m_alertCollection.size(); ++i) {
+        auto alert = m_alertCollection[i].lock();
+        if (alert && alert->message() == message) {
+            m_alertCollection.removeAt(i);
+            alert->close(VQX3Alert::ClosedByProgramIndex);
+            return;
         }
     }
-    openBoxes().clear();
-    m_openAlerts = 0;
+}
+
+void VQX3AlertHandler::closeAlertsForPreferredIdentifier(const QString& identifier) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("closeAlertsForPreferredIdentifier:"));
+    VQX3Log::debug("[%@]  Closing alerts for preferred window identifier %@", ClassName, identifier);
+    QList<AlertPtr> closing;
+    for (int i = m_alertCollection.size() - 1; i >= 0; --i) {
+        auto alert = m_alertCollection[i].lock();
+        if (alert && alert->preferredWindowIdentifier() == identifier) {
+            closing.prepend(alert);
+            m_alertCollection.removeAt(i);
+        }
+    }
+    for (const auto& alert : closing)
+        alert->close(VQX3Alert::ClosedByProgramIndex);
+}
+
+void VQX3AlertHandler::alertWillAppear(VQX3Alert& alert) { requestShadeViewForAlert(alert); }
+
+void VQX3AlertHandler::alertDidDisappear(VQX3Alert& alert) { discardShadeViewForAlert(alert); }
+
+void VQX3AlertHandler::alertParentWindowWillClose(const AlertPtr& alert) {
+    showAlert(alert, alert->preferredWindowIdentifier(), true, std::nullopt);
+}
+
+void VQX3AlertHandler::requestShadeViewForAlert(VQX3Alert& alert) {
+    QWidget* host = alert.windowToDisplayAlert();
+    if (auto* base = dynamic_cast<VQX3BaseWindow*>(host)) {
+        base->requestShadeViewConsumingMouseEvents(false);
+    } else if (host) {
+        m_shadeViews.insert(&alert, VQX3NSWindowExtension::shadeWindow(host));
+    }
+}
+
+void VQX3AlertHandler::discardShadeViewForAlert(VQX3Alert& alert) {
+    QWidget* host = alert.windowToDisplayAlert();
+    if (auto* base = dynamic_cast<VQX3BaseWindow*>(host)) {
+        base->dismissShadeView();
+    } else if (QPointer<QWidget> shade = m_shadeViews.take(&alert); shade) {
+        shade->hide();
+        shade->deleteLater();
+    }
 }

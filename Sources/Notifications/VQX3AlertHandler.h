@@ -1,26 +1,155 @@
 #pragma once
 
+#include "VQX3Alert.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
-// The process-wide alert service: alerts over the application's windows.
-class VQX3AlertHandler {
+class Error;
+class QWidget;
+class ScheduledTimer;
+
+inline const QString VQX3MainWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
+inline const QString VQX3ConferenceWindowIdentifier = QStringLiteral("VQX3ConferenceWindowIdentifier");
+inline const QString VQX3P2PVideoCallWindowIdentifier = QStringLiteral("VQX3P2PVideoCallWindowIdentifier");
+inline const QString VQX3RoomSystemWindowIdentifier = QStringLiteral("VQX3RoomSystemWindowIdentifier");
+inline const QString VQX3ConfigurationWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
+inline const QString VQX3LoginWindowIdentifier = QStringLiteral("VQX3LoginWindowIdentifier");
+inline const QString VQX3SplashScreenWindowIdentifier = QStringLiteral("VQX3SplashScreenWindowIdentifier");
+inline const QString VQX3ConversationWindowIdentifier = QStringLiteral("VQX3ConversationWindowIdentifier");
+inline const QString VQX3DeviceSettingsWindowIdentifier = QStringLiteral("VQX3DeviceSettingsWindowIdentifier");
+
+// The handle of an open progress alert. Closing through the handle reports 999, which
+// the alert's completion handler never receives. A handle of an alert without Cancel
+// closes the alert when it is released.
+class VQX3ProgressAlertHandle {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ProgressAlertHandle");
+    VQX3ProgressAlertHandle() = default;
+    VQX3ProgressAlertHandle(std::shared_ptr<VQX3Alert> alert, bool alertHasCancelButton);
+    ~VQX3ProgressAlertHandle();
+    VQX3ProgressAlertHandle(const VQX3ProgressAlertHandle&) = delete;
+    VQX3ProgressAlertHandle& operator=(const VQX3ProgressAlertHandle&) = delete;
+
+    // False when no alert is held or it had already closed.
+    bool closeAlert();
+    std::shared_ptr<VQX3Alert> alert() const { return m_alert; }
+    bool alertHasCancelButton() const { return m_hasCancel; }
+
+private:
+    std::shared_ptr<VQX3Alert> m_alert;
+    bool m_hasCancel = false;
+};
+
+// What the host search knows of one window, in the platform's order.
+struct VQX3AlertHostCandidate {
+    QString identifier;
+    bool visible = false;
+    double alpha = 1.0;
+    // Set for conference windows only.
+    std::optional<qint64> conferenceCallId;
+};
+
+// The process-wide service for in-window alerts: picks the host window, lays the
+// alert over it, dims it, and hands the pressed button's index to the caller's
+// handler. An alert for which no host window can be found waits for one (tried
+// again 0.5 s apart); when none turns up it is closed with 2147483647, so its caller
+// always hears back. Main thread only.
+class VQX3AlertHandler : public VQX3AlertDelegate, public std::enable_shared_from_this<VQX3AlertHandler> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3AlertHandler");
-    using ButtonHandler = std::function<void(int index)>;
+    using ButtonHandler = VQX3Alert::ButtonHandler;
+    using AlertPtr = std::shared_ptr<VQX3Alert>;
+    using HandlePtr = std::shared_ptr<VQX3ProgressAlertHandle>;
+    static constexpr int MaximumRetryAttempts = 2;
+    static constexpr double RetryDelay = 0.5;
+
+    VQX3AlertHandler();
+    ~VQX3AlertHandler() override;
 
     static VQX3AlertHandler& sharedInstance();
 
-    // Shows a titled alert; the handler gets the pressed button's index.
-    void showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
-                            const QString& preferredWindowIdentifier, const QString& emblemImage,
-                            ButtonHandler buttonHandler);
-    void closeAllAlerts();
+    QStringList alertWindowsIdentifiers() const { return m_alertWindowsIdentifiers; }
 
-    int openAlertCount() const { return m_openAlerts; }
+    void handleError(const Error& error, ButtonHandler buttonHandler = {});
+    void handleError(const Error& error, const QString& preferredWindowIdentifier, ButtonHandler buttonHandler);
+
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message = QString(),
+                                const QString& preferredWindowIdentifier = QString(), ButtonHandler buttonHandler = {});
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
+                                const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                ButtonHandler buttonHandler);
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
+                                const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler,
+                                ButtonHandler buttonHandler);
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message,
+                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                ButtonHandler buttonHandler);
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message, qint64 forConferenceWithId);
+    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, quint64 alertButtonType,
+                                  ButtonHandler buttonHandler = {});
+    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QList<int>& buttonTypeList,
+                                  const QString& preferredWindowIdentifier, ButtonHandler buttonHandler);
+    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QStringList& buttonNames,
+                                  const QString& preferredWindowIdentifier, ButtonHandler buttonHandler);
+
+    HandlePtr showProgressAlertWithShadeOnWindow(const QString& identifier);
+    HandlePtr showProgressAlertWithTitle(const QString& title, const QString& message, bool showCancelButton,
+                                         const QString& preferredWindowIdentifier = QString(),
+                                         ButtonHandler completionHandler = {});
+    static QString progressAlertDefaultBackgroundColorKey() { return QStringLiteral("VQX3AlertBackgroundColor"); }
+    static QStringList progressAlertDefaultAnimationImages();
+    static double progressAlertDefaultAnimationTickInterval() { return 0.18; }
+
+    // The host search. True when the alert is on screen now; false when it waits
+    // for a host (or was closed because none turned up).
+    bool showAlert(const AlertPtr& alert, const QString& preferredWindowIdentifier);
+    bool showAlert(const AlertPtr& alert, const QString& preferredWindowIdentifier, bool changeParentWindow,
+                   std::optional<qint64> conferenceId);
+    static bool windowMatchesIdentifier(const QWidget* window, const QString& identifier,
+                                        std::optional<qint64> conferenceId);
+    // The host among the candidates (their index), or -1: the preferred identifier,
+    // then the window with main status, then the fallback order. oldHost is the
+    // closing host of a restore (never chosen again), -1 otherwise.
+    static int hostWindowIndex(const QList<VQX3AlertHostCandidate>& windows, int mainWindow,
+                               const QString& preferredIdentifier, std::optional<qint64> conferenceId, int oldHost,
+                               const QStringList& fallbackOrder);
+
+    void closeAllAlerts();
+    void closeAlertForMessage(const QString& message);
+    void closeAlertsForPreferredIdentifier(const QString& identifier);
+    // Alerts shown and not yet released or forgotten.
+    QList<AlertPtr> openAlerts() const;
+    // Alerts that wait for a host window.
+    int pendingAlertCount() const;
+
+    static QString titleForButtonType(quint64 type);
+    static QString emblemForImageType(quint64 type);
+
+    void alertWillAppear(VQX3Alert& alert) override;
+    void alertDidDisappear(VQX3Alert& alert) override;
+    void alertParentWindowWillClose(const AlertPtr& alert) override;
+    void requestShadeViewForAlert(VQX3Alert& alert);
+    void discardShadeViewForAlert(VQX3Alert& alert);
 
 private:
-    int m_openAlerts = 0;
+    AlertPtr makeAlert(const QString& title, const QString& message, const QString& emblem,
+                       const QList<VQX3AlertButtonModel>& models, VQX3Alert::DontShowAgainHandler dontShowAgain,
+                       ButtonHandler handler);
+    void scheduleRetry(const AlertPtr& alert, const QString& preferredIdentifier);
+
+    QStringList m_alertWindowsIdentifiers;
+    QList<std::weak_ptr<VQX3Alert>> m_alertCollection;
+    QHash<const VQX3Alert*, QPointer<QWidget>> m_shadeViews;
+    struct Pending;
+    QList<std::shared_ptr<Pending>> m_pending;
 };

@@ -1,45 +1,109 @@
 #pragma once
 
+#include "VQX3ErrorNotification.h"
+
+#include "Sources/Core/VQX3CertificateError.h"
+
+#include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
-#include <any>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class Error;
 class VQXLChallenge;
+class VQXLClient;
 
 inline const QString VQX3ErrorCenterDidAddNotification = QStringLiteral("VQX3ErrorCenterDidAddNotification");
 inline const QString VQX3ErrorCenterDidUpdateNotification = QStringLiteral("VQX3ErrorCenterDidUpdateNotification");
 inline const QString VQX3ErrorCenterDidRemoveNotification = QStringLiteral("VQX3ErrorCenterDidRemoveNotification");
 inline const QString VQX3ErrorCenterNotificationObjectKey = QStringLiteral("VQX3ErrorCenterNotificationObjectKey");
 
-// One entry of the error center: its type and what was added with it.
-struct VQX3ErrorNotification {
-    int type = 0;
-    std::any data;
-};
+inline const QString VQX3ErrorCenterCertificateErrorSourcesKey =
+    QStringLiteral("VQX3ErrorCenterCertificateErrorSourcesKey");
+inline const QString VQX3ErrorCenterCertificateErrorTypeKey = QStringLiteral("VQX3ErrorCenterCertificateErrorTypeKey");
+inline const QString VQX3ErrorCenterCertificateErrorCodeKey = QStringLiteral("VQX3ErrorCenterCertificateErrorCodeKey");
+inline const QString VQX3ErrorCenterCertificateErrorTitleKey =
+    QStringLiteral("VQX3ErrorCenterCertificateErrorTitleKey");
+inline const QString VQX3ErrorCenterCertificateErrorDescriptionKey =
+    QStringLiteral("VQX3ErrorCenterCertificateErrorDescriptionKey");
 
-// The process-wide list of error notifications, at most one per type.
+// The process-wide list of the problems that currently stand in the way of the user,
+// at most one entry per type. Every change is posted synchronously on the default
+// notification centre with the center as object and the entry under
+// VQX3ErrorCenterNotificationObjectKey. Main thread only.
 class VQX3ErrorCenter {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ErrorCenter");
+    // Client certificate entries are 24 + certificate error type; server ones
+    // 28 + 4 * source + certificate error type.
+    static constexpr qint64 ClientCertificateBaseType = 24;
+    static constexpr qint64 ServerCertificateBaseType = 28;
+
+    VQX3ErrorCenter();
+    ~VQX3ErrorCenter();
+    VQX3ErrorCenter(const VQX3ErrorCenter&) = delete;
+    VQX3ErrorCenter& operator=(const VQX3ErrorCenter&) = delete;
 
     static VQX3ErrorCenter& sharedInstance();
 
-    void addNotification(int type, std::any data = {});
-    bool hasNotification(int type) const;
-    const VQX3ErrorNotification* notification(int type) const;
-    void removeNotification(int type);
+    void addNotification(VQX3ErrorNotificationType type, const QVariant& data = QVariant());
+    void addNotification(VQX3ErrorNotificationType type, const VQX3CredentialErrorDataPtr& data);
+    void removeNotification(VQX3ErrorNotificationType type);
+    void removeNotificationObject(const VQX3ErrorNotificationPtr& notification);
+    bool hasNotification(VQX3ErrorNotificationType type) const;
+    VQX3ErrorNotificationPtr notification(VQX3ErrorNotificationType type) const;
+    VQX3ErrorNotificationPtr findNotification(VQX3ErrorNotificationType type) const;
+    QList<VQX3ErrorNotificationPtr> notifications() const;
     void clearNotifications();
-    // The entry type of a credential challenge, by its service.
-    int errorNotificationForChallenge(const VQXLChallenge& challenge) const;
-    int errorNotificationForCredentialService(const QString& service) const;
-    // Removes the entries of an answered challenge's service.
+    QDateTime firstNotificationDate() const { return m_firstNotificationDate; }
+
+    static bool errorNotificationIsInformational(const VQX3ErrorNotificationPtr& notification);
+    static bool errorNotificationTypeIsCredentialInvalidRelated(VQX3ErrorNotificationType type);
+    static bool errorNotificationTypeIsCredentialMissingRelated(VQX3ErrorNotificationType type);
+    static QHash<qint64, qint64> credentialRelatedTypes();
+    static bool stringIsNotEmpty(const QVariant& value);
+
+    VQX3ErrorNotificationType errorNotificationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge);
+    VQX3ErrorNotificationType errorNotificationForCredentialService(const QString& service);
+    VQX3ErrorNotificationType errorNotificationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                            const QString& service);
+    void removeChallengeErrorNotification(const std::shared_ptr<VQXLChallenge>& challenge);
+    // The same for a challenge held elsewhere.
+    VQX3ErrorNotificationType errorNotificationForChallenge(const VQXLChallenge& challenge);
     void removeChallengeErrorNotification(const VQXLChallenge& challenge);
 
-    int count() const { return static_cast<int>(m_entries.size()); }
+    // The client library object, fetched from the container on first use.
+    std::shared_ptr<VQXLClient> client();
+    void setClient(std::shared_ptr<VQXLClient> client) { m_client = std::move(client); }
+
+    // Where the warning-triangle analytics go: the service-unavailable event when the
+    // list fills, and its duration in seconds when it empties.
+    void setServiceUnavailableReporter(std::function<void(const Error&)> reporter);
+    void setServiceUnavailableDurationReporter(std::function<void(double)> reporter);
+
+    static bool addCertificateErrorNotification(VQX3CertificateErrorSource source, const std::optional<Error>& error);
+    static void addClientCertificateErrorNotification(VQX3CertificateErrorSource source, VQX3CertificateErrorType type,
+                                                      const QString& code = QString());
+    static void addServerCertificateErrorNotification(VQX3CertificateErrorSource source, VQX3CertificateErrorType type,
+                                                      const QString& code = QString());
+    static void removeCertificateErrorNotification(VQX3CertificateErrorSource source);
+    static void removeClientCertificateErrorNotification(VQX3CertificateErrorSource source,
+                                                         VQX3CertificateErrorType type);
+    static void removeServerCertificateErrorNotification(VQX3CertificateErrorSource source,
+                                                         VQX3CertificateErrorType type);
+    static bool isCertificateError(const std::optional<Error>& error);
 
 private:
-    void postChange(const QString& name, int type);
-    QHash<int, VQX3ErrorNotification> m_entries;
+    void post(const QString& name, const VQX3ErrorNotificationPtr& notification);
+
+    QList<VQX3ErrorNotificationPtr> m_notificationsArray;
+    QDateTime m_firstNotificationDate;
+    std::shared_ptr<VQXLClient> m_client;
+    std::function<void(const Error&)> m_reportUnavailable;
+    std::function<void(double)> m_reportDuration;
 };

@@ -200,7 +200,7 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
         });
         EXPECT_EQ(steps, routing.opensStep ? 1 : 0);
         EXPECT_EQ(posted, routing.posts ? 1 : 0);
-        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().count(), routing.parks ? 1 : 0);
+        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), routing.parks ? 1 : 0);
         EXPECT_EQ(answers, 0);
         if (stepCompletion) {
             // The step's answer reaches the library's completion unchanged.
@@ -211,7 +211,7 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
         if (routing.parks) {
             // Accepting the credentials clears the parked request.
             delegate->clientDidAcceptCredential(client, challenge);
-            EXPECT_EQ(VQX3ErrorCenter::sharedInstance().count(), 0);
+            EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 0);
         }
     }
 }

@@ -1,0 +1,39 @@
+#include "VQX3BaseWindow.h"
+
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+
+#include <QResizeEvent>
+
+VQX3BaseWindow::VQX3BaseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+QWidget* VQX3BaseWindow::requestShadeViewConsumingMouseEvents(bool consumeMouseEvents) {
+    ++m_shadeCount;
+    if (!m_shade)
+        m_shade = VQX3NSWindowExtension::shadeWindow(this);
+    if (m_shade) {
+        static_cast<VQX3LineView*>(m_shade.data())->setConsumeMouseEvents(consumeMouseEvents);
+        m_shade->setGeometry(rect());
+        m_shade->raise();
+    }
+    return m_shade;
+}
+
+void VQX3BaseWindow::dismissShadeView() {
+    if (m_shadeCount == 0)
+        return;
+    if (--m_shadeCount == 0 && m_shade) {
+        m_shade->hide();
+        m_shade->deleteLater();
+        m_shade = nullptr;
+    }
+}
+
+void VQX3BaseWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_shade)
+        m_shade->setGeometry(rect());
+}
+
+VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent)
+    : VQX3BaseWindow(parent), m_callId(conferenceCallId) {}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// A top-level window with a counted dimming shade: every request adds one count and
+// every dismissal takes one away; the shade stays while a request is outstanding.
+class VQX3BaseWindow : public QWidget {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3BaseWindow");
+
+    explicit VQX3BaseWindow(QWidget* parent = nullptr);
+
+    QWidget* requestShadeViewConsumingMouseEvents(bool consumeMouseEvents);
+    void dismissShadeView();
+    int shadeRequestCount() const { return m_shadeCount; }
+    bool isShaded() const { return m_shade != nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int m_shadeCount = 0;
+    QPointer<QWidget> m_shade;
+};
+
+// A window that shows one conference call; alerts for that call pick it by call id.
+class VQX3ConferenceWindow : public VQX3BaseWindow {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindow");
+    explicit VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent = nullptr);
+    qint64 conferenceCallId() const { return m_callId; }
+
+private:
+    qint64 m_callId;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Platform/VQXLibrary/VQXLClientDelegate.h"
+
+#include <QMetaType>
+
+#include <memory>
+
+class VQXLChallenge;
+
+// A credential request of the client library waiting in the error center: the
+// challenge and the handler that answers it.
+struct VQX3CredentialErrorData {
+    std::shared_ptr<VQXLChallenge> challenge;
+    VQXLClientDelegate::CredentialCompletion completionHandler;
+};
+using VQX3CredentialErrorDataPtr = std::shared_ptr<VQX3CredentialErrorData>;
+Q_DECLARE_METATYPE(VQX3CredentialErrorDataPtr)

@@ -1,0 +1,506 @@
+#include "VQX3ErrorCenterViewController.h"
+
+#include "VQX3ErrorCenter.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Core/VQX3ErrorDomains.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QLabel>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+QString autoConfigName() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.AutoConfigurationCredentialErrorServiceName",
+                               "Auto-Configuration");
+}
+QString sipName() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.SipCredentialErrorServiceName", "Phone Service");
+}
+QString qibName() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.QibCredentialErrorServiceName", "Multimedia Messaging");
+}
+QString vyrName() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.VyrCredentialErrorServiceName", "Device Services");
+}
+QString ldapName() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.LdapCredentialErrorServiceName", "Enterprise Directory");
+}
+QString portalName() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedPortalCredentialErrorServiceName",
+                               "Lorimel Meeting Services Sign In Problem");
+}
+QString invalidCredentials() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.InvalidUsernameOrPasswordError",
+                               "Invalid username or password");
+}
+QString separator() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialServicesAffectedErrorSeparator", ", ");
+}
+QString sharedControlTitle() {
+    return VQX3LocalizedString("VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control");
+}
+
+struct ServiceQuery {
+    const char* service;
+    const char* enabledKeyPath; // null: no further condition
+    QString (*name)();
+    // 0 asks for the service's own cache, 1 with OAuth not allowed, 2 with OAuth allowed.
+    int oAuthMode;
+};
+
+// The names of the services whose credential cache is served by the given service.
+QStringList servicesServedBy(const QString& servingService, const QList<ServiceQuery>& queries) {
+    QStringList names;
+    auto client = VQX3ErrorCenter::sharedInstance().client();
+    if (!client || !client->credentialMediator())
+        return names;
+    std::shared_ptr<VQXLXSDConfigurationData> data;
+    if (client->configurationManager())
+        data = client->configurationManager()->configurationData();
+    for (const auto& query : queries) {
+        const QString service = QLatin1String(query.service);
+        auto mediator = client->credentialMediator();
+        auto cache = query.oAuthMode == 0 ? mediator->credentialCacheForService(service)
+                                          : mediator->credentialCacheForService(service, query.oAuthMode == 2);
+        if (!cache || cache->service() != servingService)
+            continue;
+        if (query.enabledKeyPath && !(data && data->valueForKeyPath(QLatin1String(query.enabledKeyPath)).toBool()))
+            continue;
+        names.append(query.name());
+    }
+    return names;
+}
+
+VQX3ErrorCenterViewController::EntryText unifiedSignInText() {
+    const QStringList names = servicesServedBy(
+        QStringLiteral("VornuUnifiedLogin"),
+        {{"VornuAutoConfig", nullptr, autoConfigName, 1},
+         {"VornuSipService", "sipConfiguration.sipEnabled", sipName, 0},
+         {"VornuQibService", "qibConfiguration.esmEnabled", qibName, 0},
+         {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, 0},
+         {"VornuLdapService", "ldapConfiguration.dirEnabled", ldapName, 0},
+         {"VornuEwsService", "ewsConfiguration.ewsSso",
+          [] {
+              return VQX3LocalizedString("VQX3ErrorNotificationView.EwsCredentialErrorServiceName",
+                                         "Exchange Calendar");
+          },
+          0},
+         {"VornuUnifiedPortalService", "conferenceConfiguration.unifiedPortalEnabled", portalName, 0}});
+    if (names.isEmpty())
+        return {VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialErrorServiceName", "Brindlemarch"),
+                invalidCredentials()};
+    return {VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialServicesAffectedErrorTitle",
+                                "Lorimel Username or Password Invalid"),
+            cocoaFormat(VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialServicesAffectedErrorMessage",
+                                            "Services affected: %@"),
+                        names.join(separator()))};
+}
+
+QString oAuthDescription(const QString& format) {
+    const QStringList names = servicesServedBy(
+        QStringLiteral("VornuOAuthService"), {{"VornuAutoConfig", nullptr, autoConfigName, 2},
+                                              {"VornuQibService", "qibConfiguration.esmEnabled", qibName, 2},
+                                              {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, 2}});
+    if (names.isEmpty())
+        return invalidCredentials();
+    QString phrase = names.first();
+    if (names.size() > 1) {
+        phrase = names.mid(0, names.size() - 1).join(separator()) +
+                 cocoaFormat(VQX3LocalizedString("VQX3CommonAnd", " and %@"), names.last());
+    }
+    return cocoaFormat(format, phrase);
+}
+
+bool isSdkCredentialError(const QVariant& data) {
+    if (data.metaType() != QMetaType::fromType<Error>())
+        return false;
+    const Error error = data.value<Error>();
+    return error.domain() == KXErrorDomain && error.code() == 7;
+}
+
+} // namespace
+
+QString
+VQX3ErrorCenterViewController::credentialErrorDescriptionForNotification(const VQX3ErrorNotificationPtr& notification) {
+    const qint64 type = notification ? notification->type() : -1;
+    if (type >= 68 && type <= 74) {
+        const auto data = notification->credentialErrorData();
+        const auto cache = data && data->challenge ? data->challenge->credentialCache() : nullptr;
+        if (cache && cache->isEmptyPasswordAllowed())
+            return VQX3LocalizedString("VQX3ErrorNotificationView.UsernameRequiredError", "Username is required");
+        return VQX3LocalizedString("VQX3ErrorNotificationView.CredentialsRequiredError",
+                                   "Username and password are required");
+    }
+    if (type == 104)
+        return VQX3LocalizedString("VQX3ErrorNotificationView.InvalidGimloUsernameOrPasswordError",
+                                   "Incorrect username or password for your Meeting Room.");
+    return invalidCredentials();
+}
+
+VQX3ErrorCenterViewController::EntryText
+VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (!notification)
+        return {};
+    const qint64 type = notification->type();
+    const QVariant& data = notification->data();
+    const auto credential = [&](const QString& title) {
+        return EntryText{title, credentialErrorDescriptionForNotification(notification)};
+    };
+    const auto ews = [](const char* titleKey, const char* title, const char* descriptionKey, const char* description) {
+        return EntryText{VQX3LocalizedString(titleKey, title), VQX3LocalizedString(descriptionKey, description)};
+    };
+    if (type >= 24 && type <= 67) {
+        const QVariantMap map = data.toMap();
+        return {map.value(VQX3ErrorCenterCertificateErrorTitleKey).toString(),
+                map.value(VQX3ErrorCenterCertificateErrorDescriptionKey).toString()};
+    }
+    switch (type) {
+    case 0:
+        if (isSdkCredentialError(data))
+            return {sipName(), invalidCredentials()};
+        return ews("VQX3ErrorNotificationView.sipConnectionErrorTitle", "VoIP Service Limited",
+                   "VQX3ErrorNotificationView.sipConnectionErrorMessage",
+                   "VoIP phone service is currently available with limited service");
+    case 1:
+        return unifiedSignInText();
+    case 2:
+    case 69:
+        return credential(autoConfigName());
+    case 3:
+    case 70:
+        return credential(sipName());
+    case 4:
+    case 71:
+        return credential(qibName());
+    case 5:
+    case 72:
+        return credential(vyrName());
+    case 6:
+    case 73:
+        return credential(ldapName());
+    case 7:
+        return {sharedControlTitle(),
+                VQX3LocalizedString("VQX3ErrorSharedControlControlledEndpointEnded",
+                                    "The desk phone is logged off or is in use by another computer. Try logging in to "
+                                    "the phone or switch to use your computer for calls")};
+    case 8:
+        return {sharedControlTitle(),
+                VQX3LocalizedString("VQX3ErrorSharedControlConnectionError",
+                                    "The desk phone is not available for calls at the moment. If the problem "
+                                    "persists, please contact your support team or switch to use your computer for "
+                                    "calls")};
+    case 9:
+        return {sharedControlTitle(),
+                VQX3LocalizedString("VQX3ErrorNotificationView.sharedControlLinkRemoteErrorMessage",
+                                    "Connection to the desk phone was lost. Retrying... you will get a notification "
+                                    "when reconnected")};
+    case 10:
+        return {sharedControlTitle(),
+                VQX3LocalizedString("VQX3ErrorSharedControlNoEndpointError",
+                                    "The desk phone is logged off. Try logging in to the phone or switch to use your "
+                                    "computer for calls")};
+    case 11:
+        return ews("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
+                   "VQX3ConfigurationUpdateReloginRequiredMessage",
+                   "A configuration update is available. Applying this update will cause any active calls to be "
+                   "dropped and all application services to restart.");
+    case 12:
+        return ews("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
+                   "VQX3ConfigurationUpdateCredentialsRequiredMessage",
+                   "Cannot check for settings file updates due to a credentials problem.");
+    case 13:
+        return ews("VQX3ErrorNotificationView.contactServiceUnavailableErrorTitle ", "Contact Service Unavailable",
+                   "VQX3ErrorNotificationView.contactServiceUnavailableErrorMessage",
+                   "Contact service is currently unavailable");
+    case 14:
+        return ews("VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorTitle",
+                   "Local Contacts",
+                   "VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorMessage",
+                   "Access to local contacts is currently limited");
+    case 15:
+        return ews("VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorTitle",
+                   "Vornu Lorimel Contacts",
+                   "VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorMessage",
+                   "Access to Vornu Lorimel contacts is currently limited");
+    case 16:
+    case 74:
+        return credential(VQX3LocalizedString("VQX3EwsLoginErrorTitle", "Exchange Calendar Login Failed"));
+    case 17:
+        return ews("VQX3EwsConfigurationErrorTitle", "Exchange Calendar Configuration Error",
+                   "VQX3EwsConfigurationErrorDescrition",
+                   "The Exchange Calendar service is not responding. Please check the Domain or Server address in "
+                   "Settings.");
+    case 19:
+        return ews("VQX3EwsClientErrorTitle", "Exchange Calendar Service Problem", "VQX3EwsClientErrorDescription",
+                   "Could not connect to Exchange Calendar.");
+    case 20:
+        return ews("VQX3EwsServerErrorTitle", "Exchange Calendar Service Problem", "VQX3EwsServerErrorDescription",
+                   "Exchange Calendar Service is currently unavailable. If the problem persists, please contact your "
+                   "support team");
+    case 21: {
+        const QString version = data.metaType() == QMetaType::fromType<Error>()
+                                    ? data.value<Error>().localizedDescription()
+                                    : data.toString();
+        return {VQX3LocalizedString("VQX3ExchangeVersionUnsupportedErrorTitle", "Exchange Version Unsupported"),
+                cocoaFormat(VQX3LocalizedString("VQX3ExchangeVersionUnsupportedErrorDescription",
+                                                "Exchange server %@ is not supported. Please contact your support "
+                                                "team."),
+                            version)};
+    }
+    case 22:
+        return ews("VQX3InternetConnectionErrorTitle", "Internet Connetion Problem",
+                   "VQX3InternetConnectionErrorDescription", "Cannot connect. Please check your internet connection.");
+    case 23:
+        return {VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(data.toLongLong()),
+                VQX3LocalizedString("VQX3ClientCertificateClickToInstallNewCertificateMessage",
+                                    "Click to install a new certificate")};
+    case 68:
+    case 104:
+        return credential(portalName());
+    case 105:
+        return ews("VQX3ErrorNotificationView.UnifiedPortalDidFailErrorTitle", "Lorimel Meeting Services Unavailable",
+                   "VQX3ErrorNotificationView.UnifiedPortalDidFailErrorMessage",
+                   "If the problem persists, please contact your support team.");
+    case 106:
+        return {QString(), VQX3LocalizedString("VQX3CalllogsFetchErrorMessage",
+                                               "Call history could not be updated. The local call log will be used "
+                                               "but may be out of date. Try signing out and back in again later to "
+                                               "update the call records.")};
+    case 107:
+        return credential(
+            VQX3LocalizedString("VQX3ErrorNotificationView.CloudCredentialErrorServiceName", "Glimra Login Failed"));
+    case 108:
+    case 109: {
+        const QString title = type == 108
+                                  ? VQX3LocalizedString("VQX3ErrorNotificationView.CloudMessagingConnectionErrorTitle",
+                                                        "Glimra Messaging")
+                                  : VQX3LocalizedString("VQX3ErrorNotificationView.QIBMessagingConnectionErrorTitle",
+                                                        "Multimedia Messaging");
+        return {title, VQX3LocalizedString("VQX3ErrorNotificationView.MessagingConnectionErrorMessage",
+                                           "The messaging service is not currently available. Please contact your "
+                                           "support team if the problem continues.")};
+    }
+    case 111:
+        return {
+            VQX3LocalizedString("VQX3ErrorNotificationView.OAuthCredentialErrorTitle", "Vornu Authorization Sign In"),
+            oAuthDescription(VQX3LocalizedString("VQX3ErrorNotificationView.OAuthCredentialErrorMessageFormat",
+                                                 "Sign in is required for %@."))};
+    case 112:
+        return {VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorTitle",
+                                    "Vornu Authorization Unavailable"),
+                oAuthDescription(VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorMessageFormat",
+                                                     "There is a problem with Sign In service required for %@. "
+                                                     "Lorimel will try to reconnect automatically."))};
+    default:
+        VQX3Log::error("[%@] Error trying to configure error notification view with notification of type '%lu'",
+                       ClassName, quint64(type));
+        return {};
+    }
+}
+
+QString
+VQX3ErrorCenterViewController::attributedDescriptionForNotification(const VQX3ErrorNotificationPtr& notification) {
+    const EntryText text = textForNotification(notification);
+    const auto span = [](const QString& colourKey, const QString& body) {
+        return QStringLiteral("<span style=\"color:%1\">%2</span>")
+            .arg(VQX3ColorExtension::colorForKeyPath(colourKey).name(QColor::HexArgb), body.toHtmlEscaped());
+    };
+    QString html = QStringLiteral("<div style=\"line-height:%1px\">").arg(NotificationMaximumLineHeight);
+    if (!text.title.isEmpty())
+        html += span(QStringLiteral("VQX3BlueGray"), text.title) + QStringLiteral("<br>");
+    html += span(QStringLiteral("VQX3MidGray"), text.description) + QStringLiteral("</div>");
+    return html;
+}
+
+QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
+    static const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    return font;
+}
+
+VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("VQX3AutomationErrorCenterTableView"));
+    setFixedWidth(ListWidth);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(palette);
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications())
+        if (shouldDisplayErrorNotification(entry))
+            addErrorNotification(entry);
+    auto& center = NotificationCenter::defaultCenter();
+    const auto observe = [&](const QString& name,
+                             void (VQX3ErrorCenterViewController::*handler)(const VQX3ErrorNotificationPtr&)) {
+        m_observers.push_back(
+            std::make_unique<ObserverToken>(center.addObserver(name, [this, handler](const Notification& notification) {
+                (this->*handler)(notification.userInfo.value(VQX3ErrorCenterNotificationObjectKey)
+                                     .value<VQX3ErrorNotificationPtr>());
+            })));
+    };
+    observe(VQX3ErrorCenterDidAddNotification, &VQX3ErrorCenterViewController::errorCenterDidAdd);
+    observe(VQX3ErrorCenterDidRemoveNotification, &VQX3ErrorCenterViewController::errorCenterDidRemove);
+    observe(VQX3ErrorCenterDidUpdateNotification, &VQX3ErrorCenterViewController::errorCenterDidUpdate);
+    reloadData();
+}
+
+VQX3ErrorCenterViewController::~VQX3ErrorCenterViewController() {
+    if (m_refreshTimer)
+        m_refreshTimer->cancel();
+}
+
+VQX3ErrorNotificationPtr VQX3ErrorCenterViewController::errorNotificationAtRow(int row) const {
+    if (row < 0)
+        return nullptr;
+    if (row < numberOfErrors())
+        return m_errorNotifications[row];
+    row -= numberOfErrors();
+    return row < numberOfInfoErrors() ? m_infoNotifications[row] : nullptr;
+}
+
+bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (!notification)
+        return false;
+    if (notification->type() == 107) {
+        // A cloud request is listed once the stored password was refused.
+        const auto data = notification->credentialErrorData();
+        if (data && data->challenge)
+            return data->challenge->challenge().failureCount() != 0;
+    }
+    return true;
+}
+
+bool VQX3ErrorCenterViewController::errorNotificationAlreadyExists(const VQX3ErrorNotificationPtr& notification) const {
+    return m_errorNotifications.contains(notification) || m_infoNotifications.contains(notification);
+}
+
+void VQX3ErrorCenterViewController::addErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (VQX3ErrorCenter::errorNotificationIsInformational(notification))
+        m_infoNotifications.append(notification);
+    else
+        m_errorNotifications.append(notification);
+}
+
+void VQX3ErrorCenterViewController::removeErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    m_errorNotifications.removeAll(notification);
+    m_infoNotifications.removeAll(notification);
+}
+
+void VQX3ErrorCenterViewController::errorCenterDidAdd(const VQX3ErrorNotificationPtr& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidAddNotification:"));
+    const bool exists = errorNotificationAlreadyExists(notification);
+    const bool display = shouldDisplayErrorNotification(notification);
+    if (notification && display && !exists) {
+        addErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    } else {
+        VQX3Log::info("[%@] Should not add error notification: %@ notifAlreadyExists=%hhd shouldDisplayNotif=%hhd",
+                      ClassName, notification ? QString::number(notification->type()) : QStringLiteral("(null)"),
+                      exists, display);
+    }
+}
+
+void VQX3ErrorCenterViewController::errorCenterDidRemove(const VQX3ErrorNotificationPtr& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidRemoveNotification:"));
+    if (notification && errorNotificationAlreadyExists(notification)) {
+        removeErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    }
+}
+
+void VQX3ErrorCenterViewController::errorCenterDidUpdate(const VQX3ErrorNotificationPtr& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidUpdateNotification:"));
+    if (!notification)
+        return;
+    const bool exists = errorNotificationAlreadyExists(notification);
+    const bool display = shouldDisplayErrorNotification(notification);
+    if (exists && display) {
+        refreshUIAndNotifyDelegate(false);
+    } else if (exists) {
+        removeErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    } else if (display) {
+        addErrorNotification(notification);
+        refreshUIAndNotifyDelegate(true);
+    } else {
+        VQX3Log::info("[%@] Should not display error notification: %@", ClassName,
+                      QString::number(notification->type()));
+    }
+}
+
+void VQX3ErrorCenterViewController::refreshUIAndNotifyDelegate(bool notify) {
+    VQX3Log::info("[%@] refreshUIAndNotifyDelegate: %hhd refreshInProgress: %hhd", ClassName, notify,
+                  refreshInProgress());
+    // A refresh that falls in with a scheduled one keeps its wish to notify.
+    m_pendingNotify = m_pendingNotify || notify;
+    if (m_refreshTimer)
+        return;
+    std::weak_ptr<int> alive = m_alive;
+    m_refreshTimer = Clock::current().schedule(RefreshDelay, false, [this, alive] {
+        if (!alive.lock())
+            return;
+        const bool notifyNow = m_pendingNotify;
+        m_pendingNotify = false;
+        m_refreshTimer = nullptr;
+        VQX3Log::info("[%@] refreshUIAndNotifyDelegate: %hhd block dispatched", ClassName, notifyNow);
+        reloadData();
+        if (notifyNow)
+            if (auto delegate = m_delegate.lock())
+                delegate->numberOfErrorNotificationsDidChange(numberOfRows());
+    });
+}
+
+int VQX3ErrorCenterViewController::rowHeightForNotification(const VQX3ErrorNotificationPtr& notification) {
+    if (!notification)
+        return MinimumRowHeight;
+    QTextDocument document;
+    document.setDefaultFont(notificationDescriptionFont());
+    document.setDocumentMargin(0);
+    document.setHtml(attributedDescriptionForNotification(notification));
+    document.setTextWidth(notification->isUserActionable() ? 191 : 211);
+    return std::max(MinimumRowHeight, int(std::ceil(document.size().height())) + 24);
+}
+
+int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
+    int height = 0;
+    for (int row = 0; row < numberOfRows(); ++row)
+        height += rowHeightForNotification(errorNotificationAtRow(row));
+    return std::min(height, MaximumListHeight);
+}
+
+void VQX3ErrorCenterViewController::reloadData() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int row = 0; row < numberOfRows(); ++row) {
+        const auto entry = errorNotificationAtRow(row);
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField"));
+        label->setTextFormat(Qt::RichText);
+        label->setWordWrap(true);
+        label->setFont(notificationDescriptionFont());
+        label->setText(attributedDescriptionForNotification(entry));
+        label->setContentsMargins(44, 12, entry->isUserActionable() ? 45 : 25, 12);
+        label->setFixedHeight(rowHeightForNotification(entry));
+        m_rows->addWidget(label);
+    }
+    setFixedHeight(std::max(computeErrorViewHeight(), 1));
+}

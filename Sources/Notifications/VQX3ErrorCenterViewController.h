@@ -1,0 +1,82 @@
+#pragma once
+
+#include "VQX3ErrorNotification.h"
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class ObserverToken;
+class QVBoxLayout;
+class ScheduledTimer;
+
+// Told how many entries the error-center list shows.
+class VQX3ErrorCenterViewControllerDelegate {
+public:
+    virtual ~VQX3ErrorCenterViewControllerDelegate() = default;
+    virtual void numberOfErrorNotificationsDidChange(int count) = 0;
+};
+
+// The error-center list: the center's entries, errors before informational ones,
+// one row of text each. It follows the center's notifications and refreshes 1 s after
+// a change; refreshes that fall together tell the delegate the count once. The
+// texts are chosen by the entry's type, its data and the current configuration.
+class VQX3ErrorCenterViewController : public QWidget {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ErrorCenterViewController");
+
+    struct EntryText {
+        QString title;
+        QString description;
+    };
+    static EntryText textForNotification(const VQX3ErrorNotificationPtr& notification);
+    // The styled text of a row (rich text): the title in "VQX3BlueGray", a line
+    // break, the description in "VQX3MidGray"; the description alone without title.
+    static QString attributedDescriptionForNotification(const VQX3ErrorNotificationPtr& notification);
+    static QString credentialErrorDescriptionForNotification(const VQX3ErrorNotificationPtr& notification);
+    static QFont notificationDescriptionFont();
+    static constexpr double NotificationMaximumLineHeight = 15;
+    static constexpr int ListWidth = 280;
+    static constexpr int MinimumRowHeight = 54;
+    static constexpr int MaximumListHeight = 800;
+    static constexpr double RefreshDelay = 1.0;
+
+    explicit VQX3ErrorCenterViewController(QWidget* parent = nullptr);
+    ~VQX3ErrorCenterViewController() override;
+
+    void setViewControllerDelegate(std::weak_ptr<VQX3ErrorCenterViewControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
+    int numberOfErrors() const { return int(m_errorNotifications.size()); }
+    int numberOfInfoErrors() const { return int(m_infoNotifications.size()); }
+    int numberOfRows() const { return numberOfErrors() + numberOfInfoErrors(); }
+    VQX3ErrorNotificationPtr errorNotificationAtRow(int row) const;
+    static int rowHeightForNotification(const VQX3ErrorNotificationPtr& notification);
+    int computeErrorViewHeight() const;
+    void refreshUIAndNotifyDelegate(bool notify);
+    bool refreshInProgress() const { return m_refreshTimer != nullptr; }
+    static bool shouldDisplayErrorNotification(const VQX3ErrorNotificationPtr& notification);
+    bool errorNotificationAlreadyExists(const VQX3ErrorNotificationPtr& notification) const;
+    // Rebuilds the rows at once (the delayed refresh does this too).
+    void reloadData();
+
+private:
+    void addErrorNotification(const VQX3ErrorNotificationPtr& notification);
+    void removeErrorNotification(const VQX3ErrorNotificationPtr& notification);
+    void errorCenterDidAdd(const VQX3ErrorNotificationPtr& notification);
+    void errorCenterDidUpdate(const VQX3ErrorNotificationPtr& notification);
+    void errorCenterDidRemove(const VQX3ErrorNotificationPtr& notification);
+
+    QList<VQX3ErrorNotificationPtr> m_errorNotifications;
+    QList<VQX3ErrorNotificationPtr> m_infoNotifications;
+    std::weak_ptr<VQX3ErrorCenterViewControllerDelegate> m_delegate;
+    std::vector<std::unique_ptr<ObserverToken>> m_observers;
+    std::shared_ptr<ScheduledTimer> m_refreshTimer;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    bool m_pendingNotify = false;
+    QVBoxLayout* m_rows = nullptr;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VQX3CredentialErrorData.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+using VQX3ErrorNotificationType = qint64;
+
+inline const QString VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey =
+    QStringLiteral("VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey");
+inline const QString VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey =
+    QStringLiteral("VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey");
+inline const QString VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey =
+    QStringLiteral("VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey");
+
+// One entry of the error center: a problem of a numbered type and its details. The
+// type is fixed; the data is replaced in place when the entry is updated, so every
+// holder of the entry sees the new data.
+class VQX3ErrorNotification {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ErrorNotification");
+
+    VQX3ErrorNotification(VQX3ErrorNotificationType type, QVariant data);
+
+    VQX3ErrorNotificationType type() const { return m_type; }
+    const QVariant& data() const { return m_data; }
+    void setData(const QVariant& data) { m_data = data; }
+    // The credential request held as data, or nothing.
+    VQX3CredentialErrorDataPtr credentialErrorData() const;
+
+    // Whether the list offers an action for the entry.
+    bool isUserActionable() const;
+
+private:
+    VQX3ErrorNotificationType m_type;
+    QVariant m_data;
+};
+using VQX3ErrorNotificationPtr = std::shared_ptr<VQX3ErrorNotification>;
+Q_DECLARE_METATYPE(VQX3ErrorNotificationPtr)

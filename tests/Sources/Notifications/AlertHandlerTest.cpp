@@ -1,0 +1,226 @@
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3BaseWindow.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 Closed = VQX3Alert::ClosedByProgramIndex;
+
+std::unique_ptr<VQX3BaseWindow> makeWindow(const QString& identifier, bool show = true) {
+    auto window = std::make_unique<VQX3BaseWindow>();
+    window->setObjectName(identifier);
+    window->resize(480, 320);
+    if (show)
+        window->show();
+    return window;
+}
+
+QString shotPath(const QString& name) {
+    const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
+                            : QDir::homePath();
+    return dir + "/" + name;
+}
+
+TEST(AlertHandler, HostSearchOrder) {
+    using C = VQX3AlertHostCandidate;
+    const QStringList order = VQX3AlertHandler::sharedInstance().alertWindowsIdentifiers();
+    ASSERT_EQ(order.first(), VQX3MainWindowIdentifier);
+    ASSERT_EQ(order.last(), VQX3SplashScreenWindowIdentifier);
+    const QList<C> windows = {
+        {VQX3ConfigurationWindowIdentifier, false, 1.0, {}}, // 0 hidden settings
+        {VQX3ConferenceWindowIdentifier, true, 1.0, 7},      // 1
+        {VQX3ConferenceWindowIdentifier, true, 1.0, 9},      // 2
+        {VQX3LoginWindowIdentifier, true, 0.0, {}},          // 3 transparent
+        {VQX3MainWindowIdentifier, true, 1.0, {}},           // 4
+        {VQX3ConversationWindowIdentifier, true, 1.0, {}},   // 5
+    };
+    struct Case {
+        const char* name;
+        QString preferred;
+        std::optional<qint64> callId;
+        int mainWindow;
+        int oldHost;
+        int expected;
+    };
+    const Case cases[] = {
+        {"preferred visible", VQX3ConferenceWindowIdentifier, {}, 5, -1, 1},
+        {"call id picks its window", VQX3ConferenceWindowIdentifier, 9, 5, -1, 2},
+        {"no call id match goes to main status", VQX3ConferenceWindowIdentifier, 4, 5, -1, 5},
+        {"hidden preferred goes to main status", VQX3ConfigurationWindowIdentifier, {}, 5, -1, 5},
+        {"alpha 0 preferred goes to main status", VQX3LoginWindowIdentifier, {}, 1, -1, 1},
+        {"no main status: fallback order", VQX3ConfigurationWindowIdentifier, {}, -1, -1, 4},
+        {"restore skips the old host", VQX3ConferenceWindowIdentifier, {}, 1, 1, 4},
+        {"restore of main skips to conference", QString(), {}, 4, 4, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VQX3AlertHandler::hostWindowIndex(windows, c.mainWindow, c.preferred, c.callId, c.oldHost, order),
+                  c.expected)
+            << c.name;
+    const QList<C> nothing = {{VQX3ConversationWindowIdentifier, false, 1.0, {}}};
+    EXPECT_EQ(VQX3AlertHandler::hostWindowIndex(nothing, -1, QString(), {}, -1, order), -1);
+}
+
+TEST(AlertHandler, ButtonsAndCloseSemantics) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto window = makeWindow(VQX3MainWindowIdentifier);
+    QList<qint64> first, second;
+    auto a = handler.showAlertWithTitle("One", "first", QStringList{"Yes", "No"}, VQX3MainWindowIdentifier, "",
+                                        [&](qint64 i) { first << i; });
+    auto b = handler.showAlertWithTitle("Two", "second", QStringList{"OK"}, VQX3MainWindowIdentifier, "",
+                                        [&](qint64 i) { second << i; });
+    ASSERT_TRUE(a->isShown());
+    EXPECT_EQ(a->windowToDisplayAlert(), window.get());
+    EXPECT_EQ(window->shadeRequestCount(), 2);
+    auto* no = a->panel()->findChild<QPushButton*>("VQX3AutomationAlertViewNoIdentifier");
+    ASSERT_TRUE(no);
+    no->click();
+    EXPECT_EQ(first, QList<qint64>({1}));
+    EXPECT_TRUE(window->isShaded()); // still dimmed for the second alert
+    EXPECT_FALSE(a->close(Closed));
+
+    handler.closeAllAlerts();
+    handler.closeAllAlerts();
+    EXPECT_EQ(first, QList<qint64>({1}));
+    EXPECT_EQ(second, QList<qint64>({Closed}));
+    EXPECT_FALSE(window->isShaded());
+
+    auto d = handler.showAlertWithTitle("Dismiss only");
+    EXPECT_EQ(d->message(), "");
+    ASSERT_EQ(d->buttonModels().size(), 1);
+    EXPECT_EQ(d->buttonModels()[0].title, "Dismiss");
+    EXPECT_EQ(VQX3AlertHandler::titleForButtonType(7), "");
+    EXPECT_EQ(VQX3AlertHandler::emblemForImageType(2), "");
+}
+
+TEST(AlertHandler, CloseByMessageAndIdentifier) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto main = makeWindow(VQX3MainWindowIdentifier);
+    auto settings = makeWindow(VQX3ConfigurationWindowIdentifier);
+    QStringList closed;
+    auto record = [&](const QString& tag) {
+        return [&closed, tag](qint64 i) { closed << tag + ":" + QString::number(i); };
+    };
+    handler.showAlertWithTitle("t", "same", QStringList{"OK"}, VQX3MainWindowIdentifier, "", record("a"));
+    handler.showAlertWithTitle("t", "same", QStringList{"OK"}, VQX3MainWindowIdentifier, "", record("b"));
+    handler.showAlertWithTitle("t", "other", QStringList{"OK"}, VQX3ConfigurationWindowIdentifier, "", record("c"));
+    handler.showAlertWithTitle("t", "more", QStringList{"OK"}, VQX3MainWindowIdentifier, "", record("d"));
+    handler.closeAlertForMessage("none");
+    handler.closeAlertForMessage("same");
+    EXPECT_EQ(closed, QStringList({"a:2147483647"}));
+    handler.closeAlertsForPreferredIdentifier(VQX3MainWindowIdentifier);
+    EXPECT_EQ(closed, QStringList({"a:2147483647", "b:2147483647", "d:2147483647"}));
+    EXPECT_EQ(handler.openAlerts().size(), 1);
+    handler.closeAllAlerts();
+    EXPECT_EQ(closed.last(), "c:2147483647");
+}
+
+TEST(AlertHandler, ProgressHandles) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto window = makeWindow(VQX3MainWindowIdentifier);
+    QList<qint64> completions;
+    auto withCancel = handler.showProgressAlertWithTitle("Working", "Please wait", true, QString(),
+                                                         [&](qint64 i) { completions << i; });
+    EXPECT_TRUE(withCancel->alert()->isShown());
+    EXPECT_TRUE(withCancel->closeAlert());
+    EXPECT_FALSE(withCancel->closeAlert());
+    EXPECT_TRUE(completions.isEmpty()); // 999 never reaches the completion
+
+    auto cancelled =
+        handler.showProgressAlertWithTitle("Working", "", true, QString(), [&](qint64 i) { completions << i; });
+    cancelled->alert()->pressButton(0);
+    auto byProgram =
+        handler.showProgressAlertWithTitle("Working", "", false, QString(), [&](qint64 i) { completions << i; });
+    handler.closeAllAlerts();
+    EXPECT_EQ(completions, QList<qint64>({0, Closed}));
+
+    auto noCancel = handler.showProgressAlertWithTitle("Busy", "", false);
+    auto alert = noCancel->alert();
+    noCancel.reset();
+    EXPECT_TRUE(alert->isClosed());
+    auto keepsOpen = handler.showProgressAlertWithTitle("Busy", "", true);
+    alert = keepsOpen->alert();
+    keepsOpen.reset();
+    EXPECT_TRUE(alert->isShown());
+    EXPECT_FALSE(VQX3ProgressAlertHandle().closeAlert());
+}
+
+TEST(AlertHandler, AlertWithoutHostWaitsThenReportsClosed) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto hidden = makeWindow(VQX3ConversationWindowIdentifier, false);
+    QList<qint64> indices;
+    auto alert = handler.showAlertWithTitle("Lost", "no window", {}, [&](qint64 i) { indices << i; });
+    EXPECT_FALSE(alert->isShown());
+    EXPECT_FALSE(
+        handler.showAlert(std::make_shared<VQX3Alert>("x", "y", "", QList<VQX3AlertButtonModel>(),
+                                                      VQX3Alert::DontShowAgainHandler(), VQX3Alert::ButtonHandler()),
+                          QString()));
+    EXPECT_EQ(handler.pendingAlertCount(), 2);
+    clock->advance(0.5);
+    clock->advance(0.5);
+    EXPECT_EQ(indices, QList<qint64>({Closed}));
+    EXPECT_EQ(handler.pendingAlertCount(), 0);
+
+    // A host that turns up while the alert waits takes it.
+    QList<qint64> late;
+    auto waiting = handler.showAlertWithTitle("Late", "host comes", {}, [&](qint64 i) { late << i; });
+    clock->advance(0.5);
+    auto main = makeWindow(VQX3MainWindowIdentifier);
+    clock->advance(0.5);
+    EXPECT_TRUE(waiting->isShown());
+    EXPECT_EQ(waiting->windowToDisplayAlert(), main.get());
+    EXPECT_TRUE(late.isEmpty());
+    handler.closeAllAlerts();
+    EXPECT_EQ(late, QList<qint64>({Closed}));
+    Clock::setCurrent(nullptr);
+}
+
+TEST(AlertHandler, RestoreFollowsClosingHost) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto main = makeWindow(VQX3MainWindowIdentifier);
+    auto settings = makeWindow(VQX3ConfigurationWindowIdentifier);
+    QList<qint64> indices;
+    auto alert =
+        std::make_shared<VQX3Alert>("Proxy", "sign in", "", QList<VQX3AlertButtonModel>{VQX3AlertButtonModel("OK")},
+                                    VQX3Alert::DontShowAgainHandler(), [&](qint64 i) { indices << i; });
+    alert->setRestoreAfterParentWindowCloses(true);
+    ASSERT_TRUE(handler.showAlert(alert, VQX3ConfigurationWindowIdentifier));
+    EXPECT_EQ(alert->windowToDisplayAlert(), settings.get());
+    settings->close();
+    EXPECT_TRUE(alert->isShown());
+    EXPECT_EQ(alert->windowToDisplayAlert(), main.get());
+    EXPECT_FALSE(settings->isShaded());
+    EXPECT_TRUE(main->isShaded());
+    alert->pressButton(0);
+    EXPECT_EQ(indices, QList<qint64>({0}));
+}
+
+TEST(AlertHandler, ScreenshotOverWindow) {
+    auto window = makeWindow(VQX3MainWindowIdentifier);
+    auto* body = new QLabel("Main window content", window.get());
+    body->setGeometry(20, 200, 300, 30);
+    auto alert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        "Connection problem", "The phone service could not be reached. Check the network and try again.",
+        QStringList{"Retry", "Dismiss"}, VQX3MainWindowIdentifier, "alert-error-emblem", {});
+    TestSupport::processEvents();
+    const QImage image = window->grab().toImage();
+    EXPECT_TRUE(image.save(shotPath("alert-over-window.png")));
+    // The panel sits centred at the top and is drawn over the shade.
+    const QRect panel = alert->panel()->geometry();
+    EXPECT_EQ(panel.top(), 0);
+    EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
+    EXPECT_NE(image.pixelColor(panel.center()), image.pixelColor(QPoint(5, window->height() - 5)));
+}
+
+} // namespace
