@@ -31,6 +31,9 @@ QString normalized(const QString& address) {
     }
     url.setScheme(url.scheme().toLower());
     url.setHost(url.host().toLower());
+    if (url.path() == QLatin1String("/")) {
+        url.setPath(QString());
+    }
     return url.toString(QUrl::StripTrailingSlash);
 }
 
