@@ -8,9 +8,11 @@
 #include "VQXLConfigurationUpdateManager.h"
 #include "VQXLCredentialCache.h"
 #include "VQXLCredentialMediator.h"
+#include "VQXLCredentialServiceNames.h"
 #include "VQXLDeviceData.h"
 #include "VQXLErrorDomains.h"
 #include "VQXLSignInFlow.h"
+#include "VQXLUserAgentInfoGenerator.h"
 #include "VQXLUserData.h"
 #include "VQXLXSDConfigurationData.h"
 
@@ -18,6 +20,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 
 #include <QStandardPaths>
 
@@ -35,6 +38,8 @@ VQXLClient::VQXLClient(std::shared_ptr<VQXLDeviceData> deviceData)
       m_processManager(std::make_shared<VQXLConfigurationProcessManager>()),
       m_identityManager(std::make_shared<VQXLClientIdentityManager>()),
       m_flow(std::make_unique<VQXLSignInFlow>(*this)) {
+    m_configurationManager->setUserAgentInfoGenerator(
+        std::make_shared<VQXLUserAgentInfoGenerator>(m_deviceData ? m_deviceData->appVersion() : nullptr));
     m_updateManager = std::make_shared<VQXLConfigurationUpdateManager>(*this);
     std::weak_ptr<int> alive = m_alive;
     m_processManager->setRunner([this, alive](int method, const QVariantMap& arguments) {
@@ -157,8 +162,25 @@ void VQXLClient::removeRazuRuNamedData() {
 void VQXLClient::finishLogin() {
     m_state = StateSignedIn;
     const auto data = m_configurationManager->configurationData();
+    if (!m_sdkClient && m_sdkClientFactory) {
+        m_sdkClient = m_sdkClientFactory();
+        if (m_sdkClient) {
+            notifyDelegate(
+                [sdk = m_sdkClient](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCreateKXClient(c, sdk); });
+        }
+    }
     std::shared_ptr<KXUser> user = m_userFactory ? m_userFactory(*data) : nullptr;
     notifyDelegate([user](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogin(c, user); });
+    const QString account = m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip)->account();
+    if (const auto days = SimulatedProvisioning::shared().certificateExpiryForAccount(account)) {
+        m_identityManager->reportExpiryInDays(*days);
+    }
+}
+
+void VQXLClient::shutdownSDKClient() {
+    if (auto sdk = std::exchange(m_sdkClient, nullptr)) {
+        notifyDelegate([sdk](VQXLClientDelegate& d, VQXLClient& c) { d.clientWillShutdownKXClient(c, sdk); });
+    }
 }
 
 void VQXLClient::logout() { logoutWithCompletionHandler({}); }
@@ -185,6 +207,9 @@ void VQXLClient::logoutInternal(LogoutCompletion completion, bool quiet) {
     m_lastLogoutDate = Clock::current().now();
     if (!quiet) {
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartLogout(c); });
+    }
+    shutdownSDKClient();
+    if (!quiet) {
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogout(c); });
     }
     dispatchMain(finish);
@@ -198,6 +223,7 @@ void VQXLClient::wipeConfigurationWithCompletionHandler(std::function<void()> co
     m_flow->abandon();
     m_updateManager->stopTimer();
     m_state = StateInitial;
+    shutdownSDKClient();
     m_configurationManager->wipe();
     m_identityManager->wipe();
     std::weak_ptr<int> alive = m_alive;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Error;
+class KXClient;
 class KXUser;
 class VQXLChallenge;
 class VQXLClientDelegate;
@@ -46,6 +47,7 @@ public:
     // 0 guest meeting-only, 1 named meeting-only, 2 full client.
     enum ApplicationMode { ApplicationModeGuest = 0, ApplicationModeNamedMeetingOnly = 1, ApplicationModeFull = 2 };
     using SDKUserFactory = std::function<std::shared_ptr<KXUser>(const VQXLXSDConfigurationData&)>;
+    using SDKClientFactory = std::function<std::shared_ptr<KXClient>()>;
     using LogoutCompletion = std::function<void(VQXLClient& client)>;
 
     explicit VQXLClient(std::shared_ptr<VQXLDeviceData> deviceData);
@@ -67,6 +69,9 @@ public:
     std::shared_ptr<VQXLCredentialMediator> credentialMediator() const { return m_mediator; }
     // The SDK user is made at login through this factory; without one it is empty.
     void setSDKUserFactory(SDKUserFactory factory) { m_userFactory = std::move(factory); }
+    // The SDK client is made at login through this factory; without one there is none.
+    void setSDKClientFactory(SDKClientFactory factory) { m_sdkClientFactory = std::move(factory); }
+    std::shared_ptr<KXClient> sdkClient() const { return m_sdkClient; }
 
     int state() const { return m_state; }
     int applicationMode() const;
@@ -101,6 +106,7 @@ public:
 
 private:
     void logoutInternal(LogoutCompletion completion, bool quiet);
+    void shutdownSDKClient();
 
     std::shared_ptr<VQXLDeviceData> m_deviceData;
     std::weak_ptr<VQXLClientDelegate> m_delegate;
@@ -113,6 +119,8 @@ private:
     std::shared_ptr<VQXLUserData> m_userData;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     SDKUserFactory m_userFactory;
+    SDKClientFactory m_sdkClientFactory;
+    std::shared_ptr<KXClient> m_sdkClient;
     int m_state = StateInitial;
     QDateTime m_lastLogoutDate;
 };

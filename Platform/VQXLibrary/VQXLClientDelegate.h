@@ -7,6 +7,7 @@
 #include <memory>
 
 class Error;
+class KXClient;
 class KXUser;
 class VQXLAutoDiscoveryProfile;
 class VQXLChallenge;
@@ -69,6 +70,10 @@ public:
     virtual void clientDidFinishLogout(VQXLClient&) {}
     virtual void clientDidStartShutdown(VQXLClient&) {}
     virtual void clientDidFinishShutdown(VQXLClient&) {}
+    // The SDK client is made when a sign-in is about to finish and shut down when the
+    // user signs out or the library shuts down.
+    virtual void clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient>) {}
+    virtual void clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient>) {}
 
     // Answers the library asks for.
     virtual bool prukAccountExists() { return false; }

@@ -173,6 +173,13 @@ void VQXLClientIdentityManager::checkExpiry() {
     }
 }
 
+void VQXLClientIdentityManager::reportExpiryInDays(int days) {
+    const int remaining = qMax(0, days);
+    notify([this, remaining](VQXLClientIdentityManagerDelegate& d) {
+        d.clientIdentityManagerClientIdentityWillExpireInDays(*this, remaining);
+    });
+}
+
 void VQXLClientIdentityManager::removeIdentity() {
     m_identity.clear();
     QFile::remove(selectionFile());

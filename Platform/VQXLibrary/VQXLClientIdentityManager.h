@@ -45,6 +45,9 @@ public:
     QVariantMap identity() const { return m_identity; }
     bool setIdentity(const QVariantMap& identity, bool persistent, std::optional<Error>* error = nullptr);
     void removeIdentity();
+    // Tells the delegates that the identity the server knows for this user expires in
+    // this many days (0: no warning any more).
+    void reportExpiryInDays(int days);
     void wipe();
 
 private:

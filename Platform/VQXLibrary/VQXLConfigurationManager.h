@@ -8,6 +8,7 @@
 #include <memory>
 
 class VQXLCredentialMediator;
+class VQXLUserAgentInfoGenerator;
 class VQXLXSDConfigurationData;
 
 // Holds the provisioned configuration, where it came from, and keeps it on disk.
@@ -37,6 +38,12 @@ public:
     QVariantMap userPreferences() const { return m_userPreferences; }
     void setUserPreferences(const QVariantMap& preferences) { m_userPreferences = preferences; }
 
+    // What the client calls itself towards servers (the "User-Agent").
+    std::shared_ptr<VQXLUserAgentInfoGenerator> userAgentInfoGenerator() const { return m_userAgentInfoGenerator; }
+    void setUserAgentInfoGenerator(std::shared_ptr<VQXLUserAgentInfoGenerator> generator) {
+        m_userAgentInfoGenerator = std::move(generator);
+    }
+
     QString systemLanguage() const;
     bool isGimloCloudInUse() const { return m_gimloInUse; }
     void setGimloCloudInUse(bool inUse) { m_gimloInUse = inUse; }
@@ -58,6 +65,7 @@ private:
     std::shared_ptr<VQXLCredentialMediator> m_mediator;
     std::shared_ptr<VQXLXSDConfigurationData> m_data;
     std::function<void(int)> m_changeHandler;
+    std::shared_ptr<VQXLUserAgentInfoGenerator> m_userAgentInfoGenerator;
     QUrl m_settingsUrl;
     int m_applicationMode = 2;
     QString m_lastEmail;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QUrl;
+
 #include <optional>
 
 class Error;
@@ -25,4 +27,14 @@ public:
     static QString certificateSHA1(const QByteArray& certificate, std::optional<Error>* error = nullptr);
     static QString certificateMD5(const QByteArray& certificate, std::optional<Error>* error = nullptr);
     static QString certificateCM(const QByteArray& certificate, std::optional<Error>* error = nullptr);
+
+    // Which identity answers a server's certificate request, remembered per server
+    // (scheme, host and port of the URL). Kept next to the stored identities.
+    static bool setClientIdentityPreferenceForURL(const QVariantMap& identity, const QUrl& url,
+                                                  std::optional<Error>* error = nullptr);
+    // The identity id preferred for the URL's server, or empty.
+    static QString clientIdentityPreferenceForURL(const QUrl& url);
+    // Forgets the URL's preference; true also when there was none. False with an error for
+    // an unusable URL or when the preferences cannot be written.
+    static bool removeClientIdentityPreferenceForURL(const QUrl& url, std::optional<Error>* error = nullptr);
 };

@@ -3,6 +3,7 @@
 #include "VQXLAutoDiscoveryProfile.h"
 #include "VQXLClient.h"
 #include "VQXLClientDelegate.h"
+#include "VQXLClientIdentityManager.h"
 #include "VQXLConfigurationManager.h"
 #include "VQXLConfigurationProcessManager.h"
 #include "VQXLConfigurationRetriever.h"
@@ -12,6 +13,7 @@
 #include "VQXLDnsServiceDiscoverer.h"
 #include "VQXLEmailValidator.h"
 #include "VQXLErrorDomains.h"
+#include "VQXLKeychainUtilities.h"
 #include "VQXLUserDefaultsUtil.h"
 #include "VQXLXSDConfigItem.h"
 #include "VQXLXSDConfigurationData.h"
@@ -21,8 +23,12 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 
 namespace {
+
+// The SDK's code for a client certificate that the server wants and the client lacks.
+constexpr int MissingClientCertificateCode = 734;
 
 // The settings item with which a deployment asks the user to choose the application mode.
 const QString ApplicationModeSelectableKeyPath =
@@ -304,8 +310,11 @@ void VQXLSignInFlow::continueWithSettings(const QUrl& url, const QByteArray& set
         domain = SimulatedProvisioning::shared().domain(url.host().section(QLatin1Char('.'), 1));
     }
     if (domain && domain->requiresClientIdentity && m_identityChosen.isEmpty()) {
-        askClientIdentity(url, settings);
-        return;
+        m_identityChosen = preferredIdentity(url);
+        if (m_identityChosen.isEmpty()) {
+            askClientIdentity(url, settings);
+            return;
+        }
     }
     Error error;
     auto data = VQXLXSDConfigurationData::ConfigurationDataFromData(settings, &error);
@@ -317,9 +326,29 @@ void VQXLSignInFlow::continueWithSettings(const QUrl& url, const QByteArray& set
     continueWithData(data, url);
 }
 
+QVariantMap VQXLSignInFlow::preferredIdentity(const QUrl& url) const {
+    const QString id = VQXLKeychainUtilities::clientIdentityPreferenceForURL(url);
+    if (id.isEmpty()) {
+        return {};
+    }
+    const auto identities = m_client.identityManager()->loadIdentities();
+    for (const QVariantMap& identity : identities.value_or(QList<QVariantMap>())) {
+        if (identity.value(VQXLKeychainUtilitiesIdentityKey).toString() == id) {
+            return identity;
+        }
+    }
+    return {};
+}
+
 void VQXLSignInFlow::askClientIdentity(const QUrl& url, const QByteArray& settings) {
     auto completion = guarded([this, url, settings](int code, const QVariantMap& identity) {
         if (code == 0 && !identity.isEmpty()) {
+            std::optional<Error> error;
+            if (!m_client.identityManager()->setIdentity(identity, true, &error) ||
+                !VQXLKeychainUtilities::setClientIdentityPreferenceForURL(identity, url, &error)) {
+                VQX3Log::warn("[%@] The chosen client identity cannot be kept: %@", ClassName,
+                              error ? error->description() : QString());
+            }
             m_identityChosen = identity;
             continueWithSettings(url, settings);
         } else if (code == 3) {
@@ -328,8 +357,16 @@ void VQXLSignInFlow::askClientIdentity(const QUrl& url, const QByteArray& settin
             askFirstStep();
         }
     });
-    m_client.notifyDelegate([completion](VQXLClientDelegate& d, VQXLClient& c) {
-        d.clientDidRequestClientIdentity(c, QVariantMap(), nullptr, completion);
+    // The identity used last time is offered again; without one the server's request
+    // counts as a missing certificate.
+    const QVariantMap lastIdentity = m_client.identityManager()->identity();
+    std::optional<Error> missing;
+    if (lastIdentity.isEmpty()) {
+        missing = Error(KXErrorDomain, MissingClientCertificateCode,
+                        QStringLiteral("The server requires a client certificate."));
+    }
+    m_client.notifyDelegate([completion, lastIdentity, missing](VQXLClientDelegate& d, VQXLClient& c) {
+        d.clientDidRequestClientIdentity(c, lastIdentity, missing ? &*missing : nullptr, completion);
     });
 }
 

@@ -52,6 +52,8 @@ private:
     void fetchSettings(const QUrl& url, int failureCount);
     void askSettingsCredentials(const QUrl& url, int failureCount, const QString& host);
     void askClientIdentity(const QUrl& url, const QByteArray& settings);
+    // The stored identity preferred for the URL's server, or empty.
+    QVariantMap preferredIdentity(const QUrl& url) const;
     void continueWithSettings(const QUrl& url, const QByteArray& settings);
     void continueWithData(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url);
     void askApplicationMode(std::shared_ptr<VQXLXSDConfigurationData> data);

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/SecretStore.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
@@ -14,6 +15,7 @@
 #include "Platform/VQXLibrary/VQXLUserData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/User/KXClient.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -289,3 +291,45 @@ TEST_F(SignInTest, ApplicationModeIsAskedWhenTheDeploymentOffersIt) {
 }
 
 } // namespace
+
+TEST_F(SignInTest, SdkClientIsReportedAtLoginAndLogoutAndCertificateExpiryIsWarned) {
+    struct SdkDelegate : ScriptedClientDelegate {
+        void clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient> sdk) override {
+            events << QStringLiteral("createSdk");
+            created = sdk;
+        }
+        void clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient> sdk) override {
+            events << QStringLiteral("shutdownSdk");
+            EXPECT_EQ(sdk, created);
+        }
+        std::shared_ptr<KXClient> created;
+    };
+    struct ExpiryWatcher : VQXLClientIdentityManagerDelegate {
+        void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager&, int value) override {
+            days = value;
+        }
+        int days = -1;
+    };
+    auto sdkDelegate = std::make_shared<SdkDelegate>();
+    delegate = sdkDelegate;
+    client->setDelegate(delegate);
+    client->setSDKClientFactory([] { return std::make_shared<KXClient>(); });
+    auto watcher = std::make_shared<ExpiryWatcher>();
+    client->identityManager()->addDelegate(watcher);
+    SimulatedProvisioning::shared().setCertificateExpiry(Alice, 5);
+
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return watcher->days == 5; }));
+    EXPECT_LT(delegate->events.indexOf(QStringLiteral("createSdk")),
+              delegate->events.indexOf(QStringLiteral("finishLogin")));
+    EXPECT_EQ(client->sdkClient(), sdkDelegate->created);
+
+    client->logout();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+    EXPECT_LT(delegate->events.indexOf(QStringLiteral("shutdownSdk")),
+              delegate->events.indexOf(QStringLiteral("finishLogout")));
+    EXPECT_EQ(client->sdkClient(), nullptr);
+}
