@@ -172,11 +172,9 @@ QRectF VQX3BackgroundlessScroller::knobFrame() const {
     return knob;
 }
 
-void VQX3BackgroundlessScroller::paintEvent(QPaintEvent* event) {
+void VQX3BackgroundlessScroller::paintEvent(QPaintEvent*) {
+    // No background: what lies behind shows through; a knob without colour is clear too.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(knobFrame(), 4.0, 4.0);

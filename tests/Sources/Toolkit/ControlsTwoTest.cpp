@@ -383,7 +383,7 @@ TEST_F(ControlsTwoFixture, VolumeSliderAndScrollerKnobs) {
     QImage target(clear.size(), QImage::Format_ARGB32);
     target.fill(Qt::red);
     clear.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(qAlpha(target.pixel(clear.knobFrame().center().toPoint())), 0);
+    EXPECT_EQ(QColor(target.pixel(clear.knobFrame().center().toPoint())), QColor(Qt::red)); // invisible
 }
 
 namespace {
