@@ -466,6 +466,22 @@ void VQX3DropDownButton::mousePressEvent(QMouseEvent* event) {
 
 VQX3RoundedButton::VQX3RoundedButton(QWidget* parent) : VQX3HoverButton(parent) { m_borderColor = m_normalBorderColor; }
 
+void VQX3RoundedButton::setNormalBorderColor(const QColor& color) {
+    m_normalBorderColor = color;
+    if (!m_hover) {
+        m_borderColor = color;
+        update();
+    }
+}
+
+void VQX3RoundedButton::setHoverBorderColor(const QColor& color) {
+    m_hoverBorderColor = color;
+    if (m_hover) {
+        m_borderColor = color;
+        update();
+    }
+}
+
 void VQX3RoundedButton::enterEvent(QEnterEvent* event) {
     m_borderColor = m_hoverBorderColor;
     VQX3HoverButton::enterEvent(event);

@@ -208,8 +208,9 @@ class VQX3RoundedButton : public VQX3HoverButton {
     Q_OBJECT
 public:
     explicit VQX3RoundedButton(QWidget* parent = nullptr);
-    void setNormalBorderColor(const QColor& color) { m_normalBorderColor = color; }
-    void setHoverBorderColor(const QColor& color) { m_hoverBorderColor = color; }
+    // Each colour shows at once when it belongs to the current hover state.
+    void setNormalBorderColor(const QColor& color);
+    void setHoverBorderColor(const QColor& color);
     QColor borderColor() const { return m_borderColor; }
 
 protected:

@@ -12,17 +12,23 @@
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
+#include "Sources/Toolkit/VQX3MenuTableCells.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
+#include "Sources/Toolkit/VQX3SectionControllers.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Toolkit/VQX3Tables.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QApplication>
@@ -222,7 +228,6 @@ QWidget* addControlsPage() {
     rounded->setNormalBorderColor(colorForKeyPath("VQX3MidBlue"));
     rounded->setNormalTitleColor(colorForKeyPath("VQX3MidBlue"));
     rounded->setButtonTitle("Join meeting");
-    rounded->setEnabled(true); // takes the normal border colour
     grid->addWidget(tile("VQX3RoundedButton", rounded, QSize(160, 32)), 1, 0);
     auto* avatarButton = new VQX3UserAvatarButton;
     avatarButton->setNormalImage(VQX3NSImageExtension::resizeImage(avatar(), QSizeF(48, 48)));
@@ -312,6 +317,155 @@ QWidget* addControlsPage() {
     };
     grid->addWidget(tile("VQX3PopoverView below", framed(VQX3PopoverPlacement::Below), QSize(150, 90)), 3, 2);
     grid->addWidget(tile("VQX3PopoverView right", framed(VQX3PopoverPlacement::Right), QSize(150, 90)), 3, 3);
+
+    auto plainButton = [](bool hovered, bool enabled) {
+        auto* button = new VQX3PlainButton;
+        button->setTitle("Dial");
+        button->setNormalTitleColor(colorForKeyPath("VQX3White"));
+        button->setHoverTitleColor(colorForKeyPath("VQX3White"));
+        button->setDisabledTitleColor(colorForKeyPath("VQX3MidGray"));
+        button->setNormalBackgroundColor(colorForKeyPath("VQX3MidBlue"));
+        button->setHoverBackgroundColor(colorForKeyPath("VQX3NavyBlue"));
+        button->setDisabledBackgroundColor(colorForKeyPath("VQX3LightGray"));
+        if (hovered) {
+            button->handleMouseEntered();
+        }
+        button->setEnabled(enabled);
+        return button;
+    };
+    auto* plainButtons = new QWidget;
+    auto* plainRow = new QHBoxLayout(plainButtons);
+    plainRow->setContentsMargins(0, 0, 0, 0);
+    plainRow->addWidget(plainButton(false, true));
+    plainRow->addWidget(plainButton(true, true));
+    plainRow->addWidget(plainButton(false, false));
+    grid->addWidget(tile("VQX3PlainButton normal, hover, disabled", plainButtons, QSize(180, 28)), 4, 0);
+
+    auto* bubble = VQX3DecoratedView::bubbleView();
+    auto* bubbleText = new QLabel("Join with the meeting ID", bubble->containerView());
+    bubbleText->setAlignment(Qt::AlignCenter);
+    VQX3NSViewExtension::fitView(bubbleText, 0);
+    grid->addWidget(tile("VQX3DecoratedView bubble", bubble, QSize(180, 50)), 4, 1);
+
+    auto* menuItems = new QWidget;
+    auto* itemColumn = new QVBoxLayout(menuItems);
+    itemColumn->setContentsMargins(0, 0, 0, 0);
+    itemColumn->setSpacing(0);
+    auto* checkedItem = new VQX3StatefulIconMenuItemView("Line 1", QImage(), QImage(), {});
+    checkedItem->setChecked(true);
+    auto* hoveredItem =
+        new VQX3StatefulIconMenuItemView("Revert automatically", VQX3ToolkitImages::imageNamed("dial-pad-search"),
+                                         VQX3ToolkitImages::imageNamed("dial-pad-search"), {});
+    hoveredItem->handleMouseEntered();
+    auto* disabledItem = new VQX3StatefulIconMenuItemView("Line 2", QImage(), QImage(), {});
+    disabledItem->setEnabled(false);
+    for (QWidget* item : {static_cast<QWidget*>(checkedItem), static_cast<QWidget*>(hoveredItem),
+                          static_cast<QWidget*>(disabledItem)}) {
+        itemColumn->addWidget(item);
+    }
+    grid->addWidget(tile("VQX3StatefulIconMenuItemView", menuItems, QSize(180, 72)), 4, 2);
+
+    auto* cells = new QWidget;
+    auto* cellColumn = new QVBoxLayout(cells);
+    cellColumn->setContentsMargins(0, 0, 0, 0);
+    cellColumn->setSpacing(0);
+    auto cell = [&](const QString& title, bool active, bool hovered, bool arrow) {
+        auto* view = new VQX3MenuTableCellView;
+        view->setMenuLabel(title);
+        view->setEnabled(true);
+        view->setArrowVisibility(arrow);
+        view->setActive(active);
+        view->setRowSeparatorVisibility(true);
+        if (hovered) {
+            view->setHoverHighlight(true);
+        }
+        cellColumn->addWidget(view);
+        return view;
+    };
+    cell("Audio", true, false, false);
+    cell("Video", false, true, false);
+    cell("Accounts", false, false, true)->setDescription("2");
+    auto* buttonCell = new VQX3MenuTableButtonCellView;
+    buttonCell->configure("Reset all settings", [] {});
+    cellColumn->addWidget(buttonCell);
+    grid->addWidget(tile("VQX3MenuTableCellView, button cell", cells, QSize(200, 132)), 4, 3);
+
+    auto* sliders = new QWidget;
+    auto* sliderColumn = new QVBoxLayout(sliders);
+    sliderColumn->setContentsMargins(0, 0, 0, 0);
+    auto bar = [](const char* key) {
+        QImage image(6, 4, QImage::Format_ARGB32);
+        image.fill(colorForKeyPath(key));
+        return image;
+    };
+    QImage knob(12, 12, QImage::Format_ARGB32);
+    knob.fill(Qt::transparent);
+    {
+        QPainter knobPainter(&knob);
+        knobPainter.setRenderHint(QPainter::Antialiasing);
+        knobPainter.setBrush(colorForKeyPath("VQX3White"));
+        knobPainter.setPen(colorForKeyPath("VQX3MidGray"));
+        knobPainter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    }
+    auto* zoom = new VQX3ConfigurableScroller(knob, bar("VQX3LightGray"), bar("VQX3MidBlue"), bar("VQX3MidBlue"),
+                                              bar("VQX3LightGray"));
+    zoom->setRange(0, 100);
+    zoom->setValue(40);
+    zoom->setFixedHeight(16);
+    sliderColumn->addWidget(zoom);
+    auto* volume = new VQX3DeviceSettingsSlider;
+    volume->setKnobImageName("dd_tick_hover");
+    volume->setVolumeColorName("VQX3MidBlue");
+    volume->setBackgroundColorName("VQX3LightGray");
+    volume->setRange(0, 100);
+    volume->setValue(70);
+    volume->setFixedHeight(20);
+    sliderColumn->addWidget(volume);
+    grid->addWidget(tile("VQX3ConfigurableScroller, volume slider", sliders, QSize(180, 44)), 5, 0);
+    auto* scrollers = new QWidget;
+    auto* scrollerRow = new QHBoxLayout(scrollers);
+    scrollerRow->setContentsMargins(0, 0, 0, 0);
+    auto* roundKnob = new VQX3RoundKnobScroller;
+    roundKnob->setKnobColor(colorForKeyPath("VQX3MidGray"));
+    roundKnob->setKnobWidth(6);
+    roundKnob->setCornerRadius(3);
+    roundKnob->setRange(0, 100);
+    roundKnob->setPageStep(40);
+    roundKnob->setFixedSize(14, 60);
+    scrollerRow->addWidget(roundKnob);
+    auto* pill = new VQX3BackgroundlessScroller;
+    pill->setKnobColor(colorForKeyPath("VQX3MidBlue"));
+    pill->setRange(0, 100);
+    pill->setPageStep(40);
+    pill->setValue(30);
+    pill->setFixedSize(140, 14);
+    scrollerRow->addWidget(pill);
+    grid->addWidget(tile("Round-knob and backgroundless scrollers", scrollers, QSize(180, 60)), 5, 1);
+    auto* rounded2 = new VQX3RoundedButton;
+    rounded2->setNormalBorderColor(colorForKeyPath("VQX3MidGray"));
+    rounded2->setNormalTitleColor(colorForKeyPath("VQX3BlueGray"));
+    rounded2->setButtonTitle("Cancel");
+    grid->addWidget(tile("VQX3RoundedButton (at first)", rounded2, QSize(160, 32)), 5, 2);
+    auto* actions = new QWidget;
+    actions->setAutoFillBackground(true);
+    QPalette actionsPalette = actions->palette();
+    actionsPalette.setColor(QPalette::Window, colorForKeyPath("VQX3NavyBlack"));
+    actions->setPalette(actionsPalette);
+    auto* actionColumn = new QVBoxLayout(actions);
+    actionColumn->setContentsMargins(0, 0, 0, 0);
+    actionColumn->setSpacing(0);
+    auto* section = new VQX3DisclosureViewController("Call forwarding", 0);
+    section->setFixedHeight(34);
+    actionColumn->addWidget(section);
+    for (bool busy : {false, true}) {
+        auto* search = new VQX3ContinuousActionController;
+        search->setActionTitle("Search rooms");
+        search->setProgressTitle("Searching...");
+        search->setTitleColor(colorForKeyPath("VQX3White"));
+        search->setInProgress(busy);
+        actionColumn->addWidget(search);
+    }
+    grid->addWidget(tile("Disclosure section, continuous action idle and busy", actions, QSize(200, 80)), 5, 3);
     return page;
 }
 } // namespace
@@ -325,7 +479,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         bool saved = page->grab().save(QString::fromLocal8Bit(argv[1]), "png");
         QWidget* controls = addControlsPage();
-        controls->resize(900, 640);
+        controls->resize(980, 900);
         controls->show();
         QApplication::processEvents();
         QString controlsFile = QString::fromLocal8Bit(argv[1]);

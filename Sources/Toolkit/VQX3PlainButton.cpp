@@ -1,0 +1,391 @@
+#include "VQX3PlainButton.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "VQX3ControlParts.h"
+#include "VQX3FontExtension.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+VQX3HoverView::VQX3HoverView(QWidget* parent) : QWidget(parent) {}
+
+void VQX3HoverView::handleMouseEntered() {
+    m_hover = true;
+    if (m_hoverBeginAction) {
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("handleMouseEntered"));
+        m_hoverBeginAction(this);
+    }
+}
+
+void VQX3HoverView::handleMouseExited() {
+    m_hover = false;
+    if (m_hoverEndAction) {
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("handleMouseExited"));
+        m_hoverEndAction(this);
+    }
+}
+
+void VQX3HoverView::updateTrackingAreas() {
+    const bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
+    if (inside && !m_hover) {
+        handleMouseEntered();
+    } else if (!inside && m_hover) {
+        handleMouseExited();
+    }
+}
+
+void VQX3HoverView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    handleMouseEntered();
+}
+
+void VQX3HoverView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    // A view that moved to another window has already ended its hover quietly.
+    if (m_hover) {
+        handleMouseExited();
+    }
+}
+
+bool VQX3HoverView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentAboutToChange) {
+        m_hover = false;
+    }
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange) {
+        viewDidMoveToWindow();
+    }
+    return handled;
+}
+
+void VQX3HoverView::viewDidMoveToWindow() { m_hover = false; }
+
+VQX3PlainButtonUnderlayingButton::VQX3PlainButtonUnderlayingButton(VQX3PlainButton* owner)
+    : QPushButton(owner), m_owner(owner) {
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_directAction) {
+            m_directAction();
+        } else {
+            m_owner->buttonClicked();
+        }
+    });
+}
+
+void VQX3PlainButtonUnderlayingButton::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void VQX3PlainButtonUnderlayingButton::setAttributedTitle(const QString& title, const QFont& font, const QColor& color,
+                                                          Qt::Alignment alignment) {
+    m_title = title;
+    m_titleColor = color;
+    m_alignment = alignment;
+    setFont(font);
+    setText(title);
+    update();
+}
+
+QSize VQX3PlainButtonUnderlayingButton::titleSize() const {
+    return m_title.isEmpty() ? QSize(0, 0) : QFontMetrics(font()).size(Qt::TextSingleLine, m_title);
+}
+
+QSize VQX3PlainButtonUnderlayingButton::sizeHint() const {
+    return titleSize().expandedTo(m_image.size()).expandedTo(QSize(16, 16));
+}
+
+void VQX3PlainButtonUnderlayingButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The image overlaps the title, centred, at its own size.
+    if (!m_image.isNull()) {
+        const QSizeF size = m_image.deviceIndependentSize();
+        painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), m_image);
+    }
+    if (!m_title.isEmpty()) {
+        painter.setPen(m_titleColor);
+        painter.setFont(font());
+        painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter), m_title);
+    }
+}
+
+void VQX3PlainButtonUnderlayingButton::mousePressEvent(QMouseEvent* event) {
+    VQX3Log::info(QStringLiteral("[%@] mouseDown:VQX3PlainButtonTitle = %@"), ClassName, m_title);
+    if (event->button() == Qt::LeftButton) {
+        m_owner->pressBegan();
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void VQX3PlainButtonUnderlayingButton::mouseReleaseEvent(QMouseEvent* event) {
+    QPointer<VQX3PlainButton> owner(m_owner);
+    QPushButton::mouseReleaseEvent(event);
+    if (owner && event->button() == Qt::LeftButton) {
+        owner->pressEnded();
+    }
+}
+
+namespace {
+bool isSet(const QColor& color) { return color.isValid(); }
+bool isSet(const QImage& image) { return !image.isNull(); }
+} // namespace
+
+VQX3PlainButton::VQX3PlainButton(QWidget* parent)
+    : VQX3HoverView(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {
+    m_normalTitleColor = m_hoverTitleColor = m_disabledTitleColor = QColor(Qt::black);
+    m_normalBackgroundColor = m_hoverBackgroundColor = m_disabledBackgroundColor = QColor(Qt::transparent);
+    m_backgroundImageView = new VQX3ImageView(this);
+    m_backgroundImageView->setScalesDown(false);
+    m_button = new VQX3PlainButtonUnderlayingButton(this);
+    m_font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    m_button->setFont(m_font);
+    setEnabled(true);
+    setTitleAlignment(Qt::AlignCenter);
+}
+
+VQX3PlainButton::~VQX3PlainButton() { m_tooltipHandler->cancelCurrentTooltip(); }
+
+template <typename T>
+const T& VQX3PlainButton::pick(const T& disabled, const T& pressed, const T& hovered, const T& normal) const {
+    const T* chosen = &normal;
+    if (!isEnabled()) {
+        chosen = &disabled;
+    } else if (m_alternative) {
+        chosen = &pressed;
+    } else if (hover()) {
+        chosen = &hovered;
+    }
+    return isSet(*chosen) ? *chosen : normal;
+}
+
+void VQX3PlainButton::setForegroundImageView(VQX3ImageView* view) {
+    m_foregroundImageView = view;
+    if (view) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+    }
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setTitle(const QString& title) {
+    m_title = title;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setTitleFont(const QFont& font) {
+    m_font = font;
+    m_button->setFont(font);
+}
+
+void VQX3PlainButton::setTitleAlignment(Qt::Alignment alignment) {
+    m_titleAlignment = alignment;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setNormalTitleColor(const QColor& color) {
+    m_normalTitleColor = color;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setHoverTitleColor(const QColor& color) {
+    m_hoverTitleColor = color;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setDisabledTitleColor(const QColor& color) {
+    m_disabledTitleColor = color;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setNormalImage(const QImage& image) {
+    m_normalImage = image;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setHoverImage(const QImage& image) {
+    m_hoverImage = image;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setAlternativeImage(const QImage& image) {
+    m_alternativeImage = image;
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setNormalBackgroundColor(const QColor& color) {
+    m_normalBackgroundColor = color;
+    update();
+}
+
+void VQX3PlainButton::setHoverBackgroundColor(const QColor& color) {
+    m_hoverBackgroundColor = color;
+    update();
+}
+
+void VQX3PlainButton::setNormalBackgroundImage(const QImage& image) {
+    m_normalBackgroundImage = image;
+    updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::setHoverBackgroundImage(const QImage& image) {
+    m_hoverBackgroundImage = image;
+    updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::setDisabledBackgroundImage(const QImage& image) {
+    m_disabledBackgroundImage = image;
+    updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::setButtonState(bool on) {
+    m_button->setCheckable(true);
+    m_button->setChecked(on);
+    updateUnderlayingBackgroundImageView();
+    updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setEnabled(bool enabled) {
+    QWidget::setEnabled(enabled);
+    m_button->setEnabled(enabled);
+    updateUnderlayingButton();
+    updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::setActionWithTarget(std::function<void()> action) {
+    m_button->setDirectAction(std::move(action));
+}
+
+void VQX3PlainButton::setToolTipString(const QString& text) { m_button->setToolTip(text); }
+
+void VQX3PlainButton::setButtonAccessibilityDescription(const QString& description) {
+    m_button->setAccessibleName(description);
+}
+
+void VQX3PlainButton::updateUnderlayingButton() {
+    if (m_title.isEmpty()) {
+        m_button->setAttributedTitle(QString(), m_font, QColor(), m_titleAlignment);
+    } else {
+        const QColor color = pick(m_disabledTitleColor, m_alternativeTitleColor, m_hoverTitleColor, m_normalTitleColor);
+        m_button->setAttributedTitle(m_title, m_font, color, m_titleAlignment);
+    }
+    auto imageOr = [this](const QImage& image) { return image.isNull() ? m_normalImage : image; };
+    if (!isEnabled()) {
+        m_button->setImage(imageOr(m_disabledImage));
+        if (m_foregroundImageView) {
+            m_foregroundImageView->setImage(imageOr(m_disabledImage));
+        }
+    } else if (m_alternative) {
+        // The inner button keeps its picture while pressed; its alternate one shows it.
+        if (m_foregroundImageView) {
+            m_foregroundImageView->setImage(imageOr(m_alternativeImage));
+        }
+    } else {
+        const QImage image = hover() ? imageOr(m_hoverImage) : m_normalImage;
+        m_button->setImage(image);
+        if (m_foregroundImageView) {
+            m_foregroundImageView->setImage(image);
+        }
+    }
+    m_button->setAlternateImage(imageOr(m_alternativeImage));
+    updateGeometry();
+}
+
+void VQX3PlainButton::updateUnderlayingBackgroundImageView() {
+    m_backgroundImageView->setImage(
+        pick(m_disabledBackgroundImage, m_alternativeBackgroundImage, m_hoverBackgroundImage, m_normalBackgroundImage));
+}
+
+QColor VQX3PlainButton::currentBackgroundColor() const {
+    return pick(m_disabledBackgroundColor, m_alternativeBackgroundColor, m_hoverBackgroundColor,
+                m_normalBackgroundColor);
+}
+
+void VQX3PlainButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), currentBackgroundColor());
+}
+
+void VQX3PlainButton::resizeEvent(QResizeEvent* event) {
+    VQX3HoverView::resizeEvent(event);
+    m_backgroundImageView->setGeometry(rect());
+    m_button->setGeometry(rect());
+    if (m_foregroundImageView) {
+        m_foregroundImageView->setGeometry(rect());
+    }
+}
+
+void VQX3PlainButton::handleMouseEntered() {
+    VQX3Log::info(QStringLiteral("[%@] mouseEntered:VQX3PlainButton = %@"), ClassName, m_title);
+    VQX3HoverView::handleMouseEntered();
+    update();
+    updateUnderlayingButton();
+    updateUnderlayingBackgroundImageView();
+    QString message = m_customToolTip;
+    if (message.isEmpty() && m_messageBlock) {
+        message = m_messageBlock();
+    }
+    if (!message.isEmpty() && m_tooltipHandler) {
+        m_tooltipHandler->showTooltipForView(this, message, 0.5);
+    }
+}
+
+void VQX3PlainButton::handleMouseExited() {
+    VQX3Log::info(QStringLiteral("[%@] mouseExited:VQX3PlainButton = %@"), ClassName, m_title);
+    VQX3HoverView::handleMouseExited();
+    update();
+    updateUnderlayingButton();
+    updateUnderlayingBackgroundImageView();
+    if (m_tooltipHandler) {
+        m_tooltipHandler->cancelCurrentTooltip();
+    }
+}
+
+void VQX3PlainButton::buttonClicked() {
+    VQX3Log::info(QStringLiteral("[%@] buttonClicked:VQX3PlainButtonTitle = %@"), ClassName, m_title);
+    if (m_action) {
+        m_action(this);
+    }
+}
+
+void VQX3PlainButton::pressBegan() {
+    m_alternative = true;
+    update();
+    updateUnderlayingButton();
+    updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::pressEnded() {
+    m_alternative = false;
+    update();
+    updateUnderlayingButton();
+    updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::viewDidMoveToWindow() {
+    VQX3HoverView::viewDidMoveToWindow();
+    if (!window() || window() == this) {
+        if (m_tooltipHandler) {
+            m_tooltipHandler->cancelCurrentTooltip();
+        }
+    }
+    updateUnderlayingButton();
+    updateUnderlayingBackgroundImageView();
+}
+
+QSize VQX3PlainButton::sizeHint() const {
+    const QSize image = m_button->image().size();
+    const QSize title = m_button->titleSize();
+    const QSize inner = m_button->sizeHint();
+    return QSize(std::max(image.width() + title.width() + 16, inner.width()),
+                 std::max({image.height(), title.height(), inner.height()}));
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class VQX3ImageView;
+class VQX3PlainButton;
+class VQX3TooltipHandler;
+
+// An area that reports the pointer arriving and leaving through two actions.
+class VQX3HoverView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3HoverView");
+    using Action = std::function<void(VQX3HoverView*)>;
+
+    explicit VQX3HoverView(QWidget* parent = nullptr);
+
+    bool hover() const { return m_hover; }
+    unsigned trackingAreaOptions() const { return m_trackingAreaOptions; }
+    void setTrackingAreaOptions(unsigned options) { m_trackingAreaOptions = options; }
+    void setHoverBeginAction(Action action) { m_hoverBeginAction = std::move(action); }
+    void setHoverEndAction(Action action) { m_hoverEndAction = std::move(action); }
+
+    virtual void handleMouseEntered();
+    virtual void handleMouseExited();
+    // Brings the hover state in line with where the pointer is now.
+    void updateTrackingAreas();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    // Moving to another window: the hover ends without a hover-end action.
+    virtual void viewDidMoveToWindow();
+
+private:
+    bool m_hover = false;
+    unsigned m_trackingAreaOptions = 577;
+    Action m_hoverBeginAction, m_hoverEndAction;
+};
+
+// The inner button of a plain button: it does the clicking and draws the title and image.
+class VQX3PlainButtonUnderlayingButton : public QPushButton {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3PlainButtonUnderlayingButton");
+    explicit VQX3PlainButtonUnderlayingButton(VQX3PlainButton* owner);
+
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image);
+    QImage alternateImage() const { return m_alternateImage; }
+    void setAlternateImage(const QImage& image) { m_alternateImage = image; }
+    // The title as drawn: empty, or the text in a colour, font and alignment.
+    QString attributedTitle() const { return m_title; }
+    QColor titleColor() const { return m_titleColor; }
+    Qt::Alignment titleAlignment() const { return m_alignment; }
+    void setAttributedTitle(const QString& title, const QFont& font, const QColor& color, Qt::Alignment alignment);
+    // A click then goes here and not to the plain button's relay.
+    void setDirectAction(std::function<void()> action) { m_directAction = std::move(action); }
+    bool hasDirectAction() const { return bool(m_directAction); }
+    QSize titleSize() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    VQX3PlainButton* m_owner;
+    QImage m_image, m_alternateImage;
+    QString m_title;
+    QColor m_titleColor;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
+    std::function<void()> m_directAction;
+};
+
+// A composite button: the inner button on a background image view, with title colours,
+// images, background colours and background images per state (disabled, pressed,
+// hover, normal; an unset state value falls back to the normal one) and a delayed
+// custom tooltip.
+class VQX3PlainButton : public VQX3HoverView {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3PlainButton");
+    using Action = std::function<void(VQX3PlainButton*)>;
+
+    explicit VQX3PlainButton(QWidget* parent = nullptr);
+    ~VQX3PlainButton() override;
+
+    VQX3PlainButtonUnderlayingButton* underlyingButton() const { return m_button; }
+    VQX3ImageView* backgroundImageView() const { return m_backgroundImageView; }
+    VQX3ImageView* foregroundImageView() const { return m_foregroundImageView; }
+    // The plain button does not own one; it shows the state's image when given.
+    void setForegroundImageView(VQX3ImageView* view);
+    bool alternative() const { return m_alternative; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    QFont titleFont() const { return m_font; }
+    void setTitleFont(const QFont& font);
+    Qt::Alignment titleAlignment() const { return m_titleAlignment; }
+    void setTitleAlignment(Qt::Alignment alignment);
+
+    void setNormalTitleColor(const QColor& color);
+    void setHoverTitleColor(const QColor& color);
+    void setAlternativeTitleColor(const QColor& color) { m_alternativeTitleColor = color; }
+    void setDisabledTitleColor(const QColor& color);
+    void setNormalImage(const QImage& image);
+    void setHoverImage(const QImage& image);
+    void setAlternativeImage(const QImage& image);
+    void setDisabledImage(const QImage& image) { m_disabledImage = image; }
+    void setNormalBackgroundColor(const QColor& color);
+    void setHoverBackgroundColor(const QColor& color);
+    void setAlternativeBackgroundColor(const QColor& color) { m_alternativeBackgroundColor = color; }
+    void setDisabledBackgroundColor(const QColor& color) { m_disabledBackgroundColor = color; }
+    void setNormalBackgroundImage(const QImage& image);
+    void setHoverBackgroundImage(const QImage& image);
+    void setAlternativeBackgroundImage(const QImage& image) { m_alternativeBackgroundImage = image; }
+    void setDisabledBackgroundImage(const QImage& image);
+    void setButtonState(bool on);
+    void setEnabled(bool enabled);
+
+    // The plain button's own action, sent by the click relay.
+    void setAction(Action action) { m_action = std::move(action); }
+    // Straight on the inner button; clicks bypass the relay.
+    void setActionWithTarget(std::function<void()> action);
+    void releaseActionAndTarget() { m_action = nullptr; }
+    void setToolTipString(const QString& text);
+    void setButtonAccessibilityDescription(const QString& description);
+    QString customToolTip() const { return m_customToolTip; }
+    void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
+    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipHandler> handler) { m_tooltipHandler = std::move(handler); }
+
+    void updateUnderlayingButton();
+    void updateUnderlayingBackgroundImageView();
+    // The state's background colour, as painted.
+    QColor currentBackgroundColor() const;
+    void handleMouseEntered() override;
+    void handleMouseExited() override;
+    void buttonClicked();
+    // The press as the inner button reports it.
+    void pressBegan();
+    void pressEnded();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void viewDidMoveToWindow() override;
+
+private:
+    template <typename T>
+    const T& pick(const T& disabled, const T& pressed, const T& hovered, const T& normal) const;
+    VQX3PlainButtonUnderlayingButton* m_button = nullptr;
+    VQX3ImageView* m_foregroundImageView = nullptr;
+    VQX3ImageView* m_backgroundImageView = nullptr;
+    bool m_alternative = false;
+    QString m_title;
+    QFont m_font;
+    Qt::Alignment m_titleAlignment = Qt::AlignCenter;
+    QColor m_normalTitleColor, m_hoverTitleColor, m_alternativeTitleColor, m_disabledTitleColor;
+    QImage m_normalImage, m_hoverImage, m_alternativeImage, m_disabledImage;
+    QColor m_normalBackgroundColor, m_hoverBackgroundColor, m_alternativeBackgroundColor, m_disabledBackgroundColor;
+    QImage m_normalBackgroundImage, m_hoverBackgroundImage, m_alternativeBackgroundImage, m_disabledBackgroundImage;
+    Action m_action;
+    QString m_customToolTip;
+    std::function<QString()> m_messageBlock;
+    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+};

@@ -1,0 +1,474 @@
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuTableCells.h"
+#include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
+#include "Sources/Toolkit/VQX3SectionControllers.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QTest>
+#include <QWidgetAction>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using TestSupport::LogCapture;
+using TestSupport::runUntil;
+using VQX3ColorExtension::colorForKeyPath;
+
+namespace {
+QImage swatch(QColor color) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+struct ControlsTwoFixture : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QWidget window;
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        window.resize(400, 300);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    QPoint global(QWidget* widget, QPoint local) { return widget->mapToGlobal(local); }
+};
+} // namespace
+
+TEST_F(ControlsTwoFixture, ToggledPopoverClosesOnAPressInTheAnchorWindowOnly) {
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(20, 20, 60, 24);
+    auto* elsewhere = new QWidget(&window);
+    elsewhere->setGeometry(200, 200, 100, 60);
+    elsewhere->show();
+    anchor->show();
+    VQX3ToggledPopover popover;
+    auto* content = new QWidget;
+    content->resize(120, 80);
+    popover.setSubViewController(content);
+    EXPECT_FALSE(popover.hasEventMonitors());
+    popover.showRelativeToRect(QRectF(anchor->rect()), anchor);
+    ASSERT_TRUE(popover.isVisible());
+    EXPECT_TRUE(popover.hasEventMonitors());
+
+    // On the anchor, on the popover: nothing closes.
+    QTest::mouseClick(anchor, Qt::LeftButton);
+    EXPECT_TRUE(popover.isVisible());
+    popover.onMouseDown(popover.mapToGlobal(popover.rect().center()));
+    EXPECT_TRUE(popover.isVisible());
+    // An extra area reaching far out of the popover, over the other view.
+    popover.setAdditionalNonClosingArea(
+        QRectF(QPointF(content->mapFromGlobal(global(elsewhere, QPoint(0, 0)))), QSizeF(elsewhere->size())));
+    QTest::mouseClick(elsewhere, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(popover.isVisible());
+    // Outside the anchor's window: left to the key-window rules.
+    popover.onMouseDown(global(&window, QPoint(-50, -50)));
+    EXPECT_TRUE(popover.isVisible());
+
+    popover.setAdditionalNonClosingArea(QRectF());
+    QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_FALSE(popover.hasEventMonitors());
+
+    // Shown again: a monitor again; a second showing keeps it; deactivation closes.
+    popover.showRelativeToRect(QRectF(anchor->rect()), anchor);
+    popover.showRelativeToRect(QRectF(anchor->rect()), anchor);
+    EXPECT_TRUE(popover.hasEventMonitors());
+    popover.applicationDidResignActiveNotification();
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_FALSE(popover.hasEventMonitors());
+}
+
+TEST_F(ControlsTwoFixture, DecoratedViewAndBubbleShareTheBody) {
+    VQX3DecoratedView plain;
+    std::unique_ptr<VQX3DecoratedView> bubble(VQX3DecoratedView::bubbleView());
+    EXPECT_EQ(plain.backgroundColor(), colorForKeyPath("VQX3OffWhite"));
+    EXPECT_EQ(bubble->backgroundColor(), plain.backgroundColor());
+    EXPECT_EQ(plain.cornerRadius(), 5);
+    EXPECT_EQ(bubble->cornerRadius(), 5);
+    EXPECT_TRUE(plain.arrowView()->image().isNull());
+    EXPECT_FALSE(bubble->arrowView()->image().isNull());
+}
+
+namespace {
+struct KeepOpen : VQX3LineAppearanceMenuItemViewDelegate {
+    bool shouldCloseMenuOnMenuItemClick(QAction*) override { return false; }
+};
+} // namespace
+
+TEST_F(ControlsTwoFixture, StatefulIconMenuItemSizesHoversAndClicks) {
+    QFont menuFont = QApplication::font("QMenu");
+    menuFont.setPixelSize(13);
+    const double titleWidth = std::ceil(QFontMetricsF(menuFont).horizontalAdvance("Bridged line 2"));
+    VQX3StatefulIconMenuItemView plain("Bridged line 2", QImage(), QImage(), {});
+    EXPECT_EQ(plain.iconImageView(), nullptr);
+    EXPECT_EQ(plain.height(), 24);
+    EXPECT_EQ(plain.width(), int(titleWidth + 22));
+
+    const QImage icon = swatch(Qt::red), alternate = swatch(Qt::green);
+    auto keepOpen = std::make_shared<KeepOpen>();
+    QMenu menu;
+    auto* action = new QWidgetAction(&menu);
+    auto* item = new VQX3StatefulIconMenuItemView("Revert automatically", icon, alternate, keepOpen);
+    action->setDefaultWidget(item);
+    menu.addAction(action);
+    int triggered = 0;
+    QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+    EXPECT_EQ(item->width(), int(std::ceil(QFontMetricsF(menuFont).horizontalAdvance("Revert automatically")) + 51));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(menu.isVisible());
+
+    item->handleMouseEntered();
+    EXPECT_EQ(item->iconImageView()->image(), alternate);
+    EXPECT_TRUE(item->hoverBgView()->isVisibleTo(item));
+    EXPECT_EQ(item->titleTextField()->textColor(), colorForKeyPath("VQX3White"));
+    item->setChecked(true);
+    EXPECT_TRUE(item->checkmarkImageView()->isVisibleTo(item));
+    item->setChecked(false);
+    EXPECT_FALSE(item->checkmarkImageView()->isVisibleTo(item));
+    // The delegate keeps the menu open; the item stays hovered.
+    item->handleMouseUp();
+    EXPECT_EQ(triggered, 1);
+    EXPECT_TRUE(item->hover());
+    item->handleMouseExited();
+    EXPECT_EQ(item->iconImageView()->image(), icon);
+
+    // Disabled: no hover look, clicks ignored.
+    item->setEnabled(false);
+    item->handleMouseEntered();
+    EXPECT_FALSE(item->hoverBgView()->isVisibleTo(item));
+    item->handleMouseUp();
+    EXPECT_EQ(triggered, 1);
+    // Without a delegate the menu closes after the action.
+    item->setEnabled(true);
+    item->setDelegate({});
+    item->handleMouseUp();
+    EXPECT_EQ(triggered, 2);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_FALSE(item->hover());
+}
+
+TEST_F(ControlsTwoFixture, MenuTableCellHoverActiveAndTooltip) {
+    auto* cell = new VQX3MenuTableCellView(&window);
+    cell->setGeometry(0, 0, 240, 32);
+    cell->show();
+    cell->setMenuLabel("Audio");
+    cell->setCustomToolTip("Microphone and speaker");
+    const QColor white = colorForKeyPath("VQX3White"), blueGray = colorForKeyPath("VQX3BlueGray");
+    // Never enabled: no highlight, but the tooltip shows.
+    cell->handleMouseEntered();
+    EXPECT_EQ(cell->highlightedColorView()->backgroundColor(), QColor(Qt::white));
+    clock->advance(0.5);
+    EXPECT_EQ(cell->tooltipHandler()->shownMessage(), "Microphone and speaker");
+    cell->handleMouseExited();
+    EXPECT_FALSE(cell->tooltipHandler()->isTooltipShown());
+
+    // A plain row changes its background, not its text colour.
+    cell->setEnabled(true);
+    cell->handleMouseEntered();
+    EXPECT_EQ(cell->highlightedColorView()->backgroundColor(), colorForKeyPath("VQX3LightGray"));
+    EXPECT_EQ(cell->menuItemLabel()->textColor(), blueGray);
+    // Made active while hovered, then inactive: the normal look, under the pointer too.
+    cell->setActive(true);
+    EXPECT_EQ(cell->highlightedColorView()->backgroundColor(), blueGray);
+    cell->setHoverHighlight(false);
+    EXPECT_EQ(cell->menuItemLabel()->textColor(), white);
+    cell->setActive(false);
+    EXPECT_EQ(cell->highlightedColorView()->backgroundColor(), white);
+    EXPECT_EQ(cell->menuItemLabel()->textColor(), blueGray);
+    EXPECT_NE(cell->menuItemLabel()->backgroundColor(), colorForKeyPath("VQX3LightGray"));
+    cell->handleMouseExited();
+
+    // A row with an arrow changes text colours and the arrow, not the background.
+    cell->setArrowVisibility(true);
+    cell->handleMouseEntered();
+    EXPECT_EQ(cell->highlightedColorView()->backgroundColor(), white);
+    EXPECT_NEAR(cell->menuItemLabel()->textColor().alphaF(), 0.7, 0.001);
+    EXPECT_DOUBLE_EQ(cell->arrowImageView()->opacity(), 0.7);
+    // A pending tooltip dies with the cell's leaving its window.
+    cell->hide();
+    clock->advance(1);
+    EXPECT_FALSE(cell->tooltipHandler()->isTooltipShown());
+    cell->setEnabled(false);
+    EXPECT_NEAR(cell->menuItemLabel()->textColor().alphaF(), 0.7, 0.001);
+}
+
+TEST_F(ControlsTwoFixture, MenuTableButtonCellClicksAndTooltip) {
+    auto* cell = new VQX3MenuTableButtonCellView(&window);
+    cell->setGeometry(0, 40, 240, 32);
+    cell->show();
+    int clicks = 0;
+    cell->configure("Reset settings", [&] { ++clicks; });
+    EXPECT_EQ(cell->button()->buttonTitle(), "Reset settings");
+    EXPECT_EQ(cell->button()->normalTitleColor(), colorForKeyPath("VQX3MidBlue"));
+    QTest::mouseClick(cell->button(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+
+    cell->setCustomTooltipMessageBlock([] { return QString(); });
+    cell->handleMouseEntered();
+    EXPECT_DOUBLE_EQ(cell->buttonAlpha(), 0.7);
+    clock->advance(1);
+    EXPECT_FALSE(cell->tooltipHandler()->isTooltipShown());
+    cell->handleMouseExited();
+    EXPECT_DOUBLE_EQ(cell->buttonAlpha(), 1.0);
+    cell->setCustomTooltipMessageBlock([] { return QStringLiteral("Asks first"); });
+    cell->setEnabled(false);
+    cell->handleMouseEntered();
+    EXPECT_DOUBLE_EQ(cell->buttonAlpha(), 1.0);
+    clock->advance(0.5);
+    EXPECT_EQ(cell->tooltipHandler()->shownMessage(), "Asks first");
+}
+
+TEST_F(ControlsTwoFixture, PlainButtonStatesPressAndActions) {
+    auto* button = new VQX3PlainButton(&window);
+    button->setGeometry(10, 10, 100, 30);
+    button->show();
+    const QImage normal = swatch(Qt::red), disabled = swatch(Qt::gray), pressed = swatch(Qt::blue);
+    const QImage normalBackground = swatch(Qt::white), pressedBackground = swatch(Qt::black);
+    button->setNormalImage(normal);
+    button->setNormalBackgroundImage(normalBackground);
+    button->setNormalBackgroundColor(Qt::yellow);
+    button->setAlternativeBackgroundColor(Qt::cyan);
+    EXPECT_EQ(button->underlyingButton()->attributedTitle(), QString());
+    EXPECT_GE(button->sizeHint().width(), normal.width() + 16);
+
+    // Hover without hover values shows the normal ones.
+    button->handleMouseEntered();
+    EXPECT_EQ(button->underlyingButton()->image(), normal);
+    EXPECT_EQ(button->backgroundImageView()->image(), normalBackground);
+    button->handleMouseExited();
+
+    // Pressed: the pressed background image only once set, whatever the foreground.
+    auto* foreground = new VQX3ImageView;
+    button->setForegroundImageView(foreground);
+    button->setAlternativeImage(pressed);
+    int own = 0;
+    button->setAction([&](VQX3PlainButton*) { ++own; });
+    QTest::mousePress(button->underlyingButton(), Qt::LeftButton);
+    EXPECT_TRUE(button->alternative());
+    EXPECT_EQ(button->backgroundImageView()->image(), normalBackground);
+    EXPECT_EQ(foreground->image(), pressed);
+    EXPECT_EQ(button->underlyingButton()->image(), normal);
+    EXPECT_EQ(button->currentBackgroundColor(), QColor(Qt::cyan));
+    QTest::mouseRelease(button->underlyingButton(), Qt::LeftButton);
+    EXPECT_FALSE(button->alternative());
+    EXPECT_EQ(own, 1);
+    button->setAlternativeBackgroundImage(pressedBackground);
+    button->pressBegan();
+    EXPECT_EQ(button->backgroundImageView()->image(), pressedBackground);
+    button->pressEnded();
+
+    // The disabled image shows only from the next update.
+    button->setDisabledImage(disabled);
+    EXPECT_EQ(button->underlyingButton()->image(), normal);
+    button->setEnabled(false);
+    EXPECT_EQ(button->underlyingButton()->image(), disabled);
+    EXPECT_EQ(foreground->image(), disabled);
+    button->setEnabled(true);
+
+    // A direct action bypasses the relay and its log line; releasing clears the own one.
+    LogCapture log;
+    int direct = 0;
+    button->setActionWithTarget([&] { ++direct; });
+    QTest::mouseClick(button->underlyingButton(), Qt::LeftButton);
+    EXPECT_EQ(direct, 1);
+    EXPECT_EQ(own, 1);
+    EXPECT_FALSE(log.contains("buttonClicked:VQX3PlainButtonTitle"));
+    button->releaseActionAndTarget();
+    button->underlyingButton()->setDirectAction(nullptr);
+    QTest::mouseClick(button->underlyingButton(), Qt::LeftButton);
+    EXPECT_EQ(own, 1);
+    EXPECT_TRUE(log.contains("buttonClicked:VQX3PlainButtonTitle"));
+
+    // A titled button draws its title in the state's colour.
+    button->setTitle("Dial");
+    button->setHoverTitleColor(Qt::green);
+    button->handleMouseEntered();
+    EXPECT_EQ(button->underlyingButton()->titleColor(), QColor(Qt::green));
+}
+
+TEST_F(ControlsTwoFixture, HoverViewActionsRefreshAndReparent) {
+    auto* view = new VQX3HoverView(&window);
+    view->setGeometry(0, 0, 50, 50);
+    view->show();
+    int begins = 0, ends = 0;
+    view->setHoverBeginAction([&](VQX3HoverView*) { ++begins; });
+    view->setHoverEndAction([&](VQX3HoverView*) { ++ends; });
+    EXPECT_EQ(view->trackingAreaOptions(), 577u);
+    view->handleMouseEntered();
+    EXPECT_TRUE(view->hover());
+    QWidget other;
+    view->setParent(&other);
+    EXPECT_FALSE(view->hover());
+    EXPECT_EQ(begins, 1);
+}
+
+TEST_F(ControlsTwoFixture, RoundedButtonShowsItsBorderAtOnce) {
+    auto* button = new VQX3RoundedButton(&window);
+    button->setNormalBorderColor(Qt::blue);
+    button->setHoverBorderColor(Qt::green);
+    EXPECT_EQ(button->borderColor(), QColor(Qt::blue));
+}
+
+TEST_F(ControlsTwoFixture, ImageSliderSplitsAtTheKnob) {
+    QImage knob(10, 10, QImage::Format_ARGB32);
+    knob.fill(Qt::black);
+    VQX3ConfigurableScroller slider(knob, swatch(Qt::gray), swatch(Qt::blue), swatch(Qt::darkBlue),
+                                    swatch(Qt::lightGray));
+    slider.resize(110, 20);
+    slider.setRange(0, 100);
+    struct Case {
+        int value;
+        bool filled, unfilled;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{50, true, true}, Case{100, true, false}}) {
+        slider.setValue(c.value);
+        QImage target(slider.size(), QImage::Format_ARGB32);
+        slider.render(&target);
+        EXPECT_EQ(slider.lastDrawn().filled, c.filled) << c.value;
+        EXPECT_EQ(slider.lastDrawn().unfilled, c.unfilled) << c.value;
+        // The split point is the knob's centre.
+        const QRectF knobRect = slider.knobRect();
+        EXPECT_DOUBLE_EQ(slider.cell()->createBackgroundKnobRect().x(), knobRect.x() + 5) << c.value;
+        EXPECT_DOUBLE_EQ(slider.cell()->createForegroundKnobRect().right(), knobRect.x() + 5) << c.value;
+        EXPECT_DOUBLE_EQ(slider.cell()->createBackgroundKnobRect().right(), 110);
+    }
+}
+
+TEST_F(ControlsTwoFixture, VolumeSliderAndScrollerKnobs) {
+    VQX3DeviceSettingsSlider volume;
+    volume.resize(100, 20);
+    volume.setKnobImageName("dd_tick_normal");
+    ASSERT_FALSE(volume.knobImage().isNull());
+    const int w = volume.knobImage().width();
+    volume.setRange(0, 10);
+    volume.setValue(10);
+    EXPECT_DOUBLE_EQ(volume.knobRect().center().x(), 100 - std::ceil(w / 2.0));
+    EXPECT_DOUBLE_EQ(volume.fillRect().width(), 100 - w);
+    EXPECT_DOUBLE_EQ(volume.barRect().height(), 8.0);
+    volume.setKnobImageName("no-such-picture");
+    EXPECT_TRUE(volume.knobImage().isNull());
+    volume.setValue(5);
+    EXPECT_DOUBLE_EQ(volume.knobRect().center().x(), 50); // the track is the whole width
+
+    VQX3RoundKnobScroller round;
+    round.resize(14, 200);
+    round.setRange(0, 100);
+    round.setPageStep(50);
+    round.setKnobWidth(6);
+    round.setCornerRadius(3);
+    const QRectF frame = round.knobFrame();
+    EXPECT_DOUBLE_EQ(frame.width(), 6);
+    EXPECT_GT(frame.height(), 0);
+    EXPECT_NEAR(frame.center().x(), 7, 1);
+
+    VQX3BackgroundlessScroller clear;
+    clear.resize(200, 14);
+    clear.setRange(0, 100);
+    clear.setPageStep(50);
+    EXPECT_DOUBLE_EQ(clear.knobFrame().height(), 8.0);
+    QImage target(clear.size(), QImage::Format_ARGB32);
+    target.fill(Qt::red);
+    clear.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(QColor(target.pixel(clear.knobFrame().center().toPoint())), QColor(Qt::red)); // invisible
+}
+
+namespace {
+struct Section : VQX3DisclosureViewController {
+    using VQX3DisclosureViewController::VQX3DisclosureViewController;
+    double contentViewHeight() const override { return 60; }
+};
+} // namespace
+
+TEST_F(ControlsTwoFixture, DisclosureSectionOpensAndClosesFromTheHeader) {
+    auto* section = new Section("Call forwarding", 3, &window);
+    section->setGeometry(0, 0, 240, 140);
+    section->show();
+    EXPECT_EQ(section->currentContentHeight(), 0);
+    EXPECT_FALSE(section->headerViewSeparatorLine()->isHidden());
+    EXPECT_TRUE(section->contentViewSeparatorLine()->isHidden());
+
+    bool finished = false;
+    std::vector<std::string> order;
+    section->setDisclosed(false);
+    section->updateContentViewSizeWithAdditionalSizeUpdateBlock([&] { order.push_back("additional"); },
+                                                                [&] {
+                                                                    order.push_back("done");
+                                                                    finished = true;
+                                                                });
+    EXPECT_EQ(order, std::vector<std::string>{"additional"});
+    ASSERT_TRUE(runUntil([&] { return finished; }, 3000));
+    EXPECT_EQ(section->currentContentHeight(), 60);
+    EXPECT_TRUE(section->headerViewSeparatorLine()->isHidden());
+    EXPECT_FALSE(section->contentViewSeparatorLine()->isHidden());
+
+    // A press on the header toggles through the triangle: closed, separators stay swapped.
+    QTest::mousePress(section->mouseClickHandlerView(), Qt::LeftButton, {}, QPoint(120, 10));
+    EXPECT_TRUE(section->disclosed());
+    EXPECT_TRUE(section->toggleButton()->state());
+    ASSERT_TRUE(runUntil([&] { return section->currentContentHeight() == 0; }, 3000));
+    EXPECT_FALSE(section->contentViewSeparatorLine()->isHidden());
+
+    // The completion still runs when the section is gone meanwhile.
+    finished = false;
+    section->setDisclosed(false);
+    section->updateContentViewSizeWithCompletionHandler([&] { finished = true; });
+    delete section;
+    EXPECT_TRUE(runUntil([&] { return finished; }, 3000));
+
+    VQX3DisclosureViewController quiet("Plain", 0, &window);
+    quiet.setSeparatorLineHidden(true);
+    quiet.toggleDisclosure();
+    EXPECT_TRUE(quiet.headerViewSeparatorLine()->isHidden());
+    EXPECT_TRUE(quiet.contentViewSeparatorLine()->isHidden());
+}
+
+namespace {
+struct Triggers : VQX3ContinuousActionControllerDelegate {
+    int count = 0;
+    void continuousActionControllerDidTriggerAction(VQX3ContinuousActionController*) override { ++count; }
+};
+} // namespace
+
+TEST_F(ControlsTwoFixture, ContinuousActionControllerStates) {
+    auto* control = new VQX3ContinuousActionController(&window);
+    control->setGeometry(0, 0, 160, 24);
+    control->show();
+    EXPECT_EQ(control->titleLabel()->text(), "");
+    auto triggers = std::make_shared<Triggers>();
+    control->setDelegate(triggers);
+    control->setActionTitle("Search");
+    control->setProgressTitle("Searching...");
+    control->setTitleColor(Qt::blue);
+    control->setDisabledTitleColor(Qt::gray);
+    EXPECT_EQ(control->titleLabel()->text(), "Search");
+
+    control->setInProgress(true);
+    EXPECT_EQ(control->titleLabel()->text(), "Searching...");
+    EXPECT_TRUE(control->spinnerAnimating());
+    QTest::mousePress(control->clickView(), Qt::LeftButton);
+    EXPECT_EQ(triggers->count, 1);
+    control->setUserInteractionEnabled(false);
+    EXPECT_EQ(control->titleLabel()->textColor(), QColor(Qt::blue));
+    QTest::mousePress(control->clickView(), Qt::LeftButton);
+    EXPECT_EQ(triggers->count, 1);
+    control->setActionTitle("Find");
+    EXPECT_EQ(control->titleLabel()->text(), "Searching...");
+    control->setInProgress(false);
+    EXPECT_EQ(control->titleLabel()->text(), "Find");
+    EXPECT_EQ(control->titleLabel()->textColor(), QColor(Qt::gray));
+    EXPECT_FALSE(control->spinnerAnimating());
+}
