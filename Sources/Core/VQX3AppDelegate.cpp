@@ -13,6 +13,8 @@
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLLogger.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3ApplicationAssembly.h"
 #include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -185,6 +187,7 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     });
     startEnhancedDeviceInteractions();
     logStep("version check");
+    VQX3ConfigurationStateManager::sharedInstance()->checkAndUpdateVersionIfNeeded();
 }
 
 void VQX3AppDelegate::installSigtermHandler() {
@@ -265,6 +268,23 @@ void VQX3AppDelegate::buildContainer() {
          std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
          std::make_shared<VQX3ControllersAssembly>()});
     container->makeDefault();
+
+    // The published configuration says whether the user is registered (SIPReady):
+    // the state manager reads the connection state, and a successful registration
+    // marks the configuration as checked and republishes it.
+    auto stateManager = VQX3ConfigurationStateManager::sharedInstance();
+    stateManager->setConnectionStateBlock([] {
+        auto connectionManager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+        return connectionManager ? connectionManager->connectionState() : 0;
+    });
+    m_connectionStateObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ConnectionStateChangeNotification, [](const Notification& notification) {
+            if (notification.object.toInt() == VQX3ConfigurationStateManager::ConnectionStateConnected) {
+                VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Checked);
+            } else {
+                VQX3ConfigurationStateManager::sharedInstance()->publishCurrentConfiguration();
+            }
+        }));
 }
 
 void VQX3AppDelegate::finishApplicationLaunching() {
@@ -469,8 +489,10 @@ void VQX3AppDelegate::wipeApplicationConfigurationWithCompletionHandler(std::fun
             }
             return;
         }
-        // Seam: the configuration factory's reloadCurrentConfig runs here once it exists.
         self->m_client->wipeConfigurationWithCompletionHandler([scriptSucceeded, completion] {
+            if (auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
+                factory->reloadCurrentConfig();
+            }
             if (scriptSucceeded) {
                 NotificationCenter::defaultCenter().post(VQX3AppDelegateDidWipeAllDataNotification);
             }

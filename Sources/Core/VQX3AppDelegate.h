@@ -107,6 +107,7 @@ private:
     std::shared_ptr<VQX3ClientDelegate> m_clientDelegate;
     std::shared_ptr<VQXLClient> m_client;
     std::unique_ptr<ObserverToken> m_shutdownObserver;
+    std::unique_ptr<ObserverToken> m_connectionStateObserver;
     std::shared_ptr<ScheduledTimer> m_terminationFallback;
     TerminateReply m_terminateReply;
     DeviceChoicesFiller m_deviceChoicesFiller;
