@@ -204,6 +204,7 @@ void VQX3GridView::layoutRows() {
     for (qint64 index = 0; index < rowCount(); ++index) {
         const QRectF frame = rowFrame(index, rowCount(), m_rowViews.at(index)->cellCount(), height(), m_ratio);
         m_rowViews.at(index)->setGeometry(frame.toRect());
+        m_rowViews.at(index)->layoutCells(); // a hidden row gets no resize event yet
     }
     updateGeometry();
 }

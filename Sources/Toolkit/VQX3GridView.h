@@ -38,12 +38,13 @@ public:
     void removeView(QWidget* view);
     // The width of the row's cells at a row height.
     double widthForHeight(double height) const { return double(cellCount()) * height * m_ratio; }
+    // Places the cells side by side at the row's current height.
+    void layoutCells();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layoutCells();
     double m_ratio;
     QList<VQX3GridCellView*> m_cells;
 };
