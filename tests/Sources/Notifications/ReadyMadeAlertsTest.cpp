@@ -124,7 +124,7 @@ TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
         int cancels = 0;
         QPointer<QWidget> sheet = alert.showInWindow(
             &host, QString::fromUtf8(c.initial), [&](const QString& v) { confirmed << v; }, [&] { ++cancels; });
-        ASSERT_TRUE(runUntil([&] { return sheet && sheet->isVisible(); }, 2000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return sheet && sheet->isVisible(); }, 2000));
         EXPECT_EQ(sheet->objectName(), QStringLiteral("VQX3FeaturesManagerAlertIdentifier"));
         auto* controller = sheet->findChild<VQX3InputAlertViewController*>();
         ASSERT_NE(controller, nullptr);
@@ -136,7 +136,7 @@ TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
         controller->okButtonTapped(); // a second press reports nothing
         EXPECT_EQ(cancels, c.cancel ? 1 : 0);
         EXPECT_EQ(confirmed, c.cancel ? QStringList{} : QStringList{QString::fromUtf8(c.initial)});
-        EXPECT_TRUE(runUntil([&] { return sheet.isNull(); }, 2000));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return sheet.isNull(); }, 2000));
     }
 }
 
