@@ -1,5 +1,7 @@
 #include "VQX3ReadyMadeAlerts.h"
 
+#include <QWidget>
+
 #include "VQX3AlertHandler.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -58,7 +60,7 @@ QStringList buttonTitlesForSignoutAlert(bool resetRequired) {
 }
 
 void showSignoutAlert(VQX3AlertHandler& handler, const QString& preferredWindowIdentifier, bool signoutRequired,
-                      bool resetRequired, bool hasActiveCalls, VQX3Alert::ButtonHandler buttonHandler) {
+                      bool resetRequired, bool hasActiveCalls, ButtonHandler buttonHandler) {
     handler.showAlertWithTitle(titleForSignoutAlert(signoutRequired, resetRequired),
                                messageForSignoutAlert(signoutRequired, resetRequired, hasActiveCalls),
                                buttonTitlesForSignoutAlert(resetRequired), preferredWindowIdentifier, NoEmblem,
@@ -80,7 +82,7 @@ QStringList buttonTitlesForEndConferenceAlert() {
 }
 
 void showEndConferenceAlert(VQX3AlertHandler& handler, const QString& preferredWindowIdentifier,
-                            const QString& remoteDisplayName, VQX3Alert::ButtonHandler buttonHandler) {
+                            const QString& remoteDisplayName, ButtonHandler buttonHandler) {
     handler.showAlertWithTitle(QString(), messageForEndConferenceAlert(remoteDisplayName),
                                buttonTitlesForEndConferenceAlert(), preferredWindowIdentifier, NoEmblem,
                                std::move(buttonHandler));
@@ -97,7 +99,7 @@ QStringList buttonTitlesForEndCallWithOptionsAlert() {
 }
 
 void showEndCallWithOptionsAlert(VQX3AlertHandler& handler, const QString& preferredWindowIdentifier,
-                                 VQX3Alert::ButtonHandler buttonHandler) {
+                                 ButtonHandler buttonHandler) {
     handler.showAlertWithTitle(QString(), messageForEndCallWithOptionsAlert(), buttonTitlesForEndCallWithOptionsAlert(),
                                preferredWindowIdentifier, NoEmblem, std::move(buttonHandler));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "VQX3Alert.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +12,9 @@ class VQX3AlertHandler;
 // Alerts whose texts, buttons and handling are fixed, shown through the alert handler.
 namespace VQX3ReadyMadeAlerts {
 
+// Receives the index of the pressed button.
+using ButtonHandler = std::function<void(qint64 index)>;
+
 // The proxy sign-in alert's main-button title, upper case; empty for an unknown code.
 QString buttonTitleForProxyErrorCode(std::optional<qint64> code);
 
@@ -22,19 +23,19 @@ QString messageForSignoutAlert(bool signoutRequired, bool resetRequired, bool ha
 // Index 0 RESET or CONFIGURE, index 1 CANCEL.
 QStringList buttonTitlesForSignoutAlert(bool resetRequired);
 void showSignoutAlert(VQX3AlertHandler& handler, const QString& preferredWindowIdentifier, bool signoutRequired,
-                      bool resetRequired, bool hasActiveCalls, VQX3Alert::ButtonHandler buttonHandler);
+                      bool resetRequired, bool hasActiveCalls, ButtonHandler buttonHandler);
 
 // An absent or empty name reads as the localised "Unknown".
 QString messageForEndConferenceAlert(const QString& remoteDisplayName);
 QStringList buttonTitlesForEndConferenceAlert();
 void showEndConferenceAlert(VQX3AlertHandler& handler, const QString& preferredWindowIdentifier,
-                            const QString& remoteDisplayName, VQX3Alert::ButtonHandler buttonHandler);
+                            const QString& remoteDisplayName, ButtonHandler buttonHandler);
 
 QString messageForEndCallWithOptionsAlert();
 // 0 End for Me, 1 End for Everyone, 2 Cancel.
 QStringList buttonTitlesForEndCallWithOptionsAlert();
 void showEndCallWithOptionsAlert(VQX3AlertHandler& handler, const QString& preferredWindowIdentifier,
-                                 VQX3Alert::ButtonHandler buttonHandler);
+                                 ButtonHandler buttonHandler);
 
 // The other-phone alert: the dial-in button is shown only with a dial-in handler.
 QString messageForOtherPhoneAlert();
