@@ -1,0 +1,187 @@
+#include "VQX3InputAlert.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+// Lets the field refuse an edit its controller does not allow.
+class InputValidator : public QValidator {
+public:
+    InputValidator(const VQX3InputAlertViewController* controller, QObject* parent)
+        : QValidator(parent), m_controller(controller) {}
+    State validate(QString& input, int&) const override {
+        return m_controller->shouldChangeText(input) ? Acceptable : Invalid;
+    }
+
+private:
+    const VQX3InputAlertViewController* m_controller;
+};
+
+QString capitalizedWords(const QString& text) {
+    QString result = text.toLower();
+    bool start = true;
+    for (QChar& c : result) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = c.isSpace();
+    }
+    return result;
+}
+
+} // namespace
+
+VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    setAttribute(Qt::WA_StyledBackground);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setWordWrap(true);
+    m_textView = new QLineEdit(this);
+    m_textView->setValidator(new InputValidator(this, m_textView));
+    m_textView->setStyleSheet(QStringLiteral("color: white; selection-background-color: #007fff;"));
+    m_clearButton = new QPushButton(QStringLiteral("×"), this);
+    m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_okButton = new QPushButton(VQX3LocalizedString("VQX3Common.OK", "OK"), this);
+    m_cancelButton = new QPushButton(capitalizedWords(VQX3LocalizedString("VQX3Common.cancel", "Cancel")), this);
+    m_spacer = new QWidget(this);
+
+    auto* field = new QHBoxLayout;
+    field->addWidget(m_textView);
+    field->addWidget(m_clearButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_okButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_titleLabel);
+    layout->addLayout(field);
+    layout->addWidget(m_spacer);
+    layout->addLayout(buttons);
+
+    connect(m_okButton, &QPushButton::clicked, this, &VQX3InputAlertViewController::okButtonTapped);
+    connect(m_cancelButton, &QPushButton::clicked, this, &VQX3InputAlertViewController::cancelButtonTapped);
+    connect(m_clearButton, &QPushButton::clicked, this, &VQX3InputAlertViewController::clearButtonTapped);
+    connect(m_textView, &QLineEdit::textEdited, this, &VQX3InputAlertViewController::textDidChange);
+    // Return confirms; the field consumes it.
+    connect(m_textView, &QLineEdit::returnPressed, this, &VQX3InputAlertViewController::okButtonTapped);
+    setBackgroundColor(std::nullopt);
+    updateUI();
+}
+
+VQX3InputAlertViewController::~VQX3InputAlertViewController() {
+    m_okButton->disconnect(this);
+    m_cancelButton->disconnect(this);
+}
+
+void VQX3InputAlertViewController::setBackgroundColor(std::optional<QColor> color) {
+    m_backgroundColor = std::move(color);
+    QColor fill = m_backgroundColor.value_or(QColor(0x0b, 0x12, 0x20));
+    if (!m_backgroundColor)
+        fill.setAlphaF(0.85);
+    setStyleSheet(
+        QStringLiteral("VQX3InputAlertViewController { background-color: %1; }").arg(fill.name(QColor::HexArgb)));
+}
+
+void VQX3InputAlertViewController::setTitle(const QString& title) { m_titleLabel->setText(title); }
+
+void VQX3InputAlertViewController::setInputValue(const QString& value) {
+    m_inputValue = value.isNull() ? QStringLiteral("") : value;
+    updateUI();
+}
+
+void VQX3InputAlertViewController::setTextToButtonVerticalSpacing(double spacing) {
+    m_spacing = spacing;
+    updateUI();
+}
+
+void VQX3InputAlertViewController::setFixedViewWidth(double width) {
+    m_width = width;
+    setFixedWidth(qRound(width));
+    m_titleLabel->adjustSize();
+}
+
+bool VQX3InputAlertViewController::shouldChangeText(const QString& prospectiveText) const {
+    if (prospectiveText.isEmpty() || !m_validationBlock)
+        return true;
+    return m_validationBlock(prospectiveText);
+}
+
+void VQX3InputAlertViewController::okButtonTapped() { finish(false); }
+void VQX3InputAlertViewController::cancelButtonTapped() { finish(true); }
+void VQX3InputAlertViewController::clearButtonTapped() { setInputValue(QString()); }
+
+void VQX3InputAlertViewController::updateUI() {
+    m_clearButton->setHidden(m_inputValue.isEmpty());
+    if (m_textView->text() != m_inputValue)
+        m_textView->setText(m_inputValue);
+    m_spacer->setFixedHeight(qRound(m_spacing));
+}
+
+void VQX3InputAlertViewController::textDidChange(const QString& text) { setInputValue(text); }
+
+void VQX3InputAlertViewController::finish(bool cancelled) {
+    if (m_finishBlock) {
+        // The block may end this controller's sheet; keep it alive for the call.
+        FinishBlock block = m_finishBlock;
+        block(cancelled);
+    }
+}
+
+VQX3InputAlert::VQX3InputAlert(double fixedWidth, QString title, QString identifier)
+    : m_width(fixedWidth), m_title(std::move(title)), m_identifier(std::move(identifier)) {}
+
+QWidget* VQX3InputAlert::showInWindow(QWidget* window, const QString& initialValue, ConfirmationBlock confirmationBlock,
+                                      CancelationBlock cancelationBlock) {
+    auto* sheet = new QWidget(window, Qt::Sheet | Qt::FramelessWindowHint);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setAttribute(Qt::WA_TranslucentBackground);
+    auto* controller = new VQX3InputAlertViewController(sheet);
+    controller->setBackgroundColor(m_backgroundColor);
+    controller->setTitle(m_title);
+    controller->setInputValue(initialValue);
+    controller->setTextToButtonVerticalSpacing(m_spacing);
+    controller->setValidationBlock(m_validation);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controller);
+    controller->setFixedViewWidth(m_width);
+    sheet->setObjectName(m_identifier);
+
+    QPointer<QWidget> host(window);
+    QPointer<QWidget> sheetWindow(sheet);
+    QPointer<VQX3InputAlertViewController> weakController(controller);
+    controller->setFinishBlock([host, sheetWindow, weakController, confirmationBlock = std::move(confirmationBlock),
+                                cancelationBlock = std::move(cancelationBlock)](bool cancelled) {
+        if (!weakController)
+            return;
+        const QString value = weakController->inputValue();
+        // Once only: the sheet is gone before the caller hears back.
+        weakController->setFinishBlock({});
+        if (sheetWindow)
+            sheetWindow->close();
+        if (cancelled) {
+            if (cancelationBlock)
+                cancelationBlock();
+        } else if (confirmationBlock) {
+            confirmationBlock(value);
+        }
+    });
+
+    if (window)
+        window->activateWindow();
+    dispatchAfter(ShowDelay, sheet, [sheetWindow, host] {
+        if (!sheetWindow)
+            return;
+        if (host)
+            sheetWindow->move(host->mapToGlobal(QPoint((host->width() - sheetWindow->width()) / 2, 0)));
+        sheetWindow->show();
+    });
+    return sheet;
+}
