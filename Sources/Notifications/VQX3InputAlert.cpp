@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,9 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
     m_titleLabel->setWordWrap(true);
     m_textView = new QLineEdit(this);
     m_textView->setValidator(new InputValidator(this, m_textView));
-    m_textView->setStyleSheet(QStringLiteral("color: white; selection-background-color: #007fff;"));
+    m_textView->setStyleSheet(QStringLiteral("color: %1; selection-background-color: %2;")
+                                  .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
+                                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()));
     m_clearButton = new QPushButton(QStringLiteral("×"), this);
     m_clearButton->setObjectName(QStringLiteral("clearButton"));
     m_okButton = new QPushButton(VQX3LocalizedString("VQX3Common.OK", "OK"), this);
@@ -82,7 +85,7 @@ VQX3InputAlertViewController::~VQX3InputAlertViewController() {
 
 void VQX3InputAlertViewController::setBackgroundColor(std::optional<QColor> color) {
     m_backgroundColor = std::move(color);
-    QColor fill = m_backgroundColor.value_or(QColor(0x0b, 0x12, 0x20));
+    QColor fill = m_backgroundColor.value_or(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     if (!m_backgroundColor)
         fill.setAlphaF(0.85);
     setStyleSheet(
