@@ -63,22 +63,22 @@ bool isIntegerType(int typeId) {
     }
 }
 
-struct Spec {
+struct Conversion {
     QString flags;
     int width = -1;
     int precision = -1;
     QString length;
-    QChar conversion;
+    QChar kind;
 };
 
-QString pad(const QString& text, const Spec& spec) {
-    if (spec.width <= text.size()) {
+QString pad(const QString& text, const Conversion& conversion) {
+    if (conversion.width <= text.size()) {
         return text;
     }
-    const bool left = spec.flags.contains(QLatin1Char('-'));
-    const bool zero = spec.flags.contains(QLatin1Char('0')) && !left && spec.conversion != QLatin1Char('@') &&
-                      spec.conversion != QLatin1Char('s') && spec.conversion != QLatin1Char('c');
-    const QString fill(spec.width - text.size(), zero ? QLatin1Char('0') : QLatin1Char(' '));
+    const bool left = conversion.flags.contains(QLatin1Char('-'));
+    const bool zero = conversion.flags.contains(QLatin1Char('0')) && !left && conversion.kind != QLatin1Char('@') &&
+                      conversion.kind != QLatin1Char('s') && conversion.kind != QLatin1Char('c');
+    const QString fill(conversion.width - text.size(), zero ? QLatin1Char('0') : QLatin1Char(' '));
     if (left) {
         return text + fill;
     }
@@ -103,15 +103,15 @@ qint64 toInteger(const QVariant& value, const QString& format) {
     return ok ? number : 0;
 }
 
-QString renderOne(const Spec& spec, const QVariant& value, const QString& format) {
-    const QChar c = spec.conversion;
+QString renderOne(const Conversion& conversion, const QVariant& value, const QString& format) {
+    const QChar c = conversion.kind;
     QString text;
     if (c == QLatin1Char('@')) {
         text = describe(value);
     } else if (c == QLatin1Char('s')) {
         text = value.isNull() ? QStringLiteral("(null)") : value.toString();
-        if (spec.precision >= 0) {
-            text = text.left(spec.precision);
+        if (conversion.precision >= 0) {
+            text = text.left(conversion.precision);
         }
     } else if (c == QLatin1Char('c')) {
         if (value.typeId() == QMetaType::QString) {
@@ -121,24 +121,24 @@ QString renderOne(const Spec& spec, const QVariant& value, const QString& format
         }
     } else if (c == QLatin1Char('d') || c == QLatin1Char('i')) {
         qint64 number = toInteger(value, format);
-        if (spec.length == QLatin1String("hh")) {
+        if (conversion.length == QLatin1String("hh")) {
             number = static_cast<signed char>(number);
-        } else if (spec.length == QLatin1String("h")) {
+        } else if (conversion.length == QLatin1String("h")) {
             number = static_cast<short>(number);
-        } else if (spec.length.isEmpty()) {
+        } else if (conversion.length.isEmpty()) {
             number = static_cast<int>(number);
         }
         text = QString::number(number);
-        if (number >= 0 && spec.flags.contains(QLatin1Char('+'))) {
+        if (number >= 0 && conversion.flags.contains(QLatin1Char('+'))) {
             text.prepend(QLatin1Char('+'));
         }
     } else if (c == QLatin1Char('u') || c == QLatin1Char('x') || c == QLatin1Char('X') || c == QLatin1Char('o')) {
         quint64 number = static_cast<quint64>(toInteger(value, format));
-        if (spec.length == QLatin1String("hh")) {
+        if (conversion.length == QLatin1String("hh")) {
             number = static_cast<unsigned char>(number);
-        } else if (spec.length == QLatin1String("h")) {
+        } else if (conversion.length == QLatin1String("h")) {
             number = static_cast<unsigned short>(number);
-        } else if (spec.length.isEmpty()) {
+        } else if (conversion.length.isEmpty()) {
             number = static_cast<unsigned int>(number);
         }
         const int base = c == QLatin1Char('u') ? 10 : (c == QLatin1Char('o') ? 8 : 16);
@@ -146,7 +146,7 @@ QString renderOne(const Spec& spec, const QVariant& value, const QString& format
         if (c == QLatin1Char('X')) {
             text = text.toUpper();
         }
-        if (spec.flags.contains(QLatin1Char('#')) && base == 16 && number != 0) {
+        if (conversion.flags.contains(QLatin1Char('#')) && base == 16 && number != 0) {
             text.prepend(c == QLatin1Char('X') ? QStringLiteral("0X") : QStringLiteral("0x"));
         }
     } else if (c == QLatin1Char('f') || c == QLatin1Char('F') || c == QLatin1Char('e') || c == QLatin1Char('E') ||
@@ -157,14 +157,14 @@ QString renderOne(const Spec& spec, const QVariant& value, const QString& format
             reportMismatch(format, "non-numeric argument for a floating-point specifier");
             number = 0;
         }
-        const int precision = spec.precision >= 0 ? spec.precision : 6;
+        const int precision = conversion.precision >= 0 ? conversion.precision : 6;
         if (std::isnan(number)) {
             text = QStringLiteral("nan");
         } else if (std::isinf(number)) {
             text = number < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
         } else {
             // printf's own rounding (half to even on the exact binary value), as Cocoa prints.
-            const bool alternate = spec.flags.contains(QLatin1Char('#'));
+            const bool alternate = conversion.flags.contains(QLatin1Char('#'));
             char pattern[16];
             std::snprintf(pattern, sizeof pattern, alternate ? "%%#.%d%c" : "%%.%d%c", std::min(precision, 60),
                           c.toLatin1());
@@ -172,13 +172,13 @@ QString renderOne(const Spec& spec, const QVariant& value, const QString& format
             std::snprintf(buffer, sizeof buffer, pattern, number);
             text = QString::fromLatin1(buffer);
         }
-        if (number >= 0 && spec.flags.contains(QLatin1Char('+'))) {
+        if (number >= 0 && conversion.flags.contains(QLatin1Char('+'))) {
             text.prepend(QLatin1Char('+'));
         }
     } else if (c == QLatin1Char('p')) {
         text = value.isNull() ? QStringLiteral("0x0") : value.toString();
     }
-    return pad(text, spec);
+    return pad(text, conversion);
 }
 
 } // namespace
@@ -279,29 +279,29 @@ QString format(const QString& format, const QVariantList& arguments) {
                 j = k + 1;
             }
         }
-        Spec spec;
+        Conversion conversion;
         while (j < n && QStringLiteral("-+ #0'").contains(format.at(j))) {
-            spec.flags += format.at(j++);
+            conversion.flags += format.at(j++);
         }
         bool widthFromArgument = false;
         if (j < n && format.at(j) == QLatin1Char('*')) {
             widthFromArgument = true;
             ++j;
         } else if (j < n && format.at(j).isDigit()) {
-            spec.width = 0;
+            conversion.width = 0;
             while (j < n && format.at(j).isDigit()) {
-                spec.width = spec.width * 10 + format.at(j++).digitValue();
+                conversion.width = conversion.width * 10 + format.at(j++).digitValue();
             }
         }
         if (j < n && format.at(j) == QLatin1Char('.')) {
             ++j;
-            spec.precision = 0;
+            conversion.precision = 0;
             while (j < n && format.at(j).isDigit()) {
-                spec.precision = spec.precision * 10 + format.at(j++).digitValue();
+                conversion.precision = conversion.precision * 10 + format.at(j++).digitValue();
             }
         }
         while (j < n && QStringLiteral("hlqLzjt").contains(format.at(j))) {
-            spec.length += format.at(j++);
+            conversion.length += format.at(j++);
         }
         if (j >= n || !QStringLiteral("@diuxXofFeEgGcsp").contains(format.at(j))) {
             reportMismatch(format, "unknown conversion");
@@ -309,10 +309,10 @@ QString format(const QString& format, const QVariantList& arguments) {
             i = j;
             continue;
         }
-        spec.conversion = format.at(j);
+        conversion.kind = format.at(j);
         if (widthFromArgument) {
             if (nextArgument < arguments.size()) {
-                spec.width = arguments.at(nextArgument++).toInt();
+                conversion.width = arguments.at(nextArgument++).toInt();
             }
         }
         const int index = position >= 0 ? position : nextArgument++;
@@ -320,7 +320,7 @@ QString format(const QString& format, const QVariantList& arguments) {
             reportMismatch(format, "missing argument");
             out += QStringLiteral("(missing)");
         } else {
-            out += renderOne(spec, arguments.at(index), format);
+            out += renderOne(conversion, arguments.at(index), format);
         }
         i = j;
     }

@@ -156,7 +156,7 @@ void VQXLClient::setConfigurationData(const std::shared_ptr<VQXLXSDConfiguration
 
 void VQXLClient::removeRazuRuNamedData() {
     m_configurationManager->clearGimloConfigurationData();
-    m_mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService"))->clear();
+    m_mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal)->clear();
 }
 
 void VQXLClient::finishLogin() {

@@ -37,23 +37,23 @@ enum class Kind {
     Voip
 };
 
-struct ItemSpec {
+struct ItemSchema {
     const char* key;
     Kind kind;
     QVariant initial;
 };
 
-struct SectionSpec {
+struct SectionSchema {
     const char* key;
-    std::vector<ItemSpec> items;
+    std::vector<ItemSchema> items;
     QString service;
     const char* accountKey = nullptr;
     const char* passwordKey = nullptr;
 };
 
-const std::vector<SectionSpec>& sections() {
+const std::vector<SectionSchema>& sections() {
     using K = Kind;
-    static const std::vector<SectionSpec> table = {
+    static const std::vector<SectionSchema> table = {
         {"sipConfiguration",
          {{"sipEnabled", K::Bool, true},
           {"sipUsername", K::String, {}},
@@ -224,10 +224,10 @@ std::shared_ptr<VQXLXSDConfigItem> itemOfKind(Kind kind) {
     return nullptr;
 }
 
-const SectionSpec* findSection(const QString& key) {
-    for (const SectionSpec& spec : sections()) {
-        if (key == QLatin1String(spec.key)) {
-            return &spec;
+const SectionSchema* findSection(const QString& key) {
+    for (const SectionSchema& schema : sections()) {
+        if (key == QLatin1String(schema.key)) {
+            return &schema;
         }
     }
     return nullptr;
@@ -239,8 +239,8 @@ namespace VQXLXSDConfigurationSchema {
 
 QStringList sectionKeys() {
     QStringList keys;
-    for (const SectionSpec& spec : sections()) {
-        keys.append(QLatin1String(spec.key));
+    for (const SectionSchema& schema : sections()) {
+        keys.append(QLatin1String(schema.key));
     }
     return keys;
 }
@@ -256,8 +256,8 @@ QString sectionClassName(const QString& sectionKey) {
 }
 
 std::shared_ptr<VQXLXSDConfigurationSection> makeSection(const QString& sectionKey) {
-    const SectionSpec* spec = findSection(sectionKey);
-    if (!spec) {
+    const SectionSchema* schema = findSection(sectionKey);
+    if (!schema) {
         return nullptr;
     }
     std::shared_ptr<VQXLXSDConfigurationSection> section;
@@ -268,16 +268,17 @@ std::shared_ptr<VQXLXSDConfigurationSection> makeSection(const QString& sectionK
     } else {
         section = std::make_shared<VQXLXSDConfigurationSection>(sectionKey);
     }
-    for (const ItemSpec& itemSpec : spec->items) {
-        auto item = itemOfKind(itemSpec.kind);
-        if (itemSpec.initial.isValid()) {
-            item->setValue(itemSpec.initial);
+    for (const ItemSchema& itemSchema : schema->items) {
+        auto item = itemOfKind(itemSchema.kind);
+        if (itemSchema.initial.isValid()) {
+            item->setValue(itemSchema.initial);
         }
-        item->setObscured(itemSpec.kind == Kind::Password);
-        section->setItem(QLatin1String(itemSpec.key), item);
+        item->setObscured(itemSchema.kind == Kind::Password);
+        section->setItem(QLatin1String(itemSchema.key), item);
     }
-    if (!spec->service.isEmpty()) {
-        section->setCredentialKeys(spec->service, QLatin1String(spec->accountKey), QLatin1String(spec->passwordKey));
+    if (!schema->service.isEmpty()) {
+        section->setCredentialKeys(schema->service, QLatin1String(schema->accountKey),
+                                   QLatin1String(schema->passwordKey));
     }
     return section;
 }

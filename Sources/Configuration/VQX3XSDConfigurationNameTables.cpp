@@ -1,5 +1,7 @@
 #include "VQX3XSDConfigurationNameTables.h"
 
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QStringList>
@@ -29,17 +31,10 @@ const QStringList& credentialsTypeNames() {
 }
 
 const QStringList& serviceNames() {
-    static const QStringList names{QString(),
-                                   QStringLiteral("VornuSipService"),
-                                   QStringLiteral("VornuQibService"),
-                                   QStringLiteral("VornuLdapService"),
-                                   QStringLiteral("VornuAutoConfig"),
-                                   QStringLiteral("VornuUnifiedLogin"),
-                                   QStringLiteral("VornuVyrService"),
-                                   QStringLiteral("VornuEwsService"),
-                                   QStringLiteral("VornuUnifiedPortalService"),
-                                   QStringLiteral("VornuPrukService"),
-                                   QStringLiteral("VornuOAuthService")};
+    // Indexed by credentials type; type 0 has no service.
+    namespace N = VQXLCredentialServiceNames;
+    static const QStringList names{QString(), N::Sip, N::Qib,           N::Ldap, N::AutoConfig, N::UnifiedLogin,
+                                   N::Vyr,    N::Ews, N::UnifiedPortal, N::Pruk, N::OAuth};
     return names;
 }
 

@@ -11,15 +11,16 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 
 namespace {
 
-const QString ProxyService = QStringLiteral("VornuProxyService");
-const QString AutoConfigService = QStringLiteral("VornuAutoConfig");
-const QString OAuthService = QStringLiteral("VornuOAuthService");
-const QString PrukService = QStringLiteral("VornuPrukService");
-const QString SipService = QStringLiteral("VornuSipService");
-const QString UnifiedPortalService = QStringLiteral("VornuUnifiedPortalService");
+const QString& ProxyService = VQXLCredentialServiceNames::Proxy;
+const QString& AutoConfigService = VQXLCredentialServiceNames::AutoConfig;
+const QString& OAuthService = VQXLCredentialServiceNames::OAuth;
+const QString& PrukService = VQXLCredentialServiceNames::Pruk;
+const QString& SipService = VQXLCredentialServiceNames::Sip;
+const QString& UnifiedPortalService = VQXLCredentialServiceNames::UnifiedPortal;
 
 constexpr int StateConfiguring = 2;
 constexpr int ErrorSettingsFileCredentialsRefused = 2;

@@ -93,9 +93,10 @@ public:
 
     inline static constexpr qsizetype MaximumLastUsedCallbackNumbers = 5;
 
-    // Where the accessor learns the current user and the main window's screen. The
-    // user id provider gives the provisioned SIP user name, or a null string while
-    // nothing is provisioned (the default). The screen provider gives the available
+    // Where the accessor learns the current user and the main window's screen. By
+    // default the user id is the SIP user name of the client's provisioned
+    // configuration (a null string while nothing is provisioned); a provider given
+    // here answers instead. The screen provider gives the available
     // geometry of the main window's screen, or of the primary screen when the window
     // has none, or an empty rectangle without any screen; the default gives the
     // primary screen's. An empty function restores the default.

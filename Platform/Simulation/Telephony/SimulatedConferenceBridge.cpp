@@ -52,10 +52,7 @@ QString SimulatedConferenceBridge::addParticipant(const QString& displayName, co
     participant.moderator = moderator;
     participant.enterDate = Clock::current().now();
     m_participants.append(participant);
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::ParticipantJoined;
-    event.participant = participant;
-    publish(event);
+    publishParticipant(SimulatedConferenceEvent::Type::ParticipantJoined, participant);
     return participant.participantId;
 }
 
@@ -68,10 +65,7 @@ QString SimulatedConferenceBridge::addPendingParticipant(const QString& displayN
     participant.displayName = displayName;
     participant.address = address;
     m_pending.append(participant);
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::PendingAdded;
-    event.participant = participant;
-    publish(event);
+    publishParticipant(SimulatedConferenceEvent::Type::PendingAdded, participant);
     return participant.participantId;
 }
 
@@ -86,10 +80,7 @@ bool SimulatedConferenceBridge::removeParticipant(const QString& participantId) 
         talkers.talkerIds = m_talkers;
         publish(talkers);
     }
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::ParticipantLeft;
-    event.participant = m_participants.takeAt(index);
-    publish(event);
+    publishParticipant(SimulatedConferenceEvent::Type::ParticipantLeft, m_participants.takeAt(index));
     return true;
 }
 
@@ -120,10 +111,7 @@ bool SimulatedConferenceBridge::updateParticipant(const QString& participantId,
     }
     change(m_participants[index]);
     m_participants[index].participantId = participantId;
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::ParticipantUpdated;
-    event.participant = m_participants.at(index);
-    publish(event);
+    publishParticipant(SimulatedConferenceEvent::Type::ParticipantUpdated, m_participants.at(index));
     return true;
 }
 
@@ -173,11 +161,16 @@ bool SimulatedConferenceBridge::setRecordingStatus(int status, const QString& de
         return true;
     }
     m_recordingStatus = status;
-    SimulatedConferenceEvent event;
-    event.type = SimulatedConferenceEvent::Type::RecordingChanged;
-    event.value = status;
-    publish(event);
+    publishValue(SimulatedConferenceEvent::Type::RecordingChanged, status);
     return true;
+}
+
+void SimulatedConferenceBridge::publishParticipant(SimulatedConferenceEvent::Type type,
+                                                   const SimulatedConferenceParticipant& participant) {
+    SimulatedConferenceEvent event;
+    event.type = type;
+    event.participant = participant;
+    publish(event);
 }
 
 void SimulatedConferenceBridge::publishValue(SimulatedConferenceEvent::Type type, int value) {

@@ -70,6 +70,7 @@ public:
 private:
     void publish(const SimulatedConferenceEvent& event);
     void publishValue(SimulatedConferenceEvent::Type type, int value);
+    void publishParticipant(SimulatedConferenceEvent::Type type, const SimulatedConferenceParticipant& participant);
     int indexOf(const QList<SimulatedConferenceParticipant>& list, const QString& participantId) const;
     QString nextParticipantId();
 

@@ -9,6 +9,7 @@
 #include "Sources/Toolkit/VQX3TextFields.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "ControlsFixture.h"
 #include "support/TestSupport.h"
 
 #include <QPushButton>
@@ -17,24 +18,6 @@
 #include <gtest/gtest.h>
 
 using VQX3ColorExtension::colorForKeyPath;
-
-namespace {
-QImage swatch(QColor color) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(color);
-    return image;
-}
-
-struct ControlsFixture : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QWidget window;
-    void SetUp() override {
-        Clock::setCurrent(clock);
-        window.resize(400, 300);
-        window.show();
-    }
-};
-} // namespace
 
 TEST_F(ControlsFixture, HoverButtonShowsEachStatesLooks) {
     auto* button = new VQX3HoverButton(&window);

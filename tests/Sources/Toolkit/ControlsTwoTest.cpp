@@ -12,6 +12,7 @@
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "ControlsFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -28,27 +29,7 @@ using TestSupport::LogCapture;
 using TestSupport::runUntil;
 using VQX3ColorExtension::colorForKeyPath;
 
-namespace {
-QImage swatch(QColor color) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(color);
-    return image;
-}
-
-struct ControlsTwoFixture : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QWidget window;
-    void SetUp() override {
-        Clock::setCurrent(clock);
-        window.resize(400, 300);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
-    QPoint global(QWidget* widget, QPoint local) { return widget->mapToGlobal(local); }
-};
-} // namespace
-
-TEST_F(ControlsTwoFixture, ToggledPopoverClosesOnAPressInTheAnchorWindowOnly) {
+TEST_F(ControlsFixture, ToggledPopoverClosesOnAPressInTheAnchorWindowOnly) {
     auto* anchor = new QWidget(&window);
     anchor->setGeometry(20, 20, 60, 24);
     auto* elsewhere = new QWidget(&window);
@@ -92,7 +73,7 @@ TEST_F(ControlsTwoFixture, ToggledPopoverClosesOnAPressInTheAnchorWindowOnly) {
     EXPECT_FALSE(popover.hasEventMonitors());
 }
 
-TEST_F(ControlsTwoFixture, DecoratedViewAndBubbleShareTheBody) {
+TEST_F(ControlsFixture, DecoratedViewAndBubbleShareTheBody) {
     VQX3DecoratedView plain;
     std::unique_ptr<VQX3DecoratedView> bubble(VQX3DecoratedView::bubbleView());
     EXPECT_EQ(plain.backgroundColor(), colorForKeyPath("VQX3OffWhite"));
@@ -109,7 +90,7 @@ struct KeepOpen : VQX3LineAppearanceMenuItemViewDelegate {
 };
 } // namespace
 
-TEST_F(ControlsTwoFixture, StatefulIconMenuItemSizesHoversAndClicks) {
+TEST_F(ControlsFixture, StatefulIconMenuItemSizesHoversAndClicks) {
     QFont menuFont = QApplication::font("QMenu");
     menuFont.setPixelSize(13);
     const double titleWidth = std::ceil(QFontMetricsF(menuFont).horizontalAdvance("Bridged line 2"));
@@ -161,7 +142,7 @@ TEST_F(ControlsTwoFixture, StatefulIconMenuItemSizesHoversAndClicks) {
     EXPECT_FALSE(item->hover());
 }
 
-TEST_F(ControlsTwoFixture, MenuTableCellHoverActiveAndTooltip) {
+TEST_F(ControlsFixture, MenuTableCellHoverActiveAndTooltip) {
     auto* cell = new VQX3MenuTableCellView(&window);
     cell->setGeometry(0, 0, 240, 32);
     cell->show();
@@ -206,7 +187,7 @@ TEST_F(ControlsTwoFixture, MenuTableCellHoverActiveAndTooltip) {
     EXPECT_NEAR(cell->menuItemLabel()->textColor().alphaF(), 0.7, 0.001);
 }
 
-TEST_F(ControlsTwoFixture, MenuTableButtonCellClicksAndTooltip) {
+TEST_F(ControlsFixture, MenuTableButtonCellClicksAndTooltip) {
     auto* cell = new VQX3MenuTableButtonCellView(&window);
     cell->setGeometry(0, 40, 240, 32);
     cell->show();
@@ -232,7 +213,7 @@ TEST_F(ControlsTwoFixture, MenuTableButtonCellClicksAndTooltip) {
     EXPECT_EQ(cell->tooltipHandler()->shownMessage(), "Asks first");
 }
 
-TEST_F(ControlsTwoFixture, PlainButtonStatesPressAndActions) {
+TEST_F(ControlsFixture, PlainButtonStatesPressAndActions) {
     auto* button = new VQX3PlainButton(&window);
     button->setGeometry(10, 10, 100, 30);
     button->show();
@@ -300,7 +281,7 @@ TEST_F(ControlsTwoFixture, PlainButtonStatesPressAndActions) {
     EXPECT_EQ(button->underlyingButton()->titleColor(), QColor(Qt::green));
 }
 
-TEST_F(ControlsTwoFixture, HoverViewActionsRefreshAndReparent) {
+TEST_F(ControlsFixture, HoverViewActionsRefreshAndReparent) {
     auto* view = new VQX3HoverView(&window);
     view->setGeometry(0, 0, 50, 50);
     view->show();
@@ -316,14 +297,14 @@ TEST_F(ControlsTwoFixture, HoverViewActionsRefreshAndReparent) {
     EXPECT_EQ(begins, 1);
 }
 
-TEST_F(ControlsTwoFixture, RoundedButtonShowsItsBorderAtOnce) {
+TEST_F(ControlsFixture, RoundedButtonShowsItsBorderAtOnce) {
     auto* button = new VQX3RoundedButton(&window);
     button->setNormalBorderColor(Qt::blue);
     button->setHoverBorderColor(Qt::green);
     EXPECT_EQ(button->borderColor(), QColor(Qt::blue));
 }
 
-TEST_F(ControlsTwoFixture, ImageSliderSplitsAtTheKnob) {
+TEST_F(ControlsFixture, ImageSliderSplitsAtTheKnob) {
     QImage knob(10, 10, QImage::Format_ARGB32);
     knob.fill(Qt::black);
     VQX3ConfigurableScroller slider(knob, swatch(Qt::gray), swatch(Qt::blue), swatch(Qt::darkBlue),
@@ -348,7 +329,7 @@ TEST_F(ControlsTwoFixture, ImageSliderSplitsAtTheKnob) {
     }
 }
 
-TEST_F(ControlsTwoFixture, VolumeSliderAndScrollerKnobs) {
+TEST_F(ControlsFixture, VolumeSliderAndScrollerKnobs) {
     VQX3DeviceSettingsSlider volume;
     volume.resize(100, 20);
     volume.setKnobImageName("dd_tick_normal");
@@ -393,7 +374,7 @@ struct Section : VQX3DisclosureViewController {
 };
 } // namespace
 
-TEST_F(ControlsTwoFixture, DisclosureSectionOpensAndClosesFromTheHeader) {
+TEST_F(ControlsFixture, DisclosureSectionOpensAndClosesFromTheHeader) {
     auto* section = new Section("Call forwarding", 3, &window);
     section->setGeometry(0, 0, 240, 140);
     section->show();
@@ -443,7 +424,7 @@ struct Triggers : VQX3ContinuousActionControllerDelegate {
 };
 } // namespace
 
-TEST_F(ControlsTwoFixture, ContinuousActionControllerStates) {
+TEST_F(ControlsFixture, ContinuousActionControllerStates) {
     auto* control = new VQX3ContinuousActionController(&window);
     control->setGeometry(0, 0, 160, 24);
     control->show();
