@@ -1,10 +1,13 @@
 #include "VQX3AlertHandler.h"
 
+#include "VQX3AlertImages.h"
 #include "VQX3BaseWindow.h"
+#include "VQX3OverlayWindow.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
@@ -49,13 +52,22 @@ bool candidateMatches(const VQX3AlertHostCandidate& window, const QString& ident
     return true;
 }
 
-// The application's own windows, in the platform's order, alert panels aside.
+// The application's own windows, in the platform's order, alert panels and overlays aside.
 QList<QWidget*> applicationWindows() {
     QList<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isWindow() && widget->objectName() != VQX3AlertWindowIdentifier)
+        if (widget->isWindow() && widget->objectName() != VQX3AlertWindowIdentifier &&
+            !widget->property("VQX3AlertPanel").toBool() && !qobject_cast<VQX3OverlayWindow*>(widget))
             windows.append(widget);
     return windows;
+}
+
+QList<QImage> imagesNamed(const QStringList& names) {
+    QList<QImage> images;
+    for (const QString& name : names)
+        if (QImage image = VQX3AlertImages::imageNamed(name); !image.isNull())
+            images.append(image);
+    return images;
 }
 
 } // namespace
@@ -193,6 +205,75 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
     return alert;
 }
 
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showPrepared(const AlertPtr& alert, const QString& preferredIdentifier) {
+    showAlert(alert, preferredIdentifier);
+    return alert;
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                const QStringList& buttonNames,
+                                                                const QString& preferredWindowIdentifier,
+                                                                const QString& emblemImage, double cornerRadius,
+                                                                ButtonHandler buttonHandler) {
+    return showAlertWithTitle(title, message, modelsForTitles(buttonNames), preferredWindowIdentifier, emblemImage,
+                              cornerRadius, std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(
+    const QString& title, const QString& message, const QList<VQX3AlertButtonModel>& buttonModels,
+    const QString& preferredWindowIdentifier, const QString& emblemImage,
+    VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler, ButtonHandler buttonHandler) {
+    return showPrepared(makeAlert(title, message, emblemImage, buttonModels, std::move(dontShowAgainCheckboxHandler),
+                                  std::move(buttonHandler)),
+                        preferredWindowIdentifier);
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                                                const QString& preferredWindowIdentifier,
+                                                                const QString& emblemImage, double cornerRadius,
+                                                                ButtonHandler buttonHandler) {
+    auto alert = makeAlert(title, message, emblemImage, buttonModels, {}, std::move(buttonHandler));
+    alert->setCornerRadius(cornerRadius);
+    return showPrepared(alert, preferredWindowIdentifier);
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
+                                                                quint64 alertImageType,
+                                                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                                                const QString& preferredWindowIdentifier, double width,
+                                                                const QString& alertIdentifier,
+                                                                ButtonHandler buttonHandler) {
+    auto alert = makeAlert(title, message.isNull() ? QStringLiteral("") : message, emblemForImageType(alertImageType),
+                           buttonModels, {}, std::move(buttonHandler));
+    alert->setMinimumWidth(width);
+    if (!alertIdentifier.isEmpty())
+        alert->setIdentifier(alertIdentifier);
+    return showPrepared(alert, preferredWindowIdentifier);
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+                                                                  const QStringList& buttonNames,
+                                                                  const QString& preferredWindowIdentifier,
+                                                                  const QRect& frame, const QString& alertIdentifier,
+                                                                  ButtonHandler buttonHandler) {
+    return showAlertWithMessage(message, alertImageType, modelsForTitles(buttonNames), preferredWindowIdentifier, frame,
+                                alertIdentifier, std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+                                                                  const QList<VQX3AlertButtonModel>& buttonModels,
+                                                                  const QString& preferredWindowIdentifier,
+                                                                  const QRect& frame, const QString& alertIdentifier,
+                                                                  ButtonHandler buttonHandler) {
+    auto alert =
+        makeAlert(QString(), message, emblemForImageType(alertImageType), buttonModels, {}, std::move(buttonHandler));
+    alert->setFrame(frame);
+    if (!alertIdentifier.isEmpty())
+        alert->setIdentifier(alertIdentifier);
+    return showPrepared(alert, preferredWindowIdentifier);
+}
+
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 qint64 forConferenceWithId) {
     auto alert = makeAlert(title, message, emblemForImageType(0), modelsForTitles({dismissTitle()}), {}, {});
@@ -240,6 +321,15 @@ VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(const Q
                                                                          bool showCancelButton,
                                                                          const QString& preferredWindowIdentifier,
                                                                          ButtonHandler completionHandler) {
+    return showProgressAlertWithTitle(title, message, showCancelButton, preferredWindowIdentifier,
+                                      progressAlertDefaultBackgroundColorKey(), progressAlertDefaultAnimationImages(),
+                                      progressAlertDefaultAnimationTickInterval(), std::move(completionHandler));
+}
+
+VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(
+    const QString& title, const QString& message, bool showCancelButton, const QString& preferredWindowIdentifier,
+    const QString& alertBackgroundColorKey, const QStringList& progressAnimationImages,
+    double progressAnimationTickInterval, ButtonHandler completionHandler) {
     QList<VQX3AlertButtonModel> models;
     if (showCancelButton)
         models.append(VQX3AlertButtonModel(titleForButtonType(2)));
@@ -248,8 +338,9 @@ VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(const Q
             completionHandler(index);
     };
     auto alert = makeAlert(title, message, QString(), models, {}, handler);
-    alert->setBackgroundColorKey(progressAlertDefaultBackgroundColorKey());
-    alert->setShowsProgress(true);
+    alert->setAnimationImages(imagesNamed(progressAnimationImages), progressAnimationTickInterval);
+    if (!alertBackgroundColorKey.isEmpty())
+        alert->setBackgroundColorKey(alertBackgroundColorKey);
     showAlert(alert, preferredWindowIdentifier);
     return std::make_shared<VQX3ProgressAlertHandle>(alert, showCancelButton);
 }
@@ -318,7 +409,8 @@ bool VQX3AlertHandler::showAlert(const AlertPtr& alert, const QString& preferred
     if (!known)
         m_alertCollection.append(alert);
     alert->showInWindow(windows[host]);
-    return alert->isShown() || windows[host]->isVisible();
+    // Reported as shown only when it is on screen now.
+    return alert->isShown();
 }
 
 void VQX3AlertHandler::scheduleRetry(const AlertPtr& alert, const QString& preferredIdentifier) {
@@ -415,19 +507,62 @@ void VQX3AlertHandler::alertParentWindowWillClose(const AlertPtr& alert) {
 
 void VQX3AlertHandler::requestShadeViewForAlert(VQX3Alert& alert) {
     QWidget* host = alert.windowToDisplayAlert();
-    if (auto* base = dynamic_cast<VQX3BaseWindow*>(host)) {
-        base->requestShadeViewConsumingMouseEvents(false);
-    } else if (host) {
-        m_shadeViews.insert(&alert, VQX3NSWindowExtension::shadeWindow(host));
-    }
+    if (auto* base = dynamic_cast<VQX3BaseWindow*>(host))
+        base->requestShadeViewConsumingMouseEvents(alert.isGlued());
+    else if (host)
+        alert.setShadeView(VQX3NSWindowExtension::shadeWindow(host));
+    if (alert.isGlued())
+        addGluedAlert(alert.shared_from_this());
 }
 
 void VQX3AlertHandler::discardShadeViewForAlert(VQX3Alert& alert) {
     QWidget* host = alert.windowToDisplayAlert();
     if (auto* base = dynamic_cast<VQX3BaseWindow*>(host)) {
         base->dismissShadeView();
-    } else if (QPointer<QWidget> shade = m_shadeViews.take(&alert); shade) {
+    } else if (QPointer<QWidget> shade = alert.shadeView(); shade) {
+        shade->hide();
+        shade->deleteLater();
+        alert.setShadeView(nullptr);
+    }
+    if (alert.isGlued())
+        removeGluedAlert(alert.shared_from_this());
+}
+
+QWidget* VQX3AlertHandler::windowGluedToWindowByHIDAlert(const QWidget* window) const {
+    for (const auto& alert : m_gluedAlerts)
+        if (window && alert->windowToDisplayAlert() == window)
+            return alert->additionalWindowToShade();
+    return nullptr;
+}
+
+void VQX3AlertHandler::addGluedAlert(const AlertPtr& alert) {
+    if (!alert)
+        return;
+    const qsizetype position = m_gluedAlerts.size();
+    m_gluedAlerts.append(alert);
+    m_gluedAlertsShadedViews.insert(position, VQX3NSWindowExtension::shadeWindow(alert->additionalWindowToShade()));
+    if (position == 0)
+        notifyWindowLockedStatusChanged(alert->windowToDisplayAlert(), true);
+}
+
+void VQX3AlertHandler::removeGluedAlert(const AlertPtr& alert) {
+    const qsizetype position = m_gluedAlerts.indexOf(alert);
+    if (position < 0) {
+        VQX3Log::error("[%@] Attempting to remove a not indexed glued alert!", ClassName);
+        return;
+    }
+    m_gluedAlerts.removeAt(position);
+    if (QPointer<QWidget> shade = m_gluedAlertsShadedViews.takeAt(position); shade) {
         shade->hide();
         shade->deleteLater();
     }
+    notifyWindowLockedStatusChanged(alert->windowToDisplayAlert(), false);
+}
+
+void VQX3AlertHandler::notifyWindowLockedStatusChanged(QWidget* window, bool locked) {
+    QVariantMap userInfo;
+    userInfo.insert(VQX3WindowChangedLockedByAlertStatusKey, locked);
+    userInfo.insert(VQX3WindowChangedLockedByAlertWindowKey, QVariant::fromValue(window));
+    NotificationCenter::defaultCenter().post(VQX3WindowChangedLockedByAlertStatus,
+                                             QVariant::fromValue(static_cast<void*>(this)), userInfo);
 }

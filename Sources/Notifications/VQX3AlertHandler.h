@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,19 @@ inline const QString VQX3LoginWindowIdentifier = QStringLiteral("VQX3LoginWindow
 inline const QString VQX3SplashScreenWindowIdentifier = QStringLiteral("VQX3SplashScreenWindowIdentifier");
 inline const QString VQX3ConversationWindowIdentifier = QStringLiteral("VQX3ConversationWindowIdentifier");
 inline const QString VQX3DeviceSettingsWindowIdentifier = QStringLiteral("VQX3DeviceSettingsWindowIdentifier");
+inline const QString VQX3FeaturesManagerAlertIdentifier = QStringLiteral("VQX3FeaturesManagerAlertIdentifier");
+inline const QString VQX3RecordingMenuWindowIdentifier = QStringLiteral("VQX3RecordingMenuWindowIdentifier");
+inline const QString VQX3EnhancedCallForwardingWindowIdentifier =
+    QStringLiteral("VQX3EnhancedCallForwardingWindowIdentifier");
+inline const QString VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier =
+    QStringLiteral("VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier");
+
+// Posted by the alert handler when a glued headset alert locks or unlocks its window.
+inline const QString VQX3WindowChangedLockedByAlertStatus = QStringLiteral("VQX3WindowChangedLockedByAlertStatus");
+inline const QString VQX3WindowChangedLockedByAlertStatusKey =
+    QStringLiteral("VQX3WindowChangedLockedByAlertStatusKey");
+inline const QString VQX3WindowChangedLockedByAlertWindowKey =
+    QStringLiteral("VQX3WindowChangedLockedByAlertWindowKey");
 
 // The handle of an open progress alert. Closing through the handle reports 999, which
 // the alert's completion handler never receives. A handle of an alert without Cancel
@@ -94,7 +108,32 @@ public:
                                 const QList<VQX3AlertButtonModel>& buttonModels,
                                 const QString& preferredWindowIdentifier, const QString& emblemImage,
                                 ButtonHandler buttonHandler);
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message, const QStringList& buttonNames,
+                                const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                double cornerRadius, ButtonHandler buttonHandler);
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message,
+                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler,
+                                ButtonHandler buttonHandler);
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message,
+                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                const QString& preferredWindowIdentifier, const QString& emblemImage,
+                                double cornerRadius, ButtonHandler buttonHandler);
     AlertPtr showAlertWithTitle(const QString& title, const QString& message, qint64 forConferenceWithId);
+    // The width form: the alert window is at least that wide; an absent message is empty.
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message, quint64 alertImageType,
+                                const QList<VQX3AlertButtonModel>& buttonModels,
+                                const QString& preferredWindowIdentifier, double width, const QString& alertIdentifier,
+                                ButtonHandler buttonHandler);
+    // The frame form: the alert window takes the frame (global coordinates).
+    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QStringList& buttonNames,
+                                  const QString& preferredWindowIdentifier, const QRect& frame,
+                                  const QString& alertIdentifier, ButtonHandler buttonHandler);
+    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType,
+                                  const QList<VQX3AlertButtonModel>& buttonModels,
+                                  const QString& preferredWindowIdentifier, const QRect& frame,
+                                  const QString& alertIdentifier, ButtonHandler buttonHandler);
     AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, quint64 alertButtonType,
                                   ButtonHandler buttonHandler = {});
     AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QList<int>& buttonTypeList,
@@ -106,6 +145,12 @@ public:
     HandlePtr showProgressAlertWithTitle(const QString& title, const QString& message, bool showCancelButton,
                                          const QString& preferredWindowIdentifier = QString(),
                                          ButtonHandler completionHandler = {});
+    // The full form; an empty colour key leaves the panel clear.
+    HandlePtr showProgressAlertWithTitle(const QString& title, const QString& message, bool showCancelButton,
+                                         const QString& preferredWindowIdentifier,
+                                         const QString& alertBackgroundColorKey,
+                                         const QStringList& progressAnimationImages,
+                                         double progressAnimationTickInterval, ButtonHandler completionHandler);
     static QString progressAlertDefaultBackgroundColorKey() { return QStringLiteral("VQX3AlertBackgroundColor"); }
     static QStringList progressAlertDefaultAnimationImages();
     static double progressAlertDefaultAnimationTickInterval() { return 0.18; }
@@ -132,6 +177,14 @@ public:
     // Alerts that wait for a host window.
     int pendingAlertCount() const;
 
+    // Glued alerts: the headset alert over the device popover's anchor window.
+    // The popover of the first glued alert shown on the window, or none.
+    QWidget* windowGluedToWindowByHIDAlert(const QWidget* window) const;
+    void addGluedAlert(const AlertPtr& alert);
+    void removeGluedAlert(const AlertPtr& alert);
+    void notifyWindowLockedStatusChanged(QWidget* window, bool locked);
+    QList<AlertPtr> gluedAlerts() const { return m_gluedAlerts; }
+
     static QString titleForButtonType(quint64 type);
     static QString emblemForImageType(quint64 type);
 
@@ -146,10 +199,12 @@ private:
                        const QList<VQX3AlertButtonModel>& models, VQX3Alert::DontShowAgainHandler dontShowAgain,
                        ButtonHandler handler);
     void scheduleRetry(const AlertPtr& alert, const QString& preferredIdentifier);
+    AlertPtr showPrepared(const AlertPtr& alert, const QString& preferredIdentifier);
 
     QStringList m_alertWindowsIdentifiers;
     QList<std::weak_ptr<VQX3Alert>> m_alertCollection;
-    QHash<const VQX3Alert*, QPointer<QWidget>> m_shadeViews;
+    QList<AlertPtr> m_gluedAlerts;
+    QList<QPointer<QWidget>> m_gluedAlertsShadedViews;
     struct Pending;
     QList<std::shared_ptr<Pending>> m_pending;
 };

@@ -7,14 +7,19 @@
 
 VQX3BaseWindow::VQX3BaseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
+QWidget* VQX3BaseWindow::requestShadeView() { return requestShadeViewConsumingMouseEvents(false); }
+
 QWidget* VQX3BaseWindow::requestShadeViewConsumingMouseEvents(bool consumeMouseEvents) {
     ++m_shadeCount;
-    if (!m_shade)
-        m_shade = VQX3NSWindowExtension::shadeWindow(this);
-    if (m_shade) {
-        static_cast<VQX3LineView*>(m_shade.data())->setConsumeMouseEvents(consumeMouseEvents);
-        m_shade->setGeometry(rect());
-        m_shade->raise();
+    // Only a new shade takes the mouse flag; later requests only count.
+    if (!m_shade) {
+        auto* shade = VQX3NSWindowExtension::shadeWindow(this);
+        if (shade) {
+            shade->setConsumeMouseEvents(consumeMouseEvents);
+            shade->setGeometry(rect());
+            shade->raise();
+        }
+        m_shade = shade;
     }
     return m_shade;
 }

@@ -11,9 +11,13 @@ public:
 
     explicit VQX3BaseWindow(QWidget* parent = nullptr);
 
+    QWidget* requestShadeView();
+    // With the flag a newly made shade swallows mouse clicks.
     QWidget* requestShadeViewConsumingMouseEvents(bool consumeMouseEvents);
     void dismissShadeView();
     int shadeRequestCount() const { return m_shadeCount; }
+    qint64 shadeViewCounter() const { return m_shadeCount; }
+    QWidget* shadeView() const { return m_shade; }
     bool isShaded() const { return m_shade != nullptr; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "VQX3ErrorCenterViewController.h"
 
+#include "VQX3AlertHandler.h"
 #include "VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -18,7 +19,12 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -340,9 +346,20 @@ VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(palette);
-    m_rows = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_list = new QWidget;
+    m_list->setAutoFillBackground(false);
+    m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(m_list);
+    outer->addWidget(m_scroll);
     for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications())
         if (shouldDisplayErrorNotification(entry))
             addErrorNotification(entry);
@@ -486,21 +503,243 @@ int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
 }
 
 void VQX3ErrorCenterViewController::reloadData() {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    for (VQX3ErrorNotificationView* view : std::as_const(m_rowViews)) {
+        // A row may be the one whose click is being handled.
+        view->hide();
+        view->setViewDelegate(nullptr);
+        view->setClickHandler({});
+        view->deleteLater();
     }
+    m_rowViews.clear();
     for (int row = 0; row < numberOfRows(); ++row) {
         const auto entry = errorNotificationAtRow(row);
-        auto* label = new QLabel(this);
-        label->setObjectName(QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField"));
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setFont(notificationDescriptionFont());
-        label->setText(attributedDescriptionForNotification(entry));
-        label->setContentsMargins(44, 12, entry->isUserActionable() ? 45 : 25, 12);
-        label->setFixedHeight(rowHeightForNotification(entry));
-        m_rows->addWidget(label);
+        auto* view = new VQX3ErrorNotificationView(m_list);
+        view->setViewDelegate(this);
+        view->configureWithNotification(entry, attributedDescriptionForNotification(entry));
+        view->descriptionTextField()->setFont(notificationDescriptionFont());
+        view->setFixedHeight(rowHeightForNotification(entry));
+        QPointer<VQX3ErrorCenterViewController> weak(this);
+        view->setClickHandler([weak, row] {
+            if (weak)
+                weak->tableViewDidClickedRow(row);
+        });
+        m_rows->insertWidget(row, view);
+        m_rowViews.append(view);
     }
-    setFixedHeight(std::max(computeErrorViewHeight(), 1));
+    if (popover())
+        fitWindowHeightToContent();
+    else
+        resize(ListWidth, std::max(computeErrorViewHeight(), 1));
+}
+
+VQX3ErrorNotificationView* VQX3ErrorCenterViewController::rowViewAtRow(int row) const {
+    return row >= 0 && row < m_rowViews.size() ? m_rowViews[row] : nullptr;
+}
+
+VQX3Popover* VQX3ErrorCenterViewController::popover() const { return qobject_cast<VQX3Popover*>(window()); }
+
+void VQX3ErrorCenterViewController::fitWindowHeightToContent() {
+    const int height = std::max(computeErrorViewHeight(), 1);
+    if (VQX3Popover* window = popover())
+        window->adjustContentHeight(height, window->isVisible());
+    else
+        resize(ListWidth, height);
+}
+
+void VQX3ErrorCenterViewController::closePopover() {
+    if (VQX3Popover* window = popover(); window && window->isVisible())
+        window->closePopover();
+}
+
+void VQX3ErrorCenterViewController::mouseEnteredView(VQX3ErrorNotificationView* view) {
+    // The arrow takes the colour of a highlighted first row.
+    if (VQX3Popover* window = popover(); window && rowViewAtRow(0) == view)
+        window->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3OffWhite")));
+}
+
+void VQX3ErrorCenterViewController::mouseExitedView(VQX3ErrorNotificationView* view) {
+    if (VQX3Popover* window = popover(); window && rowViewAtRow(0) == view)
+        window->setArrowBackgroundColor(QColor());
+}
+
+void VQX3ErrorCenterViewController::showSettings(const QString& categoryKey) {
+    if (m_services.showConfigurationWindow)
+        m_services.showConfigurationWindow(categoryKey);
+    else
+        VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
+}
+
+void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("tableView:didClickedRow:"));
+    const auto entry = errorNotificationAtRow(row);
+    if (numberOfRows() == 0 || !entry)
+        return;
+    const qint64 type = entry->type();
+    const QVariant data = entry->data();
+    const bool hasData = data.isValid() && !data.isNull();
+    if ((type >= 1 && type <= 6) || type == 16 || (type >= 68 && type <= 74) || type == 104) {
+        VQX3Log::debug("[%@] Showing settings window with Accounts tab opened.", ClassName);
+        closePopover();
+        showSettings(AccountsCategoryKey);
+        return;
+    }
+    switch (type) {
+    case 0:
+    case 13:
+    case 14:
+    case 15:
+    case 19:
+    case 20:
+    case 21:
+    case 105:
+    case 106:
+        if (!hasData)
+            return;
+        closePopover();
+        if (isSIPConfiguredWithPrukAndDisconnectedWithNotification(entry))
+            showSettings(AccountsCategoryKey);
+        else if (data.metaType() == QMetaType::fromType<Error>())
+            VQX3AlertHandler::sharedInstance().handleError(data.value<Error>(), VQX3MainWindowIdentifier, {});
+        return;
+    case 11:
+        if (data.toMap()
+                .value(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey)
+                .canConvert<VQX3ReloginAnswerCallback>()) {
+            closePopover();
+            showConfigurationUpdateAlert(entry);
+        }
+        return;
+    case 12: {
+        const QVariantMap map = data.toMap();
+        if (map.contains(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey) &&
+            map.contains(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey)) {
+            closePopover();
+            showCredentialsForUpdatesAlert(entry);
+        }
+        return;
+    }
+    case 17:
+        closePopover();
+        showSettings(ServicesCategoryKey);
+        return;
+    case 23:
+        closePopover();
+        showIdentityCertificateAlert(entry);
+        return;
+    case 107:
+    case 111: {
+        const auto credential = entry->credentialErrorData();
+        const SignIn& signIn = type == 107 ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
+        if (credential && credential->challenge && credential->completionHandler && signIn)
+            signIn(credential->challenge, false, credential->completionHandler);
+        return;
+    }
+    case 112:
+        if (m_services.oAuthReconnect)
+            m_services.oAuthReconnect();
+        return;
+    default:
+        if (type >= 24 && type <= 67) {
+            closePopover();
+            showSettings(AdvancedCategoryKey);
+        }
+        return;
+    }
+}
+
+void VQX3ErrorCenterViewController::showConfigurationUpdateAlert(const VQX3ErrorNotificationPtr& notification) {
+    const QStringList buttons{VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredUpdateButtonText", "Update"),
+                              VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredLaterButtonText", "Later"),
+                              VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredCancelButtonText", "Cancel")};
+    // The answer holds the entry itself, so it reaches the callback even when the list is gone.
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update"),
+        VQX3LocalizedString("VQX3ConfigurationUpdateReloginRequiredMessage",
+                            "A configuration update is available. Applying this update will cause any active calls "
+                            "to be dropped and all application services to restart."),
+        buttons, VQX3MainWindowIdentifier, QString(), [notification](qint64 index) {
+            if (index != 0 && index != 2)
+                return;
+            QVariantMap map = notification->data().toMap();
+            const auto callback =
+                map.take(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey)
+                    .value<VQX3ReloginAnswerCallback>();
+            notification->setData(map);
+            if (callback)
+                callback(index == 0);
+        });
+}
+
+void VQX3ErrorCenterViewController::showCredentialsForUpdatesAlert(const VQX3ErrorNotificationPtr& notification) {
+    const QStringList buttons{
+        VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredFixButtonText", "Fix now"),
+        VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredLaterButtonText", "Later"),
+        VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredCancelButtonText", "Cancel")};
+    QPointer<VQX3ErrorCenterViewController> weak(this);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update"),
+        VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredMessage",
+                            "Cannot check for settings file updates due to a credentials problem."),
+        buttons, VQX3MainWindowIdentifier, QString(), [weak, notification](qint64 index) {
+            if (!weak || (index != 0 && index != 2))
+                return;
+            QVariantMap map = notification->data().toMap();
+            const auto callback =
+                map.take(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey)
+                    .value<VQX3CredentialsAnswerCallback>();
+            notification->setData(map);
+            if (index == 0)
+                weak->fixCredentialsToCheckForConfigurationUpdatesWithOptions(
+                    map.value(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey).toMap(),
+                    callback);
+            else if (callback)
+                callback(true, QVariant(), QVariant());
+        });
+}
+
+void VQX3ErrorCenterViewController::showIdentityCertificateAlert(const VQX3ErrorNotificationPtr& notification) {
+    const qint64 days = notification->data().toLongLong();
+    QStringList buttons{VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertInstallNewCertificateButtonText",
+                                            "Install new certificate")};
+    if (days == 1 || days == 2)
+        buttons << VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertDismissButtonText", "Dismiss");
+    else
+        buttons << VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertLaterButtonText", "Remind me later");
+    QPointer<VQX3ErrorCenterViewController> weak(this);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3ErrorTranslator::titleForClientCertificateExpirationDate(days),
+        VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(days), buttons, VQX3MainWindowIdentifier,
+        QString(), [weak](qint64 index) {
+            if (!weak)
+                return;
+            if (index == 0)
+                weak->showSettings(AdvancedCategoryKey);
+            else
+                VQX3ErrorCenter::sharedInstance().removeNotification(23);
+        });
+}
+
+void VQX3ErrorCenterViewController::fixCredentialsToCheckForConfigurationUpdatesWithOptions(
+    const QVariantMap& options, VQX3CredentialsAnswerCallback completionHandler) {
+    const auto challenge = options.value(QStringLiteral("challenge")).value<std::shared_ptr<VQXLChallenge>>();
+    if (challenge && challenge->credentialCache() &&
+        challenge->credentialCache()->service() == QStringLiteral("VornuOAuthService") && challenge->supportsTokens() &&
+        m_services.oAuthAuthentication) {
+        m_services.oAuthAuthentication(challenge, true,
+                                       [completionHandler](int action, const QString& user, const QString& password) {
+                                           if (completionHandler)
+                                               completionHandler(action != 0, user, password);
+                                       });
+        return;
+    }
+    if (m_services.showCredentialPrompt)
+        m_services.showCredentialPrompt(options, std::move(completionHandler));
+    else
+        VQX3Log::error("[%@] No credential prompt to fix the update credentials", ClassName);
+}
+
+bool VQX3ErrorCenterViewController::isSIPConfiguredWithPrukAndDisconnectedWithNotification(
+    const VQX3ErrorNotificationPtr& notification) const {
+    return notification && notification->type() == 0 && m_services.sipConfiguredWithPrukAndDisconnected &&
+           m_services.sipConfiguredWithPrukAndDisconnected();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3ErrorNotification.h"
+#include "VQX3ErrorNotificationView.h"
 
 #include <QFont>
 #include <QList>
@@ -11,8 +12,11 @@
 #include <vector>
 
 class ObserverToken;
+class QScrollArea;
 class QVBoxLayout;
 class ScheduledTimer;
+class VQX3Popover;
+class VQXLChallenge;
 
 // Told how many entries the error-center list shows.
 class VQX3ErrorCenterViewControllerDelegate {
@@ -22,12 +26,34 @@ public:
 };
 
 // The error-center list: the center's entries, errors before informational ones,
-// one row of text each. It follows the center's notifications and refreshes 1 s after
-// a change; refreshes that fall together tell the delegate the count once. The
-// texts are chosen by the entry's type, its data and the current configuration.
-class VQX3ErrorCenterViewController : public QWidget {
+// one row each. It follows the center's notifications and refreshes 1 s after a
+// change; refreshes that fall together tell the delegate the count once. The texts
+// are chosen by the entry's type, its data and the current configuration. A click on
+// a row carries out the entry's action: the settings window at a tab, a question in
+// an alert, a sign-in, or the entry's error in an error alert.
+class VQX3ErrorCenterViewController : public QWidget, public VQX3ErrorNotificationViewDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ErrorCenterViewController");
+    inline static const QString AccountsCategoryKey = QStringLiteral("accountsCategoryTitleKey");
+    inline static const QString ServicesCategoryKey = QStringLiteral("servicesCategoryTitleKey");
+    inline static const QString AdvancedCategoryKey = QStringLiteral("advancedCategoryTitleKey");
+
+    using CredentialCompletion = std::function<void(int action, const QString& user, const QString& password)>;
+    using SignIn = std::function<void(const std::shared_ptr<VQXLChallenge>& challenge, bool cancelChallengeWhenClosed,
+                                      CredentialCompletion completion)>;
+    // What the row actions reach in the rest of the application; an absent one is
+    // logged and skipped.
+    struct Services {
+        std::function<void(const QString& categoryKey)> showConfigurationWindow;
+        SignIn cloudAuthentication;
+        SignIn oAuthAuthentication;
+        std::function<void()> oAuthReconnect;
+        // The credential prompt for update checks: options in, the prompt's answer out.
+        std::function<void(const QVariantMap& options, VQX3CredentialsAnswerCallback answer)> showCredentialPrompt;
+        // Whether the phone service signs in through the cloud account and is
+        // disconnected (only then a phone-service entry opens the accounts tab).
+        std::function<bool()> sipConfiguredWithPrukAndDisconnected;
+    };
 
     struct EntryText {
         QString title;
@@ -63,8 +89,26 @@ public:
     bool errorNotificationAlreadyExists(const VQX3ErrorNotificationPtr& notification) const;
     // Rebuilds the rows at once (the delayed refresh does this too).
     void reloadData();
+    void fitWindowHeightToContent();
+    VQX3ErrorNotificationView* rowViewAtRow(int row) const;
+
+    void setServices(Services services) { m_services = std::move(services); }
+    // The action of a clicked row; nothing for a row without an entry.
+    void tableViewDidClickedRow(int row);
+    void fixCredentialsToCheckForConfigurationUpdatesWithOptions(const QVariantMap& options,
+                                                                 VQX3CredentialsAnswerCallback completionHandler);
+    bool isSIPConfiguredWithPrukAndDisconnectedWithNotification(const VQX3ErrorNotificationPtr& notification) const;
+
+    void mouseEnteredView(VQX3ErrorNotificationView* view) override;
+    void mouseExitedView(VQX3ErrorNotificationView* view) override;
 
 private:
+    VQX3Popover* popover() const;
+    void closePopover();
+    void showSettings(const QString& categoryKey);
+    void showConfigurationUpdateAlert(const VQX3ErrorNotificationPtr& notification);
+    void showCredentialsForUpdatesAlert(const VQX3ErrorNotificationPtr& notification);
+    void showIdentityCertificateAlert(const VQX3ErrorNotificationPtr& notification);
     void addErrorNotification(const VQX3ErrorNotificationPtr& notification);
     void removeErrorNotification(const VQX3ErrorNotificationPtr& notification);
     void errorCenterDidAdd(const VQX3ErrorNotificationPtr& notification);
@@ -78,5 +122,9 @@ private:
     std::shared_ptr<ScheduledTimer> m_refreshTimer;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_pendingNotify = false;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    QList<VQX3ErrorNotificationView*> m_rowViews;
+    Services m_services;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 using VQX3ErrorNotificationType = qint64;
@@ -16,6 +17,13 @@ inline const QString VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNoti
     QStringLiteral("VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey");
 inline const QString VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey =
     QStringLiteral("VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey");
+
+// The answer to "a configuration update needs a new sign-in": apply it or not.
+using VQX3ReloginAnswerCallback = std::function<void(bool apply)>;
+// The answer to "credentials are needed to check for updates": cancelled, then what the
+// credential prompt gave back (empty values when cancelled).
+using VQX3CredentialsAnswerCallback =
+    std::function<void(bool cancelled, const QVariant& value, const QVariant& detail)>;
 
 // One entry of the error center: a problem of a numbered type and its details. The
 // type is fixed; the data is replaced in place when the entry is updated, so every
@@ -41,3 +49,5 @@ private:
 };
 using VQX3ErrorNotificationPtr = std::shared_ptr<VQX3ErrorNotification>;
 Q_DECLARE_METATYPE(VQX3ErrorNotificationPtr)
+Q_DECLARE_METATYPE(VQX3ReloginAnswerCallback)
+Q_DECLARE_METATYPE(VQX3CredentialsAnswerCallback)

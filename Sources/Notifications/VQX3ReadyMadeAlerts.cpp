@@ -3,6 +3,12 @@
 #include <QWidget>
 
 #include "VQX3AlertHandler.h"
+#include "VQX3CredentialAlertCustomView.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include <QLineEdit>
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -20,6 +26,142 @@ QString buttonTitleForProxyErrorCode(std::optional<qint64> code) {
     if (*code == 2)
         return VQX3LocalizedString("VQX3TryAgain", "Try again").toUpper();
     return QString();
+}
+
+QString buttonTitleForProxyError(const std::optional<Error>& error) {
+    return buttonTitleForProxyErrorCode(error ? std::optional<qint64>(error->code()) : std::nullopt);
+}
+
+namespace {
+
+// The button handler of both credential prompts: result 0 with the fields' texts for
+// index 0, result 1 without texts for anything else.
+VQX3Alert::ButtonHandler credentialButtonHandler(QPointer<VQX3CredentialAlertCustomView> fields,
+                                                 CredentialCompletionHandler completion) {
+    return [fields, completion](qint64 index) {
+        if (!completion)
+            return;
+        if (index == 0) {
+            const QString username =
+                fields && fields->usernameTextField() ? fields->usernameTextField()->text() : QString();
+            const QString password =
+                fields && fields->passwordTextField() ? fields->passwordTextField()->text() : QString();
+            completion(0, username, password);
+        } else {
+            completion(1, QString(), QString());
+        }
+    };
+}
+
+// After each edit the button of that title follows whether the fields are filled.
+void enableWhileFilled(const AlertPtr& alert, VQX3CredentialAlertCustomView* fields, const QString& title) {
+    std::weak_ptr<VQX3Alert> weakAlert = alert;
+    QPointer<VQX3CredentialAlertCustomView> weakFields(fields);
+    fields->setValueChangeHandler([weakAlert, weakFields, title] {
+        auto strong = weakAlert.lock();
+        if (strong && weakFields)
+            strong->setEnabled(weakFields->isFilled(), title);
+    });
+}
+
+} // namespace
+
+AlertPtr showCredentialAlert(VQX3AlertHandler& handler, const QString& title, const QString& message, bool retrying,
+                             const QString& completeButtonTitle, const QString& cancelButtonTitle,
+                             const QString& username, const QString& password, const QString& preferredWindowIdentifier,
+                             DontShowAgainHandler dontShowAgainCheckboxHandler,
+                             CredentialCompletionHandler completionHandler) {
+    if (completeButtonTitle.isEmpty() || (username.isNull() && password.isNull()))
+        return nullptr;
+    auto* fields = new VQX3CredentialAlertCustomView(username, password);
+    QList<VQX3AlertButtonModel> models{VQX3AlertButtonModel(completeButtonTitle, fields->isFilled())};
+    if (!cancelButtonTitle.isEmpty())
+        models.append(VQX3AlertButtonModel(cancelButtonTitle));
+    auto alert = std::make_shared<VQX3Alert>(
+        title, message, retrying ? VQX3AlertHandler::emblemForImageType(0) : QString(), models,
+        std::move(dontShowAgainCheckboxHandler), credentialButtonHandler(fields, std::move(completionHandler)));
+    alert->setCustomView(fields);
+    alert->setShouldBecomeKeyWindow(true);
+    enableWhileFilled(alert, fields, completeButtonTitle);
+    alert->setBackgroundColorKey(QStringLiteral("VQX3AlertBackgroundColor"));
+    handler.showAlert(alert, preferredWindowIdentifier);
+    return alert;
+}
+
+AlertPtr showProxyCredentialAlert(VQX3AlertHandler& handler, const QString& username, const QString& password,
+                                  const QString& server, const std::optional<Error>& error,
+                                  const QString& preferredWindowIdentifier,
+                                  CredentialCompletionHandler completionHandler) {
+    auto* fields = new VQX3CredentialAlertCustomView(username.isNull() ? QStringLiteral("") : username,
+                                                     password.isNull() ? QStringLiteral("") : password);
+    const QString mainTitle = buttonTitleForProxyError(error);
+    QList<VQX3AlertButtonModel> models{VQX3AlertButtonModel(mainTitle, false, true),
+                                       VQX3AlertButtonModel(VQX3AlertHandler::titleForButtonType(2).toUpper())};
+    auto alert = VQX3Alert::proxyCredentialAlert(error, server, QString(), models, fields,
+                                                 credentialButtonHandler(fields, std::move(completionHandler)));
+    enableWhileFilled(alert, fields, mainTitle);
+    alert->setRestoreAfterParentWindowCloses(true);
+    alert->setBackgroundColorKey(QStringLiteral("VQX3LightAlertBackgroundColor"));
+    handler.showAlert(alert, preferredWindowIdentifier);
+    return alert;
+}
+
+AlertPtr showProxyCredentialError(VQX3AlertHandler& handler, const Error& error,
+                                  const QString& preferredWindowIdentifier, ButtonHandler buttonHandler) {
+    QList<VQX3AlertButtonModel> models{VQX3AlertButtonModel(VQX3AlertHandler::titleForButtonType(1).toUpper())};
+    auto alert = VQX3Alert::proxyCredentialAlert(error, QString(), VQX3AlertHandler::emblemForImageType(0), models,
+                                                 nullptr, std::move(buttonHandler));
+    alert->setRestoreAfterParentWindowCloses(true);
+    alert->setBackgroundColorKey(QStringLiteral("VQX3LightAlertBackgroundColor"));
+    handler.showAlert(alert, preferredWindowIdentifier);
+    return alert;
+}
+
+AlertPtr showStagingViewAlert(VQX3AlertHandler& handler, const QString& title, const QString& topMessage,
+                              const QString& bottomMessage, const QString& scrollViewText,
+                              ButtonHandler buttonHandler) {
+    auto alert =
+        VQX3Alert::stagingAreaAlert(title, topMessage, bottomMessage, scrollViewText, std::move(buttonHandler));
+    alert->setBackgroundColorKey(QStringLiteral("VQX3AlertBackgroundColor"));
+    handler.showAlert(alert, VQX3MainWindowIdentifier);
+    return alert;
+}
+
+QString linesForConvertingUsers(const QList<ContactName>& contacts, bool firstNameFirst) {
+    QStringList lines;
+    for (const ContactName& contact : contacts) {
+        if (!contact.displayName.isEmpty()) {
+            lines << contact.displayName;
+            continue;
+        }
+        QStringList parts = firstNameFirst ? QStringList{contact.firstName, contact.lastName}
+                                           : QStringList{contact.lastName, contact.firstName};
+        parts.removeAll(QString());
+        lines << parts.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void showAlertForConvertingUsers(VQX3AlertHandler& handler, const QList<ContactName>& contacts, const QString& message,
+                                 bool firstNameFirst, ButtonHandler buttonHandler) {
+    showStagingViewAlert(handler, QString(), message, QString(), linesForConvertingUsers(contacts, firstNameFirst),
+                         std::move(buttonHandler));
+}
+
+AlertPtr showHIDDeviceLockedAlert(VQX3AlertHandler& handler) {
+    auto alert = std::make_shared<VQX3Alert>(
+        titleForHIDDeviceLockedAlert(), messageForHIDDeviceLockedAlert(), QString(),
+        QList<VQX3AlertButtonModel>{VQX3AlertButtonModel(buttonTitleForHIDDeviceLockedAlert())},
+        [](qint64, bool ticked) {
+            if (ticked)
+                VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAgainCallControlLockedAlert);
+        },
+        VQX3Alert::ButtonHandler());
+    alert->setBackgroundColorKey(QStringLiteral("VQX3AlertBackgroundColor"));
+    alert->setDelegate(handler.weak_from_this());
+    if (!alert->showHIDLockedAlert())
+        return nullptr;
+    return alert;
 }
 
 QString titleForSignoutAlert(bool signoutRequired, bool resetRequired) {

@@ -1,24 +1,44 @@
 #include "VQX3TooltipHandler.h"
 
+#include "VQX3TooltipWindow.h"
+
 #include "Platform/Foundation/Clock.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
-#include <QGridLayout>
-#include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QLabel>
-#include <QScreen>
 #include <QWidget>
 
-namespace {
-const int TooltipPadding = 6;
-}
+#include <cfloat>
+#include <cmath>
 
-VQX3TooltipHandler::VQX3TooltipHandler() : m_alive(std::make_shared<int>(0)) {}
+// Drops the bubble whenever it closes; outlived by nothing that calls it.
+class VQX3TooltipHandler::PopoverDelegate : public VQX3PopoverDelegate {
+public:
+    explicit PopoverDelegate(VQX3TooltipHandler* owner) : m_owner(owner) {}
+    void popoverDidCloseByUserInteraction(VQX3Popover*) override {
+        if (m_owner)
+            m_owner->setTooltipWindow(nullptr);
+    }
+    void detach() { m_owner = nullptr; }
+
+private:
+    VQX3TooltipHandler* m_owner;
+};
+
+VQX3TooltipHandler::VQX3TooltipHandler()
+    : m_alive(std::make_shared<int>(0)), m_popoverDelegate(std::make_shared<PopoverDelegate>(this)) {}
 
 VQX3TooltipHandler::~VQX3TooltipHandler() {
-    cancelCurrentTooltip();
-    delete m_window.data();
+    m_popoverDelegate->detach();
+    if (m_timer)
+        m_timer->cancel();
+    if (auto* window = tooltipWindow()) {
+        window->setPopoverDelegate({});
+        window->hide();
+        m_window->deleteLater();
+    }
 }
 
 void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QString& message) {
@@ -30,19 +50,14 @@ void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QString& messag
 }
 
 void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QRectF& rect, const QString& message, double delay) {
-    if (m_timer) {
+    if (m_timer)
         m_timer->cancel();
-    }
     std::weak_ptr<int> alive = m_alive;
     QPointer<QWidget> target = view;
     m_timer = Clock::current().schedule(delay, false, [this, alive, target, rect, message] {
-        if (alive.expired()) {
+        if (alive.expired() || !target)
             return;
-        }
-        m_timer.reset();
-        if (target) {
-            show(target, rect, message);
-        }
+        show(target, rect.isNull() ? QRectF(target->rect()) : rect, message);
     });
 }
 
@@ -51,64 +66,65 @@ void VQX3TooltipHandler::cancelCurrentTooltip() {
         m_timer->cancel();
         m_timer.reset();
     }
-    if (m_window) {
-        m_window->hide();
-    }
+    if (auto* window = tooltipWindow())
+        window->close();
 }
 
 bool VQX3TooltipHandler::isTooltipPending() const { return m_timer && m_timer->isActive(); }
 
 bool VQX3TooltipHandler::isTooltipShown() const { return m_window && m_window->isVisible(); }
 
-QString VQX3TooltipHandler::shownMessage() const { return isTooltipShown() ? m_label->text() : QString(); }
+QString VQX3TooltipHandler::shownMessage() const {
+    return isTooltipShown() && m_label ? tooltipLabel()->text() : QString();
+}
 
-QWidget* VQX3TooltipHandler::tooltipWindow() const { return m_window; }
+VQX3TooltipWindow* VQX3TooltipHandler::tooltipWindow() const {
+    return static_cast<VQX3TooltipWindow*>(m_window.data());
+}
 
-QRectF VQX3TooltipHandler::tooltipFrame(const QRectF& anchor, const QSizeF& size, const QRectF& screenArea) {
-    QRectF frame(QPointF(anchor.center().x() - size.width() / 2, anchor.bottom()), size);
-    if (!screenArea.isEmpty() && frame.bottom() > screenArea.bottom() &&
-        anchor.top() - size.height() >= screenArea.top()) {
-        frame.moveBottom(anchor.top());
+QLabel* VQX3TooltipHandler::tooltipLabel() const { return static_cast<QLabel*>(m_label.data()); }
+
+void VQX3TooltipHandler::setTooltipWindow(VQX3TooltipWindow* window) {
+    if (auto* old = tooltipWindow(); old && old != window) {
+        // Dropped from inside its own closing: it goes once that has returned.
+        old->setPopoverDelegate({});
+        old->deleteLater();
     }
-    return frame;
+    m_window = window;
+}
+
+VQX3TooltipWindow* VQX3TooltipHandler::loadedTooltipWindow() {
+    if (!m_window) {
+        auto* window = new VQX3TooltipWindow;
+        window->setPopoverDelegate(m_popoverDelegate);
+        setTooltipWindow(window);
+    }
+    return tooltipWindow();
 }
 
 void VQX3TooltipHandler::show(QWidget* view, const QRectF& rect, const QString& message) {
-    if (!m_window) {
-        m_window = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-        m_window->setObjectName(QStringLiteral("VQX3TooltipWindow"));
-        m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_window->setAutoFillBackground(true);
-        QPalette palette = m_window->palette();
-        palette.setColor(QPalette::Window,
-                         VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipBackgroundColor")));
-        m_window->setPalette(palette);
-        m_label = new QLabel(m_window);
-        m_label->setAlignment(Qt::AlignCenter);
-        m_label->setTextInteractionFlags(Qt::NoTextInteraction);
-        m_label->setFont(
-            VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
-        QPalette labelPalette = m_label->palette();
-        labelPalette.setColor(QPalette::WindowText,
-                              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipTextColor")));
-        m_label->setPalette(labelPalette);
-        auto* layout = new QGridLayout(m_window);
-        layout->setContentsMargins(TooltipPadding, TooltipPadding / 2, TooltipPadding, TooltipPadding / 2);
-        layout->addWidget(m_label);
-    }
-    m_label->setText(message);
-    m_label->setWordWrap(m_maxWidth > 0);
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    const QFontMetricsF metrics(font);
+    auto* field = new QLabel;
+    field->setFont(font);
+    field->setText(message);
+    field->setTextFormat(Qt::PlainText);
+    field->setTextInteractionFlags(Qt::NoTextInteraction);
+    field->setAlignment(Qt::AlignCenter);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipTextColor")));
+    field->setPalette(palette);
+    QSizeF size(std::ceil(metrics.horizontalAdvance(message)) + 2, std::ceil(metrics.height()));
     if (m_maxWidth > 0) {
-        m_label->setMaximumWidth(int(m_maxWidth));
-    } else {
-        m_label->setMaximumWidth(QWIDGETSIZE_MAX);
+        const QRectF bounds =
+            metrics.boundingRect(QRectF(0, 0, m_maxWidth, FLT_MAX), Qt::AlignCenter | Qt::TextWordWrap, message);
+        field->setWordWrap(true);
+        size = QSizeF(std::min(m_maxWidth, std::ceil(bounds.width()) + 2), std::ceil(bounds.height()));
     }
-    m_window->adjustSize();
-    const QRectF local = rect.isNull() ? QRectF(view->rect()) : rect;
-    const QRectF anchor(view->mapToGlobal(local.topLeft().toPoint()), local.size());
-    QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
-    const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF();
-    m_window->setGeometry(tooltipFrame(anchor, m_window->size(), area).toRect());
-    m_window->show();
-    m_window->raise();
+    field->resize(size.toSize());
+    VQX3TooltipWindow* window = loadedTooltipWindow();
+    window->setSubViewController(field);
+    m_label = field;
+    window->showRelativeToRect(rect, view);
 }

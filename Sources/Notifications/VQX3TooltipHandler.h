@@ -9,10 +9,13 @@
 class QLabel;
 class QWidget;
 class ScheduledTimer;
+class VQX3TooltipWindow;
 
-// Shows a custom tooltip for a view after a delay, in a small window of its own next
-// to the view. One tooltip at a time per handler: a new request replaces the pending
-// one. Timers go through Clock, so tests move time themselves.
+// Shows a custom tooltip for a view after a delay, in a bubble (VQX3TooltipWindow)
+// next to the view, until the next mouse press in the application. One tooltip at a
+// time per handler: a new request replaces the pending one. Nothing but the timer is
+// made before the delay has passed; the bubble is made when first needed and dropped
+// whenever it closes. Timers go through Clock, so tests move time themselves.
 class VQX3TooltipHandler {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3TooltipHandler");
@@ -31,7 +34,7 @@ public:
     // Stops a pending tooltip and closes a shown one; harmless when there is neither.
     void cancelCurrentTooltip();
 
-    // 0 keeps the label at the width of its text.
+    // 0 keeps the text on one line; any other width wraps it to that width.
     double tooltipMaxWidth() const { return m_maxWidth; }
     void setTooltipMaxWidth(double width) { m_maxWidth = width; }
 
@@ -39,18 +42,23 @@ public:
     bool isTooltipShown() const;
     // The text of the shown tooltip; empty while none is shown.
     QString shownMessage() const;
-    QWidget* tooltipWindow() const;
-
-    // Where the tooltip window goes for a view rectangle (global, top-left origin)
-    // and a tooltip size: centred below the rectangle, or above it when the screen
-    // area has no room below.
-    static QRectF tooltipFrame(const QRectF& anchor, const QSizeF& size, const QRectF& screenArea);
+    // The bubble while the handler holds one (none before the first tooltip and after a close).
+    VQX3TooltipWindow* tooltipWindow() const;
+    bool tooltipWindowLoaded() const { return m_window != nullptr; }
+    void setTooltipWindow(VQX3TooltipWindow* window);
+    // The text field of the bubble's content.
+    QLabel* tooltipLabel() const;
 
 private:
+    class PopoverDelegate;
+    VQX3TooltipWindow* loadedTooltipWindow();
     void show(QWidget* view, const QRectF& rect, const QString& message);
+
     std::shared_ptr<ScheduledTimer> m_timer;
     std::shared_ptr<int> m_alive;
+    std::shared_ptr<PopoverDelegate> m_popoverDelegate;
     double m_maxWidth = 0;
+    // The window and its label, held as widgets so that this header stays light.
     QPointer<QWidget> m_window;
-    QPointer<QLabel> m_label;
+    QPointer<QWidget> m_label;
 };

@@ -1,4 +1,5 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -216,9 +217,11 @@ TEST(AlertHandler, ScreenshotOverWindow) {
     TestSupport::processEvents();
     const QImage image = window->grab().toImage();
     EXPECT_TRUE(image.save(shotPath("alert-over-window.png")));
-    // The panel sits centred at the top and is drawn over the shade.
+    // The panel sits in the middle of the host and is drawn over the shade.
     const QRect panel = alert->panel()->geometry();
-    EXPECT_EQ(panel.top(), 0);
+    ASSERT_TRUE(alert->topLayoutConstant());
+    EXPECT_EQ(panel.top(), *alert->topLayoutConstant());
+    EXPECT_EQ(*alert->topLayoutConstant(), (window->height() - (panel.height() + VQX3Alert::StandardSpacing)) / 2);
     EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
     EXPECT_NE(image.pixelColor(panel.center()), image.pixelColor(QPoint(5, window->height() - 5)));
 }

@@ -1,4 +1,5 @@
 #include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Notifications/VQX3TooltipWindow.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
@@ -70,5 +71,5 @@ TEST_F(TooltipFixture, AGoneHandlerOrViewShowsNothingAndAMaxWidthWraps) {
     handler.showTooltipForView(view, "a long message that has to wrap over several lines", 0);
     clock->advance(0);
     ASSERT_TRUE(handler.isTooltipShown());
-    EXPECT_LE(handler.tooltipWindow()->findChild<QLabel*>()->width(), 60);
+    EXPECT_LE(handler.tooltipLabel()->width(), 60);
 }

@@ -1,0 +1,101 @@
+#include "VQX3ErrorNotificationView.h"
+
+#include "VQX3AlertImages.h"
+#include "VQX3ErrorCenter.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+constexpr int EmblemSize = 18;
+constexpr int ChevronWidth = 8;
+constexpr int ChevronRight = 14;
+constexpr int ActionableTextWidth = 191;
+constexpr int PlainTextWidth = 211;
+} // namespace
+
+VQX3ErrorNotificationView::VQX3ErrorNotificationView(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_Hover);
+    m_imgView = new VQX3ImageView(this);
+    m_descriptionTextField = new QLabel(this);
+    m_descriptionTextField->setTextFormat(Qt::RichText);
+    m_descriptionTextField->setWordWrap(true);
+    m_descriptionTextField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_descriptionTextField->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_chevronImgView = new VQX3ImageView(this);
+    m_chevronImgView->setImage(VQX3AlertImages::imageNamed(QStringLiteral("error-center-chevron")));
+    m_chevronImgView->hide();
+    setBackgroundKey(QStringLiteral("VQX3White"));
+}
+
+QString VQX3ErrorNotificationView::imageNameForErrorNotification(const VQX3ErrorNotificationPtr& notification) {
+    return VQX3ErrorCenter::errorNotificationIsInformational(notification) ? QStringLiteral("error-info-normal")
+                                                                           : QStringLiteral("error-normal");
+}
+
+void VQX3ErrorNotificationView::configureWithNotification(const VQX3ErrorNotificationPtr& notification,
+                                                          const QString& attributedDescription) {
+    m_imgView->setImage(VQX3AlertImages::imageNamed(imageNameForErrorNotification(notification)));
+    m_notificationTypeNumber = notification ? notification->type() : -1;
+    m_descriptionTextField->setText(attributedDescription);
+    m_descriptionTextField->setObjectName(QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField"));
+    m_actionable = notification && notification->isUserActionable();
+    m_chevronImgView->setVisible(m_actionable);
+    layoutParts();
+}
+
+void VQX3ErrorNotificationView::layoutParts() {
+    m_imgView->setGeometry(EmblemLeft, TextTop, EmblemSize, EmblemSize);
+    const int textWidth = m_actionable ? ActionableTextWidth : PlainTextWidth;
+    m_descriptionTextField->setGeometry(TextLeft, TextTop, textWidth, std::max(0, height() - 2 * TextTop + 4));
+    m_chevronImgView->setGeometry(width() - ChevronRight - ChevronWidth, (height() - 12) / 2, ChevronWidth, 12);
+}
+
+void VQX3ErrorNotificationView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void VQX3ErrorNotificationView::setBackgroundKey(const QString& key) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
+    setPalette(palette);
+}
+
+void VQX3ErrorNotificationView::mouseEntered() {
+    m_highlighted = true;
+    setBackgroundKey(QStringLiteral("VQX3OffWhite"));
+    if (m_viewDelegate)
+        m_viewDelegate->mouseEnteredView(this);
+}
+
+void VQX3ErrorNotificationView::mouseExited() {
+    m_highlighted = false;
+    setBackgroundKey(QStringLiteral("VQX3White"));
+    if (m_viewDelegate)
+        m_viewDelegate->mouseExitedView(this);
+}
+
+void VQX3ErrorNotificationView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    mouseEntered();
+}
+
+void VQX3ErrorNotificationView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    mouseExited();
+}
+
+void VQX3ErrorNotificationView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_clickHandler) {
+        auto handler = m_clickHandler; // the action may rebuild the list
+        handler();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "VQX3ErrorNotification.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class VQX3ErrorNotificationView;
+class VQX3ImageView;
+
+// Told when the pointer enters or leaves a row of the error-center list.
+class VQX3ErrorNotificationViewDelegate {
+public:
+    virtual ~VQX3ErrorNotificationViewDelegate() = default;
+    virtual void mouseEnteredView(VQX3ErrorNotificationView*) {}
+    virtual void mouseExitedView(VQX3ErrorNotificationView*) {}
+};
+
+// One row of the error-center list: an emblem (informational or error), the entry's
+// styled text and, for an entry that offers an action, a chevron. The row lights up
+// under the pointer and reports a press to its click handler.
+class VQX3ErrorNotificationView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ErrorNotificationView");
+    static constexpr int EmblemLeft = 14;
+    static constexpr int TextLeft = 44;
+    static constexpr int TextTop = 12;
+
+    explicit VQX3ErrorNotificationView(QWidget* parent = nullptr);
+
+    void configureWithNotification(const VQX3ErrorNotificationPtr& notification, const QString& attributedDescription);
+    static QString imageNameForErrorNotification(const VQX3ErrorNotificationPtr& notification);
+
+    // The delegate outlives its rows (they are its children); nullptr for none.
+    void setViewDelegate(VQX3ErrorNotificationViewDelegate* delegate) { m_viewDelegate = delegate; }
+    void setClickHandler(std::function<void()> handler) { m_clickHandler = std::move(handler); }
+    qint64 notificationTypeNumber() const { return m_notificationTypeNumber; }
+    QLabel* descriptionTextField() const { return m_descriptionTextField; }
+    VQX3ImageView* imgView() const { return m_imgView; }
+    VQX3ImageView* chevronImgView() const { return m_chevronImgView; }
+    bool isHighlighted() const { return m_highlighted; }
+    void mouseEntered();
+    void mouseExited();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setBackgroundKey(const QString& key);
+    void layoutParts();
+
+    VQX3ErrorNotificationViewDelegate* m_viewDelegate = nullptr;
+    std::function<void()> m_clickHandler;
+    qint64 m_notificationTypeNumber = -1;
+    bool m_actionable = false;
+    bool m_highlighted = false;
+    QLabel* m_descriptionTextField = nullptr;
+    VQX3ImageView* m_imgView = nullptr;
+    VQX3ImageView* m_chevronImgView = nullptr;
+};
