@@ -1,10 +1,17 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
+#include "Sources/Notifications/VQX3CredentialAlertCustomView.h"
+#include "Sources/Notifications/VQX3ProxyCredentialsAlertView.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
+#include "Sources/Toolkit/VQX3PlainButton.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -85,6 +92,118 @@ TEST(ReadyMadeAlerts, OtherPhoneButtonsReachTheirActions) {
         EXPECT_EQ(switchRuns, c.switchRuns);
         handler.closeAllAlerts();
     }
+}
+
+struct Answer {
+    quint64 result;
+    QString username, password;
+    bool operator==(const Answer& o) const {
+        return result == o.result && username == o.username && password == o.password &&
+               username.isNull() == o.username.isNull();
+    }
+};
+
+struct PromptFixture : ::testing::Test {
+    VQX3BaseWindow main;
+    QList<Answer> answers;
+    R::CredentialCompletionHandler record() {
+        return [this](quint64 r, const QString& u, const QString& p) { answers << Answer{r, u, p}; };
+    }
+    void SetUp() override {
+        main.setObjectName(VQX3MainWindowIdentifier);
+        main.resize(480, 400);
+        main.show();
+    }
+    static VQX3CredentialAlertCustomView* fields(const R::AlertPtr& alert) {
+        return static_cast<VQX3CredentialAlertCustomView*>(alert->customView());
+    }
+};
+
+TEST_F(PromptFixture, CredentialAlertEnablesCompleteWhileFilled) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    EXPECT_FALSE(
+        R::showCredentialAlert(handler, "T", "m", false, QString(), "Cancel", "u", "p", QString(), {}, record()));
+    EXPECT_FALSE(R::showCredentialAlert(handler, "T", "m", false, "Sign in", "Cancel", QString(), QString(), QString(),
+                                        {}, record()));
+
+    // No user-name field; an empty password field keeps the button disabled.
+    auto alert = R::showCredentialAlert(handler, "Client certificate", "Enter the password", true, "Sign in", "Cancel",
+                                        QString(), QStringLiteral(""), QString(), {}, record());
+    ASSERT_TRUE(alert && alert->isShown());
+    EXPECT_TRUE(alert->shouldBecomeKeyWindow());
+    EXPECT_FALSE(fields(alert)->usernameTextField());
+    EXPECT_EQ(fields(alert)->passwordTextField()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(alert->panel()->buttons()[0]->isEnabled());
+    alert->pressButton(0);
+    EXPECT_TRUE(answers.isEmpty());
+    fields(alert)->passwordTextField()->setText("secret");
+    EXPECT_TRUE(alert->panel()->buttons()[0]->isEnabled());
+    alert->pressButton(0);
+    EXPECT_EQ(answers, QList<Answer>({{0, QString(), "secret"}}));
+
+    answers.clear();
+    R::showCredentialAlert(handler, "T", QString(), false, "OK", QString(), "alice", "pw", QString(), {}, record());
+    handler.closeAllAlerts();
+    EXPECT_EQ(answers, QList<Answer>({{1, QString(), QString()}}));
+}
+
+TEST_F(PromptFixture, ProxyAlertStaysOpenForEachAttempt) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto alert = R::showProxyCredentialAlert(handler, QString(), QString(), "proxy.demo.lorimel.test", std::nullopt,
+                                             VQX3MainWindowIdentifier, record());
+    ASSERT_TRUE(alert->isShown());
+    EXPECT_TRUE(alert->restoreAfterParentWindowCloses());
+    EXPECT_EQ(alert->buttonModels()[0].title, "SIGN IN");
+    EXPECT_EQ(alert->buttonModels()[1].title, "CANCEL");
+    auto* panel = qobject_cast<VQX3ProxyCredentialsAlertView*>(alert->panel());
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->messageLabel()->text().contains("proxy.demo.lorimel.test"));
+    fields(alert)->usernameTextField()->setText("alice");
+    alert->pressButton(0); // the password is still empty
+    EXPECT_TRUE(answers.isEmpty());
+    fields(alert)->passwordTextField()->setText("one");
+    alert->pressButton(0);
+    EXPECT_TRUE(panel->isInProgress());
+    alert->updateProxyCredentialAlertWithError(Error("VQXLProxyErrorDomain", 1, QVariantMap()));
+    EXPECT_FALSE(panel->isInProgress());
+    fields(alert)->passwordTextField()->setText("two");
+    alert->pressButton(0);
+    EXPECT_TRUE(alert->isShown());
+    alert->pressButton(1);
+    EXPECT_EQ(answers, QList<Answer>({{0, "alice", "one"}, {0, "alice", "two"}, {1, QString(), QString()}}));
+    EXPECT_FALSE(alert->isShown());
+
+    EXPECT_EQ(R::buttonTitleForProxyError(Error("d", 2, QVariantMap())), "TRY AGAIN");
+    QList<qint64> dismissed;
+    auto error = R::showProxyCredentialError(handler, Error("d", 5, "The proxy refused the connection."),
+                                             VQX3MainWindowIdentifier, [&](qint64 i) { dismissed << i; });
+    EXPECT_EQ(error->buttonModels()[0].title, "DISMISS");
+    EXPECT_EQ(error->panel()->messageLabel()->text(), "The proxy refused the connection.");
+    error->pressButton(0);
+    EXPECT_EQ(dismissed, QList<qint64>({0}));
+}
+
+TEST_F(PromptFixture, StagingAlertAndContactLines) {
+    const QList<R::ContactName> people{{"Carol Diaz", "Carol", "Diaz"}, {"", "Bob", "Stone"}, {"", "", "Alice"}};
+    EXPECT_EQ(R::linesForConvertingUsers(people, true), "Carol Diaz\nBob Stone\nAlice");
+    EXPECT_EQ(R::linesForConvertingUsers(people, false), "Carol Diaz\nStone Bob\nAlice");
+    QList<qint64> pressed;
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto alert = R::showStagingViewAlert(handler, "Convert", "These people have no number:", "Add them anyway?",
+                                         R::linesForConvertingUsers(people, true), [&](qint64 i) { pressed << i; });
+    ASSERT_TRUE(alert->isShown());
+    EXPECT_EQ(alert->windowToDisplayAlert(), &main);
+    EXPECT_EQ(alert->cornerRadius(), 6);
+    EXPECT_TRUE(alert->message().isNull());
+    EXPECT_EQ(alert->buttonModels()[0].title, "OK");
+    EXPECT_EQ(alert->buttonModels()[1].title, "Cancel");
+    TestSupport::processEvents();
+    const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
+                            : QDir::homePath();
+    EXPECT_TRUE(main.grab().toImage().save(dir + "/staging-alert.png"));
+    alert->pressButton(1);
+    EXPECT_EQ(pressed, QList<qint64>({1}));
 }
 
 } // namespace
