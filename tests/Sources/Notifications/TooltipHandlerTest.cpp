@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -72,4 +74,33 @@ TEST_F(TooltipFixture, AGoneHandlerOrViewShowsNothingAndAMaxWidthWraps) {
     clock->advance(0);
     ASSERT_TRUE(handler.isTooltipShown());
     EXPECT_LE(handler.tooltipLabel()->width(), 60);
+}
+
+TEST_F(TooltipFixture, AClickClosesTheBubbleAndStillReachesItsTarget) {
+    VQX3TooltipHandler first, second;
+    first.showTooltipForView(view, "one", 0);
+    second.showTooltipForView(view, "two", 0);
+    clock->advance(0);
+    ASSERT_TRUE(first.isTooltipShown());
+    ASSERT_TRUE(second.isTooltipShown()); // handlers are independent
+    VQX3TooltipWindow* bubble = first.tooltipWindow();
+    EXPECT_FALSE(bubble->canBecomeKeyWindow());
+    EXPECT_TRUE(bubble->hasEventMonitor());
+    EXPECT_EQ(bubble->arrowHeight(), 0);
+
+    auto* target = new QPushButton("target", &window);
+    target->setGeometry(150, 100, 80, 30);
+    target->show();
+    int clicks = 0;
+    QObject::connect(target, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(first.isTooltipShown());
+    EXPECT_FALSE(second.isTooltipShown());
+    EXPECT_FALSE(first.tooltipWindowLoaded()); // dropped on close
+
+    first.showTooltipForView(view, "again", 0);
+    clock->advance(0);
+    EXPECT_TRUE(first.isTooltipShown());
+    EXPECT_EQ(first.shownMessage(), "again");
 }
