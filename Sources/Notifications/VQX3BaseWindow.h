@@ -6,6 +6,7 @@
 // A top-level window with a counted dimming shade: every request adds one count and
 // every dismissal takes one away; the shade stays while a request is outstanding.
 class VQX3BaseWindow : public QWidget {
+    Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3BaseWindow");
 
@@ -19,6 +20,12 @@ public:
     qint64 shadeViewCounter() const { return m_shadeCount; }
     QWidget* shadeView() const { return m_shade; }
     bool isShaded() const { return m_shade != nullptr; }
+    // Shades only the main content area of the main window's controller; nothing for
+    // other windows.
+    virtual void requestContentShadeView() {}
+    virtual void dismissContentShadeView() {}
+    // Run when the window becomes the key window (also for an overlay laid over it).
+    virtual void becomeKeyWindow() {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -30,6 +37,7 @@ private:
 
 // A window that shows one conference call; alerts for that call pick it by call id.
 class VQX3ConferenceWindow : public VQX3BaseWindow {
+    Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindow");
     explicit VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent = nullptr);

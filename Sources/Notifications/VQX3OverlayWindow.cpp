@@ -1,5 +1,7 @@
 #include "VQX3OverlayWindow.h"
 
+#include "VQX3BaseWindow.h"
+
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
@@ -30,4 +32,11 @@ void VQX3OverlayWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_overlayView)
         m_overlayView->setGeometry(rect());
+}
+
+void VQX3OverlayWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (auto* beneath = qobject_cast<VQX3BaseWindow*>(m_windowBeneath.data()))
+            beneath->becomeKeyWindow();
 }

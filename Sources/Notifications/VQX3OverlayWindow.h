@@ -27,6 +27,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Becoming key also runs the key handling of the window beneath.
+    void changeEvent(QEvent* event) override;
 
 private:
     QPointer<VQX3LineView> m_overlayView;

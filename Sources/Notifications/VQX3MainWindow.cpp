@@ -1,0 +1,97 @@
+#include "VQX3MainWindow.h"
+
+#include "VQX3AlertHandler.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
+    setObjectName(VQX3MainWindowIdentifier);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
+    // Points with the origin at the bottom left become Qt's top-left pixels here.
+    const QRectF frame = screen ? VQX3NSScreen::frameInReverseOriginSystemOfFrame(InitialFrame) : InitialFrame;
+    setGeometry(frame.toRect());
+    setMinimumSize(MinimumSize.toSize());
+    if (!visible.isEmpty())
+        setMaximumSize(visible.size().toSize());
+    VQX3Log::info("[%@] screen height: %f", ClassName, visible.height());
+    VQX3Log::info("[%@] screen width: %f", ClassName, visible.width());
+    QPointer<VQX3MainWindow> weak(this);
+    m_lockObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3WindowChangedLockedByAlertStatus, [weak](const Notification& notification) {
+            if (weak)
+                weak->onWindowLockedByAlertChange(notification.userInfo);
+        }));
+}
+
+VQX3MainWindow::~VQX3MainWindow() = default;
+
+void VQX3MainWindow::awakeFromNib() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setWindowMaxSize();
+}
+
+std::optional<qsizetype> VQX3MainWindow::screenContainingFrame(const QList<QRectF>& visibleFrames,
+                                                               const QRectF& frame) {
+    return VQX3NSScreen::screenContainingFrame(visibleFrames, frame);
+}
+
+QScreen* VQX3MainWindow::screenContainingFrame(const QRectF& frame) {
+    QList<QRectF> visible;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        visible.append(QRectF(screen->availableGeometry()));
+    const auto index = screenContainingFrame(visible, frame);
+    return index ? screens[*index] : nullptr;
+}
+
+void VQX3MainWindow::setWindowMaxSize() {
+    QScreen* screen = screenContainingFrame(QRectF(frameGeometry()));
+    if (!screen)
+        return;
+    m_screen = screen;
+    setMaximumSize(screen->availableGeometry().size());
+}
+
+void VQX3MainWindow::onWindowLockedByAlertChange(const QVariantMap& userInfo) {
+    const QVariant window = userInfo.value(VQX3WindowChangedLockedByAlertWindowKey);
+    const QVariant status = userInfo.value(VQX3WindowChangedLockedByAlertStatusKey);
+    if (!window.canConvert<QWidget*>() || window.value<QWidget*>() != this)
+        return;
+    if (status.typeId() != QMetaType::Bool && status.typeId() != QMetaType::Int &&
+        status.typeId() != QMetaType::LongLong)
+        return;
+    m_locked = status.toBool();
+    VQX3NSWindowExtension::setTitleBarButtonsAndMovingEnabled(this, !m_locked);
+}
+
+void VQX3MainWindow::becomeKeyWindow() {
+    // A glued headset alert keeps the keyboard whenever this window is activated.
+    if (QWidget* glued = VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(this)) {
+        raise();
+        glued->raise();
+        glued->activateWindow();
+    }
+}
+
+void VQX3MainWindow::changeEvent(QEvent* event) {
+    VQX3BaseWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        becomeKeyWindow();
+}
+
+void VQX3MainWindow::moveEvent(QMoveEvent* event) {
+    VQX3BaseWindow::moveEvent(event);
+    if (QScreen* current = screen(); current && current != m_screen)
+        setWindowMaxSize();
+}
