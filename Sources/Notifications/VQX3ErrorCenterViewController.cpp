@@ -583,16 +583,7 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
         showSettings(AccountsCategoryKey);
         return;
     }
-    switch (type) {
-    case 0:
-    case 13:
-    case 14:
-    case 15:
-    case 19:
-    case 20:
-    case 21:
-    case 105:
-    case 106:
+    if (VQX3ErrorNotification::isActionableWithDataOnly(type)) {
         if (!hasData)
             return;
         closePopover();
@@ -601,6 +592,8 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
         else if (data.metaType() == QMetaType::fromType<Error>())
             VQX3AlertHandler::sharedInstance().handleError(data.value<Error>(), VQX3MainWindowIdentifier, {});
         return;
+    }
+    switch (type) {
     case 11:
         if (data.toMap()
                 .value(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey)

@@ -10,11 +10,8 @@ VQX3CredentialErrorDataPtr VQX3ErrorNotification::credentialErrorData() const {
     return m_data.value<VQX3CredentialErrorDataPtr>();
 }
 
-bool VQX3ErrorNotification::isUserActionable() const {
-    const qint64 t = m_type;
-    if ((t >= 1 && t <= 6) || t == 16 || t == 17 || (t >= 23 && t <= 74) || t == 104 || t == 112)
-        return true;
-    switch (t) {
+bool VQX3ErrorNotification::isActionableWithDataOnly(VQX3ErrorNotificationType type) {
+    switch (type) {
     case 0:
     case 13:
     case 14:
@@ -24,7 +21,19 @@ bool VQX3ErrorNotification::isUserActionable() const {
     case 21:
     case 105:
     case 106:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool VQX3ErrorNotification::isUserActionable() const {
+    const qint64 t = m_type;
+    if ((t >= 1 && t <= 6) || t == 16 || t == 17 || (t >= 23 && t <= 74) || t == 104 || t == 112)
+        return true;
+    if (isActionableWithDataOnly(t))
         return m_data.isValid() && !m_data.isNull();
+    switch (t) {
     case 11:
         return m_data.toMap().contains(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey);
     case 12: {

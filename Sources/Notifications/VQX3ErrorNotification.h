@@ -42,6 +42,8 @@ public:
 
     // Whether the list offers an action for the entry.
     bool isUserActionable() const;
+    // The types whose entry offers an action (showing its error) only with data.
+    static bool isActionableWithDataOnly(VQX3ErrorNotificationType type);
 
 private:
     VQX3ErrorNotificationType m_type;
