@@ -11,6 +11,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
@@ -138,6 +139,15 @@ QString VQX3AlertHandler::titleForButtonType(quint64 type) {
 
 QString VQX3AlertHandler::emblemForImageType(quint64 type) {
     return type <= 1 ? QStringLiteral("alert-error-emblem") : QString();
+}
+
+QImage VQX3AlertHandler::imageForAlertType(quint64 type) {
+    const QString name = emblemForImageType(type);
+    return name.isEmpty() ? QImage() : VQX3AlertImages::imageNamed(name);
+}
+
+QColor VQX3AlertHandler::progressAlertDefaultBackgroundColor() {
+    return VQX3ColorExtension::colorForKeyPath(progressAlertDefaultBackgroundColorKey());
 }
 
 QStringList VQX3AlertHandler::progressAlertDefaultAnimationImages() {
@@ -542,7 +552,7 @@ void VQX3AlertHandler::addGluedAlert(const AlertPtr& alert) {
     m_gluedAlerts.append(alert);
     m_gluedAlertsShadedViews.insert(position, VQX3NSWindowExtension::shadeWindow(alert->additionalWindowToShade()));
     if (position == 0)
-        notifyWindowLockedStatusChanged(alert->windowToDisplayAlert(), true);
+        notifyWindow(alert->windowToDisplayAlert(), true);
 }
 
 void VQX3AlertHandler::removeGluedAlert(const AlertPtr& alert) {
@@ -556,13 +566,99 @@ void VQX3AlertHandler::removeGluedAlert(const AlertPtr& alert) {
         shade->hide();
         shade->deleteLater();
     }
-    notifyWindowLockedStatusChanged(alert->windowToDisplayAlert(), false);
+    notifyWindow(alert->windowToDisplayAlert(), false);
 }
 
-void VQX3AlertHandler::notifyWindowLockedStatusChanged(QWidget* window, bool locked) {
+void VQX3AlertHandler::notifyWindow(QWidget* window, bool lockedStatusChanged) {
+    const bool locked = lockedStatusChanged;
     QVariantMap userInfo;
     userInfo.insert(VQX3WindowChangedLockedByAlertStatusKey, locked);
     userInfo.insert(VQX3WindowChangedLockedByAlertWindowKey, QVariant::fromValue(window));
     NotificationCenter::defaultCenter().post(VQX3WindowChangedLockedByAlertStatus,
                                              QVariant::fromValue(static_cast<void*>(this)), userInfo);
 }
+
+namespace R = VQX3ReadyMadeAlerts;
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showCredentialAlertWithTitle(
+    const QString& title, const QString& message, bool retrying, const QString& completeButtonTitle,
+    const QString& cancelButtonTitle, const QString& username, const QString& password,
+    const QString& preferredWindowIdentifier, VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler,
+    R::CredentialCompletionHandler completionHandler) {
+    return R::showCredentialAlert(*this, title, message, retrying, completeButtonTitle, cancelButtonTitle, username,
+                                  password, preferredWindowIdentifier, std::move(dontShowAgainCheckboxHandler),
+                                  std::move(completionHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showProxyCredentialAlertWithUsername(
+    const QString& username, const QString& password, const QString& server, const std::optional<Error>& error,
+    const QString& preferredWindowIdentifier, R::CredentialCompletionHandler completionHandler) {
+    return R::showProxyCredentialAlert(*this, username, password, server, error, preferredWindowIdentifier,
+                                       std::move(completionHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showProxyCredentialError(const Error& error,
+                                                                      const QString& preferredWindowIdentifier,
+                                                                      ButtonHandler buttonHandler) {
+    return R::showProxyCredentialError(*this, error, preferredWindowIdentifier, std::move(buttonHandler));
+}
+
+QString VQX3AlertHandler::buttonTitleForProxyError(const std::optional<Error>& error) {
+    return R::buttonTitleForProxyError(error);
+}
+
+void VQX3AlertHandler::showAlertVerdakSeeDialinInfoHandler(std::function<void()> dialInHandler) {
+    std::weak_ptr<VQX3AlertHandler> weak = weak_from_this();
+    R::showOtherPhoneAlert(*this, std::move(dialInHandler), [weak] {
+        if (auto self = weak.lock())
+            self->switchToComputer();
+    });
+}
+
+void VQX3AlertHandler::switchToComputer() {
+    VQX3Log::debug("[%@] Other phone switchToComputer button clicked", ClassName);
+    if (m_switchToComputer)
+        m_switchToComputer();
+}
+
+void VQX3AlertHandler::showEndConferenceAlertWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
+                                                                           const QString& remoteDisplayName,
+                                                                           ButtonHandler buttonHandler) {
+    R::showEndConferenceAlert(*this, preferredWindowIdentifier, remoteDisplayName, std::move(buttonHandler));
+}
+
+void VQX3AlertHandler::showEndCallWithOptionsWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
+                                                                           ButtonHandler buttonHandler) {
+    R::showEndCallWithOptionsAlert(*this, preferredWindowIdentifier, std::move(buttonHandler));
+}
+
+void VQX3AlertHandler::showSignoutAlertWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
+                                                                     bool signoutRequired, bool resetRequired,
+                                                                     bool hasActiveCalls, ButtonHandler buttonHandler) {
+    R::showSignoutAlert(*this, preferredWindowIdentifier, signoutRequired, resetRequired, hasActiveCalls,
+                        std::move(buttonHandler));
+}
+
+QString VQX3AlertHandler::titleForSignoutAlertSignoutRequired(bool signoutRequired, bool resetRequired) {
+    return R::titleForSignoutAlert(signoutRequired, resetRequired);
+}
+
+QString VQX3AlertHandler::messageForSignoutAlertSignoutRequired(bool signoutRequired, bool resetRequired,
+                                                                bool hasActiveCalls) {
+    return R::messageForSignoutAlert(signoutRequired, resetRequired, hasActiveCalls);
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showStagingViewAlertWithTitle(const QString& title,
+                                                                           const QString& topMessage,
+                                                                           const QString& bottomMessage,
+                                                                           const QString& scrollViewText,
+                                                                           ButtonHandler buttonHandler) {
+    return R::showStagingViewAlert(*this, title, topMessage, bottomMessage, scrollViewText, std::move(buttonHandler));
+}
+
+void VQX3AlertHandler::showAlertForConvertingUsers(const QList<R::ContactName>& contacts, const QString& message,
+                                                   bool firstNameFirst, ButtonHandler buttonHandler) {
+    R::showAlertForConvertingUsers(*this, contacts, message, firstNameFirst, std::move(buttonHandler));
+}
+
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showHIDDeviceLockedAlert() { return R::showHIDDeviceLockedAlert(*this); }

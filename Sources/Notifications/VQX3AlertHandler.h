@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3Alert.h"
+#include "VQX3ReadyMadeAlerts.h"
 
 #include <QHash>
 #include <QList>
@@ -182,11 +183,51 @@ public:
     QWidget* windowGluedToWindowByHIDAlert(const QWidget* window) const;
     void addGluedAlert(const AlertPtr& alert);
     void removeGluedAlert(const AlertPtr& alert);
-    void notifyWindowLockedStatusChanged(QWidget* window, bool locked);
+    void notifyWindow(QWidget* window, bool lockedStatusChanged);
     QList<AlertPtr> gluedAlerts() const { return m_gluedAlerts; }
 
     static QString titleForButtonType(quint64 type);
+    static QString buttonTitleForButtonType(quint64 type) { return titleForButtonType(type); }
     static QString emblemForImageType(quint64 type);
+    static QImage imageForAlertType(quint64 type);
+    static QColor progressAlertDefaultBackgroundColor();
+
+    // The ready-made alerts (texts and handling in VQX3ReadyMadeAlerts).
+    AlertPtr showCredentialAlertWithTitle(const QString& title, const QString& message, bool retrying,
+                                          const QString& completeButtonTitle, const QString& cancelButtonTitle,
+                                          const QString& username, const QString& password,
+                                          const QString& preferredWindowIdentifier,
+                                          VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler,
+                                          VQX3ReadyMadeAlerts::CredentialCompletionHandler completionHandler);
+    AlertPtr showProxyCredentialAlertWithUsername(const QString& username, const QString& password,
+                                                  const QString& server, const std::optional<Error>& error,
+                                                  const QString& preferredWindowIdentifier,
+                                                  VQX3ReadyMadeAlerts::CredentialCompletionHandler completionHandler);
+    AlertPtr showProxyCredentialError(const Error& error, const QString& preferredWindowIdentifier,
+                                      ButtonHandler buttonHandler);
+    static QString buttonTitleForProxyError(const std::optional<Error>& error);
+    // The dial-in button is shown only with a dial-in handler; the switch button runs
+    // switchToComputer.
+    void showAlertVerdakSeeDialinInfoHandler(std::function<void()> dialInHandler);
+    // Leaving other-phone mode belongs to the call engine, which sets it here.
+    void setSwitchToComputerAction(std::function<void()> action) { m_switchToComputer = std::move(action); }
+    void switchToComputer();
+    void showEndConferenceAlertWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
+                                                             const QString& remoteDisplayName,
+                                                             ButtonHandler buttonHandler);
+    void showEndCallWithOptionsWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,
+                                                             ButtonHandler buttonHandler);
+    void showSignoutAlertWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier, bool signoutRequired,
+                                                       bool resetRequired, bool hasActiveCalls,
+                                                       ButtonHandler buttonHandler);
+    static QString titleForSignoutAlertSignoutRequired(bool signoutRequired, bool resetRequired);
+    static QString messageForSignoutAlertSignoutRequired(bool signoutRequired, bool resetRequired, bool hasActiveCalls);
+    AlertPtr showStagingViewAlertWithTitle(const QString& title, const QString& topMessage,
+                                           const QString& bottomMessage, const QString& scrollViewText,
+                                           ButtonHandler buttonHandler);
+    void showAlertForConvertingUsers(const QList<VQX3ReadyMadeAlerts::ContactName>& contacts, const QString& message,
+                                     bool firstNameFirst, ButtonHandler buttonHandler);
+    AlertPtr showHIDDeviceLockedAlert();
 
     void alertWillAppear(VQX3Alert& alert) override;
     void alertDidDisappear(VQX3Alert& alert) override;
@@ -203,6 +244,7 @@ private:
 
     QStringList m_alertWindowsIdentifiers;
     QList<std::weak_ptr<VQX3Alert>> m_alertCollection;
+    std::function<void()> m_switchToComputer;
     QList<AlertPtr> m_gluedAlerts;
     QList<QPointer<QWidget>> m_gluedAlertsShadedViews;
     struct Pending;

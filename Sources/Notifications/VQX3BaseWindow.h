@@ -18,6 +18,7 @@ public:
     void dismissShadeView();
     int shadeRequestCount() const { return m_shadeCount; }
     qint64 shadeViewCounter() const { return m_shadeCount; }
+    void setShadeViewCounter(qint64 count) { m_shadeCount = int(std::max<qint64>(0, count)); }
     QWidget* shadeView() const { return m_shade; }
     bool isShaded() const { return m_shade != nullptr; }
     // Shades only the main content area of the main window's controller; nothing for
