@@ -6,6 +6,9 @@
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +49,20 @@ TEST(ReadyMadeAlerts, SignoutAlertTextsByFlags) {
         EXPECT_EQ(R::buttonTitlesForSignoutAlert(c.reset),
                   (QStringList{QString::fromUtf8(c.first), QStringLiteral("CANCEL")}));
     }
+}
+
+TEST(ReadyMadeAlerts, SignoutButtonsHaveKeysOfTheirOwn) {
+    const QString root = TestSupport::homeDirectory() + QStringLiteral("/Resources");
+    QDir().mkpath(root);
+    ASSERT_TRUE(PropertyList::writeFile(root + QStringLiteral("/Localizable.plist"),
+                                        QVariantMap{{"VQX3ConfigurationURIAlertCancelButtonText", "ABBRECHEN"},
+                                                    {"VQX3ConfigurationURIAlertResetButtonText", "ZURÜCKSETZEN"}}));
+    Bundle::setMainBundle(root);
+    VQX3ResetLocalizationTable();
+    EXPECT_EQ(R::buttonTitlesForSignoutAlert(true), (QStringList{"ZURÜCKSETZEN", "ABBRECHEN"}));
+    EXPECT_EQ(R::buttonTitlesForSignoutAlert(false), (QStringList{"CONFIGURE", "ABBRECHEN"}));
+    Bundle::setMainBundle(Bundle::defaultResourcePath());
+    VQX3ResetLocalizationTable();
 }
 
 TEST(ReadyMadeAlerts, ButtonTitlesAndProxyTitles) {
