@@ -13,6 +13,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -233,8 +234,14 @@ void VQX3Alert::showInWindow(QWidget* window) {
     placePanel();
     m_panel->show();
     m_panel->raise();
-    if (m_shouldBecomeKey)
-        m_panel->setFocus();
+    // An alert that may become key takes the typing in its first field.
+    if (m_shouldBecomeKey) {
+        QLineEdit* field = m_customView ? m_customView->findChild<QLineEdit*>() : nullptr;
+        if (field)
+            field->setFocus();
+        else
+            m_panel->setFocus();
+    }
     m_selfWhileShown = shared_from_this();
     m_didShow = true;
 }

@@ -200,6 +200,26 @@ TEST_F(PromptFixture, ProxyAlertStaysOpenForEachAttempt) {
     EXPECT_EQ(dismissed, QList<qint64>({0}));
 }
 
+TEST_F(PromptFixture, ProxyAlertFollowsItsClosingHostWithItsFields) {
+    VQX3BaseWindow settings;
+    settings.setObjectName(VQX3ConfigurationWindowIdentifier);
+    settings.resize(400, 300);
+    settings.show();
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto alert = R::showProxyCredentialAlert(handler, "alice", "", "proxy", std::nullopt,
+                                             VQX3ConfigurationWindowIdentifier, record());
+    ASSERT_EQ(alert->windowToDisplayAlert(), &settings);
+    fields(alert)->passwordTextField()->setText("typed");
+    settings.close();
+    ASSERT_TRUE(alert->isShown());
+    EXPECT_EQ(alert->windowToDisplayAlert(), &main);
+    EXPECT_FALSE(settings.isShaded());
+    EXPECT_EQ(fields(alert)->passwordTextField()->text(), "typed");
+    alert->pressButton(0);
+    EXPECT_EQ(answers, QList<Answer>({{0, "alice", "typed"}}));
+    handler.closeAllAlerts();
+}
+
 TEST_F(PromptFixture, StagingAlertAndContactLines) {
     const QList<R::ContactName> people{{"Carol Diaz", "Carol", "Diaz"}, {"", "Bob", "Stone"}, {"", "", "Alice"}};
     EXPECT_EQ(R::linesForConvertingUsers(people, true), "Carol Diaz\nBob Stone\nAlice");
