@@ -1,6 +1,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
+#include "Sources/Notifications/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3OverlayWindow.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
@@ -13,6 +14,7 @@
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -168,7 +170,7 @@ TEST(BaseWindow, CountedShadeKeepsItsFirstMouseFlag) {
 }
 
 struct GluedFixture : ::testing::Test {
-    VQX3BaseWindow main;
+    VQX3MainWindow main;
     VQX3Popover popover;
     QWidget* anchorButton = nullptr;
     QList<QPair<QWidget*, bool>> locks;
@@ -202,10 +204,17 @@ TEST_F(GluedFixture, HeadsetAlertGluedToTheDevicePopover) {
     EXPECT_EQ(handler.windowGluedToWindowByHIDAlert(&main), &popover);
     EXPECT_FALSE(handler.windowGluedToWindowByHIDAlert(&popover));
     EXPECT_EQ(locks, (QList<QPair<QWidget*, bool>>{{&main, true}}));
+    EXPECT_TRUE(main.isLockedByAlert());
     ASSERT_TRUE(alert->overlayWindow());
     EXPECT_EQ(alert->overlayWindow()->windowBeneath(), &main);
     EXPECT_TRUE(static_cast<VQX3LineView*>(main.shadeView())->consumeMouseEvents());
     EXPECT_TRUE(popover.findChild<VQX3LineView*>());
+    TestSupport::processEvents();
+    const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
+                            : QDir::homePath();
+    EXPECT_TRUE(alert->overlayWindow()->grab().toImage().save(dir + "/headset-alert-overlay.png"));
+    EXPECT_TRUE(main.grab().toImage().save(dir + "/headset-alert-main.png"));
     // Not in the collection: closing all alerts leaves it.
     handler.closeAllAlerts();
     EXPECT_TRUE(alert->isShown());
@@ -213,6 +222,7 @@ TEST_F(GluedFixture, HeadsetAlertGluedToTheDevicePopover) {
     alert->panel()->checkboxButton()->setState(true);
     alert->pressButton(0);
     EXPECT_EQ(locks, (QList<QPair<QWidget*, bool>>{{&main, true}, {&main, false}}));
+    EXPECT_FALSE(main.isLockedByAlert());
     EXPECT_FALSE(alert->overlayWindow());
     EXPECT_FALSE(main.isShaded());
     EXPECT_TRUE(handler.gluedAlerts().isEmpty());
