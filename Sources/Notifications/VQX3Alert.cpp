@@ -217,6 +217,9 @@ void VQX3Alert::placePanel() {
 void VQX3Alert::showInWindow(QWidget* window) {
     if (!window || m_closed)
         return;
+    // Shown again while up: the old sheet ends first, so every dimming request is withdrawn.
+    if (m_didShow)
+        endSheet();
     if (!m_displayWindow)
         m_displayWindow = window;
     delete m_hostWatcher.data();

@@ -89,6 +89,9 @@ TEST(AlertHandler, ButtonsAndCloseSemantics) {
     EXPECT_TRUE(window->isShaded()); // still dimmed for the second alert
     EXPECT_FALSE(a->close(Closed));
 
+    // Showing an alert that is up again does not leave an extra dimming request behind.
+    ASSERT_TRUE(handler.showAlert(b, VQX3MainWindowIdentifier));
+    EXPECT_EQ(window->shadeRequestCount(), 1);
     handler.closeAllAlerts();
     handler.closeAllAlerts();
     EXPECT_EQ(first, QList<qint64>({1}));
