@@ -4,6 +4,7 @@
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
+#include "VQX3CustomButton.h"
 #include "VQX3MenuFlowController.h"
 #include "VQX3NSViewExtension.h"
 
@@ -20,6 +21,11 @@ const int ContentPadding = 8;
 } // namespace
 
 VQX3HoverButton::VQX3HoverButton(QWidget* parent) : QAbstractButton(parent) { setUp(); }
+
+VQX3HoverButton::VQX3HoverButton(std::shared_ptr<VQX3TextColorButtonCell> buttonCell, QWidget* parent)
+    : QAbstractButton(parent), m_buttonCell(std::move(buttonCell)) {
+    setUp();
+}
 
 VQX3HoverButton::~VQX3HoverButton() {
     if (m_tooltipHandler) {
@@ -182,10 +188,14 @@ void VQX3HoverButton::updateTitleAndImage() {
         if (!disabledColor.isValid()) {
             disabledColor = stateColor;
         }
+        QString disabledTitle = m_buttonTitle;
+        if (m_buttonCell) {
+            m_buttonCell->titleToDraw(false, &disabledTitle, &disabledColor);
+        }
         m_shownTitleColor = enabled ? stateColor : disabledColor;
         m_shownUnderline = m_titleUnderlined;
         m_disabledTextFieldLabel->setFont(font());
-        m_disabledTextFieldLabel->setText(m_buttonTitle);
+        m_disabledTextFieldLabel->setText(disabledTitle);
         m_disabledTextFieldLabel->setUnderlined(m_titleUnderlined);
         m_disabledTextFieldLabel->setTextColor(disabledColor);
         setText(m_buttonTitle);
@@ -354,6 +364,10 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
         painter.setPen(m_shownTitleColor);
         const QRect titleRect(x, int(-m_titleBaselineOffset), area.right() - x + 1, height());
         QString text = m_buttonTitle;
+        if (m_buttonCell) {
+            QColor unused;
+            m_buttonCell->titleToDraw(isEnabled(), &text, &unused);
+        }
         if (m_lineBreakMode != 0) {
             text = painter.fontMetrics().elidedText(text, Qt::TextElideMode(m_lineBreakMode - 1), titleRect.width());
         }

@@ -1,5 +1,7 @@
 // The toolkit gallery: shows the toolkit's views on one page, themed from the shipped
-// tables. With a file argument it writes a PNG of the page and quits.
+// tables. With a file argument it writes a PNG of each page and quits.
+
+#include "GalleryPages.h"
 
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -486,6 +488,15 @@ int main(int argc, char** argv) {
         controlsFile.insert(controlsFile.endsWith(".png") ? controlsFile.size() - 4 : controlsFile.size(), "-controls");
         saved = controls->grab().save(controlsFile, "png") && saved;
         delete controls;
+        QWidget* text =
+            addTextPage([](const QString& title, QWidget* content, QSize size) { return tile(title, content, size); });
+        text->resize(980, 760);
+        text->show();
+        QApplication::processEvents();
+        QString textFile = QString::fromLocal8Bit(argv[1]);
+        textFile.insert(textFile.endsWith(".png") ? textFile.size() - 4 : textFile.size(), "-text");
+        saved = text->grab().save(textFile, "png") && saved;
+        delete text;
         delete page;
         return saved ? 0 : 1;
     }
