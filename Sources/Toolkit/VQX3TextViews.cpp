@@ -10,7 +10,9 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 // MARK: - Text view
 
@@ -131,6 +133,12 @@ QSize VQX3IntrinsicallySizeableTextView::intrinsicContentSize() const {
     }
     const QSizeF used = text->documentLayout()->documentSize();
     return QSize(int(std::ceil(text->idealWidth())), int(std::ceil(used.height())));
+}
+
+int VQX3IntrinsicallySizeableTextView::heightForWidth(int width) const {
+    std::unique_ptr<QTextDocument> text(document()->clone());
+    text->setTextWidth(std::max(1, width - 2 * frameWidth()));
+    return int(std::ceil(text->documentLayout()->documentSize().height())) + 2 * frameWidth();
 }
 
 void VQX3IntrinsicallySizeableTextView::resizeEvent(QResizeEvent* event) {

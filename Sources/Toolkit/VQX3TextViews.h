@@ -82,6 +82,9 @@ public:
     QSize intrinsicContentSize() const;
     QSize sizeHint() const override { return intrinsicContentSize(); }
     QSize minimumSizeHint() const override { return QSize(0, intrinsicContentSize().height()); }
+    // Layouts ask for the height of the text wrapped at a width they offer.
+    bool hasHeightForWidth() const override { return lineWrapMode() == QTextEdit::WidgetWidth; }
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -127,7 +127,7 @@ QWidget* addTextPage(const std::function<QWidget*(const QString&, QWidget*, QSiz
 
     // Fields and cells.
     auto* hyperlink = new VQX3HyperlinkTextField;
-    hyperlink->setStringValue("https://portal.example.com/ join/4711");
+    hyperlink->setStringValue("https://meet.example.com/ 42");
     auto* login =
         new VQX3LoginLabelTextField("Your administrator has not set up a server for this address. Enter it below.");
     login->setWidthLimit(200);
@@ -199,13 +199,13 @@ QWidget* addTextPage(const std::function<QWidget*(const QString&, QWidget*, QSiz
     section->headerView()->setImage(VQX3ToolkitImages::imageNamed("features-manager-disclosure-opened-n"));
     section->setContentViewSpacing(1);
     section->addContentView(VQX3LabelButtonItemView::viewWithTitle(
-        "Go to portal", VQX3ToolkitImages::imageNamed("dd_has_submenu_arrow"), {}));
+        "Go to portal", VQX3ToolkitImages::imageNamed("features-manager-disclosure-closed-h"), {}));
     section->addContentView(VQX3LabelButtonItemView::viewWithTitle(QString(), QImage(), {}));
     grid->addWidget(tile("VQX3ContentTabSectionView, header, rows", section, QSize(200, 100)), 3, 0);
     auto* titleView = new VQX3TitleView;
     titleView->setTitle("Join a meeting");
     titleView->setTitleFont(VQX3FontExtension::fontForKeys("VQX3HelveticaNeue", "VQX3Header2FontSize"));
-    grid->addWidget(tile("VQX3TitleView", titleView, QSize(200, 100)), 3, 1);
+    grid->addWidget(tile("VQX3TitleView (on a dark ground)", dark(titleView), QSize(200, 100)), 3, 1);
     grid->addWidget(tile("VQX3LabelWithValueView",
                          column({VQX3LabelWithValueView::viewWithTitle("Started", "Today 09:30"),
                                  VQX3LabelWithValueView::viewWithTitle("Duration", "42 min"),

@@ -215,8 +215,22 @@ QWidget* addControlsPage() {
     auto* hovered = hoverButton("Call");
     hovered->handleMouseEntered();
     grid->addWidget(tile("VQX3HoverButton hover", hovered, QSize(160, 32)), 0, 1);
-    auto* disabled = hoverButton("Call");
-    disabled->setEnabled(false);
+    // Disabled: the overlays draw the disabled image and title at full strength, one
+    // button with an image only, one with a title only.
+    auto* disabledImage = hoverButton(QString());
+    disabledImage->setEnabled(false);
+    disabledImage->setFixedSize(40, 32);
+    auto* disabledTitle = hoverButton("Call");
+    disabledTitle->setNormalImage(QImage());
+    disabledTitle->setDisabledImage(QImage());
+    disabledTitle->setEnabled(false);
+    disabledTitle->setFixedSize(112, 32);
+    auto* disabled = new QWidget;
+    auto* disabledRow = new QHBoxLayout(disabled);
+    disabledRow->setContentsMargins(0, 0, 0, 0);
+    disabledRow->setSpacing(8);
+    disabledRow->addWidget(disabledImage);
+    disabledRow->addWidget(disabledTitle);
     grid->addWidget(tile("VQX3HoverButton disabled", disabled, QSize(160, 32)), 0, 2);
     auto* toggle = new VQX3ToggleButton;
     toggle->setNormalImage(VQX3ToolkitImages::imageNamed("features-manager-disclosure-closed-h"));
