@@ -78,16 +78,7 @@ VQX3UnselectableTextView::VQX3UnselectableTextView(QWidget* parent) : QTextBrows
 }
 
 void VQX3UnselectableTextView::setAttributedStringValue(const VQX3AttributedString& value) {
-    VQX3AttributedString shown = value;
-    for (const VQX3AttributedString::Run& run : value.runs()) {
-        if (run.attributes.isAnchor() &&
-            !VQX3NSAttributedStringExtension::isAllowedLinkScheme(QUrl(run.attributes.anchorHref()))) {
-            QTextCharFormat plain = run.attributes;
-            plain.setAnchor(false);
-            plain.clearProperty(QTextFormat::AnchorHref);
-            shown.setAttributes(plain, run.location, run.length);
-        }
-    }
+    const VQX3AttributedString shown = VQX3NSAttributedStringExtension::withAllowedLinksOnly(value);
     shown.setInDocument(document());
 }
 

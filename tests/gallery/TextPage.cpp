@@ -93,14 +93,8 @@ QWidget* gridCell(const QString& name, const QString& colorKey) {
 }
 } // namespace
 
-QWidget* addTextPage(const std::function<QWidget*(const QString&, QWidget*, QSize)>& tile) {
-    auto* page = new QWidget;
-    page->setObjectName("VQX3GalleryTextPage");
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
-    page->setPalette(palette);
-    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+QWidget* addTextPage() {
+    QWidget* page = galleryPage("VQX3GalleryTextPage");
     auto* grid = new QGridLayout(page);
 
     // Text views.

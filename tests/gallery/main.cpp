@@ -53,7 +53,9 @@ QLabel* caption(const QString& text) {
     return label;
 }
 
-QWidget* tile(const QString& title, QWidget* content, QSize size = QSize(200, 110)) {
+} // namespace
+
+QWidget* tile(const QString& title, QWidget* content, QSize size) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -63,6 +65,19 @@ QWidget* tile(const QString& title, QWidget* content, QSize size = QSize(200, 11
     return box;
 }
 
+QWidget* galleryPage(const QString& objectName) {
+    auto* page = new QWidget;
+    page->setObjectName(objectName);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
+    palette.setColor(QPalette::WindowText, colorForKeyPath("VQX3NavyBlack"));
+    page->setPalette(palette);
+    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    return page;
+}
+
+namespace {
 QImage avatar() {
     QImage image(160, 100, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -78,14 +93,7 @@ QImage avatar() {
 }
 
 QWidget* buildPage() {
-    auto* page = new QWidget;
-    page->setObjectName("VQX3GalleryPage");
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
-    palette.setColor(QPalette::WindowText, colorForKeyPath("VQX3NavyBlack"));
-    page->setPalette(palette);
-    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    QWidget* page = galleryPage("VQX3GalleryPage");
     auto* grid = new QGridLayout(page);
 
     auto* line = new VQX3LineView;
@@ -189,13 +197,7 @@ QWidget* buildPage() {
 }
 // The controls on a second page: buttons, switches, fields, combo box, menus, popover frames.
 QWidget* addControlsPage() {
-    auto* page = new QWidget;
-    page->setObjectName("VQX3GalleryControlsPage");
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
-    page->setPalette(palette);
-    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    QWidget* page = galleryPage("VQX3GalleryControlsPage");
     auto* grid = new QGridLayout(page);
 
     auto hoverButton = [](const QString& title) {
@@ -502,8 +504,7 @@ int main(int argc, char** argv) {
         controlsFile.insert(controlsFile.endsWith(".png") ? controlsFile.size() - 4 : controlsFile.size(), "-controls");
         saved = controls->grab().save(controlsFile, "png") && saved;
         delete controls;
-        QWidget* text =
-            addTextPage([](const QString& title, QWidget* content, QSize size) { return tile(title, content, size); });
+        QWidget* text = addTextPage();
         text->resize(980, 760);
         text->show();
         QApplication::processEvents();
