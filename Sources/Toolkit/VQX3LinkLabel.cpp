@@ -37,13 +37,14 @@ QString VQX3LinkLabel::richTextForAttributedString(const VQX3AttributedString& v
     return document.toHtml();
 }
 
-void VQX3LinkLabel::openLink(const QString& link) {
-    const QUrl url(link);
+void VQX3LinkLabel::openLink(const QString& link) { openAllowedLink(QUrl(link), m_opener); }
+
+void VQX3LinkLabel::openAllowedLink(const QUrl& url, const std::function<void(const QUrl&)>& opener) {
     if (!VQX3NSAttributedStringExtension::isAllowedLinkScheme(url)) {
         return;
     }
-    if (m_opener) {
-        m_opener(url);
+    if (opener) {
+        opener(url);
     } else {
         QDesktopServices::openUrl(url);
     }

@@ -1,9 +1,9 @@
 #include "VQX3TextViews.h"
 
+#include "VQX3LinkLabel.h"
 #include "VQX3NSAttributedStringExtension.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -82,16 +82,7 @@ void VQX3UnselectableTextView::setAttributedStringValue(const VQX3AttributedStri
     shown.setInDocument(document());
 }
 
-void VQX3UnselectableTextView::openLink(const QUrl& url) {
-    if (!VQX3NSAttributedStringExtension::isAllowedLinkScheme(url)) {
-        return;
-    }
-    if (m_opener) {
-        m_opener(url);
-    } else {
-        QDesktopServices::openUrl(url);
-    }
-}
+void VQX3UnselectableTextView::openLink(const QUrl& url) { VQX3LinkLabel::openAllowedLink(url, m_opener); }
 
 bool VQX3UnselectableTextView::viewportEvent(QEvent* event) {
     const bool handled = QTextBrowser::viewportEvent(event);

@@ -496,22 +496,18 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         QApplication::processEvents();
         bool saved = page->grab().save(QString::fromLocal8Bit(argv[1]), "png");
-        QWidget* controls = addControlsPage();
-        controls->resize(980, 900);
-        controls->show();
-        QApplication::processEvents();
-        QString controlsFile = QString::fromLocal8Bit(argv[1]);
-        controlsFile.insert(controlsFile.endsWith(".png") ? controlsFile.size() - 4 : controlsFile.size(), "-controls");
-        saved = controls->grab().save(controlsFile, "png") && saved;
-        delete controls;
-        QWidget* text = addTextPage();
-        text->resize(980, 760);
-        text->show();
-        QApplication::processEvents();
-        QString textFile = QString::fromLocal8Bit(argv[1]);
-        textFile.insert(textFile.endsWith(".png") ? textFile.size() - 4 : textFile.size(), "-text");
-        saved = text->grab().save(textFile, "png") && saved;
-        delete text;
+        // Each further page goes to the file name with its suffix before ".png".
+        auto savePage = [&](QWidget* extra, QSize size, const QString& suffix) {
+            extra->resize(size);
+            extra->show();
+            QApplication::processEvents();
+            QString file = QString::fromLocal8Bit(argv[1]);
+            file.insert(file.endsWith(".png") ? file.size() - 4 : file.size(), suffix);
+            saved = extra->grab().save(file, "png") && saved;
+            delete extra;
+        };
+        savePage(addControlsPage(), QSize(980, 900), "-controls");
+        savePage(addTextPage(), QSize(980, 760), "-text");
         delete page;
         return saved ? 0 : 1;
     }
