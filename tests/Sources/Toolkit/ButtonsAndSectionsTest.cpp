@@ -65,6 +65,11 @@ TEST_F(ControlsFixture, CustomButtonDrawsItsTypeIdleAndPressed) {
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(ControlsFixture, CheckboxCellShowsItsImageOnlyWhenChecked) {
@@ -86,6 +91,14 @@ TEST_F(ControlsFixture, CheckboxCellShowsItsImageOnlyWhenChecked) {
     EXPECT_EQ(box->shownImage(), selection);
     box->setChecked(false);
     EXPECT_NE(box->grab().toImage().pixelColor(8, 10), QColor(Qt::green));
+    // The keyboard toggles it as well.
+    box->setTristate(false);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(box->shownImage(), selection);
     EXPECT_EQ(&VQX3CustomCheckboxButtonCell::emptyImage(), &VQX3CustomCheckboxButtonCell::emptyImage());
 }
 

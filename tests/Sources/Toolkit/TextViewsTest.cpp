@@ -215,6 +215,8 @@ TEST_F(ControlsFixture, WrappingFieldGrowsAndSelectsOnFocus) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(returns, 1);
     EXPECT_FALSE(field->stringValue().contains('\n'));
+    QTest::keyClick(field, Qt::Key_Tab); // a field: Tab moves on
+    EXPECT_TRUE(other->hasFocus());
 }
 
 TEST(TextFieldCellTest, PaddingFollowsTheAlignment) {
