@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3AttributedString.h"
+#include "VQX3ControlParts.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -96,12 +97,12 @@ private:
 
 // Keeps a disabled button's title in its own colours: while the button is enabled
 // the title it is given is drawn, while disabled its own attributed title.
-class VQX3TextColorButtonCell {
+class VQX3TextColorButtonCell : public VQX3ButtonCell {
 public:
     VQX3AttributedString attributedTitle() const { return m_attributedTitle; }
     void setAttributedTitle(const VQX3AttributedString& title) { m_attributedTitle = title; }
-    // The text and colour to draw; the given ones while enabled or without an own title.
-    void titleToDraw(bool enabled, QString* title, QColor* color) const;
+    // The given text and colour while enabled or without an own title.
+    void titleToDraw(bool enabled, QString* title, QColor* color) const override;
 
 private:
     VQX3AttributedString m_attributedTitle;

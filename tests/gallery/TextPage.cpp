@@ -229,5 +229,12 @@ QWidget* addTextPage() {
         std::make_shared<QStringList>(QStringList{"room1@example.com", "room2@example.com", "sales@example.com"}));
     list->reloadData();
     grid->addWidget(tile("Its suggestion list", list, QSize(200, 82)), 4, 1);
+    auto* stacked = new VQX3HoverButton(std::make_shared<VQX3ImageTextButtonCell>());
+    stacked->setNormalImage(VQX3ToolkitImages::imageNamed("dial-pad-search"));
+    stacked->setNormalTitleColor(colorForKeyPath("VQX3NavyBlack"));
+    stacked->setNormalBackgroundColor(colorForKeyPath("VQX3OffWhite"));
+    stacked->setButtonTitle("Search");
+    stacked->setFixedSize(64, 44);
+    grid->addWidget(tile("VQX3ImageTextButtonCell", stacked, QSize(200, 44)), 4, 2);
     return page;
 }

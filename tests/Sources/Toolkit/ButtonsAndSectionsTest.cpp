@@ -225,3 +225,55 @@ TEST_F(ControlsFixture, RowViewsShowTheirTextsOrUnknown) {
     EXPECT_EQ(blank->titleLabel()->attributedStringValue().string(), "Unknown");
     EXPECT_EQ(blank->valueLabel()->attributedStringValue().string(), "12 min");
 }
+
+TEST(ButtonCellTest, CellsPlaceImageAndTitle) {
+    const QRectF frame(0, 0, 80, 50);
+    const QRectF image(30, 17, 16, 16), title(50, 0, 30, 50);
+    struct Case {
+        std::shared_ptr<VQX3ButtonCell> cell;
+        QRectF image, title;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {std::make_shared<VQX3ButtonCell>(), image, title, Qt::AlignLeft | Qt::AlignVCenter},
+        {std::make_shared<VQX3ImageTextButtonCell>(), QRectF(32, 1, 16, 16), QRectF(1, 35, 78, 14),
+         Qt::AlignHCenter | Qt::AlignVCenter},
+        {std::make_shared<VQX3RoundedButtonCell>(), QRectF(), QRectF(50, -1, 30, 50), Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (const Case& c : cases) {
+        QRectF shownImage = image, shownTitle = title;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        c.cell->placeImageAndTitle(frame, 14, &shownImage, &shownTitle, &alignment);
+        EXPECT_EQ(shownImage, c.image);
+        EXPECT_EQ(shownTitle, c.title);
+        EXPECT_EQ(alignment, c.alignment);
+    }
+    EXPECT_EQ(VQX3ImageTextButtonCell().contentSize(QSize(16, 16), QSize(40, 14)), QSize(42, 32));
+    EXPECT_EQ(VQX3ImageTextButtonCell().contentSize(QSize(), QSize(40, 14)), QSize(42, 16));
+    EXPECT_FALSE(VQX3ButtonCell().contentSize(QSize(16, 16), QSize(40, 14)).isValid());
+}
+
+TEST_F(ControlsFixture, ImageTextCellPutsTheImageOnTopAndRoundedButtonsShowNone) {
+    auto* stacked = new VQX3HoverButton(std::make_shared<VQX3ImageTextButtonCell>(), &window);
+    stacked->setNormalImage(swatch(Qt::red));
+    stacked->setNormalTitleColor(Qt::black);
+    stacked->setButtonTitle("Video");
+    stacked->setGeometry(10, 10, 60, 40);
+    stacked->show();
+    const QImage drawn = stacked->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(30, 9), QColor(Qt::red)); // the image from y = 1 down
+    EXPECT_NE(drawn.pixelColor(30, 30), QColor(Qt::red));
+    const QFontMetrics metrics(stacked->font());
+    EXPECT_EQ(stacked->sizeHint().height() - VQX3HoverButton().sizeHint().height(),
+              16 + metrics.height() + 2); // image over title, 1 point around
+
+    auto* rounded = new VQX3RoundedButton(&window);
+    rounded->setNormalImage(swatch(Qt::red));
+    rounded->setButtonTitle("Join");
+    rounded->setGeometry(10, 60, 80, 30);
+    rounded->show();
+    const QImage roundedDrawn = rounded->grab().toImage();
+    for (int x = 0; x < roundedDrawn.width(); ++x) {
+        ASSERT_NE(roundedDrawn.pixelColor(x, 15), QColor(Qt::red)) << x;
+    }
+}
