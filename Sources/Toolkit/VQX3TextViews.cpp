@@ -4,6 +4,8 @@
 #include "VQX3NSAttributedStringExtension.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -32,7 +34,19 @@ void VQX3TextView::readSelectionFromPasteboard(const QMimeData* source) {
     QTextEdit::insertFromMimeData(source);
 }
 
-void VQX3TextView::insertFromMimeData(const QMimeData* source) { readSelectionFromPasteboard(source); }
+void VQX3TextView::insertFromMimeData(const QMimeData* source) {
+    if (m_dropping) {
+        QTextEdit::insertFromMimeData(source);
+    } else {
+        readSelectionFromPasteboard(source);
+    }
+}
+
+void VQX3TextView::dropEvent(QDropEvent* event) {
+    m_dropping = true;
+    QTextEdit::dropEvent(event);
+    m_dropping = false;
+}
 
 // MARK: - Copy text view
 
@@ -55,9 +69,12 @@ void VQX3CopyTextView::mousePressEvent(QMouseEvent* event) {
 }
 
 void VQX3CopyTextView::focusOutEvent(QFocusEvent* event) {
-    QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::End);
-    setTextCursor(cursor);
+    // Its own context menu (Copy) and a switch of windows leave the selection alone.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(QTextCursor::End);
+        setTextCursor(cursor);
+    }
     QTextEdit::focusOutEvent(event);
 }
 

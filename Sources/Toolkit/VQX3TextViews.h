@@ -33,15 +33,18 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
+    // A drop is no paste and is not reported.
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool m_dropping = false;
     bool m_wordWrap = false;
     std::weak_ptr<VQX3TextViewDelegate> m_delegate;
 };
 
 // A read-only message body. Copying puts only the selected plain text on the
-// clipboard; a press takes the focus; losing the focus collapses the selection to
-// the end of the text.
+// clipboard; a press takes the focus; losing the focus to another view collapses the
+// selection to the end of the text (a context menu or another window keeps it).
 class VQX3CopyTextView : public QTextEdit {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QScrollBar>
@@ -50,6 +51,17 @@ TEST_F(ControlsFixture, TextViewReportsPastesAndSwitchesWrapping) {
     view->paste();
     ASSERT_EQ(reports->pasted.size(), 2);
     EXPECT_TRUE(reports->pasted[1].isNull()); // no plain text in it
+    // A drop goes in without a paste report.
+    QMimeData dropped;
+    dropped.setText("!");
+    QDragEnterEvent enter(QPoint(150, 10), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(QPoint(150, 10), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    QDropEvent drop(QPointF(150, 10), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_TRUE(view->toPlainText().contains('!'));
+    EXPECT_EQ(reports->pasted.size(), 2);
 
     EXPECT_FALSE(view->wordWrap());
     view->setPlainText(QString(400, 'w'));
@@ -92,6 +104,9 @@ TEST_F(ControlsFixture, CopyTextViewCopiesPlainTextAndCollapsesOnFocusLoss) {
     cursor.setPosition(0);
     cursor.setPosition(3, QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason); // its context menu opens
+    QApplication::sendEvent(view, &toMenu);
+    EXPECT_EQ(view->textCursor().selectedText(), "See");
     other->setFocus();
     processEvents();
     EXPECT_FALSE(view->textCursor().hasSelection());
