@@ -110,6 +110,7 @@ TEST_F(ControlsFixture, TextColorCellKeepsADisabledTitleInItsOwnColours) {
     auto* button = new VQX3HoverButton(cell, &window);
     button->setGeometry(10, 10, 120, 30);
     button->setNormalTitleColor(Qt::black);
+    button->setHoverTitleColor(Qt::black); // wherever the pointer is
     button->setDisabledTitleColor(Qt::gray);
     button->setButtonTitle("Next");
     button->show();
