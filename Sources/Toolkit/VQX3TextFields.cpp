@@ -61,7 +61,9 @@ void VQX3TextField::keyPressEvent(QKeyEvent* event) {
 
 // MARK: - Hover field
 
-VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText); // a field's text, never markup
+}
 
 void VQX3HoverTextField::setNormalTextColor(const QColor& color) {
     m_normalTextColor = color;
@@ -253,6 +255,10 @@ void VQX3WrappingTextField::resizeEvent(QResizeEvent* event) {
 }
 
 // MARK: - Clickable text, formatter
+
+ClickableTextField::ClickableTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 void ClickableTextField::mousePressEvent(QMouseEvent* event) {
     event->accept();

@@ -152,7 +152,8 @@ private:
 class ClickableTextField : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    // The text is shown as text, never read as markup.
+    explicit ClickableTextField(const QString& text = QString(), QWidget* parent = nullptr);
     void setAction(std::function<void(ClickableTextField*)> action) { m_action = std::move(action); }
 
 protected:
