@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 VQX3ImageView::VQX3ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void VQX3ImageView::setImage(const QImage& image) {
@@ -93,4 +95,35 @@ void VQX3TextLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(m_textColor.isValid() ? m_textColor : palette().color(QPalette::WindowText));
     painter.drawText(rect(), int(m_alignment), shownText());
+}
+
+// MARK: - Button cells
+
+void VQX3ButtonCell::titleToDraw(bool, QString*, QColor*) const {}
+
+void VQX3ButtonCell::placeImageAndTitle(const QRectF&, double, QRectF*, QRectF*, Qt::Alignment*) const {}
+
+QSize VQX3ButtonCell::contentSize(const QSize&, const QSize&) const { return QSize(); }
+
+void VQX3ImageTextButtonCell::placeImageAndTitle(const QRectF& frame, double titleHeight, QRectF* imageRect,
+                                                 QRectF* titleRect, Qt::Alignment* titleAlignment) const {
+    if (!imageRect->isEmpty()) {
+        const QSizeF size = imageRect->size();
+        *imageRect =
+            QRectF(frame.left() + (frame.width() - size.width()) / 2, frame.top() + 1, size.width(), size.height());
+    }
+    *titleRect = QRectF(frame.left() + 1, frame.bottom() - titleHeight - 1, frame.width() - 2, titleHeight);
+    *titleAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+}
+
+QSize VQX3ImageTextButtonCell::contentSize(const QSize& image, const QSize& title) const {
+    const QSize shownImage = image.isValid() ? image : QSize(0, 0);
+    const QSize shownTitle = title.isValid() ? title : QSize(0, 0);
+    return QSize(std::max(shownImage.width(), shownTitle.width()) + 2, shownImage.height() + shownTitle.height() + 2);
+}
+
+void VQX3RoundedButtonCell::placeImageAndTitle(const QRectF&, double, QRectF* imageRect, QRectF* titleRect,
+                                               Qt::Alignment*) const {
+    *imageRect = QRectF();
+    titleRect->translate(0, -1);
 }

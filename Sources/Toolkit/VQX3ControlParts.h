@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QWidget>
 
 // Two small drawn parts the controls are made of: an image view (centred, scaled down
@@ -58,4 +59,35 @@ private:
     QColor m_backgroundColor;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_underlined = false;
+};
+
+// How a hover button draws its image and title. The default cell keeps the button's
+// own layout and its title in the state's colour (a disabled title in the button's
+// disabled colour).
+class VQX3ButtonCell {
+public:
+    virtual ~VQX3ButtonCell() = default;
+    // The title and colour to draw; by default the given ones stay.
+    virtual void titleToDraw(bool enabled, QString* title, QColor* color) const;
+    // Moves the image and title rectangles the button chose in its frame; an empty
+    // image rectangle draws no image.
+    virtual void placeImageAndTitle(const QRectF& frame, double titleHeight, QRectF* imageRect, QRectF* titleRect,
+                                    Qt::Alignment* titleAlignment) const;
+    // The size image and title take; an invalid size keeps the button's own.
+    virtual QSize contentSize(const QSize& image, const QSize& title) const;
+};
+
+// The image on top (1 point from the top edge), the title centred along the bottom.
+class VQX3ImageTextButtonCell : public VQX3ButtonCell {
+public:
+    void placeImageAndTitle(const QRectF& frame, double titleHeight, QRectF* imageRect, QRectF* titleRect,
+                            Qt::Alignment* titleAlignment) const override;
+    QSize contentSize(const QSize& image, const QSize& title) const override;
+};
+
+// No image; the title 1 point higher than the button would put it.
+class VQX3RoundedButtonCell : public VQX3ButtonCell {
+public:
+    void placeImageAndTitle(const QRectF& frame, double titleHeight, QRectF* imageRect, QRectF* titleRect,
+                            Qt::Alignment* titleAlignment) const override;
 };

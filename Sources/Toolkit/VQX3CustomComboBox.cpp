@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,6 +123,42 @@ void VQX3CustomComboBoxTableCellView::paintEvent(QPaintEvent*) {
     }
 }
 
+// MARK: - Plain-string row
+
+VQX3CustomComboBoxInputTextTableViewCell::VQX3CustomComboBoxInputTextTableViewCell(QWidget* parent)
+    : VQX3CustomComboBoxTableCellView(true, parent) {
+    layoutViews();
+}
+
+void VQX3CustomComboBoxInputTextTableViewCell::layoutViews() {
+    // "H:|-margin-[selectionIndicator(width)]-gap-[titleTextField]|"; the gap is fixed here.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    while (row->count() > 0) {
+        delete row->takeAt(0);
+    }
+    const int margin = m_shouldHideIndicator ? 0 : 10;
+    const int width = m_shouldHideIndicator ? 0 : 20;
+    const int gap = m_shouldHideIndicator ? 0 : 10;
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 2); // the title a point above the middle
+    m_selectionIndicatorMargin = new QSpacerItem(margin, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(m_selectionIndicatorMargin);
+    selectionIndicator()->setFixedWidth(width);
+    row->addWidget(selectionIndicator());
+    row->addSpacing(gap);
+    row->addWidget(titleTextField(), 1);
+}
+
+void VQX3CustomComboBoxInputTextTableViewCell::setShouldHideIndicator(bool hide) {
+    if (hide == m_shouldHideIndicator) {
+        return;
+    }
+    m_shouldHideIndicator = hide;
+    selectionIndicator()->setFixedWidth(hide ? 0 : 20);
+    m_selectionIndicatorMargin->changeSize(hide ? 20 : 10, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout()->invalidate();
+}
+
 // MARK: - List
 
 VQX3CustomComboBoxMenu::VQX3CustomComboBoxMenu(QWidget* parent)
@@ -188,10 +225,18 @@ void VQX3CustomComboBoxMenu::reloadData() {
     for (qint64 row = 0; row < count(); ++row) {
         VQX3CustomComboBoxTableCellView* view = nullptr;
         if (m_strings) {
-            // A plain string: no mark, the text 30 points in.
-            view = new VQX3CustomComboBoxTableCellView(false);
-            static_cast<QHBoxLayout*>(view->layout())->insertSpacing(0, 25);
-            view->titleTextField()->setText(m_strings->at(row));
+            // A plain string: laid out with its indicator, then without it, so the text
+            // starts 30 points in.
+            auto* plain = new VQX3CustomComboBoxInputTextTableViewCell;
+            if (!m_normalMenuItemImage.isNull()) {
+                plain->setNormalImageIndicator(m_normalMenuItemImage);
+            }
+            if (!m_hoverMenuItemImage.isNull()) {
+                plain->setHoveredImageIndicator(m_hoverMenuItemImage);
+            }
+            plain->setShouldHideIndicator(true);
+            plain->titleTextField()->setText(m_strings->at(row));
+            view = plain;
         } else {
             const auto& item = m_items->at(row);
             view = new VQX3CustomComboBoxTableCellView(!item->ignoreSelectionIndicator());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QSpacerItem;
 class VQX3ClickableTableView;
 class VQX3ClickableTableViewDelegate;
 class VQX3CustomComboBox;
@@ -81,6 +83,21 @@ private:
     VQX3LineView* m_rowTopSeparatorView = nullptr;
 };
 
+// The row of a plain string: an indicator 20 wide, 10 from the left edge and 10 before
+// the text, or, hidden, no indicator and the text 30 from the left edge.
+class VQX3CustomComboBoxInputTextTableViewCell : public VQX3CustomComboBoxTableCellView {
+    Q_OBJECT
+public:
+    explicit VQX3CustomComboBoxInputTextTableViewCell(QWidget* parent = nullptr);
+    bool shouldHideIndicator() const { return m_shouldHideIndicator; }
+    void setShouldHideIndicator(bool hide);
+
+private:
+    void layoutViews();
+    bool m_shouldHideIndicator = false;
+    QSpacerItem* m_selectionIndicatorMargin = nullptr;
+};
+
 // The list of a combo box: 24-point rows of menu items, or of plain strings for the
 // editable combo box (one kind per list).
 class VQX3CustomComboBoxMenu : public QWidget {
@@ -99,6 +116,11 @@ public:
     qint64 count() const;
     qint64 selectedIndex() const { return m_selectedIndex; }
     void setCurrrentValue(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item);
+    // Indicator pictures handed to the rows of plain strings when set.
+    QImage normalMenuItemImage() const { return m_normalMenuItemImage; }
+    void setNormalMenuItemImage(const QImage& image) { m_normalMenuItemImage = image; }
+    QImage hoverMenuItemImage() const { return m_hoverMenuItemImage; }
+    void setHoverMenuItemImage(const QImage& image) { m_hoverMenuItemImage = image; }
     std::shared_ptr<VQX3CustomComboBoxMenuItem> menuItemForTitle(const QString& title) const;
     void reloadData();
     VQX3CustomComboBoxTableCellView* rowView(qint64 row) const;
@@ -111,6 +133,7 @@ private:
     std::shared_ptr<VQX3ComboBoxItems> m_items;
     std::shared_ptr<QStringList> m_strings;
     qint64 m_selectedIndex = 0;
+    QImage m_normalMenuItemImage, m_hoverMenuItemImage;
 };
 
 // The pop-up selection control: the selected title and an arrow; a click opens the

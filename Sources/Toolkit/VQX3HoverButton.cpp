@@ -8,6 +8,7 @@
 #include "VQX3NSViewExtension.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,11 @@ const int ContentPadding = 8;
 } // namespace
 
 VQX3HoverButton::VQX3HoverButton(QWidget* parent) : QAbstractButton(parent) { setUp(); }
+
+VQX3HoverButton::VQX3HoverButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWidget* parent)
+    : QAbstractButton(parent), m_buttonCell(std::move(buttonCell)) {
+    setUp();
+}
 
 VQX3HoverButton::~VQX3HoverButton() {
     if (m_tooltipHandler) {
@@ -182,10 +188,14 @@ void VQX3HoverButton::updateTitleAndImage() {
         if (!disabledColor.isValid()) {
             disabledColor = stateColor;
         }
+        QString disabledTitle = m_buttonTitle;
+        if (m_buttonCell) {
+            m_buttonCell->titleToDraw(false, &disabledTitle, &disabledColor);
+        }
         m_shownTitleColor = enabled ? stateColor : disabledColor;
         m_shownUnderline = m_titleUnderlined;
         m_disabledTextFieldLabel->setFont(font());
-        m_disabledTextFieldLabel->setText(m_buttonTitle);
+        m_disabledTextFieldLabel->setText(disabledTitle);
         m_disabledTextFieldLabel->setUnderlined(m_titleUnderlined);
         m_disabledTextFieldLabel->setTextColor(disabledColor);
         setText(m_buttonTitle);
@@ -294,6 +304,15 @@ void VQX3HoverButton::hideEvent(QHideEvent* event) {
 
 QSize VQX3HoverButton::contentSize() const {
     const QImage& image = isChecked() && !m_alternateImage.isNull() ? m_alternateImage : m_image;
+    if (m_buttonCell) {
+        const QFontMetrics metrics(font());
+        const QSize title =
+            m_buttonTitle.isEmpty() ? QSize() : QSize(metrics.horizontalAdvance(m_buttonTitle), metrics.height());
+        const QSize own = m_buttonCell->contentSize(image.isNull() ? QSize() : image.size(), title);
+        if (own.isValid()) {
+            return own;
+        }
+    }
     QSize size(0, 0);
     if (!image.isNull()) {
         size = image.size();
@@ -339,25 +358,39 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
     } else if (m_alignment & Qt::AlignRight) {
         x = area.right() - content.width();
     }
+    QRectF imageRect;
     if (!image.isNull() && m_currentButtonType != Switch) {
         QSizeF size = image.size();
         if (size.width() > width() || size.height() > height()) {
             size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
         }
-        painter.drawImage(QRectF(QPointF(std::max(0, x), (height() - size.height()) / 2), size), image);
+        imageRect = QRectF(QPointF(std::max(0, x), (height() - size.height()) / 2), size);
         x += int(size.width()) + ImageTitleGap;
+    }
+    QRectF titleRect(x, -m_titleBaselineOffset, area.right() - x + 1, height());
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (m_buttonCell) {
+        m_buttonCell->placeImageAndTitle(QRectF(rect()), QFontMetricsF(font()).height(), &imageRect, &titleRect,
+                                         &titleAlignment);
+    }
+    if (!imageRect.isEmpty()) {
+        painter.drawImage(imageRect, image);
     }
     if (!m_buttonTitle.isEmpty()) {
         QFont titleFont = font();
         titleFont.setUnderline(m_shownUnderline);
         painter.setFont(titleFont);
         painter.setPen(m_shownTitleColor);
-        const QRect titleRect(x, int(-m_titleBaselineOffset), area.right() - x + 1, height());
         QString text = m_buttonTitle;
-        if (m_lineBreakMode != 0) {
-            text = painter.fontMetrics().elidedText(text, Qt::TextElideMode(m_lineBreakMode - 1), titleRect.width());
+        if (m_buttonCell) {
+            QColor unused;
+            m_buttonCell->titleToDraw(isEnabled(), &text, &unused);
         }
-        painter.drawText(titleRect, int(Qt::AlignLeft | Qt::AlignVCenter), text);
+        if (m_lineBreakMode != 0) {
+            text =
+                painter.fontMetrics().elidedText(text, Qt::TextElideMode(m_lineBreakMode - 1), int(titleRect.width()));
+        }
+        painter.drawText(titleRect, int(titleAlignment), text);
     }
 }
 
@@ -464,7 +497,10 @@ void VQX3DropDownButton::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-VQX3RoundedButton::VQX3RoundedButton(QWidget* parent) : VQX3HoverButton(parent) { m_borderColor = m_normalBorderColor; }
+VQX3RoundedButton::VQX3RoundedButton(QWidget* parent)
+    : VQX3HoverButton(std::make_shared<VQX3RoundedButtonCell>(), parent) {
+    m_borderColor = m_normalBorderColor;
+}
 
 void VQX3RoundedButton::setNormalBorderColor(const QColor& color) {
     m_normalBorderColor = color;

@@ -13,6 +13,7 @@ class VQX3ImageView;
 class VQX3TextLabel;
 class VQX3TooltipHandler;
 class VQX3MenuFlowControlerDelegate;
+class VQX3ButtonCell;
 
 // The program's standard push button: image, title colour and background per state
 // (normal, hover, disabled, disabled while hovered), a delayed custom tooltip and an
@@ -27,7 +28,11 @@ public:
     using Callback = std::function<void()>;
 
     explicit VQX3HoverButton(QWidget* parent = nullptr);
+    // The cell decides the title drawn (a text-colour cell keeps a disabled button's
+    // own title and colours) and may place image and title itself.
+    explicit VQX3HoverButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWidget* parent = nullptr);
     ~VQX3HoverButton() override;
+    std::shared_ptr<VQX3ButtonCell> buttonCell() const { return m_buttonCell; }
 
     bool hover() const { return m_hover; }
     void setHover(bool hover) { m_hover = hover; }
@@ -147,6 +152,7 @@ private:
     QColor m_shownTitleColor;
     bool m_shownUnderline = false;
     QColor m_layerBackgroundColor;
+    std::shared_ptr<VQX3ButtonCell> m_buttonCell;
 
 protected:
     void setLayerBackgroundColor(const QColor& color);

@@ -29,16 +29,7 @@ QString VQX3LinkLabel::richTextForAttributedString(const VQX3AttributedString& v
     if (value.isEmpty()) {
         return QString();
     }
-    VQX3AttributedString shown = value;
-    for (const VQX3AttributedString::Run& run : value.runs()) {
-        if (run.attributes.isAnchor() &&
-            !VQX3NSAttributedStringExtension::isAllowedLinkScheme(QUrl(run.attributes.anchorHref()))) {
-            QTextCharFormat plain = run.attributes;
-            plain.setAnchor(false);
-            plain.clearProperty(QTextFormat::AnchorHref);
-            shown.setAttributes(plain, run.location, run.length);
-        }
-    }
+    const VQX3AttributedString shown = VQX3NSAttributedStringExtension::withAllowedLinksOnly(value);
     QTextDocument document;
     document.setDefaultFont(font);
     document.setDocumentMargin(0);
@@ -46,13 +37,14 @@ QString VQX3LinkLabel::richTextForAttributedString(const VQX3AttributedString& v
     return document.toHtml();
 }
 
-void VQX3LinkLabel::openLink(const QString& link) {
-    const QUrl url(link);
+void VQX3LinkLabel::openLink(const QString& link) { openAllowedLink(QUrl(link), m_opener); }
+
+void VQX3LinkLabel::openAllowedLink(const QUrl& url, const std::function<void(const QUrl&)>& opener) {
     if (!VQX3NSAttributedStringExtension::isAllowedLinkScheme(url)) {
         return;
     }
-    if (m_opener) {
-        m_opener(url);
+    if (opener) {
+        opener(url);
     } else {
         QDesktopServices::openUrl(url);
     }

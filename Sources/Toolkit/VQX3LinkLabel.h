@@ -26,6 +26,9 @@ public:
     static QString richTextForAttributedString(const VQX3AttributedString& value, const QFont& font);
     // Opens a clicked link; the desktop's handler unless replaced (tests).
     void setLinkOpener(std::function<void(const QUrl&)> opener) { m_opener = std::move(opener); }
+    // Opens a link of an allowed scheme with the opener, or the desktop's handler
+    // without one; any other link is ignored.
+    static void openAllowedLink(const QUrl& url, const std::function<void(const QUrl&)>& opener);
 
 private:
     void openLink(const QString& link);

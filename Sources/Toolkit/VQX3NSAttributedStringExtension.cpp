@@ -29,6 +29,19 @@ bool isAllowedLinkScheme(const QUrl& url) {
     return url.isValid() && allowedLinkSchemes().contains(url.scheme(), Qt::CaseInsensitive);
 }
 
+VQX3AttributedString withAllowedLinksOnly(const VQX3AttributedString& value) {
+    VQX3AttributedString shown = value;
+    for (const VQX3AttributedString::Run& run : value.runs()) {
+        if (run.attributes.isAnchor() && !isAllowedLinkScheme(QUrl(run.attributes.anchorHref()))) {
+            QTextCharFormat plain = run.attributes;
+            plain.setAnchor(false);
+            plain.clearProperty(QTextFormat::AnchorHref);
+            shown.setAttributes(plain, run.location, run.length);
+        }
+    }
+    return shown;
+}
+
 std::optional<QUrl> urlFromText(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {

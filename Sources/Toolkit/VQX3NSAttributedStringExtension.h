@@ -28,6 +28,8 @@ QColor standardBlueColor();
 // The schemes a link may lead to when clicked; any other link is shown as plain text.
 const QStringList& allowedLinkSchemes();
 bool isAllowedLinkScheme(const QUrl& url);
+// The text with every link of a scheme that may not be opened turned into plain text.
+VQX3AttributedString withAllowedLinksOnly(const VQX3AttributedString& value);
 // The text parses, strictly, as an absolute URL (with a scheme).
 std::optional<QUrl> urlFromText(const QString& text);
 // The link that the whole text forms as the link detector sees it (a bare host gains

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWidgetAction>
@@ -173,7 +174,20 @@ void VQX3StatefulIconMenuItemView::handleMouseUp() {
     QMenu* menu = nullptr;
     QWidgetAction* item = enclosingMenuItem(&menu);
     if (item) {
+        // A menu hides itself whenever one of its widget actions fires; here the
+        // delegate decides that, so the menu's own handler is held off meanwhile and
+        // the menu's triggered report is sent in its place.
+        const bool heldOff = QObject::disconnect(item, SIGNAL(triggered()), menu, SLOT(_q_actionTriggered()));
+        QPointer<QMenu> guard(menu);
+        QPointer<QWidgetAction> itemGuard(item);
         item->trigger();
+        if (heldOff && guard && itemGuard) {
+            emit guard->triggered(itemGuard);
+            QObject::connect(itemGuard, SIGNAL(triggered()), guard, SLOT(_q_actionTriggered()));
+        }
+        if (!guard || !itemGuard) {
+            return; // the action took the menu or the item away
+        }
     }
     if (auto delegate = m_delegate.lock(); delegate && item && !delegate->shouldCloseMenuOnMenuItemClick(item)) {
         return;

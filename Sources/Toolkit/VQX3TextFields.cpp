@@ -1,16 +1,24 @@
 #include "VQX3TextFields.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3FontExtension.h"
+#include "VQX3NSAttributedStringExtension.h"
 #include "VQX3ToolkitImages.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMetaEnum>
 #include <QPainter>
 #include <QPushButton>
+
+#include <cmath>
+#include <limits>
 
 // MARK: - Tooltip field
 
@@ -53,7 +61,9 @@ void VQX3TextField::keyPressEvent(QKeyEvent* event) {
 
 // MARK: - Hover field
 
-VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText); // a field's text, never markup
+}
 
 void VQX3HoverTextField::setNormalTextColor(const QColor& color) {
     m_normalTextColor = color;
@@ -114,7 +124,141 @@ void VQX3HoverTextField::paintEvent(QPaintEvent* event) {
     painter.drawText(contentsRect(), int(alignment()), text());
 }
 
+// MARK: - Hyperlink field
+
+VQX3HyperlinkTextField::VQX3HyperlinkTextField(QWidget* parent) : VQX3LinkLabel(parent) {}
+
+void VQX3HyperlinkTextField::setHyperlinkedStringValue(const QString& text) {
+    if (!m_hasHyperlinkFont) {
+        QFont font = QApplication::font();
+        font.setPixelSize(
+            qMax(1, qRound(VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize")))));
+        setHyperlinkFont(font);
+        // Both needed for a clickable link.
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    }
+    QString address;
+    address.reserve(text.size());
+    for (const QChar character : text) {
+        if (!character.isSpace()) {
+            address.append(character);
+        }
+    }
+    const std::optional<QUrl> url = VQX3NSAttributedStringExtension::urlFromText(address);
+    if (!url) {
+        VQX3Log::error(QStringLiteral("[%@] can't create URL from string '%@'"), ClassName, address);
+        return;
+    }
+    m_stringValue = address;
+    const auto link = VQX3NSAttributedStringExtension::hyperlinkWithString(address, *url, m_hyperlinkFont);
+    setFont(m_hyperlinkFont);
+    setAttributedStringValue(link ? *link : VQX3AttributedString());
+}
+
+void VQX3HyperlinkTextField::setEnabled(bool enabled) {
+    // Stays enabled and selectable so that the link can still be clicked.
+    m_editable = enabled;
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+}
+
+// MARK: - Login label
+
+VQX3LoginLabelTextField::VQX3LoginLabelTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+}
+
+void VQX3LoginLabelTextField::setWidthLimit(double limit) {
+    m_widthLimit = limit;
+    invalidateWordWrappedContentSizeIfNeeded();
+}
+
+QSize VQX3LoginLabelTextField::intrinsicContentSize() const {
+    const QFontMetricsF metrics(font());
+    float width = float(metrics.horizontalAdvance(text()));
+    if (m_widthLimit > 0 && width > m_widthLimit) {
+        width = float(m_widthLimit);
+    }
+    if (!wordWrap() || height() <= 1) {
+        return QLabel::sizeHint();
+    }
+    const QRectF cell =
+        metrics.boundingRect(QRectF(0, 0, width, std::numeric_limits<float>::max()), Qt::TextWordWrap, text());
+    const double cellWidth = std::ceil(cell.width());
+    const double chosen = std::ceil(width);
+    const double answer = cellWidth < chosen ? chosen + 20 : cellWidth;
+    const QMargins margins = contentsMargins();
+    return QSize(int(answer) + margins.left() + margins.right(),
+                 int(std::ceil(cell.height())) + margins.top() + margins.bottom());
+}
+
+void VQX3LoginLabelTextField::invalidateWordWrappedContentSizeIfNeeded() {
+    const QSize current = intrinsicContentSize();
+    if (current != m_previousIntrinsicContentSize) {
+        updateGeometry();
+    }
+    m_previousIntrinsicContentSize = current;
+}
+
+void VQX3LoginLabelTextField::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    invalidateWordWrappedContentSizeIfNeeded();
+}
+
+// MARK: - Wrapping field
+
+VQX3WrappingTextField::VQX3WrappingTextField(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(2);
+    connect(this, &QTextEdit::textChanged, this, [this] { updateGeometry(); });
+}
+
+void VQX3WrappingTextField::setStringValue(const QString& text) {
+    setPlainText(text);
+    updateGeometry();
+}
+
+QSize VQX3WrappingTextField::intrinsicContentSize() const {
+    QTextDocument* text = document();
+    if (viewport()->width() > 0) {
+        text->setTextWidth(viewport()->width());
+    }
+    const double height = text->documentLayout()->documentSize().height();
+    return QSize(width(), int(std::ceil(height)) + 2 * frameWidth());
+}
+
+void VQX3WrappingTextField::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    if (m_shouldSelectTextOnFocus) {
+        // On the next turn, after the caret has been placed.
+        dispatchMain(this, [this] { selectAll(); });
+    }
+}
+
+void VQX3WrappingTextField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit returnPressed();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void VQX3WrappingTextField::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    updateGeometry();
+}
+
 // MARK: - Clickable text, formatter
+
+ClickableTextField::ClickableTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 void ClickableTextField::mousePressEvent(QMouseEvent* event) {
     event->accept();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "VQX3LinkLabel.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QValidator>
 
@@ -68,11 +71,89 @@ private:
     std::weak_ptr<VQX3HoverTextFieldDelegate> m_delegate;
 };
 
+// Shows its text as one link. White space and line breaks are dropped from the text
+// first; a text that is no absolute URL leaves the field as it was. Disabling only
+// stops editing, so the link stays clickable.
+class VQX3HyperlinkTextField : public VQX3LinkLabel {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3HyperlinkTextField");
+    explicit VQX3HyperlinkTextField(QWidget* parent = nullptr);
+
+    QFont hyperlinkFont() const { return m_hyperlinkFont; }
+    void setHyperlinkFont(const QFont& font) {
+        m_hyperlinkFont = font;
+        m_hasHyperlinkFont = true;
+    }
+    QString stringValue() const { return m_stringValue; }
+    void setStringValue(const QString& text) { setHyperlinkedStringValue(text); }
+    void setHyperlinkedStringValue(const QString& text);
+    void redrawHyperlink() { setHyperlinkedStringValue(m_stringValue); }
+    bool isEditable() const { return m_editable; }
+    void setEnabled(bool enabled);
+
+private:
+    QFont m_hyperlinkFont;
+    bool m_hasHyperlinkFont = false;
+    QString m_stringValue;
+    bool m_editable = false;
+};
+
+// A label that wraps within a width limit: its preferred width is its one-line width
+// up to the limit, its height that of the text wrapped at that width.
+class VQX3LoginLabelTextField : public QLabel {
+    Q_OBJECT
+public:
+    explicit VQX3LoginLabelTextField(const QString& text = QString(), QWidget* parent = nullptr);
+    // The constant of the width constraint; 0 for none.
+    double widthLimit() const { return m_widthLimit; }
+    void setWidthLimit(double limit);
+    QSize intrinsicContentSize() const;
+    QSize sizeHint() const override { return intrinsicContentSize(); }
+    QSize minimumSizeHint() const override { return intrinsicContentSize(); }
+    // Invalidates the preferred size only when it really changed (no layout loop).
+    void invalidateWordWrappedContentSizeIfNeeded();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double m_widthLimit = 0;
+    QSize m_previousIntrinsicContentSize;
+};
+
+// An editable text that wraps at its width and grows and shrinks with its text; it
+// can select all of it when it takes the focus. Return ends the edit (no new line).
+class VQX3WrappingTextField : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit VQX3WrappingTextField(QWidget* parent = nullptr);
+    bool shouldSelectTextOnFocus() const { return m_shouldSelectTextOnFocus; }
+    void setShouldSelectTextOnFocus(bool select) { m_shouldSelectTextOnFocus = select; }
+    QString stringValue() const { return toPlainText(); }
+    void setStringValue(const QString& text);
+    QSize intrinsicContentSize() const;
+    QSize sizeHint() const override { return intrinsicContentSize(); }
+    QSize minimumSizeHint() const override { return QSize(0, intrinsicContentSize().height()); }
+
+signals:
+    void returnPressed();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool m_shouldSelectTextOnFocus = false;
+};
+
 // A text that acts as a button: a press while enabled runs its action; it never edits.
 class ClickableTextField : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    // The text is shown as text, never read as markup.
+    explicit ClickableTextField(const QString& text = QString(), QWidget* parent = nullptr);
     void setAction(std::function<void(ClickableTextField*)> action) { m_action = std::move(action); }
 
 protected:

@@ -1,5 +1,7 @@
 // The toolkit gallery: shows the toolkit's views on one page, themed from the shipped
-// tables. With a file argument it writes a PNG of the page and quits.
+// tables. With a file argument it writes a PNG of each page and quits.
+
+#include "GalleryPages.h"
 
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -51,7 +53,9 @@ QLabel* caption(const QString& text) {
     return label;
 }
 
-QWidget* tile(const QString& title, QWidget* content, QSize size = QSize(200, 110)) {
+} // namespace
+
+QWidget* tile(const QString& title, QWidget* content, QSize size) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -61,6 +65,19 @@ QWidget* tile(const QString& title, QWidget* content, QSize size = QSize(200, 11
     return box;
 }
 
+QWidget* galleryPage(const QString& objectName) {
+    auto* page = new QWidget;
+    page->setObjectName(objectName);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
+    palette.setColor(QPalette::WindowText, colorForKeyPath("VQX3NavyBlack"));
+    page->setPalette(palette);
+    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    return page;
+}
+
+namespace {
 QImage avatar() {
     QImage image(160, 100, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -76,14 +93,7 @@ QImage avatar() {
 }
 
 QWidget* buildPage() {
-    auto* page = new QWidget;
-    page->setObjectName("VQX3GalleryPage");
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
-    palette.setColor(QPalette::WindowText, colorForKeyPath("VQX3NavyBlack"));
-    page->setPalette(palette);
-    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    QWidget* page = galleryPage("VQX3GalleryPage");
     auto* grid = new QGridLayout(page);
 
     auto* line = new VQX3LineView;
@@ -187,13 +197,7 @@ QWidget* buildPage() {
 }
 // The controls on a second page: buttons, switches, fields, combo box, menus, popover frames.
 QWidget* addControlsPage() {
-    auto* page = new QWidget;
-    page->setObjectName("VQX3GalleryControlsPage");
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, colorForKeyPath("VQX3DefaultBackgroundColor"));
-    page->setPalette(palette);
-    page->setFont(VQX3FontExtension::fontForKeys("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    QWidget* page = galleryPage("VQX3GalleryControlsPage");
     auto* grid = new QGridLayout(page);
 
     auto hoverButton = [](const QString& title) {
@@ -213,8 +217,22 @@ QWidget* addControlsPage() {
     auto* hovered = hoverButton("Call");
     hovered->handleMouseEntered();
     grid->addWidget(tile("VQX3HoverButton hover", hovered, QSize(160, 32)), 0, 1);
-    auto* disabled = hoverButton("Call");
-    disabled->setEnabled(false);
+    // Disabled: the overlays draw the disabled image and title at full strength, one
+    // button with an image only, one with a title only.
+    auto* disabledImage = hoverButton(QString());
+    disabledImage->setEnabled(false);
+    disabledImage->setFixedSize(40, 32);
+    auto* disabledTitle = hoverButton("Call");
+    disabledTitle->setNormalImage(QImage());
+    disabledTitle->setDisabledImage(QImage());
+    disabledTitle->setEnabled(false);
+    disabledTitle->setFixedSize(112, 32);
+    auto* disabled = new QWidget;
+    auto* disabledRow = new QHBoxLayout(disabled);
+    disabledRow->setContentsMargins(0, 0, 0, 0);
+    disabledRow->setSpacing(8);
+    disabledRow->addWidget(disabledImage);
+    disabledRow->addWidget(disabledTitle);
     grid->addWidget(tile("VQX3HoverButton disabled", disabled, QSize(160, 32)), 0, 2);
     auto* toggle = new VQX3ToggleButton;
     toggle->setNormalImage(VQX3ToolkitImages::imageNamed("features-manager-disclosure-closed-h"));
@@ -478,14 +496,18 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         QApplication::processEvents();
         bool saved = page->grab().save(QString::fromLocal8Bit(argv[1]), "png");
-        QWidget* controls = addControlsPage();
-        controls->resize(980, 900);
-        controls->show();
-        QApplication::processEvents();
-        QString controlsFile = QString::fromLocal8Bit(argv[1]);
-        controlsFile.insert(controlsFile.endsWith(".png") ? controlsFile.size() - 4 : controlsFile.size(), "-controls");
-        saved = controls->grab().save(controlsFile, "png") && saved;
-        delete controls;
+        // Each further page goes to the file name with its suffix before ".png".
+        auto savePage = [&](QWidget* extra, QSize size, const QString& suffix) {
+            extra->resize(size);
+            extra->show();
+            QApplication::processEvents();
+            QString file = QString::fromLocal8Bit(argv[1]);
+            file.insert(file.endsWith(".png") ? file.size() - 4 : file.size(), suffix);
+            saved = extra->grab().save(file, "png") && saved;
+            delete extra;
+        };
+        savePage(addControlsPage(), QSize(980, 900), "-controls");
+        savePage(addTextPage(), QSize(980, 760), "-text");
         delete page;
         return saved ? 0 : 1;
     }

@@ -1,3 +1,4 @@
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3EditableComboBox.h"
 #include "Sources/Toolkit/VQX3GridView.h"
@@ -8,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -168,4 +170,30 @@ TEST(GridView, RowInsertionChainsNeighbours) {
     EXPECT_EQ(row.cellContainerViewAtIndex(0)->nextCellView(), row.cellContainerViewAtIndex(1));
     EXPECT_EQ(row.viewAtIndex(1), last);
     EXPECT_EQ(row.viewAtIndex(2), nullptr);
+}
+
+TEST(ComboBoxRows, PlainStringRowsStartTheirText30PointsIn) {
+    VQX3CustomComboBoxMenu menu;
+    menu.resize(200, 100);
+    const QImage normal(8, 8, QImage::Format_ARGB32), hover(9, 9, QImage::Format_ARGB32);
+    menu.setNormalMenuItemImage(normal);
+    menu.setHoverMenuItemImage(hover);
+    menu.setStringArray(std::make_shared<QStringList>(QStringList{"room1@example.com", "room2@example.com"}));
+    menu.reloadData();
+    auto* row = qobject_cast<VQX3CustomComboBoxInputTextTableViewCell*>(menu.rowView(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->shouldHideIndicator());
+    EXPECT_EQ(row->selectionIndicator()->image(), normal);
+    row->handleMouseEntered();
+    EXPECT_EQ(row->selectionIndicator()->image(), hover);
+    row->resize(200, 24);
+    row->layout()->activate();
+    EXPECT_EQ(row->titleTextField()->geometry().left(), 30); // margin 20, no indicator, gap 10
+    EXPECT_EQ(row->selectionIndicator()->width(), 0);
+    row->setShouldHideIndicator(false);
+    row->layout()->activate();
+    EXPECT_EQ(row->selectionIndicator()->geometry().left(), 10);
+    EXPECT_EQ(row->selectionIndicator()->width(), 20);
+    EXPECT_EQ(row->titleTextField()->geometry().left(), 40);
+    EXPECT_EQ(row->titleTextField()->text(), "room1@example.com");
 }

@@ -214,6 +214,7 @@ TEST_F(ControlsFixture, TextFieldsTooltipsTypingAndLimits) {
     EXPECT_TRUE(VQX3MaxLengthFormatter().isPartialStringValid(QString(10000, 'x')));
 
     auto* hover = new VQX3HoverTextField("Forgot password?", &window);
+    EXPECT_EQ(hover->textFormat(), Qt::PlainText);
     auto count = std::make_shared<HoverCount>();
     hover->setHoverDelegate(count);
     hover->handleMouseEntered();

@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using TestSupport::LogCapture;
+using TestSupport::processEvents;
 using TestSupport::runUntil;
 using VQX3ColorExtension::colorForKeyPath;
 
@@ -140,6 +142,44 @@ TEST_F(ControlsFixture, StatefulIconMenuItemSizesHoversAndClicks) {
     EXPECT_EQ(triggered, 2);
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(item->hover());
+}
+
+TEST_F(ControlsFixture, StatefulIconMenuItemKeepsARealMenuOpenWhenAsked) {
+    auto keepOpen = std::make_shared<KeepOpen>();
+    QMenu menu;
+    menu.addAction("Settings");
+    auto* action = new QWidgetAction(&menu);
+    auto* item = new VQX3StatefulIconMenuItemView("Revert automatically", QImage(), QImage(), keepOpen);
+    action->setDefaultWidget(item);
+    menu.addAction(action);
+    int triggered = 0, menuTriggered = 0;
+    QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+    QObject::connect(&menu, &QMenu::triggered, [&] { ++menuTriggered; });
+    menu.popup(global(&window, QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(item->isVisible());
+
+    // Pressed and released on the item: the action runs and the menu stays up.
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    processEvents();
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(menuTriggered, 1);
+    EXPECT_TRUE(menu.isVisible());
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    processEvents();
+    EXPECT_EQ(triggered, 2);
+    EXPECT_TRUE(menu.isVisible());
+    // A release outside the item is no click.
+    QTest::mousePress(item, Qt::LeftButton, {}, item->rect().center());
+    QTest::mouseRelease(item, Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_EQ(triggered, 2);
+
+    // Asked to close: the menu goes after the action.
+    item->setDelegate({});
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    processEvents();
+    EXPECT_EQ(triggered, 3);
+    EXPECT_FALSE(menu.isVisible());
 }
 
 TEST_F(ControlsFixture, MenuTableCellHoverActiveAndTooltip) {
@@ -291,10 +331,32 @@ TEST_F(ControlsFixture, HoverViewActionsRefreshAndReparent) {
     EXPECT_EQ(view->trackingAreaOptions(), 577u);
     view->handleMouseEntered();
     EXPECT_TRUE(view->hover());
+    // The pointer rests away from the new window, so showing there enters nothing.
     QWidget other;
+    other.setGeometry(450, 350, 120, 120);
+    QCursor::setPos(300, 250);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     view->setParent(&other);
+    view->show();
+    // Moving to another window ends the hover quietly, and the later leave is not
+    // reported either.
     EXPECT_FALSE(view->hover());
     EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_EQ(ends, 0);
+    // In the new window the pointer is tracked as before.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(view->hover());
+    EXPECT_EQ(begins, 2);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(view->hover());
+    EXPECT_EQ(ends, 1);
+    view->setParent(nullptr);
+    delete view;
 }
 
 TEST_F(ControlsFixture, RoundedButtonShowsItsBorderAtOnce) {

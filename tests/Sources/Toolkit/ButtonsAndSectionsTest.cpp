@@ -1,0 +1,280 @@
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomButton.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3LinkLabel.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
+
+#include "ControlsFixture.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using TestSupport::processEvents;
+using VQX3ColorExtension::colorForKeyPath;
+
+namespace {
+bool near(QColor a, QColor b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+} // namespace
+
+TEST_F(ControlsFixture, CustomButtonDrawsItsTypeIdleAndPressed) {
+    auto* button = new VQX3CustomButton("Sign In", &window);
+    button->setGeometry(10, 10, 120, 30);
+    button->show();
+    const QColor fill = colorForKeyPath("VQX3DefaultButtonColor");
+    const QColor rim = VQX3ColorExtension::darkenColorByValue(fill, 0.12f);
+    const QColor light = VQX3ColorExtension::lightenColorByValue(fill, 0.12f);
+
+    QImage idle = button->grab().toImage();
+    EXPECT_EQ(button->cell()->backgroundColor(), fill);
+    EXPECT_TRUE(near(idle.pixelColor(60, 0), rim));     // the 1-point rim
+    EXPECT_TRUE(near(idle.pixelColor(4, 2), light, 8)); // top of the gradient
+    EXPECT_TRUE(near(idle.pixelColor(4, 27), fill, 8)); // bottom of the gradient
+    button->setDown(true);
+    QImage pressed = button->grab().toImage();
+    EXPECT_TRUE(near(pressed.pixelColor(4, 2), rim));
+    EXPECT_TRUE(near(pressed.pixelColor(4, 27), rim));
+    button->setDown(false);
+
+    EXPECT_EQ(button->cell()->getTextColorForButtonType(), colorForKeyPath("VQX3DefaultTitleButtonColor"));
+    EXPECT_EQ(button->cell()->getFontNameAndSizeForButtonType().pixelSize(),
+              qRound(VQX3FontExtension::fontSizeForKeyPath("VQX3DefaultButtonFontSize")));
+    button->setVQX3ButtonType(VQX3CustomButtonCell::Cancel);
+    EXPECT_EQ(button->cell()->vqx3ButtonType(), 1);
+    EXPECT_EQ(button->cell()->getColorForButtonType(), colorForKeyPath("VQX3CancelButtonColor"));
+    EXPECT_EQ(button->cell()->getTextColorForButtonType(), colorForKeyPath("VQX3CancelTitleButtonColor"));
+    EXPECT_EQ(button->cell()->getFontNameAndSizeForButtonType().pixelSize(),
+              qRound(VQX3FontExtension::fontSizeForKeyPath("VQX3DefaultFontSize")));
+    (void)button->grab();
+    EXPECT_EQ(button->cell()->backgroundColor(), colorForKeyPath("VQX3CancelButtonColor"));
+    // A type of no known look draws like the default button.
+    button->setVQX3ButtonType(7);
+    (void)button->grab();
+    EXPECT_EQ(button->cell()->backgroundColor(), fill);
+
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ControlsFixture, CheckboxCellShowsItsImageOnlyWhenChecked) {
+    auto* box = new VQX3CustomCheckboxButton("Remember me", &window);
+    box->setGeometry(10, 10, 160, 20);
+    box->show();
+    const QImage own = swatch(Qt::blue), selection = swatch(Qt::green);
+    box->setImage(own);
+    box->setTristate(true);
+    EXPECT_EQ(box->shownImage(), VQX3CustomCheckboxButtonCell::emptyImage());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 10));
+    ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(box->shownImage(), VQX3CustomCheckboxButtonCell::emptyImage());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, 10));
+    ASSERT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(box->shownImage(), own); // no selection image: its own image
+    EXPECT_EQ(box->grab().toImage().pixelColor(8, 10), QColor(Qt::blue));
+    box->cell()->setSelectionImage(selection);
+    EXPECT_EQ(box->shownImage(), selection);
+    box->setChecked(false);
+    EXPECT_NE(box->grab().toImage().pixelColor(8, 10), QColor(Qt::green));
+    // The keyboard toggles it as well.
+    box->setTristate(false);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(box->shownImage(), selection);
+    EXPECT_EQ(&VQX3CustomCheckboxButtonCell::emptyImage(), &VQX3CustomCheckboxButtonCell::emptyImage());
+}
+
+TEST_F(ControlsFixture, TextColorCellKeepsADisabledTitleInItsOwnColours) {
+    auto cell = std::make_shared<VQX3TextColorButtonCell>();
+    QTextCharFormat white;
+    white.setForeground(QColor(Qt::white));
+    cell->setAttributedTitle(VQX3AttributedString("Next", white));
+    auto* button = new VQX3HoverButton(cell, &window);
+    button->setGeometry(10, 10, 120, 30);
+    button->setNormalTitleColor(Qt::black);
+    button->setHoverTitleColor(Qt::black); // wherever the pointer is
+    button->setDisabledTitleColor(Qt::gray);
+    button->setButtonTitle("Next");
+    button->show();
+    EXPECT_EQ(button->buttonCell(), cell);
+    EXPECT_EQ(button->shownTitleColor(), QColor(Qt::black));
+    button->setEnabled(false);
+    EXPECT_EQ(button->shownTitleColor(), QColor(Qt::white));
+    EXPECT_EQ(button->disabledTextFieldLabel()->textColor(), QColor(Qt::white));
+    button->setEnabled(true);
+    EXPECT_EQ(button->shownTitleColor(), QColor(Qt::black));
+
+    // Without an own title the given one stays.
+    VQX3TextColorButtonCell bare;
+    QString title = "Given";
+    QColor color = Qt::red;
+    bare.titleToDraw(false, &title, &color);
+    EXPECT_EQ(title, "Given");
+    EXPECT_EQ(color, QColor(Qt::red));
+}
+
+TEST_F(ControlsFixture, ContentSectionKeepsItsHeaderFirst) {
+    auto* section = new VQX3ContentTabSectionView(true, &window);
+    section->setGeometry(0, 0, 300, 200);
+    section->show();
+    auto* header = section->headerView();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(section->arrangedSubviews(), QList<QWidget*>{header});
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    section->addContentView(first);
+    section->addContentView(nullptr);
+    section->addContentView(header);
+    EXPECT_EQ(section->arrangedSubviews(), (QList<QWidget*>{header, first}));
+
+    section->setHeaderHidden(true);
+    EXPECT_EQ(section->arrangedSubviews(), QList<QWidget*>{first});
+    section->addContentView(second);
+    section->setHeaderHidden(false);
+    EXPECT_EQ(section->arrangedSubviews(), (QList<QWidget*>{header, first, second}));
+    section->setContentViewSpacing(6);
+    EXPECT_EQ(section->contentViewSpacing(), 6);
+
+    section->removeContentView(header);
+    section->removeAllContentViews();
+    EXPECT_EQ(section->arrangedSubviews(), QList<QWidget*>{header});
+    EXPECT_EQ(first->parentWidget(), section); // still owned, can come back
+    section->addContentView(first);
+    EXPECT_EQ(section->arrangedSubviews(), (QList<QWidget*>{header, first}));
+    processEvents();
+    EXPECT_EQ(header->geometry().top(), 0);
+    EXPECT_EQ(first->geometry().top(), header->geometry().bottom() + 1 + 6);
+
+    VQX3ContentTabSectionView bare(false);
+    bare.setHeaderHidden(false);
+    bare.setHeaderHidden(true);
+    EXPECT_EQ(bare.headerView(), nullptr);
+    EXPECT_TRUE(bare.arrangedSubviews().isEmpty());
+}
+
+TEST_F(ControlsFixture, SectionHeaderAndTitleViewLooks) {
+    VQX3ContentTabSectionHeaderView header;
+    EXPECT_EQ(header.title(), "");
+    header.setTitle(QString());
+    EXPECT_EQ(header.title(), "");
+    header.setImage(QImage());
+    EXPECT_TRUE(header.image().isNull());
+    header.setTitle("<b>Meetings</b>");
+    EXPECT_EQ(header.titleLabel()->attributedStringValue().string(), "<b>Meetings</b>"); // text, not markup
+    EXPECT_EQ(header.palette().color(QPalette::Window), colorForKeyPath("VQX3MidGray"));
+    EXPECT_EQ(header.titleLabel()->palette().color(QPalette::WindowText), colorForKeyPath("VQX3White"));
+    EXPECT_EQ(header.titleLabel()->textInteractionFlags(), Qt::NoTextInteraction);
+
+    auto* titleView = new VQX3TitleView(&window);
+    titleView->setGeometry(10, 10, 300, 80);
+    titleView->setTitle("Join a meeting");
+    titleView->show();
+    processEvents();
+    QWidget* container = titleView->bubbleView()->containerView();
+    const QRect label = titleView->titleLabel()->geometry();
+    EXPECT_EQ(label.top(), VQX3TitleView::TitleVerticalPadding);
+    EXPECT_EQ(container->height() - label.bottom() - 1, VQX3TitleView::TitleVerticalPadding);
+    EXPECT_NEAR(label.center().x(), container->rect().center().x(), 1);
+    EXPECT_EQ(titleView->bubbleView()->geometry(), titleView->rect());
+}
+
+namespace {
+struct Presses : VQX3MouseClickHandlerViewDelegate {
+    std::vector<VQX3MouseClickHandlerView*> views;
+    void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView* view) override { views.push_back(view); }
+};
+} // namespace
+
+TEST_F(ControlsFixture, RowViewsShowTheirTextsOrUnknown) {
+    auto presses = std::make_shared<Presses>();
+    auto* row = VQX3LabelButtonItemView::viewWithTitle("Go to portal", swatch(Qt::red), presses);
+    row->setParent(&window);
+    row->setGeometry(0, 0, 240, 32);
+    row->show();
+    EXPECT_EQ(row->titleLabel()->attributedStringValue().string(), "Go to portal");
+    EXPECT_EQ(row->icon()->image(), swatch(Qt::red));
+    EXPECT_EQ(row->palette().color(QPalette::Window), colorForKeyPath("VQX3OffWhite"));
+    EXPECT_EQ(row->titleLabel()->palette().color(QPalette::WindowText), colorForKeyPath("VQX3NavyBlack"));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, 16));
+    QTest::mouseClick(row->titleLabel(), Qt::LeftButton);
+    EXPECT_EQ(presses->views, (std::vector<VQX3MouseClickHandlerView*>{row, row}));
+
+    std::unique_ptr<VQX3LabelButtonItemView> untitled(VQX3LabelButtonItemView::viewWithTitle(QString(), QImage(), {}));
+    EXPECT_EQ(untitled->titleLabel()->attributedStringValue().string(), "Unknown");
+    std::unique_ptr<VQX3LabelWithValueView> pair(VQX3LabelWithValueView::viewWithTitle("Duration", QString()));
+    EXPECT_EQ(pair->titleLabel()->attributedStringValue().string(), "Duration");
+    EXPECT_EQ(pair->valueLabel()->attributedStringValue().string(), "Unknown");
+    std::unique_ptr<VQX3LabelWithValueView> blank(VQX3LabelWithValueView::viewWithTitle(QString(), "12 min"));
+    EXPECT_EQ(blank->titleLabel()->attributedStringValue().string(), "Unknown");
+    EXPECT_EQ(blank->valueLabel()->attributedStringValue().string(), "12 min");
+}
+
+TEST(ButtonCellTest, CellsPlaceImageAndTitle) {
+    const QRectF frame(0, 0, 80, 50);
+    const QRectF image(30, 17, 16, 16), title(50, 0, 30, 50);
+    struct Case {
+        std::shared_ptr<VQX3ButtonCell> cell;
+        QRectF image, title;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {std::make_shared<VQX3ButtonCell>(), image, title, Qt::AlignLeft | Qt::AlignVCenter},
+        {std::make_shared<VQX3ImageTextButtonCell>(), QRectF(32, 1, 16, 16), QRectF(1, 35, 78, 14),
+         Qt::AlignHCenter | Qt::AlignVCenter},
+        {std::make_shared<VQX3RoundedButtonCell>(), QRectF(), QRectF(50, -1, 30, 50), Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    for (const Case& c : cases) {
+        QRectF shownImage = image, shownTitle = title;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        c.cell->placeImageAndTitle(frame, 14, &shownImage, &shownTitle, &alignment);
+        EXPECT_EQ(shownImage, c.image);
+        EXPECT_EQ(shownTitle, c.title);
+        EXPECT_EQ(alignment, c.alignment);
+    }
+    EXPECT_EQ(VQX3ImageTextButtonCell().contentSize(QSize(16, 16), QSize(40, 14)), QSize(42, 32));
+    EXPECT_EQ(VQX3ImageTextButtonCell().contentSize(QSize(), QSize(40, 14)), QSize(42, 16));
+    EXPECT_FALSE(VQX3ButtonCell().contentSize(QSize(16, 16), QSize(40, 14)).isValid());
+}
+
+TEST_F(ControlsFixture, ImageTextCellPutsTheImageOnTopAndRoundedButtonsShowNone) {
+    auto* stacked = new VQX3HoverButton(std::make_shared<VQX3ImageTextButtonCell>(), &window);
+    stacked->setNormalImage(swatch(Qt::red));
+    stacked->setNormalTitleColor(Qt::black);
+    stacked->setButtonTitle("Video");
+    stacked->setGeometry(10, 10, 60, 40);
+    stacked->show();
+    const QImage drawn = stacked->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(30, 9), QColor(Qt::red)); // the image from y = 1 down
+    EXPECT_NE(drawn.pixelColor(30, 30), QColor(Qt::red));
+    const QFontMetrics metrics(stacked->font());
+    EXPECT_EQ(stacked->sizeHint().height() - VQX3HoverButton().sizeHint().height(),
+              16 + metrics.height() + 2); // image over title, 1 point around
+
+    auto* rounded = new VQX3RoundedButton(&window);
+    rounded->setNormalImage(swatch(Qt::red));
+    rounded->setButtonTitle("Join");
+    rounded->setGeometry(10, 60, 80, 30);
+    rounded->show();
+    const QImage roundedDrawn = rounded->grab().toImage();
+    for (int x = 0; x < roundedDrawn.width(); ++x) {
+        ASSERT_NE(roundedDrawn.pixelColor(x, 15), QColor(Qt::red)) << x;
+    }
+}
