@@ -4,6 +4,8 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/VQX3CrashReporter.h"
 
 // Follows the SDK user's registration for the connection manager.
 class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate {
@@ -39,6 +41,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     }
     m_user = user;
     m_username = username;
+    m_sharedControlManager = std::make_shared<VQX3SharedControlManager>();
     m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
     m_user->setRegistrationDelegate(m_observer);
     return true;
@@ -61,6 +64,7 @@ void VQX3ConnectionManager::clearConfiguration() {
     }
     m_user.reset();
     m_observer.reset();
+    m_sharedControlManager.reset();
     setConnectionState(Disconnected);
 }
 
@@ -68,7 +72,11 @@ void VQX3ConnectionManager::setConnectionState(int state) {
     if (state == m_state) {
         return;
     }
+    const bool wasConnected = m_state == Connected;
     m_state = state;
     VQX3Log::info("[%@] Connection state changed to %d", ClassName, state);
+    if (auto reporter = VQX3CrashReporter::instance(); reporter && (wasConnected || state == Connected)) {
+        reporter->setUserLogged(state == Connected);
+    }
     NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, state);
 }

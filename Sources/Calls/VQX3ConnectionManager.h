@@ -8,6 +8,7 @@
 class KXUser;
 class VQXLUserData;
 class VQX3ConnectionRegistrationObserver;
+class VQX3SharedControlManager;
 
 inline const QString VQX3ConnectionStateChangeNotification = QStringLiteral("VQX3ConnectionStateChangeNotification");
 inline const QString VQX3LoginStateDidChangeNotification = QStringLiteral("VQX3LoginStateDidChangeNotification");
@@ -32,6 +33,8 @@ public:
     std::shared_ptr<KXUser> user() const { return m_user; }
     QString username() const { return m_username; }
     int connectionState() const { return m_state; }
+    // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
+    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
 
 private:
     friend class VQX3ConnectionRegistrationObserver;
@@ -40,6 +43,7 @@ private:
     std::shared_ptr<KXUser> m_user;
     QString m_username;
     std::shared_ptr<VQX3ConnectionRegistrationObserver> m_observer;
+    std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::function<void(bool)> m_completion;
     int m_state = Disconnected;
 };

@@ -3,7 +3,13 @@
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3DeviceData.h"
@@ -12,6 +18,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -66,6 +73,7 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         "Launch step: termination signal",
         "Launch step: analytics",
         "Launch step: crash reporting",
+        "Crash capture enabled",
         "Launch step: console log",
         "Launch step: library logger",
         "Called method: registerFonts",
@@ -104,6 +112,9 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
 
 TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {
     auto delegate = launch();
+    VQX3ConfigurationStateManager::sharedInstance()->publishTemporaryRazuRuOnlyConfiguration();
+    const QString published = VQX3PublishedConfiguration().persistentFilePath();
+    ASSERT_TRUE(QFile::exists(published));
     TestSupport::LogCapture log;
     int replies = 0;
     delegate->applicationShouldTerminate([&](bool terminate) { replies += terminate ? 1 : 0; });
@@ -116,6 +127,26 @@ TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {
     EXPECT_EQ(countOf(log.lines(), "finishing application termination."), 1);
     EXPECT_FALSE(log.contains("Forcing a terminate"));
     EXPECT_FALSE(delegate->windowManager()->isSplashScreenVisible());
+    EXPECT_FALSE(QFile::exists(published)) << "a temporary published configuration goes at shutdown";
+    EXPECT_TRUE(VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView());
+}
+
+TEST(StartupTest, EmptyDeviceChoicesAreFilledWithTheFirstDeviceOfEachKindAndStoredOnesKept) {
+    {
+        VQX3ConfigFactory factory;
+        auto config = factory.currentConfig();
+        config->setMicrophone(QStringLiteral("Kept Microphone"));
+        ASSERT_TRUE(config->save());
+    }
+    auto delegate = launch();
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    ASSERT_TRUE(devices);
+    ASSERT_FALSE(devices->outputDeviceNames().isEmpty());
+    const auto saved = delegate->configFactory()->savedConfig();
+    EXPECT_EQ(saved->microphone(), QStringLiteral("Kept Microphone"));
+    EXPECT_EQ(saved->ringingDevice(), devices->ringingDeviceNames().first());
+    EXPECT_EQ(saved->speaker(), devices->outputDeviceNames().first());
+    EXPECT_EQ(saved->camera(), devices->cameraDeviceNames().value(0));
 }
 
 TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {
