@@ -1,6 +1,7 @@
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -22,6 +23,7 @@
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -601,6 +603,42 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
 }
 
 void VQX3ClientDelegate::publishLoginNotification() { post(VQXLClientDidLoginNotification); }
+
+void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::function<void()> completionHandler) {
+    logCalled("restartInteractiveConfiguration:completionHandler:");
+    if (m_windowManager) {
+        m_windowManager->showLogoutClearingDataMessage();
+    }
+    std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
+    auto finish = [weak, completionHandler](bool) {
+        if (auto self = weak.lock()) {
+            // The container's client: the one the wipe has just reset.
+            auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+            if (client && client->state() != 0) {
+                VQX3Log::info("[%@] Cannot start configuration, invalid client state: %ld", ClassName,
+                              static_cast<qint64>(client->state()));
+            } else if (client) {
+                if (self->m_windowManager) {
+                    self->m_windowManager->closeLogoutWindow();
+                }
+                client->startInitializationWithUserData(self->m_userData);
+            }
+        }
+        if (completionHandler) {
+            dispatchMain(completionHandler);
+        }
+    };
+    if (auto appDelegate = VQX3AppDelegate::instance()) {
+        appDelegate->wipeApplicationConfigurationWithCompletionHandler(finish);
+    } else {
+        finish(false);
+    }
+}
+
+void VQX3ClientDelegate::startInteractiveConfiguration(VQXLClient& client, int configurationMethod) {
+    VQX3Log::info("[%@] Starting interactive configuration with method %d", ClassName, configurationMethod);
+    client.startInteractiveReconfigurationWithConfigurationMethod(configurationMethod);
+}
 
 void VQX3ClientDelegate::closeWindows() {
     if (!m_windowManager) {

@@ -103,6 +103,11 @@ public:
     void clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager& manager) override;
 
     void publishLoginNotification();
+    // Wipes all data and starts the sign-in from the beginning; the handler runs
+    // afterwards on the main queue in every case.
+    void restartInteractiveConfiguration(VQXLClient& client, std::function<void()> completionHandler = {});
+    // A new interactive configuration of the given method (the client library's numbers).
+    void startInteractiveConfiguration(VQXLClient& client, int configurationMethod);
     // The bundle's "CFBundleVersion".
     static QString currentBundleVersion();
     // Starts the forced configuration check after an application upgrade; NO when

@@ -13,6 +13,7 @@
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3DeviceData.h"
+#include "Sources/Core/VQX3FileManager.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
@@ -267,4 +268,28 @@ TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
     EXPECT_EQ(names, QStringList({VQXLClientDidStartLoginNotification, VQXLClientReceivedNewConfiguration,
                                   VQXLClientDidShutdownNotification}));
     EXPECT_EQ(configurationObject.toMap().value(VQXLClientReceivedNewConfigurationSourceKey).toInt(), 2);
+}
+
+TEST(StartupTest, RestartingTheConfigurationWipesAllDataAndSignsInFromTheBeginning) {
+    auto delegate = launch();
+    int emailRequests = 0;
+    delegate->windowManager()->setLoginStepPresenter(
+        [&](int type, const QVariantMap&, const VQX3WindowManager::LoginStepCompletion&) {
+            emailRequests += type == VQX3ClientDelegate::StepEmailAddress ? 1 : 0;
+        });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return emailRequests == 1; }));
+    ASSERT_TRUE(delegate->configFactory()->currentConfig()->save());
+    const QString configFile = delegate->configFactory()->fileManager()->configurationFilePath();
+    ASSERT_TRUE(QFile::exists(configFile));
+    QStringList wipes;
+    auto will = NotificationCenter::defaultCenter().addObserver(VQX3AppDelegateWillWipeAllDataNotification,
+                                                                [&](const Notification&) { wipes << "will"; });
+    auto did = NotificationCenter::defaultCenter().addObserver(VQX3AppDelegateDidWipeAllDataNotification,
+                                                               [&](const Notification&) { wipes << "did"; });
+    int completions = 0;
+    delegate->clientDelegate()->restartInteractiveConfiguration(*delegate->client(), [&] { ++completions; });
+    EXPECT_EQ(completions, 0) << "the handler runs later, on the main queue";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return completions == 1 && emailRequests == 2; }));
+    EXPECT_EQ(wipes, QStringList({"will", "did"}));
+    EXPECT_FALSE(QFile::exists(configFile)) << "the erase script removed the local preferences";
 }
