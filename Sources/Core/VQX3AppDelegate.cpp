@@ -24,6 +24,7 @@
 #include "Sources/Core/Container/VQX3ControllersAssembly.h"
 #include "Sources/Core/Container/VQX3ManagerAssembly.h"
 #include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/Core/Launch/VQX3Launcher.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/Launch/VQX3SimpleLogger.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -563,6 +564,18 @@ void VQX3AppDelegate::finishApplicationTermination() {
         reply(true);
     }
     VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+}
+
+bool VQX3AppDelegate::launchOnLogin() const { return VQX3Launcher::launchOnLogin(); }
+
+void VQX3AppDelegate::setLaunchOnLogin(bool launch) {
+    VQX3Log::info("[%@] setting launch on login to '%hhd'", ClassName, launch);
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    VQX3Launcher::setLaunchOnLogin(launch, [weak](const QString& message) {
+        if (!weak.expired()) {
+            VQX3Log::debug("[%@] %@", ClassName, message);
+        }
+    });
 }
 
 void VQX3AppDelegate::startEnhancedDeviceInteractions() {

@@ -77,6 +77,10 @@ public:
     bool isTerminateInProgress() const { return m_terminateInProgress; }
     bool isConsoleLoggingEnabled() const { return m_consoleLogging; }
 
+    // Whether the application starts at login, and changing it.
+    bool launchOnLogin() const;
+    void setLaunchOnLogin(bool launch);
+
     void startEnhancedDeviceInteractions();
     void stopEnhancedDeviceInteractions();
 

@@ -293,3 +293,12 @@ TEST(StartupTest, RestartingTheConfigurationWipesAllDataAndSignsInFromTheBeginni
     EXPECT_EQ(wipes, QStringList({"will", "did"}));
     EXPECT_FALSE(QFile::exists(configFile)) << "the erase script removed the local preferences";
 }
+
+TEST(StartupTest, LaunchOnLoginFollowsTheLoginItem) {
+    auto delegate = std::make_shared<VQX3AppDelegate>();
+    EXPECT_FALSE(delegate->launchOnLogin());
+    delegate->setLaunchOnLogin(true);
+    EXPECT_TRUE(delegate->launchOnLogin());
+    delegate->setLaunchOnLogin(false);
+    EXPECT_FALSE(delegate->launchOnLogin());
+}
