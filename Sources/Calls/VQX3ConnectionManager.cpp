@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
 
 // Follows the SDK user's registration for the connection manager.
 class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate {
@@ -29,9 +30,40 @@ private:
     std::weak_ptr<VQX3ConnectionManager> m_owner;
 };
 
-VQX3ConnectionManager::VQX3ConnectionManager() = default;
+// Hands the network monitor's reports to the connection manager that owns both.
+class VQX3ConnectionNetworkObserver : public VQX3NetworkMonitorDelegate {
+public:
+    explicit VQX3ConnectionNetworkObserver(VQX3ConnectionManager& owner) : m_owner(owner) {}
+    void networkDidBecomeAvailable() override { m_owner.networkDidBecomeAvailable(); }
+    void networkDidBecomeUnavailable() override { m_owner.networkDidBecomeUnavailable(); }
+    void networkDidChangeAddress() override { m_owner.networkDidChangeAddress(); }
 
-VQX3ConnectionManager::~VQX3ConnectionManager() = default;
+private:
+    VQX3ConnectionManager& m_owner;
+};
+
+VQX3ConnectionManager::VQX3ConnectionManager()
+    : m_networkObserver(std::make_shared<VQX3ConnectionNetworkObserver>(*this)),
+      m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
+
+VQX3ConnectionManager::~VQX3ConnectionManager() {
+    m_networkMonitor.reset();
+    m_networkObserver.reset();
+}
+
+void VQX3ConnectionManager::networkDidBecomeAvailable() {
+    VQX3ErrorCenter::sharedInstance().removeNotification(NetworkUnavailableErrorType);
+    NotificationCenter::defaultCenter().post(VQX3NetworkDidBecomeAvailableNotification);
+}
+
+void VQX3ConnectionManager::networkDidBecomeUnavailable() {
+    VQX3ErrorCenter::sharedInstance().addNotification(NetworkUnavailableErrorType);
+    NotificationCenter::defaultCenter().post(VQX3NetworkDidBecomeUnavailableNotification);
+}
+
+void VQX3ConnectionManager::networkDidChangeAddress() {
+    NotificationCenter::defaultCenter().post(VQX3NetworkDidChangeAddressNotification);
+}
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                                        const std::shared_ptr<VQXLUserData>&) {
