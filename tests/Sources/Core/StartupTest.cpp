@@ -302,3 +302,13 @@ TEST(StartupTest, LaunchOnLoginFollowsTheLoginItem) {
     delegate->setLaunchOnLogin(false);
     EXPECT_FALSE(delegate->launchOnLogin());
 }
+
+TEST(StartupTest, TheTrayMenusQuitTakesTheProcessDown) {
+    auto delegate = launch();
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(delegate->applicationDockMenu());
+    delegate->applicationDockMenu()->actions().value(0)->trigger();
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains("finishing application termination."); }));
+    EXPECT_TRUE(log.contains("shutting down VQXLClient."));
+}
