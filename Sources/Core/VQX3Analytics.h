@@ -29,7 +29,31 @@ public:
     // "successful" without an error, else "failed_" and the SDK name of its code.
     static QString labelFromError(const Error* error);
 
+    // The place a call was started from (0 dial pad ... 13 dashboard meetings), with
+    // the line mode and the audio kind as custom dimensions.
+    static void reportCallOrigination(qint64 origination);
+    // 1 audio, 0 video.
+    static void reportCallAccepted(qint64 acceptType);
+    static void reportCallIgnored();
+    static void reportCallEndReason(qint64 reason);
+    static void reportCallDidFail(const Error& error);
+    static void reportNumberOfCalls(qint64 count);
+    // Durations in seconds; a negative one is only logged.
+    static void reportCallDuration(double seconds);
+    static void reportRegistrationDuration(double seconds);
+    static void reportTimeSinceLastRegistration(double seconds);
+    // 0 hold, 1 transfer, 2 conference.
+    static void reportMidCallFeature(qint64 feature);
+    static void reportTransferCallResult(const Error* error);
+    static void reportMergeCallResult(const Error* error);
+    static void reportHoldCallResult(const Error* error);
+    static void reportUnholdCallResult(const Error* error);
     static void reportAutoConfigurationResult(const Error* error, bool authenticationRequired);
     // The running time, in seconds.
     static void reportRunningEvent(double seconds);
+
+    // The word of a call origination place; empty outside the list.
+    static QString stringFromCallOrigination(qint64 origination);
+    // The audio kind of a speaker device type; empty for types above 6.
+    static QString audioKindFromDeviceType(int type);
 };

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QList<QVariantMap> queuedHits() {
@@ -60,6 +62,57 @@ TEST(AnalyticsTest, TrackingStartsPausedAndReportsCarryTheirFixedWords) {
     EXPECT_EQ(hits[1].value("label").toString(), QStringLiteral("failed_KXErrorClientIdentityCertificateExpired"));
     EXPECT_EQ(VQX3Analytics::levelFromError(&failure), 0);
     EXPECT_EQ(VQX3Analytics::levelFromError(nullptr), 2);
+}
+
+TEST(AnalyticsTest, CallReportsCarryTheirCategoriesActionsAndLabels) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    const Error busy(KXErrorDomain, 306);
+    struct Row {
+        std::function<void()> report;
+        QString category;
+        QString action;
+        QString label;
+        qint64 value;
+    };
+    const Row rows[] = {
+        {[] { VQX3Analytics::reportCallAccepted(1); }, "call", "accepted", "audio", 0},
+        {[] { VQX3Analytics::reportCallIgnored(); }, "call", "ignored", "", 0},
+        {[] { VQX3Analytics::reportCallEndReason(2); }, "call", "callEnded",
+         "KXCallEndReasonDisconnectedByConferenceModerator", 0},
+        {[] { VQX3Analytics::reportCallEndReason(9); }, "call", "callEnded", "Unknown", 0},
+        {[&] { VQX3Analytics::reportCallDidFail(busy); }, "call", "callFailed", "KXErrorBusy", 0},
+        {[] { VQX3Analytics::reportNumberOfCalls(3); }, "call", "numberOfActiveCalls", "3", 3},
+        {[] { VQX3Analytics::reportCallOrigination(8); }, "call", "originateCall", "visualVoicemail", 0},
+        {[] { VQX3Analytics::reportMidCallFeature(1); }, "feature", "midCallFeature", "transfer", 0},
+        {[] { VQX3Analytics::reportMidCallFeature(5); }, "feature", "midCallFeature", "", 0},
+        {[&] { VQX3Analytics::reportHoldCallResult(&busy); }, "call_feature", "holdCall_result", "failed_KXErrorBusy",
+         0},
+        {[] { VQX3Analytics::reportMergeCallResult(nullptr); }, "call_feature", "mergeCall_result", "successful", 0},
+        {[] { VQX3Analytics::reportCallDuration(1.2345); }, "call", "endCallDuration", "SIP", 1234},
+        {[] { VQX3Analytics::reportTimeSinceLastRegistration(2.5); }, "feature", "timeSinceLastLogin", "SIP", 2500},
+    };
+    for (const Row& row : rows) {
+        row.report();
+    }
+    // A negative duration is only logged.
+    TestSupport::LogCapture log;
+    VQX3Analytics::reportRegistrationDuration(-1.0);
+    EXPECT_TRUE(log.contains("Duration is negative", KXULogLevel::Warn));
+    const auto hits = queuedHits();
+    ASSERT_EQ(hits.size(), static_cast<qsizetype>(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].action.toStdString() + " " + rows[i].label.toStdString());
+        EXPECT_EQ(hits[i].value("category").toString(), rows[i].category);
+        EXPECT_EQ(hits[i].value(hits[i].value("type") == "timing" ? "name" : "action").toString(), rows[i].action);
+        EXPECT_EQ(hits[i].value("label").toString(), rows[i].label);
+        EXPECT_EQ(hits[i].value("value").toLongLong(), rows[i].value);
+    }
+    // The origination carries the line mode and the audio kind.
+    EXPECT_EQ(hits[6].value("dimensions").toMap(),
+              QVariantMap({{"1", QStringLiteral("VOIP")}, {"2", QStringLiteral("defaultAudio")}}));
 }
 
 TEST(AnalyticsTest, TheRunningTimeIsReportedEveryHourUntilStopped) {
