@@ -3,18 +3,40 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserExternalAppInterfaceDelegate.h"
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
-// Follows the SDK user's registration for the connection manager.
-class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate {
+namespace {
+
+// The headset vendor's application: while it is registered with the SDK it drives
+// the headset itself.
+const QString HeadsetVendorAppId = QStringLiteral("Plantronics");
+
+} // namespace
+
+// Follows the SDK user's registration and the other applications registered with
+// the SDK for the connection manager.
+class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate,
+                                           public KXUserExternalAppInterfaceDelegate {
 public:
     explicit VQX3ConnectionRegistrationObserver(std::weak_ptr<VQX3ConnectionManager> owner)
         : m_owner(std::move(owner)) {}
     void userDidRegisterWithAllServers(const User&) override { finish(true); }
     void userDidFailToRegisterWithAllServers(const User&, bool) override { finish(false); }
+    void userDidRegisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        if (auto delegate = VQX3AppDelegate::instance(); delegate && appId == HeadsetVendorAppId) {
+            delegate->stopEnhancedDeviceInteractions();
+        }
+    }
+    void userDidUnregisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        if (auto delegate = VQX3AppDelegate::instance(); delegate && appId == HeadsetVendorAppId) {
+            delegate->startEnhancedDeviceInteractions();
+        }
+    }
 
 private:
     void finish(bool connected) {
@@ -76,6 +98,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_sharedControlManager = std::make_shared<VQX3SharedControlManager>();
     m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
     m_user->setRegistrationDelegate(m_observer);
+    m_user->setExternalAppInterfaceDelegate(m_observer);
     return true;
 }
 
@@ -92,6 +115,7 @@ void VQX3ConnectionManager::connectToServer(bool, std::function<void(bool)> comp
 void VQX3ConnectionManager::clearConfiguration() {
     if (m_user) {
         m_user->setRegistrationDelegate({});
+        m_user->setExternalAppInterfaceDelegate({});
         m_user->stop();
     }
     m_user.reset();

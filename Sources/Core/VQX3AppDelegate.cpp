@@ -38,6 +38,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -215,9 +216,14 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     logStep("media permissions");
     std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
     dispatchAfter(2.0, [weak] {
-        if (!weak.expired()) {
-            VQX3Log::debug("[%@] Media permissions need no request on this platform", ClassName);
+        if (weak.expired()) {
+            return;
         }
+        VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
+            VQX3MediaCaptureAuthorizationHandler::Audio, [](bool) {
+                VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
+                    VQX3MediaCaptureAuthorizationHandler::Video);
+            });
     });
     startEnhancedDeviceInteractions();
     logStep("version check");

@@ -2,6 +2,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -35,4 +36,15 @@ TEST(DevicesTest, TheHeadsetSessionEndsOnceAtCleanUp) {
     controller.cleanUp();
     controller.cleanUp();
     EXPECT_FALSE(controller.isSessionOpen());
+}
+
+TEST(DevicesTest, CapturePermissionIsGrantedLaterOnTheMainQueue) {
+    QList<bool> answers;
+    VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
+        VQX3MediaCaptureAuthorizationHandler::Audio, [&](bool granted) { answers << granted; });
+    VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
+        VQX3MediaCaptureAuthorizationHandler::Video);
+    EXPECT_TRUE(answers.isEmpty());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !answers.isEmpty(); }));
+    EXPECT_EQ(answers, QList<bool>({true}));
 }

@@ -1,4 +1,5 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
@@ -22,7 +23,7 @@ namespace {
 
 // A launched application whose signed-in user has one established call, and the
 // main window that quit alerts are shown over.
-class QuitTest : public ::testing::Test {
+class SignedInAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server = SimulatedCallServer::sharedInstance();
@@ -80,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(QuitTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAgain) {
+TEST_F(SignedInAppTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAgain) {
     QList<bool> replies;
     delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
     auto alert = onlyOpenAlert();
@@ -111,7 +112,7 @@ TEST_F(QuitTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAgain) {
     EXPECT_EQ(replies, QList<bool>({false, true}));
 }
 
-TEST_F(QuitTest, WithSharedControlOnTheQuitAsksNothingAndLeavesTheCalls) {
+TEST_F(SignedInAppTest, WithSharedControlOnTheQuitAsksNothingAndLeavesTheCalls) {
     delegate->configFactory()->currentConfig()->setSharedControlMode(1);
     int yes = 0;
     delegate->applicationShouldTerminate([&](bool terminate) { yes += terminate ? 1 : 0; });
@@ -121,11 +122,19 @@ TEST_F(QuitTest, WithSharedControlOnTheQuitAsksNothingAndLeavesTheCalls) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return yes == 1; }));
 }
 
-TEST_F(QuitTest, WithoutCallsTheQuitAsksNothing) {
+TEST_F(SignedInAppTest, WithoutCallsTheQuitAsksNothing) {
     call->end();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->callSessionManager()->logoutAffectingCallsExist(); }));
     int yes = 0;
     delegate->applicationShouldTerminate([&](bool terminate) { yes += terminate ? 1 : 0; });
     EXPECT_FALSE(onlyOpenAlert());
     ASSERT_TRUE(TestSupport::runUntil([&] { return yes == 1; }));
+}
+
+TEST_F(SignedInAppTest, TheHeadsetVendorsOwnApplicationTakesTheHeadsetWhileItIsRegistered) {
+    ASSERT_TRUE(delegate->enhancedDeviceInteractionController());
+    SimulatedMediaDevices::sharedInstance().setExternalAppRegistered(QStringLiteral("Plantronics"), true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->enhancedDeviceInteractionController(); }));
+    SimulatedMediaDevices::sharedInstance().setExternalAppRegistered(QStringLiteral("Plantronics"), false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->enhancedDeviceInteractionController() != nullptr; }));
 }
