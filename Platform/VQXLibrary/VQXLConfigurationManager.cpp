@@ -107,13 +107,11 @@ void VQXLConfigurationManager::clearGimloConfigurationData() {
 }
 
 QString VQXLConfigurationManager::defaultRazuRuConfigurationDataXml() {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<configuration>\n"
-                          "  <sipConfiguration><sipEnabled>false</sipEnabled></sipConfiguration>\n"
-                          "  <conferenceConfiguration><unifiedPortalEnabled>true</unifiedPortalEnabled>"
-                          "</conferenceConfiguration>\n"
-                          "  <userPreferences><razuRuOnly>true</razuRuOnly></userPreferences>\n"
-                          "</configuration>\n");
+    // In the settings-file form that ConfigurationDataFromData reads.
+    return QStringLiteral("{\"lorimelSettings\": 1, \"sections\": {"
+                          "\"sipConfiguration\": {\"sipEnabled\": false}, "
+                          "\"conferenceConfiguration\": {\"unifiedPortalEnabled\": true}, "
+                          "\"userPreferences\": {\"razuRuOnly\": true}}}");
 }
 
 bool VQXLConfigurationManager::hasStoredConfiguration() const {

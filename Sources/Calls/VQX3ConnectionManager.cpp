@@ -3,15 +3,40 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserExternalAppInterfaceDelegate.h"
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
 
-// Follows the SDK user's registration for the connection manager.
-class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate {
+namespace {
+
+// The headset vendor's application: while it is registered with the SDK it drives
+// the headset itself.
+const QString HeadsetVendorAppId = QStringLiteral("Plantronics");
+
+} // namespace
+
+// Follows the SDK user's registration and the other applications registered with
+// the SDK for the connection manager.
+class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate,
+                                           public KXUserExternalAppInterfaceDelegate {
 public:
     explicit VQX3ConnectionRegistrationObserver(std::weak_ptr<VQX3ConnectionManager> owner)
         : m_owner(std::move(owner)) {}
     void userDidRegisterWithAllServers(const User&) override { finish(true); }
     void userDidFailToRegisterWithAllServers(const User&, bool) override { finish(false); }
+    void userDidRegisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        if (auto delegate = VQX3AppDelegate::instance(); delegate && appId == HeadsetVendorAppId) {
+            delegate->stopEnhancedDeviceInteractions();
+        }
+    }
+    void userDidUnregisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        if (auto delegate = VQX3AppDelegate::instance(); delegate && appId == HeadsetVendorAppId) {
+            delegate->startEnhancedDeviceInteractions();
+        }
+    }
 
 private:
     void finish(bool connected) {
@@ -27,9 +52,40 @@ private:
     std::weak_ptr<VQX3ConnectionManager> m_owner;
 };
 
-VQX3ConnectionManager::VQX3ConnectionManager() = default;
+// Hands the network monitor's reports to the connection manager that owns both.
+class VQX3ConnectionNetworkObserver : public VQX3NetworkMonitorDelegate {
+public:
+    explicit VQX3ConnectionNetworkObserver(VQX3ConnectionManager& owner) : m_owner(owner) {}
+    void networkDidBecomeAvailable() override { m_owner.networkDidBecomeAvailable(); }
+    void networkDidBecomeUnavailable() override { m_owner.networkDidBecomeUnavailable(); }
+    void networkDidChangeAddress() override { m_owner.networkDidChangeAddress(); }
 
-VQX3ConnectionManager::~VQX3ConnectionManager() = default;
+private:
+    VQX3ConnectionManager& m_owner;
+};
+
+VQX3ConnectionManager::VQX3ConnectionManager()
+    : m_networkObserver(std::make_shared<VQX3ConnectionNetworkObserver>(*this)),
+      m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
+
+VQX3ConnectionManager::~VQX3ConnectionManager() {
+    m_networkMonitor.reset();
+    m_networkObserver.reset();
+}
+
+void VQX3ConnectionManager::networkDidBecomeAvailable() {
+    VQX3ErrorCenter::sharedInstance().removeNotification(NetworkUnavailableErrorType);
+    NotificationCenter::defaultCenter().post(VQX3NetworkDidBecomeAvailableNotification);
+}
+
+void VQX3ConnectionManager::networkDidBecomeUnavailable() {
+    VQX3ErrorCenter::sharedInstance().addNotification(NetworkUnavailableErrorType);
+    NotificationCenter::defaultCenter().post(VQX3NetworkDidBecomeUnavailableNotification);
+}
+
+void VQX3ConnectionManager::networkDidChangeAddress() {
+    NotificationCenter::defaultCenter().post(VQX3NetworkDidChangeAddressNotification);
+}
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                                        const std::shared_ptr<VQXLUserData>&) {
@@ -39,8 +95,10 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     }
     m_user = user;
     m_username = username;
+    m_sharedControlManager = std::make_shared<VQX3SharedControlManager>();
     m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
     m_user->setRegistrationDelegate(m_observer);
+    m_user->setExternalAppInterfaceDelegate(m_observer);
     return true;
 }
 
@@ -57,10 +115,12 @@ void VQX3ConnectionManager::connectToServer(bool, std::function<void(bool)> comp
 void VQX3ConnectionManager::clearConfiguration() {
     if (m_user) {
         m_user->setRegistrationDelegate({});
+        m_user->setExternalAppInterfaceDelegate({});
         m_user->stop();
     }
     m_user.reset();
     m_observer.reset();
+    m_sharedControlManager.reset();
     setConnectionState(Disconnected);
 }
 
@@ -68,7 +128,11 @@ void VQX3ConnectionManager::setConnectionState(int state) {
     if (state == m_state) {
         return;
     }
+    const bool wasConnected = m_state == Connected;
     m_state = state;
     VQX3Log::info("[%@] Connection state changed to %d", ClassName, state);
+    if (auto reporter = VQX3CrashReporter::instance(); reporter && (wasConnected || state == Connected)) {
+        reporter->setUserLogged(state == Connected);
+    }
     NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, state);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Core/VQX3NetworkMonitor.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,20 +9,32 @@
 
 class KXUser;
 class VQXLUserData;
+class VQX3ConnectionNetworkObserver;
 class VQX3ConnectionRegistrationObserver;
+class VQX3SharedControlManager;
 
 inline const QString VQX3ConnectionStateChangeNotification = QStringLiteral("VQX3ConnectionStateChangeNotification");
 inline const QString VQX3LoginStateDidChangeNotification = QStringLiteral("VQX3LoginStateDidChangeNotification");
+inline const QString VQX3NetworkDidBecomeAvailableNotification =
+    QStringLiteral("VQX3NetworkDidBecomeAvailableNotification");
+inline const QString VQX3NetworkDidBecomeUnavailableNotification =
+    QStringLiteral("VQX3NetworkDidBecomeUnavailableNotification");
+inline const QString VQX3NetworkDidChangeAddressNotification =
+    QStringLiteral("VQX3NetworkDidChangeAddressNotification");
 
 // Holds the signed-in SDK user and its connection state (1 disconnected,
-// 2 connecting, 3 connected, 4 disconnecting); every change is posted.
-class VQX3ConnectionManager : public std::enable_shared_from_this<VQX3ConnectionManager> {
+// 2 connecting, 3 connected, 4 disconnecting); every change is posted. It watches
+// the machine's internet connection and reports its changes to the application.
+class VQX3ConnectionManager : public VQX3NetworkMonitorDelegate,
+                              public std::enable_shared_from_this<VQX3ConnectionManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConnectionManager");
     enum State { Disconnected = 1, Connecting = 2, Connected = 3, Disconnecting = 4 };
+    // The error-center entry shown while the internet cannot be reached.
+    static constexpr qint64 NetworkUnavailableErrorType = 22;
 
     VQX3ConnectionManager();
-    ~VQX3ConnectionManager();
+    ~VQX3ConnectionManager() override;
 
     // Wires the signed-in user; NO refuses it.
     bool configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
@@ -32,6 +46,13 @@ public:
     std::shared_ptr<KXUser> user() const { return m_user; }
     QString username() const { return m_username; }
     int connectionState() const { return m_state; }
+    VQX3NetworkMonitor* networkMonitor() const { return m_networkMonitor.get(); }
+
+    void networkDidBecomeAvailable() override;
+    void networkDidBecomeUnavailable() override;
+    void networkDidChangeAddress() override;
+    // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
+    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
 
 private:
     friend class VQX3ConnectionRegistrationObserver;
@@ -40,6 +61,9 @@ private:
     std::shared_ptr<KXUser> m_user;
     QString m_username;
     std::shared_ptr<VQX3ConnectionRegistrationObserver> m_observer;
+    std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
+    std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
+    std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<void(bool)> m_completion;
     int m_state = Disconnected;
 };

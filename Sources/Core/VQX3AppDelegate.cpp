@@ -12,7 +12,10 @@
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLLogger.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3ApplicationAssembly.h"
@@ -21,14 +24,26 @@
 #include "Sources/Core/Container/VQX3ControllersAssembly.h"
 #include "Sources/Core/Container/VQX3ManagerAssembly.h"
 #include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/Core/Launch/VQX3Launcher.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/Launch/VQX3SimpleLogger.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3ScreenStateMonitor.h"
 #include "Sources/Core/VQX3UserData.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "Platform/Foundation/Localization.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,8 +147,16 @@ void VQX3AppDelegate::setSigtermCompletionHandler(std::function<void()> handler)
 
 void VQX3AppDelegate::setSigtermFinisher(std::function<void()> finisher) { sigtermFinisher() = std::move(finisher); }
 
+std::shared_ptr<VQX3CallSessionManager> VQX3AppDelegate::callSessionManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+}
+
 std::shared_ptr<VQX3ConnectionManager> VQX3AppDelegate::connectionManager() const {
     return VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+}
+
+std::shared_ptr<VQX3ConfigFactory> VQX3AppDelegate::configFactory() const {
+    return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
 }
 
 void VQX3AppDelegate::applicationWillFinishLaunching() {
@@ -162,9 +185,10 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     }
     logStep("termination signal");
     installSigtermHandler();
-    // Analytics and crash reporting join here when their subsystems exist.
     logStep("analytics");
+    VQX3Analytics::initializeTracking();
     logStep("crash reporting");
+    startCrashReporting();
     m_consoleLogging = arguments.contains(ConsoleLoggingArgument);
     logStep("console log");
     if (!m_consoleLogging) {
@@ -175,19 +199,47 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     registerFonts();
     buildContainer();
     logStep("notification windows");
+    // The first fetch loads the container and makes its singletons.
     m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
     m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
-    finishApplicationLaunching();
+    if (m_clearConfigurationRequested) {
+        VQX3Log::info("[%@] VQX3AppDelegate: Clearing configuration after error alert", ClassName);
+        std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+        wipeApplicationConfigurationWithCompletionHandler([weak](bool) {
+            if (auto self = weak.lock()) {
+                self->finishApplicationLaunching();
+            }
+        });
+    } else {
+        finishApplicationLaunching();
+    }
     logStep("media permissions");
     std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
     dispatchAfter(2.0, [weak] {
-        if (!weak.expired()) {
-            VQX3Log::debug("[%@] Media permissions need no request on this platform", ClassName);
+        if (weak.expired()) {
+            return;
         }
+        VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
+            VQX3MediaCaptureAuthorizationHandler::Audio, [](bool) {
+                VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
+                    VQX3MediaCaptureAuthorizationHandler::Video);
+            });
     });
     startEnhancedDeviceInteractions();
     logStep("version check");
     VQX3ConfigurationStateManager::sharedInstance()->checkAndUpdateVersionIfNeeded();
+}
+
+void VQX3AppDelegate::startCrashReporting() {
+    auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
+    reporter->savePendingCrashDataIfAvailable();
+    if (reporter->shouldShowAlert()) {
+        // The crash prompt (send a report, clear the configuration) needs the mail
+        // composition of the report; until then the old reports are only pruned.
+        VQX3Log::warn("[%@] Repeated crashes before sign-in; no crash report prompt in this build", ClassName);
+        reporter->removeOldReports();
+    }
+    reporter->enable();
 }
 
 void VQX3AppDelegate::installSigtermHandler() {
@@ -301,14 +353,14 @@ void VQX3AppDelegate::finishApplicationLaunching() {
 
 void VQX3AppDelegate::finishAppLaunch() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("finishAppLaunch"));
+    m_reporter = std::make_shared<VQX3AnalyticsAppRunningEventReporter>();
+    m_reporter->startReporting();
     if (m_windowManager) {
         m_windowManager->showSplashScreenWindow();
     }
     makeTrayIcon();
     logStep("default devices");
-    if (m_deviceChoicesFiller) {
-        m_deviceChoicesFiller();
-    }
+    fillEmptyDeviceChoices();
     logStep("url scheme");
     auto handler = VQX3ProtocolHandler::sharedInstance();
     const QString scheme = QStringLiteral("vornu");
@@ -330,6 +382,36 @@ void VQX3AppDelegate::finishAppLaunch() {
     logStep("screen-state monitor");
     m_screenStateMonitor = std::make_unique<VQX3ScreenStateMonitor>();
     logProxySettings();
+}
+
+void VQX3AppDelegate::fillEmptyDeviceChoices() {
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    auto factory = configFactory();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    if (!devices || !config) {
+        return;
+    }
+    struct Choice {
+        QString (VQX3Config::*get)() const;
+        void (VQX3Config::*set)(const QString&);
+        QStringList names;
+    };
+    const Choice choices[] = {
+        {&VQX3Config::microphone, &VQX3Config::setMicrophone, devices->inputDeviceNames()},
+        {&VQX3Config::ringingDevice, &VQX3Config::setRingingDevice, devices->ringingDeviceNames()},
+        {&VQX3Config::speaker, &VQX3Config::setSpeaker, devices->outputDeviceNames()},
+        {&VQX3Config::camera, &VQX3Config::setCamera, devices->cameraDeviceNames()},
+    };
+    bool filled = false;
+    for (const Choice& choice : choices) {
+        if ((config.get()->*choice.get)().isEmpty() && !choice.names.isEmpty()) {
+            (config.get()->*choice.set)(choice.names.first());
+            filled = true;
+        }
+    }
+    if (filled && !config->save()) {
+        VQX3Log::error("[%@] Cannot save the default device choices", ClassName);
+    }
 }
 
 void VQX3AppDelegate::logProxySettings() {
@@ -386,10 +468,50 @@ void VQX3AppDelegate::makeTrayIcon() {
 
 QMenu* VQX3AppDelegate::applicationDockMenu() const { return m_dockMenu.get(); }
 
+bool VQX3AppDelegate::isSharedControlEnabled() const {
+    auto manager = connectionManager();
+    auto sharedControl = manager ? manager->sharedControlManager() : nullptr;
+    return sharedControl && sharedControl->isSharedControlEnabled();
+}
+
 void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
-    // The calls that a quit would end join this decision with the call engine.
+    if (m_terminateInProgress) {
+        VQX3Log::info("[%@] Termination is already in progress", ClassName);
+        return;
+    }
+    if (auto open = m_quitAlert.lock(); open && !open->isClosed()) {
+        // The open question answers this request too.
+        m_terminateReply = std::move(reply);
+        return;
+    }
     m_terminateReply = std::move(reply);
-    terminateApplication();
+    auto sessions = callSessionManager();
+    if (!sessions || !sessions->logoutAffectingCallsExist() || isSharedControlEnabled()) {
+        terminateApplication();
+        return;
+    }
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    m_quitAlert = VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3AppDelegate.quitCallAlertTitle",
+                            "You have active calls, are you sure you want to quit?"),
+        VQX3LocalizedString("VQX3AppDelegate.quitCallAlertMessage", "All active calls will be disconnected"),
+        QStringList{VQX3LocalizedString("VQX3AppDelegate.quitCallAlertButton", "Quit"),
+                    VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        VQX3MainWindowIdentifier, QString(), [weak](qint64 index) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (index == 0) {
+                VQX3Log::info("[%@] user chose to continue with app termination.", ClassName);
+                self->terminateApplication();
+            } else {
+                VQX3Log::info("[%@] user chose to cancel app termination.", ClassName);
+                if (auto answer = std::exchange(self->m_terminateReply, nullptr)) {
+                    answer(false);
+                }
+            }
+        });
 }
 
 void VQX3AppDelegate::terminateApplication() {
@@ -398,6 +520,11 @@ void VQX3AppDelegate::terminateApplication() {
     }
     m_terminateInProgress = true;
     stopEnhancedDeviceInteractions();
+    if (!isSharedControlEnabled()) {
+        if (auto sessions = callSessionManager()) {
+            sessions->endAllCalls();
+        }
+    }
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     if (!m_client) {
         finishApplicationTermination();
@@ -431,32 +558,50 @@ void VQX3AppDelegate::finishApplicationTermination() {
         m_terminationFallback.reset();
     }
     VQX3Log::info("[%@] finishing application termination.", ClassName);
+    if (m_reporter) {
+        m_reporter->stopReporting();
+    }
     if (m_windowManager) {
         m_windowManager->shutdown();
     }
     m_trayIcon.reset();
+    VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {
         reply(true);
     }
+    VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+}
+
+bool VQX3AppDelegate::launchOnLogin() const { return VQX3Launcher::launchOnLogin(); }
+
+void VQX3AppDelegate::setLaunchOnLogin(bool launch) {
+    VQX3Log::info("[%@] setting launch on login to '%hhd'", ClassName, launch);
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    VQX3Launcher::setLaunchOnLogin(launch, [weak](const QString& message) {
+        if (!weak.expired()) {
+            VQX3Log::debug("[%@] %@", ClassName, message);
+        }
+    });
 }
 
 void VQX3AppDelegate::startEnhancedDeviceInteractions() {
     if (m_terminateInProgress) {
         VQX3Log::warn("[%@] Interaction with enhanced device skipped since the app is terminating. { Called from: %@ }",
                       ClassName, QStringLiteral("startEnhancedDeviceInteractions"));
-    } else if (m_headsetRunning) {
+    } else if (m_enhancedDeviceInteractionController) {
         VQX3Log::warn("[%@] Interaction with enhanced device has been already started. { Called from: %@ }", ClassName,
                       QStringLiteral("startEnhancedDeviceInteractions"));
     } else {
-        m_headsetRunning = true;
+        m_enhancedDeviceInteractionController = std::make_unique<VQX3EnhancedAudioDeviceInteractionController>();
         VQX3Log::info("[%@] Interaction with enhanced device started. { Called from: %@ }", ClassName,
                       QStringLiteral("startEnhancedDeviceInteractions"));
     }
 }
 
 void VQX3AppDelegate::stopEnhancedDeviceInteractions() {
-    if (m_headsetRunning) {
-        m_headsetRunning = false;
+    if (m_enhancedDeviceInteractionController) {
+        m_enhancedDeviceInteractionController->cleanUp();
+        m_enhancedDeviceInteractionController.reset();
         VQX3Log::info("[%@] Interaction with enhanced device stopped. { Called from: %@ }", ClassName,
                       QStringLiteral("stopEnhancedDeviceInteractions"));
     } else {
@@ -467,6 +612,7 @@ void VQX3AppDelegate::stopEnhancedDeviceInteractions() {
 
 void VQX3AppDelegate::wipeApplicationConfigurationWithCompletionHandler(std::function<void(bool wiped)> completion) {
     NotificationCenter::defaultCenter().post(VQX3AppDelegateWillWipeAllDataNotification);
+    VQX3CrashReporterConfiguration::updateSupportContactInformation(nullptr);
     VQX3Log::info("[%@] Running EraseConfiguration.sh.", ClassName);
     const QString script =
         Bundle::mainBundle().pathForResource(QStringLiteral("EraseConfiguration"), QStringLiteral("sh"));

@@ -10,8 +10,13 @@ class ObserverToken;
 class QMenu;
 class QSystemTrayIcon;
 class ScheduledTimer;
+class VQX3Alert;
+class VQX3AnalyticsAppRunningEventReporter;
+class VQX3CallSessionManager;
 class VQX3ClientDelegate;
+class VQX3ConfigFactory;
 class VQX3ConnectionManager;
+class VQX3EnhancedAudioDeviceInteractionController;
 class VQX3ScreenStateMonitor;
 class VQX3WindowManager;
 class VQXLClient;
@@ -42,9 +47,6 @@ public:
     static constexpr double EraseScriptTimeoutSeconds = 30.0;
     // The answer to a quit request: YES terminates.
     using TerminateReply = std::function<void(bool terminate)>;
-    // Runs when the start-up fills the empty device choices; the configuration
-    // factory takes this over.
-    using DeviceChoicesFiller = std::function<void()>;
 
     VQX3AppDelegate();
     ~VQX3AppDelegate();
@@ -56,16 +58,28 @@ public:
 
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const QStringList& arguments);
-    // Quit requested; the reply comes now or later (after the client's shutdown).
+    // Quit requested; the reply comes later: NO when the user keeps the calls that
+    // a quit would end, YES once the client has shut down (or the fallback ran).
     void applicationShouldTerminate(TerminateReply reply);
 
     std::shared_ptr<VQXLClient> client() const { return m_client; }
     std::shared_ptr<VQX3ClientDelegate> clientDelegate() const { return m_clientDelegate; }
     std::shared_ptr<VQX3WindowManager> windowManager() const { return m_windowManager; }
     VQX3ScreenStateMonitor* screenStateMonitor() const { return m_screenStateMonitor.get(); }
+    // Fetched from the default container on every call.
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
+    std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> reporter() const { return m_reporter; }
+    VQX3EnhancedAudioDeviceInteractionController* enhancedDeviceInteractionController() const {
+        return m_enhancedDeviceInteractionController.get();
+    }
     bool isTerminateInProgress() const { return m_terminateInProgress; }
     bool isConsoleLoggingEnabled() const { return m_consoleLogging; }
+
+    // Whether the application starts at login, and changing it.
+    bool launchOnLogin() const;
+    void setLaunchOnLogin(bool launch);
 
     void startEnhancedDeviceInteractions();
     void stopEnhancedDeviceInteractions();
@@ -79,8 +93,6 @@ public:
     // only a script that exits with 0 lets the wipe be reported as done.
     void wipeApplicationConfigurationWithCompletionHandler(std::function<void(bool wiped)> completion);
 
-    void setDeviceChoicesFiller(DeviceChoicesFiller filler) { m_deviceChoicesFiller = std::move(filler); }
-
     // The tray icon's menu, in place of the Dock menu.
     QMenu* applicationDockMenu() const;
 
@@ -89,7 +101,10 @@ private:
     void redirectConsoleLog();
     void configureLibraryLogger();
     void registerFonts();
+    void startCrashReporting();
     void buildContainer();
+    void fillEmptyDeviceChoices();
+    bool isSharedControlEnabled() const;
     void finishApplicationLaunching();
     void finishAppLaunch();
     void logProxySettings();
@@ -101,7 +116,6 @@ private:
     bool m_terminateInProgress = false;
     bool m_terminationFinished = false;
     bool m_consoleLogging = false;
-    bool m_headsetRunning = false;
     std::shared_ptr<VQX3WindowManager> m_windowManager;
     std::unique_ptr<VQX3ScreenStateMonitor> m_screenStateMonitor;
     std::shared_ptr<VQX3ClientDelegate> m_clientDelegate;
@@ -110,7 +124,10 @@ private:
     std::unique_ptr<ObserverToken> m_connectionStateObserver;
     std::shared_ptr<ScheduledTimer> m_terminationFallback;
     TerminateReply m_terminateReply;
-    DeviceChoicesFiller m_deviceChoicesFiller;
+    std::weak_ptr<VQX3Alert> m_quitAlert;
+    std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> m_reporter;
+    std::unique_ptr<VQX3EnhancedAudioDeviceInteractionController> m_enhancedDeviceInteractionController;
+    bool m_clearConfigurationRequested = false;
     std::unique_ptr<QMenu> m_dockMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };

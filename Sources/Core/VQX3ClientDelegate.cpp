@@ -1,17 +1,34 @@
 #include "VQX3ClientDelegate.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateDelegate.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateUtilities.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLErrorDomains.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationStateManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
-#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 
 namespace {
 
@@ -23,8 +40,14 @@ const QString& SipService = VQXLCredentialServiceNames::Sip;
 const QString& UnifiedPortalService = VQXLCredentialServiceNames::UnifiedPortal;
 
 constexpr int StateConfiguring = 2;
+constexpr int StateSignedIn = 4;
+constexpr int ConfigurationSourceProcess = 1;
+constexpr int UpdateStatusFailed = 3;
 constexpr int ErrorSettingsFileCredentialsRefused = 2;
+constexpr int ErrorPendingServiceImpactingUpdate = 11;
+constexpr int ErrorPendingUpdateCredentials = 12;
 constexpr int ErrorClientIdentityExpiry = 23;
+constexpr int RefusedUserErrorCode = 3;
 
 QString serviceOf(const VQXLChallenge& challenge) {
     const auto cache = challenge.credentialCache();
@@ -41,7 +64,25 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
                                        std::shared_ptr<VQXLUserData> userData)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)) {}
+      m_userData(std::move(userData)),
+      // The library's own answers until the configuration-update delegates of the
+      // configuration subsystem take over.
+      m_automaticConfigurationUpdateDelegate(std::make_shared<VQXLConfigurationUpdateDelegate>()),
+      m_upgradeConfigurationUpdateDelegate(std::make_shared<VQXLConfigurationUpdateDelegate>()) {}
+
+std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const {
+    return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+}
+
+std::shared_ptr<VQX3Devices> VQX3ClientDelegate::devices() const {
+    return VQX3Container::defaultContainer()->component<VQX3Devices>();
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3ClientDelegate::callSessionManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+}
+
+QString VQX3ClientDelegate::currentBundleVersion() { return Bundle::mainBundle().bundleVersion(); }
 
 void VQX3ClientDelegate::logCalled(const char* method) const {
     VQX3Log::info("[%@] Called method: %@", ClassName, QString::fromLatin1(method));
@@ -56,7 +97,15 @@ void VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& opti
 
 void VQX3ClientDelegate::clientDidStartInitialization(VQXLClient&) { logCalled("clientDidStartInitialization:"); }
 
-void VQX3ClientDelegate::clientDidFinishInitialization(VQXLClient&) { logCalled("clientDidFinishInitialization:"); }
+void VQX3ClientDelegate::clientDidFinishInitialization(VQXLClient&) {
+    logCalled("clientDidFinishInitialization:");
+    if (VQX3UserDefaultsUtil::previousBundleVersion().isEmpty()) {
+        const QString current = currentBundleVersion();
+        VQX3UserDefaultsUtil::setPreviousBundleVersion(current);
+        VQX3Log::info("[%@] Found empty value for 'previousBundleVersion', will be set to %@. { Called from: %@ }",
+                      ClassName, current, QStringLiteral("clientDidFinishInitialization:"));
+    }
+}
 
 void VQX3ClientDelegate::clientDidStopInitialization(VQXLClient& client, const Error& error) {
     logCalled("clientDidStopInitialization:error:");
@@ -65,6 +114,7 @@ void VQX3ClientDelegate::clientDidStopInitialization(VQXLClient& client, const E
 
 void VQX3ClientDelegate::clientDidStartConfiguration(VQXLClient&) {
     logCalled("clientDidStartConfiguration:");
+    closeWindows();
     if (m_windowManager) {
         m_windowManager->closeLogoutWindow();
     }
@@ -203,7 +253,12 @@ void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client,
 
 void VQX3ClientDelegate::clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) {
     logCalled("clientDidRequestApplicationMode:completionHandler:");
-    showStep(client, StepApplicationMode, {}, [completion](int code, const QVariantMap&) { completion(code == 1); });
+    // While the user chooses, the install manager sees a meet-me-only client.
+    VQX3ConfigurationStateManager::sharedInstance()->publishTemporaryRazuRuOnlyConfiguration();
+    showStep(client, StepApplicationMode, {}, [completion](int code, const QVariantMap&) {
+        VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+        completion(code == 1);
+    });
 }
 
 void VQX3ClientDelegate::clientDidRequestSuccessConfirmation(VQXLClient& client, CodeCompletion completion) {
@@ -214,8 +269,14 @@ void VQX3ClientDelegate::clientDidRequestSuccessConfirmation(VQXLClient& client,
 
 void VQX3ClientDelegate::clientDidRequestUserPreferences(VQXLClient&, PreferencesCompletion completion) {
     logCalled("clientDidRequestUserPreferences:completionHandler:");
-    // The local preferences join this answer once the configuration factory is wired in.
-    completion({{QStringLiteral("googleAnalyticsManualOptOut"), VQX3UserDefaultsUtil::analyticsManualOptOut()}});
+    QVariantMap preferences;
+    if (auto factory = configFactory()) {
+        if (auto config = factory->currentConfig()) {
+            preferences = config->toDictionary();
+        }
+    }
+    preferences.insert(VQXLClientUserPreferencesAnalyticsOptOutKey, VQX3UserDefaultsUtil::analyticsManualOptOut());
+    completion(preferences);
 }
 
 void VQX3ClientDelegate::clientDidRequestRelogin(VQXLClient&, BoolCompletion completion) {
@@ -230,20 +291,105 @@ void VQX3ClientDelegate::clientDidRequestPermissionToSaveConfiguration(VQXLClien
     completion(false);
 }
 
-void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&, std::shared_ptr<VQXLXSDConfigurationData>,
+void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
+                                                      std::shared_ptr<VQXLXSDConfigurationData> configuration,
                                                       int source) {
     logCalled("clientDidChangeConfiguration:configuration:source:");
+    auto stateManager = VQX3ConfigurationStateManager::sharedInstance();
+    if (source == ConfigurationSourceProcess) {
+        stateManager->publishCurrentConfiguration();
+    } else {
+        stateManager->setState(VQX3ConfigurationState::Changed);
+    }
+    const auto administration = configuration ? configuration->administrationConfiguration() : nullptr;
+    const bool analyticsEnabled = administration && administration->boolValue(QStringLiteral("analyticsEnabled"));
+    const bool optOut = VQX3UserDefaultsUtil::analyticsManualOptOut();
+    VQX3Log::info("[%@] starting/stopping Google Analytics. AnalyticsEnabled is '%hhd', manualOptOut is '%hhd'.",
+                  ClassName, analyticsEnabled, optOut);
+    if (analyticsEnabled && !optOut) {
+        VQX3Analytics::start();
+    } else {
+        VQX3Analytics::stop();
+    }
+    VQX3CrashReporterConfiguration::updateSupportContactInformation(administration);
     post(VQXLClientReceivedNewConfiguration, QVariantMap{{VQXLClientReceivedNewConfigurationSourceKey, source}});
 }
 
 void VQX3ClientDelegate::clientDidFinishConfiguration(VQXLClient&, std::shared_ptr<VQXLXSDConfigurationData> data) {
     logCalled("clientDidFinishConfiguration:configurationData:");
-    if (!m_reconfiguring && !data) {
-        VQX3Log::error("[%@] Configuration data object is nil!", ClassName);
+    if (!m_reconfiguring) {
+        if (data) {
+            VQX3Log::info("[%@] Initializing user preferences with auto-configuration data.", ClassName);
+            initializeUserPreferencesWithConfigurationData(data);
+        } else {
+            VQX3Log::error("[%@] Configuration data object is nil!", ClassName);
+        }
     }
     m_reconfiguring = false;
     m_configurationCancellable = false;
     m_loginAfterCancelledConfiguration = false;
+    VQX3Analytics::reportAutoConfigurationResult(nullptr, m_autoConfigurationAuthenticationRequired);
+    if (data) {
+        VQX3CrashReporterConfiguration::updateSupportContactInformation(data->administrationConfiguration());
+    }
+    auto factory = configFactory();
+    if (auto config = factory ? factory->currentConfig() : nullptr; config && data) {
+        config->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
+    }
+}
+
+void VQX3ClientDelegate::initializeUserPreferencesWithConfigurationData(
+    const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    auto factory = configFactory();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    if (!config || !data) {
+        return;
+    }
+    config->syncVQXItemsAndResetValuesWithVQXLConfig(data);
+    const auto preferences = data->userPreferences();
+    if (!preferences) {
+        config->save();
+        return;
+    }
+    config->setAutoAwayTime(preferences->intValue(QStringLiteral("autoAwayTime")));
+    config->setMessagingAddressValidation(preferences->boolValue(QStringLiteral("addressValidation")));
+    config->setApplicationAutoStart(preferences->boolValue(QStringLiteral("applicationAutoStart")));
+    const qint64 priority = preferences->intValue(QStringLiteral("phoneNumberPriority"));
+    if (priority >= 1 && priority <= 6) {
+        config->setContactDefaultNumber(priority - 1);
+    } else {
+        VQX3Log::debug("[%@] Unsupported 'phoneNumberPriority' value: %ld", ClassName, priority);
+    }
+    const qint64 sortOrder = preferences->intValue(QStringLiteral("nameSortOrder"));
+    if (sortOrder == 1 || sortOrder == 2) {
+        config->setContactSortOrder(sortOrder == 2 ? 1 : 0);
+    } else {
+        VQX3Log::debug("[%@] Unsupported 'nameSortOrder' value: %ld", ClassName, sortOrder);
+    }
+    const qint64 displayOrder = preferences->intValue(QStringLiteral("nameDisplayOrder"));
+    if (displayOrder == 1 || displayOrder == 2) {
+        config->setContactDisplayOrder(displayOrder == 2 ? 1 : 0);
+    } else {
+        VQX3Log::debug("[%@] Unsupported 'nameDisplayOrder' value: %ld", ClassName, displayOrder);
+    }
+    const qint64 closeWindow = preferences->intValue(QStringLiteral("applicationCloseWindow"));
+    if (closeWindow >= 1 && closeWindow <= 3) {
+        config->setMainWindowCloseAction(closeWindow == 3 ? 1 : 0);
+    } else {
+        VQX3Log::debug("[%@] Unsupported 'applicationCloseWindow' value: %ld", ClassName, closeWindow);
+    }
+    if (!config->save()) {
+        VQX3Log::error("[%@] Cannot save the user preferences", ClassName);
+    }
+}
+
+void VQX3ClientDelegate::clientDidReceiveConfigurationProcessError(VQXLClient&, const Error& error) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("clientDidReceiveConfigurationProcessError:"), ClassName);
+    if (m_windowManager) {
+        m_windowManager->showLoginWindowError(error);
+        m_windowManager->enableLoginWindowControls(true);
+    }
 }
 
 void VQX3ClientDelegate::clientDidStopConfiguration(VQXLClient& client, const Error& error) {
@@ -251,6 +397,7 @@ void VQX3ClientDelegate::clientDidStopConfiguration(VQXLClient& client, const Er
     m_reconfiguring = false;
     m_configurationCancellable = false;
     m_loginAfterCancelledConfiguration = false;
+    VQX3Analytics::reportAutoConfigurationResult(&error, m_autoConfigurationAuthenticationRequired);
     reportInvalidConfiguration(client, error);
 }
 
@@ -266,10 +413,14 @@ void VQX3ClientDelegate::clientDidCancelConfiguration(VQXLClient&) {
     m_autoRelogin = false;
 }
 
-void VQX3ClientDelegate::clientDidStartLogin(VQXLClient&) {
+void VQX3ClientDelegate::clientDidStartLogin(VQXLClient& client) {
     logCalled("clientDidStartLogin:");
     if (m_windowManager) {
         m_windowManager->closeConfigurationWindow();
+    }
+    if (auto updates = client.configurationUpdateManager(); updates && updates->hasPendingOperations()) {
+        VQX3Log::warn("[%@] Client did start login. Canceling all pending update operations!", ClassName);
+        updates->cancelPendingOperations();
     }
     post(VQXLClientDidStartLoginNotification);
 }
@@ -285,11 +436,93 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
         username = cache ? cache->account() : QString();
     }
     if (!m_connectionManager || !m_connectionManager->configureConnectionForUser(user, username, m_userData)) {
+        m_lastLogoutError = Error(VQXLClientConfigurationErrorDomain, RefusedUserErrorCode);
         client.logout();
         return;
     }
+    const auto updates = client.configurationUpdateManager();
+    if (updates) {
+        std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
+        std::weak_ptr<VQXLConfigurationUpdateManager> weakUpdates = updates;
+        VQXLClient* clientPointer = &client;
+        updates->startTimer(10.0, m_automaticConfigurationUpdateDelegate,
+                            [weak, weakUpdates, clientPointer](std::optional<Error> error) {
+                                auto self = weak.lock();
+                                auto manager = weakUpdates.lock();
+                                if (!self || !manager) {
+                                    return;
+                                }
+                                self->configurationUpdateTimerDidStart(*clientPointer, manager, error);
+                            });
+    }
+    const bool upgradeCheckStarted = updates && runAutoconfigOnUpgrade(updates);
+    m_lastLogoutError.reset();
     m_connectionManager->connectToServer(!m_autoRelogin, {});
-    publishLoginNotification();
+    if (!upgradeCheckStarted) {
+        publishLoginNotification();
+    }
+}
+
+void VQX3ClientDelegate::configurationUpdateTimerDidStart(
+    VQXLClient& client, const std::shared_ptr<VQXLConfigurationUpdateManager>& updates,
+    const std::optional<Error>& error) {
+    if (error) {
+        VQX3Log::error("[%@] Failed to start configuration update timer: %@.. { Called from: %@ }", ClassName,
+                       error->localizedDescription(), QStringLiteral("clientDidFinishLogin:user:"));
+    } else {
+        VQX3Log::info("[%@] Configuration update timer has been successfully started.", ClassName);
+    }
+    const bool versionChanged = VQX3UserDefaultsUtil::previousBundleVersion() != currentBundleVersion();
+    const bool checkOnStartup = VQX3UserDefaultsUtil::checkForConfigurationUpdatesOnStartup();
+    if ((!versionChanged && !checkOnStartup) || client.state() != StateSignedIn) {
+        return;
+    }
+    VQX3Log::info(
+        "[%@] Will check for configuration updates. Version changed: %hhd, 'CheckForConfigurationUpdatesOnStartup' "
+        "flag: %hhd.. { Called from: %@ }",
+        ClassName, versionChanged, checkOnStartup, QStringLiteral("clientDidFinishLogin:user:"));
+    updates->startPeriodicUpdateWithAdditionalArguments({}, [](int status) {
+        if (status != UpdateStatusFailed) {
+            VQX3UserDefaultsUtil::setCheckForConfigurationUpdatesOnStartup(false);
+            VQX3UserDefaultsUtil::setPreviousBundleVersion(currentBundleVersion());
+        }
+    });
+}
+
+bool VQX3ClientDelegate::runAutoconfigOnUpgrade(const std::shared_ptr<VQXLConfigurationUpdateManager>& updateManager) {
+    const QString previous = VQX3UserDefaultsUtil::previousBundleVersion();
+    const QString current = currentBundleVersion();
+    if (!updateManager || previous == current) {
+        return false;
+    }
+    VQX3Log::info("[%@] Will check for configuration updates due to bundle version change, from: %@ to: %@. { Called "
+                  "from: %@ }",
+                  ClassName, previous, current, QStringLiteral("runAutoconfigOnUpgrade:"));
+    const QVariantMap arguments{{VQXLConfigurationUpdateInputArgumentStartTimeoutKey, 0},
+                                {VQXLConfigurationUpdateInputArgumentReloginDelay, 1.0},
+                                {VQXLConfigurationUpdateInputArgumentCompletionTimeoutKey, 20},
+                                {VQXLConfigurationUpdateInputArgumentForceUpdateKey, 1}};
+    std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
+    updateManager->checkForUpdates(
+        m_upgradeConfigurationUpdateDelegate, arguments, [weak, current](int status, const QVariantMap& output) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            VQX3Log::info("[%@] Completed configurations check after bundle version change, status is: %@. { Called "
+                          "from: %@ }",
+                          ClassName, VQXLConfigurationUpdateUtilities::stringWithStatus(status),
+                          QStringLiteral("runAutoconfigOnUpgrade:"));
+            if (status != UpdateStatusFailed) {
+                VQX3UserDefaultsUtil::setPreviousBundleVersion(current);
+            }
+            if (output.value(VQXLConfigurationUpdateOutputArgumentReloginRequiredKey).toBool()) {
+                VQX3Log::warn("[%@] Will not publish login notification because we need to relogin", ClassName);
+            } else {
+                self->publishLoginNotification();
+            }
+        });
+    return true;
 }
 
 void VQX3ClientDelegate::clientDidStopLogin(VQXLClient& client, const Error& error) {
@@ -297,7 +530,30 @@ void VQX3ClientDelegate::clientDidStopLogin(VQXLClient& client, const Error& err
     reportInvalidConfiguration(client, error);
 }
 
-void VQX3ClientDelegate::clientDidStartLogout(VQXLClient&) { logCalled("clientDidStartLogout:"); }
+void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
+    logCalled("clientDidStartLogout:");
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    if (errorCenter.hasNotification(ErrorPendingServiceImpactingUpdate)) {
+        VQX3Log::warn("[%@] There is a pending configuration update with service impacting changes!", ClassName);
+        VQX3UserDefaultsUtil::setCheckForConfigurationUpdatesOnStartup(true);
+    }
+    if (errorCenter.hasNotification(ErrorPendingUpdateCredentials)) {
+        VQX3Log::warn("[%@] There is a pending configuration update waiting for credentials!", ClassName);
+        VQX3UserDefaultsUtil::setCheckForConfigurationUpdatesOnStartup(true);
+    }
+    if (auto updates = client.configurationUpdateManager()) {
+        updates->stopTimer();
+        if (updates->hasPendingOperations()) {
+            VQX3Log::warn("[%@] Client did start logout. Canceling all pending update operations!", ClassName);
+            updates->cancelPendingOperations();
+        }
+    }
+    closeWindows();
+    if (m_windowManager) {
+        m_windowManager->showLogoutWindow(false);
+        m_windowManager->showLoggingOutMessage();
+    }
+}
 
 void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     logCalled("clientDidFinishLogout:");
@@ -314,6 +570,20 @@ void VQX3ClientDelegate::clientDidStartShutdown(VQXLClient&) { logCalled("client
 void VQX3ClientDelegate::clientDidFinishShutdown(VQXLClient&) {
     logCalled("clientDidFinishShutdown:");
     post(VQXLClientDidShutdownNotification);
+}
+
+void VQX3ClientDelegate::clientDidCreateKXClient(VQXLClient&, std::shared_ptr<KXClient>) {
+    logCalled("clientDidCreateKXClient:");
+    if (auto model = devices()) {
+        model->setupMediaInterfaces();
+    }
+}
+
+void VQX3ClientDelegate::clientWillShutdownKXClient(VQXLClient&, std::shared_ptr<KXClient>) {
+    logCalled("clientWillShutdownKXClient:");
+    if (auto model = devices()) {
+        model->clearMediaInterfaces();
+    }
 }
 
 void VQX3ClientDelegate::clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager&, int days) {
@@ -334,15 +604,70 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
 
 void VQX3ClientDelegate::publishLoginNotification() { post(VQXLClientDidLoginNotification); }
 
+void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::function<void()> completionHandler) {
+    logCalled("restartInteractiveConfiguration:completionHandler:");
+    if (m_windowManager) {
+        m_windowManager->showLogoutClearingDataMessage();
+    }
+    std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
+    auto finish = [weak, completionHandler](bool) {
+        if (auto self = weak.lock()) {
+            // The container's client: the one the wipe has just reset.
+            auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+            if (client && client->state() != 0) {
+                VQX3Log::info("[%@] Cannot start configuration, invalid client state: %ld", ClassName,
+                              static_cast<qint64>(client->state()));
+            } else if (client) {
+                if (self->m_windowManager) {
+                    self->m_windowManager->closeLogoutWindow();
+                }
+                client->startInitializationWithUserData(self->m_userData);
+            }
+        }
+        if (completionHandler) {
+            dispatchMain(completionHandler);
+        }
+    };
+    if (auto appDelegate = VQX3AppDelegate::instance()) {
+        appDelegate->wipeApplicationConfigurationWithCompletionHandler(finish);
+    } else {
+        finish(false);
+    }
+}
+
+void VQX3ClientDelegate::startInteractiveConfiguration(VQXLClient& client, int configurationMethod) {
+    VQX3Log::info("[%@] Starting interactive configuration with method %d", ClassName, configurationMethod);
+    client.startInteractiveReconfigurationWithConfigurationMethod(configurationMethod);
+}
+
+void VQX3ClientDelegate::closeWindows() {
+    if (!m_windowManager) {
+        return;
+    }
+    m_windowManager->closeMainWindow();
+    m_windowManager->closeEngagementBar();
+    m_windowManager->closeConfigurationWindow();
+    m_windowManager->closeDialpadWindow();
+    m_windowManager->closeBrowserWindow();
+    m_windowManager->closeDebugWindow();
+}
+
 void VQX3ClientDelegate::showLogoutWindow(bool relogin) {
+    closeWindows();
     if (m_windowManager) {
         m_windowManager->closeLoginWindow();
         m_windowManager->showLogoutWindow(relogin);
+        if (m_lastLogoutError) {
+            m_windowManager->showLogoutWindowError(*m_lastLogoutError);
+        }
     }
+    m_lastLogoutError.reset();
 }
 
 void VQX3ClientDelegate::reportInvalidConfiguration(VQXLClient&, const Error& error) {
     VQX3Log::error("[%@] Invalid configuration: %@", ClassName, error.localizedDescription());
+    VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Invalid);
+    m_lastLogoutError = error;
     showLogoutWindow(m_autoRelogin);
     m_autoRelogin = false;
 }

@@ -5,11 +5,19 @@
 #include "Platform/VQXLibrary/VQXLClientDelegate.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 
+#include "Platform/Foundation/Error.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+class VQX3CallSessionManager;
+class VQX3ConfigFactory;
 class VQX3ConnectionManager;
+class VQX3Devices;
+class VQXLConfigurationUpdateDelegate;
+class VQXLConfigurationUpdateManager;
 class VQX3WindowManager;
 class VQXLUserData;
 
@@ -25,6 +33,7 @@ inline const QString VQXLClientReceivedNewConfigurationSourceKey =
 inline const QString VQXLClientDidStartLoginNotification = QStringLiteral("VQXLClientDidStartLoginNotification");
 inline const QString VQXLClientDidLoginNotification = QStringLiteral("VQXLClientDidLoginNotification");
 inline const QString VQXLClientDidShutdownNotification = QStringLiteral("VQXLClientDidShutdownNotification");
+inline const QString VQXLClientUserPreferencesAnalyticsOptOutKey = QStringLiteral("googleAnalyticsManualOptOut");
 
 // The application's answer to the client library: turns its requests into sign-in
 // steps, routes credential requests by service, republishes its events and hands
@@ -75,6 +84,7 @@ public:
                                                        BoolCompletion completion) override;
     void clientDidChangeConfiguration(VQXLClient& client, std::shared_ptr<VQXLXSDConfigurationData> configuration,
                                       int source) override;
+    void clientDidReceiveConfigurationProcessError(VQXLClient& client, const Error& error) override;
     void clientDidFinishConfiguration(VQXLClient& client, std::shared_ptr<VQXLXSDConfigurationData> data) override;
     void clientDidStopConfiguration(VQXLClient& client, const Error& error) override;
     void clientDidCancelConfiguration(VQXLClient& client) override;
@@ -85,12 +95,34 @@ public:
     void clientDidFinishLogout(VQXLClient& client) override;
     void clientDidStartShutdown(VQXLClient& client) override;
     void clientDidFinishShutdown(VQXLClient& client) override;
+    void clientDidCreateKXClient(VQXLClient& client, std::shared_ptr<KXClient> sdkClient) override;
+    void clientWillShutdownKXClient(VQXLClient& client, std::shared_ptr<KXClient> sdkClient) override;
 
     void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager& manager, int days) override;
     void clientIdentityManagerDidChangeClientIdentity(VQXLClientIdentityManager& manager) override;
     void clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager& manager) override;
 
     void publishLoginNotification();
+    // Wipes all data and starts the sign-in from the beginning; the handler runs
+    // afterwards on the main queue in every case.
+    void restartInteractiveConfiguration(VQXLClient& client, std::function<void()> completionHandler = {});
+    // A new interactive configuration of the given method (the client library's numbers).
+    void startInteractiveConfiguration(VQXLClient& client, int configurationMethod);
+    // The bundle's "CFBundleVersion".
+    static QString currentBundleVersion();
+    // Starts the forced configuration check after an application upgrade; NO when
+    // the bundle version is the stored previous one (nothing to check).
+    bool runAutoconfigOnUpgrade(const std::shared_ptr<VQXLConfigurationUpdateManager>& updateManager);
+    // Library user preferences into the local preferences (full reset of mirrored items).
+    void initializeUserPreferencesWithConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data);
+    void closeWindows();
+    void showLogoutWindow(bool relogin);
+    void reportInvalidConfiguration(VQXLClient& client, const Error& error);
+
+    // Fetched from the default container on every call.
+    std::shared_ptr<VQX3ConfigFactory> configFactory() const;
+    std::shared_ptr<VQX3Devices> devices() const;
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
 
     bool isReconfiguring() const { return m_reconfiguring; }
     void setReconfiguring(bool value) { m_reconfiguring = value; }
@@ -101,6 +133,9 @@ public:
     bool autoRelogin() const { return m_autoRelogin; }
     void setAutoRelogin(bool value) { m_autoRelogin = value; }
     bool autoConfigurationAuthenticationRequired() const { return m_autoConfigurationAuthenticationRequired; }
+    void setAutoConfigurationAuthenticationRequired(bool value) { m_autoConfigurationAuthenticationRequired = value; }
+    std::optional<Error> lastLogoutError() const { return m_lastLogoutError; }
+    void setLastLogoutError(std::optional<Error> error) { m_lastLogoutError = std::move(error); }
 
     std::shared_ptr<VQX3WindowManager> windowManager() const { return m_windowManager; }
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const { return m_connectionManager; }
@@ -108,13 +143,13 @@ public:
 
 private:
     void logCalled(const char* method) const;
+    void configurationUpdateTimerDidStart(VQXLClient& client,
+                                          const std::shared_ptr<VQXLConfigurationUpdateManager>& updates,
+                                          const std::optional<Error>& error);
     void showStep(VQXLClient& client, int type, const QVariantMap& options,
                   std::function<void(int, const QVariantMap&)> completion);
     void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
                          AddressCompletion completion);
-    void showLogoutWindow(bool relogin);
-    void reportInvalidConfiguration(VQXLClient& client, const Error& error);
-
     bool m_reconfiguring = false;
     bool m_configurationCancellable = false;
     bool m_loginAfterCancelledConfiguration = false;
@@ -123,4 +158,7 @@ private:
     std::shared_ptr<VQX3WindowManager> m_windowManager;
     std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
     std::shared_ptr<VQXLUserData> m_userData;
+    std::optional<Error> m_lastLogoutError;
+    std::shared_ptr<VQXLConfigurationUpdateDelegate> m_automaticConfigurationUpdateDelegate;
+    std::shared_ptr<VQXLConfigurationUpdateDelegate> m_upgradeConfigurationUpdateDelegate;
 };

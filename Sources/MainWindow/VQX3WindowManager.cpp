@@ -1,6 +1,7 @@
 #include "VQX3WindowManager.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QGuiApplication>
@@ -52,9 +53,37 @@ void VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std
 
 void VQX3WindowManager::closeLoginWindow() {}
 
+void VQX3WindowManager::showLoginWindowError(const Error& error) {
+    VQX3Log::info("[%@] Sign-in window error: %@", ClassName, error.localizedDescription());
+}
+
+void VQX3WindowManager::enableLoginWindowControls(bool) {}
+
 void VQX3WindowManager::closeLogoutWindow() {}
 
 void VQX3WindowManager::closeConfigurationWindow() {}
+
+void VQX3WindowManager::closeMainWindow() {}
+
+void VQX3WindowManager::closeEngagementBar() {}
+
+void VQX3WindowManager::closeDialpadWindow() {}
+
+void VQX3WindowManager::closeBrowserWindow() {}
+
+void VQX3WindowManager::closeDebugWindow() {}
+
+void VQX3WindowManager::showLogoutWindowError(const Error& error) {
+    VQX3Log::info("[%@] Sign-out window error: %@", ClassName, error.localizedDescription());
+}
+
+void VQX3WindowManager::showLoggingOutMessage() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showLoggingOutMessage"));
+}
+
+void VQX3WindowManager::showLogoutClearingDataMessage() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showLogoutClearingDataMessage"));
+}
 
 void VQX3WindowManager::showLogoutWindow(bool relogin) {
     VQX3Log::info("[%@] Showing the sign-out window, relogin: %hhd", ClassName, relogin);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class Error;
 class QWidget;
 class VQXLClient;
 
@@ -39,9 +40,19 @@ public:
     void setLoginStepPresenter(LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
 
     void closeLoginWindow();
+    void showLoginWindowError(const Error& error);
+    void enableLoginWindowControls(bool enable);
     void closeLogoutWindow();
     void closeConfigurationWindow();
+    void closeMainWindow();
+    void closeEngagementBar();
+    void closeDialpadWindow();
+    void closeBrowserWindow();
+    void closeDebugWindow();
     void showLogoutWindow(bool relogin);
+    void showLogoutWindowError(const Error& error);
+    void showLoggingOutMessage();
+    void showLogoutClearingDataMessage();
     void shutdown();
 
 private:

@@ -1,3 +1,12 @@
 #include "VQX3ControllersAssembly.h"
 
-QList<VQX3Definition> VQX3ControllersAssembly::definitions() const { return {}; }
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+
+QList<VQX3Definition> VQX3ControllersAssembly::definitions() const { return {mainWindowController()}; }
+
+VQX3Definition VQX3ControllersAssembly::mainWindowController() const {
+    return VQX3Definition::withClass<VQX3MainWindowController>(
+        QStringLiteral("mainWindowController"), VQX3Scope::WeakSingleton, [](VQX3Resolution&) {
+            return VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+        });
+}

@@ -8,6 +8,8 @@ public:
     QString assemblyName() const override { return QStringLiteral("VQX3ManagerAssembly"); }
     QList<VQX3Definition> definitions() const override;
 
+    VQX3Definition callSessionManager() const;
     VQX3Definition connectionManager() const;
     VQX3Definition windowManager() const;
+    VQX3Definition devices() const;
 };

@@ -1,5 +1,15 @@
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3ApplicationAssembly.h"
+#include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3ControllersAssembly.h"
+#include "Sources/Core/Container/VQX3ManagerAssembly.h"
 #include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3FileManager.h"
 
 #include "support/TestSupport.h"
@@ -178,3 +188,33 @@ TEST(UtilsAssemblyTest, FileManagerIsANewObjectPerFetch) {
 }
 
 } // namespace
+
+TEST(ApplicationAssembliesTest, TheFiveAssembliesGiveTheApplicationsComponentsWithTheirScopes) {
+    auto container = VQX3Container::containerWithAssemblies(
+        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
+         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
+         std::make_shared<VQX3ControllersAssembly>()});
+    container->makeDefault();
+    // The first fetch makes the singletons; the device model attaches to the media
+    // services of the client, which is made on the way.
+    auto client = container->component<VQXLClient>();
+    ASSERT_TRUE(client);
+    auto devices = container->component<VQX3Devices>();
+    ASSERT_TRUE(devices);
+    EXPECT_TRUE(devices->hasMediaInterfaces());
+    EXPECT_EQ(container->component<VQXLClient>(), client);
+    EXPECT_EQ(container->component<VQX3Devices>(), devices);
+    EXPECT_EQ(container->component<VQX3WindowManager>(), container->component<VQX3WindowManager>());
+    EXPECT_EQ(container->component<VQX3CallSessionManager>(), container->component<VQX3CallSessionManager>());
+    EXPECT_EQ(container->component<VQX3ConnectionManager>(), container->component<VQX3ConnectionManager>());
+
+    // The main window controller lives while somebody holds it.
+    auto controller = container->component<VQX3MainWindowController>();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->windowNibName(), QStringLiteral("VQX3MainWindow"));
+    EXPECT_EQ(container->component<VQX3MainWindowController>(), controller);
+    std::weak_ptr<VQX3MainWindowController> released = controller;
+    controller.reset();
+    EXPECT_TRUE(released.expired());
+    EXPECT_TRUE(container->component<VQX3MainWindowController>());
+}

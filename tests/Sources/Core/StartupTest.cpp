@@ -3,15 +3,23 @@
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3DeviceData.h"
+#include "Sources/Core/VQX3FileManager.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -66,6 +74,7 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         "Launch step: termination signal",
         "Launch step: analytics",
         "Launch step: crash reporting",
+        "Crash capture enabled",
         "Launch step: console log",
         "Launch step: library logger",
         "Called method: registerFonts",
@@ -104,6 +113,9 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
 
 TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {
     auto delegate = launch();
+    VQX3ConfigurationStateManager::sharedInstance()->publishTemporaryRazuRuOnlyConfiguration();
+    const QString published = VQX3PublishedConfiguration().persistentFilePath();
+    ASSERT_TRUE(QFile::exists(published));
     TestSupport::LogCapture log;
     int replies = 0;
     delegate->applicationShouldTerminate([&](bool terminate) { replies += terminate ? 1 : 0; });
@@ -116,6 +128,26 @@ TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {
     EXPECT_EQ(countOf(log.lines(), "finishing application termination."), 1);
     EXPECT_FALSE(log.contains("Forcing a terminate"));
     EXPECT_FALSE(delegate->windowManager()->isSplashScreenVisible());
+    EXPECT_FALSE(QFile::exists(published)) << "a temporary published configuration goes at shutdown";
+    EXPECT_TRUE(VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView());
+}
+
+TEST(StartupTest, EmptyDeviceChoicesAreFilledWithTheFirstDeviceOfEachKindAndStoredOnesKept) {
+    {
+        VQX3ConfigFactory factory;
+        auto config = factory.currentConfig();
+        config->setMicrophone(QStringLiteral("Kept Microphone"));
+        ASSERT_TRUE(config->save());
+    }
+    auto delegate = launch();
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    ASSERT_TRUE(devices);
+    ASSERT_FALSE(devices->outputDeviceNames().isEmpty());
+    const auto saved = delegate->configFactory()->savedConfig();
+    EXPECT_EQ(saved->microphone(), QStringLiteral("Kept Microphone"));
+    EXPECT_EQ(saved->ringingDevice(), devices->ringingDeviceNames().first());
+    EXPECT_EQ(saved->speaker(), devices->outputDeviceNames().first());
+    EXPECT_EQ(saved->camera(), devices->cameraDeviceNames().value(0));
 }
 
 TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {
@@ -236,4 +268,47 @@ TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
     EXPECT_EQ(names, QStringList({VQXLClientDidStartLoginNotification, VQXLClientReceivedNewConfiguration,
                                   VQXLClientDidShutdownNotification}));
     EXPECT_EQ(configurationObject.toMap().value(VQXLClientReceivedNewConfigurationSourceKey).toInt(), 2);
+}
+
+TEST(StartupTest, RestartingTheConfigurationWipesAllDataAndSignsInFromTheBeginning) {
+    auto delegate = launch();
+    int emailRequests = 0;
+    delegate->windowManager()->setLoginStepPresenter(
+        [&](int type, const QVariantMap&, const VQX3WindowManager::LoginStepCompletion&) {
+            emailRequests += type == VQX3ClientDelegate::StepEmailAddress ? 1 : 0;
+        });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return emailRequests == 1; }));
+    ASSERT_TRUE(delegate->configFactory()->currentConfig()->save());
+    const QString configFile = delegate->configFactory()->fileManager()->configurationFilePath();
+    ASSERT_TRUE(QFile::exists(configFile));
+    QStringList wipes;
+    auto will = NotificationCenter::defaultCenter().addObserver(VQX3AppDelegateWillWipeAllDataNotification,
+                                                                [&](const Notification&) { wipes << "will"; });
+    auto did = NotificationCenter::defaultCenter().addObserver(VQX3AppDelegateDidWipeAllDataNotification,
+                                                               [&](const Notification&) { wipes << "did"; });
+    int completions = 0;
+    delegate->clientDelegate()->restartInteractiveConfiguration(*delegate->client(), [&] { ++completions; });
+    EXPECT_EQ(completions, 0) << "the handler runs later, on the main queue";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return completions == 1 && emailRequests == 2; }));
+    EXPECT_EQ(wipes, QStringList({"will", "did"}));
+    EXPECT_FALSE(QFile::exists(configFile)) << "the erase script removed the local preferences";
+}
+
+TEST(StartupTest, LaunchOnLoginFollowsTheLoginItem) {
+    auto delegate = std::make_shared<VQX3AppDelegate>();
+    EXPECT_FALSE(delegate->launchOnLogin());
+    delegate->setLaunchOnLogin(true);
+    EXPECT_TRUE(delegate->launchOnLogin());
+    delegate->setLaunchOnLogin(false);
+    EXPECT_FALSE(delegate->launchOnLogin());
+}
+
+TEST(StartupTest, TheTrayMenusQuitTakesTheProcessDown) {
+    auto delegate = launch();
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(delegate->applicationDockMenu());
+    delegate->applicationDockMenu()->actions().value(0)->trigger();
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains("finishing application termination."); }));
+    EXPECT_TRUE(log.contains("shutting down VQXLClient."));
 }

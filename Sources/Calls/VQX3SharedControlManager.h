@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Desk-phone shared control of the signed-in user: whether calls are controlled on
+// the desk phone in place of this computer.
+class VQX3SharedControlManager {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SharedControlManager");
+    // The local preferences' shared-control mode that puts calls on the desk phone.
+    static constexpr quint64 DeskPhoneMode = 1;
+
+    // True when the current local preferences put calls on the desk phone.
+    bool isSharedControlEnabled() const;
+};

@@ -1,0 +1,60 @@
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(ConnectionManagerTest, NetworkChangesAreShownInTheErrorCenterAndPosted) {
+    auto manager = std::make_shared<VQX3ConnectionManager>();
+    ASSERT_TRUE(manager->networkMonitor());
+    QStringList posted;
+    auto token = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& notification) {
+        if (notification.name.startsWith(QStringLiteral("VQX3Network"))) {
+            posted << notification.name;
+        }
+    });
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    manager->networkDidBecomeUnavailable();
+    EXPECT_TRUE(errorCenter.hasNotification(VQX3ConnectionManager::NetworkUnavailableErrorType));
+    manager->networkDidChangeAddress();
+    manager->networkDidBecomeAvailable();
+    EXPECT_FALSE(errorCenter.hasNotification(VQX3ConnectionManager::NetworkUnavailableErrorType));
+    EXPECT_EQ(posted, QStringList({VQX3NetworkDidBecomeUnavailableNotification, VQX3NetworkDidChangeAddressNotification,
+                                   VQX3NetworkDidBecomeAvailableNotification}));
+}
+
+TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashReporterWhileRegistered) {
+    auto server = SimulatedCallServer::sharedInstance();
+    server->addAccount(QStringLiteral("bob@lorimel.test"), QStringLiteral("bob-secret"));
+    auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
+    reporter->config()->setCrashCount(2);
+    KXUserConfiguration configuration;
+    configuration.address = QStringLiteral("bob@lorimel.test");
+    configuration.password = QStringLiteral("bob-secret");
+    configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+    auto user = KXUser::create(configuration, server);
+
+    auto manager = std::make_shared<VQX3ConnectionManager>();
+    EXPECT_FALSE(manager->sharedControlManager()) << "nothing before sign-in";
+    ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("bob"), nullptr));
+    ASSERT_TRUE(manager->sharedControlManager());
+    EXPECT_FALSE(manager->sharedControlManager()->isSharedControlEnabled());
+    manager->connectToServer(false, {});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionManager::Connected; }));
+    EXPECT_TRUE(reporter->config()->isUserLogged());
+    EXPECT_EQ(reporter->config()->crashCount(), 0);
+
+    manager->clearConfiguration();
+    EXPECT_FALSE(manager->sharedControlManager());
+    EXPECT_FALSE(reporter->config()->isUserLogged());
+    EXPECT_FALSE(VQX3CallSessionManager().logoutAffectingCallsExist());
+}

@@ -1,0 +1,164 @@
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/KXUAnalyticsTracker.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QList<QVariantMap> queuedHits() {
+    QFile file(KXUAnalyticsTracker::sharedInstance().queueFilePath());
+    QList<QVariantMap> hits;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                hits << QJsonDocument::fromJson(line).toVariant().toMap();
+            }
+        }
+    }
+    return hits;
+}
+
+} // namespace
+
+TEST(AnalyticsTest, TrackingStartsPausedAndReportsCarryTheirFixedWords) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    auto& tracker = KXUAnalyticsTracker::sharedInstance();
+    ASSERT_TRUE(tracker.isInitialized());
+    EXPECT_EQ(tracker.trackingIdentifier(), QStringLiteral("UA-TEST-1"));
+    EXPECT_FALSE(tracker.isRunning()) << "nothing is sent before start";
+    VQX3Analytics::reportAutoConfigurationResult(nullptr, false);
+    EXPECT_TRUE(queuedHits().isEmpty());
+
+    VQX3Analytics::start();
+    const Error failure(KXErrorDomain, 736);
+    VQX3Analytics::reportAutoConfigurationResult(nullptr, true);
+    VQX3Analytics::reportAutoConfigurationResult(&failure, false);
+    const auto hits = queuedHits();
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].value("category").toString(), QStringLiteral("configuration"));
+    EXPECT_EQ(hits[0].value("action").toString(), QStringLiteral("autoConfigAttempt"));
+    EXPECT_EQ(hits[0].value("label").toString(), QStringLiteral("successful_authReq"));
+    EXPECT_EQ(hits[1].value("label").toString(), QStringLiteral("failed_KXErrorClientIdentityCertificateExpired"));
+    EXPECT_EQ(VQX3Analytics::levelFromError(&failure), 0);
+    EXPECT_EQ(VQX3Analytics::levelFromError(nullptr), 2);
+}
+
+TEST(AnalyticsTest, CallReportsCarryTheirCategoriesActionsAndLabels) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    const Error busy(KXErrorDomain, 306);
+    struct Row {
+        std::function<void()> report;
+        QString category;
+        QString action;
+        QString label;
+        qint64 value;
+    };
+    const Row rows[] = {
+        {[] { VQX3Analytics::reportCallAccepted(1); }, "call", "accepted", "audio", 0},
+        {[] { VQX3Analytics::reportCallIgnored(); }, "call", "ignored", "", 0},
+        {[] { VQX3Analytics::reportCallEndReason(2); }, "call", "callEnded",
+         "KXCallEndReasonDisconnectedByConferenceModerator", 0},
+        {[] { VQX3Analytics::reportCallEndReason(9); }, "call", "callEnded", "Unknown", 0},
+        {[&] { VQX3Analytics::reportCallDidFail(busy); }, "call", "callFailed", "KXErrorBusy", 0},
+        {[] { VQX3Analytics::reportNumberOfCalls(3); }, "call", "numberOfActiveCalls", "3", 3},
+        {[] { VQX3Analytics::reportCallOrigination(8); }, "call", "originateCall", "visualVoicemail", 0},
+        {[] { VQX3Analytics::reportMidCallFeature(1); }, "feature", "midCallFeature", "transfer", 0},
+        {[] { VQX3Analytics::reportMidCallFeature(5); }, "feature", "midCallFeature", "", 0},
+        {[&] { VQX3Analytics::reportHoldCallResult(&busy); }, "call_feature", "holdCall_result", "failed_KXErrorBusy",
+         0},
+        {[] { VQX3Analytics::reportMergeCallResult(nullptr); }, "call_feature", "mergeCall_result", "successful", 0},
+        {[] { VQX3Analytics::reportCallDuration(1.2345); }, "call", "endCallDuration", "SIP", 1234},
+        {[] { VQX3Analytics::reportTimeSinceLastRegistration(2.5); }, "feature", "timeSinceLastLogin", "SIP", 2500},
+    };
+    for (const Row& row : rows) {
+        row.report();
+    }
+    // A negative duration is only logged.
+    TestSupport::LogCapture log;
+    VQX3Analytics::reportRegistrationDuration(-1.0);
+    EXPECT_TRUE(log.contains("Duration is negative", KXULogLevel::Warn));
+    const auto hits = queuedHits();
+    ASSERT_EQ(hits.size(), static_cast<qsizetype>(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].action.toStdString() + " " + rows[i].label.toStdString());
+        EXPECT_EQ(hits[i].value("category").toString(), rows[i].category);
+        EXPECT_EQ(hits[i].value(hits[i].value("type") == "timing" ? "name" : "action").toString(), rows[i].action);
+        EXPECT_EQ(hits[i].value("label").toString(), rows[i].label);
+        EXPECT_EQ(hits[i].value("value").toLongLong(), rows[i].value);
+    }
+    // The origination carries the line mode and the audio kind.
+    EXPECT_EQ(hits[6].value("dimensions").toMap(),
+              QVariantMap({{"1", QStringLiteral("VOIP")}, {"2", QStringLiteral("defaultAudio")}}));
+}
+
+TEST(AnalyticsTest, TheRunningTimeIsReportedEveryHourUntilStopped) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    auto reporter = std::make_shared<VQX3AnalyticsAppRunningEventReporter>();
+    reporter->startReporting();
+    clock->advance(3599);
+    EXPECT_TRUE(queuedHits().isEmpty());
+    clock->advance(1);
+    clock->advance(3600);
+    reporter->stopReporting();
+    clock->advance(3600);
+    const auto hits = queuedHits();
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].value("name").toString(), QStringLiteral("runningTime"));
+    EXPECT_EQ(hits[0].value("value").toLongLong(), 3600);
+    EXPECT_EQ(hits[1].value("value").toLongLong(), 7200);
+    Clock::setCurrent(nullptr);
+}
+
+TEST(CrashReportingTest, TheSupportContactAndTheCrashCountAreKeptInTheirFiles) {
+    auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
+    EXPECT_EQ(VQX3CrashReporter::instance(), reporter);
+    EXPECT_FALSE(reporter->savePendingCrashDataIfAvailable());
+    auto config = reporter->config();
+    config->setCrashCount(3);
+    EXPECT_TRUE(reporter->shouldShowAlert());
+    reporter->setUserLogged(true);
+    EXPECT_TRUE(config->isUserLogged());
+    EXPECT_EQ(config->crashCount(), 0);
+    EXPECT_FALSE(reporter->shouldShowAlert());
+    EXPECT_EQ(PropertyList::readFile(config->crashSupportFilename()).toMap().value("userLogged"), QVariant(true));
+
+    const QString support = QDir(VQXLClient::crashDirectoryPath()).filePath(QStringLiteral("support.plist"));
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    ASSERT_TRUE(data->setValueForKeyPath(QStringLiteral("administrationConfiguration.supportEmail"),
+                                         QStringLiteral("help@demo.lorimel.test")));
+    VQX3CrashReporterConfiguration::updateSupportContactInformation(data->administrationConfiguration());
+    EXPECT_EQ(PropertyList::readFile(support).toMap(),
+              QVariantMap({{QStringLiteral("email"), QStringLiteral("help@demo.lorimel.test")}}));
+    // The wipe clears the contact.
+    VQX3CrashReporterConfiguration::updateSupportContactInformation(nullptr);
+    EXPECT_FALSE(QFile::exists(support));
+}

@@ -1,0 +1,140 @@
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3BaseWindow.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A launched application whose signed-in user has one established call, and the
+// main window that quit alerts are shown over.
+class SignedInAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = SimulatedCallServer::sharedInstance();
+        server->addAccount(QStringLiteral("alice@lorimel.test"), QStringLiteral("alice-secret"));
+        SimulatedRemotePartyScript answers;
+        answers.answerDelay = 0.05;
+        server->addRemoteParty(QStringLiteral("5000"), answers);
+
+        delegate = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(delegate);
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching(
+            {QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+
+        KXUserConfiguration configuration;
+        configuration.address = QStringLiteral("alice@lorimel.test");
+        configuration.password = QStringLiteral("alice-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        user = KXUser::create(configuration, server);
+        auto connection = delegate->connectionManager();
+        ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
+        connection->connectToServer(false, {});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return user->isRegistered(); }));
+
+        auto info = std::make_shared<KXCallCreationInfo>();
+        info->setRemoteAddress(QStringLiteral("5000"));
+        call = user->callService()->createCallWithInfo(info);
+        call->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return call->state() == KXCallState::Established; }));
+        ASSERT_TRUE(delegate->callSessionManager()->logoutAffectingCallsExist());
+
+        mainWindow = std::make_unique<VQX3BaseWindow>();
+        mainWindow->setObjectName(VQX3MainWindowIdentifier);
+        mainWindow->resize(480, 320);
+        mainWindow->show();
+    }
+
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        mainWindow.reset();
+        TestSupport::processEvents();
+    }
+
+    std::shared_ptr<VQX3Alert> onlyOpenAlert() const {
+        const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+        return alerts.size() == 1 ? alerts.first() : nullptr;
+    }
+
+    std::shared_ptr<SimulatedCallServer> server;
+    std::shared_ptr<VQX3AppDelegate> delegate;
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<KXCall> call;
+    std::unique_ptr<VQX3BaseWindow> mainWindow;
+};
+
+} // namespace
+
+TEST_F(SignedInAppTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAgain) {
+    QList<bool> replies;
+    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    auto alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), QStringLiteral("You have active calls, are you sure you want to quit?"));
+    EXPECT_EQ(alert->message(), QStringLiteral("All active calls will be disconnected"));
+    ASSERT_EQ(alert->buttonModels().size(), 2);
+    EXPECT_EQ(alert->buttonModels().at(0).title, QStringLiteral("Quit"));
+    EXPECT_EQ(alert->buttonModels().at(1).title, QStringLiteral("Cancel"));
+    EXPECT_FALSE(delegate->isTerminateInProgress());
+    EXPECT_TRUE(replies.isEmpty()) << "the answer waits for the user";
+
+    alert->close(1);
+    EXPECT_EQ(replies, QList<bool>({false}));
+    EXPECT_FALSE(delegate->isTerminateInProgress());
+    EXPECT_TRUE(delegate->enhancedDeviceInteractionController()) << "the headset integration is untouched";
+    TestSupport::processEvents();
+    EXPECT_EQ(call->state(), KXCallState::Established);
+
+    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    alert = onlyOpenAlert();
+    ASSERT_TRUE(alert) << "a later quit asks again";
+    alert->close(0);
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    EXPECT_FALSE(delegate->enhancedDeviceInteractionController());
+    EXPECT_NE(call->state(), KXCallState::Established) << "quitting ends the call";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies, QList<bool>({false, true}));
+}
+
+TEST_F(SignedInAppTest, WithSharedControlOnTheQuitAsksNothingAndLeavesTheCalls) {
+    delegate->configFactory()->currentConfig()->setSharedControlMode(1);
+    int yes = 0;
+    delegate->applicationShouldTerminate([&](bool terminate) { yes += terminate ? 1 : 0; });
+    EXPECT_FALSE(onlyOpenAlert());
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    EXPECT_EQ(call->state(), KXCallState::Established) << "the desk phone keeps its calls";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return yes == 1; }));
+}
+
+TEST_F(SignedInAppTest, WithoutCallsTheQuitAsksNothing) {
+    call->end();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->callSessionManager()->logoutAffectingCallsExist(); }));
+    int yes = 0;
+    delegate->applicationShouldTerminate([&](bool terminate) { yes += terminate ? 1 : 0; });
+    EXPECT_FALSE(onlyOpenAlert());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return yes == 1; }));
+}
+
+TEST_F(SignedInAppTest, TheHeadsetVendorsOwnApplicationTakesTheHeadsetWhileItIsRegistered) {
+    ASSERT_TRUE(delegate->enhancedDeviceInteractionController());
+    SimulatedMediaDevices::sharedInstance().setExternalAppRegistered(QStringLiteral("Plantronics"), true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->enhancedDeviceInteractionController(); }));
+    SimulatedMediaDevices::sharedInstance().setExternalAppRegistered(QStringLiteral("Plantronics"), false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->enhancedDeviceInteractionController() != nullptr; }));
+}
