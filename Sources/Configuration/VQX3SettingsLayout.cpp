@@ -17,6 +17,11 @@ QString localName(_xmlTextReader* reader) {
     return name ? QString::fromUtf8(reinterpret_cast<const char*>(name)) : QString();
 }
 
+std::string_view localNameView(_xmlTextReader* reader) {
+    const xmlChar* name = xmlTextReaderConstLocalName(reader);
+    return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
+}
+
 bool advance(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading) {
     const int result = xmlTextReaderRead(reader);
     if (result < 0 && !reading.refused) {

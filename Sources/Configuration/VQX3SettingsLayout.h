@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 struct _xmlTextReader;
 struct VQX3SettingsLayoutReading;
@@ -17,6 +18,8 @@ enum NodeType { NodeElement = 1, NodeText = 3, NodeCData = 4, NodeEndElement = 1
 int nodeType(_xmlTextReader* reader);
 int depth(_xmlTextReader* reader);
 QString localName(_xmlTextReader* reader);
+// The same without a copy; valid until the reader moves on.
+std::string_view localNameView(_xmlTextReader* reader);
 // Advances one node; false at the end of the document or on an error (which refuses
 // the document).
 bool advance(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading);

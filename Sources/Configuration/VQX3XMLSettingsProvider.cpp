@@ -290,10 +290,60 @@ std::shared_ptr<VQXLXSDConfigurationData> VQX3XMLSettingsProvider::initializeNil
     return data;
 }
 
+namespace {
+
+// What every level of one binding pass compares with, looked up once.
+struct BindingPass {
+    std::shared_ptr<VQXLXSDConfigItem> enableVideo;
+    std::shared_ptr<VQXLXSDConfigItem> analytics;
+    std::shared_ptr<VQXLXSDConfigItem> qv900Voicemail;
+    std::shared_ptr<VQXLXSDConfigItem> pstnVoicemail;
+    bool mirrowel = false;
+    bool sipEnabled = false;
+    bool unifiedLogin = false;
+    std::optional<bool> videoAllowed;
+    bool analyticsOptedOut = false;
+    int presenceACLPolicy = 0;
+    bool allowOtherPhones = true;
+    bool cloudAccountExists = false;
+};
+
+BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    const VQX3XMLSettingsProvider::Environment& e = storedEnvironment();
+    BindingPass pass;
+    pass.enableVideo = dataItem(data, "videoConfiguration.enableVideo");
+    pass.analytics = dataItem(data, "administrationConfiguration.analyticsEnabled");
+    pass.qv900Voicemail = dataItem(data, "voiceMailConfiguration.qv900VoicemailNumber");
+    pass.pstnVoicemail = dataItem(data, "voiceMailConfiguration.pstnVoicemailNumber");
+    pass.mirrowel = flagValue(dataItem(data, "sipConfiguration.enableMirrowel"));
+    pass.sipEnabled = flagValue(dataItem(data, "sipConfiguration.sipEnabled"));
+    pass.unifiedLogin = flagValue(dataItem(data, "unifiedLoginConfiguration.ssoEnabled"));
+    pass.videoAllowed = ask(e.videoCapabilityAllowed, [] { return std::optional<bool>(); });
+    pass.analyticsOptedOut = ask(e.analyticsManualOptOut, [] { return VQX3UserDefaultsUtil::analyticsManualOptOut(); });
+    pass.presenceACLPolicy = ask(e.presenceACLPolicy, [] { return 0; });
+    pass.allowOtherPhones = ask(e.allowOtherPhones, [] { return true; });
+    pass.cloudAccountExists = ask(e.cloudAccountExists, [] { return false; });
+    return pass;
+}
+
+void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
+               const std::shared_ptr<VQXLXSDConfigurationData>& data, const std::shared_ptr<VQX3Config>& local,
+               const BindingPass& pass);
+
+} // namespace
+
 void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                                                     const std::shared_ptr<VQXLXSDConfigurationData>& data,
                                                     const std::shared_ptr<VQX3Config>& local) {
-    const Environment& e = storedEnvironment();
+    bindItems(parent, model, data, local, bindingPass(data));
+}
+
+namespace {
+
+void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
+               const std::shared_ptr<VQXLXSDConfigurationData>& data, const std::shared_ptr<VQX3Config>& local,
+               const BindingPass& pass) {
+    const QString& ClassName = VQX3XMLSettingsProvider::ClassName;
     QList<Item*> removals;
     const QList<ItemPtr> children = parent.subItems();
     for (const ItemPtr& k : children) {
@@ -314,12 +364,10 @@ void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& pa
                 provider = p.provider;
                 k->setSectionExpanded(provider->expanded());
                 if (k->localConfigItemPath() == QLatin1String("presenceFollowingMeConfig")) {
-                    const bool hide = !flagValue(dataItem(data, "sipConfiguration.sipEnabled")) ||
-                                      ask(e.presenceACLPolicy, [] { return 0; }) <= 1 ||
-                                      flagValue(dataItem(data, "sipConfiguration.enableMirrowel"));
+                    const bool hide = !pass.sipEnabled || pass.presenceACLPolicy <= 1 || pass.mirrowel;
                     k->setForceObscure(hide);
                 } else if (k->localConfigItemPath() == QLatin1String("otherPhonesProviderConfig")) {
-                    k->setForceObscure(!ask(e.allowOtherPhones, [] { return true; }));
+                    k->setForceObscure(!pass.allowOtherPhones);
                 }
             }
         }
@@ -352,13 +400,11 @@ void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& pa
 
         // 5. Special items: the first rule that holds.
         const auto config = k->vqxlConfig();
-        const auto videoAllowed = ask(e.videoCapabilityAllowed, [] { return std::optional<bool>(); });
-        if (config && config == dataItem(data, "videoConfiguration.enableVideo") && videoAllowed && !*videoAllowed) {
+        if (config && config == pass.enableVideo && pass.videoAllowed && !*pass.videoAllowed) {
             VQX3Log::debug("[%@] manually locking enable video switch, because QVJ has video disabled.", ClassName);
             k->setForceLock(true);
-        } else if (config && config == dataItem(data, "administrationConfiguration.analyticsEnabled")) {
-            const bool optedOut =
-                ask(e.analyticsManualOptOut, [] { return VQX3UserDefaultsUtil::analyticsManualOptOut(); });
+        } else if (config && config == pass.analytics) {
+            const bool optedOut = pass.analyticsOptedOut;
             if (!config->value().toBool() && !optedOut) {
                 VQX3Log::debug("[%@] manually obscuring Google Analytics swtich, because it is disabled, but not by "
                                "user (manualOptOut).",
@@ -371,12 +417,12 @@ void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& pa
                     ClassName);
                 config->setValue(false);
             }
-        } else if (config && config == dataItem(data, "voiceMailConfiguration.qv900VoicemailNumber")) {
-            k->setForceObscure(flagValue(dataItem(data, "sipConfiguration.enableMirrowel")));
-        } else if (config && config == dataItem(data, "voiceMailConfiguration.pstnVoicemailNumber")) {
-            k->setForceObscure(!flagValue(dataItem(data, "sipConfiguration.enableMirrowel")));
+        } else if (config && config == pass.qv900Voicemail) {
+            k->setForceObscure(pass.mirrowel);
+        } else if (config && config == pass.pstnVoicemail) {
+            k->setForceObscure(!pass.mirrowel);
         } else if (k->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
-            k->setSubItems(certificateItems(ask(e.certificates, [] {
+            k->setSubItems(certificateItems(ask(storedEnvironment().certificates, [] {
                 auto theClient = client();
                 return theClient ? theClient->certificates() : QList<QSslCertificate>();
             })));
@@ -385,18 +431,18 @@ void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& pa
             identity->setItemType(Item::TypeClientIdentityCertificate);
             k->setSubItems({identity});
         } else if (k->titleKey() == QLatin1String("contactsCategoryTitleKey")) {
-            if (g_passMode == 1 && !ask(e.cloudAccountExists, [] { return false; })) {
+            if (g_passMode == 1 && !pass.cloudAccountExists) {
                 k->setForceObscure(true);
             }
         } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {
-            setupSingInServicesItem(*k, flagValue(dataItem(data, "unifiedLoginConfiguration.ssoEnabled")));
+            VQX3XMLSettingsProvider::setupSingInServicesItem(*k, pass.unifiedLogin);
         }
 
         // 6. Recursion and pruning.
         const bool descends = k->itemType() == Item::TypeCategory ||
                               (k->itemType() == Item::TypeButton && k->titleKey() == QLatin1String("checkForServices"));
         if (descends) {
-            initializeConfigItems(*k, model, data, local);
+            bindItems(*k, model, data, local, pass);
             const bool keepsEmpty = provider || k->onClickActionType() != Item::ActionUnknown || k->certificateInfo();
             if (k->forceObscure().value_or(false) || (k->subItems().isEmpty() && !keepsEmpty)) {
                 removals.append(k.get());
@@ -413,6 +459,8 @@ void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& pa
                    list.end());
     }
 }
+
+} // namespace
 
 void VQX3XMLSettingsProvider::setupSingInServicesItem(VQX3XSDConfigurationItem& item, bool ssoEnabled) {
     if (ssoEnabled || item.forceObscure().value_or(false) || item.selectionItems().isEmpty()) {

@@ -6,7 +6,8 @@
 
 #include <libxml/xmlreader.h>
 
-#include <QHash>
+#include <string_view>
+#include <unordered_map>
 
 #include <functional>
 
@@ -46,39 +47,39 @@ enum class Field {
     SelectionItem,
 };
 
-const QHash<QString, Field>& fields() {
-    static const QHash<QString, Field> table{
-        {QStringLiteral("titleKey"), Field::TitleKey},
-        {QStringLiteral("buttonTitleKey"), Field::ButtonTitleKey},
-        {QStringLiteral("labelAccessibilityDescription"), Field::LabelAccessibility},
-        {QStringLiteral("controlAccessibilityDescription"), Field::ControlAccessibility},
-        {QStringLiteral("buttonAccessibilityDescription"), Field::ButtonAccessibility},
-        {QStringLiteral("vqxlConfigItemPath"), Field::VqxlPath},
-        {QStringLiteral("localConfigItemPath"), Field::LocalPath},
-        {QStringLiteral("filterRegularExpression"), Field::Filter},
-        {QStringLiteral("vqxlPasswordConfigItemPath"), Field::PasswordPath},
-        {QStringLiteral("vqxlGlobalSsoConfigItemPath"), Field::GlobalSsoPath},
-        {QStringLiteral("vqxlServiceSsoConfigItemPath"), Field::ServiceSsoPath},
-        {QStringLiteral("vqxlServiceConfigItemPath"), Field::ServicePath},
-        {QStringLiteral("passwordLabelAccessibilityDescription"), Field::PasswordLabelAccessibility},
-        {QStringLiteral("passwordControlAccessibilityDescription"), Field::PasswordControlAccessibility},
-        {QStringLiteral("filename"), Field::Filename},
-        {QStringLiteral("itemType"), Field::ItemType},
-        {QStringLiteral("onClickActionType"), Field::OnClickAction},
-        {QStringLiteral("unitType"), Field::UnitType},
-        {QStringLiteral("audioDeviceConfigurationType"), Field::AudioDeviceType},
-        {QStringLiteral("credentialsType"), Field::CredentialsType},
-        {QStringLiteral("minValue"), Field::MinValue},
-        {QStringLiteral("maxValue"), Field::MaxValue},
-        {QStringLiteral("isService"), Field::IsService},
-        {QStringLiteral("shouldLockIfUnifiedLoginLocked"), Field::ShouldLockIfUnifiedLoginLocked},
-        {QStringLiteral("forceObscure"), Field::ForceObscure},
-        {QStringLiteral("forceLock"), Field::ForceLock},
-        {QStringLiteral("obscureInput"), Field::ObscureInput},
-        {QStringLiteral("convertToHyperlink"), Field::ConvertToHyperlink},
-        {QStringLiteral("flipBoolValue"), Field::FlipBoolValue},
-        {QStringLiteral("subItem"), Field::SubItem},
-        {QStringLiteral("selectionItem"), Field::SelectionItem},
+const std::unordered_map<std::string_view, Field>& fields() {
+    static const std::unordered_map<std::string_view, Field> table{
+        {"titleKey", Field::TitleKey},
+        {"buttonTitleKey", Field::ButtonTitleKey},
+        {"labelAccessibilityDescription", Field::LabelAccessibility},
+        {"controlAccessibilityDescription", Field::ControlAccessibility},
+        {"buttonAccessibilityDescription", Field::ButtonAccessibility},
+        {"vqxlConfigItemPath", Field::VqxlPath},
+        {"localConfigItemPath", Field::LocalPath},
+        {"filterRegularExpression", Field::Filter},
+        {"vqxlPasswordConfigItemPath", Field::PasswordPath},
+        {"vqxlGlobalSsoConfigItemPath", Field::GlobalSsoPath},
+        {"vqxlServiceSsoConfigItemPath", Field::ServiceSsoPath},
+        {"vqxlServiceConfigItemPath", Field::ServicePath},
+        {"passwordLabelAccessibilityDescription", Field::PasswordLabelAccessibility},
+        {"passwordControlAccessibilityDescription", Field::PasswordControlAccessibility},
+        {"filename", Field::Filename},
+        {"itemType", Field::ItemType},
+        {"onClickActionType", Field::OnClickAction},
+        {"unitType", Field::UnitType},
+        {"audioDeviceConfigurationType", Field::AudioDeviceType},
+        {"credentialsType", Field::CredentialsType},
+        {"minValue", Field::MinValue},
+        {"maxValue", Field::MaxValue},
+        {"isService", Field::IsService},
+        {"shouldLockIfUnifiedLoginLocked", Field::ShouldLockIfUnifiedLoginLocked},
+        {"forceObscure", Field::ForceObscure},
+        {"forceLock", Field::ForceLock},
+        {"obscureInput", Field::ObscureInput},
+        {"convertToHyperlink", Field::ConvertToHyperlink},
+        {"flipBoolValue", Field::FlipBoolValue},
+        {"subItem", Field::SubItem},
+        {"selectionItem", Field::SelectionItem},
     };
     return table;
 }
@@ -192,12 +193,12 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
     while (more && !reading.stopped && !reading.refused && depth(reader) > itemDepth && nodeType(reader) != 0) {
         const int type = nodeType(reader);
         if (type == NodeElement || type == NodeText || type == NodeCData) {
-            const auto found = type == NodeElement ? table.constFind(localName(reader)) : table.constEnd();
-            if (found == table.constEnd()) {
+            const auto found = type == NodeElement ? table.find(localNameView(reader)) : table.end();
+            if (found == table.end()) {
                 reading.stopped = true;
                 break;
             }
-            const Field field = found.value();
+            const Field field = found->second;
             if (field == Field::SubItem || field == Field::SelectionItem) {
                 if (++reading.depth > VQX3SettingsLayoutLimits::MaximumDepth) {
                     reading.refused = true;

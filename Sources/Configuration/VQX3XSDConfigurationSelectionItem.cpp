@@ -13,9 +13,9 @@ VQX3XSDConfigurationSelectionItem::initWithReader(_xmlTextReader* reader, VQX3Se
     while (more && !reading.stopped && !reading.refused && depth(reader) > itemDepth && nodeType(reader) != 0) {
         const int type = nodeType(reader);
         if (type == NodeElement || type == NodeText || type == NodeCData) {
-            const QString name = type == NodeElement ? localName(reader) : QString();
-            const bool isTitle = name == QLatin1String("titleKey");
-            if (!isTitle && name != QLatin1String("value")) {
+            const std::string_view name = type == NodeElement ? localNameView(reader) : std::string_view();
+            const bool isTitle = name == "titleKey";
+            if (!isTitle && name != "value") {
                 reading.stopped = true;
                 break;
             }
