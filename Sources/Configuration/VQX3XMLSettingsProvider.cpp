@@ -172,8 +172,8 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
         auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
         return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
     });
+    // The soft reset saves the object, with the login-item state, in one write.
     local->setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
-    local->save();
     local->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
 
     // 5.-7.
