@@ -29,6 +29,7 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 
 #include <libxml/xmlreader.h>
@@ -306,11 +307,30 @@ struct BindingPass {
     int presenceACLPolicy = 0;
     bool allowOtherPhones = true;
     bool cloudAccountExists = false;
+    // Every item of the configuration by key path.
+    QHash<QString, std::shared_ptr<VQXLXSDConfigItem>> items;
+
+    std::shared_ptr<VQXLXSDConfigItem> item(const std::shared_ptr<VQXLXSDConfigurationData>& data,
+                                            const QString& path) const {
+        const auto found = items.constFind(path);
+        if (found != items.constEnd()) {
+            return found.value();
+        }
+        return data ? data->itemForKeyPath(path) : nullptr;
+    }
 };
 
 BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
     const VQX3XMLSettingsProvider::Environment& e = storedEnvironment();
     BindingPass pass;
+    if (data) {
+        for (const QString& sectionKey : data->sectionKeys()) {
+            const auto section = data->section(sectionKey);
+            for (const QString& key : section ? section->configurationKeys() : QStringList()) {
+                pass.items.insert(sectionKey + QLatin1Char('.') + key, section->item(key));
+            }
+        }
+    }
     pass.enableVideo = dataItem(data, "videoConfiguration.enableVideo");
     pass.analytics = dataItem(data, "administrationConfiguration.analyticsEnabled");
     pass.qv900Voicemail = dataItem(data, "voiceMailConfiguration.qv900VoicemailNumber");
@@ -373,10 +393,10 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
         }
 
         // 3. Library binding: a library key path wins over a mirrored local item.
-        const auto bind = [&data](const QString& path,
-                                  const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
+        const auto bind = [&data, &pass](const QString& path,
+                                         const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
             if (!path.isEmpty() && data) {
-                set(data->itemForKeyPath(path));
+                set(pass.item(data, path));
             }
         };
         bind(k->vqxlConfigItemPath(), [&k](auto item) { k->setVqxlConfig(item); });

@@ -432,3 +432,47 @@ TEST_F(SettingsModelTest, MalformedAndHostileLayoutsAreRefused) {
     ASSERT_TRUE(commented);
     EXPECT_TRUE(commented->titleKey().isNull());
 }
+
+TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
+    const QByteArray layout = wrap(category("audioVideoCategoryTitleKey",
+                                            boundItem("CheckBoxConfigurationItem", "videoConfiguration.enableVideo")) +
+                                   category("presenceCategoryTitleKey", {},
+                                            "<localConfigItemPath>presenceFollowingMeConfig</localConfigItemPath>") +
+                                   category("otherPhonesCategoryTitleKey", {},
+                                            "<localConfigItemPath>otherPhonesProviderConfig</localConfigItemPath>"));
+    auto provider = std::make_shared<VQX3ConfigSubitemsProvider>();
+    provider->setExpanded(true);
+    VQX3XMLSettingsProvider::environment().savedConfig = [provider] {
+        auto config = VQX3ConfigFactory().savedConfig();
+        config->setSubitemsProvider(QStringLiteral("presenceFollowingMeConfig"), provider);
+        config->setSubitemsProvider(QStringLiteral("otherPhonesProviderConfig"), provider);
+        return config;
+    };
+    std::optional<bool> video;
+    int policy = 2;
+    bool otherPhones = true;
+    auto& e = VQX3XMLSettingsProvider::environment();
+    e.videoCapabilityAllowed = [&video] { return video; };
+    e.presenceACLPolicy = [&policy] { return policy; };
+    e.allowOtherPhones = [&otherPhones] { return otherPhones; };
+
+    ItemPtr root = modelWithLayout(layout)->viewModel();
+    EXPECT_FALSE(byPath(root, QStringLiteral("videoConfiguration.enableVideo"))->forceLock());
+    const ItemPtr followers = byTitle(root, QStringLiteral("presenceCategoryTitleKey"));
+    ASSERT_TRUE(followers);
+    EXPECT_TRUE(followers->isSectionExpanded());
+    EXPECT_TRUE(byTitle(root, QStringLiteral("otherPhonesCategoryTitleKey")));
+
+    video = false;
+    policy = 1;
+    otherPhones = false;
+    root = modelWithLayout(layout)->viewModel();
+    EXPECT_EQ(byPath(root, QStringLiteral("videoConfiguration.enableVideo"))->forceLock(), std::optional<bool>(true));
+    EXPECT_FALSE(byTitle(root, QStringLiteral("presenceCategoryTitleKey")));
+    EXPECT_FALSE(byTitle(root, QStringLiteral("otherPhonesCategoryTitleKey")));
+
+    // Mirrowel or SIP off hide the followers whatever the policy.
+    policy = 3;
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled"), false);
+    EXPECT_FALSE(byTitle(modelWithLayout(layout)->viewModel(), QStringLiteral("presenceCategoryTitleKey")));
+}
