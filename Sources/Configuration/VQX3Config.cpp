@@ -1,5 +1,7 @@
 #include "VQX3Config.h"
 
+#include <QFile>
+
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -146,6 +148,14 @@ QVariantMap VQX3Config::toDictionary() const {
 
 bool VQX3Config::save() const {
     const QString path = m_fileManager->configurationFilePath();
+    // A file that already holds these preferences is left alone: no rewrite, no sync.
+    const QByteArray xml = path.isEmpty() ? QByteArray() : PropertyList::toXml(toDictionary());
+    if (!xml.isEmpty()) {
+        QFile current(path);
+        if (current.size() == xml.size() && current.open(QIODevice::ReadOnly) && current.readAll() == xml) {
+            return true;
+        }
+    }
     if (path.isEmpty() || !PropertyList::writeFile(path, toDictionary())) {
         VQX3Log::error("[%@] Failed to save configuration to '%@'", ClassName, path);
         return false;

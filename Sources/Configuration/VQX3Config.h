@@ -4,10 +4,12 @@
 #include <QVariant>
 #include <QList>
 #include <QVariantMap>
+#include <QHash>
 
 #include <memory>
 #include <optional>
 
+class VQX3ConfigSubitemsProvider;
 class VQX3FileManager;
 class VQXLClient;
 class VQXLXSDConfigItem;
@@ -130,6 +132,15 @@ public:
     void setBlockCameraWhenJoiningMeeting(bool value);
     QVariantMap configurationsWithChanges() const { return m_configurationsWithChanges; }
     std::shared_ptr<VQXLXSDConfigItemBool> outlookAddon() const { return m_outlookAddon; }
+
+    // The settings sub-item providers that other parts keep here by key (the follower
+    // lists, the other phones); not saved.
+    std::shared_ptr<VQX3ConfigSubitemsProvider> subitemsProvider(const QString& key) const {
+        return m_subitemsProviders.value(key);
+    }
+    void setSubitemsProvider(const QString& key, const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider) {
+        m_subitemsProviders.insert(key, provider);
+    }
 
     QString lastOtherPhoneDestination() const;
     void setLastOtherPhoneDestination(const QString& destination);
@@ -260,4 +271,5 @@ private:
     std::shared_ptr<VQXLXSDConfigItemBool> m_muteMicItem;
     std::shared_ptr<VQXLXSDConfigItemBool> m_blockCameraItem;
     QVariantMap m_configurationsWithChanges;
+    QHash<QString, std::shared_ptr<VQX3ConfigSubitemsProvider>> m_subitemsProviders;
 };

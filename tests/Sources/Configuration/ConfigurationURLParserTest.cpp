@@ -49,3 +49,30 @@ TEST(ConfigurationURLParserTest, LogsRefusalsAndSkippedParameters) {
     EXPECT_EQ(VQX3ConfigurationURLParser::actionForString(QStringLiteral("config")), 1u);
     EXPECT_EQ(VQX3ConfigurationURLParser::actionForString(QStringLiteral("Config")), 0u);
 }
+
+TEST(ConfigurationURLParserTest, HostileLinksParseSafely) {
+    // Bytes that are not UTF-8 cannot be decoded: refused like any malformed escape.
+    EXPECT_FALSE(VQX3ConfigurationURLParser::parse(QStringLiteral("vornu:config?a.example.org/%ff%fe")));
+    // An escape cut short at the end of the text.
+    EXPECT_FALSE(VQX3ConfigurationURLParser::parse(QStringLiteral("vornu:config?a.example.org/%4")));
+    // Encoded separators stay inside the address; an encoded "reset" field still counts.
+    auto data = VQX3ConfigurationURLParser::parse(QStringLiteral("vornu:config%3Fa.example.org&%72eset"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->configurationFileURL, QStringLiteral("https://?a.example.org"));
+    EXPECT_TRUE(data->shouldReset);
+    // A very long link with many fields is read in one pass.
+    QString link = QStringLiteral("vornu://config?a.example.org/") + QString(200000, QLatin1Char('x'));
+    for (int i = 0; i < 5000; ++i) {
+        link += QStringLiteral("&p");
+    }
+    link += QStringLiteral("&reset");
+    data = VQX3ConfigurationURLParser::parse(link);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->shouldReset);
+    EXPECT_EQ(data->configurationFileURL.size(), 8 + 200014);
+    // A link through QUrl keeps its escapes until the fields are split.
+    data = VQX3ConfigurationURLParser::parse(QUrl(QStringLiteral("vornu://config?a.example.org/s%26t.xml&reset")));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->configurationFileURL, QStringLiteral("https://a.example.org/s&t.xml"));
+    EXPECT_TRUE(data->shouldReset);
+}

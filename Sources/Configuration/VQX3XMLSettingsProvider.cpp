@@ -1,0 +1,496 @@
+#include "VQX3XMLSettingsProvider.h"
+
+#include "VQX3Config.h"
+#include "VQX3ConfigFactory.h"
+#include "VQX3ConfigKeyValueCoding.h"
+#include "VQX3ConfigSubitemsProvider.h"
+#include "VQX3ConfigurationUtils.h"
+#include "VQX3SettingsBaseline.h"
+#include "VQX3SettingsModel.h"
+#include "VQX3XSDConfigurationItem.h"
+#include "VQX3XSDConfigurationSelectionItem.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemDialPlanLengthList.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Launch/VQX3Launcher.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include <QFile>
+#include <QHash>
+#include <QFileInfo>
+
+#include <libxml/xmlreader.h>
+
+namespace {
+
+using Item = VQX3XSDConfigurationItem;
+using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
+
+VQX3XMLSettingsProvider::Environment& storedEnvironment() {
+    static VQX3XMLSettingsProvider::Environment* environment = [] {
+        auto* made = new VQX3XMLSettingsProvider::Environment();
+        registerSharedInstanceReset([made] { *made = VQX3XMLSettingsProvider::Environment(); });
+        return made;
+    }();
+    return *environment;
+}
+
+std::shared_ptr<VQXLClient> client() {
+    if (const auto& make = storedEnvironment().client) {
+        return make();
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQXLClient>() : nullptr;
+}
+
+template <typename T, typename Fallback>
+T ask(const std::function<T()>& member, Fallback fallback) {
+    return member ? member() : fallback();
+}
+
+// The application mode of the pass in progress.
+int g_passMode = 2;
+
+void readerError(void* arg, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
+    auto* reading = static_cast<VQX3SettingsLayoutReading*>(arg);
+    if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) {
+        return;
+    }
+    reading->refused = true;
+    if (reading->refusal.isEmpty()) {
+        reading->refusal = QStringLiteral("line %1: %2")
+                               .arg(xmlTextReaderLocatorLineNumber(locator))
+                               .arg(QString::fromUtf8(message).trimmed());
+    }
+}
+
+bool flagValue(const std::shared_ptr<VQXLXSDConfigItem>& item) { return item && item->value().toBool(); }
+
+std::shared_ptr<VQXLXSDConfigItem> dataItem(const std::shared_ptr<VQXLXSDConfigurationData>& data, const char* path) {
+    return data ? data->itemForKeyPath(QLatin1String(path)) : nullptr;
+}
+
+QList<ItemPtr> certificateItems(const QList<QSslCertificate>& certificates) {
+    QList<ItemPtr> items;
+    auto label = std::make_shared<Item>();
+    label->setItemType(Item::TypeLabel);
+    label->setTitle(certificates.isEmpty()
+                        ? VQX3LocalizedString("VQX3XMLSettingsProvider.usingKeychainAccess", "Using Keychain Access...")
+                        : VQX3LocalizedString("VQX3XMLSettingsProvider.usingPrivateTruststore",
+                                              "Using private trusted certificates..."));
+    items.append(label);
+    for (const QSslCertificate& certificate : certificates) {
+        QString organisation = VQX3NSString::fragmentMatchingPattern(VQX3XMLSettingsProvider::subjectName(certificate),
+                                                                     QStringLiteral("O=([^/]*)"),
+                                                                     QRegularExpression::CaseInsensitiveOption);
+        if (organisation.isEmpty()) {
+            organisation = VQX3LocalizedString("VQX3ConfigurationUtils.unknown", "unknown");
+        }
+        auto category = std::make_shared<Item>();
+        category->setItemType(Item::TypeCategory);
+        category->setCertificateInfo(certificate);
+        category->setTitle(organisation);
+        auto row = std::make_shared<Item>();
+        row->setItemType(Item::TypeCertificate);
+        row->setCertificateInfo(certificate);
+        category->setSubItems({row});
+        items.append(category);
+    }
+    return items;
+}
+
+// Remembers what every bound library item holds now, so that edits are judged against it.
+void noteBaseline(const Item& parent, VQX3SettingsBaseline& baseline,
+                  const std::shared_ptr<VQX3SettingsBaseline>& shared) {
+    for (const ItemPtr& item : parent.subItems()) {
+        item->setBaseline(shared);
+        baseline.note(item->vqxlConfig());
+        baseline.note(item->vqxlPasswordConfig());
+        baseline.note(item->vqxlGlobalSsoConfig());
+        baseline.note(item->vqxlServiceSsoConfig());
+        baseline.note(item->vqxlServiceConfig());
+        noteBaseline(*item, baseline, shared);
+    }
+}
+
+} // namespace
+
+VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return storedEnvironment(); }
+
+QString VQX3XMLSettingsProvider::layoutResourceNameForMode(int mode) {
+    switch (mode) {
+    case 0:
+        return QStringLiteral("configuration-RazuRuGuest");
+    case 1:
+        return QStringLiteral("configuration-RazuRuNamed");
+    default:
+        return QStringLiteral("configuration-ZR");
+    }
+}
+
+QString VQX3XMLSettingsProvider::subjectName(const QSslCertificate& certificate) {
+    QString text;
+    for (const QByteArray& attribute : certificate.subjectInfoAttributes()) {
+        for (const QString& value : certificate.subjectInfo(attribute)) {
+            text += QLatin1Char('/') + QString::fromLatin1(attribute) + QLatin1Char('=') + value;
+        }
+    }
+    return text;
+}
+
+std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModel() {
+    return generateSettingsModelForMode(std::nullopt);
+}
+
+std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<int> mode) {
+    const Environment& e = storedEnvironment();
+    auto theClient = client();
+    g_passMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
+
+    // 1. A private copy of the client's configuration, completed; the window hands it
+    //    back only when the user saves.
+    std::shared_ptr<VQXLXSDConfigurationData> source =
+        theClient ? theClient->configurationManager()->configurationData() : nullptr;
+    auto data = initializeNilConfigItemsInConfigurationData(source ? source->copy()
+                                                                   : std::make_shared<VQXLXSDConfigurationData>());
+
+    // 2.-4. A fresh local preferences object.
+    std::shared_ptr<VQX3Config> local = ask(e.savedConfig, []() -> std::shared_ptr<VQX3Config> {
+        auto container = VQX3Container::defaultContainer();
+        auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+        return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
+    });
+    // The soft reset saves the object, with the login-item state, in one write.
+    local->setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
+    local->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
+
+    // 5.-7.
+    auto model = std::make_shared<VQX3SettingsModel>();
+    auto root = readConfigurationFromXMLForMode(g_passMode);
+    if (root) {
+        root->setTitle(VQX3ConfigurationUtils::titleForKey(root->titleKey()));
+        initializeConfigItems(*root, *model, data, local);
+    }
+
+    // 8.-10.
+    if (auto autoStart = dataItem(data, "userPreferences.applicationAutoStart")) {
+        autoStart->setValue(local->applicationAutoStart());
+    }
+    model->setVqxlSettingsModel(data);
+    model->setLocalSettingsModel(local);
+    model->setViewModel(root);
+    model->saveUnifiedLoginValues();
+    if (root) {
+        noteBaseline(*root, *model->baseline(), model->baseline());
+    }
+    return model;
+}
+
+std::shared_ptr<VQX3XSDConfigurationItem>
+VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(std::optional<int> mode) {
+    int chosen = 2;
+    if (mode) {
+        chosen = *mode;
+    } else if (auto theClient = client()) {
+        chosen = theClient->applicationMode();
+    }
+    const Environment& e = storedEnvironment();
+    const QString path =
+        e.layoutPath ? e.layoutPath(chosen)
+                     : Bundle::mainBundle().pathForResource(layoutResourceNameForMode(chosen), QStringLiteral("xml"));
+    QString error;
+    auto root = readConfigurationFromFile(path, &error);
+    if (!root) {
+        VQX3Log::error("[%@] Could not read the settings layout '%@': %@", ClassName, path, error);
+    }
+    return root;
+}
+
+std::shared_ptr<VQX3XSDConfigurationItem> VQX3XMLSettingsProvider::readConfigurationFromFile(const QString& path,
+                                                                                             QString* error) {
+    const auto fail = [error](const QString& reason) -> ItemPtr {
+        if (error) {
+            *error = reason;
+        }
+        return nullptr;
+    };
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return fail(QStringLiteral("no such file"));
+    }
+    xmlTextReaderPtr reader =
+        xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA);
+    if (!reader) {
+        return fail(QStringLiteral("the file cannot be opened"));
+    }
+    VQX3SettingsLayoutReading reading;
+    xmlTextReaderSetErrorHandler(reader, readerError, &reading);
+    ItemPtr root;
+    if (xmlTextReaderRead(reader) == 1) {
+        root = Item::initWithReader(reader, reading);
+    } else {
+        reading.refused = true;
+        if (reading.refusal.isEmpty()) {
+            reading.refusal = QStringLiteral("the first node cannot be read");
+        }
+    }
+    xmlFreeTextReader(reader);
+    if (reading.refused) {
+        return fail(reading.refusal);
+    }
+    return root;
+}
+
+std::shared_ptr<VQXLXSDConfigurationData> VQX3XMLSettingsProvider::initializeNilConfigItemsInConfigurationData(
+    const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    if (!data) {
+        return data;
+    }
+    for (const QString& sectionKey : VQXLXSDConfigurationData::configurationKeys()) {
+        auto section = data->section(sectionKey);
+        if (!section) {
+            continue;
+        }
+        for (const QString& key : section->configurationKeys()) {
+            if (section->item(key)) {
+                continue;
+            }
+            const QString kind = section->classForConfigurationKey(key);
+            std::shared_ptr<VQXLXSDConfigItem> item;
+            if (kind == VQXLXSDConfigItemBool::ClassName) {
+                item = std::make_shared<VQXLXSDConfigItemBool>();
+            } else if (kind == VQXLXSDConfigItemInt::ClassName) {
+                item = std::make_shared<VQXLXSDConfigItemInt>();
+            } else if (kind == VQXLXSDConfigItemString::ClassName) {
+                item = std::make_shared<VQXLXSDConfigItemString>();
+            } else if (kind == VQXLXSDConfigItemDialPlanLengthList::ClassName) {
+                item = std::make_shared<VQXLXSDConfigItemDialPlanLengthList>();
+            }
+            if (!item) {
+                continue;
+            }
+            item->setObscured(false);
+            item->setLocked(false);
+            item->setUpdated(false);
+            item->setSource(VQXLXSDConfigItem::SourceDefault);
+            section->setItem(key, item);
+        }
+    }
+    return data;
+}
+
+namespace {
+
+// What every level of one binding pass compares with, looked up once.
+struct BindingPass {
+    std::shared_ptr<VQXLXSDConfigItem> enableVideo;
+    std::shared_ptr<VQXLXSDConfigItem> analytics;
+    std::shared_ptr<VQXLXSDConfigItem> qv900Voicemail;
+    std::shared_ptr<VQXLXSDConfigItem> pstnVoicemail;
+    bool mirrowel = false;
+    bool sipEnabled = false;
+    bool unifiedLogin = false;
+    std::optional<bool> videoAllowed;
+    bool analyticsOptedOut = false;
+    int presenceACLPolicy = 0;
+    bool allowOtherPhones = true;
+    bool cloudAccountExists = false;
+    // Every item of the configuration by key path.
+    QHash<QString, std::shared_ptr<VQXLXSDConfigItem>> items;
+
+    std::shared_ptr<VQXLXSDConfigItem> item(const std::shared_ptr<VQXLXSDConfigurationData>& data,
+                                            const QString& path) const {
+        const auto found = items.constFind(path);
+        if (found != items.constEnd()) {
+            return found.value();
+        }
+        return data ? data->itemForKeyPath(path) : nullptr;
+    }
+};
+
+BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+    const VQX3XMLSettingsProvider::Environment& e = storedEnvironment();
+    BindingPass pass;
+    if (data) {
+        for (const QString& sectionKey : data->sectionKeys()) {
+            const auto section = data->section(sectionKey);
+            for (const QString& key : section ? section->configurationKeys() : QStringList()) {
+                pass.items.insert(sectionKey + QLatin1Char('.') + key, section->item(key));
+            }
+        }
+    }
+    pass.enableVideo = dataItem(data, "videoConfiguration.enableVideo");
+    pass.analytics = dataItem(data, "administrationConfiguration.analyticsEnabled");
+    pass.qv900Voicemail = dataItem(data, "voiceMailConfiguration.qv900VoicemailNumber");
+    pass.pstnVoicemail = dataItem(data, "voiceMailConfiguration.pstnVoicemailNumber");
+    pass.mirrowel = flagValue(dataItem(data, "sipConfiguration.enableMirrowel"));
+    pass.sipEnabled = flagValue(dataItem(data, "sipConfiguration.sipEnabled"));
+    pass.unifiedLogin = flagValue(dataItem(data, "unifiedLoginConfiguration.ssoEnabled"));
+    pass.videoAllowed = ask(e.videoCapabilityAllowed, [] { return std::optional<bool>(); });
+    pass.analyticsOptedOut = ask(e.analyticsManualOptOut, [] { return VQX3UserDefaultsUtil::analyticsManualOptOut(); });
+    pass.presenceACLPolicy = ask(e.presenceACLPolicy, [] { return 0; });
+    pass.allowOtherPhones = ask(e.allowOtherPhones, [] { return true; });
+    pass.cloudAccountExists = ask(e.cloudAccountExists, [] { return false; });
+    return pass;
+}
+
+void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
+               const std::shared_ptr<VQXLXSDConfigurationData>& data, const std::shared_ptr<VQX3Config>& local,
+               const BindingPass& pass);
+
+} // namespace
+
+void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
+                                                    const std::shared_ptr<VQXLXSDConfigurationData>& data,
+                                                    const std::shared_ptr<VQX3Config>& local) {
+    bindItems(parent, model, data, local, bindingPass(data));
+}
+
+namespace {
+
+void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
+               const std::shared_ptr<VQXLXSDConfigurationData>& data, const std::shared_ptr<VQX3Config>& local,
+               const BindingPass& pass) {
+    const QString& ClassName = VQX3XMLSettingsProvider::ClassName;
+    QList<Item*> removals;
+    const QList<ItemPtr> children = parent.subItems();
+    for (const ItemPtr& k : children) {
+        // 1. Title and tooltip.
+        if (k->title().isEmpty()) {
+            k->setTitle(VQX3ConfigurationUtils::titleForKey(k->titleKey()));
+        }
+        k->setTooltip(VQX3ConfigurationUtils::tooltipForKey(k->titleKey()));
+
+        // 2. Local binding.
+        std::shared_ptr<VQX3ConfigSubitemsProvider> provider;
+        if (!k->localConfigItemPath().isEmpty() && local) {
+            k->setLocalConfig(local);
+            const auto p = VQX3ConfigKeyValueCoding::valueForKey(*local, k->localConfigItemPath());
+            if (p.item) {
+                k->setVqxlConfig(p.item);
+            } else if (p.provider) {
+                provider = p.provider;
+                k->setSectionExpanded(provider->expanded());
+                if (k->localConfigItemPath() == QLatin1String("presenceFollowingMeConfig")) {
+                    const bool hide = !pass.sipEnabled || pass.presenceACLPolicy <= 1 || pass.mirrowel;
+                    k->setForceObscure(hide);
+                } else if (k->localConfigItemPath() == QLatin1String("otherPhonesProviderConfig")) {
+                    k->setForceObscure(!pass.allowOtherPhones);
+                }
+            }
+        }
+
+        // 3. Library binding: a library key path wins over a mirrored local item.
+        const auto bind = [&data, &pass](const QString& path,
+                                         const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
+            if (!path.isEmpty() && data) {
+                set(pass.item(data, path));
+            }
+        };
+        bind(k->vqxlConfigItemPath(), [&k](auto item) { k->setVqxlConfig(item); });
+        bind(k->vqxlPasswordConfigItemPath(), [&k](auto item) { k->setVqxlPasswordConfig(item); });
+        bind(k->vqxlGlobalSsoConfigItemPath(), [&k](auto item) { k->setVqxlGlobalSsoConfig(item); });
+        bind(k->vqxlServiceSsoConfigItemPath(), [&k](auto item) { k->setVqxlServiceSsoConfig(item); });
+        bind(k->vqxlServiceConfigItemPath(), [&k](auto item) { k->setVqxlServiceConfig(item); });
+
+        // 4. Section switches.
+        if (k->itemType() == Item::TypeCheckBox && k->onClickActionType() == Item::ActionToggleConfigsVisibility) {
+            if (k->titleKey() == QLatin1String("unifiedLoginCategoryTitleKey")) {
+                model.setUnifiedLoginConfigurationItem(k);
+            }
+            if (k->vqxlConfig()) {
+                k->setSectionExpanded(flagValue(k->vqxlConfig()));
+            } else if (k->localConfig()) {
+                k->setSectionExpanded(
+                    VQX3ConfigKeyValueCoding::valueForKey(*local, k->localConfigItemPath()).value.toBool());
+            }
+        }
+
+        // 5. Special items: the first rule that holds.
+        const auto config = k->vqxlConfig();
+        if (config && config == pass.enableVideo && pass.videoAllowed && !*pass.videoAllowed) {
+            VQX3Log::debug("[%@] manually locking enable video switch, because QVJ has video disabled.", ClassName);
+            k->setForceLock(true);
+        } else if (config && config == pass.analytics) {
+            const bool optedOut = pass.analyticsOptedOut;
+            if (!config->value().toBool() && !optedOut) {
+                VQX3Log::debug("[%@] manually obscuring Google Analytics swtich, because it is disabled, but not by "
+                               "user (manualOptOut).",
+                               ClassName);
+                k->setForceObscure(true);
+            }
+            if (optedOut && config->className() == VQXLXSDConfigItemBool::ClassName) {
+                VQX3Log::debug(
+                    "[%@] manually turning off Google Analytics swtich, because user has manually opted out.",
+                    ClassName);
+                config->setValue(false);
+            }
+        } else if (config && config == pass.qv900Voicemail) {
+            k->setForceObscure(pass.mirrowel);
+        } else if (config && config == pass.pstnVoicemail) {
+            k->setForceObscure(!pass.mirrowel);
+        } else if (k->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
+            k->setSubItems(certificateItems(ask(storedEnvironment().certificates, [] {
+                auto theClient = client();
+                return theClient ? theClient->certificates() : QList<QSslCertificate>();
+            })));
+        } else if (k->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
+            auto identity = std::make_shared<Item>();
+            identity->setItemType(Item::TypeClientIdentityCertificate);
+            k->setSubItems({identity});
+        } else if (k->titleKey() == QLatin1String("contactsCategoryTitleKey")) {
+            if (g_passMode == 1 && !pass.cloudAccountExists) {
+                k->setForceObscure(true);
+            }
+        } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {
+            VQX3XMLSettingsProvider::setupSingInServicesItem(*k, pass.unifiedLogin);
+        }
+
+        // 6. Recursion and pruning.
+        const bool descends = k->itemType() == Item::TypeCategory ||
+                              (k->itemType() == Item::TypeButton && k->titleKey() == QLatin1String("checkForServices"));
+        if (descends) {
+            bindItems(*k, model, data, local, pass);
+            const bool keepsEmpty = provider || k->onClickActionType() != Item::ActionUnknown || k->certificateInfo();
+            if (k->forceObscure().value_or(false) || (k->subItems().isEmpty() && !keepsEmpty)) {
+                removals.append(k.get());
+            }
+        } else if ((config && config->obscured()) || k->forceObscure().value_or(false)) {
+            removals.append(k.get());
+        }
+    }
+    // 7.
+    if (!removals.isEmpty()) {
+        auto& list = parent.subItems();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&removals](const ItemPtr& item) { return removals.contains(item.get()); }),
+                   list.end());
+    }
+}
+
+} // namespace
+
+void VQX3XMLSettingsProvider::setupSingInServicesItem(VQX3XSDConfigurationItem& item, bool ssoEnabled) {
+    if (ssoEnabled || item.forceObscure().value_or(false) || item.selectionItems().isEmpty()) {
+        return;
+    }
+    QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> kept;
+    for (const auto& selection : item.selectionItems()) {
+        if (selection->titleKey() != QLatin1String("unifiedLoginCategoryTitleKey")) {
+            kept.append(selection);
+        }
+    }
+    item.setSelectionItems(kept);
+}

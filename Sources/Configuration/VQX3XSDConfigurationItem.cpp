@@ -1,0 +1,377 @@
+#include "VQX3XSDConfigurationItem.h"
+
+#include "VQX3SettingsLayout.h"
+#include "VQX3XSDConfigurationNameTables.h"
+#include "VQX3XSDConfigurationSelectionItem.h"
+
+#include <libxml/xmlreader.h>
+
+#include <string_view>
+#include <unordered_map>
+
+#include <functional>
+
+namespace {
+
+enum class Field {
+    TitleKey,
+    ButtonTitleKey,
+    LabelAccessibility,
+    ControlAccessibility,
+    ButtonAccessibility,
+    VqxlPath,
+    LocalPath,
+    Filter,
+    PasswordPath,
+    GlobalSsoPath,
+    ServiceSsoPath,
+    ServicePath,
+    PasswordLabelAccessibility,
+    PasswordControlAccessibility,
+    Filename,
+    ItemType,
+    OnClickAction,
+    UnitType,
+    AudioDeviceType,
+    CredentialsType,
+    MinValue,
+    MaxValue,
+    IsService,
+    ShouldLockIfUnifiedLoginLocked,
+    ForceObscure,
+    ForceLock,
+    ObscureInput,
+    ConvertToHyperlink,
+    FlipBoolValue,
+    SubItem,
+    SelectionItem,
+};
+
+const std::unordered_map<std::string_view, Field>& fields() {
+    static const std::unordered_map<std::string_view, Field> table{
+        {"titleKey", Field::TitleKey},
+        {"buttonTitleKey", Field::ButtonTitleKey},
+        {"labelAccessibilityDescription", Field::LabelAccessibility},
+        {"controlAccessibilityDescription", Field::ControlAccessibility},
+        {"buttonAccessibilityDescription", Field::ButtonAccessibility},
+        {"vqxlConfigItemPath", Field::VqxlPath},
+        {"localConfigItemPath", Field::LocalPath},
+        {"filterRegularExpression", Field::Filter},
+        {"vqxlPasswordConfigItemPath", Field::PasswordPath},
+        {"vqxlGlobalSsoConfigItemPath", Field::GlobalSsoPath},
+        {"vqxlServiceSsoConfigItemPath", Field::ServiceSsoPath},
+        {"vqxlServiceConfigItemPath", Field::ServicePath},
+        {"passwordLabelAccessibilityDescription", Field::PasswordLabelAccessibility},
+        {"passwordControlAccessibilityDescription", Field::PasswordControlAccessibility},
+        {"filename", Field::Filename},
+        {"itemType", Field::ItemType},
+        {"onClickActionType", Field::OnClickAction},
+        {"unitType", Field::UnitType},
+        {"audioDeviceConfigurationType", Field::AudioDeviceType},
+        {"credentialsType", Field::CredentialsType},
+        {"minValue", Field::MinValue},
+        {"maxValue", Field::MaxValue},
+        {"isService", Field::IsService},
+        {"shouldLockIfUnifiedLoginLocked", Field::ShouldLockIfUnifiedLoginLocked},
+        {"forceObscure", Field::ForceObscure},
+        {"forceLock", Field::ForceLock},
+        {"obscureInput", Field::ObscureInput},
+        {"convertToHyperlink", Field::ConvertToHyperlink},
+        {"flipBoolValue", Field::FlipBoolValue},
+        {"subItem", Field::SubItem},
+        {"selectionItem", Field::SelectionItem},
+    };
+    return table;
+}
+
+void putText(QVariantMap& map, const char* key, const QString& value) {
+    if (!value.isNull()) {
+        map.insert(QLatin1String(key), value);
+    }
+}
+
+void putFlag(QVariantMap& map, const char* key, const std::optional<bool>& value) {
+    if (value) {
+        map.insert(QLatin1String(key), *value);
+    }
+}
+
+void putNumber(QVariantMap& map, const char* key, const std::optional<double>& value) {
+    if (value) {
+        map.insert(QLatin1String(key), *value);
+    }
+}
+
+void putName(QVariantMap& map, const char* key, const QString& name) {
+    if (!name.isNull()) {
+        map.insert(QLatin1String(key), name);
+    }
+}
+
+QStringList audioDeviceNames() {
+    QStringList names;
+    for (int i = 0; i <= 4; ++i) {
+        names << stringFromVQX3AudioDeviceType(i);
+    }
+    return names;
+}
+
+QStringList credentialsNames() {
+    QStringList names;
+    for (int i = 0; i <= 10; ++i) {
+        names << stringFromVQX3XSDConfigurationCredentialsType(i);
+    }
+    return names;
+}
+
+} // namespace
+
+VQX3XSDConfigurationItem::~VQX3XSDConfigurationItem() = default;
+
+const QStringList& VQX3XSDConfigurationItem::itemTypeNames() {
+    static const QStringList names{QStringLiteral("Unknown"),
+                                   QStringLiteral("CategoryConfigurationItem"),
+                                   QStringLiteral("LabelConfigurationItem"),
+                                   QStringLiteral("LicenseConfigurationItem"),
+                                   QStringLiteral("TextFieldConfigurationItem"),
+                                   QStringLiteral("CheckBoxConfigurationItem"),
+                                   QStringLiteral("PopUpButtonConfigurationItem"),
+                                   QStringLiteral("PopUpRightButtonConfigurationItem"),
+                                   QStringLiteral("ButtonConfigurationItem"),
+                                   QStringLiteral("CredentialsConfigurationItem"),
+                                   QStringLiteral("AudioDeviceConfigurationItem"),
+                                   QStringLiteral("VideoDeviceConfigurationItem"),
+                                   QStringLiteral("TelecommuterDeviceConfigurationItem"),
+                                   QStringLiteral("CertificateConfigurationItem"),
+                                   QStringLiteral("ClientIdentityCertificateItem"),
+                                   QStringLiteral("TextFieldWithButtonConfigurationItem")};
+    return names;
+}
+
+const QStringList& VQX3XSDConfigurationItem::clickActionNames() {
+    static const QStringList names{QStringLiteral("Unknown"),
+                                   QStringLiteral("ToggleConfigsVisibility"),
+                                   QStringLiteral("Logout"),
+                                   QStringLiteral("ResetConfiguration"),
+                                   QStringLiteral("CheckConfigurationUpdates"),
+                                   QStringLiteral("CheckApplicationUpdates"),
+                                   QStringLiteral("ReportAProblem"),
+                                   QStringLiteral("ConfigureWithWebAddress"),
+                                   QStringLiteral("ConfigureWithEmail"),
+                                   QStringLiteral("ShowTutorial"),
+                                   QStringLiteral("CheckForServices"),
+                                   QStringLiteral("ContinueCheckForServices")};
+    return names;
+}
+
+const QStringList& VQX3XSDConfigurationItem::unitTypeNames() {
+    static const QStringList names{QStringLiteral("Unknown"), QStringLiteral("Entries"), QStringLiteral("Seconds")};
+    return names;
+}
+
+std::shared_ptr<VQX3XSDConfigurationItem> VQX3XSDConfigurationItem::initWithReader(VQX3XMLTextReader reader,
+                                                                                   VQX3SettingsLayoutReading& reading) {
+    auto item = std::make_shared<VQX3XSDConfigurationItem>();
+    item->readAttributes(reader);
+    item->readElements(reader, reading);
+    return item;
+}
+
+void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3SettingsLayoutReading& reading) {
+    using namespace VQX3SettingsLayout;
+    if (++reading.items > VQX3SettingsLayoutLimits::MaximumItemCount) {
+        reading.refused = true;
+        reading.refusal = QStringLiteral("more than %1 items").arg(VQX3SettingsLayoutLimits::MaximumItemCount);
+        return;
+    }
+    const int itemDepth = depth(reader);
+    QList<std::shared_ptr<VQX3XSDConfigurationItem>> subItems;
+    QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> selectionItems;
+    const auto& table = fields();
+
+    bool more = advance(reader, reading);
+    while (more && !reading.stopped && !reading.refused && depth(reader) > itemDepth && nodeType(reader) != 0) {
+        const int type = nodeType(reader);
+        if (type == NodeElement || type == NodeText || type == NodeCData) {
+            const auto found = type == NodeElement ? table.find(localNameView(reader)) : table.end();
+            if (found == table.end()) {
+                reading.stopped = true;
+                break;
+            }
+            const Field field = found->second;
+            if (field == Field::SubItem || field == Field::SelectionItem) {
+                if (++reading.depth > VQX3SettingsLayoutLimits::MaximumDepth) {
+                    reading.refused = true;
+                    reading.refusal = QStringLiteral("items nested deeper than %1 levels")
+                                          .arg(VQX3SettingsLayoutLimits::MaximumDepth);
+                    break;
+                }
+                if (field == Field::SubItem) {
+                    subItems.append(initWithReader(reader, reading));
+                } else {
+                    selectionItems.append(VQX3XSDConfigurationSelectionItem::initWithReader(reader, reading));
+                }
+                --reading.depth;
+                // The child stopped on the node that ended it; that node is examined next.
+                continue;
+            }
+            QString text;
+            if (!readElementText(reader, reading, &text)) {
+                break;
+            }
+            switch (field) {
+            case Field::TitleKey:
+                m_titleKey = text;
+                break;
+            case Field::ButtonTitleKey:
+                m_buttonTitleKey = text;
+                break;
+            case Field::LabelAccessibility:
+                m_labelAccessibilityDescription = text;
+                break;
+            case Field::ControlAccessibility:
+                m_controlAccessibilityDescription = text;
+                break;
+            case Field::ButtonAccessibility:
+                m_buttonAccessibilityDescription = text;
+                break;
+            case Field::VqxlPath:
+                m_vqxlConfigItemPath = text;
+                break;
+            case Field::LocalPath:
+                m_localConfigItemPath = text;
+                break;
+            case Field::Filter:
+                setFilterRegularExpression(text);
+                break;
+            case Field::PasswordPath:
+                m_vqxlPasswordConfigItemPath = text;
+                break;
+            case Field::GlobalSsoPath:
+                m_vqxlGlobalSsoConfigItemPath = text;
+                break;
+            case Field::ServiceSsoPath:
+                m_vqxlServiceSsoConfigItemPath = text;
+                break;
+            case Field::ServicePath:
+                m_vqxlServiceConfigItemPath = text;
+                break;
+            case Field::PasswordLabelAccessibility:
+                m_passwordLabelAccessibilityDescription = text;
+                break;
+            case Field::PasswordControlAccessibility:
+                m_passwordControlAccessibilityDescription = text;
+                break;
+            case Field::Filename:
+                m_filename = text;
+                break;
+            case Field::ItemType:
+                m_itemType = position(itemTypeNames(), text);
+                break;
+            case Field::OnClickAction:
+                m_onClickActionType = position(clickActionNames(), text);
+                break;
+            case Field::UnitType:
+                m_unitType = position(unitTypeNames(), text);
+                break;
+            case Field::AudioDeviceType:
+                m_audioDeviceConfigurationType = VQX3AudioDeviceTypeFromString(text);
+                break;
+            case Field::CredentialsType:
+                m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(text);
+                break;
+            case Field::MinValue:
+                m_minValue = number(text);
+                break;
+            case Field::MaxValue:
+                m_maxValue = number(text);
+                break;
+            case Field::IsService:
+                m_isService = flag(text);
+                break;
+            case Field::ShouldLockIfUnifiedLoginLocked:
+                m_shouldLockIfUnifiedLoginLocked = flag(text);
+                break;
+            case Field::ForceObscure:
+                m_forceObscure = flag(text);
+                break;
+            case Field::ForceLock:
+                m_forceLock = flag(text);
+                break;
+            case Field::ObscureInput:
+                m_obscureInput = flag(text);
+                break;
+            case Field::ConvertToHyperlink:
+                m_convertToHyperlink = flag(text);
+                break;
+            case Field::FlipBoolValue:
+                m_flipBoolValue = flag(text);
+                break;
+            case Field::SubItem:
+            case Field::SelectionItem:
+                break;
+            }
+        }
+        more = advance(reader, reading);
+    }
+    if (!subItems.isEmpty()) {
+        m_subItems = subItems;
+    }
+    if (!selectionItems.isEmpty()) {
+        m_selectionItems = selectionItems;
+    }
+}
+
+void VQX3XSDConfigurationItem::setFilterRegularExpression(const QString& v) {
+    m_filterRegularExpression = v;
+    m_textFieldFilterRegularExpression.reset();
+}
+
+QVariantMap VQX3XSDConfigurationItem::dictionary() const {
+    using VQX3SettingsLayout::name;
+    static const QStringList audioNames = audioDeviceNames();
+    static const QStringList credentialNames = credentialsNames();
+    QVariantMap map;
+    putName(map, "itemType", name(itemTypeNames(), itemType()));
+    putFlag(map, "forceObscure", m_forceObscure);
+    putFlag(map, "forceLock", m_forceLock);
+    putText(map, "titleKey", m_titleKey);
+    putText(map, "buttonTitleKey", m_buttonTitleKey);
+    putText(map, "labelAccessibilityDescription", m_labelAccessibilityDescription);
+    putText(map, "controlAccessibilityDescription", m_controlAccessibilityDescription);
+    putText(map, "buttonAccessibilityDescription", m_buttonAccessibilityDescription);
+    putText(map, "vqxlConfigItemPath", m_vqxlConfigItemPath);
+    putText(map, "localConfigItemPath", m_localConfigItemPath);
+    if (!m_subItems.isEmpty()) {
+        QVariantList list;
+        for (const auto& sub : m_subItems) {
+            list.append(sub->dictionary());
+        }
+        map.insert(QStringLiteral("subItems"), list);
+    }
+    putText(map, "filterRegularExpression", m_filterRegularExpression);
+    putFlag(map, "obscureInput", m_obscureInput);
+    putFlag(map, "convertToHyperlink", m_convertToHyperlink);
+    if (!m_selectionItems.isEmpty()) {
+        QVariantList list;
+        for (const auto& selection : m_selectionItems) {
+            list.append(selection->dictionary());
+        }
+        map.insert(QStringLiteral("selectionItems"), list);
+    }
+    putNumber(map, "minValue", m_minValue);
+    putNumber(map, "maxValue", m_maxValue);
+    putName(map, "unitType", name(unitTypeNames(), m_unitType));
+    putName(map, "onClickActionType", name(clickActionNames(), m_onClickActionType));
+    putFlag(map, "flipBoolValue", m_flipBoolValue);
+    putName(map, "audioDeviceConfigurationType", name(audioNames, m_audioDeviceConfigurationType));
+    putName(map, "credentialsType", name(credentialNames, m_credentialsType));
+    putText(map, "vqxlPasswordConfigItemPath", m_vqxlPasswordConfigItemPath);
+    putText(map, "vqxlGlobalSsoConfigItemPath", m_vqxlGlobalSsoConfigItemPath);
+    putText(map, "vqxlServiceSsoConfigItemPath", m_vqxlServiceSsoConfigItemPath);
+    putText(map, "vqxlServiceConfigItemPath", m_vqxlServiceConfigItemPath);
+    putText(map, "passwordLabelAccessibilityDescription", m_passwordLabelAccessibilityDescription);
+    putText(map, "passwordControlAccessibilityDescription", m_passwordControlAccessibilityDescription);
+    putText(map, "filename", m_filename);
+    return map;
+}

@@ -1,0 +1,313 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+struct _xmlTextReader;
+class QLineEdit;
+class QObject;
+class VQX3Config;
+class VQX3SettingsBaseline;
+class VQX3XSDConfigurationItem;
+class VQX3XSDConfigurationSelectionItem;
+class VQXLXSDConfigItem;
+
+using VQX3XMLTextReader = _xmlTextReader*;
+
+// The settings window's page data source.
+class VQX3XSDConfigurationItemDelegate {
+public:
+    virtual ~VQX3XSDConfigurationItemDelegate() = default;
+    virtual void configurationItemDidUpdateCredentials(VQX3XSDConfigurationItem& item) = 0;
+    virtual void configurationItemDidClickToggleButton(VQX3XSDConfigurationItem& item, QObject* control) = 0;
+    virtual void didClickClearConfigurationButton(QObject* button) = 0;
+    virtual void didClickCheckConfigurationUpdatesButton(QObject* button) = 0;
+    virtual void didClickCheckApplicationUpdatesButton(QObject* button) = 0;
+    virtual void didToggleSection() = 0;
+    virtual void didClickLogoutButton(QObject* button) = 0;
+    // Optional.
+    virtual void didClickConnectButton(VQX3XSDConfigurationItem&) {}
+};
+
+// The settings window's device updater.
+class VQX3XSDConfigurationItemDevicesDelegate {
+public:
+    virtual ~VQX3XSDConfigurationItemDevicesDelegate() = default;
+    virtual void didChangeInputDevice(const QString& name) = 0;
+    virtual void didChangeOutputDevice(const QString& name) = 0;
+    virtual void didChangeRingingDevice(const QString& name) = 0;
+    virtual void didSelectCameraDevice(const QString& name) = 0;
+    virtual void didChangeInputVolume(float level) = 0;
+    virtual void didChangeOutputVolume(float level) = 0;
+    virtual void didChangeRingerVolume(float level) = 0;
+    virtual void didToggleSpeakerMute() = 0;
+};
+
+// The settings window's category list.
+class VQX3XSDConfigurationCategoryItemDelegate {
+public:
+    virtual ~VQX3XSDConfigurationCategoryItemDelegate() = default;
+    virtual void configurationItemDidClickCheckForServiceButton(VQX3XSDConfigurationItem& item) = 0;
+};
+
+// Limits that keep a hostile layout from exhausting the program.
+struct VQX3SettingsLayoutLimits {
+    static constexpr int MaximumDepth = 32;
+    static constexpr qsizetype MaximumTextLength = 64 * 1024;
+    static constexpr qsizetype MaximumItemCount = 20000;
+};
+
+// What one pass over a layout has seen so far, shared by every item it reads.
+struct VQX3SettingsLayoutReading {
+    // Set at the first element outside the grammar: every enclosing item stops there.
+    bool stopped = false;
+    // Set when the document cannot be trusted (a parse error or a limit exceeded).
+    bool refused = false;
+    QString refusal;
+    qsizetype items = 0;
+    int depth = 0;
+};
+
+// One node of the settings tree, read from a settings layout and bound to a library
+// item and/or a local preference. Every edit goes straight into the bound value.
+class VQX3XSDConfigurationItem : public VQX3CustomComboBoxDelegate,
+                                 public std::enable_shared_from_this<VQX3XSDConfigurationItem> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3XSDConfigurationItem");
+    inline static const QString PasswordTextFieldIdentifier = QStringLiteral("VQX3PasswordTextFieldIdentifier");
+
+    enum ItemType : qint64 {
+        TypeUnknown = 0,
+        TypeCategory = 1,
+        TypeLabel = 2,
+        TypeLicense = 3,
+        TypeTextField = 4,
+        TypeCheckBox = 5,
+        TypePopUpButton = 6,
+        TypePopUpRightButton = 7,
+        TypeButton = 8,
+        TypeCredentials = 9,
+        TypeAudioDevice = 10,
+        TypeVideoDevice = 11,
+        TypeTelecommuterDevice = 12,
+        TypeCertificate = 13,
+        TypeClientIdentityCertificate = 14,
+        TypeTextFieldWithButton = 15,
+    };
+    enum ClickAction : qint64 {
+        ActionUnknown = 0,
+        ActionToggleConfigsVisibility = 1,
+        ActionLogout = 2,
+        ActionResetConfiguration = 3,
+        ActionCheckConfigurationUpdates = 4,
+        ActionCheckApplicationUpdates = 5,
+        ActionReportAProblem = 6,
+        ActionConfigureWithWebAddress = 7,
+        ActionConfigureWithEmail = 8,
+        ActionShowTutorial = 9,
+        ActionCheckForServices = 10,
+        ActionContinueCheckForServices = 11,
+    };
+    enum UnitType : qint64 { UnitUnknown = 0, UnitEntries = 1, UnitSeconds = 2 };
+
+    // The layout texts of the enumerations, by value.
+    static const QStringList& itemTypeNames();
+    static const QStringList& clickActionNames();
+    static const QStringList& unitTypeNames();
+
+    VQX3XSDConfigurationItem() = default;
+    ~VQX3XSDConfigurationItem() override;
+
+    // Reads the element the reader stands on (its start tag) with everything it holds;
+    // leaves the reader on the node that ended the element.
+    static std::shared_ptr<VQX3XSDConfigurationItem> initWithReader(VQX3XMLTextReader reader,
+                                                                    VQX3SettingsLayoutReading& reading);
+    void readAttributes(VQX3XMLTextReader) {}
+    void readElements(VQX3XMLTextReader reader, VQX3SettingsLayoutReading& reading);
+
+    QVariantMap dictionary() const;
+
+    // --- Text editing: the item is the delegate of its cell's text field.
+    void controlTextDidBeginEditing(const QString& text);
+    // True when the text was accepted and written; otherwise the field must go back to
+    // currentTextFieldStringValue() (the widget overload does that and beeps).
+    bool controlTextDidChange(const QString& text, const QString& fieldIdentifier = QString());
+    void controlTextDidBeginEditing(QLineEdit* field);
+    bool controlTextDidChange(QLineEdit* field);
+    bool isTextFieldStringValueValid(const QString& text);
+    // Writes a text into a library item; false (nothing written) for a text the item's
+    // kind cannot hold, such as letters for a number.
+    bool updateVQXLConfig(const std::shared_ptr<VQXLXSDConfigItem>& config, const QString& text);
+    QString currentTextFieldStringValue() const { return m_currentTextFieldStringValue; }
+
+    // --- Controls whose target is the item.
+    void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) override;
+    std::optional<QString> selectedTitleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item,
+                                                qint64 index) override;
+    void checkBoxClicked(bool checked, QObject* control = nullptr);
+    virtual void buttonClicked(QObject* sender);
+    void audioSliderValueChanged(float value);
+    void toggleDeviceMute();
+    void cellDidAnswerCredentialChallenge() { m_credentialsChanged = false; }
+    void cellDidClickConnectButton();
+
+    // --- Properties
+    virtual qint64 itemType() const { return m_itemType; }
+    void setItemType(qint64 v) { m_itemType = v; }
+    std::optional<bool> forceObscure() const { return m_forceObscure; }
+    void setForceObscure(std::optional<bool> v) { m_forceObscure = v; }
+    std::optional<bool> forceLock() const { return m_forceLock; }
+    void setForceLock(std::optional<bool> v) { m_forceLock = v; }
+    QString titleKey() const { return m_titleKey; }
+    void setTitleKey(const QString& v) { m_titleKey = v; }
+    QString labelAccessibilityDescription() const { return m_labelAccessibilityDescription; }
+    QString controlAccessibilityDescription() const { return m_controlAccessibilityDescription; }
+    QString vqxlConfigItemPath() const { return m_vqxlConfigItemPath; }
+    void setVqxlConfigItemPath(const QString& v) { m_vqxlConfigItemPath = v; }
+    QString localConfigItemPath() const { return m_localConfigItemPath; }
+    void setLocalConfigItemPath(const QString& v) { m_localConfigItemPath = v; }
+    QList<std::shared_ptr<VQX3XSDConfigurationItem>>& subItems() { return m_subItems; }
+    const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& subItems() const { return m_subItems; }
+    void setSubItems(const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& v) { m_subItems = v; }
+    QString filterRegularExpression() const { return m_filterRegularExpression; }
+    void setFilterRegularExpression(const QString& v);
+    std::optional<bool> obscureInput() const { return m_obscureInput; }
+    std::optional<bool> convertToHyperlink() const { return m_convertToHyperlink; }
+    void setConvertToHyperlink(std::optional<bool> v) { m_convertToHyperlink = v; }
+    const QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>>& selectionItems() const { return m_selectionItems; }
+    void setSelectionItems(const QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>>& v) { m_selectionItems = v; }
+    QVariant previousSelectedValue() const { return m_previousSelectedValue; }
+    void setPreviousSelectedValue(const QVariant& v) { m_previousSelectedValue = v; }
+    std::optional<double> minValue() const { return m_minValue; }
+    std::optional<double> maxValue() const { return m_maxValue; }
+    qint64 unitType() const { return m_unitType; }
+    qint64 onClickActionType() const { return m_onClickActionType; }
+    void setOnClickActionType(qint64 v) { m_onClickActionType = v; }
+    std::optional<bool> flipBoolValue() const { return m_flipBoolValue; }
+    void setFlipBoolValue(std::optional<bool> v) { m_flipBoolValue = v; }
+    qint64 audioDeviceConfigurationType() const { return m_audioDeviceConfigurationType; }
+    void setAudioDeviceConfigurationType(qint64 v) { m_audioDeviceConfigurationType = v; }
+    qint64 credentialsType() const { return m_credentialsType; }
+    QString vqxlPasswordConfigItemPath() const { return m_vqxlPasswordConfigItemPath; }
+    QString vqxlGlobalSsoConfigItemPath() const { return m_vqxlGlobalSsoConfigItemPath; }
+    QString vqxlServiceSsoConfigItemPath() const { return m_vqxlServiceSsoConfigItemPath; }
+    QString vqxlServiceConfigItemPath() const { return m_vqxlServiceConfigItemPath; }
+    QString passwordLabelAccessibilityDescription() const { return m_passwordLabelAccessibilityDescription; }
+    QString passwordControlAccessibilityDescription() const { return m_passwordControlAccessibilityDescription; }
+    QString buttonAccessibilityDescription() const { return m_buttonAccessibilityDescription; }
+    QString filename() const { return m_filename; }
+    QString tooltip() const { return m_tooltip; }
+    void setTooltip(const QString& v) { m_tooltip = v; }
+    QString buttonTitleKey() const { return m_buttonTitleKey; }
+    std::shared_ptr<VQX3Config> localConfig() const { return m_localConfig; }
+    void setLocalConfig(const std::shared_ptr<VQX3Config>& v) { m_localConfig = v; }
+    std::shared_ptr<VQXLXSDConfigItem> vqxlConfig() const { return m_vqxlConfig; }
+    void setVqxlConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlConfig = v; }
+    std::shared_ptr<VQXLXSDConfigItem> vqxlPasswordConfig() const { return m_vqxlPasswordConfig; }
+    void setVqxlPasswordConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlPasswordConfig = v; }
+    std::shared_ptr<VQXLXSDConfigItem> vqxlGlobalSsoConfig() const { return m_vqxlGlobalSsoConfig; }
+    void setVqxlGlobalSsoConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlGlobalSsoConfig = v; }
+    std::shared_ptr<VQXLXSDConfigItem> vqxlServiceSsoConfig() const { return m_vqxlServiceSsoConfig; }
+    void setVqxlServiceSsoConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlServiceSsoConfig = v; }
+    std::shared_ptr<VQXLXSDConfigItem> vqxlServiceConfig() const { return m_vqxlServiceConfig; }
+    void setVqxlServiceConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlServiceConfig = v; }
+    std::optional<QSslCertificate> certificateInfo() const { return m_certificateInfo; }
+    void setCertificateInfo(const std::optional<QSslCertificate>& v) { m_certificateInfo = v; }
+    QString title() const { return m_title; }
+    void setTitle(const QString& v) { m_title = v; }
+    bool credentialsChanged() const { return m_credentialsChanged; }
+    void setCredentialsChanged(bool v) { m_credentialsChanged = v; }
+    bool isSectionExpanded() const { return m_sectionExpanded; }
+    void setSectionExpanded(bool v) { m_sectionExpanded = v; }
+    std::shared_ptr<VQX3XSDConfigurationItemDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<VQX3XSDConfigurationItemDelegate>& v) { m_delegate = v; }
+    std::shared_ptr<VQX3XSDConfigurationItemDevicesDelegate> devicesDelegate() const {
+        return m_devicesDelegate.lock();
+    }
+    void setDevicesDelegate(const std::shared_ptr<VQX3XSDConfigurationItemDevicesDelegate>& v) {
+        m_devicesDelegate = v;
+    }
+    std::shared_ptr<VQX3XSDConfigurationCategoryItemDelegate> categoryItemDelegate() const {
+        return m_categoryItemDelegate.lock();
+    }
+    void setCategoryItemDelegate(const std::shared_ptr<VQX3XSDConfigurationCategoryItemDelegate>& v) {
+        m_categoryItemDelegate = v;
+    }
+    bool isService() const { return m_isService; }
+    bool shouldLockIfUnifiedLoginLocked() const { return m_shouldLockIfUnifiedLoginLocked; }
+
+    // The values of the library items as they stood when the model was built; an
+    // item's updated mark says whether it differs from them. Set by the binder.
+    std::shared_ptr<VQX3SettingsBaseline> baseline() const { return m_baseline; }
+    void setBaseline(const std::shared_ptr<VQX3SettingsBaseline>& v) { m_baseline = v; }
+
+protected:
+    // Writes value under the local key path; false when the key takes no such value.
+    bool writeLocal(const QVariant& value);
+    VQX3SettingsBaseline& baselineForWriting();
+
+private:
+    bool readTextElement(VQX3XMLTextReader reader, VQX3SettingsLayoutReading& reading, QString* text);
+
+    qint64 m_itemType = TypeUnknown;
+    std::optional<bool> m_forceObscure;
+    std::optional<bool> m_forceLock;
+    QString m_titleKey;
+    QString m_labelAccessibilityDescription;
+    QString m_controlAccessibilityDescription;
+    QString m_vqxlConfigItemPath;
+    QString m_localConfigItemPath;
+    QList<std::shared_ptr<VQX3XSDConfigurationItem>> m_subItems;
+    QString m_filterRegularExpression;
+    std::optional<bool> m_obscureInput;
+    std::optional<bool> m_convertToHyperlink;
+    QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> m_selectionItems;
+    QVariant m_previousSelectedValue;
+    std::optional<double> m_minValue;
+    std::optional<double> m_maxValue;
+    qint64 m_unitType = UnitUnknown;
+    qint64 m_onClickActionType = ActionUnknown;
+    std::optional<bool> m_flipBoolValue;
+    qint64 m_audioDeviceConfigurationType = 0;
+    qint64 m_credentialsType = 0;
+    QString m_vqxlPasswordConfigItemPath;
+    QString m_vqxlGlobalSsoConfigItemPath;
+    QString m_vqxlServiceSsoConfigItemPath;
+    QString m_vqxlServiceConfigItemPath;
+    QString m_passwordLabelAccessibilityDescription;
+    QString m_passwordControlAccessibilityDescription;
+    QString m_buttonAccessibilityDescription;
+    QString m_filename;
+    QString m_tooltip;
+    QString m_buttonTitleKey;
+    std::shared_ptr<VQX3Config> m_localConfig;
+    std::shared_ptr<VQXLXSDConfigItem> m_vqxlConfig;
+    std::shared_ptr<VQXLXSDConfigItem> m_vqxlPasswordConfig;
+    std::shared_ptr<VQXLXSDConfigItem> m_vqxlGlobalSsoConfig;
+    std::shared_ptr<VQXLXSDConfigItem> m_vqxlServiceSsoConfig;
+    std::shared_ptr<VQXLXSDConfigItem> m_vqxlServiceConfig;
+    std::optional<QSslCertificate> m_certificateInfo;
+    QString m_title;
+    bool m_credentialsChanged = false;
+    bool m_sectionExpanded = false;
+    std::weak_ptr<VQX3XSDConfigurationItemDelegate> m_delegate;
+    std::weak_ptr<VQX3XSDConfigurationItemDevicesDelegate> m_devicesDelegate;
+    std::weak_ptr<VQX3XSDConfigurationCategoryItemDelegate> m_categoryItemDelegate;
+    bool m_isService = false;
+    bool m_shouldLockIfUnifiedLoginLocked = false;
+    std::shared_ptr<VQX3SettingsBaseline> m_baseline;
+
+    std::optional<QRegularExpression> m_textFieldFilterRegularExpression;
+    QString m_currentTextFieldStringValue;
+};

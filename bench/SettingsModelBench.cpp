@@ -1,0 +1,93 @@
+// Building the settings model of the largest layout against a bare libxml2 pass over
+// the same file: the model should cost less than three bare reads.
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <libxml/xmlreader.h>
+
+namespace {
+
+QString largestLayout() {
+    const QByteArray resources = qgetenv("LORIMEL_RESOURCES_DIR");
+    const QDir dir = resources.isEmpty()
+                         ? QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../Resources"))
+                         : QDir(QString::fromLocal8Bit(resources));
+    return dir.filePath(QStringLiteral("configuration-ZR.xml"));
+}
+
+// Points the preferences at a private folder and the binder at a client of our own.
+void prepareEnvironment() {
+    static QTemporaryDir home;
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    static auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    auto& e = VQX3XMLSettingsProvider::environment();
+    e.client = [] { return client; };
+    e.savedConfig = [] { return std::make_shared<VQX3Config>(); };
+    e.launchOnLogin = [] { return false; };
+    e.analyticsManualOptOut = [] { return false; };
+    e.certificates = [] { return QList<QSslCertificate>(); };
+    e.cloudAccountExists = [] { return false; };
+    e.presenceACLPolicy = [] { return 2; };
+    e.layoutPath = [](int) { return largestLayout(); };
+}
+
+} // namespace
+
+// Opens the file and visits every node, touching its name and value: the floor.
+static void BM_SettingsLayoutBareTextReader(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(largestLayout());
+    for (auto _ : state) {
+        xmlTextReaderPtr reader = xmlReaderForFile(path.constData(), nullptr, XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA);
+        qsizetype nodes = 0;
+        while (xmlTextReaderRead(reader) == 1) {
+            benchmark::DoNotOptimize(xmlTextReaderNodeType(reader));
+            benchmark::DoNotOptimize(xmlTextReaderDepth(reader));
+            benchmark::DoNotOptimize(xmlTextReaderConstLocalName(reader));
+            benchmark::DoNotOptimize(xmlTextReaderConstValue(reader));
+            ++nodes;
+        }
+        xmlFreeTextReader(reader);
+        benchmark::DoNotOptimize(nodes);
+    }
+}
+BENCHMARK(BM_SettingsLayoutBareTextReader)->Unit(benchmark::kMicrosecond);
+
+// The item tree alone.
+static void BM_SettingsLayoutItemTree(benchmark::State& state) {
+    const QString path = largestLayout();
+    for (auto _ : state) {
+        auto root = VQX3XMLSettingsProvider::readConfigurationFromFile(path);
+        benchmark::DoNotOptimize(root.get());
+    }
+}
+BENCHMARK(BM_SettingsLayoutItemTree)->Unit(benchmark::kMicrosecond);
+
+// The whole model as the settings window asks for it: the configuration copy, the
+// preferences, the tree, the binding and the pruning.
+static void BM_SettingsModelBuild(benchmark::State& state) {
+    prepareEnvironment();
+    for (auto _ : state) {
+        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(2);
+        benchmark::DoNotOptimize(model.get());
+    }
+}
+BENCHMARK(BM_SettingsModelBuild)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,225 @@
+// Configuring from a web address, reset and wipe by client state; settings titles,
+// tooltips and pop-up values.
+
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Core/VQX3ClientDelegate.h"
+#include "support/TestSupport.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemVoipEnable.h"
+#include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A scripted application: records what the operations ask of it.
+struct Scripted {
+    int state = 0;
+    bool calls = false;
+    bool sharedControl = false;
+    bool otherPhone = false;
+    qint64 answer = 0;
+    QStringList log;
+    QVariantMap lastArguments;
+    std::shared_ptr<VQX3ClientDelegate> delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+    VQX3ConfigurationUtils::Completion pendingOtherPhone;
+
+    void install() {
+        VQX3ConfigurationUtils::Environment e;
+        e.clientState = [this] { return state; };
+        e.clientDelegate = [this] { return delegate; };
+        e.logoutAffectingCallsExist = [this] { return calls; };
+        e.isSharedControlEnabled = [this] { return sharedControl; };
+        e.endAllCalls = [this] { log << "endAllCalls"; };
+        e.resetBufferURL = [this] { log << "resetBufferURL"; };
+        e.showSignoutAlert = [this](bool signout, bool reset, bool active, VQX3ConfigurationUtils::ButtonHandler h) {
+            log << QStringLiteral("alert signout=%1 reset=%2 calls=%3").arg(signout).arg(reset).arg(active);
+            h(answer);
+        };
+        e.startInteractiveReconfiguration = [this](int method, const QVariantMap& arguments) {
+            log << QStringLiteral("reconfigure %1").arg(method);
+            lastArguments = arguments;
+        };
+        e.initializeAsZR = [this](const QVariantMap& arguments) {
+            log << "initializeAsZR";
+            lastArguments = arguments;
+        };
+        e.logout = [this](VQX3ConfigurationUtils::Completion done) {
+            log << "logout";
+            state = 0;
+            done();
+        };
+        e.restartInteractiveConfiguration = [this](VQX3ConfigurationUtils::Completion done) {
+            log << "restart";
+            if (done) {
+                done();
+            }
+        };
+        e.hasOtherPhoneManager = [this] { return otherPhone; };
+        e.deactivateOtherPhoneMode = [this](VQX3ConfigurationUtils::Completion done) {
+            log << "deactivateOtherPhone";
+            pendingOtherPhone = done;
+        };
+        e.wipeOutlookAddOnSettings = [this](VQX3ConfigurationUtils::Completion done) {
+            log << "wipeOutlook";
+            done();
+        };
+        VQX3ConfigurationUtils::setEnvironment(e);
+    }
+};
+
+} // namespace
+
+TEST(ConfigurationOperationsTest, ConfigureWithWebAddressByClientState) {
+    const QString address = QStringLiteral("https://p.example.org/s");
+    struct Case {
+        const char* name;
+        int state;
+        bool calls;
+        bool sharedControl;
+        bool reset;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"signed in, call, no reset",
+         4,
+         true,
+         false,
+         false,
+         {"resetBufferURL", "alert signout=1 reset=0 calls=1", "endAllCalls", "logout", "reconfigure 1"}},
+        {"signed in, call, shared control",
+         4,
+         true,
+         true,
+         false,
+         {"resetBufferURL", "alert signout=1 reset=0 calls=0", "logout", "reconfigure 1"}},
+        {"not signed in, reset",
+         0,
+         false,
+         false,
+         true,
+         {"resetBufferURL", "alert signout=0 reset=1 calls=0", "restart", "reconfigure 1"}},
+        {"not signed in, no reset", 0, false, false, false, {"resetBufferURL", "reconfigure 1"}},
+        {"state 1, reset", 1, false, false, true, {"resetBufferURL", "initializeAsZR"}},
+        {"signed in, call, reset",
+         4,
+         true,
+         false,
+         true,
+         {"resetBufferURL", "alert signout=1 reset=1 calls=1", "endAllCalls", "wipeOutlook", "logout", "restart",
+          "reconfigure 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scripted app;
+        app.state = c.state;
+        app.calls = c.calls;
+        app.sharedControl = c.sharedControl;
+        app.install();
+        VQX3ConfigurationUtils::configureWithWebAddress(address, c.reset);
+        // The decision waits for the next turn of the main queue.
+        EXPECT_EQ(app.log, QStringList{"resetBufferURL"});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return app.log.size() >= c.expected.size(); }));
+        TestSupport::processEvents();
+        EXPECT_EQ(app.log, c.expected);
+        EXPECT_EQ(app.lastArguments.value(VQXLConfigurationWebAddressKey).toString(), address);
+        EXPECT_TRUE(app.lastArguments.value(VQXLConfigurationForceNext).toBool());
+        EXPECT_EQ(app.lastArguments.contains(VQXLConfigurationAllowBackFromFirstStepKey), c.state == 1);
+        EXPECT_TRUE(app.delegate->isReconfiguring() || c.state == 1);
+        EXPECT_EQ(app.delegate->loginAfterCancelledConfiguration(), c.state == 4 && !c.reset);
+    }
+}
+
+TEST(ConfigurationOperationsTest, CancellingTheAlertChangesNothing) {
+    Scripted app;
+    app.state = 4;
+    app.calls = true;
+    app.answer = 1;
+    app.install();
+    VQX3ConfigurationUtils::configureWithWebAddress(QStringLiteral("p.example.org"), true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return app.log.size() >= 2; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(app.log, (QStringList{"resetBufferURL", "alert signout=1 reset=1 calls=1"}));
+    EXPECT_FALSE(app.delegate->isReconfiguring());
+}
+
+TEST(ConfigurationOperationsTest, WipeWaitsForBothJobsAndResetFollowsState) {
+    Scripted app;
+    app.state = 4;
+    app.otherPhone = true;
+    app.delegate->setAutoRelogin(true);
+    app.install();
+    int completions = 0;
+    VQX3ConfigurationUtils::wipeOutAndLogoutOnCompletion([&] { ++completions; });
+    TestSupport::processEvents();
+    EXPECT_FALSE(app.delegate->autoRelogin());
+    EXPECT_EQ(app.log, (QStringList{"endAllCalls", "deactivateOtherPhone", "wipeOutlook"}));
+    ASSERT_TRUE(app.pendingOtherPhone);
+    app.pendingOtherPhone();
+    app.pendingOtherPhone(); // a second answer from the same job does not sign out twice
+    ASSERT_TRUE(TestSupport::runUntil([&] { return completions > 0; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(app.log.count("logout"), 1);
+    EXPECT_EQ(app.log.last(), QStringLiteral("restart"));
+
+    // Any other state: the completion runs at once. Without a client delegate nothing runs.
+    app.log.clear();
+    app.state = 2;
+    VQX3ConfigurationUtils::resetConfigurationOnCompletion([&] { ++completions; });
+    EXPECT_EQ(completions, 2);
+    app.state = 0;
+    app.delegate.reset();
+    VQX3ConfigurationUtils::resetConfigurationOnCompletion([&] { ++completions; });
+    EXPECT_EQ(completions, 2);
+    EXPECT_TRUE(app.log.isEmpty());
+}
+
+TEST(ConfigurationOperationsTest, TitlesTooltipsAndPopUpValues) {
+    EXPECT_EQ(VQX3ConfigurationUtils::titlesDictionary().size(), 157);
+    EXPECT_EQ(VQX3ConfigurationUtils::tooltipsDictionary().size(), 5);
+    EXPECT_EQ(VQX3ConfigurationUtils::titleForKey(QStringLiteral("audioVideoCategoryTitleKey")),
+              QStringLiteral("Audio/Video"));
+    EXPECT_EQ(VQX3ConfigurationUtils::titleForKey(QStringLiteral("audioVideoCategoryTitelKey")),
+              QStringLiteral("audioVideoCategoryTitelKey"));
+    EXPECT_EQ(VQX3ConfigurationUtils::titleForKey(QStringLiteral("contactDefaultNumberMobileHomeWorkTitleKey")),
+              QStringLiteral("Mobile, Home ,Work"));
+    EXPECT_TRUE(VQX3ConfigurationUtils::titleForKey(QStringLiteral("emergencyDisclaimerLabelTitleKey"))
+                    .startsWith(QStringLiteral("Emergency Calling\n\nTHIRD PARTY")));
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(VQX3ConfigurationUtils::titleForKey(QString()), QStringLiteral(""));
+        EXPECT_TRUE(log.contains(QStringLiteral("Key is nill. Returning empty string.."), KXULogLevel::Info));
+    }
+    EXPECT_EQ(VQX3ConfigurationUtils::tooltipForKey(QStringLiteral("supportCategoryTitleKey")),
+              QStringLiteral("App info and problem reporting"));
+    EXPECT_TRUE(VQX3ConfigurationUtils::tooltipForKey(QStringLiteral("generalCategoryTitleKey")).isNull());
+
+    auto servers = std::make_shared<VQXLXSDSipControllerList>();
+    EXPECT_FALSE(VQX3ConfigurationUtils::numberFromConfigValue(servers));
+    VQXLXSDSipController server;
+    server.hostname = QStringLiteral("sip.example.org");
+    servers->setValues({server});
+    EXPECT_EQ(VQX3ConfigurationUtils::numberFromConfigValue(servers), std::optional<qint64>(4));
+    VQX3ConfigurationUtils::setConfigItem(servers, 2);
+    EXPECT_EQ(servers->values().first().transportType, 2);
+    EXPECT_FALSE(servers->updated());
+    EXPECT_FALSE(VQX3ConfigurationUtils::numberFromConfigValue(std::make_shared<VQXLXSDConfigItemString>()));
+    auto voip = std::make_shared<VQXLXSDConfigItemVoipEnable>();
+    VQX3ConfigurationUtils::setConfigItem(voip, 2);
+    EXPECT_EQ(VQX3ConfigurationUtils::numberFromConfigValue(voip), std::optional<qint64>(2));
+    EXPECT_EQ(VQX3ConfigurationUtils::numberFromConfigValue(std::make_shared<VQXLXSDConfigItemBool>(true)),
+              std::optional<qint64>(1));
+
+    auto first = std::make_shared<VQX3XSDConfigurationItem>();
+    first->setTitleKey(QStringLiteral("k"));
+    auto second = std::make_shared<VQX3XSDConfigurationItem>();
+    second->setTitleKey(QStringLiteral("k"));
+    EXPECT_EQ(VQX3ConfigurationUtils::configItemWithTitle(QStringLiteral("k"), {first, second}), first);
+    EXPECT_FALSE(VQX3ConfigurationUtils::configItemWithTitle(QStringLiteral("x"), {first, second}));
+}

@@ -1,0 +1,478 @@
+// The settings model of each application mode: layouts, binding rules and edits
+// that travel through both configuration stores.
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Configuration/VQX3XSDConfigurationSelectionItem.h"
+#include "support/TestSupport.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
+
+const char OrganisationCertificate[] = "-----BEGIN CERTIFICATE-----\n"
+                                       "MIICVjCCAb+gAwIBAgIUBXaqJWznT985wdyrJKZ5WRxAuvEwDQYJKoZIhvcNAQEL\n"
+                                       "BQAwPDELMAkGA1UEBhMCVVMxFTATBgNVBAoMDEV4YW1wbGUgQ29ycDEWMBQGA1UE\n"
+                                       "AwwNYS5leGFtcGxlLm9yZzAgFw0yNjEyMTUwNjUwMDZaGA8yMTI2MTEyMTA2NTAw\n"
+                                       "NlowPDELMAkGA1UEBhMCVVMxFTATBgNVBAoMDEV4YW1wbGUgQ29ycDEWMBQGA1UE\n"
+                                       "AwwNYS5leGFtcGxlLm9yZzCBnzANBgkqhkiG9w0BAQEFAAOBjQAwgYkCgYEAwCYj\n"
+                                       "PSv3tYKAigegRGHnDBGoG2xfZ6+DNYrS9X3wQJe5tXUj0+0a1wcGcU0El+4OS5CW\n"
+                                       "vWKvKxwMz0kqq9qOlEwqV6IsEeknQBvYCw3R+6PRaOe9Jfi7gzSwdNszAkAnn1Yl\n"
+                                       "2ffgVRS5LU6TitP1XViMQLOm7jV7NqF+yW2Xy8cCAwEAAaNTMFEwHQYDVR0OBBYE\n"
+                                       "FJqu1khBtblX7rp3VPN7OZEt+GGIMB8GA1UdIwQYMBaAFJqu1khBtblX7rp3VPN7\n"
+                                       "OZEt+GGIMA8GA1UdEwEB/wQFMAMBAf8wDQYJKoZIhvcNAQELBQADgYEAK2ej1CQ8\n"
+                                       "0oBD6rodIKIit8Uc23MboFxY4TlGz8vBlXnA94bhv/26zYEOW3FOVaxV+AJzGiJT\n"
+                                       "y7q6UzPunXp0Erdm4YkCa9AbLAsWHVJgImqxLZXk6MnSUe083FVWYT17o31XxjdM\n"
+                                       "45hlJ5/JYOTm31FVkmGNMB1oFZmzAORrU5A=\n"
+                                       "-----END CERTIFICATE-----\n";
+
+const char PlainCertificate[] = "-----BEGIN CERTIFICATE-----\n"
+                                "MIICDjCCAXegAwIBAgIUaGzCdVyV8q5RPETy9LSACb/ql4UwDQYJKoZIhvcNAQEL\n"
+                                "BQAwGDEWMBQGA1UEAwwNYi5leGFtcGxlLm9yZzAgFw0yNjEyMTUwNjUwMDZaGA8y\n"
+                                "MTI2MTEyMTA2NTAwNlowGDEWMBQGA1UEAwwNYi5leGFtcGxlLm9yZzCBnzANBgkq\n"
+                                "hkiG9w0BAQEFAAOBjQAwgYkCgYEAyFN9smuJDAb64zTQtj5GCT9ZYQrwCpkeBiog\n"
+                                "Xd4tl7+rgCZzPxTv9j6DOnrNf01gn+iBDwelF8P0UPlACmJGpp6nhTWc1w8nYqfQ\n"
+                                "qnp7VNsobFm13MkH/L6HaK38DuQa0h8TCAHD5POF+0A7xNaBhj4ZcFz3E1fir1ET\n"
+                                "xmUk0icCAwEAAaNTMFEwHQYDVR0OBBYEFLYMneLQ17/mxsb9jD9L39dfRQgqMB8G\n"
+                                "A1UdIwQYMBaAFLYMneLQ17/mxsb9jD9L39dfRQgqMA8GA1UdEwEB/wQFMAMBAf8w\n"
+                                "DQYJKoZIhvcNAQELBQADgYEARvW02/XiDRljHSVkNNYGSxchJmT+lPHsJvn1tsor\n"
+                                "DzSr8iMyOwb0ydPLuN6aTkcwhQMgaThL/ZKYJ4BmlqRsj/xh03MurmwHed79JpU4\n"
+                                "8p5Z4uANKOJ83CT4yHfs4O2s8GChJ05HpiVSahzc1oByFIAyQKr6wJ346Ka05Chx\n"
+                                "AeE=\n"
+                                "-----END CERTIFICATE-----\n";
+
+ItemPtr find(const ItemPtr& root, const std::function<bool(const VQX3XSDConfigurationItem&)>& match) {
+    if (!root) {
+        return nullptr;
+    }
+    for (const ItemPtr& sub : root->subItems()) {
+        if (match(*sub)) {
+            return sub;
+        }
+        if (auto found = find(sub, match)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+ItemPtr byPath(const ItemPtr& root, const QString& path) {
+    return find(root, [&path](const VQX3XSDConfigurationItem& i) { return i.vqxlConfigItemPath() == path; });
+}
+
+ItemPtr byLocal(const ItemPtr& root, const QString& key) {
+    return find(root, [&key](const VQX3XSDConfigurationItem& i) { return i.localConfigItemPath() == key; });
+}
+
+ItemPtr byTitle(const ItemPtr& root, const QString& key) {
+    return find(root, [&key](const VQX3XSDConfigurationItem& i) { return i.titleKey() == key; });
+}
+
+QStringList topLevel(const ItemPtr& root) {
+    QStringList keys;
+    for (const ItemPtr& sub : root->subItems()) {
+        keys << sub->titleKey();
+    }
+    return keys;
+}
+
+class SettingsModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        data = std::make_shared<VQXLXSDConfigurationData>();
+        data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("sip.example.org"));
+        VQXLXSDSipController server;
+        server.hostname = QStringLiteral("sip.example.org");
+        server.port = 5061;
+        sipList()->setValues({server});
+        data->clearUpdatedFlags();
+        client->configurationManager()->setConfigurationData(data);
+        // The client's own object, so that later changes reach it.
+        data = client->configurationManager()->configurationData();
+
+        auto& e = VQX3XMLSettingsProvider::environment();
+        e.client = [this] { return client; };
+        e.savedConfig = [] { return VQX3ConfigFactory().savedConfig(); };
+        e.launchOnLogin = [] { return false; };
+        e.analyticsManualOptOut = [this] { return optedOut; };
+        e.certificates = [this] { return certificates; };
+        e.cloudAccountExists = [this] { return cloudAccount; };
+        e.presenceACLPolicy = [] { return 2; };
+    }
+
+    std::shared_ptr<VQXLXSDSipControllerList> sipList() const {
+        return std::dynamic_pointer_cast<VQXLXSDSipControllerList>(
+            data->itemForKeyPath(QStringLiteral("sipConfiguration.sipControllerList")));
+    }
+
+    ItemPtr readLayout(const QByteArray& xml, QString* error = nullptr) {
+        QFile file(dir.filePath(QStringLiteral("layout.xml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
+        return VQX3XMLSettingsProvider::readConfigurationFromFile(file.fileName(), error);
+    }
+
+    std::shared_ptr<VQX3SettingsModel> modelWithLayout(const QByteArray& xml) {
+        QFile file(dir.filePath(QStringLiteral("bound.xml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
+        VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](int) { return path; };
+        return VQX3XMLSettingsProvider::generateSettingsModelForMode(2);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<VQXLClient> client;
+    std::shared_ptr<VQXLXSDConfigurationData> data;
+    bool optedOut = false;
+    bool cloudAccount = false;
+    QList<QSslCertificate> certificates;
+};
+
+QByteArray wrap(const QByteArray& subItems) {
+    return "<configuration><itemType>CategoryConfigurationItem</itemType><titleKey>settingsWindowTitleKey</titleKey>" +
+           subItems + "</configuration>";
+}
+
+QByteArray category(const char* titleKey, const QByteArray& subItems, const QByteArray& extra = {}) {
+    return QByteArray("<subItem><itemType>CategoryConfigurationItem</itemType><titleKey>") + titleKey + "</titleKey>" +
+           extra + subItems + "</subItem>";
+}
+
+QByteArray boundItem(const char* type, const char* path, const QByteArray& extra = {}) {
+    return QByteArray("<subItem><itemType>") + type + "</itemType><vqxlConfigItemPath>" + path +
+           "</vqxlConfigItemPath>" + extra + "</subItem>";
+}
+
+} // namespace
+
+// Each mode reads its own layout; the tree, the bindings and edits through both stores.
+TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
+    struct Mode {
+        int mode;
+        QStringList categories;
+        bool hasPhoneService;
+        bool hasSignOut;
+    };
+    const Mode modes[] = {
+        {2,
+         {"userPreferencesCategoryTitleKey", "servicesCategoryTitleKey", "accountsCategoryTitleKey",
+          "advancedCategoryTitleKey", "supportCategoryTitleKey"},
+         true,
+         true},
+        {1,
+         {"userPreferencesCategoryTitleKey", "servicesCategoryTitleKey", "accountsCategoryTitleKey",
+          "advancedCategoryTitleKey", "supportCategoryTitleKey"},
+         false,
+         true},
+        {0, {"userPreferencesCategoryTitleKey", "advancedCategoryTitleKey", "supportCategoryTitleKey"}, false, false},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.mode);
+        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(m.mode);
+        const ItemPtr root = model->viewModel();
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->title(), QStringLiteral("Settings"));
+        EXPECT_EQ(topLevel(root), m.categories);
+        EXPECT_EQ(root->subItems().first()->tooltip(), QStringLiteral("Customize your experience"));
+
+        // The model edits its own copy of the client's configuration.
+        ASSERT_TRUE(model->vqxlSettingsModel());
+        EXPECT_NE(model->vqxlSettingsModel(), data);
+        EXPECT_EQ(bool(byPath(root, QStringLiteral("sipConfiguration.sipDomain"))), m.hasPhoneService);
+        EXPECT_EQ(bool(byTitle(root, QStringLiteral("signOutTitleKey"))), m.hasSignOut);
+        EXPECT_TRUE(byTitle(root, QStringLiteral("sslCertificateCategoryTitleKey")));
+
+        // Every library key path of the layout names an item of the configuration.
+        find(root, [&model](const VQX3XSDConfigurationItem& i) {
+            if (!i.vqxlConfigItemPath().isEmpty()) {
+                EXPECT_TRUE(i.vqxlConfig()) << i.vqxlConfigItemPath().toStdString();
+                EXPECT_EQ(i.vqxlConfig(), model->vqxlSettingsModel()->itemForKeyPath(i.vqxlConfigItemPath()));
+            }
+            if (!i.vqxlPasswordConfigItemPath().isEmpty()) {
+                EXPECT_TRUE(i.vqxlPasswordConfig()) << i.vqxlPasswordConfigItemPath().toStdString();
+            }
+            if (!i.localConfigItemPath().isEmpty() && i.itemType() != VQX3XSDConfigurationItem::TypeCategory) {
+                EXPECT_EQ(i.localConfig(), model->localSettingsModel()) << i.localConfigItemPath().toStdString();
+            }
+            return false;
+        });
+
+        // A local edit and, where there is one, a library edit; nothing leaves the model before the save.
+        const ItemPtr pause = byLocal(root, QStringLiteral("pauseITunesOnCall"));
+        ASSERT_TRUE(pause);
+        const bool before = model->localSettingsModel()->pauseITunesOnCall();
+        pause->checkBoxClicked(!before);
+        EXPECT_EQ(model->localSettingsModel()->pauseITunesOnCall(), !before);
+        const ItemPtr domain = byPath(root, QStringLiteral("sipConfiguration.sipDomain"));
+        if (domain) {
+            EXPECT_TRUE(domain->controlTextDidChange(QStringLiteral("edited.example.org")));
+            EXPECT_TRUE(domain->vqxlConfig()->updated());
+            EXPECT_EQ(data->valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString(),
+                      QStringLiteral("sip.example.org"));
+        }
+        EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), before);
+
+        EXPECT_TRUE(model->saveChanges(*client));
+        EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), !before);
+        const auto handedBack = client->configurationManager()->configurationData();
+        if (domain) {
+            EXPECT_EQ(handedBack->valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString(),
+                      QStringLiteral("edited.example.org"));
+            EXPECT_TRUE(handedBack->itemForKeyPath(QStringLiteral("sipConfiguration.sipDomain"))->updated());
+        }
+        // Reset for the next mode.
+        auto fresh = VQX3ConfigFactory().savedConfig();
+        fresh->setPauseITunesOnCall(before);
+        fresh->save();
+        data = handedBack;
+        data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("sip.example.org"));
+        data->clearUpdatedFlags();
+    }
+}
+
+TEST_F(SettingsModelTest, NoModeFollowsTheClientAndMissingLayoutGivesNoTree) {
+    QStringList asked;
+    VQX3XMLSettingsProvider::environment().layoutPath = [&asked](int mode) {
+        asked << VQX3XMLSettingsProvider::layoutResourceNameForMode(mode);
+        return QString();
+    };
+    client->configurationManager()->setApplicationMode(1);
+    auto model = VQX3XMLSettingsProvider::generateSettingsModel();
+    EXPECT_FALSE(model->viewModel());
+    EXPECT_TRUE(model->vqxlSettingsModel());
+    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(0);
+    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(2);
+    EXPECT_EQ(asked, (QStringList{"configuration-RazuRuNamed", "configuration-RazuRuGuest", "configuration-ZR"}));
+}
+
+TEST_F(SettingsModelTest, BinderHidesLocksAndCompletesSpecialItems) {
+    const QByteArray layout = wrap(
+        category("advancedCategoryTitleKey",
+                 boundItem("CheckBoxConfigurationItem", "administrationConfiguration.analyticsEnabled") +
+                     boundItem("TextFieldConfigurationItem", "voiceMailConfiguration.qv900VoicemailNumber") +
+                     boundItem("TextFieldConfigurationItem", "voiceMailConfiguration.pstnVoicemailNumber") +
+                     category("sslCertificateCategoryTitleKey", {}) +
+                     category("clientIdentityCertificateTitleKey", {})) +
+        category("obscuredOnlyCategory", boundItem("TextFieldConfigurationItem", "sipConfiguration.sipDomain")) +
+        category("providerCategory", {}, "<localConfigItemPath>presenceBlockedByMeConfig</localConfigItemPath>") +
+        category("contactsCategoryTitleKey", boundItem("CheckBoxConfigurationItem", "sipConfiguration.sipEnabled")) +
+        category("signinServiceTitleKey",
+                 "<subItem><itemType>PopUpButtonConfigurationItem</itemType><selectionItem><titleKey>manualTitleKey</"
+                 "titleKey><value>0</value></selectionItem><selectionItem><titleKey>unifiedLoginCategoryTitleKey</"
+                 "titleKey><value>1</value></selectionItem></subItem>"));
+
+    data->itemForKeyPath(QStringLiteral("sipConfiguration.sipDomain"))->setObscured(true);
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.enableMirrowel"), true);
+    certificates = QSslCertificate::fromData(QByteArray(OrganisationCertificate) + PlainCertificate);
+    ASSERT_EQ(certificates.size(), 2);
+    auto provider = std::make_shared<VQX3ConfigSubitemsProvider>();
+
+    // Analytics off by the configuration and no opt-out: hidden. Mirrowel: QV900 hidden, PSTN shown.
+    auto model = modelWithLayout(layout);
+    ItemPtr root = model->viewModel();
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(byPath(root, QStringLiteral("administrationConfiguration.analyticsEnabled")));
+    EXPECT_FALSE(byPath(root, QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber")));
+    EXPECT_TRUE(byPath(root, QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber")));
+    // A category whose only item is obscured goes with it; one without a provider too.
+    EXPECT_FALSE(byTitle(root, QStringLiteral("obscuredOnlyCategory")));
+    EXPECT_FALSE(byTitle(root, QStringLiteral("providerCategory")));
+    // Full-client mode never hides the contacts category.
+    EXPECT_TRUE(byTitle(root, QStringLiteral("contactsCategoryTitleKey")));
+    // Unified login disabled: the sign-in choice of unified login is gone.
+    const ItemPtr signin = byTitle(root, QStringLiteral("signinServiceTitleKey"));
+    ASSERT_EQ(signin->subItems().size(), 1);
+    ASSERT_EQ(signin->subItems().first()->selectionItems().size(), 1);
+    EXPECT_EQ(signin->subItems().first()->selectionItems().first()->titleKey(), QStringLiteral("manualTitleKey"));
+    // Certificates: the label, then one category per certificate titled by its organisation.
+    const ItemPtr ssl = byTitle(root, QStringLiteral("sslCertificateCategoryTitleKey"));
+    ASSERT_EQ(ssl->subItems().size(), certificates.size() + 1);
+    EXPECT_EQ(ssl->subItems().first()->title(), QStringLiteral("Using private trusted certificates..."));
+    EXPECT_EQ(ssl->subItems().at(1)->title(), QStringLiteral("Example Corp"));
+    EXPECT_EQ(ssl->subItems().at(2)->title(), QStringLiteral("unknown"));
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_EQ(ssl->subItems().at(i)->subItems().size(), 1);
+        EXPECT_EQ(ssl->subItems().at(i)->subItems().first()->itemType(), VQX3XSDConfigurationItem::TypeCertificate);
+        EXPECT_EQ(ssl->subItems().at(i)->subItems().first()->certificateInfo(), certificates.at(i - 1));
+    }
+    const ItemPtr identity = byTitle(root, QStringLiteral("clientIdentityCertificateTitleKey"));
+    ASSERT_EQ(identity->subItems().size(), 1);
+    EXPECT_EQ(identity->subItems().first()->itemType(), VQX3XSDConfigurationItem::TypeClientIdentityCertificate);
+
+    // With an opt-out the switch is shown and reads off; a provider keeps its empty category;
+    // in named meeting-only mode contacts need a cloud account; unified login keeps all choices.
+    optedOut = true;
+    data->setValueForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"), true);
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.enableMirrowel"), false);
+    data->setValueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled"), true);
+    VQX3XMLSettingsProvider::environment().savedConfig = [provider] {
+        auto config = VQX3ConfigFactory().savedConfig();
+        config->setSubitemsProvider(QStringLiteral("presenceBlockedByMeConfig"), provider);
+        return config;
+    };
+    model = modelWithLayout(layout);
+    root = model->viewModel();
+    const ItemPtr analytics = byPath(root, QStringLiteral("administrationConfiguration.analyticsEnabled"));
+    ASSERT_TRUE(analytics);
+    EXPECT_FALSE(analytics->vqxlConfig()->value().toBool());
+    EXPECT_TRUE(byPath(root, QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber")));
+    EXPECT_FALSE(byPath(root, QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber")));
+    EXPECT_TRUE(byTitle(root, QStringLiteral("providerCategory")));
+    EXPECT_EQ(byTitle(root, QStringLiteral("signinServiceTitleKey"))->subItems().first()->selectionItems().size(), 2);
+    certificates.clear();
+    EXPECT_EQ(byTitle(modelWithLayout(layout)->viewModel(), QStringLiteral("sslCertificateCategoryTitleKey"))
+                  ->subItems()
+                  .first()
+                  ->title(),
+              QStringLiteral("Using Keychain Access..."));
+
+    QFile file(dir.filePath(QStringLiteral("bound.xml")));
+    VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](int) { return path; };
+    EXPECT_FALSE(byTitle(VQX3XMLSettingsProvider::generateSettingsModelForMode(1)->viewModel(),
+                         QStringLiteral("contactsCategoryTitleKey")));
+    cloudAccount = true;
+    EXPECT_TRUE(byTitle(VQX3XMLSettingsProvider::generateSettingsModelForMode(1)->viewModel(),
+                        QStringLiteral("contactsCategoryTitleKey")));
+}
+
+TEST_F(SettingsModelTest, UndoingUnifiedLoginPutsTheBuiltValuesBack) {
+    data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalSso"), 1);
+    data->clearUpdatedFlags();
+    auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(2);
+    const ItemPtr root = model->viewModel();
+    const ItemPtr section = model->unifiedLoginConfigurationItem();
+    ASSERT_TRUE(section);
+    EXPECT_FALSE(section->isSectionExpanded());
+    section->checkBoxClicked(true);
+    EXPECT_TRUE(section->isSectionExpanded());
+    const ItemPtr sip = byPath(root, QStringLiteral("sipConfiguration.sipSso"));
+    ASSERT_TRUE(sip);
+    sip->checkBoxClicked(true);
+    const auto edited = model->vqxlSettingsModel();
+    EXPECT_TRUE(edited->itemForKeyPath(QStringLiteral("sipConfiguration.sipSso"))->updated());
+
+    model->restoreUnifiedConfigurationToDefaults();
+    EXPECT_FALSE(section->isSectionExpanded());
+    for (const char* path : {"unifiedLoginConfiguration.ssoEnabled", "sipConfiguration.sipSso",
+                             "conferenceConfiguration.unifiedPortalSso"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(edited->itemForKeyPath(QLatin1String(path))->updated());
+    }
+    EXPECT_FALSE(edited->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled")).toBool());
+    EXPECT_EQ(edited->valueForKeyPath(QStringLiteral("sipConfiguration.sipSso")).toLongLong(), 0);
+    EXPECT_EQ(edited->valueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalSso")).toLongLong(), 1);
+}
+
+TEST_F(SettingsModelTest, MalformedAndHostileLayoutsAreRefused) {
+    QByteArray deep;
+    for (int i = 0; i < 200; ++i) {
+        deep += "<subItem><itemType>CategoryConfigurationItem</itemType>";
+    }
+    for (int i = 0; i < 200; ++i) {
+        deep += "</subItem>";
+    }
+    const QByteArray huge = "<subItem><titleKey>" + QByteArray(300 * 1024, 'x') + "</titleKey></subItem>";
+    const QByteArray entities = "<!DOCTYPE c [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                                "<configuration><titleKey>&b;&b;&b;</titleKey></configuration>";
+    struct Case {
+        const char* name;
+        QByteArray xml;
+    };
+    const Case refused[] = {
+        {"not well-formed", wrap("<subItem><titleKey>a</subItem>")},
+        {"truncated", "<configuration><subItem><titleKey>a</titleKey>"},
+        {"deep nesting", wrap(deep)},
+        {"huge text", wrap(huge)},
+        {"empty file", ""},
+        {"binary", QByteArray("\x00\xff\xfe<configuration/>", 19)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(readLayout(c.xml, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // Entities are not expanded into element texts: the reference stops the reading.
+    const ItemPtr root = readLayout(entities);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->titleKey().isEmpty());
+    // A missing file is refused too.
+    QString error;
+    EXPECT_FALSE(VQX3XMLSettingsProvider::readConfigurationFromFile(dir.filePath(QStringLiteral("none.xml")), &error));
+    // Unknown elements only end the reading: what came before stays.
+    const ItemPtr partial = readLayout(
+        wrap(category("a", {}) + category("b", {}) + category("c", {}) + "<bogus>x</bogus>" + category("d", {})));
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(topLevel(partial), (QStringList{"a", "b", "c"}));
+    // A comment as the first node gives an empty root.
+    const ItemPtr commented = readLayout("<!-- c --><configuration><titleKey>x</titleKey></configuration>");
+    ASSERT_TRUE(commented);
+    EXPECT_TRUE(commented->titleKey().isNull());
+}
+
+TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
+    const QByteArray layout = wrap(category("audioVideoCategoryTitleKey",
+                                            boundItem("CheckBoxConfigurationItem", "videoConfiguration.enableVideo")) +
+                                   category("presenceCategoryTitleKey", {},
+                                            "<localConfigItemPath>presenceFollowingMeConfig</localConfigItemPath>") +
+                                   category("otherPhonesCategoryTitleKey", {},
+                                            "<localConfigItemPath>otherPhonesProviderConfig</localConfigItemPath>"));
+    auto provider = std::make_shared<VQX3ConfigSubitemsProvider>();
+    provider->setExpanded(true);
+    VQX3XMLSettingsProvider::environment().savedConfig = [provider] {
+        auto config = VQX3ConfigFactory().savedConfig();
+        config->setSubitemsProvider(QStringLiteral("presenceFollowingMeConfig"), provider);
+        config->setSubitemsProvider(QStringLiteral("otherPhonesProviderConfig"), provider);
+        return config;
+    };
+    std::optional<bool> video;
+    int policy = 2;
+    bool otherPhones = true;
+    auto& e = VQX3XMLSettingsProvider::environment();
+    e.videoCapabilityAllowed = [&video] { return video; };
+    e.presenceACLPolicy = [&policy] { return policy; };
+    e.allowOtherPhones = [&otherPhones] { return otherPhones; };
+
+    ItemPtr root = modelWithLayout(layout)->viewModel();
+    EXPECT_FALSE(byPath(root, QStringLiteral("videoConfiguration.enableVideo"))->forceLock());
+    const ItemPtr followers = byTitle(root, QStringLiteral("presenceCategoryTitleKey"));
+    ASSERT_TRUE(followers);
+    EXPECT_TRUE(followers->isSectionExpanded());
+    EXPECT_TRUE(byTitle(root, QStringLiteral("otherPhonesCategoryTitleKey")));
+
+    video = false;
+    policy = 1;
+    otherPhones = false;
+    root = modelWithLayout(layout)->viewModel();
+    EXPECT_EQ(byPath(root, QStringLiteral("videoConfiguration.enableVideo"))->forceLock(), std::optional<bool>(true));
+    EXPECT_FALSE(byTitle(root, QStringLiteral("presenceCategoryTitleKey")));
+    EXPECT_FALSE(byTitle(root, QStringLiteral("otherPhonesCategoryTitleKey")));
+
+    // Mirrowel or SIP off hide the followers whatever the policy.
+    policy = 3;
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled"), false);
+    EXPECT_FALSE(byTitle(modelWithLayout(layout)->viewModel(), QStringLiteral("presenceCategoryTitleKey")));
+}
