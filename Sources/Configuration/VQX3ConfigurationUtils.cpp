@@ -4,11 +4,13 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3ClientDelegate.h"
-#include "Sources/Core/VQX3UserData.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
@@ -21,6 +23,11 @@ namespace {
 std::shared_ptr<VQXLClient> containerClient() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<VQXLClient>() : nullptr;
+}
+
+std::shared_ptr<VQX3CallSessionManager> callSessionManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3CallSessionManager>() : nullptr;
 }
 
 VQX3ConfigurationUtils::Environment& storedEnvironment() {
@@ -48,13 +55,25 @@ VQX3ConfigurationUtils::Environment resolved() {
         };
     }
     if (!e.logoutAffectingCallsExist) {
-        e.logoutAffectingCallsExist = [] { return false; };
+        e.logoutAffectingCallsExist = [] {
+            auto sessions = callSessionManager();
+            return sessions && sessions->logoutAffectingCallsExist();
+        };
     }
     if (!e.isSharedControlEnabled) {
-        e.isSharedControlEnabled = [] { return false; };
+        e.isSharedControlEnabled = [] {
+            auto container = VQX3Container::defaultContainer();
+            auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+            auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
+            return sharedControl && sharedControl->isSharedControlEnabled();
+        };
     }
     if (!e.endAllCalls) {
-        e.endAllCalls = [] {};
+        e.endAllCalls = [] {
+            if (auto sessions = callSessionManager()) {
+                sessions->endAllCalls();
+            }
+        };
     }
     if (!e.resetBufferURL) {
         e.resetBufferURL = [] {
@@ -98,29 +117,18 @@ VQX3ConfigurationUtils::Environment resolved() {
         };
     }
     if (!e.restartInteractiveConfiguration) {
-        // Wipes all data through the application delegate, then starts the client's
-        // initialisation again when it is back in its initial state.
+        // The client delegate wipes all data, then starts the client's initialisation again.
         e.restartInteractiveConfiguration = [](VQX3ConfigurationUtils::Completion completion) {
-            auto finish = [completion] {
+            auto app = VQX3AppDelegate::instance();
+            auto delegate = app ? app->clientDelegate() : nullptr;
+            auto client = containerClient();
+            if (!delegate || !client) {
                 if (completion) {
                     dispatchMain(completion);
                 }
-            };
-            auto app = VQX3AppDelegate::instance();
-            if (!app) {
-                finish();
                 return;
             }
-            app->wipeApplicationConfigurationWithCompletionHandler([finish](bool) {
-                auto client = containerClient();
-                if (client && client->state() == 0) {
-                    client->startInitializationWithUserData(VQX3UserData::sharedInstance());
-                } else if (client) {
-                    VQX3Log::error("[%@] Cannot start configuration, invalid client state: %ld",
-                                   VQX3ConfigurationUtils::ClassName, qint64(client->state()));
-                }
-                finish();
-            });
+            delegate->restartInteractiveConfiguration(*client, completion);
         };
     }
     if (!e.hasOtherPhoneManager) {
