@@ -4,6 +4,7 @@
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QList>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QString>
@@ -18,6 +19,7 @@ struct _xmlTextReader;
 class QLineEdit;
 class QObject;
 class VQX3Config;
+class VQX3HyperlinkTextField;
 class VQX3SettingsBaseline;
 class VQX3XSDConfigurationItem;
 class VQX3XSDConfigurationSelectionItem;
@@ -145,6 +147,10 @@ public:
     bool controlTextDidChange(const QString& text, const QString& fieldIdentifier = QString());
     void controlTextDidBeginEditing(QLineEdit* field);
     bool controlTextDidChange(QLineEdit* field);
+    // The link field that shows this item's text as a link (cells of items with
+    // convertToHyperlink); every accepted edit redraws it with the new text.
+    VQX3HyperlinkTextField* hyperlinkTextField() const;
+    void setHyperlinkTextField(VQX3HyperlinkTextField* field);
     bool isTextFieldStringValueValid(const QString& text);
     // Writes a text into a library item; false (nothing written) for a text the item's
     // kind cannot hold, such as letters for a number.
@@ -272,6 +278,7 @@ private:
     QString m_filterRegularExpression;
     std::optional<bool> m_obscureInput;
     std::optional<bool> m_convertToHyperlink;
+    QPointer<VQX3HyperlinkTextField> m_hyperlinkTextField;
     QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> m_selectionItems;
     QVariant m_previousSelectedValue;
     std::optional<double> m_minValue;

@@ -16,6 +16,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -66,6 +67,10 @@ bool VQX3XSDConfigurationItem::writeLocal(const QVariant& value) {
 
 void VQX3XSDConfigurationItem::controlTextDidBeginEditing(const QString& text) { m_currentTextFieldStringValue = text; }
 
+VQX3HyperlinkTextField* VQX3XSDConfigurationItem::hyperlinkTextField() const { return m_hyperlinkTextField; }
+
+void VQX3XSDConfigurationItem::setHyperlinkTextField(VQX3HyperlinkTextField* field) { m_hyperlinkTextField = field; }
+
 bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const QString& fieldIdentifier) {
     if (!isTextFieldStringValueValid(text)) {
         return false;
@@ -81,6 +86,10 @@ bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const Q
         return false;
     }
     m_currentTextFieldStringValue = text;
+    if (m_hyperlinkTextField) {
+        // Redraws the link with the accepted text (a text that is no address keeps the old link).
+        m_hyperlinkTextField->setStringValue(text);
+    }
     if (itemType() == TypeCredentials) {
         m_credentialsChanged = true;
         if (auto d = delegate()) {

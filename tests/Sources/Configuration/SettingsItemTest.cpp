@@ -15,6 +15,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -204,6 +205,26 @@ TEST(SettingsItemTest, TextFieldsValidateAndWriteByKind) {
     link.setConvertToHyperlink(true);
     EXPECT_TRUE(link.isTextFieldStringValueValid(QStringLiteral("https://portal.example.org/x")));
     EXPECT_FALSE(link.isTextFieldStringValueValid(QStringLiteral("http://exa mple.org")));
+
+    // The link field of the cell follows every accepted edit and keeps its link on a refused one.
+    auto portal = std::make_shared<VQXLXSDConfigItemString>(QStringLiteral("https://old.example.org"));
+    link.setVqxlConfig(portal);
+    {
+        VQX3HyperlinkTextField shown;
+        shown.setStringValue(portal->value().toString());
+        link.setHyperlinkTextField(&shown);
+        link.controlTextDidBeginEditing(shown.stringValue());
+        EXPECT_TRUE(link.controlTextDidChange(QStringLiteral("https://portal.example.org/room")));
+        EXPECT_EQ(shown.stringValue(), QStringLiteral("https://portal.example.org/room"));
+        EXPECT_TRUE(shown.text().contains(QStringLiteral("href=\"https://portal.example.org/room\"")))
+            << shown.text().toStdString();
+        EXPECT_FALSE(link.controlTextDidChange(QStringLiteral("http://exa mple.org")));
+        EXPECT_EQ(shown.stringValue(), QStringLiteral("https://portal.example.org/room"));
+        EXPECT_EQ(portal->value().toString(), QStringLiteral("https://portal.example.org/room"));
+    }
+    // A field that is gone is not touched.
+    EXPECT_FALSE(link.hyperlinkTextField());
+    EXPECT_TRUE(link.controlTextDidChange(QStringLiteral("https://later.example.org")));
 
     // Dial-plan lengths: numbers only; an empty text empties the list.
     VQX3XSDConfigurationItem plan;

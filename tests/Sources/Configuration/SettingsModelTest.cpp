@@ -19,6 +19,7 @@
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 
 #include <QFile>
+#include <QMultiHash>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -475,4 +476,156 @@ TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
     policy = 3;
     data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled"), false);
     EXPECT_FALSE(byTitle(modelWithLayout(layout)->viewModel(), QStringLiteral("presenceCategoryTitleKey")));
+}
+
+namespace {
+
+// Where each setting of a layout sits: "category/subcategory" of every item bound to the
+// key path (library paths as written, local ones prefixed "local:"); a bound category sits in
+// the category that holds it.
+QMultiHash<QString, QString> placesOfSettings(const ItemPtr& root) {
+    QMultiHash<QString, QString> places;
+    std::function<void(const ItemPtr&, const QString&)> walk = [&](const ItemPtr& item, const QString& where) {
+        for (const ItemPtr& sub : item->subItems()) {
+            if (!sub->vqxlConfigItemPath().isEmpty()) {
+                places.insert(sub->vqxlConfigItemPath(), where);
+            }
+            if (!sub->localConfigItemPath().isEmpty()) {
+                places.insert(QStringLiteral("local:") + sub->localConfigItemPath(), where);
+            }
+            walk(sub, where.isEmpty() ? sub->titleKey() : where + QLatin1Char('/') + sub->titleKey());
+        }
+    };
+    walk(root, QString());
+    return places;
+}
+
+} // namespace
+
+// Every setting a mode offers, in its category; a setting missing from a mode it applies to,
+// offered where it does not apply, or moved to another category fails here.
+TEST_F(SettingsModelTest, EveryLayoutOffersItsSettingsInTheirCategories) {
+    const QString prefs = QStringLiteral("userPreferencesCategoryTitleKey/");
+    const QString services = QStringLiteral("servicesCategoryTitleKey/");
+    const QString accounts = QStringLiteral("accountsCategoryTitleKey");
+    const QString advanced = QStringLiteral("advancedCategoryTitleKey/");
+    const QString general = prefs + "generalCategoryTitleKey";
+    const QString contacts = prefs + "contactsCategoryTitleKey";
+    const QString display = prefs + "displayCategoryTitleKey";
+    const QString av = prefs + "audioVideoCategoryTitleKey";
+    const QString notifications = prefs + "notificationsCategoryTitleKey";
+    const QString outlook = prefs + "desktopIntegrationCategoryTitleKey/outlookCategoryTitleKey";
+    const QString meetings = services + "meetingsCategoryTitleKey";
+    const QString cloud = services + "prukCategoryTitleKey";
+    const QString dialing = advanced + "dialingRulesTitleKey";
+    const QString quality = advanced + "qualityImprovementTitleKey";
+    // Modes: "F" full client, "N" named meeting-only, "G" guest meeting-only.
+    struct Setting {
+        const char* path;
+        QString category;
+        const char* modes;
+    };
+    const Setting settings[] = {
+        {"local:applicationAutoStart", general, "FNG"},
+        {"local:autoAwayTime", general, "F"},
+        {"audioConfiguration.voipEnable", general, "F"},
+        {"userPreferences.dndSacLink", general, "F"},
+        {"local:defaultApplicationForTelephoneServices", general, "F"},
+        {"local:pauseITunesOnCall", general, "FNG"},
+        {"local:mainWindowCloseAction", general, "FNG"},
+        {"local:emojisAnimation", general, "F"},
+        {"local:contactDisplayOrder", contacts, "FN"},
+        {"local:contactSortOrder", contacts, "FN"},
+        {"local:contactDefaultNumber", contacts, "F"},
+        {"local:useLocalContacts", contacts, "FN"},
+        {"local:messagingAddressValidation", contacts, "F"},
+        {"local:qibWindowAppearanceType", display, "F"},
+        {"local:engagementBarVisibilityType", display, "F"},
+        {"local:microphone", av, "FNG"},
+        {"local:speaker", av, "FNG"},
+        {"local:ringingDevice", av, "F"},
+        {"local:notificationDevice", av, "F"},
+        {"videoConfiguration.enableVideo", av, "F"},
+        {"local:camera", av, "FNG"},
+        {"local:maxVideoResolution", av, "FNG"},
+        {"local:muteMicrophoneWhenJoiningMeetingItem", av, "FNG"},
+        {"local:muteSpeakerWhenJoiningMeeting", av, "FNG"},
+        {"local:blockCameraWhenJoiningMeetingItem", av, "FNG"},
+        {"local:callPickupNotificationType", notifications, "F"},
+        {"local:playQibNotificationSound", notifications, "F"},
+        {"local:outlookAddon", outlook, "F"},
+        {"desktopHttpServerInterfaceConfiguration.outlookCallContact", outlook, "F"},
+        {"local:otherPhonesProviderConfig", QStringLiteral("userPreferencesCategoryTitleKey"), "F"},
+        {"unifiedLoginConfiguration.ssoEnabled", QStringLiteral("servicesCategoryTitleKey"), "F"},
+        {"sipConfiguration.sipSso", services + "unifiedLoginForTitleKey", "F"},
+        {"sipConfiguration.sipEnabled", services + "phoneServiceCategoryTitleKey", "F"},
+        {"sipConfiguration.sipControllerList", services + "phoneServiceCategoryTitleKey", "F"},
+        {"sipConfiguration.sipDomain", services + "phoneServiceCategoryTitleKey", "F"},
+        {"conferenceConfiguration.unifiedPortalEnabled", meetings, "FN"},
+        {"conferenceConfiguration.conferencePortalUri", meetings, "FN"},
+        {"conferenceConfiguration.conferenceVirtualRoom", meetings, "FN"},
+        {"conferenceConfiguration.conferenceAccessNumber", meetings, "FN"},
+        {"conferenceConfiguration.conferenceModeratorCode", meetings, "FN"},
+        {"conferenceConfiguration.conferenceParticipantCode", meetings, "FN"},
+        {"conferenceConfiguration.conferenceParticipantUrl", meetings, "FN"},
+        {"conferenceConfiguration.conferenceFactoryUri", meetings, "F"},
+        {"ldapConfiguration.dirEnabled", services + "ldapCategoryTitleKey", "F"},
+        {"ldapConfiguration.dirServerAddress", services + "ldapCategoryTitleKey", "F"},
+        {"ldapConfiguration.dirSearchRoot", services + "ldapCategoryTitleKey", "F"},
+        {"qibConfiguration.esmEnabled", services + "qibCategoryTitleKey", "F"},
+        {"qibConfiguration.esmServerAddress", services + "qibCategoryTitleKey", "F"},
+        {"qibConfiguration.esmRefresh", services + "qibCategoryTitleKey", "F"},
+        {"prukConfiguration.enableVornuCloudAccounts", cloud, "FN"},
+        {"prukConfiguration.vornuCloudAccountsUri", cloud, "FN"},
+        {"ewsConfiguration.ewsEnabled", services + "ewsCategoryTitleKey", "F"},
+        {"ewsConfiguration.ewsServerAddress", services + "ewsCategoryTitleKey", "F"},
+        {"ewsConfiguration.ewsDomain", services + "ewsCategoryTitleKey", "F"},
+        {"voiceMailConfiguration.qv900VoicemailNumber", services + "voicemailCategoryTitleKey", "F"},
+        {"voiceMailConfiguration.pstnVoicemailNumber", services + "voicemailCategoryTitleKey", "F"},
+        {"vornuKexcoreConfiguration.vyrEnabled", services + "deviceServicesCategoryTitleKey", "F"},
+        {"local:presenceFollowingMeConfig", services + "presenceCategoryTitleKey", "F"},
+        {"local:presenceBlockedByMeConfig", services + "presenceCategoryTitleKey", "F"},
+        {"local:presencePendingByMeConfig", services + "presenceCategoryTitleKey", "F"},
+        {"unifiedLoginConfiguration.ssoUserId", accounts, "F"},
+        {"sipConfiguration.sipUsername", accounts, "F"},
+        {"conferenceConfiguration.unifiedPortalUsername", accounts, "FN"},
+        {"prukConfiguration.vornuCloudUsername", accounts, "FN"},
+        {"ldapConfiguration.dirUsername", accounts, "F"},
+        {"qibConfiguration.esmUsername", accounts, "F"},
+        {"ewsConfiguration.ewsUsername", accounts, "F"},
+        {"vornuKexcoreConfiguration.vyrUsername", accounts, "F"},
+        {"autoConfiguration.autoConfigUsername", accounts, "F"},
+        {"oAuthConfiguration.oAuthUsername", accounts, "F"},
+        {"userPolicies.disablePasswordStorage", accounts, "FN"},
+        {"dialingRulesConfiguration.enhDialStat", dialing, "F"},
+        {"dialingRulesConfiguration.applyDialingRulesToAutodials", dialing, "F"},
+        {"dialingRulesConfiguration.dialPlanLengthList", dialing, "F"},
+        {"dialingRulesConfiguration.dialPlanNationalPhoneLengthList", dialing, "F"},
+        {"dialingRulesConfiguration.phnol", dialing, "F"},
+        {"dialingRulesConfiguration.phncc", dialing, "F"},
+        {"dialingRulesConfiguration.areaCityCode", dialing, "F"},
+        {"dialingRulesConfiguration.pbxPrefix", dialing, "F"},
+        {"dialingRulesConfiguration.phnld", dialing, "F"},
+        {"dialingRulesConfiguration.phnic", dialing, "F"},
+        {"dialingRulesConfiguration.removeAreaCityCode", dialing, "F"},
+        {"administrationConfiguration.analyticsEnabled", quality, "FNG"},
+    };
+    const std::pair<int, char> modes[] = {{2, 'F'}, {1, 'N'}, {0, 'G'}};
+    for (const auto& [mode, letter] : modes) {
+        const ItemPtr root = VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(mode);
+        ASSERT_TRUE(root) << mode;
+        const QMultiHash<QString, QString> places = placesOfSettings(root);
+        for (const Setting& s : settings) {
+            const QString path = QString::fromLatin1(s.path);
+            SCOPED_TRACE(QStringLiteral("%1 in mode %2").arg(path).arg(mode).toStdString());
+            if (QByteArray(s.modes).contains(letter)) {
+                EXPECT_TRUE(places.values(path).contains(s.category)) << places.values(path).join(", ").toStdString();
+                if (!path.startsWith(QLatin1String("local:"))) {
+                    EXPECT_TRUE(data->itemForKeyPath(path));
+                }
+            } else {
+                EXPECT_FALSE(places.contains(path)) << places.values(path).join(", ").toStdString();
+            }
+        }
+    }
 }
