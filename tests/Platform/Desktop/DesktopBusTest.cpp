@@ -120,6 +120,17 @@ TEST_F(DesktopBusTest, ScreenSaverAndLogindSignalsBecomeEvents) {
     QList<ScreenStateEvent> events;
     auto subscription = source.subscribe([&events](ScreenStateEvent event) { events << event; });
 
+    // The source's match rules reach the bus a little after subscribing; keep sending
+    // until both kinds have come through, then check their order on a fresh pair.
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        signal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
+        signal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
+        TestSupport::processEvents();
+        return events.contains(ScreenStateEvent::ScreenSaverStarted) && events.contains(ScreenStateEvent::ScreensSlept);
+    }));
+    signal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {false});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return events.last() == ScreenStateEvent::ScreenSaverStopped; }));
+    events.clear();
     signal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
     signal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
     ASSERT_TRUE(TestSupport::runUntil([&] { return events.size() == 2; }));
