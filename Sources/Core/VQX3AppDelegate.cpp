@@ -40,6 +40,9 @@
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
+#include "Sources/Notifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -200,6 +203,11 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     buildContainer();
     logStep("notification windows");
     // The first fetch loads the container and makes its singletons.
+    m_notificationWindowsManager = VQX3Container::defaultContainer()->component<VQX3WindowNotificationManager>();
+    if (m_notificationWindowsManager) {
+        m_notificationWindowsManager->downNotificationWindowController()->showNotificationsWindow();
+        m_notificationWindowsManager->customNotificationWindowController()->showNotificationsWindow();
+    }
     m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
     m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
     if (m_clearConfigurationRequested) {
