@@ -18,6 +18,7 @@
 #include "Sources/Configuration/VQX3CloudManager.h"
 #include "Sources/Configuration/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3ProxyAuthenticationManager.h"
+#include "Sources/Configuration/VQX3RazuRuModeLogoutManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
@@ -262,6 +263,8 @@ protected:
     std::unique_ptr<VQX3BaseWindow> mainWindow;
 };
 
+constexpr qint64 ErrorSettingsFileType = 2;
+
 struct OAuthCase {
     const char* name;
     bool skipAllowed;
@@ -437,4 +440,24 @@ TEST_F(CredentialRoutingTest, BeforeTheFirstSignInTheLogoutOperationsDoNothing) 
     EXPECT_FALSE(delegate->autoRelogin());
     EXPECT_EQ(client->state(), 4);
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProblems) {
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    const auto portal = errorCenter.errorNotificationForCredentialService(QStringLiteral("VornuUnifiedPortalService"));
+    const auto cloud = errorCenter.errorNotificationForCredentialService(QStringLiteral("VornuPrukService"));
+    errorCenter.addNotification(portal, QStringLiteral("portal"));
+    errorCenter.addNotification(cloud, QStringLiteral("cloud"));
+    errorCenter.addNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType, 1);
+    errorCenter.addNotification(ErrorSettingsFileType, 1);
+    auto manager = std::make_shared<VQX3RazuRuModeLogoutManager>(delegate);
+    manager->clearApplicationData();
+    EXPECT_FALSE(errorCenter.hasNotification(portal));
+    EXPECT_FALSE(errorCenter.hasNotification(cloud));
+    EXPECT_FALSE(errorCenter.hasNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType));
+    EXPECT_TRUE(errorCenter.hasNotification(ErrorSettingsFileType)) << "other problems stay";
+
+    // Without calls the meeting-only sign-out goes on at once and always signs in again.
+    manager->logoutWithCompletionHandler({});
+    EXPECT_TRUE(delegate->autoRelogin());
 }
