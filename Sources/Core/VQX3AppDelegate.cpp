@@ -321,13 +321,15 @@ void VQX3AppDelegate::registerFonts() {
     }
 }
 
+std::vector<std::shared_ptr<VQX3Assembly>> VQX3AppDelegate::applicationAssemblies() {
+    return {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
+            std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
+            std::make_shared<VQX3ControllersAssembly>()};
+}
+
 void VQX3AppDelegate::buildContainer() {
     logStep("container");
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-         std::make_shared<VQX3ControllersAssembly>()});
-    container->makeDefault();
+    VQX3Container::containerWithAssemblies(applicationAssemblies())->makeDefault();
 
     // The published configuration says whether the user is registered (SIPReady):
     // the state manager reads the connection state, and a successful registration

@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ObserverToken;
 class QMenu;
 class QSystemTrayIcon;
 class ScheduledTimer;
 class VQX3Alert;
+class VQX3Assembly;
 class VQX3AnalyticsAppRunningEventReporter;
 class VQX3CallSessionManager;
 class VQX3ClientDelegate;
@@ -55,6 +57,8 @@ public:
     VQX3AppDelegate& operator=(const VQX3AppDelegate&) = delete;
 
     static std::shared_ptr<VQX3AppDelegate> instance();
+    // One instance of each assembly of the object graph, in the order the container is built from.
+    static std::vector<std::shared_ptr<VQX3Assembly>> applicationAssemblies();
     static void setInstance(const std::shared_ptr<VQX3AppDelegate>& delegate);
 
     void applicationWillFinishLaunching();

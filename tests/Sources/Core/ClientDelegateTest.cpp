@@ -10,6 +10,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3ApplicationAssembly.h"
 #include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
 #include "Sources/Core/Container/VQX3ControllersAssembly.h"
@@ -30,6 +31,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
+#include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -211,19 +213,12 @@ namespace {
 class CredentialRoutingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VQX3Container::containerWithAssemblies(
-            {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-             std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-             std::make_shared<VQX3ControllersAssembly>()})
-            ->makeDefault();
+        VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
         client = VQX3Container::defaultContainer()->component<VQXLClient>();
         delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
         posted = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQXLClientDidRequestCredentialNotification, [this](const Notification&) { ++notifications; }));
-        mainWindow = std::make_unique<VQX3BaseWindow>();
-        mainWindow->setObjectName(VQX3MainWindowIdentifier);
-        mainWindow->resize(480, 320);
-        mainWindow->show();
+        mainWindow = showMainWindowForAlerts();
     }
 
     void TearDown() override {

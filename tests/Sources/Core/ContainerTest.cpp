@@ -4,6 +4,7 @@
 #include "Sources/Core/Container/VQX3ApplicationAssembly.h"
 #include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3ControllersAssembly.h"
 #include "Sources/Core/Container/VQX3ManagerAssembly.h"
 #include "Sources/Core/Container/VQX3UtilsAssembly.h"
@@ -206,10 +207,7 @@ TEST(UtilsAssemblyTest, FileManagerIsANewObjectPerFetch) {
 } // namespace
 
 TEST(ApplicationAssembliesTest, TheFiveAssembliesGiveTheApplicationsComponentsWithTheirScopes) {
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-         std::make_shared<VQX3ControllersAssembly>()});
+    auto container = VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies());
     container->makeDefault();
     // The first fetch makes the singletons; the device model attaches to the media
     // services of the client, which is made on the way.
@@ -258,11 +256,7 @@ TEST(ApplicationAssembliesTest, EveryDefinitionHasItsScope) {
         {QStringLiteral("proxyAuthenticationManager"), VQX3Scope::LazySingleton},
     };
     QHash<QString, VQX3Scope> found;
-    const std::vector<std::shared_ptr<VQX3Assembly>> assemblies = {
-        std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-        std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-        std::make_shared<VQX3ControllersAssembly>()};
-    for (const auto& assembly : assemblies) {
+    for (const auto& assembly : VQX3AppDelegate::applicationAssemblies()) {
         for (const VQX3Definition& definition : assembly->definitions()) {
             EXPECT_FALSE(found.contains(definition.key())) << definition.key().toStdString();
             found.insert(definition.key(), definition.scope());
@@ -272,10 +266,7 @@ TEST(ApplicationAssembliesTest, EveryDefinitionHasItsScope) {
 }
 
 TEST(ApplicationAssembliesTest, TheNotificationWindowsAreNewPerFetchAndTheManagersOnePerContainer) {
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-         std::make_shared<VQX3ControllersAssembly>()});
+    auto container = VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies());
     container->makeDefault();
     // The start-up fetch: it loads the container, whose singletons exist from then on.
     auto notifications = container->component<VQX3WindowNotificationManager>();

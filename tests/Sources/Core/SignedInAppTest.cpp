@@ -17,6 +17,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
 
+#include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,10 +58,7 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return call->state() == KXCallState::Established; }));
         ASSERT_TRUE(delegate->callSessionManager()->logoutAffectingCallsExist());
 
-        mainWindow = std::make_unique<VQX3BaseWindow>();
-        mainWindow->setObjectName(VQX3MainWindowIdentifier);
-        mainWindow->resize(480, 320);
-        mainWindow->show();
+        mainWindow = showMainWindowForAlerts();
     }
 
     void TearDown() override {
