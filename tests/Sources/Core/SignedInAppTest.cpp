@@ -15,6 +15,8 @@
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
 
 #include "MainWindowForAlerts.h"
@@ -193,4 +195,22 @@ TEST_F(SignedInAppTest, TheOpenConfirmationKeepsTheLogoutManagerAliveUntilAnswer
     alert->close(0);
     TestSupport::processEvents();
     EXPECT_TRUE(delegate->clientDelegate()->autoRelogin());
+}
+
+TEST_F(SignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSplashScreen) {
+    mainWindow.reset();
+    TestSupport::processEvents();
+    QWidget* splash = delegate->windowManager()->splashScreenWindow();
+    ASSERT_TRUE(splash && splash->isVisible());
+    QList<bool> replies;
+    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    auto alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isShown());
+    EXPECT_EQ(alert->windowToDisplayAlert(), splash);
+    EXPECT_TRUE(splash->rect().contains(alert->panel()->geometry())) << "the whole question fits the splash";
+    alert->pressButton(0);
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return replies.size() == 1; }));
+    EXPECT_EQ(replies, QList<bool>({true}));
 }
