@@ -40,6 +40,9 @@
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
+#include "Sources/Notifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -200,6 +203,11 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     buildContainer();
     logStep("notification windows");
     // The first fetch loads the container and makes its singletons.
+    m_notificationWindowsManager = VQX3Container::defaultContainer()->component<VQX3WindowNotificationManager>();
+    if (m_notificationWindowsManager) {
+        m_notificationWindowsManager->downNotificationWindowController()->showNotificationsWindow();
+        m_notificationWindowsManager->customNotificationWindowController()->showNotificationsWindow();
+    }
     m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
     m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
     if (m_clearConfigurationRequested) {
@@ -313,13 +321,15 @@ void VQX3AppDelegate::registerFonts() {
     }
 }
 
+std::vector<std::shared_ptr<VQX3Assembly>> VQX3AppDelegate::applicationAssemblies() {
+    return {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
+            std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
+            std::make_shared<VQX3ControllersAssembly>()};
+}
+
 void VQX3AppDelegate::buildContainer() {
     logStep("container");
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-         std::make_shared<VQX3ControllersAssembly>()});
-    container->makeDefault();
+    VQX3Container::containerWithAssemblies(applicationAssemblies())->makeDefault();
 
     // The published configuration says whether the user is registered (SIPReady):
     // the state manager reads the connection state, and a successful registration

@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ObserverToken;
 class QMenu;
 class QSystemTrayIcon;
 class ScheduledTimer;
 class VQX3Alert;
+class VQX3Assembly;
 class VQX3AnalyticsAppRunningEventReporter;
 class VQX3CallSessionManager;
 class VQX3ClientDelegate;
@@ -19,6 +21,7 @@ class VQX3ConnectionManager;
 class VQX3EnhancedAudioDeviceInteractionController;
 class VQX3ScreenStateMonitor;
 class VQX3WindowManager;
+class VQX3WindowNotificationManager;
 class VQXLClient;
 
 inline const QString VQX3ProtocolHandlerDidReceiveURLNotification =
@@ -54,6 +57,8 @@ public:
     VQX3AppDelegate& operator=(const VQX3AppDelegate&) = delete;
 
     static std::shared_ptr<VQX3AppDelegate> instance();
+    // One instance of each assembly of the object graph, in the order the container is built from.
+    static std::vector<std::shared_ptr<VQX3Assembly>> applicationAssemblies();
     static void setInstance(const std::shared_ptr<VQX3AppDelegate>& delegate);
 
     void applicationWillFinishLaunching();
@@ -65,6 +70,9 @@ public:
     std::shared_ptr<VQXLClient> client() const { return m_client; }
     std::shared_ptr<VQX3ClientDelegate> clientDelegate() const { return m_clientDelegate; }
     std::shared_ptr<VQX3WindowManager> windowManager() const { return m_windowManager; }
+    std::shared_ptr<VQX3WindowNotificationManager> notificationWindowsManager() const {
+        return m_notificationWindowsManager;
+    }
     VQX3ScreenStateMonitor* screenStateMonitor() const { return m_screenStateMonitor.get(); }
     // Fetched from the default container on every call.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
@@ -117,6 +125,7 @@ private:
     bool m_terminationFinished = false;
     bool m_consoleLogging = false;
     std::shared_ptr<VQX3WindowManager> m_windowManager;
+    std::shared_ptr<VQX3WindowNotificationManager> m_notificationWindowsManager;
     std::unique_ptr<VQX3ScreenStateMonitor> m_screenStateMonitor;
     std::shared_ptr<VQX3ClientDelegate> m_clientDelegate;
     std::shared_ptr<VQXLClient> m_client;

@@ -16,11 +16,18 @@
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Configuration/VQX3CloudManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
+#include "Sources/Configuration/VQX3LogoutManager.h"
+#include "Sources/Configuration/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3ProxyAuthenticationManager.h"
+#include "Sources/Configuration/VQX3RazuRuModeLogoutManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AppDelegate.h"
@@ -28,6 +35,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
 namespace {
@@ -80,6 +88,28 @@ std::shared_ptr<VQX3Devices> VQX3ClientDelegate::devices() const {
 
 std::shared_ptr<VQX3CallSessionManager> VQX3ClientDelegate::callSessionManager() const {
     return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+}
+
+std::shared_ptr<VQX3CloudManager> VQX3ClientDelegate::cloudManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3CloudManager>();
+}
+
+std::shared_ptr<VQX3OAuthManager> VQX3ClientDelegate::oAuthManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3OAuthManager>();
+}
+
+std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3ClientDelegate::proxyAuthenticationManager() const {
+    return VQX3Container::defaultContainer()->component<VQX3ProxyAuthenticationManager>();
+}
+
+bool VQX3ClientDelegate::prukAccountExists() {
+    auto manager = cloudManager();
+    return manager && manager->accountExists();
+}
+
+bool VQX3ClientDelegate::oAuthAccountExists() {
+    auto manager = oAuthManager();
+    return manager && manager->isUsingOAuth();
 }
 
 QString VQX3ClientDelegate::currentBundleVersion() { return Bundle::mainBundle().bundleVersion(); }
@@ -146,11 +176,12 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
     }
     const QString service = serviceOf(*challenge);
     if (service == ProxyService) {
-        // The proxy-authentication manager answers proxy challenges; until it exists
-        // the request stays with the library.
         VQX3Log::info("[%@] Received credential request from VQXLProxyCredentialServiceName. It will be handled in "
                       "proxyAuthenticationManager",
                       ClassName);
+        if (auto proxy = proxyAuthenticationManager()) {
+            proxy->handleProxyChallenge(challenge, std::move(completion));
+        }
         return;
     }
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
@@ -161,14 +192,23 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
         m_autoConfigurationAuthenticationRequired = true;
     }
     VQX3Log::info("[%@] Received credential request from service: %@", ClassName, service);
+    const int state = client.state();
     if (service == OAuthService) {
-        // The browser sign-in answers OAuth challenges; the request stays parked.
         VQX3Log::info("[%@] Received credential request from OAuth service with clientState: %d challenge: %@",
-                      ClassName, client.state(), challenge->description());
-    } else if (client.state() == StateConfiguring) {
+                      ClassName, state, challenge->description());
+        requestOAuthCredential(state, challenge, completion);
+    } else if (state == StateConfiguring) {
         if (service == PrukService && challenge->challenge().failureCount() != 0) {
             VQX3Log::error("[%@] Ignoring Pruk credential challenge: %@", ClassName, challenge->description());
-        } else if (service != PrukService) {
+        } else if (service == PrukService) {
+            if (auto cloud = cloudManager()) {
+                cloud->setAccountExists(true);
+                cloud->requestAuthenticationForChallenge(
+                    challenge, true, [completion](int code, const QString& value, const QString& result) {
+                        completion(code, value, result);
+                    });
+            }
+        } else {
             showStep(client, StepCredentials, {{QStringLiteral("challenge"), challenge->description()}},
                      [completion](int code, const QVariantMap& values) {
                          completion(code, values.value(QStringLiteral("user")).toString(),
@@ -183,12 +223,45 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
     post(VQXLClientDidRequestCredentialNotification);
 }
 
+void VQX3ClientDelegate::requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
+                                                const CredentialCompletion& completion) {
+    auto oAuth = oAuthManager();
+    if (!oAuth) {
+        return;
+    }
+    if (challenge->options().value(VQXLChallengeOptionIsSkipAllowedKey).toBool() &&
+        oAuth->canShowBrowserByUserActionOnly()) {
+        VQX3Log::info("[%@] Ignoring OAuth credential challenge: %@ options: %@", ClassName, challenge->description(),
+                      challenge->options());
+        if (state == StateConfiguring) {
+            completion(VQXLChallenge::ActionSkip, QString(), QString());
+        }
+        return;
+    }
+    std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
+    oAuth->requestAuthenticationForChallenge(
+        challenge, state == StateConfiguring, state != StateConfiguring,
+        [weak, completion](int action, const QString& user, const QString& password) {
+            if (action == VQXLChallenge::ActionUseCredential) {
+                if (auto self = weak.lock()) {
+                    if (auto manager = self->oAuthManager()) {
+                        manager->setCanShowBrowserByUserActionOnly(true);
+                    }
+                }
+            }
+            completion(action, user, password);
+        });
+}
+
 void VQX3ClientDelegate::clientDidAcceptCredential(VQXLClient&, std::shared_ptr<VQXLChallenge> challenge) {
     logCalled("clientDidAcceptCredential:challenge:");
     if (!challenge || serviceOf(*challenge) == ProxyService) {
         VQX3Log::info("[%@] VQXLProxyCredentialServiceName credential request accepted. It will be handled in "
                       "proxyAuthenticationManager",
                       ClassName);
+        if (auto proxy = challenge ? proxyAuthenticationManager() : nullptr) {
+            proxy->handleProxyChallengeAccept(challenge);
+        }
         return;
     }
     VQX3ErrorCenter::sharedInstance().removeChallengeErrorNotification(*challenge);
@@ -201,6 +274,9 @@ void VQX3ClientDelegate::clientDidCancelCredential(VQXLClient&, std::shared_ptr<
         VQX3Log::info("[%@] VQXLProxyCredentialServiceName credential request cancelled. It will be handled in "
                       "proxyAuthenticationManager",
                       ClassName);
+        if (auto proxy = challenge ? proxyAuthenticationManager() : nullptr) {
+            proxy->handleProxyChallengeCancel(challenge);
+        }
         return;
     }
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
@@ -427,6 +503,11 @@ void VQX3ClientDelegate::clientDidStartLogin(VQXLClient& client) {
 
 void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_ptr<KXUser> user) {
     logCalled("clientDidFinishLogin:user:");
+    if (client.applicationMode() == 2) {
+        m_logoutManager = std::make_shared<VQX3LogoutManager>(weak_from_this());
+    } else {
+        m_logoutManager = std::make_shared<VQX3RazuRuModeLogoutManager>(weak_from_this());
+    }
     VQX3ErrorCenter::sharedInstance().removeNotification(ErrorSettingsFileCredentialsRefused);
     QString username;
     const int mode = client.applicationMode();
@@ -457,6 +538,9 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     }
     const bool upgradeCheckStarted = updates && runAutoconfigOnUpgrade(updates);
     m_lastLogoutError.reset();
+    if (auto collaboration = VQX3Container::defaultContainer()->component<VQX3CollaborationManager>()) {
+        collaboration->setCollaborationService(user ? user->collaborationService() : nullptr);
+    }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
     if (!upgradeCheckStarted) {
         publishLoginNotification();
@@ -548,6 +632,9 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
             updates->cancelPendingOperations();
         }
     }
+    if (auto meetings = VQX3Container::defaultContainer()->component<VQX3EWSProvider>()) {
+        meetings->stop();
+    }
     closeWindows();
     if (m_windowManager) {
         m_windowManager->showLogoutWindow(false);
@@ -563,6 +650,9 @@ void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     VQX3ErrorCenter::sharedInstance().clearNotifications();
     showLogoutWindow(m_autoRelogin);
     m_autoRelogin = false;
+    if (auto oAuth = oAuthManager()) {
+        oAuth->setCanShowBrowserByUserActionOnly(false);
+    }
 }
 
 void VQX3ClientDelegate::clientDidStartShutdown(VQXLClient&) { logCalled("clientDidStartShutdown:"); }
@@ -670,4 +760,43 @@ void VQX3ClientDelegate::reportInvalidConfiguration(VQXLClient&, const Error& er
     m_lastLogoutError = error;
     showLogoutWindow(m_autoRelogin);
     m_autoRelogin = false;
+}
+
+void VQX3ClientDelegate::relogin() {
+    logCalled("relogin");
+    if (m_logoutManager) {
+        m_logoutManager->relogin();
+    }
+}
+
+void VQX3ClientDelegate::reloginWithCustomDialogTitle(const QString& title, const QString& message,
+                                                      const QString& positiveButtonName,
+                                                      const QString& negativeButtonName,
+                                                      std::function<void()> completionHandler) {
+    logCalled("reloginWithCustomDialogTitle:message:positiveButtonName:negativeButtonName:completionHandler:");
+    if (m_logoutManager) {
+        m_logoutManager->reloginWithCustomDialogTitle(title, message, positiveButtonName, negativeButtonName,
+                                                      std::move(completionHandler));
+    }
+}
+
+void VQX3ClientDelegate::logout() {
+    logCalled("logout");
+    if (m_logoutManager) {
+        m_logoutManager->logout();
+    }
+}
+
+void VQX3ClientDelegate::logoutWithCompletionHandler(std::function<void()> completionHandler) {
+    logCalled("logoutWithCompletionHandler:");
+    if (m_logoutManager) {
+        m_logoutManager->logoutWithCompletionHandler(std::move(completionHandler));
+    }
+}
+
+void VQX3ClientDelegate::logoutWithRelogin(bool relogin, std::function<void()> logoutCompletionHandler) {
+    logCalled("logoutWithRelogin:logoutCompletionHandler:");
+    if (m_logoutManager) {
+        m_logoutManager->logoutWithRelogin(relogin, std::move(logoutCompletionHandler));
+    }
 }

@@ -9,10 +9,16 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
 class VQX3CallSessionManager;
+class VQX3CloudManager;
+class VQX3LogoutManager;
+class VQX3OAuthManager;
+class VQX3ProxyAuthenticationManager;
 class VQX3ConfigFactory;
 class VQX3ConnectionManager;
 class VQX3Devices;
@@ -98,6 +104,9 @@ public:
     void clientDidCreateKXClient(VQXLClient& client, std::shared_ptr<KXClient> sdkClient) override;
     void clientWillShutdownKXClient(VQXLClient& client, std::shared_ptr<KXClient> sdkClient) override;
 
+    bool prukAccountExists() override;
+    bool oAuthAccountExists() override;
+
     void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager& manager, int days) override;
     void clientIdentityManagerDidChangeClientIdentity(VQXLClientIdentityManager& manager) override;
     void clientIdentityManagerDidRemoveClientIdentity(VQXLClientIdentityManager& manager) override;
@@ -123,6 +132,19 @@ public:
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     std::shared_ptr<VQX3Devices> devices() const;
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    std::shared_ptr<VQX3CloudManager> cloudManager() const;
+    std::shared_ptr<VQX3OAuthManager> oAuthManager() const;
+    std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() const;
+
+    // Sign-out and sign-in again, through the logout manager of the last finished
+    // sign-in; before the first sign-in nothing happens.
+    void relogin();
+    void reloginWithCustomDialogTitle(const QString& title, const QString& message, const QString& positiveButtonName,
+                                      const QString& negativeButtonName, std::function<void()> completionHandler);
+    void logout();
+    void logoutWithCompletionHandler(std::function<void()> completionHandler);
+    void logoutWithRelogin(bool relogin, std::function<void()> logoutCompletionHandler);
+    std::shared_ptr<VQX3LogoutManager> logoutManager() const { return m_logoutManager; }
 
     bool isReconfiguring() const { return m_reconfiguring; }
     void setReconfiguring(bool value) { m_reconfiguring = value; }
@@ -148,6 +170,8 @@ private:
                                           const std::optional<Error>& error);
     void showStep(VQXLClient& client, int type, const QVariantMap& options,
                   std::function<void(int, const QVariantMap&)> completion);
+    void requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
+                                const CredentialCompletion& completion);
     void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
                          AddressCompletion completion);
     bool m_reconfiguring = false;
@@ -161,4 +185,5 @@ private:
     std::optional<Error> m_lastLogoutError;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_automaticConfigurationUpdateDelegate;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_upgradeConfigurationUpdateDelegate;
+    std::shared_ptr<VQX3LogoutManager> m_logoutManager;
 };

@@ -3,9 +3,11 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QWidget>
 #include <QScreen>
 
 VQX3WindowManager::VQX3WindowManager() = default;
@@ -16,7 +18,8 @@ void VQX3WindowManager::showSplashScreenWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showSplashScreenWindow"));
     if (!m_splash) {
         auto* splash = new QLabel;
-        splash->setObjectName(QStringLiteral("VQX3SplashScreenWindow"));
+        // The alert handler falls back to the splash screen by this identifier.
+        splash->setObjectName(VQX3SplashScreenWindowIdentifier);
         splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
         splash->setAttribute(Qt::WA_TranslucentBackground);
         splash->setText(Bundle::mainBundle().bundleName());

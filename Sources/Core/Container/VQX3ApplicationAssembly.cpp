@@ -1,3 +1,10 @@
 #include "VQX3ApplicationAssembly.h"
 
-QList<VQX3Definition> VQX3ApplicationAssembly::definitions() const { return {}; }
+#include "Sources/Notifications/VQX3WindowNotificationManager.h"
+
+QList<VQX3Definition> VQX3ApplicationAssembly::definitions() const { return {notificationCenter()}; }
+
+VQX3Definition VQX3ApplicationAssembly::notificationCenter() const {
+    return VQX3Definition::withClass<VQX3WindowNotificationManager>(QStringLiteral("notificationCenter"),
+                                                                    VQX3Scope::ObjectGraph);
+}

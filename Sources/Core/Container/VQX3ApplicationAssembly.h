@@ -2,9 +2,11 @@
 
 #include "VQX3Assembly.h"
 
-// The application's own windows: the notification windows join here.
+// The application's own windows: the in-application notification windows.
 class VQX3ApplicationAssembly : public VQX3Assembly {
 public:
     QString assemblyName() const override { return QStringLiteral("VQX3ApplicationAssembly"); }
     QList<VQX3Definition> definitions() const override;
+
+    VQX3Definition notificationCenter() const;
 };

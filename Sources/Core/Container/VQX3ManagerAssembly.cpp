@@ -1,12 +1,22 @@
 #include "VQX3ManagerAssembly.h"
 
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Configuration/VQX3CloudManager.h"
+#include "Sources/Configuration/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3ProxyAuthenticationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Notifications/VQX3UserNotificationManager.h"
 
 QList<VQX3Definition> VQX3ManagerAssembly::definitions() const {
-    return {callSessionManager(), connectionManager(), windowManager(), devices()};
+    return {callSessionManager(),      connectionManager(), contactsManager(), callLogsManager(),
+            userNotificationManager(), windowManager(),     devices(),         collaborationManager(),
+            meetingsManager(),         cloudManager(),      oAuthManager(),    proxyAuthenticationManager()};
 }
 
 VQX3Definition VQX3ManagerAssembly::callSessionManager() const {
@@ -19,6 +29,19 @@ VQX3Definition VQX3ManagerAssembly::connectionManager() const {
                                                             VQX3Scope::LazySingleton);
 }
 
+VQX3Definition VQX3ManagerAssembly::contactsManager() const {
+    return VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"), VQX3Scope::LazySingleton);
+}
+
+VQX3Definition VQX3ManagerAssembly::callLogsManager() const {
+    return VQX3Definition::withClass<VQX3CallLogsManager>(QStringLiteral("callLogsManager"), VQX3Scope::LazySingleton);
+}
+
+VQX3Definition VQX3ManagerAssembly::userNotificationManager() const {
+    return VQX3Definition::withClass<VQX3UserNotificationManager>(QStringLiteral("userNotificationManager"),
+                                                                  VQX3Scope::Singleton);
+}
+
 VQX3Definition VQX3ManagerAssembly::windowManager() const {
     return VQX3Definition::withClass<VQX3WindowManager>(QStringLiteral("windowManager"), VQX3Scope::Singleton);
 }
@@ -26,4 +49,26 @@ VQX3Definition VQX3ManagerAssembly::windowManager() const {
 VQX3Definition VQX3ManagerAssembly::devices() const {
     return VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::Singleton, {},
                                                   [](VQX3Devices& devices) { devices.setupMediaInterfaces(); });
+}
+
+VQX3Definition VQX3ManagerAssembly::collaborationManager() const {
+    return VQX3Definition::withClass<VQX3CollaborationManager>(QStringLiteral("collaborationManager"),
+                                                               VQX3Scope::Singleton);
+}
+
+VQX3Definition VQX3ManagerAssembly::meetingsManager() const {
+    return VQX3Definition::withClass<VQX3EWSProvider>(QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton);
+}
+
+VQX3Definition VQX3ManagerAssembly::cloudManager() const {
+    return VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton);
+}
+
+VQX3Definition VQX3ManagerAssembly::oAuthManager() const {
+    return VQX3Definition::withClass<VQX3OAuthManager>(QStringLiteral("oAuthManager"), VQX3Scope::LazySingleton);
+}
+
+VQX3Definition VQX3ManagerAssembly::proxyAuthenticationManager() const {
+    return VQX3Definition::withClass<VQX3ProxyAuthenticationManager>(QStringLiteral("proxyAuthenticationManager"),
+                                                                     VQX3Scope::LazySingleton);
 }

@@ -10,6 +10,14 @@ public:
 
     VQX3Definition callSessionManager() const;
     VQX3Definition connectionManager() const;
+    VQX3Definition contactsManager() const;
+    VQX3Definition callLogsManager() const;
+    VQX3Definition userNotificationManager() const;
     VQX3Definition windowManager() const;
     VQX3Definition devices() const;
+    VQX3Definition collaborationManager() const;
+    VQX3Definition meetingsManager() const;
+    VQX3Definition cloudManager() const;
+    VQX3Definition oAuthManager() const;
+    VQX3Definition proxyAuthenticationManager() const;
 };

@@ -1,21 +1,41 @@
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/Core/Container/VQX3ApplicationAssembly.h"
+#include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
+#include "Sources/Core/Container/VQX3ControllersAssembly.h"
+#include "Sources/Core/Container/VQX3ManagerAssembly.h"
 #include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/Configuration/VQX3CloudManager.h"
+#include "Sources/Configuration/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3ProxyAuthenticationManager.h"
+#include "Sources/Configuration/VQX3RazuRuModeLogoutManager.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3BaseWindow.h"
+#include "Sources/Notifications/VQX3CredentialAlertCustomView.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Core/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
+#include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +204,255 @@ TEST_F(ClientDelegateTest, TheFirstInitializationStoresTheBundleVersionSoNoUpgra
 
     VQX3UserDefaultsUtil::setPreviousBundleVersion(QStringLiteral("0.0.1"));
     EXPECT_TRUE(delegate->runAutoconfigOnUpgrade(client.configurationUpdateManager()));
+}
+
+namespace {
+
+// The credential managers of the full object graph behind a client delegate, with
+// the main window that the proxy prompt is shown over.
+class CredentialRoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
+        client = VQX3Container::defaultContainer()->component<VQXLClient>();
+        delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+        posted = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQXLClientDidRequestCredentialNotification, [this](const Notification&) { ++notifications; }));
+        mainWindow = showMainWindowForAlerts();
+    }
+
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        mainWindow.reset();
+        TestSupport::processEvents();
+    }
+
+    std::shared_ptr<VQXLChallenge> challenge(const QString& service, const QVariantMap& options = {},
+                                             const QUrl& location = {}, int failures = 0,
+                                             const QString& host = QStringLiteral("proxy.demo.lorimel.test")) {
+        VQXLAuthenticationChallenge serverChallenge;
+        serverChallenge.setLocation(location);
+        serverChallenge.setFailureCount(failures);
+        serverChallenge.setHost(host);
+        return std::make_shared<VQXLChallenge>(client->credentialMediator()->credentialCacheForService(service),
+                                               serverChallenge, options);
+    }
+
+    struct Answer {
+        int action = -1;
+        QString user;
+        QString password;
+        int count = 0;
+    };
+
+    VQXLClientDelegate::CredentialCompletion recorder(Answer& answer) {
+        return [&answer](int action, const QString& user, const QString& password) {
+            answer = {action, user, password, answer.count + 1};
+        };
+    }
+
+    std::shared_ptr<VQXLClient> client;
+    std::shared_ptr<VQX3ClientDelegate> delegate;
+    std::unique_ptr<ObserverToken> posted;
+    int notifications = 0;
+    std::unique_ptr<VQX3BaseWindow> mainWindow;
+};
+
+constexpr qint64 ErrorSettingsFileType = 2;
+
+struct OAuthCase {
+    const char* name;
+    bool skipAllowed;
+    bool userActionOnly;
+    int clientState;
+    bool hasLocation;
+    bool hasBrowser;
+    int expectedAction; // -1: the library is not answered
+    bool opensBrowser;
+};
+
+} // namespace
+
+TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFirst) {
+    const OAuthCase cases[] = {
+        {"skippable after a browser sign-in, configuring", true, true, 2, true, true, 1, false},
+        {"skippable after a browser sign-in, signed in", true, true, 4, true, true, -1, false},
+        {"not skippable, configuring", false, true, 2, true, true, 0, true},
+        {"skippable, no browser sign-in yet, signed in", true, false, 4, true, true, 0, true},
+        {"no location, not skippable", false, false, 2, false, true, 3, false},
+        {"no browser window, skippable", true, false, 2, true, false, 1, false},
+    };
+    auto oAuth = delegate->oAuthManager();
+    ASSERT_TRUE(oAuth);
+    for (const OAuthCase& routing : cases) {
+        SCOPED_TRACE(routing.name);
+        VQX3ErrorCenter::sharedInstance().clearNotifications();
+        notifications = 0;
+        oAuth->setCanShowBrowserByUserActionOnly(routing.userActionOnly);
+        int browsers = 0;
+        bool cancelWhenClosed = false;
+        bool alertWhenCancelled = false;
+        oAuth->setBrowserPresenter(nullptr);
+        if (routing.hasBrowser) {
+            oAuth->setBrowserPresenter([&](const std::shared_ptr<VQXLChallenge>&, bool cancel, bool alert,
+                                           const VQX3OAuthManager::CompletionHandler& done) {
+                ++browsers;
+                cancelWhenClosed = cancel;
+                alertWhenCancelled = alert;
+                done(0, QStringLiteral("alice"), QStringLiteral("token"));
+            });
+        }
+        client->setState(routing.clientState);
+        QVariantMap options;
+        if (routing.skipAllowed) {
+            options.insert(VQXLChallengeOptionIsSkipAllowedKey, true);
+        }
+        Answer answer;
+        delegate->clientDidRequestCredential(
+            *client,
+            challenge(QStringLiteral("VornuOAuthService"), options,
+                      routing.hasLocation ? QUrl(QStringLiteral("https://sso.demo.lorimel.test/authorize")) : QUrl()),
+            recorder(answer));
+        EXPECT_EQ(answer.count, routing.expectedAction < 0 ? 0 : 1);
+        EXPECT_EQ(answer.action, routing.expectedAction);
+        EXPECT_EQ(browsers, routing.opensBrowser ? 1 : 0);
+        if (routing.opensBrowser) {
+            EXPECT_EQ(cancelWhenClosed, routing.clientState == 2);
+            EXPECT_EQ(alertWhenCancelled, routing.clientState != 2);
+            EXPECT_EQ(answer.user, QStringLiteral("alice"));
+            EXPECT_TRUE(oAuth->canShowBrowserByUserActionOnly()) << "a browser sign-in makes skipping silent";
+        } else {
+            EXPECT_EQ(oAuth->canShowBrowserByUserActionOnly(), routing.userActionOnly);
+        }
+        EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 1) << "the request stays parked";
+        EXPECT_EQ(notifications, 1);
+    }
+    // A finished sign-out shows OAuth challenges again without asking.
+    delegate->clientDidFinishLogout(*client);
+    EXPECT_FALSE(oAuth->canShowBrowserByUserActionOnly());
+}
+
+TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUnlessTheyFailedBefore) {
+    auto cloud = delegate->cloudManager();
+    ASSERT_TRUE(cloud);
+    int browsers = 0;
+    bool cancelWhenClosed = false;
+    cloud->setBrowserPresenter(
+        [&](const std::shared_ptr<VQXLChallenge>&, bool cancel, const VQX3CloudManager::CompletionHandler& done) {
+            ++browsers;
+            cancelWhenClosed = cancel;
+            done(0, QStringLiteral("alice"), QStringLiteral("cloud-token"));
+        });
+    int statusChanges = 0;
+    auto status = NotificationCenter::defaultCenter().addObserver(VQX3CloudManagerDidChangeConnectionStatusNotification,
+                                                                  [&](const Notification&) { ++statusChanges; });
+    client->setState(2);
+
+    Answer failed;
+    delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuPrukService"), {}, {}, 1),
+                                         recorder(failed));
+    EXPECT_EQ(browsers, 0);
+    EXPECT_EQ(failed.count, 0);
+    EXPECT_FALSE(VQX3UserDefaultsUtil::prukAccountExists());
+    EXPECT_EQ(VQX3ErrorCenter::sharedInstance().notifications().size(), 1) << "an already failed request waits";
+
+    Answer answer;
+    delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuPrukService")), recorder(answer));
+    EXPECT_EQ(browsers, 1);
+    EXPECT_TRUE(cancelWhenClosed);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(answer.action, 0);
+    EXPECT_EQ(answer.password, QStringLiteral("cloud-token"));
+    EXPECT_TRUE(VQX3UserDefaultsUtil::prukAccountExists());
+    EXPECT_EQ(statusChanges, 1);
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(CredentialRoutingTest, ProxyRequestsArePromptedOnceAndClosedWhenTheLibraryIsDone) {
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    Answer answer;
+    auto first = challenge(QStringLiteral("VornuProxyService"));
+    delegate->clientDidRequestCredential(*client, first, recorder(answer));
+    EXPECT_EQ(notifications, 0) << "a proxy request posts nothing";
+    EXPECT_TRUE(errorCenter.notifications().isEmpty()) << "and parks nothing";
+    auto proxy = delegate->proxyAuthenticationManager();
+    ASSERT_TRUE(proxy);
+    auto alert = proxy->proxyAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(alert->isShown());
+    EXPECT_EQ(alert->windowToDisplayAlert(), mainWindow.get());
+    auto* fields = static_cast<VQX3CredentialAlertCustomView*>(alert->customView());
+    fields->usernameTextField()->setText(QStringLiteral("alice"));
+    fields->passwordTextField()->setText(QStringLiteral("proxy-secret"));
+    alert->pressButton(0);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(answer.action, 0);
+    EXPECT_EQ(answer.user, QStringLiteral("alice"));
+    EXPECT_EQ(answer.password, QStringLiteral("proxy-secret"));
+    EXPECT_FALSE(alert->isClosed()) << "the prompt waits for the library's verdict";
+
+    // A second refusal for the same host reuses the prompt; its answer goes to the first request.
+    Answer second;
+    delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuProxyService"), {}, {}, 1),
+                                         recorder(second));
+    EXPECT_EQ(proxy->proxyAlert(), alert);
+    EXPECT_FALSE(proxy->pendingChallenge());
+    fields->passwordTextField()->setText(QStringLiteral("proxy-secret-2"));
+    alert->pressButton(0);
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(answer.count, 2);
+    EXPECT_EQ(answer.password, QStringLiteral("proxy-secret-2"));
+
+    // Accepted: the prompt closes without another answer and nothing is posted.
+    delegate->clientDidAcceptCredential(*client, first);
+    EXPECT_TRUE(alert->isClosed());
+    EXPECT_FALSE(proxy->proxyAlert());
+    EXPECT_EQ(answer.count, 2);
+    EXPECT_EQ(notifications, 0);
+
+    // A new request opens a fresh prompt; cancelling it answers 3 without credentials.
+    Answer cancelled;
+    delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuProxyService")), recorder(cancelled));
+    auto next = proxy->proxyAlert();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, alert);
+    next->pressButton(1);
+    EXPECT_EQ(cancelled.count, 1);
+    EXPECT_EQ(cancelled.action, 3);
+    EXPECT_TRUE(cancelled.user.isEmpty());
+    EXPECT_FALSE(proxy->proxyAlert());
+}
+
+TEST_F(CredentialRoutingTest, BeforeTheFirstSignInTheLogoutOperationsDoNothing) {
+    client->setState(4);
+    int completions = 0;
+    delegate->logout();
+    delegate->relogin();
+    delegate->logoutWithCompletionHandler([&] { ++completions; });
+    delegate->logoutWithRelogin(true, [&] { ++completions; });
+    TestSupport::processEvents();
+    EXPECT_FALSE(delegate->logoutManager());
+    EXPECT_FALSE(delegate->autoRelogin());
+    EXPECT_EQ(client->state(), 4);
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProblems) {
+    auto& errorCenter = VQX3ErrorCenter::sharedInstance();
+    const auto portal = errorCenter.errorNotificationForCredentialService(QStringLiteral("VornuUnifiedPortalService"));
+    const auto cloud = errorCenter.errorNotificationForCredentialService(QStringLiteral("VornuPrukService"));
+    errorCenter.addNotification(portal, QStringLiteral("portal"));
+    errorCenter.addNotification(cloud, QStringLiteral("cloud"));
+    errorCenter.addNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType, 1);
+    errorCenter.addNotification(ErrorSettingsFileType, 1);
+    auto manager = std::make_shared<VQX3RazuRuModeLogoutManager>(delegate);
+    manager->clearApplicationData();
+    EXPECT_FALSE(errorCenter.hasNotification(portal));
+    EXPECT_FALSE(errorCenter.hasNotification(cloud));
+    EXPECT_FALSE(errorCenter.hasNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType));
+    EXPECT_TRUE(errorCenter.hasNotification(ErrorSettingsFileType)) << "other problems stay";
+
+    // Without calls the meeting-only sign-out goes on at once and always signs in again.
+    manager->logoutWithCompletionHandler({});
+    EXPECT_TRUE(delegate->autoRelogin());
 }

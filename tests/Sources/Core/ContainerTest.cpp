@@ -4,6 +4,7 @@
 #include "Sources/Core/Container/VQX3ApplicationAssembly.h"
 #include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3ControllersAssembly.h"
 #include "Sources/Core/Container/VQX3ManagerAssembly.h"
 #include "Sources/Core/Container/VQX3UtilsAssembly.h"
@@ -11,8 +12,24 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3FileManager.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Configuration/VQX3CloudManager.h"
+#include "Sources/Configuration/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3ProxyAuthenticationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/VQX3UserNotificationManager.h"
+#include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
+#include "Sources/Notifications/VQX3WindowNotificationManager.h"
 
 #include "support/TestSupport.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -190,10 +207,7 @@ TEST(UtilsAssemblyTest, FileManagerIsANewObjectPerFetch) {
 } // namespace
 
 TEST(ApplicationAssembliesTest, TheFiveAssembliesGiveTheApplicationsComponentsWithTheirScopes) {
-    auto container = VQX3Container::containerWithAssemblies(
-        {std::make_shared<VQX3UtilsAssembly>(), std::make_shared<VQX3ApplicationAssembly>(),
-         std::make_shared<VQX3ClientLibraryAssembly>(), std::make_shared<VQX3ManagerAssembly>(),
-         std::make_shared<VQX3ControllersAssembly>()});
+    auto container = VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies());
     container->makeDefault();
     // The first fetch makes the singletons; the device model attaches to the media
     // services of the client, which is made on the way.
@@ -217,4 +231,70 @@ TEST(ApplicationAssembliesTest, TheFiveAssembliesGiveTheApplicationsComponentsWi
     controller.reset();
     EXPECT_TRUE(released.expired());
     EXPECT_TRUE(container->component<VQX3MainWindowController>());
+}
+
+TEST(ApplicationAssembliesTest, EveryDefinitionHasItsScope) {
+    const QHash<QString, VQX3Scope> expected = {
+        {QStringLiteral("fileManager"), VQX3Scope::ObjectGraph},
+        {QStringLiteral("configFactory"), VQX3Scope::LazySingleton},
+        {QStringLiteral("defaultConfig"), VQX3Scope::ObjectGraph},
+        {QStringLiteral("currentConfig"), VQX3Scope::ObjectGraph},
+        {QStringLiteral("notificationCenter"), VQX3Scope::ObjectGraph},
+        {QStringLiteral("client"), VQX3Scope::LazySingleton},
+        {QStringLiteral("mainWindowController"), VQX3Scope::WeakSingleton},
+        {QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("connectionManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("contactsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("callLogsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("userNotificationManager"), VQX3Scope::Singleton},
+        {QStringLiteral("windowManager"), VQX3Scope::Singleton},
+        {QStringLiteral("devices"), VQX3Scope::Singleton},
+        {QStringLiteral("collaborationManager"), VQX3Scope::Singleton},
+        {QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("cloudManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("oAuthManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("proxyAuthenticationManager"), VQX3Scope::LazySingleton},
+    };
+    QHash<QString, VQX3Scope> found;
+    for (const auto& assembly : VQX3AppDelegate::applicationAssemblies()) {
+        for (const VQX3Definition& definition : assembly->definitions()) {
+            EXPECT_FALSE(found.contains(definition.key())) << definition.key().toStdString();
+            found.insert(definition.key(), definition.scope());
+        }
+    }
+    EXPECT_EQ(found, expected);
+}
+
+TEST(ApplicationAssembliesTest, TheNotificationWindowsAreNewPerFetchAndTheManagersOnePerContainer) {
+    auto container = VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies());
+    container->makeDefault();
+    // The start-up fetch: it loads the container, whose singletons exist from then on.
+    auto notifications = container->component<VQX3WindowNotificationManager>();
+    ASSERT_TRUE(notifications);
+    EXPECT_TRUE(container->isLoaded());
+    ASSERT_TRUE(notifications->downNotificationWindowController());
+    ASSERT_TRUE(notifications->customNotificationWindowController());
+    auto other = container->component<VQX3WindowNotificationManager>();
+    EXPECT_NE(other, notifications);
+    EXPECT_NE(other->downNotificationWindowController(), notifications->downNotificationWindowController());
+
+    // Showing an empty notification window puts nothing on screen.
+    notifications->downNotificationWindowController()->showNotificationsWindow();
+    notifications->customNotificationWindowController()->showNotificationsWindow();
+    EXPECT_TRUE(notifications->downNotificationWindowController()->isNotificationsWindowShown());
+    EXPECT_FALSE(notifications->downNotificationWindowController()->userNotificationsWindow()->isVisible());
+    EXPECT_FALSE(notifications->customNotificationWindowController()->upNotificationWindow()->isVisible());
+
+    auto same = [&container]<class T>(std::type_identity<T>) {
+        auto first = container->component<T>();
+        return first && first == container->component<T>();
+    };
+    EXPECT_TRUE(same(std::type_identity<VQX3UserNotificationManager>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3CollaborationManager>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3ContactsManager>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3CallLogsManager>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3EWSProvider>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3CloudManager>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3OAuthManager>()));
+    EXPECT_TRUE(same(std::type_identity<VQX3ProxyAuthenticationManager>()));
 }

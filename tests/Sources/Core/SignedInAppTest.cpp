@@ -10,11 +10,16 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3LogoutManager.h"
+#include "Sources/Core/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Notifications/VQX3BaseWindow.h"
 
+#include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +60,7 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return call->state() == KXCallState::Established; }));
         ASSERT_TRUE(delegate->callSessionManager()->logoutAffectingCallsExist());
 
-        mainWindow = std::make_unique<VQX3BaseWindow>();
-        mainWindow->setObjectName(VQX3MainWindowIdentifier);
-        mainWindow->resize(480, 320);
-        mainWindow->show();
+        mainWindow = showMainWindowForAlerts();
     }
 
     void TearDown() override {
@@ -137,4 +139,78 @@ TEST_F(SignedInAppTest, TheHeadsetVendorsOwnApplicationTakesTheHeadsetWhileItIsR
     ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->enhancedDeviceInteractionController(); }));
     SimulatedMediaDevices::sharedInstance().setExternalAppRegistered(QStringLiteral("Plantronics"), false);
     ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->enhancedDeviceInteractionController() != nullptr; }));
+}
+
+TEST_F(SignedInAppTest, SigningOutDuringACallAsksFirstAndEndsTheCallOnlyWhenConfirmed) {
+    auto clientDelegate = delegate->clientDelegate();
+    ASSERT_TRUE(clientDelegate);
+    auto manager = std::make_shared<VQX3LogoutManager>(clientDelegate);
+    int continued = 0;
+    manager->reloginWithCustomDialogTitle(QString(), QStringLiteral("Sign in again?"), QStringLiteral("Yes"), QString(),
+                                          [&] { ++continued; });
+    auto alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->buttonModels().size(), 2) << "a missing button title is an empty button";
+    EXPECT_EQ(alert->buttonModels().at(1).title, QString());
+    alert->close(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(continued, 0);
+    EXPECT_EQ(call->state(), KXCallState::Established);
+    EXPECT_TRUE(clientDelegate->autoRelogin()) << "a relogin sets the flag before it asks";
+
+    clientDelegate->setAutoRelogin(false);
+    manager->logoutWithCustomDialogTitle(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("Log out"),
+                                         QStringLiteral("Cancel"), [&] {
+                                             // The calls are gone before the client is asked to log out.
+                                             EXPECT_NE(call->state(), KXCallState::Established);
+                                             ++continued;
+                                         });
+    alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    alert->close(0);
+    EXPECT_EQ(continued, 1);
+    EXPECT_FALSE(clientDelegate->autoRelogin());
+}
+
+TEST_F(SignedInAppTest, SigningOutWithTheDeskPhoneHoldingTheCallsAsksNothing) {
+    delegate->configFactory()->currentConfig()->setSharedControlMode(1);
+    auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate());
+    int continued = 0;
+    manager->endCallsWithCompletionHandler([&] { ++continued; });
+    EXPECT_FALSE(onlyOpenAlert());
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(call->state(), KXCallState::Established);
+}
+
+TEST_F(SignedInAppTest, TheOpenConfirmationKeepsTheLogoutManagerAliveUntilAnswered) {
+    auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate());
+    int completions = 0;
+    manager->logoutWithRelogin(true, [&] { ++completions; });
+    auto alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    // The open alert keeps the manager alive; the client delegate may replace it meanwhile.
+    std::weak_ptr<VQX3LogoutManager> weak = manager;
+    manager.reset();
+    EXPECT_FALSE(weak.expired());
+    alert->close(0);
+    TestSupport::processEvents();
+    EXPECT_TRUE(delegate->clientDelegate()->autoRelogin());
+}
+
+TEST_F(SignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSplashScreen) {
+    mainWindow.reset();
+    TestSupport::processEvents();
+    QWidget* splash = delegate->windowManager()->splashScreenWindow();
+    ASSERT_TRUE(splash && splash->isVisible());
+    QList<bool> replies;
+    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    auto alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isShown());
+    EXPECT_EQ(alert->windowToDisplayAlert(), splash);
+    EXPECT_TRUE(splash->rect().contains(alert->panel()->geometry())) << "the whole question fits the splash";
+    alert->pressButton(0);
+    EXPECT_TRUE(delegate->isTerminateInProgress());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return replies.size() == 1; }));
+    EXPECT_EQ(replies, QList<bool>({true}));
 }

@@ -64,6 +64,7 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     delegate->applicationWillFinishLaunching();
     delegate->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
     ASSERT_TRUE(delegate->windowManager());
+    ASSERT_TRUE(delegate->notificationWindowsManager()) << "kept for the life of the process";
     delegate->windowManager()->setLoginStepPresenter(
         [&](int type, const QVariantMap&, const VQX3WindowManager::LoginStepCompletion&) {
             emailRequests += type == VQX3ClientDelegate::StepEmailAddress ? 1 : 0;
@@ -80,6 +81,8 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         "Called method: registerFonts",
         "Launch step: container",
         "Launch step: notification windows",
+        "[VQX3UserNotificationsWindowController] Called method: showNotificationsWindow",
+        "[VQX3CustomNotificationWindowController] Called method: showNotificationsWindow",
         "Called method: finishApplicationLaunching",
         "Called method: finishAppLaunch",
         "[VQX3WindowManager] Called method: showSplashScreenWindow",

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class VQXLChallenge;
+
+inline const QString VQX3CloudManagerDidChangeConnectionStatusNotification =
+    QStringLiteral("VQX3CloudManagerDidChangeConnectionStatusNotification");
+
+// The state of the user's cloud-service account and its sign-in through the browser.
+class VQX3CloudManager : public std::enable_shared_from_this<VQX3CloudManager> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CloudManager");
+    // The browser's answer: code (0 signed in), value and result text.
+    using CompletionHandler = std::function<void(int code, const QString& value, const QString& result)>;
+    using BrowserPresenter = std::function<void(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                bool cancelChallengeWhenClosed, CompletionHandler completion)>;
+    static constexpr qint64 CloudCredentialErrorType = 107;
+
+    VQX3CloudManager();
+    ~VQX3CloudManager();
+    VQX3CloudManager(const VQX3CloudManager&) = delete;
+    VQX3CloudManager& operator=(const VQX3CloudManager&) = delete;
+
+    // The library's enableVornuCloudAccounts.
+    bool isEnabled() const;
+    bool accountExists() const;
+    void setAccountExists(bool exists);
+
+    // Opens the sign-in browser for a cloud challenge. Without a network an alert says
+    // so and the completion never runs; without a browser the answer is 1 (skip) when
+    // the challenge allows skipping, else 3 (cancel).
+    void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                           bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
+    void notifyConnectionStatusChanged();
+
+    void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }
+
+private:
+    void browserDidAnswer(int code, const QString& value, const QString& result, const CompletionHandler& completion);
+
+    BrowserPresenter m_browserPresenter;
+};

@@ -1,0 +1,150 @@
+#include "VQX3LogoutManager.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QWidget>
+
+namespace {
+
+QString defaultTitle() {
+    return VQX3LocalizedString("VQX3PresenceView.logoutCallAlertTitle",
+                               "You have active calls, are you sure you want to log out?");
+}
+QString defaultMessage() {
+    return VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected");
+}
+QString defaultPositive() { return VQX3LocalizedString("VQX3PresenceView.logoutCallAlertButton", "Log out"); }
+QString defaultNegative() { return VQX3LocalizedString("VQX3Common.cancel", "Cancel"); }
+
+} // namespace
+
+VQX3LogoutManager::VQX3LogoutManager(std::weak_ptr<VQX3ClientDelegate> clientDelegate)
+    : m_clientDelegate(std::move(clientDelegate)) {}
+
+VQX3LogoutManager::~VQX3LogoutManager() = default;
+
+std::shared_ptr<VQXLClient> VQX3LogoutManager::client() {
+    return VQX3Container::defaultContainer()->component<VQXLClient>();
+}
+
+void VQX3LogoutManager::setAutoRelogin(bool relogin) const {
+    if (auto delegate = m_clientDelegate.lock()) {
+        delegate->setAutoRelogin(relogin);
+    }
+}
+
+VQX3LogoutManager::CompletionHandler VQX3LogoutManager::whileAlive(std::function<void(VQX3LogoutManager&)> work) {
+    std::weak_ptr<VQX3LogoutManager> weak = weak_from_this();
+    return [weak, work = std::move(work)] {
+        if (auto self = weak.lock()) {
+            work(*self);
+        }
+    };
+}
+
+void VQX3LogoutManager::clientLogoutWithCompletionHandler(CompletionHandler completionHandler) {
+    if (auto theClient = client()) {
+        theClient->logoutWithCompletionHandler([completionHandler = std::move(completionHandler)](VQXLClient&) {
+            if (completionHandler) {
+                completionHandler();
+            }
+        });
+    }
+}
+
+void VQX3LogoutManager::endCallsWithCustomDialogTitle(const QString& title, const QString& message,
+                                                      const QString& positiveButtonName,
+                                                      const QString& negativeButtonName,
+                                                      CompletionHandler continuation) {
+    auto run = [continuation] {
+        if (continuation) {
+            continuation();
+        }
+    };
+    auto container = VQX3Container::defaultContainer();
+    auto sessions = container->component<VQX3CallSessionManager>();
+    if (!sessions || !sessions->logoutAffectingCallsExist()) {
+        run();
+        return;
+    }
+    auto connection = container->component<VQX3ConnectionManager>();
+    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
+    if (sharedControl && sharedControl->isSharedControlEnabled()) {
+        run();
+        return;
+    }
+    // The open alert keeps this manager alive until the user answers.
+    auto self = shared_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title.isNull() ? QString(QLatin1String("")) : title, message,
+        QStringList{positiveButtonName.isNull() ? QString(QLatin1String("")) : positiveButtonName,
+                    negativeButtonName.isNull() ? QString(QLatin1String("")) : negativeButtonName},
+        VQX3ConfigurationWindowIdentifier, QString(), [self, run](qint64 index) {
+            if (index != 0) {
+                return;
+            }
+            if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+                calls->endAllCalls();
+            }
+            run();
+        });
+}
+
+void VQX3LogoutManager::endCallsWithCompletionHandler(CompletionHandler continuation) {
+    endCallsWithCustomDialogTitle(defaultTitle(), defaultMessage(), defaultPositive(), defaultNegative(),
+                                  std::move(continuation));
+}
+
+void VQX3LogoutManager::logout() {
+    endCallsWithCompletionHandler(whileAlive([](VQX3LogoutManager&) {
+        if (auto theClient = client()) {
+            theClient->logout();
+        }
+    }));
+}
+
+void VQX3LogoutManager::logoutWithCustomDialogTitle(const QString& title, const QString& message,
+                                                    const QString& positiveButtonName,
+                                                    const QString& negativeButtonName,
+                                                    CompletionHandler completionHandler) {
+    endCallsWithCustomDialogTitle(title, message, positiveButtonName, negativeButtonName,
+                                  whileAlive([completionHandler](VQX3LogoutManager&) {
+                                      if (completionHandler) {
+                                          completionHandler();
+                                      }
+                                      if (auto theClient = client()) {
+                                          theClient->logout();
+                                      }
+                                  }));
+}
+
+void VQX3LogoutManager::logoutWithCompletionHandler(CompletionHandler completionHandler) {
+    logoutWithRelogin(false, std::move(completionHandler));
+}
+
+void VQX3LogoutManager::logoutWithRelogin(bool relogin, CompletionHandler completionHandler) {
+    endCallsWithCompletionHandler(whileAlive([relogin, completionHandler](VQX3LogoutManager& self) {
+        self.setAutoRelogin(relogin);
+        clientLogoutWithCompletionHandler(completionHandler);
+    }));
+}
+
+void VQX3LogoutManager::relogin() {
+    setAutoRelogin(true);
+    logout();
+}
+
+void VQX3LogoutManager::reloginWithCustomDialogTitle(const QString& title, const QString& message,
+                                                     const QString& positiveButtonName,
+                                                     const QString& negativeButtonName,
+                                                     CompletionHandler completionHandler) {
+    setAutoRelogin(true);
+    logoutWithCustomDialogTitle(title, message, positiveButtonName, negativeButtonName, std::move(completionHandler));
+}

@@ -1,0 +1,74 @@
+#include "VQX3OAuthManager.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+VQX3OAuthManager::VQX3OAuthManager() = default;
+
+VQX3OAuthManager::~VQX3OAuthManager() = default;
+
+void VQX3OAuthManager::addPendingChallenge(const std::shared_ptr<VQXLChallenge>& challenge) {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto mediator = client ? client->credentialMediator() : nullptr;
+    auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::OAuth) : nullptr;
+    if (!challenge || !cache) {
+        VQX3Log::warn("[%@] No OAuth credential cache to keep the pending challenge", ClassName);
+        return;
+    }
+    cache->addPendingChallenge(challenge);
+}
+
+bool VQX3OAuthManager::canShowBrowserByUserActionOnly() const {
+    return VQX3UserDefaultsUtil::oAuthCanShowBrowserByUserActionOnly();
+}
+
+void VQX3OAuthManager::setCanShowBrowserByUserActionOnly(bool userActionOnly) {
+    VQX3UserDefaultsUtil::setOAuthCanShowBrowserByUserActionOnly(userActionOnly);
+}
+
+bool VQX3OAuthManager::isUsingOAuth() const { return !VQX3UserDefaultsUtil::oAuthLocationURI().isEmpty(); }
+
+int VQX3OAuthManager::unansweredAction(const VQXLChallenge& challenge) {
+    return challenge.options().value(VQXLChallengeOptionIsSkipAllowedKey).toBool() ? VQXLChallenge::ActionSkip
+                                                                                   : VQXLChallenge::ActionCancel;
+}
+
+void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                         bool cancelChallengeWhenClosed,
+                                                         CompletionHandler completionHandler) {
+    requestAuthenticationForChallenge(challenge, cancelChallengeWhenClosed, false, std::move(completionHandler));
+}
+
+void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                         bool cancelChallengeWhenClosed,
+                                                         bool showCredentialErrorAlertWhenCancel,
+                                                         CompletionHandler completionHandler) {
+    if (!challenge) {
+        return;
+    }
+    auto answer = [&](int action) {
+        if (completionHandler) {
+            completionHandler(action, QString(), QString());
+        }
+    };
+    const QUrl location = challenge->challenge().location();
+    if (location.isEmpty() || !location.isValid()) {
+        VQX3Log::warn("[%@] no location to open", ClassName);
+        answer(unansweredAction(*challenge));
+        return;
+    }
+    if (!m_browserPresenter) {
+        VQX3Log::warn("[%@] No sign-in browser to open the location of challenge: %@", ClassName,
+                      challenge->description());
+        answer(unansweredAction(*challenge));
+        return;
+    }
+    m_browserPresenter(challenge, cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
+                       std::move(completionHandler));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class VQXLChallenge;
+
+// Answers the client library's OAuth challenges through the sign-in browser.
+class VQX3OAuthManager {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3OAuthManager");
+    // The library's answer: action (0 credentials given, 1 skip, 3 cancel), user, password.
+    using CompletionHandler = std::function<void(int action, const QString& user, const QString& password)>;
+    // Opens the sign-in browser at the challenge's location; the window answers the
+    // completion once.
+    using BrowserPresenter =
+        std::function<void(const std::shared_ptr<VQXLChallenge>& challenge, bool cancelChallengeWhenClosed,
+                           bool showCredentialErrorAlertWhenCancel, CompletionHandler completion)>;
+
+    VQX3OAuthManager();
+    ~VQX3OAuthManager();
+    VQX3OAuthManager(const VQX3OAuthManager&) = delete;
+    VQX3OAuthManager& operator=(const VQX3OAuthManager&) = delete;
+
+    // Hands the challenge to the OAuth credential cache of the client as pending.
+    void addPendingChallenge(const std::shared_ptr<VQXLChallenge>& challenge);
+    // Skippable challenges are shown only when the user asks (kept in user defaults).
+    bool canShowBrowserByUserActionOnly() const;
+    void setCanShowBrowserByUserActionOnly(bool userActionOnly);
+    // Whether user defaults hold an OAuth location address.
+    bool isUsingOAuth() const;
+
+    void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                           bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
+    // Without a location to open, or without a browser to open it in, the answer is
+    // 1 (skip) when the challenge allows skipping, else 3 (cancel).
+    void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                           bool cancelChallengeWhenClosed, bool showCredentialErrorAlertWhenCancel,
+                                           CompletionHandler completionHandler);
+
+    void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }
+
+    // 1 when the challenge allows skipping, else 3.
+    static int unansweredAction(const VQXLChallenge& challenge);
+
+private:
+    BrowserPresenter m_browserPresenter;
+};

@@ -1,0 +1,5 @@
+#include "VQX3UserNotificationManager.h"
+
+VQX3UserNotificationManager::VQX3UserNotificationManager() = default;
+
+VQX3UserNotificationManager::~VQX3UserNotificationManager() = default;

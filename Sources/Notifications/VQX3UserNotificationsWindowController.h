@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+// The controller of the bottom-right notification window (incoming calls, pickups,
+// conference capability). The window floats above ordinary windows for the life of
+// the process and is only on screen while it holds rows.
+class VQX3UserNotificationsWindowController {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3UserNotificationsWindowController");
+
+    VQX3UserNotificationsWindowController();
+    ~VQX3UserNotificationsWindowController();
+    VQX3UserNotificationsWindowController(const VQX3UserNotificationsWindowController&) = delete;
+    VQX3UserNotificationsWindowController& operator=(const VQX3UserNotificationsWindowController&) = delete;
+
+    void showNotificationsWindow();
+    bool isNotificationsWindowShown() const { return m_shown; }
+    QWidget* userNotificationsWindow() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    bool m_shown = false;
+};
