@@ -1,5 +1,6 @@
 #include "VQX3XMLSettingsProvider.h"
 
+#include "VQX3CloudManager.h"
 #include "VQX3Config.h"
 #include "VQX3ConfigFactory.h"
 #include "VQX3ConfigKeyValueCoding.h"
@@ -342,7 +343,11 @@ BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
     pass.analyticsOptedOut = ask(e.analyticsManualOptOut, [] { return VQX3UserDefaultsUtil::analyticsManualOptOut(); });
     pass.presenceACLPolicy = ask(e.presenceACLPolicy, [] { return 0; });
     pass.allowOtherPhones = ask(e.allowOtherPhones, [] { return true; });
-    pass.cloudAccountExists = ask(e.cloudAccountExists, [] { return false; });
+    pass.cloudAccountExists = ask(e.cloudAccountExists, [] {
+        auto container = VQX3Container::defaultContainer();
+        auto cloud = container ? container->component<VQX3CloudManager>() : nullptr;
+        return cloud && cloud->accountExists();
+    });
     return pass;
 }
 
