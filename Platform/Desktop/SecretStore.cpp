@@ -9,7 +9,9 @@
 #include "Platform/Foundation/Dispatch.h"
 
 #include <QByteArray>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -150,8 +152,20 @@ void setError(QString* target, const QString& text) {
 // The asynchronous forms give the Service more time than an interactive caller would wait.
 constexpr int BackgroundTimeoutMs = 15000;
 
+// Every exchange with the Service runs on one worker, in the order it was asked for,
+// so that a removal asked for after a store (a wipe after sign-in) is never overtaken
+// by it and a secret cannot come back after it was deleted.
+QThreadPool& serialQueue() {
+    static QThreadPool* queue = [] {
+        auto* made = new QThreadPool();
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *queue;
+}
+
 void inBackground(std::function<Outcome()> work, std::function<void(const Outcome&)> completion) {
-    dispatchGlobal([work = std::move(work), completion = std::move(completion)] {
+    serialQueue().start([work = std::move(work), completion = std::move(completion)] {
         Outcome outcome = work();
         dispatchMain([outcome, completion] {
             if (completion) {
@@ -159,6 +173,43 @@ void inBackground(std::function<Outcome()> work, std::function<void(const Outcom
             }
         });
     });
+}
+
+// Waits at most the time-out for the call, counting the time spent behind earlier
+// requests; a call still queued when the caller gives up is skipped.
+Outcome inOrder(const std::function<Outcome(GCancellable*)>& call, int timeoutMs) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        Outcome outcome;
+    };
+    auto shared = std::make_shared<Shared>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    serialQueue().start([shared, call, deadline] {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->abandoned) {
+                return;
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        Outcome outcome = runWithTimeout(call, int(std::max<qint64>(left.count(), 1)));
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->outcome = std::move(outcome);
+        shared->finished = true;
+        shared->done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (!shared->done.wait_until(lock, deadline, [&] { return shared->finished; })) {
+        shared->abandoned = true;
+        Outcome timedOut;
+        timedOut.errorText = QStringLiteral("The Secret Service did not answer in time.");
+        return timedOut;
+    }
+    return shared->outcome;
 }
 
 } // namespace
@@ -205,7 +256,7 @@ void SecretStore::remove(const QString& service, const QString& account, Complet
 bool SecretStore::storeSync(const QString& service, const QString& account, const QString& secret, int timeoutMs,
                             QString* errorText) {
     const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return storeCall(scope, s, a, p, c); }, timeoutMs);
+    const Outcome o = inOrder([=](GCancellable* c) { return storeCall(scope, s, a, p, c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.succeeded;
 }
@@ -213,7 +264,7 @@ bool SecretStore::storeSync(const QString& service, const QString& account, cons
 std::optional<QString> SecretStore::lookupSync(const QString& service, const QString& account, int timeoutMs,
                                                QString* errorText) {
     const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return lookupCall(scope, s, a, c); }, timeoutMs);
+    const Outcome o = inOrder([=](GCancellable* c) { return lookupCall(scope, s, a, c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.secret;
 }
@@ -221,14 +272,14 @@ std::optional<QString> SecretStore::lookupSync(const QString& service, const QSt
 bool SecretStore::removeSync(const QString& service, const QString& account, int timeoutMs, QString* errorText) {
     const QByteArray scope = currentScope(), s = service.toUtf8(),
                      a = account.isNull() ? QByteArray("") : account.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return removeCall(scope, s, a, c); }, timeoutMs);
+    const Outcome o = inOrder([=](GCancellable* c) { return removeCall(scope, s, a, c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.succeeded;
 }
 
 bool SecretStore::removeAllSync(const QString& service, int timeoutMs, QString* errorText) {
     const QByteArray scope = currentScope(), s = service.toUtf8();
-    const Outcome o = runWithTimeout([=](GCancellable* c) { return removeCall(scope, s, QByteArray(), c); }, timeoutMs);
+    const Outcome o = inOrder([=](GCancellable* c) { return removeCall(scope, s, QByteArray(), c); }, timeoutMs);
     setError(errorText, o.errorText);
     return o.succeeded;
 }

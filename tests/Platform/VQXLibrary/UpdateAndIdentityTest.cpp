@@ -205,4 +205,18 @@ TEST(SecretStoreTest, SecretsRoundTripThroughTheSecretService) {
     EXPECT_FALSE(SecretStore::lookupSync(service, QStringLiteral("me")).has_value());
 }
 
+TEST(SecretStoreTest, ARemovalAskedForAfterAStoreIsNeverOvertakenByIt) {
+    SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
+    const QString service = QStringLiteral("LorimelOrder");
+    int stored = 0;
+    for (int i = 0; i < 5; ++i) {
+        const QString account = QStringLiteral("user%1").arg(i);
+        SecretStore::store(service, account, QStringLiteral("secret"), [&](bool, const QString&) { ++stored; });
+        EXPECT_TRUE(SecretStore::removeSync(service, account));
+        EXPECT_FALSE(SecretStore::lookupSync(service, account).has_value()) << account.toStdString();
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return stored == 5; }));
+    EXPECT_TRUE(SecretStore::removeAllSync(service));
+}
+
 } // namespace

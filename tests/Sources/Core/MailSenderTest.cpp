@@ -43,7 +43,8 @@ protected:
         }
     }
     QUrl receivedLink() const {
-        TestSupport::runUntil([this] { return QFileInfo::exists(received); });
+        // xdg-email is a chain of shell scripts; on a loaded machine it takes seconds.
+        TestSupport::runUntil([this] { return QFileInfo(received).size() > 0; }, 60000);
         return QUrl(LaunchTestSupport::readFile(received));
     }
     QString received;
