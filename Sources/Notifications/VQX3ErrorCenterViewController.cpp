@@ -14,6 +14,9 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Configuration/VQX3CloudManager.h"
+#include "Sources/Configuration/VQX3OAuthManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -339,7 +342,31 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
     return font;
 }
 
+void VQX3ErrorCenterViewController::setServices(Services services) {
+    auto component = [](auto* type) {
+        auto container = VQX3Container::defaultContainer();
+        using Component = std::remove_pointer_t<decltype(type)>;
+        return container ? container->component<Component>() : nullptr;
+    };
+    if (!services.cloudAuthentication) {
+        services.cloudAuthentication = [component](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                                                   CredentialCompletion completion) {
+            if (auto cloud = component(static_cast<VQX3CloudManager*>(nullptr)))
+                cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
+        };
+    }
+    if (!services.oAuthAuthentication) {
+        services.oAuthAuthentication = [component](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                                                   CredentialCompletion completion) {
+            if (auto oAuth = component(static_cast<VQX3OAuthManager*>(nullptr)))
+                oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
+        };
+    }
+    m_services = std::move(services);
+}
+
 VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
+    setServices({});
     setObjectName(QStringLiteral("VQX3AutomationErrorCenterTableView"));
     setFixedWidth(ListWidth);
     setAutoFillBackground(true);
@@ -396,7 +423,12 @@ bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3Err
     if (!notification)
         return false;
     if (notification->type() == 107) {
-        // A cloud request is listed once the stored password was refused.
+        // A cloud request is listed only for a discovered cloud account, and once the
+        // stored password was refused.
+        auto container = VQX3Container::defaultContainer();
+        auto cloud = container ? container->component<VQX3CloudManager>() : nullptr;
+        if (!cloud || !cloud->accountExists())
+            return false;
         const auto data = notification->credentialErrorData();
         if (data && data->challenge)
             return data->challenge->challenge().failureCount() != 0;

@@ -92,7 +92,8 @@ public:
     void fitWindowHeightToContent();
     VQX3ErrorNotificationView* rowViewAtRow(int row) const;
 
-    void setServices(Services services) { m_services = std::move(services); }
+    // Members left empty reach the application's own managers through the container.
+    void setServices(Services services);
     // The action of a clicked row; nothing for a row without an entry.
     void tableViewDidClickedRow(int row);
     void fixCredentialsToCheckForConfigurationUpdatesWithOptions(const QVariantMap& options,

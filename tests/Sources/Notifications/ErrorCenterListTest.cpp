@@ -7,6 +7,10 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Sources/Configuration/VQX3CloudManager.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "support/TestSupport.h"
@@ -130,6 +134,37 @@ TEST_F(ListFixture, RowActionsByType) {
     QTest::mousePress(list->rowViewAtRow(0), Qt::LeftButton);
     EXPECT_EQ(settingsShown, QStringList({"accountsCategoryTitleKey"}));
     EXPECT_TRUE(list->rowViewAtRow(0)->chevronImgView()->isVisibleTo(list->rowViewAtRow(0)));
+}
+
+class CloudAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("CloudAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton)};
+    }
+};
+
+// Without a cloud account (none discovered, or the service not enabled) a refused
+// cloud password is not listed.
+TEST_F(ListFixture, CloudCredentialsAreNotListedWithoutACloudAccount) {
+    auto container = VQX3Container::containerWithAssemblies({std::make_shared<CloudAssembly>()});
+    container->makeDefault();
+    auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
+    VQXLAuthenticationChallenge refused;
+    refused.setFailureCount(1);
+    auto challenge = std::make_shared<VQXLChallenge>(cache, refused, QVariantMap());
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    center.addNotification(107, std::make_shared<VQX3CredentialErrorData>(
+                                    VQX3CredentialErrorData{challenge, [](int, const QString&, const QString&) {}}));
+    EXPECT_EQ(rowOf(107), -1);
+    // Discovered, but the configuration does not enable cloud accounts.
+    container->template component<VQX3CloudManager>()->setAccountExists(true);
+    center.addNotification(107, std::make_shared<VQX3CredentialErrorData>(
+                                    VQX3CredentialErrorData{challenge, [](int, const QString&, const QString&) {}}));
+    EXPECT_EQ(rowOf(107), -1);
+    center.addNotification(22, QVariant());
+    EXPECT_NE(rowOf(22), -1) << "the list still shows other entries";
+    VQX3Container::resetDefaultContainer();
 }
 
 TEST_F(ListFixture, SignInsGoToTheirManagers) {
