@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/User/KXUserExternalAppInterfaceDelegate.h"
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
@@ -135,4 +136,10 @@ void VQX3ConnectionManager::setConnectionState(int state) {
         reporter->setUserLogged(state == Connected);
     }
     NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, state);
+}
+
+bool VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() {
+    auto manager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto sharedControl = manager ? manager->sharedControlManager() : nullptr;
+    return sharedControl && sharedControl->isSharedControlEnabled();
 }

@@ -53,6 +53,9 @@ public:
     void networkDidChangeAddress() override;
     // The signed-in user's desk-phone shared-control manager; nullptr before sign-in.
     std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
+    // Whether the container's connection manager has shared control on, so that calls
+    // stay on the desk phone.
+    static bool isSharedControlEnabledForCurrentUser();
 
 private:
     friend class VQX3ConnectionRegistrationObserver;

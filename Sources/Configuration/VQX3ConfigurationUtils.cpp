@@ -6,7 +6,6 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3AppDelegate.h"
@@ -20,14 +19,10 @@
 
 namespace {
 
-std::shared_ptr<VQXLClient> containerClient() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQXLClient>() : nullptr;
-}
+std::shared_ptr<VQXLClient> containerClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
 
 std::shared_ptr<VQX3CallSessionManager> callSessionManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3CallSessionManager>() : nullptr;
+    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
 }
 
 VQX3ConfigurationUtils::Environment& storedEnvironment() {
@@ -61,12 +56,7 @@ VQX3ConfigurationUtils::Environment resolved() {
         };
     }
     if (!e.isSharedControlEnabled) {
-        e.isSharedControlEnabled = [] {
-            auto container = VQX3Container::defaultContainer();
-            auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
-            auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
-            return sharedControl && sharedControl->isSharedControlEnabled();
-        };
+        e.isSharedControlEnabled = [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); };
     }
     if (!e.endAllCalls) {
         e.endAllCalls = [] {

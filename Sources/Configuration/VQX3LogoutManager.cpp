@@ -74,9 +74,7 @@ void VQX3LogoutManager::endCallsWithCustomDialogTitle(const QString& title, cons
         run();
         return;
     }
-    auto connection = container->component<VQX3ConnectionManager>();
-    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
-    if (sharedControl && sharedControl->isSharedControlEnabled()) {
+    if (VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
         run();
         return;
     }

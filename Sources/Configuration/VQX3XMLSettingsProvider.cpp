@@ -53,8 +53,7 @@ std::shared_ptr<VQXLClient> client() {
     if (const auto& make = storedEnvironment().client) {
         return make();
     }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQXLClient>() : nullptr;
+    return VQX3Container::defaultContainer()->component<VQXLClient>();
 }
 
 template <typename T, typename Fallback>
@@ -170,8 +169,7 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 
     // 2.-4. A fresh local preferences object.
     std::shared_ptr<VQX3Config> local = ask(e.savedConfig, []() -> std::shared_ptr<VQX3Config> {
-        auto container = VQX3Container::defaultContainer();
-        auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+        auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
         return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
     });
     // The soft reset saves the object, with the login-item state, in one write.
@@ -344,8 +342,7 @@ BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
     pass.presenceACLPolicy = ask(e.presenceACLPolicy, [] { return 0; });
     pass.allowOtherPhones = ask(e.allowOtherPhones, [] { return true; });
     pass.cloudAccountExists = ask(e.cloudAccountExists, [] {
-        auto container = VQX3Container::defaultContainer();
-        auto cloud = container ? container->component<VQX3CloudManager>() : nullptr;
+        auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>();
         return cloud && cloud->accountExists();
     });
     return pass;

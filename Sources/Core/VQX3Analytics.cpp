@@ -99,11 +99,9 @@ QString VQX3Analytics::audioKindFromDeviceType(int type) {
 
 void VQX3Analytics::reportCallOrigination(qint64 origination) {
     auto container = VQX3Container::defaultContainer();
-    auto connection = container->component<VQX3ConnectionManager>();
-    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     // Extension to cellular ("QV900") joins the line modes with the call features.
-    const QString lineMode =
-        sharedControl && sharedControl->isSharedControlEnabled() ? QStringLiteral("SHARED") : QStringLiteral("VOIP");
+    const QString lineMode = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() ? QStringLiteral("SHARED")
+                                                                                           : QStringLiteral("VOIP");
     auto devices = container->component<VQX3Devices>();
     auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr;
     const QString audioKind = audioKindFromDeviceType(speaker ? speaker->type() : 0);

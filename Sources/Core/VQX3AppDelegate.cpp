@@ -478,12 +478,6 @@ void VQX3AppDelegate::makeTrayIcon() {
 
 QMenu* VQX3AppDelegate::applicationDockMenu() const { return m_dockMenu.get(); }
 
-bool VQX3AppDelegate::isSharedControlEnabled() const {
-    auto manager = connectionManager();
-    auto sharedControl = manager ? manager->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isSharedControlEnabled();
-}
-
 void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     if (m_terminateInProgress) {
         VQX3Log::info("[%@] Termination is already in progress", ClassName);
@@ -496,7 +490,8 @@ void VQX3AppDelegate::applicationShouldTerminate(TerminateReply reply) {
     }
     m_terminateReply = std::move(reply);
     auto sessions = callSessionManager();
-    if (!sessions || !sessions->logoutAffectingCallsExist() || isSharedControlEnabled()) {
+    if (!sessions || !sessions->logoutAffectingCallsExist() ||
+        VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
         terminateApplication();
         return;
     }
@@ -530,7 +525,7 @@ void VQX3AppDelegate::terminateApplication() {
     }
     m_terminateInProgress = true;
     stopEnhancedDeviceInteractions();
-    if (!isSharedControlEnabled()) {
+    if (!VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
         if (auto sessions = callSessionManager()) {
             sessions->endAllCalls();
         }

@@ -112,7 +112,6 @@ private:
     void startCrashReporting();
     void buildContainer();
     void fillEmptyDeviceChoices();
-    bool isSharedControlEnabled() const;
     void finishApplicationLaunching();
     void finishAppLaunch();
     void logProxySettings();

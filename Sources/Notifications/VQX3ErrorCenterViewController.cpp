@@ -343,22 +343,17 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
 }
 
 void VQX3ErrorCenterViewController::setServices(Services services) {
-    auto component = [](auto* type) {
-        auto container = VQX3Container::defaultContainer();
-        using Component = std::remove_pointer_t<decltype(type)>;
-        return container ? container->component<Component>() : nullptr;
-    };
     if (!services.cloudAuthentication) {
-        services.cloudAuthentication = [component](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
-                                                   CredentialCompletion completion) {
-            if (auto cloud = component(static_cast<VQX3CloudManager*>(nullptr)))
+        services.cloudAuthentication = [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                                          CredentialCompletion completion) {
+            if (auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>())
                 cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
         };
     }
     if (!services.oAuthAuthentication) {
-        services.oAuthAuthentication = [component](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
-                                                   CredentialCompletion completion) {
-            if (auto oAuth = component(static_cast<VQX3OAuthManager*>(nullptr)))
+        services.oAuthAuthentication = [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                                          CredentialCompletion completion) {
+            if (auto oAuth = VQX3Container::defaultContainer()->component<VQX3OAuthManager>())
                 oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
         };
     }
@@ -425,8 +420,7 @@ bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3Err
     if (notification->type() == 107) {
         // A cloud request is listed only for a discovered cloud account, and once the
         // stored password was refused.
-        auto container = VQX3Container::defaultContainer();
-        auto cloud = container ? container->component<VQX3CloudManager>() : nullptr;
+        auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>();
         if (!cloud || !cloud->accountExists())
             return false;
         const auto data = notification->credentialErrorData();
