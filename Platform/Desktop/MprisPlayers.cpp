@@ -21,7 +21,7 @@ std::shared_ptr<MprisPlayers>& installedPlayers() {
     return players;
 }
 
-const bool registeredReset = [] {
+const bool MprisPlayersResetRegistered = [] {
     registerSharedInstanceReset([] { MprisPlayers::setCurrent(nullptr); });
     return true;
 }();

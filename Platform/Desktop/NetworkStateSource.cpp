@@ -231,7 +231,7 @@ std::shared_ptr<NetworkStateSource>& installedSource() {
     return source;
 }
 
-const bool registeredReset = [] {
+const bool NetworkStateSourceResetRegistered = [] {
     registerSharedInstanceReset([] { NetworkStateSource::setCurrent(nullptr); });
     return true;
 }();

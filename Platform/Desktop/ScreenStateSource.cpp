@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString ClassName = QStringLiteral("DBusScreenStateSource");
+const QString ScreenStateClassName = QStringLiteral("DBusScreenStateSource");
 const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString ScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString LoginService = QStringLiteral("org.freedesktop.login1");
@@ -21,12 +21,12 @@ const QString LoginManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString LoginSession = QStringLiteral("org.freedesktop.login1.Session");
 const int LookupTimeoutMs = 5000;
 
-std::shared_ptr<ScreenStateSource>& installedSource() {
+std::shared_ptr<ScreenStateSource>& installedScreenStateSource() {
     static std::shared_ptr<ScreenStateSource> source;
     return source;
 }
 
-const bool registeredReset = [] {
+const bool ScreenStateSourceResetRegistered = [] {
     registerSharedInstanceReset([] { ScreenStateSource::setCurrent(nullptr); });
     return true;
 }();
@@ -54,14 +54,16 @@ void ScreenStateSource::deliver(ScreenStateEvent event) {
 }
 
 std::shared_ptr<ScreenStateSource> ScreenStateSource::current() {
-    std::shared_ptr<ScreenStateSource>& source = installedSource();
+    std::shared_ptr<ScreenStateSource>& source = installedScreenStateSource();
     if (!source) {
         source = std::make_shared<DBusScreenStateSource>(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     }
     return source;
 }
 
-void ScreenStateSource::setCurrent(std::shared_ptr<ScreenStateSource> source) { installedSource() = std::move(source); }
+void ScreenStateSource::setCurrent(std::shared_ptr<ScreenStateSource> source) {
+    installedScreenStateSource() = std::move(source);
+}
 
 // --- D-Bus
 
@@ -93,7 +95,7 @@ DBusScreenStateSource::DBusScreenStateSource(const QDBusConnection& sessionBus, 
         call->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *call;
         if (reply.isError()) {
-            VQX3Log::debug("[%@] No login session to watch: %@", ClassName, reply.error().message());
+            VQX3Log::debug("[%@] No login session to watch: %@", ScreenStateClassName, reply.error().message());
             return;
         }
         watchSession(reply.value().path());

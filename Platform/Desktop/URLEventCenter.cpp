@@ -137,7 +137,7 @@ void URLEventCenter::onReadyRead(QLocalSocket* socket, bool finished) {
     socket->setProperty("pending", pending);
 }
 
-static const bool registeredReset = [] {
+static const bool URLEventCenterResetRegistered = [] {
     registerSharedInstanceReset([] { storage().reset(); });
     return true;
 }();

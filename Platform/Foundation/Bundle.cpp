@@ -108,7 +108,7 @@ QString Bundle::executablePath() const {
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
 
-static const bool registeredReset = [] {
+static const bool BundleResetRegistered = [] {
     registerSharedInstanceReset([] {
         std::lock_guard lock(bundleMutex());
         mainBundleStorage().reset();

@@ -83,7 +83,7 @@ std::shared_ptr<Clock>& installedClock() {
     return clock;
 }
 
-const bool registeredReset = [] {
+const bool ClockResetRegistered = [] {
     registerSharedInstanceReset([] { Clock::setCurrent(nullptr); });
     return true;
 }();

@@ -18,7 +18,7 @@ std::optional<QHash<QString, QString>>& table() {
     static std::optional<QHash<QString, QString>> loaded;
     return loaded;
 }
-const bool registeredReset = [] {
+const bool LocalizationResetRegistered = [] {
     registerSharedInstanceReset([] { VQX3ResetLocalizationTable(); });
     return true;
 }();

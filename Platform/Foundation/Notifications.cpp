@@ -128,7 +128,7 @@ void NotificationCenter::remove(const std::shared_ptr<ObserverToken::Entry>& ent
     m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), entry), m_entries.end());
 }
 
-static const bool registeredReset = [] {
+static const bool NotificationsResetRegistered = [] {
     registerSharedInstanceReset([] { NotificationCenter::defaultCenter().removeAllObservers(); });
     return true;
 }();

@@ -20,7 +20,7 @@ std::unique_ptr<UserDefaults>& standardStore() {
     static std::unique_ptr<UserDefaults> store;
     return store;
 }
-const bool registeredReset = [] {
+const bool UserDefaultsResetRegistered = [] {
     registerSharedInstanceReset([] { UserDefaults::resetStandardUserDefaults(); });
     return true;
 }();

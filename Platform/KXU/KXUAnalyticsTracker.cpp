@@ -19,7 +19,7 @@ std::mutex& sharedMutex() {
     static std::mutex mutex;
     return mutex;
 }
-const bool registeredReset = [] {
+const bool KXUAnalyticsTrackerResetRegistered = [] {
     registerSharedInstanceReset([] { KXUAnalyticsTracker::resetSharedInstance(); });
     return true;
 }();

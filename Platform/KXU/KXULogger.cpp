@@ -78,7 +78,7 @@ void SpdLogger::log(KXULogLevel level, const QString& line) {
     }
 }
 
-const bool registeredReset = [] {
+const bool KXULoggerResetRegistered = [] {
     registerSharedInstanceReset([] {
         KXULoggerFactory::reset();
         auto& s = state();

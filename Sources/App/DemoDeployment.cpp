@@ -9,8 +9,8 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/VQX3AppDelegate.h"
-#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3ClientDelegate.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "VQX3Application.h"
 
-#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/App/VQX3AppDelegate.h"
 
 VQX3Application::VQX3Application(int& argc, char** argv)
     : QApplication(argc, argv), m_delegate(std::make_shared<VQX3AppDelegate>()) {

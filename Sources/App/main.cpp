@@ -4,7 +4,7 @@
 #include "VQX3Application.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Sources/Core/VQX3AppDelegate.h"
+#include "Sources/App/VQX3AppDelegate.h"
 
 #include <QTimer>
 

@@ -6,8 +6,8 @@
 #include "Platform/VornuKexcore/User/KXUserExternalAppInterfaceDelegate.h"
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
@@ -29,13 +29,13 @@ public:
     void userDidRegisterWithAllServers(const User&) override { finish(true); }
     void userDidFailToRegisterWithAllServers(const User&, bool) override { finish(false); }
     void userDidRegisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
-        if (auto delegate = VQX3AppDelegate::instance(); delegate && appId == HeadsetVendorAppId) {
-            delegate->stopEnhancedDeviceInteractions();
+        if (appId == HeadsetVendorAppId && VQX3ConnectionManager::headsetVendorAppHandler()) {
+            VQX3ConnectionManager::headsetVendorAppHandler()(true);
         }
     }
     void userDidUnregisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
-        if (auto delegate = VQX3AppDelegate::instance(); delegate && appId == HeadsetVendorAppId) {
-            delegate->startEnhancedDeviceInteractions();
+        if (appId == HeadsetVendorAppId && VQX3ConnectionManager::headsetVendorAppHandler()) {
+            VQX3ConnectionManager::headsetVendorAppHandler()(false);
         }
     }
 
@@ -136,6 +136,15 @@ void VQX3ConnectionManager::setConnectionState(int state) {
         reporter->setUserLogged(state == Connected);
     }
     NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, state);
+}
+
+VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVendorAppHandler() {
+    static SharedSlot<HeadsetVendorAppHandler> slot;
+    return *slot;
+}
+
+void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler) {
+    headsetVendorAppHandler() = std::move(handler);
 }
 
 bool VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() {

@@ -57,6 +57,13 @@ public:
     // stay on the desk phone.
     static bool isSharedControlEnabledForCurrentUser();
 
+    // Told when the headset vendor's own application registers with the SDK (true) or
+    // leaves it (false): while it is registered it has the headset, so the application
+    // stops its own headset interactions. The application installs it at launch.
+    using HeadsetVendorAppHandler = std::function<void(bool registered)>;
+    static void setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler);
+    static HeadsetVendorAppHandler& headsetVendorAppHandler();
+
 private:
     friend class VQX3ConnectionRegistrationObserver;
     void setConnectionState(int state);

@@ -1,17 +1,13 @@
 #include "VQX3ConfigurationUtils.h"
 
+#include "VQX3SignInFlags.h"
+
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
-#include "Sources/Core/VQX3AppDelegate.h"
-#include "Sources/Core/VQX3ClientDelegate.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
 #include <QWidget>
 
@@ -21,17 +17,9 @@ namespace {
 
 std::shared_ptr<VQXLClient> containerClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
 
-std::shared_ptr<VQX3CallSessionManager> callSessionManager() {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-}
-
 VQX3ConfigurationUtils::Environment& storedEnvironment() {
-    static VQX3ConfigurationUtils::Environment* environment = [] {
-        auto* made = new VQX3ConfigurationUtils::Environment();
-        registerSharedInstanceReset([made] { *made = VQX3ConfigurationUtils::Environment(); });
-        return made;
-    }();
-    return *environment;
+    static SharedSlot<VQX3ConfigurationUtils::Environment> slot;
+    return *slot;
 }
 
 // The defaults for every member that is empty.
@@ -44,26 +32,16 @@ VQX3ConfigurationUtils::Environment resolved() {
         };
     }
     if (!e.clientDelegate) {
-        e.clientDelegate = []() -> std::shared_ptr<VQX3ClientDelegate> {
-            auto app = VQX3AppDelegate::instance();
-            return app ? app->clientDelegate() : nullptr;
-        };
+        e.clientDelegate = []() -> std::shared_ptr<VQX3SignInFlags> { return nullptr; };
     }
     if (!e.logoutAffectingCallsExist) {
-        e.logoutAffectingCallsExist = [] {
-            auto sessions = callSessionManager();
-            return sessions && sessions->logoutAffectingCallsExist();
-        };
+        e.logoutAffectingCallsExist = [] { return false; };
     }
     if (!e.isSharedControlEnabled) {
-        e.isSharedControlEnabled = [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); };
+        e.isSharedControlEnabled = [] { return false; };
     }
     if (!e.endAllCalls) {
-        e.endAllCalls = [] {
-            if (auto sessions = callSessionManager()) {
-                sessions->endAllCalls();
-            }
-        };
+        e.endAllCalls = [] {};
     }
     if (!e.resetBufferURL) {
         e.resetBufferURL = [] {
@@ -73,10 +51,9 @@ VQX3ConfigurationUtils::Environment resolved() {
         };
     }
     if (!e.showSignoutAlert) {
-        e.showSignoutAlert = [](bool signout, bool reset, bool calls, VQX3ConfigurationUtils::ButtonHandler handler) {
-            VQX3ReadyMadeAlerts::showSignoutAlert(VQX3AlertHandler::sharedInstance(),
-                                                  VQX3ConfigurationUtils::MainWindowIdentifier, signout, reset, calls,
-                                                  std::move(handler));
+        // Without a way to ask, nothing is confirmed.
+        e.showSignoutAlert = [](bool, bool, bool, const VQX3ConfigurationUtils::ButtonHandler&) {
+            VQX3Log::warn("[%@] No sign-out confirmation can be shown", VQX3ConfigurationUtils::ClassName);
         };
     }
     if (!e.startInteractiveReconfiguration) {
@@ -107,18 +84,10 @@ VQX3ConfigurationUtils::Environment resolved() {
         };
     }
     if (!e.restartInteractiveConfiguration) {
-        // The client delegate wipes all data, then starts the client's initialisation again.
         e.restartInteractiveConfiguration = [](VQX3ConfigurationUtils::Completion completion) {
-            auto app = VQX3AppDelegate::instance();
-            auto delegate = app ? app->clientDelegate() : nullptr;
-            auto client = containerClient();
-            if (!delegate || !client) {
-                if (completion) {
-                    dispatchMain(completion);
-                }
-                return;
+            if (completion) {
+                dispatchMain(completion);
             }
-            delegate->restartInteractiveConfiguration(*client, completion);
         };
     }
     if (!e.hasOtherPhoneManager) {
@@ -210,7 +179,7 @@ void VQX3ConfigurationUtils::resetConfigurationOnCompletion(Completion completio
     const int state = e.clientState();
     VQX3Log::debug("[%@] resetConfigurationOnCompletion: with client state: %d", ClassName, state);
     if (state == StateNotConfigured) {
-        std::weak_ptr<VQX3ClientDelegate> weakDelegate = e.clientDelegate();
+        std::weak_ptr<VQX3SignInFlags> weakDelegate = e.clientDelegate();
         if (weakDelegate.lock()) {
             e.restartInteractiveConfiguration(completion);
         }
@@ -224,7 +193,7 @@ void VQX3ConfigurationUtils::resetConfigurationOnCompletion(Completion completio
 void VQX3ConfigurationUtils::wipeOutAndLogoutOnCompletion(Completion completion) {
     const Environment e = resolved();
     e.endAllCalls();
-    std::weak_ptr<VQX3ClientDelegate> weakDelegate = e.clientDelegate();
+    std::weak_ptr<VQX3SignInFlags> weakDelegate = e.clientDelegate();
     if (auto delegate = weakDelegate.lock()) {
         delegate->setAutoRelogin(false);
     }

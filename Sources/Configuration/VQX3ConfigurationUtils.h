@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class VQX3ClientDelegate;
+class VQX3SignInFlags;
 class VQX3XSDConfigurationItem;
 class VQXLXSDConfigItem;
 
@@ -30,12 +30,13 @@ public:
     using Completion = std::function<void()>;
     using ButtonHandler = std::function<void(qint64 index)>;
 
-    // What the operations reach in the rest of the application. Each member has a
-    // default over the container, the application delegate and the alert handler;
-    // tests and the owners of pieces not wired yet replace single members.
+    // What the operations reach in the rest of the application. The members over the
+    // client library have defaults here; the application installs the ones that reach
+    // calls, alerts and the client delegate at launch. A member left empty does
+    // nothing (and answers false or nullptr); tests replace single members.
     struct Environment {
         std::function<int()> clientState;
-        std::function<std::shared_ptr<VQX3ClientDelegate>()> clientDelegate;
+        std::function<std::shared_ptr<VQX3SignInFlags>()> clientDelegate;
         std::function<bool()> logoutAffectingCallsExist;
         std::function<bool()> isSharedControlEnabled;
         std::function<void()> endAllCalls;

@@ -1,6 +1,5 @@
 #include "VQX3XMLSettingsProvider.h"
 
-#include "VQX3CloudManager.h"
 #include "VQX3Config.h"
 #include "VQX3ConfigFactory.h"
 #include "VQX3ConfigKeyValueCoding.h"
@@ -40,17 +39,13 @@ namespace {
 using Item = VQX3XSDConfigurationItem;
 using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
 
-VQX3XMLSettingsProvider::Environment& storedEnvironment() {
-    static VQX3XMLSettingsProvider::Environment* environment = [] {
-        auto* made = new VQX3XMLSettingsProvider::Environment();
-        registerSharedInstanceReset([made] { *made = VQX3XMLSettingsProvider::Environment(); });
-        return made;
-    }();
-    return *environment;
+VQX3XMLSettingsProvider::Environment& storedSettingsEnvironment() {
+    static SharedSlot<VQX3XMLSettingsProvider::Environment> slot;
+    return *slot;
 }
 
 std::shared_ptr<VQXLClient> client() {
-    if (const auto& make = storedEnvironment().client) {
+    if (const auto& make = storedSettingsEnvironment().client) {
         return make();
     }
     return VQX3Container::defaultContainer()->component<VQXLClient>();
@@ -128,7 +123,7 @@ void noteBaseline(const Item& parent, VQX3SettingsBaseline& baseline,
 
 } // namespace
 
-VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return storedEnvironment(); }
+VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return storedSettingsEnvironment(); }
 
 QString VQX3XMLSettingsProvider::layoutResourceNameForMode(int mode) {
     switch (mode) {
@@ -156,7 +151,7 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 }
 
 std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<int> mode) {
-    const Environment& e = storedEnvironment();
+    const Environment& e = storedSettingsEnvironment();
     auto theClient = client();
     g_passMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
 
@@ -206,7 +201,7 @@ VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(std::optional<int> mode
     } else if (auto theClient = client()) {
         chosen = theClient->applicationMode();
     }
-    const Environment& e = storedEnvironment();
+    const Environment& e = storedSettingsEnvironment();
     const QString path =
         e.layoutPath ? e.layoutPath(chosen)
                      : Bundle::mainBundle().pathForResource(layoutResourceNameForMode(chosen), QStringLiteral("xml"));
@@ -320,7 +315,7 @@ struct BindingPass {
 };
 
 BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
-    const VQX3XMLSettingsProvider::Environment& e = storedEnvironment();
+    const VQX3XMLSettingsProvider::Environment& e = storedSettingsEnvironment();
     BindingPass pass;
     if (data) {
         for (const QString& sectionKey : data->sectionKeys()) {
@@ -341,10 +336,7 @@ BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
     pass.analyticsOptedOut = ask(e.analyticsManualOptOut, [] { return VQX3UserDefaultsUtil::analyticsManualOptOut(); });
     pass.presenceACLPolicy = ask(e.presenceACLPolicy, [] { return 0; });
     pass.allowOtherPhones = ask(e.allowOtherPhones, [] { return true; });
-    pass.cloudAccountExists = ask(e.cloudAccountExists, [] {
-        auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>();
-        return cloud && cloud->accountExists();
-    });
+    pass.cloudAccountExists = ask(e.cloudAccountExists, [] { return false; });
     return pass;
 }
 
@@ -444,7 +436,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
         } else if (config && config == pass.pstnVoicemail) {
             k->setForceObscure(!pass.mirrowel);
         } else if (k->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
-            k->setSubItems(certificateItems(ask(storedEnvironment().certificates, [] {
+            k->setSubItems(certificateItems(ask(storedSettingsEnvironment().certificates, [] {
                 auto theClient = client();
                 return theClient ? theClient->certificates() : QList<QSslCertificate>();
             })));

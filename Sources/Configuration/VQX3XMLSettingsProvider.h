@@ -29,6 +29,7 @@ public:
         std::function<bool()> launchOnLogin;
         // The signed-in user's video capability: nullopt when there is none.
         std::function<std::optional<bool>()> videoCapabilityAllowed;
+        // Installed by the application (the cloud-account manager); false without it.
         std::function<bool()> cloudAccountExists;
         std::function<int()> presenceACLPolicy;
         std::function<bool()> allowOtherPhones;

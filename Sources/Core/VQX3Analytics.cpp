@@ -4,14 +4,10 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Calls/VQX3SharedControlManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3AnalyticsEnum.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Devices/VQX3Devices.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <QStringList>
 
@@ -97,14 +93,24 @@ QString VQX3Analytics::audioKindFromDeviceType(int type) {
     }
 }
 
+namespace {
+
+std::function<VQX3Analytics::CallContext()>& callContextProvider() {
+    static SharedSlot<std::function<VQX3Analytics::CallContext()>> slot;
+    return *slot;
+}
+
+} // namespace
+
+void VQX3Analytics::setCallContextProvider(std::function<CallContext()> provider) {
+    callContextProvider() = std::move(provider);
+}
+
 void VQX3Analytics::reportCallOrigination(qint64 origination) {
-    auto container = VQX3Container::defaultContainer();
+    const CallContext context = callContextProvider() ? callContextProvider()() : CallContext();
     // Extension to cellular ("QV900") joins the line modes with the call features.
-    const QString lineMode = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() ? QStringLiteral("SHARED")
-                                                                                           : QStringLiteral("VOIP");
-    auto devices = container->component<VQX3Devices>();
-    auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr;
-    const QString audioKind = audioKindFromDeviceType(speaker ? speaker->type() : 0);
+    const QString lineMode = context.sharedControl ? QStringLiteral("SHARED") : QStringLiteral("VOIP");
+    const QString audioKind = audioKindFromDeviceType(context.speakerDeviceType);
     // The tracker takes the custom dimensions by their index, from 1.
     QVariantMap dimensions;
     if (!audioKind.isEmpty()) {

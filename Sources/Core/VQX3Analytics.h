@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class Error;
@@ -32,6 +34,15 @@ public:
     // The place a call was started from (0 dial pad ... 13 dashboard meetings), with
     // the line mode and the audio kind as custom dimensions.
     static void reportCallOrigination(qint64 origination);
+    // What an origination report reads of the running application: whether calls sit
+    // on the desk phone (shared control) and the device type of the selected speaker.
+    // The application installs the provider; without one the call counts as VoIP on
+    // an unknown device.
+    struct CallContext {
+        bool sharedControl = false;
+        int speakerDeviceType = 0;
+    };
+    static void setCallContextProvider(std::function<CallContext()> provider);
     // 1 audio, 0 video.
     static void reportCallAccepted(qint64 acceptType);
     static void reportCallIgnored();

@@ -27,7 +27,7 @@ PlaybackState& state() {
     return playback;
 }
 
-const bool registeredReset = [] {
+const bool VQX3ITunesUtilsResetRegistered = [] {
     registerSharedInstanceReset([] {
         PlaybackState& playback = state();
         playback.pausedByUs.clear();

@@ -8,7 +8,7 @@
 namespace {
 
 // A text of the tables below, shared rather than copied.
-QString staticText(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
+QString sdkErrorStaticText(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
 
 struct NamedCode {
     int code;
@@ -578,7 +578,7 @@ namespace VQX3SDKErrorCodes {
 
 QString name(qint64 code) {
     const NamedCode* row = find(kNames, code);
-    return row ? staticText(row->name) : QString();
+    return row ? sdkErrorStaticText(row->name) : QString();
 }
 
 std::optional<DescriptionRow> descriptionRow(qint64 code) {
@@ -586,7 +586,7 @@ std::optional<DescriptionRow> descriptionRow(qint64 code) {
     if (!row) {
         return std::nullopt;
     }
-    return DescriptionRow{staticText(row->key), staticText(row->englishDefault)};
+    return DescriptionRow{sdkErrorStaticText(row->key), sdkErrorStaticText(row->englishDefault)};
 }
 
 } // namespace VQX3SDKErrorCodes

@@ -45,7 +45,7 @@ Providers& providers() {
     return instance;
 }
 
-const bool registeredReset = [] {
+const bool VQX3UserDefaultsUtilResetRegistered = [] {
     registerSharedInstanceReset([] {
         Util::setCurrentUserIdProvider(nullptr);
         Util::setMainWindowScreenGeometryProvider(nullptr);

@@ -12,15 +12,15 @@ namespace {
 constexpr QStringView kUnknown = u"Unknown";
 
 // A name of the tables below, shared rather than copied.
-QString staticText(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
+QString valueStaticText(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
 
 // Tables are indexed by value; an empty entry is a value without a name.
 template <std::size_t N>
 QString nameAt(const QStringView (&names)[N], int value, QStringView fallback = kUnknown) {
     if (value < 0 || static_cast<std::size_t>(value) >= N || names[value].isEmpty()) {
-        return staticText(fallback);
+        return valueStaticText(fallback);
     }
-    return staticText(names[value]);
+    return valueStaticText(names[value]);
 }
 
 constexpr QStringView kCallStates[] = {

@@ -1,8 +1,9 @@
 #include "VQX3AlertHandler.h"
 
 #include "VQX3AlertImages.h"
-#include "VQX3BaseWindow.h"
-#include "VQX3OverlayWindow.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/Windows/VQX3OverlayWindow.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
@@ -99,7 +100,10 @@ VQX3AlertHandler::VQX3AlertHandler()
     : m_alertWindowsIdentifiers({VQX3MainWindowIdentifier, VQX3ConferenceWindowIdentifier,
                                  VQX3P2PVideoCallWindowIdentifier, VQX3RoomSystemWindowIdentifier,
                                  VQX3ConfigurationWindowIdentifier, VQX3LoginWindowIdentifier,
-                                 VQX3SplashScreenWindowIdentifier}) {}
+                                 VQX3SplashScreenWindowIdentifier}) {
+    VQX3MainWindow::setGluedWindowLookup(
+        [](const QWidget* window) { return sharedInstance().windowGluedToWindowByHIDAlert(window); });
+}
 
 VQX3AlertHandler::~VQX3AlertHandler() {
     for (const auto& pending : m_pending)

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::unique_ptr<VQX3ErrorCenter>& sharedStorage() {
+std::unique_ptr<VQX3ErrorCenter>& errorCenterStorage() {
     static std::unique_ptr<VQX3ErrorCenter> instance;
     return instance;
 }
@@ -102,11 +102,11 @@ VQX3ErrorCenter::~VQX3ErrorCenter() = default;
 
 VQX3ErrorCenter& VQX3ErrorCenter::sharedInstance() {
     static const bool registered = [] {
-        registerSharedInstanceReset([] { sharedStorage().reset(); });
+        registerSharedInstanceReset([] { errorCenterStorage().reset(); });
         return true;
     }();
     (void)registered;
-    auto& instance = sharedStorage();
+    auto& instance = errorCenterStorage();
     if (!instance)
         instance = std::make_unique<VQX3ErrorCenter>();
     return *instance;

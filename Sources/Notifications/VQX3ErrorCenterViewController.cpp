@@ -1,5 +1,7 @@
 #include "VQX3ErrorCenterViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3AlertHandler.h"
 #include "VQX3ErrorCenter.h"
 
@@ -14,9 +16,6 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Configuration/VQX3CloudManager.h"
-#include "Sources/Configuration/VQX3OAuthManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -342,21 +341,25 @@ QFont VQX3ErrorCenterViewController::notificationDescriptionFont() {
     return font;
 }
 
+VQX3ErrorCenterViewController::Services& VQX3ErrorCenterViewController::defaultServices() {
+    static SharedSlot<Services> slot;
+    return *slot;
+}
+
 void VQX3ErrorCenterViewController::setServices(Services services) {
-    if (!services.cloudAuthentication) {
-        services.cloudAuthentication = [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
-                                          CredentialCompletion completion) {
-            if (auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>())
-                cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
-        };
-    }
-    if (!services.oAuthAuthentication) {
-        services.oAuthAuthentication = [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
-                                          CredentialCompletion completion) {
-            if (auto oAuth = VQX3Container::defaultContainer()->component<VQX3OAuthManager>())
-                oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
-        };
-    }
+    const Services& defaults = defaultServices();
+    auto fill = [](auto& member, const auto& fallback) {
+        if (!member) {
+            member = fallback;
+        }
+    };
+    fill(services.showConfigurationWindow, defaults.showConfigurationWindow);
+    fill(services.cloudAuthentication, defaults.cloudAuthentication);
+    fill(services.oAuthAuthentication, defaults.oAuthAuthentication);
+    fill(services.oAuthReconnect, defaults.oAuthReconnect);
+    fill(services.showCredentialPrompt, defaults.showCredentialPrompt);
+    fill(services.sipConfiguredWithPrukAndDisconnected, defaults.sipConfiguredWithPrukAndDisconnected);
+    fill(services.cloudAccountExists, defaults.cloudAccountExists);
     m_services = std::move(services);
 }
 
@@ -420,8 +423,8 @@ bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3Err
     if (notification->type() == 107) {
         // A cloud request is listed only for a discovered cloud account, and once the
         // stored password was refused.
-        auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>();
-        if (!cloud || !cloud->accountExists())
+        const auto& accountExists = defaultServices().cloudAccountExists;
+        if (!accountExists || !accountExists())
             return false;
         const auto data = notification->credentialErrorData();
         if (data && data->challenge)

@@ -42,7 +42,8 @@ public:
     using SignIn = std::function<void(const std::shared_ptr<VQXLChallenge>& challenge, bool cancelChallengeWhenClosed,
                                       CredentialCompletion completion)>;
     // What the row actions reach in the rest of the application; an absent one is
-    // logged and skipped.
+    // logged and skipped. Members left empty in setServices come from the defaults
+    // that the application installs at launch.
     struct Services {
         std::function<void(const QString& categoryKey)> showConfigurationWindow;
         SignIn cloudAuthentication;
@@ -53,7 +54,11 @@ public:
         // Whether the phone service signs in through the cloud account and is
         // disconnected (only then a phone-service entry opens the accounts tab).
         std::function<bool()> sipConfiguredWithPrukAndDisconnected;
+        // Whether a cloud account is discovered and enabled (only then cloud
+        // credential entries are listed).
+        std::function<bool()> cloudAccountExists;
     };
+    static Services& defaultServices();
 
     struct EntryText {
         QString title;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3CredentialErrorData.h"
+#include "Sources/Configuration/VQX3CredentialErrorData.h"
 
 #include <QMetaType>
 #include <QString>

@@ -41,12 +41,8 @@ VQX3TooltipHandler::~VQX3TooltipHandler() {
     }
 }
 
-void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QString& message) {
-    showTooltipForView(view, message, DefaultDelay);
-}
-
-void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QString& message, double delay) {
-    showTooltipForView(view, QRectF(), message, delay);
+void VQX3TooltipHandler::installAsToolkitPresenter() {
+    VQX3TooltipPresenter::setFactory([] { return std::make_shared<VQX3TooltipHandler>(); });
 }
 
 void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QRectF& rect, const QString& message, double delay) {

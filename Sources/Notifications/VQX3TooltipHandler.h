@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -16,32 +18,29 @@ class VQX3TooltipWindow;
 // time per handler: a new request replaces the pending one. Nothing but the timer is
 // made before the delay has passed; the bubble is made when first needed and dropped
 // whenever it closes. Timers go through Clock, so tests move time themselves.
-class VQX3TooltipHandler {
+class VQX3TooltipHandler : public VQX3TooltipPresenter {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3TooltipHandler");
-    inline static const double DefaultDelay = 0.5;
 
     VQX3TooltipHandler();
-    ~VQX3TooltipHandler();
+    ~VQX3TooltipHandler() override;
+    // Makes every control's tooltips come from handlers of this class.
+    static void installAsToolkitPresenter();
     VQX3TooltipHandler(const VQX3TooltipHandler&) = delete;
     VQX3TooltipHandler& operator=(const VQX3TooltipHandler&) = delete;
 
-    // The whole bounds of the view, after 0.5 s.
-    void showTooltipForView(QWidget* view, const QString& message);
-    void showTooltipForView(QWidget* view, const QString& message, double delay);
-    // The rectangle is in the view's coordinates; a null rectangle means its bounds.
-    void showTooltipForView(QWidget* view, const QRectF& rect, const QString& message, double delay);
-    // Stops a pending tooltip and closes a shown one; harmless when there is neither.
-    void cancelCurrentTooltip();
+    using VQX3TooltipPresenter::showTooltipForView;
+    void showTooltipForView(QWidget* view, const QRectF& rect, const QString& message, double delay) override;
+    void cancelCurrentTooltip() override;
 
     // 0 keeps the text on one line; any other width wraps it to that width.
-    double tooltipMaxWidth() const { return m_maxWidth; }
-    void setTooltipMaxWidth(double width) { m_maxWidth = width; }
+    double tooltipMaxWidth() const override { return m_maxWidth; }
+    void setTooltipMaxWidth(double width) override { m_maxWidth = width; }
 
     bool isTooltipPending() const;
-    bool isTooltipShown() const;
+    bool isTooltipShown() const override;
     // The text of the shown tooltip; empty while none is shown.
-    QString shownMessage() const;
+    QString shownMessage() const override;
     // The bubble while the handler holds one (none before the first tooltip and after a close).
     VQX3TooltipWindow* tooltipWindow() const;
     bool tooltipWindowLoaded() const { return m_window != nullptr; }

@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 namespace {
-const int ListMargin = 5;
+const int EditableListMargin = 5;
 
 class ListClicks : public VQX3ClickableTableViewDelegate {
 public:
@@ -188,7 +188,7 @@ QRectF VQX3EditableComboBoxViewController::listAnchor(const QSizeF& button, doub
 }
 
 void VQX3EditableComboBoxViewController::showContextMenuForItemCount(qint64 count) {
-    const int height = int(count) * VQX3CustomComboBoxMenu::RowHeight + 2 * ListMargin;
+    const int height = int(count) * VQX3CustomComboBoxMenu::RowHeight + 2 * EditableListMargin;
     const int width = m_view->width() - m_view->showListButton()->width() + int(m_menuAditionalWidth);
     m_comboBoxMenu->resize(width, height);
     m_menuPopover->resize(width, height);

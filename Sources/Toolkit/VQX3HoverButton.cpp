@@ -1,7 +1,7 @@
 #include "VQX3HoverButton.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3MenuFlowController.h"
@@ -35,7 +35,7 @@ VQX3HoverButton::~VQX3HoverButton() {
 
 void VQX3HoverButton::setUp() {
     m_alternateDisabledMode = true;
-    m_tooltipHandler = std::make_shared<VQX3TooltipHandler>();
+    m_tooltipHandler = VQX3TooltipPresenter::make();
     m_normalImage = m_image;
     m_normalTitleColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
     m_hoverTitleColor = m_normalTitleColor;
@@ -246,7 +246,7 @@ void VQX3HoverButton::handleMouseEntered() {
         message = m_messageBlock();
     }
     if (condition && !message.isEmpty() && m_tooltipHandler) {
-        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipHandler::DefaultDelay);
+        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipPresenter::DefaultDelay);
     }
 }
 

@@ -11,7 +11,7 @@
 class QMenu;
 class VQX3ImageView;
 class VQX3TextLabel;
-class VQX3TooltipHandler;
+class VQX3TooltipPresenter;
 class VQX3MenuFlowControlerDelegate;
 class VQX3ButtonCell;
 
@@ -79,8 +79,8 @@ public:
     void setVerticalTitleMargin(double margin) { m_verticalTitleMargin = margin; }
     std::function<void(VQX3HoverButton*)> rightAction() const { return m_rightAction; }
     void setRightAction(std::function<void(VQX3HoverButton*)> action) { m_rightAction = std::move(action); }
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
-    void setTooltipHandler(std::shared_ptr<VQX3TooltipHandler> handler) { m_tooltipHandler = std::move(handler); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) { m_tooltipHandler = std::move(handler); }
     QString customToolTip() const { return m_customToolTip; }
     void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
@@ -140,7 +140,7 @@ private:
     double m_horizontalTitleMargin = 0;
     double m_verticalTitleMargin = 0;
     std::function<void(VQX3HoverButton*)> m_rightAction;
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
     QString m_customToolTip;
     std::function<QString()> m_messageBlock;
     std::function<bool()> m_conditionBlock;

@@ -1,6 +1,6 @@
 #include "VQX3MenuItemViews.h"
 
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3FontExtension.h"
@@ -26,7 +26,7 @@ QFont menuFont() {
 // MARK: - Base
 
 VQX3MenuItemView::VQX3MenuItemView(MessageBlock message, ConditionBlock condition, QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()), m_message(std::move(message)),
+    : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()), m_message(std::move(message)),
       m_condition(std::move(condition)) {}
 
 VQX3MenuItemView::~VQX3MenuItemView() {
@@ -39,7 +39,7 @@ void VQX3MenuItemView::handleMouseEntered() {
     const bool condition = m_condition ? m_condition() : true;
     const QString message = m_message ? m_message() : QString();
     if (condition && !message.isEmpty() && m_tooltipHandler) {
-        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipHandler::DefaultDelay);
+        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipPresenter::DefaultDelay);
     }
 }
 

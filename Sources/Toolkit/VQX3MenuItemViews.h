@@ -11,7 +11,7 @@ class QHBoxLayout;
 class VQX3ImageView;
 class VQX3MenuNode;
 class VQX3TextLabel;
-class VQX3TooltipHandler;
+class VQX3TooltipPresenter;
 
 // A row of a context menu, made for one menu node. Every row kind derives from it;
 // the menu table asks it to draw itself highlighted (pointer over the row) or not.
@@ -27,8 +27,8 @@ public:
     virtual void updateStateWithHighlightedState(bool highlighted) = 0;
     virtual std::shared_ptr<VQX3MenuNode> menuItem() const = 0;
 
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
-    void setTooltipHandler(std::shared_ptr<VQX3TooltipHandler> handler) { m_tooltipHandler = std::move(handler); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) { m_tooltipHandler = std::move(handler); }
     MessageBlock customTooltipMessageBlock() const { return m_message; }
     void setCustomTooltipMessageBlock(MessageBlock block) { m_message = std::move(block); }
     ConditionBlock customTooltipConditionBlock() const { return m_condition; }
@@ -43,7 +43,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
     MessageBlock m_message;
     ConditionBlock m_condition;
 };

@@ -1,6 +1,6 @@
 #include "VQX3MenuTableCells.h"
 
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3DrawnViews.h"
@@ -16,17 +16,17 @@
 using VQX3ColorExtension::colorForKeyPath;
 
 namespace {
-QColor withAlpha(QColor color, double alpha) {
+QColor cellColorWithAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
 }
 } // namespace
 
 VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {
+    : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
     m_hoveredBackgroundColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
     m_normalBackgroundColor = QColor(Qt::white);
-    m_hoveredTitleColor = withAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.7);
+    m_hoveredTitleColor = cellColorWithAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.7);
     m_normalTitleColor = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
 
     m_highlightedColorView = new VQX3LineView(this);
@@ -151,7 +151,7 @@ void VQX3MenuTableCellView::setActive(bool active) {
 void VQX3MenuTableCellView::setEnabled(bool enabled) {
     m_enabled = enabled;
     m_arrowImageView->setEnabled(enabled);
-    const QColor text = withAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), enabled ? 1.0 : 0.7);
+    const QColor text = cellColorWithAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), enabled ? 1.0 : 0.7);
     m_menuItemLabel->setTextColor(text);
     m_descriptionLabel->setTextColor(text);
 }
@@ -188,7 +188,7 @@ void VQX3MenuTableCellView::hideEvent(QHideEvent* event) {
 }
 
 VQX3MenuTableButtonCellView::VQX3MenuTableButtonCellView(QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {
+    : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 12, 0);
     m_button = new VQX3HoverButton(this);

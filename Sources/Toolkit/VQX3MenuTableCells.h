@@ -11,7 +11,7 @@ class VQX3HoverButton;
 class VQX3ImageView;
 class VQX3LineView;
 class VQX3TextLabel;
-class VQX3TooltipHandler;
+class VQX3TooltipPresenter;
 
 // A row of the settings lists: title, optional description, arrow to a sub-page,
 // spinner and separator. It highlights under the pointer (when enabled), shows the
@@ -50,7 +50,7 @@ public:
     void setHoveredTitleColor(const QColor& color) { m_hoveredTitleColor = color; }
     QColor normalTitleColor() const { return m_normalTitleColor; }
     void setNormalTitleColor(const QColor& color) { m_normalTitleColor = color; }
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
 
     VQX3TextLabel* menuItemLabel() const { return m_menuItemLabel; }
     VQX3TextLabel* descriptionLabel() const { return m_descriptionLabel; }
@@ -83,7 +83,7 @@ private:
     QWidget* m_leadingSpace = nullptr;
     QColor m_hoveredBackgroundColor, m_normalBackgroundColor, m_hoveredTitleColor, m_normalTitleColor;
     QString m_customToolTip;
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
 };
 
 // A settings row that is one link-like button: a click runs the row's action, and the
@@ -100,7 +100,7 @@ public:
     VQX3HoverButton* button() const { return m_button; }
     double buttonAlpha() const { return m_buttonAlpha; }
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
 
     void handleMouseEntered();
     void handleMouseExited();
@@ -115,5 +115,5 @@ private:
     std::function<void()> m_buttonClicked;
     VQX3HoverButton* m_button = nullptr;
     double m_buttonAlpha = 1.0;
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
 };

@@ -1,7 +1,7 @@
 #include "VQX3PlainButton.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ControlParts.h"
 #include "VQX3FontExtension.h"
 
@@ -140,7 +140,7 @@ bool isSet(const QImage& image) { return !image.isNull(); }
 } // namespace
 
 VQX3PlainButton::VQX3PlainButton(QWidget* parent)
-    : VQX3HoverView(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {
+    : VQX3HoverView(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
     m_normalTitleColor = m_hoverTitleColor = m_disabledTitleColor = QColor(Qt::black);
     m_normalBackgroundColor = m_hoverBackgroundColor = m_disabledBackgroundColor = QColor(Qt::transparent);
     m_backgroundImageView = new VQX3ImageView(this);

@@ -11,7 +11,7 @@
 
 class VQX3ImageView;
 class VQX3PlainButton;
-class VQX3TooltipHandler;
+class VQX3TooltipPresenter;
 
 // An area that reports the pointer arriving and leaving through two actions.
 class VQX3HoverView : public QWidget {
@@ -138,8 +138,8 @@ public:
     QString customToolTip() const { return m_customToolTip; }
     void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
-    void setTooltipHandler(std::shared_ptr<VQX3TooltipHandler> handler) { m_tooltipHandler = std::move(handler); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) { m_tooltipHandler = std::move(handler); }
 
     void updateUnderlayingButton();
     void updateUnderlayingBackgroundImageView();
@@ -175,5 +175,5 @@ private:
     Action m_action;
     QString m_customToolTip;
     std::function<QString()> m_messageBlock;
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
 };

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3FontExtension.h"
 #include "VQX3NSAttributedStringExtension.h"
@@ -22,8 +22,7 @@
 
 // MARK: - Tooltip field
 
-VQX3TextField::VQX3TextField(QWidget* parent)
-    : QLineEdit(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {}
+VQX3TextField::VQX3TextField(QWidget* parent) : QLineEdit(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {}
 
 VQX3TextField::~VQX3TextField() { m_tooltipHandler->cancelCurrentTooltip(); }
 
@@ -273,8 +272,7 @@ QValidator::State VQX3MaxLengthFormatter::validate(QString& input, int&) const {
 
 // MARK: - Input view
 
-VQX3InputView::VQX3InputView(QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(std::make_shared<VQX3TooltipHandler>()) {
+VQX3InputView::VQX3InputView(QWidget* parent) : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
     m_labelTextField = new QLabel(this);
     m_clearTextButton = new QPushButton(this);
     m_clearTextButton->setObjectName(QStringLiteral("clearTextButton"));
@@ -349,7 +347,7 @@ void VQX3InputView::handleMouseEntered() {
     const bool condition = m_conditionBlock ? m_conditionBlock() : false;
     const QString message = m_messageBlock ? m_messageBlock() : QString();
     if (condition && !message.isEmpty()) {
-        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipHandler::DefaultDelay);
+        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipPresenter::DefaultDelay);
     }
 }
 

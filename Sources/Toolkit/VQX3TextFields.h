@@ -13,7 +13,7 @@
 #include <memory>
 
 class QPushButton;
-class VQX3TooltipHandler;
+class VQX3TooltipPresenter;
 
 // A one-line input with a custom tooltip shown 0.5 s after the pointer enters. Any key
 // command (typing, moving the caret, Return) closes a pending or shown tooltip.
@@ -26,7 +26,7 @@ public:
 
     QString customTooltip() const { return m_customTooltip; }
     void setCustomTooltip(const QString& tooltip);
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -35,7 +35,7 @@ protected:
 
 private:
     QString m_customTooltip;
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
 };
 
 class VQX3HoverTextFieldDelegate {
@@ -202,7 +202,7 @@ public:
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
     void setCustomTooltipConditionBlock(std::function<bool()> block) { m_conditionBlock = std::move(block); }
     bool hover() const { return m_hover; }
-    std::shared_ptr<VQX3TooltipHandler> tooltipHandler() const { return m_tooltipHandler; }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
 
     // A null text gives an empty field.
     void setLabel(const QString& label, const QString& text);
@@ -225,6 +225,6 @@ private:
     std::function<QString()> m_messageBlock;
     std::function<bool()> m_conditionBlock;
     bool m_hover = false;
-    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
     QMetaObject::Connection m_textConnection;
 };

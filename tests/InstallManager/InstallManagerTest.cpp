@@ -1,4 +1,4 @@
-#include "VQX3IMAppDelegate.h"
+#include "InstallManager/VQX3IMAppDelegate.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "support/TestSupport.h"

@@ -28,7 +28,7 @@ std::shared_ptr<VQX3Container>& installedDefault() {
     return container;
 }
 
-const bool registeredReset = [] {
+const bool VQX3ContainerResetRegistered = [] {
     registerSharedInstanceReset([] { VQX3Container::resetDefaultContainer(); });
     return true;
 }();

@@ -284,7 +284,7 @@ bool VQX3ProtocolHandler::isRegisteredForAllSupportedURLSchemes() const {
     return isRegisteredForURLSchemes(sortedSupportedSchemes());
 }
 
-static const bool registeredReset = [] {
+static const bool VQX3ProtocolHandlerResetRegistered = [] {
     registerSharedInstanceReset([] {
         std::lock_guard lock(instanceMutex());
         instanceStorage().reset();

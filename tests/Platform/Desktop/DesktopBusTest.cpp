@@ -4,7 +4,6 @@
 
 #include "Platform/Desktop/MprisPlayers.h"
 #include "Platform/Desktop/ScreenStateSource.h"
-#include "Sources/Core/VQX3ITunesUtils.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -99,12 +98,12 @@ TEST_F(DesktopBusTest, PlayingPlayerIsPausedAndResumedOverMpris) {
     EXPECT_EQ(listed[0].status, MprisPlayers::PlaybackStatus::Playing);
 
     bool paused = false;
-    VQX3ITunesUtils::pauseITunesPlayback(true, [&] { paused = true; });
+    MprisPlayers::current()->pause(listed[0].busName, [&] { paused = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return paused; }));
     EXPECT_EQ(player.calls, QStringList{"Pause"});
 
     bool resumed = false;
-    VQX3ITunesUtils::pauseITunesPlayback(false, [&] { resumed = true; });
+    MprisPlayers::current()->play(listed[0].busName, [&] { resumed = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return resumed; }));
     EXPECT_EQ(player.calls, (QStringList{"Pause", "Play"}));
 }

@@ -3,7 +3,7 @@
 
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
-#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
 #include "support/TestSupport.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -26,7 +26,7 @@ struct Scripted {
     qint64 answer = 0;
     QStringList log;
     QVariantMap lastArguments;
-    std::shared_ptr<VQX3ClientDelegate> delegate = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+    std::shared_ptr<VQX3SignInFlags> delegate = std::make_shared<VQX3SignInFlags>();
     VQX3ConfigurationUtils::Completion pendingOtherPhone;
 
     void install() {

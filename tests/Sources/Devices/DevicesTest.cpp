@@ -1,5 +1,7 @@
-#include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
@@ -8,8 +10,23 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The client library, as the application's object graph gives it.
+class ClientAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("ClientAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQXLClient>(
+            QStringLiteral("client"), VQX3Scope::LazySingleton,
+            [](VQX3Resolution&) { return std::make_shared<VQXLClient>(VQX3DeviceData::sharedInstance()); })};
+    }
+};
+
+} // namespace
+
 TEST(DevicesTest, TheDeviceListsFollowTheMediaInterfaces) {
-    VQX3Container::containerWithAssemblies({std::make_shared<VQX3ClientLibraryAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
     VQX3Devices devices;
     EXPECT_TRUE(devices.inputDeviceNames().isEmpty());
     EXPECT_TRUE(devices.cameraDeviceNames().isEmpty());

@@ -1,5 +1,5 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
@@ -7,10 +7,6 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
-#include "Sources/Configuration/VQX3CloudManager.h"
-#include "Sources/Core/Container/VQX3Assembly.h"
-#include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "support/TestSupport.h"
@@ -136,19 +132,10 @@ TEST_F(ListFixture, RowActionsByType) {
     EXPECT_TRUE(list->rowViewAtRow(0)->chevronImgView()->isVisibleTo(list->rowViewAtRow(0)));
 }
 
-class CloudAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("CloudAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton)};
-    }
-};
-
-// Without a cloud account (none discovered, or the service not enabled) a refused
-// cloud password is not listed.
-TEST_F(ListFixture, CloudCredentialsAreNotListedWithoutACloudAccount) {
-    auto container = VQX3Container::containerWithAssemblies({std::make_shared<CloudAssembly>()});
-    container->makeDefault();
+// A refused cloud password is listed only while a cloud account exists.
+TEST_F(ListFixture, CloudCredentialsAreListedOnlyWithACloudAccount) {
+    bool accountExists = false;
+    VQX3ErrorCenterViewController::defaultServices().cloudAccountExists = [&] { return accountExists; };
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
     VQXLAuthenticationChallenge refused;
     refused.setFailureCount(1);
@@ -157,14 +144,12 @@ TEST_F(ListFixture, CloudCredentialsAreNotListedWithoutACloudAccount) {
     center.addNotification(107, std::make_shared<VQX3CredentialErrorData>(
                                     VQX3CredentialErrorData{challenge, [](int, const QString&, const QString&) {}}));
     EXPECT_EQ(rowOf(107), -1);
-    // Discovered, but the configuration does not enable cloud accounts.
-    container->template component<VQX3CloudManager>()->setAccountExists(true);
-    center.addNotification(107, std::make_shared<VQX3CredentialErrorData>(
-                                    VQX3CredentialErrorData{challenge, [](int, const QString&, const QString&) {}}));
-    EXPECT_EQ(rowOf(107), -1);
     center.addNotification(22, QVariant());
     EXPECT_NE(rowOf(22), -1) << "the list still shows other entries";
-    VQX3Container::resetDefaultContainer();
+    accountExists = true;
+    center.addNotification(107, std::make_shared<VQX3CredentialErrorData>(
+                                    VQX3CredentialErrorData{challenge, [](int, const QString&, const QString&) {}}));
+    EXPECT_NE(rowOf(107), -1);
 }
 
 TEST_F(ListFixture, SignInsGoToTheirManagers) {

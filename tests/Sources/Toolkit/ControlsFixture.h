@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScheduledTooltipPresenter.h"
+
 #include "Platform/Foundation/Clock.h"
 
 #include <QColor>
@@ -18,6 +20,7 @@ struct ControlsFixture : ::testing::Test {
     QWidget window;
     void SetUp() override {
         Clock::setCurrent(clock);
+        ScheduledTooltipPresenter::install();
         window.resize(400, 300);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);

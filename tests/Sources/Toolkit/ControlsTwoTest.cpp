@@ -1,4 +1,4 @@
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "ScheduledTooltipPresenter.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"

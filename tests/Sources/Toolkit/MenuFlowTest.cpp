@@ -1,4 +1,4 @@
-#include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "ScheduledTooltipPresenter.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -154,6 +154,7 @@ TEST(MenuItemViewTest, RowsDrawTheirStatesFromTheNode) {
 TEST(MenuItemViewTest, TooltipFollowsTheNodeCallbacks) {
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
+    ScheduledTooltipPresenter::install();
     struct Case {
         bool message, condition, conditionResult, shown;
     };

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class VQX3ClientDelegate;
+class VQX3SignInFlags;
 class VQXLClient;
 
 // Every sign-out of the full client goes through here: when signing out would end
@@ -17,7 +17,7 @@ public:
     using CompletionHandler = std::function<void()>;
 
     // The client delegate keeps the automatic sign-in flag.
-    explicit VQX3LogoutManager(std::weak_ptr<VQX3ClientDelegate> clientDelegate);
+    explicit VQX3LogoutManager(std::weak_ptr<VQX3SignInFlags> clientDelegate);
     virtual ~VQX3LogoutManager();
     VQX3LogoutManager(const VQX3LogoutManager&) = delete;
     VQX3LogoutManager& operator=(const VQX3LogoutManager&) = delete;
@@ -47,5 +47,5 @@ protected:
     static void clientLogoutWithCompletionHandler(CompletionHandler completionHandler);
 
 private:
-    std::weak_ptr<VQX3ClientDelegate> m_clientDelegate;
+    std::weak_ptr<VQX3SignInFlags> m_clientDelegate;
 };

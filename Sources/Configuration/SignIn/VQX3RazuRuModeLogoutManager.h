@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3LogoutManager.h"
+#include "Sources/Configuration/SignIn/VQX3LogoutManager.h"
 
 // The sign-out of the two meeting-only modes: it also clears the meeting-only
 // user's credential errors and always signs in again after the plain sign-out.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 
 // The client library's client.
 class VQX3ClientLibraryAssembly : public VQX3Assembly {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 
 // The application's own windows: the in-application notification windows.
 class VQX3ApplicationAssembly : public VQX3Assembly {

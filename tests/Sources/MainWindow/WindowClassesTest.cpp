@@ -1,7 +1,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3MainWindow.h"
-#include "Sources/Notifications/VQX3OverlayWindow.h"
-#include "Sources/Notifications/VQX3ParticipantView.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/Windows/VQX3OverlayWindow.h"
+#include "Sources/MainWindow/Windows/VQX3ParticipantView.h"
 #include "Sources/Notifications/VQX3TooltipViewController.h"
 
 #include "Platform/Foundation/Notifications.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class VQX3LineView;
 
 // A borderless, transparent window laid over another window's area, with a practically
 // invisible view that swallows the mouse, so that the window beneath cannot be used

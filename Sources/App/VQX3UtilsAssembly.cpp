@@ -1,6 +1,6 @@
 #include "VQX3UtilsAssembly.h"
 
-#include "VQX3Container.h"
+#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"

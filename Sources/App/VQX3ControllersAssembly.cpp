@@ -1,5 +1,6 @@
 #include "VQX3ControllersAssembly.h"
 
+#include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 
 QList<VQX3Definition> VQX3ControllersAssembly::definitions() const { return {mainWindowController()}; }
@@ -7,6 +8,8 @@ QList<VQX3Definition> VQX3ControllersAssembly::definitions() const { return {mai
 VQX3Definition VQX3ControllersAssembly::mainWindowController() const {
     return VQX3Definition::withClass<VQX3MainWindowController>(
         QStringLiteral("mainWindowController"), VQX3Scope::WeakSingleton, [](VQX3Resolution&) {
-            return VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+            auto controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+            VQX3AppDelegate::setSigtermCompletionHandler(controller->sigtermCompletionHandler());
+            return controller;
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Sources/Notifications/VQX3CredentialErrorData.h"
+#include "Sources/Configuration/VQX3CredentialErrorData.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
 
 #include "Platform/VQXLibrary/VQXLClientDelegate.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
@@ -46,6 +47,7 @@ inline const QString VQXLClientUserPreferencesAnalyticsOptOutKey = QStringLitera
 // the signed-in user to the connection manager.
 class VQX3ClientDelegate : public VQXLClientDelegate,
                            public VQXLClientIdentityManagerDelegate,
+                           public VQX3SignInFlags,
                            public std::enable_shared_from_this<VQX3ClientDelegate> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ClientDelegate");
@@ -146,14 +148,6 @@ public:
     void logoutWithRelogin(bool relogin, std::function<void()> logoutCompletionHandler);
     std::shared_ptr<VQX3LogoutManager> logoutManager() const { return m_logoutManager; }
 
-    bool isReconfiguring() const { return m_reconfiguring; }
-    void setReconfiguring(bool value) { m_reconfiguring = value; }
-    bool isConfigurationCancellable() const { return m_configurationCancellable; }
-    void setConfigurationCancellable(bool value) { m_configurationCancellable = value; }
-    bool loginAfterCancelledConfiguration() const { return m_loginAfterCancelledConfiguration; }
-    void setLoginAfterCancelledConfiguration(bool value) { m_loginAfterCancelledConfiguration = value; }
-    bool autoRelogin() const { return m_autoRelogin; }
-    void setAutoRelogin(bool value) { m_autoRelogin = value; }
     bool autoConfigurationAuthenticationRequired() const { return m_autoConfigurationAuthenticationRequired; }
     void setAutoConfigurationAuthenticationRequired(bool value) { m_autoConfigurationAuthenticationRequired = value; }
     std::optional<Error> lastLogoutError() const { return m_lastLogoutError; }
@@ -174,10 +168,6 @@ private:
                                 const CredentialCompletion& completion);
     void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
                          AddressCompletion completion);
-    bool m_reconfiguring = false;
-    bool m_configurationCancellable = false;
-    bool m_loginAfterCancelledConfiguration = false;
-    bool m_autoRelogin = false;
     bool m_autoConfigurationAuthenticationRequired = false;
     std::shared_ptr<VQX3WindowManager> m_windowManager;
     std::shared_ptr<VQX3ConnectionManager> m_connectionManager;

@@ -6,7 +6,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QWidget>
@@ -25,7 +25,7 @@ QString defaultNegative() { return VQX3LocalizedString("VQX3Common.cancel", "Can
 
 } // namespace
 
-VQX3LogoutManager::VQX3LogoutManager(std::weak_ptr<VQX3ClientDelegate> clientDelegate)
+VQX3LogoutManager::VQX3LogoutManager(std::weak_ptr<VQX3SignInFlags> clientDelegate)
     : m_clientDelegate(std::move(clientDelegate)) {}
 
 VQX3LogoutManager::~VQX3LogoutManager() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 
 // The file manager, the configuration factory and the local preferences it gives.
 class VQX3UtilsAssembly : public VQX3Assembly {

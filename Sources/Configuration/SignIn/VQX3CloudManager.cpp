@@ -1,6 +1,6 @@
 #include "VQX3CloudManager.h"
 
-#include "VQX3OAuthManager.h"
+#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"

@@ -1,6 +1,6 @@
 #include "VQX3OverlayWindow.h"
 
-#include "VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"

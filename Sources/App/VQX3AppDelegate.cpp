@@ -1,5 +1,7 @@
 #include "VQX3AppDelegate.h"
 
+#include "VQX3ApplicationHooks.h"
+
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -18,18 +20,18 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
-#include "Sources/Core/Container/VQX3ApplicationAssembly.h"
-#include "Sources/Core/Container/VQX3ClientLibraryAssembly.h"
+#include "Sources/App/VQX3ApplicationAssembly.h"
+#include "Sources/App/VQX3ClientLibraryAssembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Container/VQX3ControllersAssembly.h"
-#include "Sources/Core/Container/VQX3ManagerAssembly.h"
-#include "Sources/Core/Container/VQX3UtilsAssembly.h"
+#include "Sources/App/VQX3ControllersAssembly.h"
+#include "Sources/App/VQX3ManagerAssembly.h"
+#include "Sources/App/VQX3UtilsAssembly.h"
 #include "Sources/Core/Launch/VQX3Launcher.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/Launch/VQX3SimpleLogger.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
-#include "Sources/Core/VQX3ClientDelegate.h"
+#include "Sources/App/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3DeviceData.h"
@@ -329,6 +331,7 @@ std::vector<std::shared_ptr<VQX3Assembly>> VQX3AppDelegate::applicationAssemblie
 
 void VQX3AppDelegate::buildContainer() {
     logStep("container");
+    VQX3ApplicationHooks::install();
     VQX3Container::containerWithAssemblies(applicationAssemblies())->makeDefault();
 
     // The published configuration says whether the user is registered (SIPReady):

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,11 @@ public:
     bool isLockedByAlert() const { return m_locked; }
     void onWindowLockedByAlertChange(const QVariantMap& userInfo);
     void becomeKeyWindow() override;
+
+    // The window that a headset alert glues to a window, or nullptr. The alert
+    // handler installs it when it is made; before that no alert can be glued.
+    using GluedWindowLookup = std::function<QWidget*(const QWidget* window)>;
+    static void setGluedWindowLookup(GluedWindowLookup lookup);
 
 protected:
     void changeEvent(QEvent* event) override;

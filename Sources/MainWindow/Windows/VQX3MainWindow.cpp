@@ -1,8 +1,9 @@
 #include "VQX3MainWindow.h"
 
-#include "VQX3AlertHandler.h"
+#include "VQX3WindowIdentifiers.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
@@ -75,9 +76,21 @@ void VQX3MainWindow::onWindowLockedByAlertChange(const QVariantMap& userInfo) {
     VQX3NSWindowExtension::setTitleBarButtonsAndMovingEnabled(this, !m_locked);
 }
 
+namespace {
+
+VQX3MainWindow::GluedWindowLookup& gluedWindowLookup() {
+    static SharedSlot<VQX3MainWindow::GluedWindowLookup> slot;
+    return *slot;
+}
+
+} // namespace
+
+void VQX3MainWindow::setGluedWindowLookup(GluedWindowLookup lookup) { gluedWindowLookup() = std::move(lookup); }
+
 void VQX3MainWindow::becomeKeyWindow() {
     // A glued headset alert keeps the keyboard whenever this window is activated.
-    if (QWidget* glued = VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(this)) {
+    QWidget* glued = gluedWindowLookup() ? gluedWindowLookup()(this) : nullptr;
+    if (glued) {
         raise();
         glued->raise();
         glued->activateWindow();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 
 // The long-lived managers.
 class VQX3ManagerAssembly : public VQX3Assembly {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 
 // The window controllers.
 class VQX3ControllersAssembly : public VQX3Assembly {

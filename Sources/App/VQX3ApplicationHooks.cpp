@@ -1,0 +1,122 @@
+#include "VQX3ApplicationHooks.h"
+
+#include "VQX3AppDelegate.h"
+#include "VQX3ClientDelegate.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
+#include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
+#include "Sources/Notifications/VQX3TooltipHandler.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> component() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+template <class Member, class Value>
+void fillIfEmpty(Member& member, Value&& value) {
+    if (!member) {
+        member = std::forward<Value>(value);
+    }
+}
+
+std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
+    auto app = VQX3AppDelegate::instance();
+    return app ? app->clientDelegate() : nullptr;
+}
+
+void installConfigurationEnvironment() {
+    VQX3ConfigurationUtils::Environment& e = VQX3ConfigurationUtils::environment();
+    fillIfEmpty(e.clientDelegate, []() -> std::shared_ptr<VQX3SignInFlags> { return currentClientDelegate(); });
+    fillIfEmpty(e.logoutAffectingCallsExist, [] {
+        auto sessions = component<VQX3CallSessionManager>();
+        return sessions && sessions->logoutAffectingCallsExist();
+    });
+    fillIfEmpty(e.isSharedControlEnabled, [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
+    fillIfEmpty(e.endAllCalls, [] {
+        if (auto sessions = component<VQX3CallSessionManager>()) {
+            sessions->endAllCalls();
+        }
+    });
+    fillIfEmpty(e.showSignoutAlert,
+                [](bool signout, bool reset, bool calls, VQX3ConfigurationUtils::ButtonHandler handler) {
+                    VQX3ReadyMadeAlerts::showSignoutAlert(VQX3AlertHandler::sharedInstance(),
+                                                          VQX3ConfigurationUtils::MainWindowIdentifier, signout, reset,
+                                                          calls, std::move(handler));
+                });
+    // The client delegate wipes all data, then starts the client's initialisation again.
+    fillIfEmpty(e.restartInteractiveConfiguration, [](VQX3ConfigurationUtils::Completion completion) {
+        auto delegate = currentClientDelegate();
+        auto client = component<VQXLClient>();
+        if (!delegate || !client) {
+            if (completion) {
+                dispatchMain(completion);
+            }
+            return;
+        }
+        delegate->restartInteractiveConfiguration(*client, completion);
+    });
+}
+
+bool cloudAccountExists() {
+    auto cloud = component<VQX3CloudManager>();
+    return cloud && cloud->accountExists();
+}
+
+void installErrorListServices() {
+    VQX3ErrorCenterViewController::Services& services = VQX3ErrorCenterViewController::defaultServices();
+    fillIfEmpty(services.cloudAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                                                 VQX3ErrorCenterViewController::CredentialCompletion completion) {
+        if (auto cloud = component<VQX3CloudManager>()) {
+            cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
+        }
+    });
+    fillIfEmpty(services.oAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
+                                                 VQX3ErrorCenterViewController::CredentialCompletion completion) {
+        if (auto oAuth = component<VQX3OAuthManager>()) {
+            oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
+        }
+    });
+    fillIfEmpty(services.cloudAccountExists, cloudAccountExists);
+}
+
+} // namespace
+
+void VQX3ApplicationHooks::install() {
+    VQX3TooltipHandler::installAsToolkitPresenter();
+    VQX3Analytics::setCallContextProvider([] {
+        VQX3Analytics::CallContext context;
+        context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
+        auto devices = component<VQX3Devices>();
+        if (auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr) {
+            context.speakerDeviceType = speaker->type();
+        }
+        return context;
+    });
+    VQX3ConnectionManager::setHeadsetVendorAppHandler([](bool registered) {
+        if (auto delegate = VQX3AppDelegate::instance()) {
+            if (registered) {
+                delegate->stopEnhancedDeviceInteractions();
+            } else {
+                delegate->startEnhancedDeviceInteractions();
+            }
+        }
+    });
+    installConfigurationEnvironment();
+    installErrorListServices();
+    fillIfEmpty(VQX3XMLSettingsProvider::environment().cloudAccountExists, cloudAccountExists);
+}
