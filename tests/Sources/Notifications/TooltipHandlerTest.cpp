@@ -1,5 +1,6 @@
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Notifications/VQX3TooltipWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
@@ -103,4 +104,23 @@ TEST_F(TooltipFixture, AClickClosesTheBubbleAndStillReachesItsTarget) {
     clock->advance(0);
     EXPECT_TRUE(first.isTooltipShown());
     EXPECT_EQ(first.shownMessage(), "again");
+}
+
+// Once installed, every control's tooltips are bubbles of this handler; before, a
+// control's tooltip shows nothing.
+TEST_F(TooltipFixture, ControlsShowTheirTooltipsInBubblesOnceInstalled) {
+    auto* before = new VQX3HoverButton(&window);
+    EXPECT_EQ(dynamic_cast<VQX3TooltipHandler*>(before->tooltipHandler().get()), nullptr);
+
+    VQX3TooltipHandler::installAsToolkitPresenter();
+    auto* button = new VQX3HoverButton(&window);
+    button->setGeometry(150, 20, 80, 30);
+    button->setCustomToolTip("Start a video call");
+    button->handleMouseEntered();
+    clock->advance(0.5);
+    auto* handler = dynamic_cast<VQX3TooltipHandler*>(button->tooltipHandler().get());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->shownMessage(), "Start a video call");
+    ASSERT_NE(handler->tooltipWindow(), nullptr);
+    EXPECT_TRUE(handler->tooltipWindow()->isVisible());
 }
