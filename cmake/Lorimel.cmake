@@ -119,6 +119,7 @@ function(lorimel_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE LorimelTestSupport ${ARG_LIBS})
   lorimel_target_setup(${name} "${sources}" ${ARG_WIDGETS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${LORIMEL_UNITY} UNITY_BUILD_BATCH_SIZE ${LORIMEL_UNITY_BATCH})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LORIMEL_RESOURCES_DIR=${PROJECT_SOURCE_DIR}/Resources")

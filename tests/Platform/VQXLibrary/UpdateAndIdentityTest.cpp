@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString Alice = QStringLiteral("alice@demo.lorimel.test");
+const QString IdentityAlice = QStringLiteral("alice@demo.lorimel.test");
 
 class ReloginDelegate : public VQXLConfigurationUpdateDelegate {
 public:
@@ -53,7 +53,7 @@ protected:
         client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
         client->setDelegate(delegate);
         delegate->webAddresses = {{0, QStringLiteral("https://provisioning.demo.lorimel.test/lorimel/settings")}};
-        delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+        delegate->credentials = {{0, IdentityAlice, QStringLiteral("alice-demo")}};
         client->configurationProcessManager()->setConfigurationMethod(1);
         client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
         ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->signedIn; }));
@@ -82,7 +82,7 @@ TEST_F(UpdateTest, StatusesUpToDateUpdatedAndFailed) {
     EXPECT_EQ(check(updateDelegate).first, VQXLConfigurationUpdateManager::StatusUpToDate);
 
     SimulatedProvisioning::shared().setPendingUpdate(
-        Alice, QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("+15550100"));
+        IdentityAlice, QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("+15550100"));
     const auto updated = check(updateDelegate);
     EXPECT_EQ(updated.first, VQXLConfigurationUpdateManager::StatusUpdated);
     EXPECT_FALSE(updated.second.value(VQXLConfigurationUpdateOutputArgumentReloginRequiredKey).toBool());
@@ -92,7 +92,8 @@ TEST_F(UpdateTest, StatusesUpToDateUpdatedAndFailed) {
     EXPECT_EQ(item->value().toString(), QStringLiteral("+15550100"));
     EXPECT_TRUE(item->updated());
 
-    SimulatedProvisioning::shared().setPassword(Alice, SimulatedProvisioning::AutoConfigService, QStringLiteral("new"));
+    SimulatedProvisioning::shared().setPassword(IdentityAlice, SimulatedProvisioning::AutoConfigService,
+                                                QStringLiteral("new"));
     const auto failed = check(updateDelegate);
     EXPECT_EQ(failed.first, VQXLConfigurationUpdateManager::StatusFailed);
     EXPECT_TRUE(failed.second.contains(VQXLConfigurationUpdateOutputArgumentErrorKey));
@@ -102,7 +103,8 @@ TEST_F(UpdateTest, StatusesUpToDateUpdatedAndFailed) {
 TEST_F(UpdateTest, SipChangeAsksForANewSignIn) {
     auto updateDelegate = std::make_shared<ReloginDelegate>();
     updateDelegate->reloginAnswer = true;
-    SimulatedProvisioning::shared().setPendingUpdate(Alice, QStringLiteral("sipConfiguration.enableMirrowel"), true);
+    SimulatedProvisioning::shared().setPendingUpdate(IdentityAlice, QStringLiteral("sipConfiguration.enableMirrowel"),
+                                                     true);
     const auto result = check(updateDelegate);
     EXPECT_EQ(result.first, VQXLConfigurationUpdateManager::StatusUpdated);
     EXPECT_TRUE(result.second.value(VQXLConfigurationUpdateOutputArgumentReloginRequiredKey).toBool());
