@@ -131,21 +131,32 @@ void VQX3IMAppDelegate::applicationDidFinishLaunching(const QStringList& argumen
         log(launchOnLogin() ? QStringLiteral("Successfully added application to login items")
                             : QStringLiteral("Failed to add application to login items"));
     }
-    auto handler = protocolHandler();
-    if (handler->isRegisteredForAllSupportedURLSchemes()) {
-        handler->start();
-        return;
-    }
-    log(QStringLiteral("Application is not registered for all supported protocol schemes"));
-    if (handler->registerForAllSupportedURLSchemes()) {
-        log(QStringLiteral("Successfully registered for supported protocol schemes"));
-        handler->start();
-        return;
-    }
-    log(QStringLiteral("Failed to register for supported protocol schemes"));
-    if (m_terminate) {
-        m_terminate();
-    }
+    // The desktop answers later; URLs wait in the handler's buffer until it starts.
+    QPointer<VQX3IMAppDelegate> weak(this);
+    protocolHandler()->isRegisteredForAllSupportedURLSchemes([weak](bool registered) {
+        if (!weak) {
+            return;
+        }
+        if (registered) {
+            weak->protocolHandler()->start();
+            return;
+        }
+        weak->log(QStringLiteral("Application is not registered for all supported protocol schemes"));
+        weak->protocolHandler()->registerForAllSupportedURLSchemes([weak](bool succeeded) {
+            if (!weak) {
+                return;
+            }
+            if (succeeded) {
+                weak->log(QStringLiteral("Successfully registered for supported protocol schemes"));
+                weak->protocolHandler()->start();
+                return;
+            }
+            weak->log(QStringLiteral("Failed to register for supported protocol schemes"));
+            if (weak->m_terminate) {
+                weak->m_terminate();
+            }
+        });
+    });
 }
 
 void VQX3IMAppDelegate::applicationWillTerminate() { protocolHandler()->pause(); }
@@ -172,22 +183,39 @@ std::shared_ptr<VQX3ProtocolHandler> VQX3IMAppDelegate::protocolHandler() const 
 
 // --- One portal link ------------------------------------------------------------
 
-QVariantMap VQX3IMAppDelegate::processDetails() const {
-    const Bundle& bundle = Bundle::mainBundle();
-    const qint64 uptime = std::max<qint64>(0, m_startTime.secsTo(Clock::current().now()));
-    return {{QStringLiteral("BundleName"), bundle.bundleName()},
-            {QStringLiteral("BundleIdentifier"), bundle.bundleIdentifier()},
-            {QStringLiteral("BundleVersion"), bundle.bundleVersion()},
-            {QStringLiteral("Arguments"), maskedSessionID(m_arguments.join(QLatin1Char(' ')))},
-            {QStringLiteral("StartTime"), m_startTime.toLocalTime().toString(VQX3SimpleLogger::DateFormat)},
-            {QStringLiteral("Uptime"), uptime},
-            {QStringLiteral("LaunchOnLogin"), launchOnLogin()},
-            {QStringLiteral("DefaulURLHandler"), protocolHandler()->isRegisteredForAllSupportedURLSchemes()}};
+void VQX3IMAppDelegate::processDetails(std::function<void(const QVariantMap&)> completion) const {
+    QPointer<const VQX3IMAppDelegate> weak(this);
+    protocolHandler()->isRegisteredForAllSupportedURLSchemes([weak, completion = std::move(completion)](bool handler) {
+        if (!weak || !completion) {
+            return;
+        }
+        const Bundle& bundle = Bundle::mainBundle();
+        const qint64 uptime = std::max<qint64>(0, weak->m_startTime.secsTo(Clock::current().now()));
+        completion(
+            {{QStringLiteral("BundleName"), bundle.bundleName()},
+             {QStringLiteral("BundleIdentifier"), bundle.bundleIdentifier()},
+             {QStringLiteral("BundleVersion"), bundle.bundleVersion()},
+             {QStringLiteral("Arguments"), maskedSessionID(weak->m_arguments.join(QLatin1Char(' ')))},
+             {QStringLiteral("StartTime"), weak->m_startTime.toLocalTime().toString(VQX3SimpleLogger::DateFormat)},
+             {QStringLiteral("Uptime"), uptime},
+             {QStringLiteral("LaunchOnLogin"), weak->launchOnLogin()},
+             {QStringLiteral("DefaulURLHandler"), handler}});
+    });
 }
 
 void VQX3IMAppDelegate::process(const QUrl& url) {
+    // Whether the program is the scheme's default handler comes from the desktop, later.
+    QPointer<VQX3IMAppDelegate> weak(this);
+    processDetails([weak, url](const QVariantMap& details) {
+        if (weak) {
+            weak->processWithDetails(url, details);
+        }
+    });
+}
+
+void VQX3IMAppDelegate::processWithDetails(const QUrl& url, const QVariantMap& details) {
     try {
-        log(cocoaFormat("Process details:\n%@\n", processDetails()));
+        log(cocoaFormat("Process details:\n%@\n", details));
         if (!load()) {
             return;
         }

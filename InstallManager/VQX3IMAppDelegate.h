@@ -40,6 +40,8 @@ public:
     void setLaunchOnLogin(bool launch);
     std::shared_ptr<VQX3ProtocolHandler> protocolHandler() const;
 
+    // Answers the link once the process details are known (the desktop tells later
+    // whether the program is the scheme's default handler).
     void process(const QUrl& url);
     bool load();
     // {"portalURI", "session_id"}, or nothing when the link lacks either.
@@ -70,7 +72,8 @@ signals:
 
 private:
     void log(const QString& message) const;
-    QVariantMap processDetails() const;
+    void processDetails(std::function<void(const QVariantMap& details)> completion) const;
+    void processWithDetails(const QUrl& url, const QVariantMap& details);
 
     bool m_searchForVornuLorimel = true;
     QDateTime m_startTime;

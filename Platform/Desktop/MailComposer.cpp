@@ -2,17 +2,19 @@
 
 #include "XdgMime.h"
 
+#include "Platform/Foundation/Dispatch.h"
+
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
-namespace {
-constexpr int HandOverWaitMs = 5000;
-}
+#include <memory>
+#include <utility>
 
 namespace MailComposer {
 
-bool compose(const Message& message, QString* errorMessage) {
+void compose(const Message& message, ComposeCompletion completion) {
     QStringList arguments{QStringLiteral("--utf8")};
     if (!message.subject.isEmpty()) {
         arguments << QStringLiteral("--subject") << message.subject;
@@ -29,34 +31,42 @@ bool compose(const Message& message, QString* errorMessage) {
     process->setProgram(QStringLiteral("xdg-email"));
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->start();
-    if (!process->waitForStarted()) {
-        if (errorMessage) {
-            *errorMessage = process->errorString();
+    // Answers once: the first of the tool's end, its failure to start and the hand-over wait.
+    auto pending = std::make_shared<ComposeCompletion>(std::move(completion));
+    const auto answer = [pending](bool succeeded, const QString& errorMessage) {
+        if (auto completion = std::exchange(*pending, nullptr)) {
+            dispatchMain(
+                [completion = std::move(completion), succeeded, errorMessage] { completion(succeeded, errorMessage); });
         }
-        delete process;
-        return false;
-    }
-    if (!process->waitForFinished(HandOverWaitMs)) {
-        // Still running: the mail program has the message; let the tool end on its own.
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return true;
-    }
-    const bool succeeded = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    if (!succeeded && errorMessage) {
-        const QString output = QString::fromUtf8(process->readAllStandardError()).trimmed();
-        *errorMessage =
-            output.isEmpty() ? QStringLiteral("xdg-email exited with status %1").arg(process->exitCode()) : output;
-    }
-    delete process;
-    return succeeded;
+    };
+    QObject::connect(
+        process, &QProcess::finished, process, [process, answer](int exitCode, QProcess::ExitStatus exitStatus) {
+            if (exitStatus == QProcess::NormalExit && exitCode == 0) {
+                answer(true, QString());
+            } else {
+                const QString output = QString::fromUtf8(process->readAllStandardError()).trimmed();
+                answer(false,
+                       output.isEmpty() ? QStringLiteral("xdg-email exited with status %1").arg(exitCode) : output);
+            }
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answer(false, process->errorString());
+            process->deleteLater();
+        }
+    });
+    // Still running: the mail program has the message; the tool ends on its own.
+    QTimer::singleShot(HandOverWaitMs, process, [answer] { answer(true, QString()); });
+    process->start();
 }
 
-QString defaultMailApplication() { return XdgMime::defaultSchemeHandler(QStringLiteral("mailto")); }
-
-QString defaultMailApplicationPath() {
-    const QString id = defaultMailApplication();
-    return id.isEmpty() ? QString() : XdgMime::desktopEntryPath(id);
+void defaultMailApplication(ApplicationCompletion completion) {
+    XdgMime::defaultSchemeHandler(QStringLiteral("mailto"), [completion = std::move(completion)](const QString& id) {
+        if (completion) {
+            completion(id, id.isEmpty() ? QString() : XdgMime::desktopEntryPath(id));
+        }
+    });
 }
 
 } // namespace MailComposer

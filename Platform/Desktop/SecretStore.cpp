@@ -8,15 +8,16 @@
 
 #include "Platform/Foundation/Dispatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
-#include <QThreadPool>
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,17 @@ struct Outcome {
     QString errorText;
 };
 
+enum class Operation { Store, Lookup, Remove };
+
+struct Request {
+    Operation operation = Operation::Lookup;
+    QByteArray scope;
+    QByteArray service;
+    QByteArray account; // null: every account of the service (removal only)
+    QByteArray secret;
+    std::function<void(const Outcome&)> completion;
+};
+
 QString takeError(GError* error) {
     if (!error) {
         return {};
@@ -70,218 +82,204 @@ QString takeError(GError* error) {
     return text;
 }
 
-// Runs one libsecret call on its own thread and waits for it at most the time-out.
-// A call that overruns is cancelled; its thread ends on its own and its late result
-// is dropped.
-Outcome runWithTimeout(std::function<Outcome(GCancellable*)> call, int timeoutMs) {
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        Outcome outcome;
+// The requests in the order they were made; one is with the Service at a time. It
+// lives on the main thread, where libsecret's callbacks arrive: Qt's event loop runs
+// GLib's default main context there (when Qt runs without GLib, a timer runs it while
+// a request is out).
+class RequestQueue {
+public:
+    static RequestQueue& shared() {
+        static RequestQueue* queue = new RequestQueue(); // lives until the process ends
+        return *queue;
+    }
+
+    void enqueue(Request request) {
+        m_waiting.push_back(std::move(request));
+        if (!m_running) {
+            startNext();
+        }
+    }
+
+private:
+    RequestQueue() {
+        m_pump.setInterval(10);
+        QObject::connect(&m_pump, &QTimer::timeout, &m_pump, [] {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+        });
+    }
+
+    struct Running {
+        Request request;
         GCancellable* cancellable = g_cancellable_new();
-        ~Shared() { g_object_unref(cancellable); }
+        std::unique_ptr<QTimer> timeout = std::make_unique<QTimer>();
+        bool timedOut = false;
+        ~Running() { g_object_unref(cancellable); }
     };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, call = std::move(call)] {
-        Outcome outcome = call(shared->cancellable);
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->outcome = std::move(outcome);
-        shared->finished = true;
-        shared->done.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    if (!shared->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return shared->finished; })) {
-        g_cancellable_cancel(shared->cancellable);
-        Outcome timedOut;
-        timedOut.errorText = QStringLiteral("The Secret Service did not answer in time.");
-        return timedOut;
+
+    static void storeDone(GObject*, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        Outcome outcome;
+        outcome.succeeded = secret_password_store_finish(result, &error);
+        outcome.errorText = takeError(error);
+        shared().finish(std::move(outcome));
     }
-    return shared->outcome;
-}
 
-Outcome storeCall(const QByteArray& scope, const QByteArray& service, const QByteArray& account,
-                  const QByteArray& secret, GCancellable* cancellable) {
-    GError* error = nullptr;
-    const QByteArray label = "Lorimel: " + service + " (" + account + ")";
-    Outcome outcome;
-    outcome.succeeded = secret_password_store_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), cancellable, &error, "application",
-        scope.constData(), "service", service.constData(), "account", account.constData(), nullptr);
-    outcome.errorText = takeError(error);
-    return outcome;
-}
-
-Outcome lookupCall(const QByteArray& scope, const QByteArray& service, const QByteArray& account,
-                   GCancellable* cancellable) {
-    GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(schema(), cancellable, &error, "application", scope.constData(),
-                                               "service", service.constData(), "account", account.constData(), nullptr);
-    Outcome outcome;
-    outcome.errorText = takeError(error);
-    outcome.succeeded = outcome.errorText.isEmpty();
-    if (found) {
-        outcome.secret = QString::fromUtf8(found);
-        secret_password_free(found);
+    static void lookupDone(GObject*, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        gchar* found = secret_password_lookup_finish(result, &error);
+        Outcome outcome;
+        outcome.errorText = takeError(error);
+        outcome.succeeded = outcome.errorText.isEmpty();
+        if (found) {
+            outcome.secret = QString::fromUtf8(found);
+            secret_password_free(found);
+        }
+        shared().finish(std::move(outcome));
     }
-    return outcome;
-}
 
-Outcome removeCall(const QByteArray& scope, const QByteArray& service, const QByteArray& account,
-                   GCancellable* cancellable) {
-    GError* error = nullptr;
-    if (account.isNull()) {
-        secret_password_clear_sync(schema(), cancellable, &error, "application", scope.constData(), "service",
-                                   service.constData(), nullptr);
-    } else {
-        secret_password_clear_sync(schema(), cancellable, &error, "application", scope.constData(), "service",
-                                   service.constData(), "account", account.constData(), nullptr);
+    static void removeDone(GObject*, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        secret_password_clear_finish(result, &error); // false without an error: nothing was stored
+        Outcome outcome;
+        outcome.errorText = takeError(error);
+        outcome.succeeded = outcome.errorText.isEmpty();
+        shared().finish(std::move(outcome));
     }
-    Outcome outcome;
-    outcome.errorText = takeError(error);
-    outcome.succeeded = outcome.errorText.isEmpty();
-    return outcome;
-}
 
-void setError(QString* target, const QString& text) {
-    if (target) {
-        *target = text;
+    void startNext() {
+        if (m_waiting.empty()) {
+            m_running.reset();
+            m_pump.stop();
+            return;
+        }
+        m_running = std::make_unique<Running>();
+        m_running->request = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        Running& running = *m_running;
+        running.timeout->setSingleShot(true);
+        QObject::connect(running.timeout.get(), &QTimer::timeout, running.timeout.get(), [this] {
+            if (m_running) {
+                m_running->timedOut = true;
+                g_cancellable_cancel(m_running->cancellable); // its callback still comes, with the cancellation
+            }
+        });
+        running.timeout->start(SecretStore::TimeoutMs);
+        if (!dispatcherRunsGLib() && !m_pump.isActive()) {
+            m_pump.start();
+        }
+        const Request& r = running.request;
+        const char* scope = r.scope.constData();
+        const char* service = r.service.constData();
+        switch (r.operation) {
+        case Operation::Store: {
+            const QByteArray label = "Lorimel: " + r.service + " (" + r.account + ")";
+            secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), r.secret.constData(),
+                                  running.cancellable, &RequestQueue::storeDone, nullptr, "application", scope,
+                                  "service", service, "account", r.account.constData(), nullptr);
+            break;
+        }
+        case Operation::Lookup:
+            secret_password_lookup(schema(), running.cancellable, &RequestQueue::lookupDone, nullptr, "application",
+                                   scope, "service", service, "account", r.account.constData(), nullptr);
+            break;
+        case Operation::Remove:
+            if (r.account.isNull()) {
+                secret_password_clear(schema(), running.cancellable, &RequestQueue::removeDone, nullptr, "application",
+                                      scope, "service", service, nullptr);
+            } else {
+                secret_password_clear(schema(), running.cancellable, &RequestQueue::removeDone, nullptr, "application",
+                                      scope, "service", service, "account", r.account.constData(), nullptr);
+            }
+            break;
+        }
     }
-}
 
-// The asynchronous forms give the Service more time than an interactive caller would wait.
-constexpr int BackgroundTimeoutMs = 15000;
-
-// Every exchange with the Service runs on one worker, in the order it was asked for,
-// so that a removal asked for after a store (a wipe after sign-in) is never overtaken
-// by it and a secret cannot come back after it was deleted.
-QThreadPool& serialQueue() {
-    static QThreadPool* queue = [] {
-        auto* made = new QThreadPool();
-        made->setMaxThreadCount(1);
-        return made;
-    }();
-    return *queue;
-}
-
-void inBackground(std::function<Outcome()> work, std::function<void(const Outcome&)> completion) {
-    serialQueue().start([work = std::move(work), completion = std::move(completion)] {
-        Outcome outcome = work();
-        dispatchMain([outcome, completion] {
+    void finish(Outcome outcome) {
+        if (!m_running) {
+            return;
+        }
+        const std::unique_ptr<Running> done = std::move(m_running);
+        if (done->timedOut && !outcome.errorText.isEmpty()) {
+            outcome = Outcome();
+            outcome.errorText = QStringLiteral("The Secret Service did not answer in time.");
+        }
+        // The answer goes through the event loop, after libsecret's callback has returned.
+        dispatchMain([completion = std::move(done->request.completion), outcome = std::move(outcome)] {
             if (completion) {
                 completion(outcome);
             }
         });
-    });
-}
-
-// Waits at most the time-out for the call, counting the time spent behind earlier
-// requests; a call still queued when the caller gives up is skipped.
-Outcome inOrder(const std::function<Outcome(GCancellable*)>& call, int timeoutMs) {
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        bool abandoned = false;
-        Outcome outcome;
-    };
-    auto shared = std::make_shared<Shared>();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    serialQueue().start([shared, call, deadline] {
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->abandoned) {
-                return;
-            }
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        Outcome outcome = runWithTimeout(call, int(std::max<qint64>(left.count(), 1)));
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->outcome = std::move(outcome);
-        shared->finished = true;
-        shared->done.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    if (!shared->done.wait_until(lock, deadline, [&] { return shared->finished; })) {
-        shared->abandoned = true;
-        Outcome timedOut;
-        timedOut.errorText = QStringLiteral("The Secret Service did not answer in time.");
-        return timedOut;
+        startNext();
     }
-    return shared->outcome;
+
+    static bool dispatcherRunsGLib() {
+        const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+    }
+
+    std::deque<Request> m_waiting;
+    std::unique_ptr<Running> m_running;
+    QTimer m_pump;
+};
+
+// Requests are made on the main thread; one made elsewhere goes there first.
+void submit(Request request) {
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        RequestQueue::shared().enqueue(std::move(request));
+        return;
+    }
+    auto shared = std::make_shared<Request>(std::move(request));
+    dispatchMain([shared] { RequestQueue::shared().enqueue(std::move(*shared)); });
 }
 
 } // namespace
 
 void SecretStore::store(const QString& service, const QString& account, const QString& secret, Completion completion) {
-    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
-    inBackground(
-        [=] {
-            return runWithTimeout([=](GCancellable* c) { return storeCall(scope, s, a, p, c); }, BackgroundTimeoutMs);
-        },
-        [completion](const Outcome& o) {
-            if (completion) {
-                completion(o.succeeded, o.errorText);
-            }
-        });
+    Request request;
+    request.operation = Operation::Store;
+    request.scope = currentScope();
+    request.service = service.toUtf8();
+    request.account = account.toUtf8();
+    request.secret = secret.toUtf8();
+    request.completion = [completion = std::move(completion)](const Outcome& o) {
+        if (completion) {
+            completion(o.succeeded, o.errorText);
+        }
+    };
+    submit(std::move(request));
 }
 
 void SecretStore::lookup(const QString& service, const QString& account, LookupCompletion completion) {
-    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
-    inBackground(
-        [=] {
-            return runWithTimeout([=](GCancellable* c) { return lookupCall(scope, s, a, c); }, BackgroundTimeoutMs);
-        },
-        [completion](const Outcome& o) {
-            if (completion) {
-                completion(o.secret, o.errorText);
-            }
-        });
+    Request request;
+    request.operation = Operation::Lookup;
+    request.scope = currentScope();
+    request.service = service.toUtf8();
+    request.account = account.toUtf8();
+    request.completion = [completion = std::move(completion)](const Outcome& o) {
+        if (completion) {
+            completion(o.secret, o.errorText);
+        }
+    };
+    submit(std::move(request));
 }
 
 void SecretStore::remove(const QString& service, const QString& account, Completion completion) {
-    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
-    inBackground(
-        [=] {
-            return runWithTimeout([=](GCancellable* c) { return removeCall(scope, s, a, c); }, BackgroundTimeoutMs);
-        },
-        [completion](const Outcome& o) {
-            if (completion) {
-                completion(o.succeeded, o.errorText);
-            }
-        });
-}
-
-bool SecretStore::storeSync(const QString& service, const QString& account, const QString& secret, int timeoutMs,
-                            QString* errorText) {
-    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8(), p = secret.toUtf8();
-    const Outcome o = inOrder([=](GCancellable* c) { return storeCall(scope, s, a, p, c); }, timeoutMs);
-    setError(errorText, o.errorText);
-    return o.succeeded;
-}
-
-std::optional<QString> SecretStore::lookupSync(const QString& service, const QString& account, int timeoutMs,
-                                               QString* errorText) {
-    const QByteArray scope = currentScope(), s = service.toUtf8(), a = account.toUtf8();
-    const Outcome o = inOrder([=](GCancellable* c) { return lookupCall(scope, s, a, c); }, timeoutMs);
-    setError(errorText, o.errorText);
-    return o.secret;
-}
-
-bool SecretStore::removeSync(const QString& service, const QString& account, int timeoutMs, QString* errorText) {
-    const QByteArray scope = currentScope(), s = service.toUtf8(),
-                     a = account.isNull() ? QByteArray("") : account.toUtf8();
-    const Outcome o = inOrder([=](GCancellable* c) { return removeCall(scope, s, a, c); }, timeoutMs);
-    setError(errorText, o.errorText);
-    return o.succeeded;
-}
-
-bool SecretStore::removeAllSync(const QString& service, int timeoutMs, QString* errorText) {
-    const QByteArray scope = currentScope(), s = service.toUtf8();
-    const Outcome o = inOrder([=](GCancellable* c) { return removeCall(scope, s, QByteArray(), c); }, timeoutMs);
-    setError(errorText, o.errorText);
-    return o.succeeded;
+    Request request;
+    request.operation = Operation::Remove;
+    request.scope = currentScope();
+    request.service = service.toUtf8();
+    request.account = account.isNull() ? QByteArray() : account.toUtf8();
+    if (!account.isNull() && request.account.isNull()) {
+        request.account = QByteArray(""); // an empty account is one account, not all of them
+    }
+    request.completion = [completion = std::move(completion)](const Outcome& o) {
+        if (completion) {
+            completion(o.succeeded, o.errorText);
+        }
+    };
+    submit(std::move(request));
 }
 
 void SecretStore::setApplicationScope(const QString& scope) {

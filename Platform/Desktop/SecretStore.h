@@ -9,16 +9,19 @@
 // A secret is found by its service and account; the store adds the program's own
 // attribute so that other programs' items are never touched.
 //
-// The asynchronous forms run the D-Bus exchange off the main thread and call their
-// completion later on the main thread. The synchronous forms wait at most the given
-// time-out and then report failure, so a locked or missing keyring never holds the
-// caller for long.
+// Every request goes to the Service through libsecret's asynchronous calls on the main
+// thread's event loop and answers through its completion, once, later on the main
+// thread (never inside the call). Requests run one after another in the order they
+// were made, so a removal made after a store is never overtaken by it. A request the
+// Service has not answered within TimeoutMs is cancelled and fails, so a locked or
+// missing keyring never holds a caller for long.
 class SecretStore {
 public:
     using Completion = std::function<void(bool succeeded, const QString& errorText)>;
+    // No secret when nothing is stored or the request failed (then with the error text).
     using LookupCompletion = std::function<void(std::optional<QString> secret, const QString& errorText)>;
 
-    static constexpr int DefaultTimeoutMs = 3000;
+    static constexpr int TimeoutMs = 15000;
 
     // The program's attribute value; "Lorimel" unless changed. Tests give each run its
     // own so that parallel runs never see each other's secrets.
@@ -27,16 +30,7 @@ public:
 
     static void store(const QString& service, const QString& account, const QString& secret, Completion completion);
     static void lookup(const QString& service, const QString& account, LookupCompletion completion);
+    // Succeeds also when there was nothing to delete. A null account deletes every
+    // secret of the service.
     static void remove(const QString& service, const QString& account, Completion completion);
-
-    static bool storeSync(const QString& service, const QString& account, const QString& secret,
-                          int timeoutMs = DefaultTimeoutMs, QString* errorText = nullptr);
-    // No value when nothing is stored, the store did not answer in time or failed.
-    static std::optional<QString> lookupSync(const QString& service, const QString& account,
-                                             int timeoutMs = DefaultTimeoutMs, QString* errorText = nullptr);
-    // True also when there was nothing to delete.
-    static bool removeSync(const QString& service, const QString& account, int timeoutMs = DefaultTimeoutMs,
-                           QString* errorText = nullptr);
-    // Deletes every secret of the service; true when the store answered.
-    static bool removeAllSync(const QString& service, int timeoutMs = DefaultTimeoutMs, QString* errorText = nullptr);
 };

@@ -2,34 +2,64 @@
 
 #include "DesktopEntry.h"
 
+#include "Platform/Foundation/Dispatch.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
-
-constexpr int ToolTimeoutMs = 10000;
 
 struct ToolResult {
     int status = -1;
     QString output;
 };
 
-ToolResult runXdgMime(const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(QStringLiteral("xdg-mime"));
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+// Starts xdg-mime and answers once, on the main thread's event loop: with its exit
+// status and output when it ends normally, with a failure when it cannot be started,
+// crashes or is still running at the time-out (then it is stopped).
+void runXdgMime(const QStringList& arguments, std::function<void(const ToolResult&)> completion) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(QStringLiteral("xdg-mime"));
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto pending = std::make_shared<std::function<void(const ToolResult&)>>(std::move(completion));
+    const auto answer = [pending](const ToolResult& result) {
+        if (auto completion = std::exchange(*pending, nullptr)) {
+            dispatchMain([completion = std::move(completion), result] { completion(result); });
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer](int exitCode, QProcess::ExitStatus exitStatus) {
+                         ToolResult result;
+                         if (exitStatus == QProcess::NormalExit) {
+                             result = {exitCode, QString::fromUtf8(process->readAllStandardOutput()).trimmed()};
+                         }
+                         answer(result);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answer({});
+            process->deleteLater();
+        }
+    });
+    auto* timer = new QTimer(process);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, process, [process, answer] {
+        answer({});
+        process->kill(); // its end deletes it
+    });
+    process->start();
+    timer->start(XdgMime::ToolTimeoutMs);
 }
 
 QStringList applicationFolders() {
@@ -58,23 +88,43 @@ QList<QPair<QString, QString>> entriesIn(const QString& folder) {
 
 namespace XdgMime {
 
-int setDefaultSchemeHandler(const QString& scheme, const QString& desktopId) {
+void setDefaultSchemeHandler(const QString& scheme, const QString& desktopId, StatusCompletion completion) {
     if (scheme.isEmpty() || desktopId.isEmpty()) {
-        return -1;
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(-1);
+            }
+        });
+        return;
     }
-    return runXdgMime({QStringLiteral("default"), desktopId, SchemeHandlerPrefix + scheme}).status;
+    runXdgMime({QStringLiteral("default"), desktopId, SchemeHandlerPrefix + scheme},
+               [completion = std::move(completion)](const ToolResult& result) {
+                   if (completion) {
+                       completion(result.status);
+                   }
+               });
 }
 
-QString defaultSchemeHandler(const QString& scheme) {
+void defaultSchemeHandler(const QString& scheme, HandlerCompletion completion) {
     if (scheme.isEmpty()) {
-        return {};
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(QString());
+            }
+        });
+        return;
     }
-    const ToolResult result =
-        runXdgMime({QStringLiteral("query"), QStringLiteral("default"), SchemeHandlerPrefix + scheme});
-    if (result.status != 0 || result.output.isEmpty()) {
-        return {};
-    }
-    return result.output.section(QLatin1Char('\n'), 0, 0).trimmed();
+    runXdgMime({QStringLiteral("query"), QStringLiteral("default"), SchemeHandlerPrefix + scheme},
+               [completion = std::move(completion)](const ToolResult& result) {
+                   if (!completion) {
+                       return;
+                   }
+                   if (result.status != 0 || result.output.isEmpty()) {
+                       completion(QString());
+                       return;
+                   }
+                   completion(result.output.section(QLatin1Char('\n'), 0, 0).trimmed());
+               });
 }
 
 QStringList schemeHandlers(const QString& scheme) {

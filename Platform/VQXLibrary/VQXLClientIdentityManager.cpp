@@ -67,19 +67,11 @@ std::optional<QList<QVariantMap>> VQXLClientIdentityManager::loadIdentities(std:
     return identities;
 }
 
-QVariantMap VQXLClientIdentityManager::storeCertificate(const QByteArray& der, const QString& privateKeyPem,
-                                                        std::optional<Error>* error) {
+QVariantMap VQXLClientIdentityManager::storeCertificate(const QByteArray& der, std::optional<Error>* error) {
     const QVariantMap identity = identityOf(der);
     const QString id = identity.value(VQXLKeychainUtilitiesIdentityKey).toString();
     QDir().mkpath(VQXLStoragePaths::identitiesFolder());
     const QString path = VQXLStoragePaths::identitiesFolder() + QLatin1Char('/') + id + QStringLiteral(".der");
-    if (!privateKeyPem.isEmpty()) {
-        QString errorText;
-        if (!SecretStore::storeSync(SecretService, id, privateKeyPem, SecretStore::DefaultTimeoutMs, &errorText)) {
-            setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage, errorText);
-            return {};
-        }
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(der) != der.size() || !file.commit()) {
         setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage,
@@ -89,26 +81,47 @@ QVariantMap VQXLClientIdentityManager::storeCertificate(const QByteArray& der, c
     return identity;
 }
 
-QList<QVariantMap> VQXLClientIdentityManager::importIdentitiesFromPKCS12File(const QString& path,
-                                                                             const VQXLPasswordString& password,
-                                                                             std::optional<Error>* error) {
+void VQXLClientIdentityManager::importIdentitiesFromPKCS12File(const QString& path, const VQXLPasswordString& password,
+                                                               ImportCompletion completion) {
+    const auto fail = [&completion](const QString& domain, int code, const QString& text) {
+        dispatchMain([completion = std::move(completion), error = Error(domain, code, text)] {
+            if (completion) {
+                completion({}, error);
+            }
+        });
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile,
-                 file.errorString());
-        return {};
+        fail(VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile, file.errorString());
+        return;
     }
     QSslKey key;
     QSslCertificate certificate;
     QList<QSslCertificate> chain;
     if (!QSslCertificate::importPkcs12(&file, &key, &certificate, &chain, password.string().toUtf8()) ||
         certificate.isNull()) {
-        setError(error, VQXLOSStatusErrorDomain, VQXLOSStatusPKCS12VerifyFailure,
-                 QStringLiteral("The file's password is wrong or missing."));
-        return {};
+        fail(VQXLOSStatusErrorDomain, VQXLOSStatusPKCS12VerifyFailure,
+             QStringLiteral("The file's password is wrong or missing."));
+        return;
     }
-    const QVariantMap identity = storeCertificate(certificate.toDer(), QString::fromLatin1(key.toPem()), error);
-    return identity.isEmpty() ? QList<QVariantMap>() : QList<QVariantMap>{identity};
+    // The private key goes to the Secret Service first; the certificate is kept once it is there.
+    const QByteArray der = certificate.toDer();
+    const QString id = VQXLKeychainUtilities::certificateSHA1(der);
+    SecretStore::store(SecretService, id, QString::fromLatin1(key.toPem()),
+                       [der, completion = std::move(completion)](bool succeeded, const QString& errorText) {
+                           std::optional<Error> error;
+                           QVariantMap identity;
+                           if (!succeeded) {
+                               setError(&error, VQXLClientIdentityManagerErrorDomain,
+                                        VQXLClientIdentityManagerErrorStorage, errorText);
+                           } else {
+                               identity = storeCertificate(der, &error);
+                           }
+                           if (completion) {
+                               completion(identity.isEmpty() ? QList<QVariantMap>() : QList<QVariantMap>{identity},
+                                          error);
+                           }
+                       });
 }
 
 QVariantMap VQXLClientIdentityManager::importIdentityFromCERFile(const QString& path, std::optional<Error>* error) {
@@ -134,7 +147,7 @@ QVariantMap VQXLClientIdentityManager::importIdentityFromCERFile(const QString& 
         setError(error, VQXLOSStatusErrorDomain, VQXLOSStatusDuplicateItem, QStringLiteral("The item already exists."));
         return {};
     }
-    return storeCertificate(der, QString(), error);
+    return storeCertificate(der, error);
 }
 
 bool VQXLClientIdentityManager::setIdentity(const QVariantMap& identity, bool persistent, std::optional<Error>* error) {

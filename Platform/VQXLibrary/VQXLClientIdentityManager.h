@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,10 +36,13 @@ public:
 
     // Every stored identity, or nothing with the error when the folder cannot be read.
     std::optional<QList<QVariantMap>> loadIdentities(std::optional<Error>* error = nullptr) const;
-    // The identities of the file; none with an OS-status error −25264 for a wrong or
-    // missing password.
-    QList<QVariantMap> importIdentitiesFromPKCS12File(const QString& path, const VQXLPasswordString& password,
-                                                      std::optional<Error>* error = nullptr);
+    // The identities of the file, through the completion (later, on the main thread, once
+    // the private key is in the Secret Service); none with an OS-status error −25264 for a
+    // wrong or missing password.
+    using ImportCompletion =
+        std::function<void(const QList<QVariantMap>& identities, const std::optional<Error>& error)>;
+    void importIdentitiesFromPKCS12File(const QString& path, const VQXLPasswordString& password,
+                                        ImportCompletion completion);
     // One certificate (PEM or DER); an OS-status error −25299 when it is already stored.
     QVariantMap importIdentityFromCERFile(const QString& path, std::optional<Error>* error = nullptr);
 
@@ -51,7 +55,7 @@ public:
     void wipe();
 
 private:
-    QVariantMap storeCertificate(const QByteArray& der, const QString& privateKeyPem, std::optional<Error>* error);
+    static QVariantMap storeCertificate(const QByteArray& der, std::optional<Error>* error);
     void checkExpiry();
     template <typename F>
     void notify(F call);

@@ -377,11 +377,22 @@ void VQX3AppDelegate::finishAppLaunch() {
     logStep("url scheme");
     auto handler = VQX3ProtocolHandler::sharedInstance();
     const QString scheme = QStringLiteral("vornu");
-    if (handler->supportedURLSchemes().contains(scheme) && !handler->isRegisteredForURLScheme(scheme)) {
-        VQX3Log::info("[%@] Application is not registered for '%@' protocol", ClassName, scheme);
-        if (!handler->registerForURLScheme(scheme)) {
-            VQX3Log::error("[%@] Failed to register for '%@' protocol", ClassName, scheme);
-        }
+    if (handler->supportedURLSchemes().contains(scheme)) {
+        // The desktop answers later; launch goes on meanwhile.
+        const std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+        const std::weak_ptr<VQX3ProtocolHandler> weakHandler = handler;
+        handler->isRegisteredForURLScheme(scheme, [weak, weakHandler, scheme](bool registered) {
+            const auto handler = weakHandler.lock();
+            if (registered || weak.expired() || !handler) {
+                return;
+            }
+            VQX3Log::info("[%@] Application is not registered for '%@' protocol", ClassName, scheme);
+            handler->registerForURLScheme(scheme, [weak, scheme](bool succeeded) {
+                if (!succeeded && !weak.expired()) {
+                    VQX3Log::error("[%@] Failed to register for '%@' protocol", ClassName, scheme);
+                }
+            });
+        });
     }
     logStep("client delegate");
     m_clientDelegate = std::make_shared<VQX3ClientDelegate>(

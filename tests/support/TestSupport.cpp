@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 
 namespace TestSupport {
@@ -33,6 +35,23 @@ void processEvents(int rounds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+QString installFakeTool(const QString& name, const QString& script) {
+    const QString folder = homeDirectory() + QStringLiteral("/fake-tools");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0) {
+        return {};
+    }
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString searchPath = qEnvironmentVariable("PATH");
+    if (!searchPath.split(QLatin1Char(':')).contains(folder)) {
+        qputenv("PATH", (folder + QLatin1Char(':') + searchPath).toUtf8());
+    }
+    return path;
 }
 
 LogCapture::LogCapture() {

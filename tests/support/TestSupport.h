@@ -24,6 +24,11 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Lets queued work (dispatchMain, deferred deletes) run.
 void processEvents(int rounds = 3);
 
+// Writes an executable shell script of that name into a folder of the private HOME and
+// puts that folder first on PATH until the test ends, so that programs started by name
+// find the script instead of the real tool. Returns the script's path.
+QString installFakeTool(const QString& name, const QString& script);
+
 // Records every log line for as long as it lives.
 class LogCapture {
 public:

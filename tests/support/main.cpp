@@ -32,16 +32,19 @@ public:
     void OnTestStart(const testing::TestInfo&) override {
         m_home = std::make_unique<QTemporaryDir>();
         pointHomeAt(m_home->path());
+        m_path = qgetenv("PATH");
         resetSharedInstances();
     }
     void OnTestEnd(const testing::TestInfo&) override {
         TestSupport::processEvents();
         resetSharedInstances();
+        qputenv("PATH", m_path); // a test's fake tools end with it
         m_home.reset();
     }
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_path;
 };
 
 } // namespace

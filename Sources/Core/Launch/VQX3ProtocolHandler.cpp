@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -197,91 +197,214 @@ int VQX3ProtocolHandler::installDesktopEntry() const {
     return DesktopEntry::writeFile(path, text, nullptr) ? 0 : DesktopEntryFailedStatus;
 }
 
-bool VQX3ProtocolHandler::registerForURLScheme(const QString& scheme) {
+void VQX3ProtocolHandler::answerLater(CompletionBlock completion, bool result) const {
+    std::weak_ptr<const VQX3ProtocolHandler> weak = weak_from_this();
+    dispatchMain([weak, completion = std::move(completion), result] {
+        if (!weak.expired() && completion) {
+            completion(result);
+        }
+    });
+}
+
+void VQX3ProtocolHandler::registerForURLScheme(const QString& scheme, CompletionBlock completion) {
     log(cocoaFormat("Registering for '%@' scheme", scheme));
     if (!isValidScheme(scheme)) {
         log(cocoaFormat("Failed to register for '%@' scheme. Invalid scheme", scheme));
-        return false;
+        answerLater(std::move(completion), false);
+        return;
     }
-    int status = installDesktopEntry();
-    if (status == 0) {
-        status = XdgMime::setDefaultSchemeHandler(scheme, desktopEntryId());
+    const int entryStatus = installDesktopEntry();
+    if (entryStatus != 0) {
+        log(cocoaFormat("Failed to register for '%@' scheme. Status=%ull", scheme, entryStatus));
+        answerLater(std::move(completion), false);
+        return;
     }
-    if (status != 0) {
-        log(cocoaFormat("Failed to register for '%@' scheme. Status=%ull", scheme, status));
-        return false;
-    }
-    log(cocoaFormat("Successfully registered for '%@' scheme", scheme));
-    return true;
+    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
+    XdgMime::setDefaultSchemeHandler(
+        scheme, desktopEntryId(), [weak, scheme, completion = std::move(completion)](int status) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (status != 0) {
+                self->log(cocoaFormat("Failed to register for '%@' scheme. Status=%ull", scheme, status));
+            } else {
+                self->log(cocoaFormat("Successfully registered for '%@' scheme", scheme));
+            }
+            if (completion) {
+                completion(status == 0);
+            }
+        });
 }
 
-bool VQX3ProtocolHandler::isRegisteredForURLScheme(const QString& scheme) const {
+void VQX3ProtocolHandler::isRegisteredForURLScheme(const QString& scheme, CompletionBlock completion) const {
     if (!isValidScheme(scheme)) {
-        return false;
+        answerLater(std::move(completion), false);
+        return;
     }
-    const QString handler = XdgMime::defaultSchemeHandler(scheme);
-    return !handler.isEmpty() && handler.compare(desktopEntryId(), Qt::CaseInsensitive) == 0;
+    std::weak_ptr<const VQX3ProtocolHandler> weak = weak_from_this();
+    XdgMime::defaultSchemeHandler(scheme, [weak, completion = std::move(completion)](const QString& handler) {
+        const auto self = weak.lock();
+        if (!self || !completion) {
+            return;
+        }
+        completion(!handler.isEmpty() && handler.compare(self->desktopEntryId(), Qt::CaseInsensitive) == 0);
+    });
 }
 
-bool VQX3ProtocolHandler::unregisterFromURLScheme(const QString& scheme) {
+void VQX3ProtocolHandler::unregisterFromURLScheme(const QString& scheme, CompletionBlock completion) {
     log(cocoaFormat("Unregistering from '%@' scheme %@", scheme, ClassName));
     if (!isValidScheme(scheme)) {
         log(cocoaFormat("Failed to unregister from '%@' scheme. Invalid scheme", scheme));
-        return false;
+        answerLater(std::move(completion), false);
+        return;
     }
-    if (!isRegisteredForURLScheme(scheme)) {
-        log(cocoaFormat("Application is not registered for '%@' scheme", scheme));
-        return true;
-    }
-    const QStringList handlers = XdgMime::schemeHandlers(scheme);
-    if (handlers.isEmpty()) {
-        log(cocoaFormat("Failed to unregister from '%@' scheme", scheme));
-        return false;
-    }
-    bool promoted = false;
-    for (auto it = handlers.crbegin(); it != handlers.crend() && !promoted; ++it) {
-        if (it->compare(desktopEntryId(), Qt::CaseInsensitive) == 0) {
-            continue;
+    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
+    isRegisteredForURLScheme(scheme, [weak, scheme, completion = std::move(completion)](bool registered) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
         }
-        const QString handler = it->chopped(it->endsWith(QLatin1String(".desktop")) ? 8 : 0);
-        if (XdgMime::setDefaultSchemeHandler(scheme, *it) == 0) {
-            log(cocoaFormat("Successfully registered '%@' as new default handler for '%@' scheme", handler, scheme));
-            promoted = true;
-        } else {
-            log(cocoaFormat("Failed to register '%@' as new default handler for '%@' scheme", handler, scheme));
+        const auto finish = [weak, scheme, completion](bool succeeded) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->log(succeeded ? cocoaFormat("Successfully unregistered from '%@' scheme", scheme)
+                                : cocoaFormat("Failed to unregister from '%@' scheme", scheme));
+            if (completion) {
+                completion(succeeded);
+            }
+        };
+        if (!registered) {
+            self->log(cocoaFormat("Application is not registered for '%@' scheme", scheme));
+            if (completion) {
+                completion(true);
+            }
+            return;
         }
+        const QStringList handlers = XdgMime::schemeHandlers(scheme);
+        QStringList candidates;
+        for (auto it = handlers.crbegin(); it != handlers.crend(); ++it) {
+            if (it->compare(self->desktopEntryId(), Qt::CaseInsensitive) != 0) {
+                candidates.append(*it);
+            }
+        }
+        if (candidates.isEmpty()) {
+            finish(false);
+            return;
+        }
+        self->promoteOtherHandler(scheme, candidates, finish);
+    });
+}
+
+void VQX3ProtocolHandler::promoteOtherHandler(const QString& scheme, QStringList candidates,
+                                              CompletionBlock completion) {
+    const QString id = candidates.takeFirst();
+    const QString handler = id.chopped(id.endsWith(QLatin1String(".desktop")) ? 8 : 0);
+    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
+    XdgMime::setDefaultSchemeHandler(
+        scheme, id, [weak, scheme, handler, candidates, completion = std::move(completion)](int status) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (status == 0) {
+                self->log(cocoaFormat("Successfully registered '%@' as new default handler for '%@' scheme", handler,
+                                      scheme));
+                if (completion) {
+                    completion(true);
+                }
+                return;
+            }
+            self->log(cocoaFormat("Failed to register '%@' as new default handler for '%@' scheme", handler, scheme));
+            if (candidates.isEmpty()) {
+                if (completion) {
+                    completion(false);
+                }
+                return;
+            }
+            self->promoteOtherHandler(scheme, candidates, completion);
+        });
+}
+
+void VQX3ProtocolHandler::forEachScheme(QStringList schemes, SchemeOperation operation, CompletionBlock completion) {
+    if (schemes.isEmpty()) {
+        if (completion) {
+            completion(true);
+        }
+        return;
     }
-    if (!promoted) {
-        log(cocoaFormat("Failed to unregister from '%@' scheme", scheme));
-        return false;
+    const QString scheme = schemes.takeFirst();
+    operation(scheme, [schemes, operation, completion = std::move(completion)](bool result) {
+        if (!result) {
+            if (completion) {
+                completion(false);
+            }
+            return;
+        }
+        forEachScheme(schemes, operation, completion);
+    });
+}
+
+void VQX3ProtocolHandler::registerForURLSchemes(const QStringList& schemes, CompletionBlock completion) {
+    if (schemes.isEmpty()) {
+        answerLater(std::move(completion), true);
+        return;
     }
-    log(cocoaFormat("Successfully unregistered from '%@' scheme", scheme));
-    return true;
+    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
+    forEachScheme(
+        schemes,
+        [weak](const QString& scheme, CompletionBlock next) {
+            if (const auto self = weak.lock()) {
+                self->registerForURLScheme(scheme, std::move(next));
+            }
+        },
+        std::move(completion));
 }
 
-bool VQX3ProtocolHandler::registerForURLSchemes(const QStringList& schemes) {
-    return std::all_of(schemes.begin(), schemes.end(), [this](const QString& s) { return registerForURLScheme(s); });
+void VQX3ProtocolHandler::unregisterFromURLSchemes(const QStringList& schemes, CompletionBlock completion) {
+    if (schemes.isEmpty()) {
+        answerLater(std::move(completion), true);
+        return;
+    }
+    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
+    forEachScheme(
+        schemes,
+        [weak](const QString& scheme, CompletionBlock next) {
+            if (const auto self = weak.lock()) {
+                self->unregisterFromURLScheme(scheme, std::move(next));
+            }
+        },
+        std::move(completion));
 }
 
-bool VQX3ProtocolHandler::unregisterFromURLSchemes(const QStringList& schemes) {
-    return std::all_of(schemes.begin(), schemes.end(), [this](const QString& s) { return unregisterFromURLScheme(s); });
+void VQX3ProtocolHandler::isRegisteredForURLSchemes(const QStringList& schemes, CompletionBlock completion) const {
+    if (schemes.isEmpty()) {
+        answerLater(std::move(completion), true);
+        return;
+    }
+    std::weak_ptr<const VQX3ProtocolHandler> weak = weak_from_this();
+    forEachScheme(
+        schemes,
+        [weak](const QString& scheme, CompletionBlock next) {
+            if (const auto self = weak.lock()) {
+                self->isRegisteredForURLScheme(scheme, std::move(next));
+            }
+        },
+        std::move(completion));
 }
 
-bool VQX3ProtocolHandler::isRegisteredForURLSchemes(const QStringList& schemes) const {
-    return std::all_of(schemes.begin(), schemes.end(),
-                       [this](const QString& s) { return isRegisteredForURLScheme(s); });
+void VQX3ProtocolHandler::registerForAllSupportedURLSchemes(CompletionBlock completion) {
+    registerForURLSchemes(sortedSupportedSchemes(), std::move(completion));
 }
 
-bool VQX3ProtocolHandler::registerForAllSupportedURLSchemes() {
-    return registerForURLSchemes(sortedSupportedSchemes());
+void VQX3ProtocolHandler::unregisterFromAllSupportedURLSchemes(CompletionBlock completion) {
+    unregisterFromURLSchemes(sortedSupportedSchemes(), std::move(completion));
 }
 
-bool VQX3ProtocolHandler::unregisterFromAllSupportedURLSchemes() {
-    return unregisterFromURLSchemes(sortedSupportedSchemes());
-}
-
-bool VQX3ProtocolHandler::isRegisteredForAllSupportedURLSchemes() const {
-    return isRegisteredForURLSchemes(sortedSupportedSchemes());
+void VQX3ProtocolHandler::isRegisteredForAllSupportedURLSchemes(CompletionBlock completion) const {
+    isRegisteredForURLSchemes(sortedSupportedSchemes(), std::move(completion));
 }
 
 static const bool VQX3ProtocolHandlerResetRegistered = [] {

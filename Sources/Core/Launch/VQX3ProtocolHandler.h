@@ -14,11 +14,17 @@
 // at start. It also makes the program the desktop's default handler of its schemes
 // (through its desktop entry and xdg-mime), tells whether it is, and gives a scheme
 // back to another handler. It does not interpret URLs.
-class VQX3ProtocolHandler {
+//
+// The registration operations ask the desktop through xdg-mime and never wait for it:
+// each answers through its completion, once, later on the main thread (never inside
+// the call). A completion is dropped when the handler is gone by then.
+class VQX3ProtocolHandler : public std::enable_shared_from_this<VQX3ProtocolHandler> {
 public:
     using EventBlock = std::function<void(const QUrl& url, const QDateTime& date)>;
     using BufferBlock = std::function<void(const QUrl& url)>;
     using LoggerBlock = std::function<void(const QString& message)>;
+    // Whether the operation succeeded (for the "isRegistered" forms: whether it is).
+    using CompletionBlock = std::function<void(bool result)>;
 
     inline static const QString ClassName = QStringLiteral("VQX3ProtocolHandler");
 
@@ -50,15 +56,17 @@ public:
     QString desktopEntryId() const;
     bool isValidScheme(const QString& scheme) const;
 
-    bool registerForURLScheme(const QString& scheme);
-    bool unregisterFromURLScheme(const QString& scheme);
-    bool isRegisteredForURLScheme(const QString& scheme) const;
-    bool registerForURLSchemes(const QStringList& schemes);
-    bool unregisterFromURLSchemes(const QStringList& schemes);
-    bool isRegisteredForURLSchemes(const QStringList& schemes) const;
-    bool registerForAllSupportedURLSchemes();
-    bool unregisterFromAllSupportedURLSchemes();
-    bool isRegisteredForAllSupportedURLSchemes() const;
+    void registerForURLScheme(const QString& scheme, CompletionBlock completion);
+    void unregisterFromURLScheme(const QString& scheme, CompletionBlock completion);
+    void isRegisteredForURLScheme(const QString& scheme, CompletionBlock completion) const;
+    // The collection forms take the schemes one after another and stop at the first
+    // that fails (or is not registered); true for no schemes.
+    void registerForURLSchemes(const QStringList& schemes, CompletionBlock completion);
+    void unregisterFromURLSchemes(const QStringList& schemes, CompletionBlock completion);
+    void isRegisteredForURLSchemes(const QStringList& schemes, CompletionBlock completion) const;
+    void registerForAllSupportedURLSchemes(CompletionBlock completion);
+    void unregisterFromAllSupportedURLSchemes(CompletionBlock completion);
+    void isRegisteredForAllSupportedURLSchemes(CompletionBlock completion) const;
 
     // A URL as the log shows it: the values of its query and its user info masked,
     // since links carry passcodes, tokens and session ids.
@@ -71,6 +79,13 @@ private:
     // The program's desktop entry in the user's applications folder, listing every
     // supported scheme and starting the running executable; 0 when it is in place.
     int installDesktopEntry() const;
+    // Calls the completion later on the main thread, unless the handler is gone by then.
+    void answerLater(CompletionBlock completion, bool result) const;
+    // Offers the scheme to the other handlers, last listed first, until one takes it.
+    void promoteOtherHandler(const QString& scheme, QStringList candidates, CompletionBlock completion);
+    // Runs the operation on each scheme in turn while it answers true.
+    using SchemeOperation = std::function<void(const QString& scheme, CompletionBlock completion)>;
+    static void forEachScheme(QStringList schemes, SchemeOperation operation, CompletionBlock completion);
 
     bool m_paused = true;
     EventBlock m_eventBlock;

@@ -2,6 +2,7 @@
 // certificate is trusted only through the explicit CA setting.
 
 #include "ScriptedClientDelegate.h"
+#include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/SecretStore.h"
@@ -118,7 +119,7 @@ protected:
     }
     void TearDown() override {
         for (const QString& service : VQXLCredentialServiceNames::all()) {
-            SecretStore::removeAllSync(service);
+            SecretStoreTesting::removeAll(service);
         }
     }
 

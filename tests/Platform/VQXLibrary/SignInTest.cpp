@@ -1,6 +1,7 @@
 // Sign-in through every configuration method against the simulated deployment.
 
 #include "ScriptedClientDelegate.h"
+#include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/SecretStore.h"
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         // Secrets outlive the test's HOME in the shared keyring; take them away.
         for (const QString& service : VQXLCredentialServiceNames::all()) {
-            SecretStore::removeAllSync(service);
+            SecretStoreTesting::removeAll(service);
         }
     }
     std::shared_ptr<VQXLClient> makeClient() {
@@ -260,7 +261,7 @@ TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return wiped; }));
     EXPECT_EQ(client->state(), VQXLClient::StateInitial);
     EXPECT_FALSE(client->configurationManager()->hasStoredConfiguration());
-    EXPECT_FALSE(SecretStore::lookupSync(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value());
+    EXPECT_FALSE(SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value());
 }
 
 TEST_F(SignInTest, OnlineMeetingsCloudConfigurationSignsInMeetingOnly) {

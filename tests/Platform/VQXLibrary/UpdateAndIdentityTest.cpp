@@ -1,6 +1,7 @@
 // Configuration update checks, identity import and the secret store.
 
 #include "ScriptedClientDelegate.h"
+#include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/SecretStore.h"
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override {
         for (const QString& service : VQXLCredentialServiceNames::all()) {
-            SecretStore::removeAllSync(service);
+            SecretStoreTesting::removeAll(service);
         }
     }
     std::pair<int, QVariantMap> check(const std::shared_ptr<VQXLConfigurationUpdateDelegate>& updateDelegate) {
@@ -152,21 +153,34 @@ TEST(IdentityTest, Pkcs12ImportNeedsItsPasswordAndCertificatesAreNotDuplicated) 
     manager.addDelegate(watcher);
     const QString p12 = folder.filePath(QStringLiteral("id.p12"));
 
+    // The answer comes later, never inside the call.
+    const auto import = [&](const QString& password) {
+        bool answered = false;
+        std::pair<QList<QVariantMap>, std::optional<Error>> result;
+        manager.importIdentitiesFromPKCS12File(
+            p12, VQXLPasswordString(password),
+            [&](const QList<QVariantMap>& identities, const std::optional<Error>& error) {
+                result = {identities, error};
+                answered = true;
+            });
+        EXPECT_FALSE(answered);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return answered; }, SecretStore::TimeoutMs + 5000));
+        return result;
+    };
     for (const QString& wrong : {QString(), QStringLiteral("nope")}) {
-        std::optional<Error> error;
-        EXPECT_TRUE(manager.importIdentitiesFromPKCS12File(p12, VQXLPasswordString(wrong), &error).isEmpty());
+        const auto [identities, error] = import(wrong);
+        EXPECT_TRUE(identities.isEmpty());
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->domain(), VQXLOSStatusErrorDomain);
         EXPECT_EQ(error->code(), -25264);
     }
-    std::optional<Error> error;
-    const auto imported =
-        manager.importIdentitiesFromPKCS12File(p12, VQXLPasswordString(QStringLiteral("p12-pass")), &error);
+    const auto [imported, error] = import(QStringLiteral("p12-pass"));
     ASSERT_EQ(imported.size(), 1) << (error ? error->description().toStdString() : std::string());
+    EXPECT_FALSE(error.has_value());
     EXPECT_EQ(imported.first().value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
               QStringLiteral("Client One"));
     const QString id = imported.first().value(VQXLKeychainUtilitiesIdentityKey).toString();
-    const auto key = SecretStore::lookupSync(VQXLClientIdentityManager::SecretService, id);
+    const auto key = SecretStoreTesting::lookup(VQXLClientIdentityManager::SecretService, id);
     ASSERT_TRUE(key.has_value());
     EXPECT_TRUE(key->contains(QStringLiteral("PRIVATE KEY")));
 
@@ -185,15 +199,15 @@ TEST(IdentityTest, Pkcs12ImportNeedsItsPasswordAndCertificatesAreNotDuplicated) 
     EXPECT_LE(watcher->expiresInDays, 10);
     manager.wipe();
     TestSupport::runUntil([] { return false; }, 300);
-    EXPECT_FALSE(SecretStore::lookupSync(VQXLClientIdentityManager::SecretService, id).has_value());
+    EXPECT_FALSE(SecretStoreTesting::lookup(VQXLClientIdentityManager::SecretService, id).has_value());
 }
 
 TEST(SecretStoreTest, SecretsRoundTripThroughTheSecretService) {
     SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
     const QString service = QStringLiteral("LorimelRoundTrip");
-    ASSERT_TRUE(SecretStore::storeSync(service, QStringLiteral("me"), QStringLiteral("pässwörd")));
-    EXPECT_EQ(SecretStore::lookupSync(service, QStringLiteral("me")), QStringLiteral("pässwörd"));
-    EXPECT_FALSE(SecretStore::lookupSync(service, QStringLiteral("someone else")).has_value());
+    ASSERT_TRUE(SecretStoreTesting::store(service, QStringLiteral("me"), QStringLiteral("pässwörd")));
+    EXPECT_EQ(SecretStoreTesting::lookup(service, QStringLiteral("me")), QStringLiteral("pässwörd"));
+    EXPECT_FALSE(SecretStoreTesting::lookup(service, QStringLiteral("someone else")).has_value());
     std::optional<QString> async;
     bool done = false;
     SecretStore::lookup(service, QStringLiteral("me"), [&](std::optional<QString> secret, const QString&) {
@@ -203,8 +217,8 @@ TEST(SecretStoreTest, SecretsRoundTripThroughTheSecretService) {
     EXPECT_FALSE(done);
     ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
     EXPECT_EQ(async, QStringLiteral("pässwörd"));
-    EXPECT_TRUE(SecretStore::removeSync(service, QStringLiteral("me")));
-    EXPECT_FALSE(SecretStore::lookupSync(service, QStringLiteral("me")).has_value());
+    EXPECT_TRUE(SecretStoreTesting::remove(service, QStringLiteral("me")));
+    EXPECT_FALSE(SecretStoreTesting::lookup(service, QStringLiteral("me")).has_value());
 }
 
 TEST(SecretStoreTest, ARemovalAskedForAfterAStoreIsNeverOvertakenByIt) {
@@ -214,11 +228,11 @@ TEST(SecretStoreTest, ARemovalAskedForAfterAStoreIsNeverOvertakenByIt) {
     for (int i = 0; i < 5; ++i) {
         const QString account = QStringLiteral("user%1").arg(i);
         SecretStore::store(service, account, QStringLiteral("secret"), [&](bool, const QString&) { ++stored; });
-        EXPECT_TRUE(SecretStore::removeSync(service, account));
-        EXPECT_FALSE(SecretStore::lookupSync(service, account).has_value()) << account.toStdString();
+        EXPECT_TRUE(SecretStoreTesting::remove(service, account));
+        EXPECT_FALSE(SecretStoreTesting::lookup(service, account).has_value()) << account.toStdString();
     }
     ASSERT_TRUE(TestSupport::runUntil([&] { return stored == 5; }));
-    EXPECT_TRUE(SecretStore::removeAllSync(service));
+    EXPECT_TRUE(SecretStoreTesting::removeAll(service));
 }
 
 } // namespace

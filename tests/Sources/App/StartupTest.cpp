@@ -17,10 +17,16 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
+#include "Launch/LaunchTestSupport.h"
+#include "Platform/Desktop/XdgMime.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +118,48 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     EXPECT_EQ(delegate->windowManager(), VQX3Container::defaultContainer()->component<VQX3WindowManager>());
     ASSERT_TRUE(delegate->applicationDockMenu());
     EXPECT_EQ(delegate->applicationDockMenu()->actions().value(0)->text(), QStringLiteral("Quit"));
+}
+
+TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToTellWhetherTheProgramHandlesItsLinks) {
+    LaunchTestSupport::useGenericDesktop();
+    const QString home = TestSupport::homeDirectory();
+    const QString realTool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    ASSERT_FALSE(realTool.isEmpty());
+    // An xdg-mime that does not answer until the test lets it (and gives up by itself after
+    // about ten seconds), then does the real work.
+    const QString started = home + QStringLiteral("/xdg-mime.started");
+    const QString release = home + QStringLiteral("/xdg-mime.release");
+    ASSERT_FALSE(TestSupport::installFakeTool(
+                     QStringLiteral("xdg-mime"),
+                     QStringLiteral("#!/bin/sh\n: > '%1'\ni=0\n"
+                                    "while [ ! -e '%2' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                    "exec '%3' \"$@\"\n")
+                         .arg(started, release, realTool))
+                     .isEmpty());
+    TestSupport::LogCapture log;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto delegate = launch();
+    EXPECT_LT(elapsed.elapsed(), XdgMime::ToolTimeoutMs);
+    // Launch went past the scheme check without its answer.
+    EXPECT_GT(indexOf(log.lines(), QStringLiteral("Launch step: client delegate")),
+              indexOf(log.lines(), QStringLiteral("Launch step: url scheme")));
+    bool timerFired = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&timerFired] { timerFired = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return timerFired && QFile::exists(started); }));
+    EXPECT_FALSE(QFile::exists(release));
+    EXPECT_FALSE(log.contains(QStringLiteral("Application is not registered for 'vornu' protocol")));
+
+    // Once the desktop answers, the program makes itself the scheme's handler.
+    QFile(release).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            return LaunchTestSupport::readFile(home + QStringLiteral("/.config/mimeapps.list"))
+                .contains(QLatin1String("x-scheme-handler/vornu=com.vornu.lorimel.desktop"));
+        },
+        3 * XdgMime::ToolTimeoutMs));
+    EXPECT_TRUE(log.contains(QStringLiteral("Application is not registered for 'vornu' protocol")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Failed to register for 'vornu' protocol")));
 }
 
 TEST(StartupTest, QuitFinishesOnceOnTheClientShutdown) {

@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +45,25 @@ protected:
             qunsetenv("DISPLAY");
         }
     }
+    // Runs the sender's operation until it answers; it never answers inside the call.
+    template <typename T>
+    static T answerOf(const std::function<void(std::function<void(T)>)>& operation) {
+        std::optional<T> result;
+        operation([&result](T value) { result = value; });
+        EXPECT_FALSE(result.has_value()) << "answered inside the call";
+        // xdg-email is a chain of shell scripts; on a loaded machine it takes seconds.
+        EXPECT_TRUE(TestSupport::runUntil([&] { return result.has_value(); }, 60000));
+        return result.value_or(T());
+    }
+    static bool send(const std::shared_ptr<const VQX3MailMessage>& message) {
+        return answerOf<bool>([&](auto completion) { VQX3MailSender().sendMail(message, completion); });
+    }
+    static QString defaultMailAppName() {
+        return answerOf<QString>([](auto completion) { VQX3MailSender().findDefaultMailAppName(completion); });
+    }
+    static bool isOutlookTheDefault() {
+        return answerOf<bool>([](auto completion) { VQX3MailSender().isMicrosoftOfficeDefaultMailClient(completion); });
+    }
     QUrl receivedLink() const {
         // xdg-email is a chain of shell scripts; on a loaded machine it takes seconds.
         TestSupport::runUntil([this] { return QFileInfo(received).size() > 0; }, 60000);
@@ -58,8 +80,7 @@ TEST_F(MailSenderTest, FieldsReachTheMailProgramUnchanged) {
     message->setTo(QStringLiteral("support@example.com"));
     message->setSubject(QStringLiteral("Crash report \"3.6\" isn't here"));
     message->setBody(QStringLiteral("line one\nline 'two' & $(rm -rf x) `x`"));
-    VQX3MailSender sender;
-    ASSERT_TRUE(sender.sendMail(message));
+    ASSERT_TRUE(send(message));
     const QUrl link = receivedLink();
     EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(link.path(), QStringLiteral("support@example.com"));
@@ -71,7 +92,7 @@ TEST_F(MailSenderTest, FieldsReachTheMailProgramUnchanged) {
 TEST_F(MailSenderTest, ARecipientThatLooksLikeAnOptionStaysARecipient) {
     auto message = std::make_shared<VQX3MailMessage>();
     message->setTo(QStringLiteral("--attach=/etc/passwd"));
-    ASSERT_TRUE(VQX3MailSender().sendMail(message));
+    ASSERT_TRUE(send(message));
     const QUrl link = receivedLink();
     EXPECT_EQ(link.path(), QStringLiteral("--attach=/etc/passwd"));
     EXPECT_FALSE(QUrlQuery(link).hasQueryItem(QStringLiteral("attach")));
@@ -79,21 +100,19 @@ TEST_F(MailSenderTest, ARecipientThatLooksLikeAnOptionStaysARecipient) {
 
 TEST_F(MailSenderTest, NoMessageAndAMissingAttachmentFail) {
     TestSupport::LogCapture log;
-    VQX3MailSender sender;
-    EXPECT_FALSE(sender.sendMail(nullptr));
+    EXPECT_FALSE(send(nullptr));
     EXPECT_TRUE(log.contains(QStringLiteral("[VQX3MailSender] Could not send message. Message object is nil")));
     auto message = std::make_shared<VQX3MailMessage>();
     message->setAttachment(TestSupport::homeDirectory() + QStringLiteral("/missing.zip"));
-    EXPECT_FALSE(sender.sendMail(message));
+    EXPECT_FALSE(send(message));
     EXPECT_TRUE(log.contains(QStringLiteral("[VQX3MailSender] Failed to execute sendmail script: ")));
 }
 
 TEST_F(MailSenderTest, TheDefaultMailProgramIsNamedByItsDesktopEntry) {
-    VQX3MailSender sender;
-    EXPECT_EQ(sender.findDefaultMailAppName(), QStringLiteral("testmail"));
-    EXPECT_FALSE(sender.isMicrosoftOfficeDefaultMailClient());
+    EXPECT_EQ(defaultMailAppName(), QStringLiteral("testmail"));
+    EXPECT_FALSE(isOutlookTheDefault());
     LaunchTestSupport::installApplication(QStringLiteral("Microsoft Outlook.desktop"), {"mailto"});
     QProcess::execute(QStringLiteral("xdg-mime"), {"default", "Microsoft Outlook.desktop", "x-scheme-handler/mailto"});
-    EXPECT_EQ(sender.findDefaultMailAppName(), QStringLiteral("Microsoft%20Outlook"));
-    EXPECT_TRUE(sender.isMicrosoftOfficeDefaultMailClient());
+    EXPECT_EQ(defaultMailAppName(), QStringLiteral("Microsoft%20Outlook"));
+    EXPECT_TRUE(isOutlookTheDefault());
 }
