@@ -17,7 +17,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
-#include "Launch/LaunchTestSupport.h"
+#include "support/LaunchTestSupport.h"
 #include "Platform/Desktop/XdgMime.h"
 #include "support/TestSupport.h"
 

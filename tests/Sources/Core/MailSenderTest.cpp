@@ -1,7 +1,7 @@
 #include "Sources/Core/VQX3MailMessage.h"
 #include "Sources/Core/VQX3MailSender.h"
 
-#include "Launch/LaunchTestSupport.h"
+#include "support/LaunchTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

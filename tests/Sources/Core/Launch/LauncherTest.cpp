@@ -1,6 +1,6 @@
 #include "Sources/Core/Launch/VQX3Launcher.h"
 
-#include "LaunchTestSupport.h"
+#include "support/LaunchTestSupport.h"
 #include "Platform/Desktop/Autostart.h"
 #include "support/TestSupport.h"
 

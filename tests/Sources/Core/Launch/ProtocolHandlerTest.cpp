@@ -1,6 +1,6 @@
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 
-#include "LaunchTestSupport.h"
+#include "support/LaunchTestSupport.h"
 #include "Platform/Desktop/URLEventCenter.h"
 #include "Platform/Desktop/XdgMime.h"
 #include "Platform/Foundation/Clock.h"

@@ -1,4 +1,4 @@
-#include "LaunchTestSupport.h"
+#include "support/LaunchTestSupport.h"
 
 #include "support/TestSupport.h"
 
