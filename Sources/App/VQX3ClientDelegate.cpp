@@ -56,6 +56,8 @@ constexpr int ErrorPendingServiceImpactingUpdate = 11;
 constexpr int ErrorPendingUpdateCredentials = 12;
 constexpr int ErrorClientIdentityExpiry = 23;
 constexpr int RefusedUserErrorCode = 3;
+constexpr int StepAnswerContinue = 0;
+constexpr int StepAnswerCancel = 3;
 
 QString serviceOf(const VQXLChallenge& challenge) {
     const auto cache = challenge.credentialCache();
@@ -64,6 +66,19 @@ QString serviceOf(const VQXLChallenge& challenge) {
 
 void post(const QString& name, const QVariant& object = QVariant()) {
     NotificationCenter::defaultCenter().post(name, object);
+}
+
+// The settings the user entered in the manual configuration step, over the defaults.
+std::shared_ptr<VQXLXSDConfigurationData> manualConfigurationData(const QVariantMap& values) {
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    const QVariantMap settings = values.value(QStringLiteral("configuration")).toMap();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        if (!data->setValueForKeyPath(it.key(), it.value())) {
+            VQX3Log::warn("[%@] Ignoring the manual setting %@: unknown or of the wrong kind",
+                          VQX3ClientDelegate::ClassName, it.key());
+        }
+    }
+    return data;
 }
 
 } // namespace
@@ -118,11 +133,10 @@ void VQX3ClientDelegate::logCalled(const char* method) const {
     VQX3Log::info("[%@] Called method: %@", ClassName, QString::fromLatin1(method));
 }
 
-void VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& options,
+bool VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& options,
                                   std::function<void(int, const QVariantMap&)> completion) {
-    if (m_windowManager) {
-        m_windowManager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
-    }
+    return m_windowManager &&
+           m_windowManager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
 }
 
 void VQX3ClientDelegate::clientDidStartInitialization(VQXLClient&) { logCalled("clientDidStartInitialization:"); }
@@ -322,9 +336,16 @@ void VQX3ClientDelegate::clientDidRequestClientIdentity(VQXLClient& client, cons
              [completion](int code, const QVariantMap& values) { completion(code, values); });
 }
 
-void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client, ManualConfigurationCompletion) {
+void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client,
+                                                             ManualConfigurationCompletion completion) {
     logCalled("clientDidRequestManualConfiguration:completionHandler:");
-    showStep(client, StepManualConfiguration, {}, {});
+    const bool shown = showStep(client, StepManualConfiguration, {}, [completion](int code, const QVariantMap& values) {
+        completion(code, code == StepAnswerContinue ? manualConfigurationData(values) : nullptr);
+    });
+    if (!shown) {
+        VQX3Log::warn("[%@] No sign-in window for the manual configuration; cancelling it", ClassName);
+        completion(StepAnswerCancel, nullptr);
+    }
 }
 
 void VQX3ClientDelegate::clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) {

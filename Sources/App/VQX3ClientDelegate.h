@@ -51,7 +51,8 @@ class VQX3ClientDelegate : public VQXLClientDelegate,
                            public std::enable_shared_from_this<VQX3ClientDelegate> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ClientDelegate");
-    // Sign-in step types of the window manager.
+    // Sign-in step types of the window manager. The manual configuration step answers
+    // its settings under "configuration": a map of "section.item" key paths to values.
     enum LoginStep {
         StepProfile = 0,
         StepCredentials = 1,
@@ -162,7 +163,8 @@ private:
     void configurationUpdateTimerDidStart(VQXLClient& client,
                                           const std::shared_ptr<VQXLConfigurationUpdateManager>& updates,
                                           const std::optional<Error>& error);
-    void showStep(VQXLClient& client, int type, const QVariantMap& options,
+    // False when no sign-in window can show the step; its completion is then never called.
+    bool showStep(VQXLClient& client, int type, const QVariantMap& options,
                   std::function<void(int, const QVariantMap&)> completion);
     void requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
                                 const CredentialCompletion& completion);
