@@ -53,9 +53,11 @@ public:
 private:
     QVariantMap storeCertificate(const QByteArray& der, const QString& privateKeyPem, std::optional<Error>* error);
     void checkExpiry();
+    // Tells every delegate later on the main thread, while this manager lives.
     template <typename F>
     void notify(F call);
 
     std::vector<std::weak_ptr<VQXLClientIdentityManagerDelegate>> m_delegates;
     QVariantMap m_identity;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -546,15 +546,16 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     if (updates) {
         std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
         std::weak_ptr<VQXLConfigurationUpdateManager> weakUpdates = updates;
-        VQXLClient* clientPointer = &client;
+        std::weak_ptr<VQXLClient> weakClient = client.weak_from_this();
         updates->startTimer(10.0, m_automaticConfigurationUpdateDelegate,
-                            [weak, weakUpdates, clientPointer](std::optional<Error> error) {
+                            [weak, weakUpdates, weakClient](std::optional<Error> error) {
                                 auto self = weak.lock();
                                 auto manager = weakUpdates.lock();
-                                if (!self || !manager) {
+                                auto theClient = weakClient.lock();
+                                if (!self || !manager || !theClient) {
                                     return;
                                 }
-                                self->configurationUpdateTimerDidStart(*clientPointer, manager, error);
+                                self->configurationUpdateTimerDidStart(*theClient, manager, error);
                             });
     }
     const bool upgradeCheckStarted = updates && runAutoconfigOnUpgrade(updates);
