@@ -47,8 +47,6 @@ const QString& PrukService = VQXLCredentialServiceNames::Pruk;
 const QString& SipService = VQXLCredentialServiceNames::Sip;
 const QString& UnifiedPortalService = VQXLCredentialServiceNames::UnifiedPortal;
 
-constexpr int StateConfiguring = 2;
-constexpr int StateSignedIn = 4;
 constexpr int ConfigurationSourceProcess = 1;
 constexpr int UpdateStatusFailed = 3;
 constexpr int ErrorSettingsFileCredentialsRefused = 2;
@@ -206,12 +204,12 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
         m_autoConfigurationAuthenticationRequired = true;
     }
     VQX3Log::info("[%@] Received credential request from service: %@", ClassName, service);
-    const int state = client.state();
+    const VQXLClientState state = client.state();
     if (service == OAuthService) {
         VQX3Log::info("[%@] Received credential request from OAuth service with clientState: %d challenge: %@",
-                      ClassName, state, challenge->description());
+                      ClassName, static_cast<int>(state), challenge->description());
         requestOAuthCredential(state, challenge, completion);
-    } else if (state == StateConfiguring) {
+    } else if (state == VQXLClientState::Configuring) {
         if (service == PrukService && challenge->challenge().failureCount() != 0) {
             VQX3Log::error("[%@] Ignoring Pruk credential challenge: %@", ClassName, challenge->description());
         } else if (service == PrukService) {
@@ -237,7 +235,7 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
     post(VQXLClientDidRequestCredentialNotification);
 }
 
-void VQX3ClientDelegate::requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
+void VQX3ClientDelegate::requestOAuthCredential(VQXLClientState state, const std::shared_ptr<VQXLChallenge>& challenge,
                                                 const CredentialCompletion& completion) {
     auto oAuth = oAuthManager();
     if (!oAuth) {
@@ -247,14 +245,14 @@ void VQX3ClientDelegate::requestOAuthCredential(int state, const std::shared_ptr
         oAuth->canShowBrowserByUserActionOnly()) {
         VQX3Log::info("[%@] Ignoring OAuth credential challenge: %@ options: %@", ClassName, challenge->description(),
                       challenge->options());
-        if (state == StateConfiguring) {
+        if (state == VQXLClientState::Configuring) {
             completion(VQXLChallenge::ActionSkip, QString(), QString());
         }
         return;
     }
     std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
     oAuth->requestAuthenticationForChallenge(
-        challenge, state == StateConfiguring, state != StateConfiguring,
+        challenge, state == VQXLClientState::Configuring, state != VQXLClientState::Configuring,
         [weak, completion](int action, const QString& user, const QString& password) {
             if (action == VQXLChallenge::ActionUseCredential) {
                 if (auto self = weak.lock()) {
@@ -580,7 +578,7 @@ void VQX3ClientDelegate::configurationUpdateTimerDidStart(
     }
     const bool versionChanged = VQX3UserDefaultsUtil::previousBundleVersion() != currentBundleVersion();
     const bool checkOnStartup = VQX3UserDefaultsUtil::checkForConfigurationUpdatesOnStartup();
-    if ((!versionChanged && !checkOnStartup) || client.state() != StateSignedIn) {
+    if ((!versionChanged && !checkOnStartup) || client.state() != VQXLClientState::SignedIn) {
         return;
     }
     VQX3Log::info(
@@ -726,7 +724,7 @@ void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::funct
         if (auto self = weak.lock()) {
             // The container's client: the one the wipe has just reset.
             auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-            if (client && client->state() != 0) {
+            if (client && client->state() != VQXLClientState::Initial) {
                 VQX3Log::info("[%@] Cannot start configuration, invalid client state: %ld", ClassName,
                               static_cast<qint64>(client->state()));
             } else if (client) {

@@ -27,6 +27,7 @@ class VQXLConfigurationUpdateDelegate;
 class VQXLConfigurationUpdateManager;
 class VQX3WindowManager;
 class VQXLUserData;
+enum class VQXLClientState : int;
 
 inline const QString VQXLClientDidRequestCredentialNotification =
     QStringLiteral("VQXLClientDidRequestCredentialNotification");
@@ -166,7 +167,7 @@ private:
     // False when no sign-in window can show the step; its completion is then never called.
     bool showStep(VQXLClient& client, int type, const QVariantMap& options,
                   std::function<void(int, const QVariantMap&)> completion);
-    void requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
+    void requestOAuthCredential(VQXLClientState state, const std::shared_ptr<VQXLChallenge>& challenge,
                                 const CredentialCompletion& completion);
     void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
                          AddressCompletion completion);

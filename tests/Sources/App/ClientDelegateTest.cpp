@@ -207,7 +207,7 @@ const QList<RequestCase>& requestCases() {
          }},
         {"credential", D::StepCredentials,
          [](D& d, VQXLClient& c, int& n) {
-             c.setState(2);
+             c.setState(VQXLClientState::Configuring);
              d.clientDidRequestCredential(c, sipChallenge(c), [&n](int, const QString&, const QString&) { ++n; });
          }},
         {"web address", D::StepWebAddress,
@@ -387,7 +387,7 @@ struct OAuthCase {
     const char* name;
     bool skipAllowed;
     bool userActionOnly;
-    int clientState;
+    VQXLClientState clientState;
     bool hasLocation;
     bool hasBrowser;
     int expectedAction; // -1: the library is not answered
@@ -397,13 +397,15 @@ struct OAuthCase {
 } // namespace
 
 TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFirst) {
+    constexpr auto Configuring = VQXLClientState::Configuring;
+    constexpr auto SignedIn = VQXLClientState::SignedIn;
     const OAuthCase cases[] = {
-        {"skippable after a browser sign-in, configuring", true, true, 2, true, true, 1, false},
-        {"skippable after a browser sign-in, signed in", true, true, 4, true, true, -1, false},
-        {"not skippable, configuring", false, true, 2, true, true, 0, true},
-        {"skippable, no browser sign-in yet, signed in", true, false, 4, true, true, 0, true},
-        {"no location, not skippable", false, false, 2, false, true, 3, false},
-        {"no browser window, skippable", true, false, 2, true, false, 1, false},
+        {"skippable after a browser sign-in, configuring", true, true, Configuring, true, true, 1, false},
+        {"skippable after a browser sign-in, signed in", true, true, SignedIn, true, true, -1, false},
+        {"not skippable, configuring", false, true, Configuring, true, true, 0, true},
+        {"skippable, no browser sign-in yet, signed in", true, false, SignedIn, true, true, 0, true},
+        {"no location, not skippable", false, false, Configuring, false, true, 3, false},
+        {"no browser window, skippable", true, false, Configuring, true, false, 1, false},
     };
     auto oAuth = delegate->oAuthManager();
     ASSERT_TRUE(oAuth);
@@ -440,8 +442,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         EXPECT_EQ(answer.action, routing.expectedAction);
         EXPECT_EQ(browsers, routing.opensBrowser ? 1 : 0);
         if (routing.opensBrowser) {
-            EXPECT_EQ(cancelWhenClosed, routing.clientState == 2);
-            EXPECT_EQ(alertWhenCancelled, routing.clientState != 2);
+            EXPECT_EQ(cancelWhenClosed, routing.clientState == VQXLClientState::Configuring);
+            EXPECT_EQ(alertWhenCancelled, routing.clientState != VQXLClientState::Configuring);
             EXPECT_EQ(answer.user, QStringLiteral("alice"));
             EXPECT_TRUE(oAuth->canShowBrowserByUserActionOnly()) << "a browser sign-in makes skipping silent";
         } else {
@@ -469,7 +471,7 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     int statusChanges = 0;
     auto status = NotificationCenter::defaultCenter().addObserver(VQX3CloudManagerDidChangeConnectionStatusNotification,
                                                                   [&](const Notification&) { ++statusChanges; });
-    client->setState(2);
+    client->setState(VQXLClientState::Configuring);
 
     Answer failed;
     delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuPrukService"), {}, {}, 1),
@@ -547,7 +549,7 @@ TEST_F(CredentialRoutingTest, ProxyRequestsArePromptedOnceAndClosedWhenTheLibrar
 }
 
 TEST_F(CredentialRoutingTest, BeforeTheFirstSignInTheLogoutOperationsDoNothing) {
-    client->setState(4);
+    client->setState(VQXLClientState::SignedIn);
     int completions = 0;
     delegate->logout();
     delegate->relogin();
@@ -556,7 +558,7 @@ TEST_F(CredentialRoutingTest, BeforeTheFirstSignInTheLogoutOperationsDoNothing) 
     TestSupport::processEvents();
     EXPECT_FALSE(delegate->logoutManager());
     EXPECT_FALSE(delegate->autoRelogin());
-    EXPECT_EQ(client->state(), 4);
+    EXPECT_EQ(client->state(), VQXLClientState::SignedIn);
     EXPECT_EQ(completions, 0);
 }
 
