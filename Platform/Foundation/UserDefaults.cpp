@@ -16,8 +16,8 @@ std::mutex& standardMutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::unique_ptr<UserDefaults>& standardStore() {
-    static std::unique_ptr<UserDefaults> store;
+std::shared_ptr<UserDefaults>& standardStore() {
+    static std::shared_ptr<UserDefaults> store;
     return store;
 }
 const bool UserDefaultsResetRegistered = [] {
@@ -38,7 +38,7 @@ UserDefaults& UserDefaults::standardUserDefaults() {
     std::lock_guard lock(standardMutex());
     auto& store = standardStore();
     if (!store) {
-        store = std::make_unique<UserDefaults>(Bundle::mainBundle().bundleIdentifier());
+        store = std::make_shared<UserDefaults>(Bundle::mainBundle().bundleIdentifier());
     }
     return *store;
 }
@@ -189,11 +189,17 @@ void UserDefaults::scheduleSave() {
     }
     // The store may be replaced between tests; the queued save only acts on the
     // store that is current when it runs, and only if that store is this one.
-    UserDefaults* self = this;
-    dispatchMain([self] {
+    std::weak_ptr<UserDefaults> weak;
+    {
         std::lock_guard lock(standardMutex());
-        if (standardStore().get() == self) {
-            self->synchronize();
+        if (standardStore().get() == this) {
+            weak = standardStore();
+        }
+    }
+    dispatchMain([weak] {
+        std::lock_guard lock(standardMutex());
+        if (const auto store = weak.lock(); store && store == standardStore()) {
+            store->synchronize();
         }
     });
 }

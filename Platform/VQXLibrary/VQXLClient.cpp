@@ -90,12 +90,12 @@ void VQXLClient::notifyDelegate(std::function<void(VQXLClientDelegate&, VQXLClie
 }
 
 void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserData>& userData) {
-    if (m_state != StateInitial) {
-        VQX3Log::warn("[%@] Cannot start initialization in state %d.", ClassName, m_state);
+    if (m_state != VQXLClientState::Initial) {
+        VQX3Log::warn("[%@] Cannot start initialization in state %d.", ClassName, static_cast<int>(m_state));
         return;
     }
     m_userData = userData;
-    m_state = StateConfiguring;
+    m_state = VQXLClientState::Configuring;
     notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartInitialization(c); });
     std::weak_ptr<int> alive = m_alive;
     m_mediator->load([this, alive] {
@@ -104,7 +104,7 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         }
         const bool stored = m_configurationManager->hasStoredConfiguration();
         if (stored && !m_configurationManager->load()) {
-            m_state = StateInitial;
+            m_state = VQXLClientState::Initial;
             const Error error(VQXLClientConfigurationErrorDomain, VQXLClientConfigurationErrorInvalidConfiguration,
                               QStringLiteral("The stored configuration cannot be read."));
             notifyDelegate([error](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStopInitialization(c, error); });
@@ -121,7 +121,7 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
 }
 
 void VQXLClient::startInteractiveReconfigurationWithConfigurationMethod(int method, const QVariantMap& arguments) {
-    if (m_state == StateSignedIn) {
+    if (m_state == VQXLClientState::SignedIn) {
         VQX3Log::warn("[%@] Cannot start a configuration while signed in.", ClassName);
         return;
     }
@@ -134,7 +134,7 @@ void VQXLClient::initializeAsZRWithArguments(const QVariantMap& arguments) {
 }
 
 void VQXLClient::startCloudGimloConfigurationWithEmailAddress(const QString& emailAddress, const QUrl& portalURL) {
-    if (m_state == StateSignedIn) {
+    if (m_state == VQXLClientState::SignedIn) {
         VQX3Log::warn("[%@] Cannot start a configuration while signed in.", ClassName);
         return;
     }
@@ -160,7 +160,7 @@ void VQXLClient::removeRazuRuNamedData() {
 }
 
 void VQXLClient::finishLogin() {
-    m_state = StateSignedIn;
+    m_state = VQXLClientState::SignedIn;
     const auto data = m_configurationManager->configurationData();
     if (!m_sdkClient && m_sdkClientFactory) {
         m_sdkClient = m_sdkClientFactory();
@@ -196,14 +196,14 @@ void VQXLClient::logoutInternal(LogoutCompletion completion, bool quiet) {
             completion(*this);
         }
     };
-    if (m_state != StateSignedIn && m_state != StateConfiguring) {
+    if (m_state != VQXLClientState::SignedIn && m_state != VQXLClientState::Configuring) {
         dispatchMain(finish);
         return;
     }
     m_flow->abandon();
     m_updateManager->stopTimer();
     m_updateManager->cancelPendingOperations();
-    m_state = StateInitial;
+    m_state = VQXLClientState::Initial;
     m_lastLogoutDate = Clock::current().now();
     if (!quiet) {
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartLogout(c); });
@@ -222,7 +222,7 @@ void VQXLClient::relogin() {
 void VQXLClient::wipeConfigurationWithCompletionHandler(std::function<void()> completion) {
     m_flow->abandon();
     m_updateManager->stopTimer();
-    m_state = StateInitial;
+    m_state = VQXLClientState::Initial;
     shutdownSDKClient();
     m_configurationManager->wipe();
     m_identityManager->wipe();

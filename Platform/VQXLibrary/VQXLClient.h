@@ -34,6 +34,11 @@ inline const QString VQXLConfigurationBackAllowed = QStringLiteral("VQXLConfigur
 inline const QString VQXLConfigurationAllowBackFromFirstStepKey =
     QStringLiteral("VQXLConfigurationAllowBackFromFirstStepKey");
 
+// The client's sign-in state: 0 initial, 1 waiting for the first configuration input
+// (a new configuration may start without asking), 2 configuring or signing in,
+// 4 signed in.
+enum class VQXLClientState : int { Initial = 0, AwaitingConfiguration = 1, Configuring = 2, SignedIn = 4 };
+
 // The client library: runs sign-in (initialisation, configuration, login, logout,
 // shutdown), asks its delegate for what it needs and holds the provisioned
 // configuration. Delegate callbacks come later on the main thread.
@@ -41,9 +46,6 @@ class VQXLClient : public std::enable_shared_from_this<VQXLClient> {
 public:
     inline static const QString ClassName = QStringLiteral("VQXLClient");
 
-    // 0 initial, 1 waiting for the first configuration input (a new configuration may
-    // start without asking), 2 configuring or signing in, 4 signed in.
-    enum State { StateInitial = 0, StateAwaitingConfiguration = 1, StateConfiguring = 2, StateSignedIn = 4 };
     // 0 guest meeting-only, 1 named meeting-only, 2 full client.
     enum ApplicationMode { ApplicationModeGuest = 0, ApplicationModeNamedMeetingOnly = 1, ApplicationModeFull = 2 };
     using SDKUserFactory = std::function<std::shared_ptr<KXUser>(const VQXLXSDConfigurationData&)>;
@@ -73,7 +75,7 @@ public:
     void setSDKClientFactory(SDKClientFactory factory) { m_sdkClientFactory = std::move(factory); }
     std::shared_ptr<KXClient> sdkClient() const { return m_sdkClient; }
 
-    int state() const { return m_state; }
+    VQXLClientState state() const { return m_state; }
     int applicationMode() const;
     bool userSIPEnabled() const;
     QDateTime lastLogoutDate() const { return m_lastLogoutDate; }
@@ -98,7 +100,7 @@ public:
     void relogin();
 
     // --- For the library's own parts -------------------------------------------
-    void setState(int state) { m_state = state; }
+    void setState(VQXLClientState state) { m_state = state; }
     // Calls the delegate later on the main thread, while client and delegate live.
     void notifyDelegate(std::function<void(VQXLClientDelegate&, VQXLClient&)> call);
     std::shared_ptr<VQXLUserData> userData() const { return m_userData; }
@@ -121,6 +123,6 @@ private:
     SDKUserFactory m_userFactory;
     SDKClientFactory m_sdkClientFactory;
     std::shared_ptr<KXClient> m_sdkClient;
-    int m_state = StateInitial;
+    VQXLClientState m_state = VQXLClientState::Initial;
     QDateTime m_lastLogoutDate;
 };

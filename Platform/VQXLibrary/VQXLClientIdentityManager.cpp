@@ -35,10 +35,14 @@ QString selectionFile() { return VQXLStoragePaths::identitiesFolder() + QStringL
 
 template <typename F>
 void VQXLClientIdentityManager::notify(F call) {
+    std::weak_ptr<int> alive = m_alive;
     for (const auto& weak : m_delegates) {
-        dispatchMain([weak, call, this] {
+        dispatchMain([this, alive, weak, call] {
+            if (alive.expired()) {
+                return;
+            }
             if (const auto delegate = weak.lock()) {
-                call(*delegate);
+                call(*delegate, *this);
             }
         });
     }
@@ -167,7 +171,9 @@ bool VQXLClientIdentityManager::setIdentity(const QVariantMap& identity, bool pe
             return false;
         }
     }
-    notify([this](VQXLClientIdentityManagerDelegate& d) { d.clientIdentityManagerDidChangeClientIdentity(*this); });
+    notify([](VQXLClientIdentityManagerDelegate& d, VQXLClientIdentityManager& manager) {
+        d.clientIdentityManagerDidChangeClientIdentity(manager);
+    });
     checkExpiry();
     return true;
 }
@@ -180,23 +186,25 @@ void VQXLClientIdentityManager::checkExpiry() {
     }
     const qint64 days = qMax<qint64>(0, Clock::current().now().daysTo(certificate.expiryDate()));
     if (days <= ExpiryWarningDays) {
-        notify([this, days](VQXLClientIdentityManagerDelegate& d) {
-            d.clientIdentityManagerClientIdentityWillExpireInDays(*this, int(days));
+        notify([days](VQXLClientIdentityManagerDelegate& d, VQXLClientIdentityManager& manager) {
+            d.clientIdentityManagerClientIdentityWillExpireInDays(manager, int(days));
         });
     }
 }
 
 void VQXLClientIdentityManager::reportExpiryInDays(int days) {
     const int remaining = qMax(0, days);
-    notify([this, remaining](VQXLClientIdentityManagerDelegate& d) {
-        d.clientIdentityManagerClientIdentityWillExpireInDays(*this, remaining);
+    notify([remaining](VQXLClientIdentityManagerDelegate& d, VQXLClientIdentityManager& manager) {
+        d.clientIdentityManagerClientIdentityWillExpireInDays(manager, remaining);
     });
 }
 
 void VQXLClientIdentityManager::removeIdentity() {
     m_identity.clear();
     QFile::remove(selectionFile());
-    notify([this](VQXLClientIdentityManagerDelegate& d) { d.clientIdentityManagerDidRemoveClientIdentity(*this); });
+    notify([](VQXLClientIdentityManagerDelegate& d, VQXLClientIdentityManager& manager) {
+        d.clientIdentityManagerDidRemoveClientIdentity(manager);
+    });
 }
 
 void VQXLClientIdentityManager::wipe() {

@@ -57,9 +57,11 @@ public:
 private:
     static QVariantMap storeCertificate(const QByteArray& der, std::optional<Error>* error);
     void checkExpiry();
+    // Tells every delegate later on the main thread, while this manager lives.
     template <typename F>
     void notify(F call);
 
     std::vector<std::weak_ptr<VQXLClientIdentityManagerDelegate>> m_delegates;
     QVariantMap m_identity;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

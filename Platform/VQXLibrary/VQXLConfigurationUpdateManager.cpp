@@ -43,7 +43,7 @@ VQXLConfigurationUpdateManager::~VQXLConfigurationUpdateManager() { stopTimer();
 void VQXLConfigurationUpdateManager::startTimer(double delay, std::shared_ptr<VQXLConfigurationUpdateDelegate> delegate,
                                                 std::function<void(std::optional<Error>)> completion) {
     std::optional<Error> error;
-    if (m_client.state() != VQXLClient::StateSignedIn) {
+    if (m_client.state() != VQXLClientState::SignedIn) {
         error = updateError(VQXLConfigurationUpdateErrorNotSignedIn, QStringLiteral("The client is not signed in."));
     } else {
         stopTimer();
@@ -128,7 +128,7 @@ void VQXLConfigurationUpdateManager::checkForUpdates(std::shared_ptr<VQXLConfigu
         if (alive.expired() || request->isFinished()) {
             return;
         }
-        if (m_client.state() != VQXLClient::StateSignedIn || m_client.configurationManager()->settingsUrl().isEmpty()) {
+        if (m_client.state() != VQXLClientState::SignedIn || m_client.configurationManager()->settingsUrl().isEmpty()) {
             finish(request, delegate, StatusSkipped, {}, completion);
             return;
         }

@@ -74,7 +74,7 @@ void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments
     m_arguments = arguments;
     m_client.configurationProcessManager()->setConfigurationMethod(method);
     m_client.configurationProcessManager()->setStartingArguments(arguments);
-    m_client.setState(VQXLClient::StateAwaitingConfiguration);
+    m_client.setState(VQXLClientState::AwaitingConfiguration);
     m_client.notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartConfiguration(c); });
     askFirstStep();
 }
@@ -165,7 +165,7 @@ void VQXLSignInFlow::askEmailAddress() {
             return;
         }
         m_busy = true;
-        m_client.setState(VQXLClient::StateConfiguring);
+        m_client.setState(VQXLClientState::Configuring);
         m_client.configurationManager()->setLastEmailAddress(address);
         VQXLUserDefaultsUtil::setConfigurationEmailAddress(address);
         m_discoverer->discover(address, guarded([this](const QList<std::shared_ptr<VQXLAutoDiscoveryProfile>>& found,
@@ -213,7 +213,7 @@ void VQXLSignInFlow::askManualConfiguration() {
         } else if (code == 2) {
             goBackFromFirstStep();
         } else if (code == 0 && data) {
-            m_client.setState(VQXLClient::StateConfiguring);
+            m_client.setState(VQXLClientState::Configuring);
             continueWithData(data->copy(), QUrl());
         }
     });
@@ -223,7 +223,7 @@ void VQXLSignInFlow::askManualConfiguration() {
 
 void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
     m_busy = true;
-    m_client.setState(VQXLClient::StateConfiguring);
+    m_client.setState(VQXLClientState::Configuring);
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
     m_retriever->fetch(url, cache->account(), cache->password(),
                        guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
@@ -405,7 +405,7 @@ void VQXLSignInFlow::finishConfiguration(std::shared_ptr<VQXLXSDConfigurationDat
 
 void VQXLSignInFlow::startGimloConfiguration(const QString& emailAddress, const QUrl& portal) {
     abandon();
-    m_client.setState(VQXLClient::StateConfiguring);
+    m_client.setState(VQXLClientState::Configuring);
     m_client.notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartConfiguration(c); });
     askGimloCredentials(emailAddress, portal, 0);
 }
@@ -463,7 +463,7 @@ void VQXLSignInFlow::askGimloCredentials(const QString& emailAddress, const QUrl
 void VQXLSignInFlow::startLogin() {
     ++m_generation;
     m_busy = false;
-    m_client.setState(VQXLClient::StateConfiguring);
+    m_client.setState(VQXLClientState::Configuring);
     m_client.notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartLogin(c); });
     checkSipCredentials(0);
 }
@@ -511,7 +511,7 @@ void VQXLSignInFlow::checkSipCredentials(int failureCount) {
                               m_client.finishLogin();
                           } else {
                               ++m_generation;
-                              m_client.setState(VQXLClient::StateInitial);
+                              m_client.setState(VQXLClientState::Initial);
                               const Error error = configurationError(VQXLClientConfigurationErrorCancelled,
                                                                      QStringLiteral("Sign-in was cancelled."));
                               m_client.notifyDelegate(
@@ -530,12 +530,12 @@ void VQXLSignInFlow::processError(const Error& error) {
 
 void VQXLSignInFlow::cancelConfiguration() {
     abandon();
-    m_client.setState(VQXLClient::StateInitial);
+    m_client.setState(VQXLClientState::Initial);
     m_client.notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCancelConfiguration(c); });
 }
 
 void VQXLSignInFlow::stopConfiguration(const Error& error) {
     abandon();
-    m_client.setState(VQXLClient::StateInitial);
+    m_client.setState(VQXLClientState::Initial);
     m_client.notifyDelegate([error](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStopConfiguration(c, error); });
 }

@@ -104,7 +104,7 @@ void prepare(VQX3AppDelegate&) {
         }));
     observers().push_back(NotificationCenter::defaultCenter().addObserver(
         VQX3ConnectionStateChangeNotification, [](const Notification& notification) {
-            if (notification.object.toInt() == VQX3ConnectionManager::Connected) {
+            if (static_cast<VQX3ConnectionState>(notification.object.toInt()) == VQX3ConnectionState::Connected) {
                 VQX3Log::info("[%@] registered with the demo call server", ClassName);
             }
         }));

@@ -340,11 +340,11 @@ void VQX3AppDelegate::buildContainer() {
     auto stateManager = VQX3ConfigurationStateManager::sharedInstance();
     stateManager->setConnectionStateBlock([] {
         auto connectionManager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-        return connectionManager ? connectionManager->connectionState() : 0;
+        return connectionManager ? connectionManager->connectionState() : VQX3ConnectionState::Disconnected;
     });
     m_connectionStateObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ConnectionStateChangeNotification, [](const Notification& notification) {
-            if (notification.object.toInt() == VQX3ConfigurationStateManager::ConnectionStateConnected) {
+            if (static_cast<VQX3ConnectionState>(notification.object.toInt()) == VQX3ConnectionState::Connected) {
                 VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Checked);
             } else {
                 VQX3ConfigurationStateManager::sharedInstance()->publishCurrentConfiguration();

@@ -47,8 +47,6 @@ const QString& PrukService = VQXLCredentialServiceNames::Pruk;
 const QString& SipService = VQXLCredentialServiceNames::Sip;
 const QString& UnifiedPortalService = VQXLCredentialServiceNames::UnifiedPortal;
 
-constexpr int StateConfiguring = 2;
-constexpr int StateSignedIn = 4;
 constexpr int ConfigurationSourceProcess = 1;
 constexpr int UpdateStatusFailed = 3;
 constexpr int ErrorSettingsFileCredentialsRefused = 2;
@@ -56,6 +54,8 @@ constexpr int ErrorPendingServiceImpactingUpdate = 11;
 constexpr int ErrorPendingUpdateCredentials = 12;
 constexpr int ErrorClientIdentityExpiry = 23;
 constexpr int RefusedUserErrorCode = 3;
+constexpr int StepAnswerContinue = 0;
+constexpr int StepAnswerCancel = 3;
 
 QString serviceOf(const VQXLChallenge& challenge) {
     const auto cache = challenge.credentialCache();
@@ -64,6 +64,19 @@ QString serviceOf(const VQXLChallenge& challenge) {
 
 void post(const QString& name, const QVariant& object = QVariant()) {
     NotificationCenter::defaultCenter().post(name, object);
+}
+
+// The settings the user entered in the manual configuration step, over the defaults.
+std::shared_ptr<VQXLXSDConfigurationData> manualConfigurationData(const QVariantMap& values) {
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    const QVariantMap settings = values.value(QStringLiteral("configuration")).toMap();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        if (!data->setValueForKeyPath(it.key(), it.value())) {
+            VQX3Log::warn("[%@] Ignoring the manual setting %@: unknown or of the wrong kind",
+                          VQX3ClientDelegate::ClassName, it.key());
+        }
+    }
+    return data;
 }
 
 } // namespace
@@ -118,11 +131,10 @@ void VQX3ClientDelegate::logCalled(const char* method) const {
     VQX3Log::info("[%@] Called method: %@", ClassName, QString::fromLatin1(method));
 }
 
-void VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& options,
+bool VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& options,
                                   std::function<void(int, const QVariantMap&)> completion) {
-    if (m_windowManager) {
-        m_windowManager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
-    }
+    return m_windowManager &&
+           m_windowManager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
 }
 
 void VQX3ClientDelegate::clientDidStartInitialization(VQXLClient&) { logCalled("clientDidStartInitialization:"); }
@@ -192,12 +204,12 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
         m_autoConfigurationAuthenticationRequired = true;
     }
     VQX3Log::info("[%@] Received credential request from service: %@", ClassName, service);
-    const int state = client.state();
+    const VQXLClientState state = client.state();
     if (service == OAuthService) {
         VQX3Log::info("[%@] Received credential request from OAuth service with clientState: %d challenge: %@",
-                      ClassName, state, challenge->description());
+                      ClassName, static_cast<int>(state), challenge->description());
         requestOAuthCredential(state, challenge, completion);
-    } else if (state == StateConfiguring) {
+    } else if (state == VQXLClientState::Configuring) {
         if (service == PrukService && challenge->challenge().failureCount() != 0) {
             VQX3Log::error("[%@] Ignoring Pruk credential challenge: %@", ClassName, challenge->description());
         } else if (service == PrukService) {
@@ -223,7 +235,7 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
     post(VQXLClientDidRequestCredentialNotification);
 }
 
-void VQX3ClientDelegate::requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
+void VQX3ClientDelegate::requestOAuthCredential(VQXLClientState state, const std::shared_ptr<VQXLChallenge>& challenge,
                                                 const CredentialCompletion& completion) {
     auto oAuth = oAuthManager();
     if (!oAuth) {
@@ -233,14 +245,14 @@ void VQX3ClientDelegate::requestOAuthCredential(int state, const std::shared_ptr
         oAuth->canShowBrowserByUserActionOnly()) {
         VQX3Log::info("[%@] Ignoring OAuth credential challenge: %@ options: %@", ClassName, challenge->description(),
                       challenge->options());
-        if (state == StateConfiguring) {
+        if (state == VQXLClientState::Configuring) {
             completion(VQXLChallenge::ActionSkip, QString(), QString());
         }
         return;
     }
     std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
     oAuth->requestAuthenticationForChallenge(
-        challenge, state == StateConfiguring, state != StateConfiguring,
+        challenge, state == VQXLClientState::Configuring, state != VQXLClientState::Configuring,
         [weak, completion](int action, const QString& user, const QString& password) {
             if (action == VQXLChallenge::ActionUseCredential) {
                 if (auto self = weak.lock()) {
@@ -322,9 +334,16 @@ void VQX3ClientDelegate::clientDidRequestClientIdentity(VQXLClient& client, cons
              [completion](int code, const QVariantMap& values) { completion(code, values); });
 }
 
-void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client, ManualConfigurationCompletion) {
+void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client,
+                                                             ManualConfigurationCompletion completion) {
     logCalled("clientDidRequestManualConfiguration:completionHandler:");
-    showStep(client, StepManualConfiguration, {}, {});
+    const bool shown = showStep(client, StepManualConfiguration, {}, [completion](int code, const QVariantMap& values) {
+        completion(code, code == StepAnswerContinue ? manualConfigurationData(values) : nullptr);
+    });
+    if (!shown) {
+        VQX3Log::warn("[%@] No sign-in window for the manual configuration; cancelling it", ClassName);
+        completion(StepAnswerCancel, nullptr);
+    }
 }
 
 void VQX3ClientDelegate::clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) {
@@ -525,15 +544,16 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     if (updates) {
         std::weak_ptr<VQX3ClientDelegate> weak = weak_from_this();
         std::weak_ptr<VQXLConfigurationUpdateManager> weakUpdates = updates;
-        VQXLClient* clientPointer = &client;
+        std::weak_ptr<VQXLClient> weakClient = client.weak_from_this();
         updates->startTimer(10.0, m_automaticConfigurationUpdateDelegate,
-                            [weak, weakUpdates, clientPointer](std::optional<Error> error) {
+                            [weak, weakUpdates, weakClient](std::optional<Error> error) {
                                 auto self = weak.lock();
                                 auto manager = weakUpdates.lock();
-                                if (!self || !manager) {
+                                auto theClient = weakClient.lock();
+                                if (!self || !manager || !theClient) {
                                     return;
                                 }
-                                self->configurationUpdateTimerDidStart(*clientPointer, manager, error);
+                                self->configurationUpdateTimerDidStart(*theClient, manager, error);
                             });
     }
     const bool upgradeCheckStarted = updates && runAutoconfigOnUpgrade(updates);
@@ -558,7 +578,7 @@ void VQX3ClientDelegate::configurationUpdateTimerDidStart(
     }
     const bool versionChanged = VQX3UserDefaultsUtil::previousBundleVersion() != currentBundleVersion();
     const bool checkOnStartup = VQX3UserDefaultsUtil::checkForConfigurationUpdatesOnStartup();
-    if ((!versionChanged && !checkOnStartup) || client.state() != StateSignedIn) {
+    if ((!versionChanged && !checkOnStartup) || client.state() != VQXLClientState::SignedIn) {
         return;
     }
     VQX3Log::info(
@@ -704,7 +724,7 @@ void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::funct
         if (auto self = weak.lock()) {
             // The container's client: the one the wipe has just reset.
             auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-            if (client && client->state() != 0) {
+            if (client && client->state() != VQXLClientState::Initial) {
                 VQX3Log::info("[%@] Cannot start configuration, invalid client state: %ld", ClassName,
                               static_cast<qint64>(client->state()));
             } else if (client) {

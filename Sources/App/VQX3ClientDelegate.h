@@ -27,6 +27,7 @@ class VQXLConfigurationUpdateDelegate;
 class VQXLConfigurationUpdateManager;
 class VQX3WindowManager;
 class VQXLUserData;
+enum class VQXLClientState : int;
 
 inline const QString VQXLClientDidRequestCredentialNotification =
     QStringLiteral("VQXLClientDidRequestCredentialNotification");
@@ -51,7 +52,8 @@ class VQX3ClientDelegate : public VQXLClientDelegate,
                            public std::enable_shared_from_this<VQX3ClientDelegate> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ClientDelegate");
-    // Sign-in step types of the window manager.
+    // Sign-in step types of the window manager. The manual configuration step answers
+    // its settings under "configuration": a map of "section.item" key paths to values.
     enum LoginStep {
         StepProfile = 0,
         StepCredentials = 1,
@@ -162,9 +164,10 @@ private:
     void configurationUpdateTimerDidStart(VQXLClient& client,
                                           const std::shared_ptr<VQXLConfigurationUpdateManager>& updates,
                                           const std::optional<Error>& error);
-    void showStep(VQXLClient& client, int type, const QVariantMap& options,
+    // False when no sign-in window can show the step; its completion is then never called.
+    bool showStep(VQXLClient& client, int type, const QVariantMap& options,
                   std::function<void(int, const QVariantMap&)> completion);
-    void requestOAuthCredential(int state, const std::shared_ptr<VQXLChallenge>& challenge,
+    void requestOAuthCredential(VQXLClientState state, const std::shared_ptr<VQXLChallenge>& challenge,
                                 const CredentialCompletion& completion);
     void showAddressStep(VQXLClient& client, int type, const QString& lastAddress, const QVariantMap& options,
                          AddressCompletion completion);

@@ -45,7 +45,7 @@ private:
         if (!owner) {
             return;
         }
-        owner->setConnectionState(connected ? VQX3ConnectionManager::Connected : VQX3ConnectionManager::Disconnected);
+        owner->setConnectionState(connected ? VQX3ConnectionState::Connected : VQX3ConnectionState::Disconnected);
         if (auto completion = std::exchange(owner->m_completion, nullptr)) {
             completion(connected);
         }
@@ -108,7 +108,7 @@ void VQX3ConnectionManager::connectToServer(bool, std::function<void(bool)> comp
     if (!m_user) {
         return;
     }
-    setConnectionState(Connecting);
+    setConnectionState(VQX3ConnectionState::Connecting);
     NotificationCenter::defaultCenter().post(VQX3LoginStateDidChangeNotification);
     m_user->start();
 }
@@ -122,20 +122,21 @@ void VQX3ConnectionManager::clearConfiguration() {
     m_user.reset();
     m_observer.reset();
     m_sharedControlManager.reset();
-    setConnectionState(Disconnected);
+    setConnectionState(VQX3ConnectionState::Disconnected);
 }
 
-void VQX3ConnectionManager::setConnectionState(int state) {
+void VQX3ConnectionManager::setConnectionState(VQX3ConnectionState state) {
     if (state == m_state) {
         return;
     }
-    const bool wasConnected = m_state == Connected;
+    const bool wasConnected = m_state == VQX3ConnectionState::Connected;
+    const bool connected = state == VQX3ConnectionState::Connected;
     m_state = state;
-    VQX3Log::info("[%@] Connection state changed to %d", ClassName, state);
-    if (auto reporter = VQX3CrashReporter::instance(); reporter && (wasConnected || state == Connected)) {
-        reporter->setUserLogged(state == Connected);
+    VQX3Log::info("[%@] Connection state changed to %d", ClassName, static_cast<int>(state));
+    if (auto reporter = VQX3CrashReporter::instance(); reporter && (wasConnected || connected)) {
+        reporter->setUserLogged(connected);
     }
-    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, state);
+    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, static_cast<int>(state));
 }
 
 VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVendorAppHandler() {

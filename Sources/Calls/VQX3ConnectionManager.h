@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 
 #include <QString>
@@ -22,14 +23,13 @@ inline const QString VQX3NetworkDidBecomeUnavailableNotification =
 inline const QString VQX3NetworkDidChangeAddressNotification =
     QStringLiteral("VQX3NetworkDidChangeAddressNotification");
 
-// Holds the signed-in SDK user and its connection state (1 disconnected,
-// 2 connecting, 3 connected, 4 disconnecting); every change is posted. It watches
+// Holds the signed-in SDK user and its connection state; every change is posted with
+// the state's number as the notification's object. It watches
 // the machine's internet connection and reports its changes to the application.
 class VQX3ConnectionManager : public VQX3NetworkMonitorDelegate,
                               public std::enable_shared_from_this<VQX3ConnectionManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConnectionManager");
-    enum State { Disconnected = 1, Connecting = 2, Connected = 3, Disconnecting = 4 };
     // The error-center entry shown while the internet cannot be reached.
     static constexpr qint64 NetworkUnavailableErrorType = 22;
 
@@ -45,7 +45,7 @@ public:
 
     std::shared_ptr<KXUser> user() const { return m_user; }
     QString username() const { return m_username; }
-    int connectionState() const { return m_state; }
+    VQX3ConnectionState connectionState() const { return m_state; }
     VQX3NetworkMonitor* networkMonitor() const { return m_networkMonitor.get(); }
 
     void networkDidBecomeAvailable() override;
@@ -66,7 +66,7 @@ public:
 
 private:
     friend class VQX3ConnectionRegistrationObserver;
-    void setConnectionState(int state);
+    void setConnectionState(VQX3ConnectionState state);
 
     std::shared_ptr<KXUser> m_user;
     QString m_username;
@@ -75,5 +75,5 @@ private:
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<void(bool)> m_completion;
-    int m_state = Disconnected;
+    VQX3ConnectionState m_state = VQX3ConnectionState::Disconnected;
 };

@@ -132,7 +132,7 @@ void VQX3ConfigurationStateManager::publishConfigurationForState(VQX3Configurati
             m_publishedConfiguration->setRazuRuOnly(
                 data->valueForKeyPath(QStringLiteral("userPreferences.razuRuOnly")).toBool());
         }
-        const bool connected = m_connectionState && m_connectionState() == ConnectionStateConnected;
+        const bool connected = m_connectionState && m_connectionState() == VQX3ConnectionState::Connected;
         m_publishedConfiguration->setSIPReady(theClient && theClient->userSIPEnabled() &&
                                               (state == VQX3ConfigurationState::Checked || connected));
         m_publishedConfiguration->setTemporary(false);

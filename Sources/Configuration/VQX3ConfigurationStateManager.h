@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Core/VQX3ConnectionState.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,10 +21,7 @@ public:
     inline static const QString ConfigurationStateKey = QStringLiteral("ConfigurationState");
     inline static const QString ConfigurationStateChangedValue = QStringLiteral("changed");
     inline static const QString ConfigurationStateInvalidValue = QStringLiteral("invalid");
-    // The connection state that counts as connected.
-    static constexpr int ConnectionStateConnected = 3;
-
-    using ConnectionStateBlock = std::function<int()>;
+    using ConnectionStateBlock = std::function<VQX3ConnectionState()>;
     using ClientBlock = std::function<std::shared_ptr<VQXLClient>()>;
 
     static std::shared_ptr<VQX3ConfigurationStateManager> sharedInstance();

@@ -28,7 +28,7 @@ VQX3ConfigurationUtils::Environment resolved() {
     if (!e.clientState) {
         e.clientState = [] {
             auto client = containerClient();
-            return client ? client->state() : 0;
+            return client ? client->state() : VQXLClientState::Initial;
         };
     }
     if (!e.clientDelegate) {
@@ -117,11 +117,11 @@ void VQX3ConfigurationUtils::setEnvironment(const Environment& environment) { st
 void VQX3ConfigurationUtils::configureWithWebAddress(const QString& address, bool reset) {
     const Environment e = resolved();
     e.resetBufferURL();
-    const int state = e.clientState();
-    const bool signedIn = state == StateSignedIn;
+    const VQXLClientState state = e.clientState();
+    const bool signedIn = state == VQXLClientState::SignedIn;
     const bool callsAffected = signedIn && e.logoutAffectingCallsExist() && !e.isSharedControlEnabled();
     dispatchMain([e, address, reset, state, signedIn, callsAffected] {
-        if (state == StateMayStartConfiguration) {
+        if (state == VQXLClientState::AwaitingConfiguration) {
             startConfigurationWithWebAddress(address, reset);
             return;
         }
@@ -148,16 +148,17 @@ void VQX3ConfigurationUtils::startConfigurationWithWebAddress(const QString& add
     }
     const Environment e = resolved();
     const QVariantMap arguments{{VQXLConfigurationWebAddressKey, address}, {VQXLConfigurationForceNext, true}};
-    const int state = e.clientState();
-    VQX3Log::debug("[%@] will startConfigurationWithWebAddress: %@ with client state: %d", ClassName, address, state);
-    if (state == StateNotConfigured) {
+    const VQXLClientState state = e.clientState();
+    VQX3Log::debug("[%@] will startConfigurationWithWebAddress: %@ with client state: %d", ClassName, address,
+                   static_cast<int>(state));
+    if (state == VQXLClientState::Initial) {
         if (auto delegate = e.clientDelegate()) {
             delegate->setReconfiguring(true);
             delegate->setConfigurationCancellable(true);
             delegate->setLoginAfterCancelledConfiguration(false);
         }
         e.startInteractiveReconfiguration(WebAddressConfigurationMethod, arguments);
-    } else if (state == StateSignedIn) {
+    } else if (state == VQXLClientState::SignedIn) {
         if (auto delegate = e.clientDelegate()) {
             delegate->setReconfiguring(true);
             delegate->setConfigurationCancellable(true);
@@ -176,14 +177,14 @@ void VQX3ConfigurationUtils::resetConfiguration() { resetConfigurationOnCompleti
 
 void VQX3ConfigurationUtils::resetConfigurationOnCompletion(Completion completion) {
     const Environment e = resolved();
-    const int state = e.clientState();
-    VQX3Log::debug("[%@] resetConfigurationOnCompletion: with client state: %d", ClassName, state);
-    if (state == StateNotConfigured) {
+    const VQXLClientState state = e.clientState();
+    VQX3Log::debug("[%@] resetConfigurationOnCompletion: with client state: %d", ClassName, static_cast<int>(state));
+    if (state == VQXLClientState::Initial) {
         std::weak_ptr<VQX3SignInFlags> weakDelegate = e.clientDelegate();
         if (weakDelegate.lock()) {
             e.restartInteractiveConfiguration(completion);
         }
-    } else if (state == StateSignedIn) {
+    } else if (state == VQXLClientState::SignedIn) {
         wipeOutAndLogoutOnCompletion(std::move(completion));
     } else {
         run(completion);

@@ -13,6 +13,7 @@
 class VQX3SignInFlags;
 class VQX3XSDConfigurationItem;
 class VQXLXSDConfigItem;
+enum class VQXLClientState : int;
 
 // Class operations around the client's configuration: configuring from a settings-file
 // web address, reset, wipe and sign-out (VQX3ConfigurationUtils.cpp), and the settings
@@ -22,8 +23,6 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConfigurationUtils");
     inline static const QString MainWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
 
-    // Client states the operations tell apart.
-    enum ClientState { StateNotConfigured = 0, StateMayStartConfiguration = 1, StateSignedIn = 4 };
     // The configuration method of a settings-file web address.
     static constexpr int WebAddressConfigurationMethod = 1;
 
@@ -35,7 +34,7 @@ public:
     // calls, alerts and the client delegate at launch. A member left empty does
     // nothing (and answers false or nullptr); tests replace single members.
     struct Environment {
-        std::function<int()> clientState;
+        std::function<VQXLClientState()> clientState;
         std::function<std::shared_ptr<VQX3SignInFlags>()> clientDelegate;
         std::function<bool()> logoutAffectingCallsExist;
         std::function<bool()> isSharedControlEnabled;

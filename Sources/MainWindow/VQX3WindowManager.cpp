@@ -43,15 +43,16 @@ bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_spl
 
 QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash.data(); }
 
-void VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>&,
+bool VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>&,
                                                              const QVariantMap& configurationOptions,
                                                              LoginStepCompletion completionBlock) {
     VQX3Log::info("[%@] Showing sign-in step %d", ClassName, type);
     if (!m_presenter) {
         VQX3Log::warn("[%@] No sign-in window can show step %d", ClassName, type);
-        return;
+        return false;
     }
     m_presenter(type, configurationOptions, completionBlock);
+    return true;
 }
 
 void VQX3WindowManager::closeLoginWindow() {}

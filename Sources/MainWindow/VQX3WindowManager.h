@@ -32,8 +32,9 @@ public:
     bool isSplashScreenVisible() const;
     QWidget* splashScreenWindow() const;
 
-    // Opens one step of the sign-in window.
-    void showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
+    // Opens one step of the sign-in window; false when nothing can show it, and then
+    // the completion is never called.
+    bool showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
                                               const QVariantMap& configurationOptions,
                                               LoginStepCompletion completionBlock);
     // Who shows the sign-in steps until the sign-in window exists.

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The ready-titled buttons: "OK", "Dismiss" and "Cancel".
+enum class VQX3AlertButtonType : int { Ok = 0, Dismiss = 1, Cancel = 2 };
+
 // One button of an alert: its title, whether it can be pressed and whether it is the
 // main (default) button.
 struct VQX3AlertButtonModel {

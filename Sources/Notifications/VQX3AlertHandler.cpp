@@ -33,7 +33,7 @@ QList<VQX3AlertButtonModel> modelsForTitles(const QStringList& titles) {
     return models;
 }
 
-QString dismissTitle() { return VQX3AlertHandler::titleForButtonType(1); }
+QString dismissTitle() { return VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss); }
 
 VQX3AlertHostCandidate candidateFor(const QWidget* window) {
     VQX3AlertHostCandidate candidate;
@@ -128,24 +128,24 @@ VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
     return *instance;
 }
 
-QString VQX3AlertHandler::titleForButtonType(quint64 type) {
+QString VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType type) {
     switch (type) {
-    case 0:
+    case VQX3AlertButtonType::Ok:
         return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK");
-    case 1:
+    case VQX3AlertButtonType::Dismiss:
         return VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss");
-    case 2:
+    case VQX3AlertButtonType::Cancel:
         return VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel");
-    default:
-        return QString();
     }
+    return QString();
 }
 
-QString VQX3AlertHandler::emblemForImageType(quint64 type) {
-    return type <= 1 ? QStringLiteral("alert-error-emblem") : QString();
+QString VQX3AlertHandler::emblemForImageType(VQX3AlertImageType type) {
+    const bool error = type == VQX3AlertImageType::Error || type == VQX3AlertImageType::Caution;
+    return error ? QStringLiteral("alert-error-emblem") : QString();
 }
 
-QImage VQX3AlertHandler::imageForAlertType(quint64 type) {
+QImage VQX3AlertHandler::imageForAlertType(VQX3AlertImageType type) {
     const QString name = emblemForImageType(type);
     return name.isEmpty() ? QImage() : VQX3AlertImages::imageNamed(name);
 }
@@ -178,7 +178,8 @@ void VQX3AlertHandler::handleError(const Error& error, ButtonHandler buttonHandl
 void VQX3AlertHandler::handleError(const Error& error, const QString& preferredWindowIdentifier,
                                    ButtonHandler buttonHandler) {
     auto alert = makeAlert(VQX3ErrorTranslator::titleForError(error), VQX3ErrorTranslator::descriptionForError(error),
-                           emblemForImageType(0), modelsForTitles({dismissTitle()}), {}, std::move(buttonHandler));
+                           emblemForImageType(VQX3AlertImageType::Error), modelsForTitles({dismissTitle()}), {},
+                           std::move(buttonHandler));
     showAlert(alert, preferredWindowIdentifier);
 }
 
@@ -186,7 +187,8 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier,
                                                                 ButtonHandler buttonHandler) {
     return showAlertWithTitle(title, message.isNull() ? QStringLiteral("") : message, QStringList{dismissTitle()},
-                              preferredWindowIdentifier, emblemForImageType(0), std::move(buttonHandler));
+                              preferredWindowIdentifier, emblemForImageType(VQX3AlertImageType::Error),
+                              std::move(buttonHandler));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -253,7 +255,7 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
-                                                                quint64 alertImageType,
+                                                                VQX3AlertImageType alertImageType,
                                                                 const QList<VQX3AlertButtonModel>& buttonModels,
                                                                 const QString& preferredWindowIdentifier, double width,
                                                                 const QString& alertIdentifier,
@@ -266,7 +268,8 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
     return showPrepared(alert, preferredWindowIdentifier);
 }
 
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
+                                                                  VQX3AlertImageType alertImageType,
                                                                   const QStringList& buttonNames,
                                                                   const QString& preferredWindowIdentifier,
                                                                   const QRect& frame, const QString& alertIdentifier,
@@ -275,7 +278,8 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
                                 alertIdentifier, std::move(buttonHandler));
 }
 
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
+                                                                  VQX3AlertImageType alertImageType,
                                                                   const QList<VQX3AlertButtonModel>& buttonModels,
                                                                   const QString& preferredWindowIdentifier,
                                                                   const QRect& frame, const QString& alertIdentifier,
@@ -290,29 +294,33 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 qint64 forConferenceWithId) {
-    auto alert = makeAlert(title, message, emblemForImageType(0), modelsForTitles({dismissTitle()}), {}, {});
+    auto alert = makeAlert(title, message, emblemForImageType(VQX3AlertImageType::Error),
+                           modelsForTitles({dismissTitle()}), {}, {});
     showAlert(alert, VQX3ConferenceWindowIdentifier, false, forConferenceWithId);
     return alert;
 }
 
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
-                                                                  quint64 alertButtonType,
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
+                                                                  VQX3AlertImageType alertImageType,
+                                                                  VQX3AlertButtonType alertButtonType,
                                                                   ButtonHandler buttonHandler) {
-    return showAlertWithMessage(message, alertImageType, QList<int>{int(alertButtonType)}, QString(),
+    return showAlertWithMessage(message, alertImageType, QList<VQX3AlertButtonType>{alertButtonType}, QString(),
                                 std::move(buttonHandler));
 }
 
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
-                                                                  const QList<int>& buttonTypeList,
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
+                                                                  VQX3AlertImageType alertImageType,
+                                                                  const QList<VQX3AlertButtonType>& buttonTypeList,
                                                                   const QString& preferredWindowIdentifier,
                                                                   ButtonHandler buttonHandler) {
     QStringList titles;
-    for (int type : buttonTypeList)
-        titles.append(titleForButtonType(quint64(type)));
+    for (VQX3AlertButtonType type : buttonTypeList)
+        titles.append(titleForButtonType(type));
     return showAlertWithMessage(message, alertImageType, titles, preferredWindowIdentifier, std::move(buttonHandler));
 }
 
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message, quint64 alertImageType,
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
+                                                                  VQX3AlertImageType alertImageType,
                                                                   const QStringList& buttonNames,
                                                                   const QString& preferredWindowIdentifier,
                                                                   ButtonHandler buttonHandler) {
@@ -346,7 +354,7 @@ VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(
     double progressAnimationTickInterval, ButtonHandler completionHandler) {
     QList<VQX3AlertButtonModel> models;
     if (showCancelButton)
-        models.append(VQX3AlertButtonModel(titleForButtonType(2)));
+        models.append(VQX3AlertButtonModel(titleForButtonType(VQX3AlertButtonType::Cancel)));
     auto handler = [completionHandler](qint64 index) {
         if (index != VQX3Alert::ClosedByHandleIndex && completionHandler)
             completionHandler(index);

@@ -101,24 +101,26 @@ public:
                                 double cornerRadius, ButtonHandler buttonHandler);
     AlertPtr showAlertWithTitle(const QString& title, const QString& message, qint64 forConferenceWithId);
     // The width form: the alert window is at least that wide; an absent message is empty.
-    AlertPtr showAlertWithTitle(const QString& title, const QString& message, quint64 alertImageType,
+    AlertPtr showAlertWithTitle(const QString& title, const QString& message, VQX3AlertImageType alertImageType,
                                 const QList<VQX3AlertButtonModel>& buttonModels,
                                 const QString& preferredWindowIdentifier, double width, const QString& alertIdentifier,
                                 ButtonHandler buttonHandler);
     // The frame form: the alert window takes the frame (global coordinates).
-    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QStringList& buttonNames,
-                                  const QString& preferredWindowIdentifier, const QRect& frame,
-                                  const QString& alertIdentifier, ButtonHandler buttonHandler);
-    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType,
+    AlertPtr showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType,
+                                  const QStringList& buttonNames, const QString& preferredWindowIdentifier,
+                                  const QRect& frame, const QString& alertIdentifier, ButtonHandler buttonHandler);
+    AlertPtr showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType,
                                   const QList<VQX3AlertButtonModel>& buttonModels,
                                   const QString& preferredWindowIdentifier, const QRect& frame,
                                   const QString& alertIdentifier, ButtonHandler buttonHandler);
-    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, quint64 alertButtonType,
-                                  ButtonHandler buttonHandler = {});
-    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QList<int>& buttonTypeList,
+    AlertPtr showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType,
+                                  VQX3AlertButtonType alertButtonType, ButtonHandler buttonHandler = {});
+    AlertPtr showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType,
+                                  const QList<VQX3AlertButtonType>& buttonTypeList,
                                   const QString& preferredWindowIdentifier, ButtonHandler buttonHandler);
-    AlertPtr showAlertWithMessage(const QString& message, quint64 alertImageType, const QStringList& buttonNames,
-                                  const QString& preferredWindowIdentifier, ButtonHandler buttonHandler);
+    AlertPtr showAlertWithMessage(const QString& message, VQX3AlertImageType alertImageType,
+                                  const QStringList& buttonNames, const QString& preferredWindowIdentifier,
+                                  ButtonHandler buttonHandler);
 
     HandlePtr showProgressAlertWithShadeOnWindow(const QString& identifier);
     HandlePtr showProgressAlertWithTitle(const QString& title, const QString& message, bool showCancelButton,
@@ -164,10 +166,10 @@ public:
     void notifyWindow(QWidget* window, bool lockedStatusChanged);
     QList<AlertPtr> gluedAlerts() const { return m_gluedAlerts; }
 
-    static QString titleForButtonType(quint64 type);
-    static QString buttonTitleForButtonType(quint64 type) { return titleForButtonType(type); }
-    static QString emblemForImageType(quint64 type);
-    static QImage imageForAlertType(quint64 type);
+    static QString titleForButtonType(VQX3AlertButtonType type);
+    static QString buttonTitleForButtonType(VQX3AlertButtonType type) { return titleForButtonType(type); }
+    static QString emblemForImageType(VQX3AlertImageType type);
+    static QImage imageForAlertType(VQX3AlertImageType type);
     static QColor progressAlertDefaultBackgroundColor();
 
     // The ready-made alerts (texts and handling in VQX3ReadyMadeAlerts).

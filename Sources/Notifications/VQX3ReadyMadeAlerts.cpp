@@ -78,7 +78,7 @@ AlertPtr showCredentialAlert(VQX3AlertHandler& handler, const QString& title, co
     if (!cancelButtonTitle.isEmpty())
         models.append(VQX3AlertButtonModel(cancelButtonTitle));
     auto alert = std::make_shared<VQX3Alert>(
-        title, message, retrying ? VQX3AlertHandler::emblemForImageType(0) : QString(), models,
+        title, message, retrying ? VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::Error) : QString(), models,
         std::move(dontShowAgainCheckboxHandler), credentialButtonHandler(fields, std::move(completionHandler)));
     alert->setCustomView(fields);
     alert->setShouldBecomeKeyWindow(true);
@@ -95,8 +95,9 @@ AlertPtr showProxyCredentialAlert(VQX3AlertHandler& handler, const QString& user
     auto* fields = new VQX3CredentialAlertCustomView(username.isNull() ? QStringLiteral("") : username,
                                                      password.isNull() ? QStringLiteral("") : password);
     const QString mainTitle = buttonTitleForProxyError(error);
-    QList<VQX3AlertButtonModel> models{VQX3AlertButtonModel(mainTitle, false, true),
-                                       VQX3AlertButtonModel(VQX3AlertHandler::titleForButtonType(2).toUpper())};
+    QList<VQX3AlertButtonModel> models{
+        VQX3AlertButtonModel(mainTitle, false, true),
+        VQX3AlertButtonModel(VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Cancel).toUpper())};
     auto alert = VQX3Alert::proxyCredentialAlert(error, server, QString(), models, fields,
                                                  credentialButtonHandler(fields, std::move(completionHandler)));
     enableWhileFilled(alert, fields, mainTitle);
@@ -108,9 +109,11 @@ AlertPtr showProxyCredentialAlert(VQX3AlertHandler& handler, const QString& user
 
 AlertPtr showProxyCredentialError(VQX3AlertHandler& handler, const Error& error,
                                   const QString& preferredWindowIdentifier, ButtonHandler buttonHandler) {
-    QList<VQX3AlertButtonModel> models{VQX3AlertButtonModel(VQX3AlertHandler::titleForButtonType(1).toUpper())};
-    auto alert = VQX3Alert::proxyCredentialAlert(error, QString(), VQX3AlertHandler::emblemForImageType(0), models,
-                                                 nullptr, std::move(buttonHandler));
+    QList<VQX3AlertButtonModel> models{
+        VQX3AlertButtonModel(VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss).toUpper())};
+    auto alert = VQX3Alert::proxyCredentialAlert(error, QString(),
+                                                 VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::Error),
+                                                 models, nullptr, std::move(buttonHandler));
     alert->setRestoreAfterParentWindowCloses(true);
     alert->setBackgroundColorKey(QStringLiteral("VQX3LightAlertBackgroundColor"));
     handler.showAlert(alert, preferredWindowIdentifier);

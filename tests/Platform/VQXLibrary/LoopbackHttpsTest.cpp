@@ -151,7 +151,7 @@ TEST_F(LoopbackHttpsTest, UntrustedCertificateIsAProcessErrorNotASignIn) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->processErrors.isEmpty(); }, 15000));
     EXPECT_FALSE(delegate->signedIn);
     EXPECT_EQ(server->requests, 0);
-    EXPECT_NE(client->state(), VQXLClient::StateSignedIn);
+    EXPECT_NE(client->state(), VQXLClientState::SignedIn);
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(SignInTest, WebAddressSignsInAndReadsProvisionedSettingByKeyPath) {
     delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
     start(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(waitForSignIn());
-    EXPECT_EQ(client->state(), VQXLClient::StateSignedIn);
+    EXPECT_EQ(client->state(), VQXLClientState::SignedIn);
     EXPECT_EQ(client->applicationMode(), VQXLClient::ApplicationModeFull);
     const auto data = client->configurationManager()->configurationData();
     EXPECT_EQ(data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString(), QStringLiteral("1001"));
@@ -191,7 +191,7 @@ TEST_F(SignInTest, SkipSignsInWithoutSipAndCancelStopsLogin) {
         ASSERT_TRUE(
             TestSupport::runUntil([&] { return delegate->signedIn || delegate->saw(QStringLiteral("stopLogin")); }));
         EXPECT_EQ(delegate->signedIn, c.signedIn) << c.action;
-        EXPECT_EQ(client->state(), c.signedIn ? int(VQXLClient::StateSignedIn) : int(VQXLClient::StateInitial));
+        EXPECT_EQ(client->state(), c.signedIn ? VQXLClientState::SignedIn : VQXLClientState::Initial);
         TearDown();
     }
 }
@@ -200,11 +200,11 @@ TEST_F(SignInTest, CancelAtTheFirstStepCancelsAndBadAddressKeepsTheStepOpen) {
     delegate->webAddresses = {{0, QStringLiteral("ftp://nowhere")}, {3, QString()}};
     start(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("processError")); }));
-    EXPECT_EQ(client->state(), VQXLClient::StateAwaitingConfiguration);
+    EXPECT_EQ(client->state(), VQXLClientState::AwaitingConfiguration);
     // The step is asked again only by the flow's restart; answer it through a new request.
     client->startInteractiveReconfigurationWithConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("cancelConfiguration")); }));
-    EXPECT_EQ(client->state(), VQXLClient::StateInitial);
+    EXPECT_EQ(client->state(), VQXLClientState::Initial);
     EXPECT_FALSE(client->configurationManager()->hasStoredConfiguration());
 }
 
@@ -230,7 +230,7 @@ TEST_F(SignInTest, StoredConfigurationSignsInAgainWithoutQuestionsAndNoPasswordI
     bool loggedOut = false;
     client->logoutWithCompletionHandler([&](VQXLClient&) { loggedOut = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return loggedOut && delegate->finishedLogout; }));
-    EXPECT_EQ(client->state(), VQXLClient::StateInitial);
+    EXPECT_EQ(client->state(), VQXLClientState::Initial);
 
     delegate = std::make_shared<ScriptedClientDelegate>();
     client = makeClient();
@@ -259,7 +259,7 @@ TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
     bool wiped = false;
     client->wipeConfigurationWithCompletionHandler([&] { wiped = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return wiped; }));
-    EXPECT_EQ(client->state(), VQXLClient::StateInitial);
+    EXPECT_EQ(client->state(), VQXLClientState::Initial);
     EXPECT_FALSE(client->configurationManager()->hasStoredConfiguration());
     EXPECT_FALSE(SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value());
 }

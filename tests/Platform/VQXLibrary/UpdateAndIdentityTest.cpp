@@ -202,6 +202,31 @@ TEST(IdentityTest, Pkcs12ImportNeedsItsPasswordAndCertificatesAreNotDuplicated) 
     EXPECT_FALSE(SecretStoreTesting::lookup(VQXLClientIdentityManager::SecretService, id).has_value());
 }
 
+TEST(IdentityTest, DelegatesHearOfTheManagerOnlyWhileItLives) {
+    struct Watcher : VQXLClientIdentityManagerDelegate {
+        QList<int> days;
+        VQXLClientIdentityManager* manager = nullptr;
+        void clientIdentityManagerClientIdentityWillExpireInDays(VQXLClientIdentityManager& from, int left) override {
+            manager = &from;
+            days.append(left);
+        }
+    };
+    auto watcher = std::make_shared<Watcher>();
+    auto manager = std::make_unique<VQXLClientIdentityManager>();
+    manager->addDelegate(watcher);
+    manager->reportExpiryInDays(-3);
+    EXPECT_TRUE(watcher->days.isEmpty()) << "told later, never inside the call";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !watcher->days.isEmpty(); }));
+    EXPECT_EQ(watcher->days, QList<int>{0});
+    EXPECT_EQ(watcher->manager, manager.get());
+
+    // A report still queued when the manager goes is dropped.
+    manager->reportExpiryInDays(5);
+    manager.reset();
+    TestSupport::processEvents();
+    EXPECT_EQ(watcher->days, QList<int>{0});
+}
+
 TEST(SecretStoreTest, SecretsRoundTripThroughTheSecretService) {
     SecretStore::setApplicationScope(QStringLiteral("LorimelTest-%1").arg(QCoreApplication::applicationPid()));
     const QString service = QStringLiteral("LorimelRoundTrip");

@@ -182,6 +182,129 @@ TEST_F(ClientDelegateTest, TheApplicationModeStepIsPublishedAsTemporaryMeetMeOnl
     EXPECT_FALSE(QFile::exists(path)) << "the temporary configuration is removed before the library hears";
 }
 
+namespace {
+
+// One request of the client library: makes it of the delegate with a completion that
+// counts its answers.
+struct RequestCase {
+    const char* name;
+    int step; // the sign-in step it opens, -1 for an answer without one
+    std::function<void(VQX3ClientDelegate&, VQXLClient&, int& answers)> request;
+};
+
+std::shared_ptr<VQXLChallenge> sipChallenge(VQXLClient& client) {
+    return std::make_shared<VQXLChallenge>(
+        client.credentialMediator()->credentialCacheForService(QStringLiteral("VornuSipService")),
+        VQXLAuthenticationChallenge(), QVariantMap());
+}
+
+const QList<RequestCase>& requestCases() {
+    using D = VQX3ClientDelegate;
+    static const QList<RequestCase> cases = {
+        {"profile", D::StepProfile,
+         [](D& d, VQXLClient& c, int& n) {
+             d.clientDidRequestProfile(c, {}, QString(), [&n](int, std::shared_ptr<VQXLAutoDiscoveryProfile>) { ++n; });
+         }},
+        {"credential", D::StepCredentials,
+         [](D& d, VQXLClient& c, int& n) {
+             c.setState(VQXLClientState::Configuring);
+             d.clientDidRequestCredential(c, sipChallenge(c), [&n](int, const QString&, const QString&) { ++n; });
+         }},
+        {"web address", D::StepWebAddress,
+         [](D& d, VQXLClient& c, int& n) {
+             d.clientDidRequestWebAddress(c, QString(), {}, [&n](int, const QString&) { ++n; });
+         }},
+        {"e-mail address", D::StepEmailAddress,
+         [](D& d, VQXLClient& c, int& n) {
+             d.clientDidRequestEmailAddress(c, QString(), {}, [&n](int, const QString&) { ++n; });
+         }},
+        {"client identity", D::StepClientIdentity,
+         [](D& d, VQXLClient& c, int& n) {
+             d.clientDidRequestClientIdentity(c, {}, nullptr, [&n](int, const QVariantMap&) { ++n; });
+         }},
+        {"manual configuration", D::StepManualConfiguration,
+         [](D& d, VQXLClient& c, int& n) {
+             d.clientDidRequestManualConfiguration(c, [&n](int, std::shared_ptr<VQXLXSDConfigurationData>) { ++n; });
+         }},
+        {"application mode", D::StepApplicationMode,
+         [](D& d, VQXLClient& c, int& n) { d.clientDidRequestApplicationMode(c, [&n](bool) { ++n; }); }},
+        {"success confirmation", D::StepOnlineMeetingsSuccess,
+         [](D& d, VQXLClient& c, int& n) { d.clientDidRequestSuccessConfirmation(c, [&n](int) { ++n; }); }},
+        {"user preferences", -1,
+         [](D& d, VQXLClient& c, int& n) { d.clientDidRequestUserPreferences(c, [&n](const QVariantMap&) { ++n; }); }},
+        {"relogin", -1, [](D& d, VQXLClient& c, int& n) { d.clientDidRequestRelogin(c, [&n](bool) { ++n; }); }},
+        {"permission to save", -1,
+         [](D& d, VQXLClient& c, int& n) {
+             d.clientDidRequestPermissionToSaveConfiguration(c, {}, [&n](bool) { ++n; });
+         }},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST_F(ClientDelegateTest, EveryRequestIsAnsweredExactlyOnce) {
+    for (const int code : {0, 2, 3}) {
+        for (const RequestCase& row : requestCases()) {
+            SCOPED_TRACE(std::string(row.name) + ", step answer " + std::to_string(code));
+            stepType = -1;
+            stepCompletion = nullptr;
+            int answers = 0;
+            row.request(*delegate, client, answers);
+            EXPECT_EQ(stepType, row.step);
+            if (row.step >= 0) {
+                EXPECT_EQ(answers, 0) << "the library waits for the step";
+                ASSERT_TRUE(stepCompletion);
+                stepCompletion(code, {});
+            }
+            TestSupport::processEvents();
+            EXPECT_EQ(answers, 1);
+        }
+    }
+}
+
+TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) {
+    int code = -1;
+    std::shared_ptr<VQXLXSDConfigurationData> answer;
+    int answers = 0;
+    auto record = [&](int c, std::shared_ptr<VQXLXSDConfigurationData> data) {
+        code = c;
+        answer = std::move(data);
+        ++answers;
+    };
+    delegate->clientDidRequestManualConfiguration(client, record);
+    ASSERT_EQ(stepType, VQX3ClientDelegate::StepManualConfiguration);
+    TestSupport::LogCapture log;
+    stepCompletion(0, {{QStringLiteral("configuration"),
+                        QVariantMap{{QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("alice")},
+                                    {QStringLiteral("sipConfiguration.noSuchItem"), 1}}}});
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString(),
+              QStringLiteral("alice"));
+    EXPECT_TRUE(log.contains("Ignoring the manual setting sipConfiguration.noSuchItem", KXULogLevel::Warn));
+
+    // Back and cancel carry no settings.
+    delegate->clientDidRequestManualConfiguration(client, record);
+    stepCompletion(2, {{QStringLiteral("configuration"),
+                        QVariantMap{{QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("bob")}}}});
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(code, 2);
+    EXPECT_FALSE(answer);
+
+    // Without a sign-in window the library hears a cancel at once.
+    windows->setLoginStepPresenter(nullptr);
+    delegate->clientDidRequestManualConfiguration(client, record);
+    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(code, 3);
+    EXPECT_FALSE(answer);
+    auto windowless = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
+    windowless->clientDidRequestManualConfiguration(client, record);
+    EXPECT_EQ(answers, 4);
+    EXPECT_EQ(code, 3);
+}
+
 TEST_F(ClientDelegateTest, AnInvalidConfigurationIsPublishedAndItsErrorShownOnce) {
     TestSupport::LogCapture log;
     delegate->clientDidStopLogin(client, Error(VQXLClientConfigurationErrorDomain, 5, QStringLiteral("Bad data")));
@@ -264,7 +387,7 @@ struct OAuthCase {
     const char* name;
     bool skipAllowed;
     bool userActionOnly;
-    int clientState;
+    VQXLClientState clientState;
     bool hasLocation;
     bool hasBrowser;
     int expectedAction; // -1: the library is not answered
@@ -274,13 +397,15 @@ struct OAuthCase {
 } // namespace
 
 TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFirst) {
+    constexpr auto Configuring = VQXLClientState::Configuring;
+    constexpr auto SignedIn = VQXLClientState::SignedIn;
     const OAuthCase cases[] = {
-        {"skippable after a browser sign-in, configuring", true, true, 2, true, true, 1, false},
-        {"skippable after a browser sign-in, signed in", true, true, 4, true, true, -1, false},
-        {"not skippable, configuring", false, true, 2, true, true, 0, true},
-        {"skippable, no browser sign-in yet, signed in", true, false, 4, true, true, 0, true},
-        {"no location, not skippable", false, false, 2, false, true, 3, false},
-        {"no browser window, skippable", true, false, 2, true, false, 1, false},
+        {"skippable after a browser sign-in, configuring", true, true, Configuring, true, true, 1, false},
+        {"skippable after a browser sign-in, signed in", true, true, SignedIn, true, true, -1, false},
+        {"not skippable, configuring", false, true, Configuring, true, true, 0, true},
+        {"skippable, no browser sign-in yet, signed in", true, false, SignedIn, true, true, 0, true},
+        {"no location, not skippable", false, false, Configuring, false, true, 3, false},
+        {"no browser window, skippable", true, false, Configuring, true, false, 1, false},
     };
     auto oAuth = delegate->oAuthManager();
     ASSERT_TRUE(oAuth);
@@ -317,8 +442,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         EXPECT_EQ(answer.action, routing.expectedAction);
         EXPECT_EQ(browsers, routing.opensBrowser ? 1 : 0);
         if (routing.opensBrowser) {
-            EXPECT_EQ(cancelWhenClosed, routing.clientState == 2);
-            EXPECT_EQ(alertWhenCancelled, routing.clientState != 2);
+            EXPECT_EQ(cancelWhenClosed, routing.clientState == VQXLClientState::Configuring);
+            EXPECT_EQ(alertWhenCancelled, routing.clientState != VQXLClientState::Configuring);
             EXPECT_EQ(answer.user, QStringLiteral("alice"));
             EXPECT_TRUE(oAuth->canShowBrowserByUserActionOnly()) << "a browser sign-in makes skipping silent";
         } else {
@@ -346,7 +471,7 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     int statusChanges = 0;
     auto status = NotificationCenter::defaultCenter().addObserver(VQX3CloudManagerDidChangeConnectionStatusNotification,
                                                                   [&](const Notification&) { ++statusChanges; });
-    client->setState(2);
+    client->setState(VQXLClientState::Configuring);
 
     Answer failed;
     delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuPrukService"), {}, {}, 1),
@@ -424,7 +549,7 @@ TEST_F(CredentialRoutingTest, ProxyRequestsArePromptedOnceAndClosedWhenTheLibrar
 }
 
 TEST_F(CredentialRoutingTest, BeforeTheFirstSignInTheLogoutOperationsDoNothing) {
-    client->setState(4);
+    client->setState(VQXLClientState::SignedIn);
     int completions = 0;
     delegate->logout();
     delegate->relogin();
@@ -433,7 +558,7 @@ TEST_F(CredentialRoutingTest, BeforeTheFirstSignInTheLogoutOperationsDoNothing) 
     TestSupport::processEvents();
     EXPECT_FALSE(delegate->logoutManager());
     EXPECT_FALSE(delegate->autoRelogin());
-    EXPECT_EQ(client->state(), 4);
+    EXPECT_EQ(client->state(), VQXLClientState::SignedIn);
     EXPECT_EQ(completions, 0);
 }
 

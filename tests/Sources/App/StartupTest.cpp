@@ -239,7 +239,7 @@ namespace {
 
 struct RoutingCase {
     const char* service;
-    int clientState;
+    VQXLClientState clientState;
     bool opensStep;
     bool posts;
     bool parks;
@@ -248,13 +248,15 @@ struct RoutingCase {
 } // namespace
 
 TEST(StartupTest, CredentialRequestsAreRoutedByService) {
+    constexpr auto Configuring = VQXLClientState::Configuring;
+    constexpr auto SignedIn = VQXLClientState::SignedIn;
     const RoutingCase cases[] = {
-        {"VornuProxyService", 2, false, false, false}, {"VornuSipService", 2, true, true, true},
-        {"VornuSipService", 4, false, true, true},     {"VornuAutoConfig", 2, true, true, true},
-        {"VornuOAuthService", 2, false, true, true},   {"VornuPrukService", 4, false, true, true},
+        {"VornuProxyService", Configuring, false, false, false}, {"VornuSipService", Configuring, true, true, true},
+        {"VornuSipService", SignedIn, false, true, true},        {"VornuAutoConfig", Configuring, true, true, true},
+        {"VornuOAuthService", Configuring, false, true, true},   {"VornuPrukService", SignedIn, false, true, true},
     };
     for (const RoutingCase& routing : cases) {
-        SCOPED_TRACE(std::string(routing.service) + " state " + std::to_string(routing.clientState));
+        SCOPED_TRACE(std::string(routing.service) + " state " + std::to_string(static_cast<int>(routing.clientState)));
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         auto windows = std::make_shared<VQX3WindowManager>();
         int steps = 0;

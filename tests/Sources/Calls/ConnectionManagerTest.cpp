@@ -49,7 +49,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     ASSERT_TRUE(manager->sharedControlManager());
     EXPECT_FALSE(manager->sharedControlManager()->isSharedControlEnabled());
     manager->connectToServer(false, {});
-    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionManager::Connected; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
     EXPECT_TRUE(reporter->config()->isUserLogged());
     EXPECT_EQ(reporter->config()->crashCount(), 0);
 

@@ -19,7 +19,7 @@ namespace {
 
 // A scripted application: records what the operations ask of it.
 struct Scripted {
-    int state = 0;
+    VQXLClientState state = VQXLClientState::Initial;
     bool calls = false;
     bool sharedControl = false;
     bool otherPhone = false;
@@ -51,7 +51,7 @@ struct Scripted {
         };
         e.logout = [this](VQX3ConfigurationUtils::Completion done) {
             log << "logout";
-            state = 0;
+            state = VQXLClientState::Initial;
             done();
         };
         e.restartInteractiveConfiguration = [this](VQX3ConfigurationUtils::Completion done) {
@@ -77,9 +77,10 @@ struct Scripted {
 
 TEST(ConfigurationOperationsTest, ConfigureWithWebAddressByClientState) {
     const QString address = QStringLiteral("https://p.example.org/s");
+    using enum VQXLClientState;
     struct Case {
         const char* name;
-        int state;
+        VQXLClientState state;
         bool calls;
         bool sharedControl;
         bool reset;
@@ -87,27 +88,32 @@ TEST(ConfigurationOperationsTest, ConfigureWithWebAddressByClientState) {
     };
     const Case cases[] = {
         {"signed in, call, no reset",
-         4,
+         SignedIn,
          true,
          false,
          false,
          {"resetBufferURL", "alert signout=1 reset=0 calls=1", "endAllCalls", "logout", "reconfigure 1"}},
         {"signed in, call, shared control",
-         4,
+         SignedIn,
          true,
          true,
          false,
          {"resetBufferURL", "alert signout=1 reset=0 calls=0", "logout", "reconfigure 1"}},
         {"not signed in, reset",
-         0,
+         Initial,
          false,
          false,
          true,
          {"resetBufferURL", "alert signout=0 reset=1 calls=0", "restart", "reconfigure 1"}},
-        {"not signed in, no reset", 0, false, false, false, {"resetBufferURL", "reconfigure 1"}},
-        {"state 1, reset", 1, false, false, true, {"resetBufferURL", "initializeAsZR"}},
+        {"not signed in, no reset", Initial, false, false, false, {"resetBufferURL", "reconfigure 1"}},
+        {"awaiting configuration, reset",
+         AwaitingConfiguration,
+         false,
+         false,
+         true,
+         {"resetBufferURL", "initializeAsZR"}},
         {"signed in, call, reset",
-         4,
+         SignedIn,
          true,
          false,
          true,
@@ -129,15 +135,16 @@ TEST(ConfigurationOperationsTest, ConfigureWithWebAddressByClientState) {
         EXPECT_EQ(app.log, c.expected);
         EXPECT_EQ(app.lastArguments.value(VQXLConfigurationWebAddressKey).toString(), address);
         EXPECT_TRUE(app.lastArguments.value(VQXLConfigurationForceNext).toBool());
-        EXPECT_EQ(app.lastArguments.contains(VQXLConfigurationAllowBackFromFirstStepKey), c.state == 1);
-        EXPECT_TRUE(app.delegate->isReconfiguring() || c.state == 1);
-        EXPECT_EQ(app.delegate->loginAfterCancelledConfiguration(), c.state == 4 && !c.reset);
+        EXPECT_EQ(app.lastArguments.contains(VQXLConfigurationAllowBackFromFirstStepKey),
+                  c.state == AwaitingConfiguration);
+        EXPECT_TRUE(app.delegate->isReconfiguring() || c.state == AwaitingConfiguration);
+        EXPECT_EQ(app.delegate->loginAfterCancelledConfiguration(), c.state == SignedIn && !c.reset);
     }
 }
 
 TEST(ConfigurationOperationsTest, CancellingTheAlertChangesNothing) {
     Scripted app;
-    app.state = 4;
+    app.state = VQXLClientState::SignedIn;
     app.calls = true;
     app.answer = 1;
     app.install();
@@ -150,7 +157,7 @@ TEST(ConfigurationOperationsTest, CancellingTheAlertChangesNothing) {
 
 TEST(ConfigurationOperationsTest, WipeWaitsForBothJobsAndResetFollowsState) {
     Scripted app;
-    app.state = 4;
+    app.state = VQXLClientState::SignedIn;
     app.otherPhone = true;
     app.delegate->setAutoRelogin(true);
     app.install();
@@ -170,10 +177,10 @@ TEST(ConfigurationOperationsTest, WipeWaitsForBothJobsAndResetFollowsState) {
 
     // Any other state: the completion runs at once. Without a client delegate nothing runs.
     app.log.clear();
-    app.state = 2;
+    app.state = VQXLClientState::Configuring;
     VQX3ConfigurationUtils::resetConfigurationOnCompletion([&] { ++completions; });
     EXPECT_EQ(completions, 2);
-    app.state = 0;
+    app.state = VQXLClientState::Initial;
     app.delegate.reset();
     VQX3ConfigurationUtils::resetConfigurationOnCompletion([&] { ++completions; });
     EXPECT_EQ(completions, 2);

@@ -150,7 +150,7 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
 
     auto manager = VQX3ConfigurationStateManager::sharedInstance();
     manager->setClientBlock([client] { return client; });
-    int connection = 1;
+    VQX3ConnectionState connection = VQX3ConnectionState::Disconnected;
     manager->setConnectionStateBlock([&connection] { return connection; });
     EXPECT_EQ(manager->state(), VQX3ConfigurationState::Checked);
 
@@ -167,7 +167,7 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
     EXPECT_TRUE(published.razuruCapable());
     EXPECT_FALSE(published.SIPReady()) << "not connected yet";
 
-    connection = 3;
+    connection = VQX3ConnectionState::Connected;
     manager->setState(VQX3ConfigurationState::Changed);
     const auto lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -183,7 +183,7 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
     EXPECT_FALSE(published.razuruCapable());
     EXPECT_TRUE(published.isRazuRuOnly());
 
-    connection = 1;
+    connection = VQX3ConnectionState::Disconnected;
     manager->setState(VQX3ConfigurationState::Checked);
     EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(QStringLiteral("ConfigurationState")));
     reload();

@@ -102,8 +102,12 @@ TEST(AlertHandler, ButtonsAndCloseSemantics) {
     EXPECT_EQ(d->message(), "");
     ASSERT_EQ(d->buttonModels().size(), 1);
     EXPECT_EQ(d->buttonModels()[0].title, "Dismiss");
-    EXPECT_EQ(VQX3AlertHandler::titleForButtonType(7), "");
-    EXPECT_EQ(VQX3AlertHandler::emblemForImageType(2), "");
+    EXPECT_EQ(VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Ok), "OK");
+    EXPECT_EQ(VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Cancel), "Cancel");
+    EXPECT_EQ(VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType(7)), "");
+    EXPECT_EQ(VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::Caution), "alert-error-emblem");
+    EXPECT_EQ(VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::None), "");
+    EXPECT_EQ(VQX3AlertHandler::emblemForImageType(VQX3AlertImageType(2)), "");
 }
 
 TEST(AlertHandler, CloseByMessageAndIdentifier) {

@@ -131,18 +131,20 @@ TEST(AlertWindow, FrameWidthAndMiddleForms) {
     EXPECT_EQ(middle->panel()->y(), (600 - content) / 2);
 
     const QRect frame(host.mapToGlobal(QPoint(30, 40)), QSize(260, 100));
-    auto framed = handler.showAlertWithMessage("framed", 2, QStringList{"OK"}, VQX3MainWindowIdentifier, frame,
-                                               VQX3FeaturesManagerAlertIdentifier, {});
+    auto framed = handler.showAlertWithMessage("framed", VQX3AlertImageType(2), QStringList{"OK"},
+                                               VQX3MainWindowIdentifier, frame, VQX3FeaturesManagerAlertIdentifier, {});
     EXPECT_FALSE(framed->topLayoutConstant());
     EXPECT_EQ(framed->panel()->y(), 40);
     EXPECT_EQ(framed->identifier(), VQX3FeaturesManagerAlertIdentifier);
 
-    auto wide = handler.showAlertWithTitle("T", QString(), 2, models({"OK"}), VQX3MainWindowIdentifier, 400, "", {});
+    auto wide = handler.showAlertWithTitle("T", QString(), VQX3AlertImageType(2), models({"OK"}),
+                                           VQX3MainWindowIdentifier, 400, "", {});
     EXPECT_FALSE(wide->topLayoutConstant());
     EXPECT_EQ(wide->windowWidth(), 400);
     EXPECT_EQ(wide->panel()->y(), 0);
     EXPECT_EQ(wide->message(), "");
-    auto narrow = handler.showAlertWithTitle("T", "m", 2, models({"OK"}), VQX3MainWindowIdentifier, 100, "", {});
+    auto narrow = handler.showAlertWithTitle("T", "m", VQX3AlertImageType(2), models({"OK"}), VQX3MainWindowIdentifier,
+                                             100, "", {});
     EXPECT_TRUE(narrow->topLayoutConstant());
 
     auto rounded = handler.showAlertWithTitle("T", "m", QStringList{"OK"}, VQX3MainWindowIdentifier, "", 5.0, {});
