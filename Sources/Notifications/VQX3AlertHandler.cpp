@@ -161,13 +161,27 @@ QStringList VQX3AlertHandler::progressAlertDefaultAnimationImages() {
     return images;
 }
 
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::makeAlert(const QString& title, const QString& message,
-                                                       const QString& emblem, const QList<VQX3AlertButtonModel>& models,
-                                                       VQX3Alert::DontShowAgainHandler dontShowAgain,
-                                                       ButtonHandler handler) {
+VQX3AlertHandler::AlertPtr VQX3AlertHandler::present(Presentation p) {
     auto alert =
-        std::make_shared<VQX3Alert>(title, message, emblem, models, std::move(dontShowAgain), std::move(handler));
-    alert->setBackgroundColorKey(QStringLiteral("VQX3AlertBackgroundColor"));
+        std::make_shared<VQX3Alert>(std::move(p.title), std::move(p.message), std::move(p.emblem),
+                                    std::move(p.buttonModels), std::move(p.dontShowAgain), std::move(p.buttonHandler));
+    alert->setBackgroundColorKey(p.backgroundColorKey);
+    if (p.cornerRadius) {
+        alert->setCornerRadius(*p.cornerRadius);
+    }
+    if (p.minimumWidth) {
+        alert->setMinimumWidth(*p.minimumWidth);
+    }
+    if (p.frame) {
+        alert->setFrame(*p.frame);
+    }
+    if (!p.alertIdentifier.isEmpty()) {
+        alert->setIdentifier(p.alertIdentifier);
+    }
+    if (!p.animationImages.isEmpty()) {
+        alert->setAnimationImages(p.animationImages, p.animationTickInterval);
+    }
+    showAlert(alert, p.preferredWindowIdentifier, false, p.conferenceId);
     return alert;
 }
 
@@ -177,18 +191,19 @@ void VQX3AlertHandler::handleError(const Error& error, ButtonHandler buttonHandl
 
 void VQX3AlertHandler::handleError(const Error& error, const QString& preferredWindowIdentifier,
                                    ButtonHandler buttonHandler) {
-    auto alert = makeAlert(VQX3ErrorTranslator::titleForError(error), VQX3ErrorTranslator::descriptionForError(error),
-                           emblemForImageType(VQX3AlertImageType::Error), modelsForTitles({dismissTitle()}), {},
-                           std::move(buttonHandler));
-    showAlert(alert, preferredWindowIdentifier);
+    showAlertWithTitle(VQX3ErrorTranslator::titleForError(error), VQX3ErrorTranslator::descriptionForError(error),
+                       preferredWindowIdentifier, std::move(buttonHandler));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 const QString& preferredWindowIdentifier,
                                                                 ButtonHandler buttonHandler) {
-    return showAlertWithTitle(title, message.isNull() ? QStringLiteral("") : message, QStringList{dismissTitle()},
-                              preferredWindowIdentifier, emblemForImageType(VQX3AlertImageType::Error),
-                              std::move(buttonHandler));
+    return present({.title = title,
+                    .message = message.isNull() ? QStringLiteral("") : message,
+                    .emblem = emblemForImageType(VQX3AlertImageType::Error),
+                    .buttonModels = modelsForTitles({dismissTitle()}),
+                    .buttonHandler = std::move(buttonHandler),
+                    .preferredWindowIdentifier = preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -205,10 +220,8 @@ VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& messag
                                      const QString& preferredWindowIdentifier, const QString& emblemImage,
                                      VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler,
                                      ButtonHandler buttonHandler) {
-    auto alert = makeAlert(title, message, emblemImage, modelsForTitles(buttonNames),
-                           std::move(dontShowAgainCheckboxHandler), std::move(buttonHandler));
-    showAlert(alert, preferredWindowIdentifier);
-    return alert;
+    return showAlertWithTitle(title, message, modelsForTitles(buttonNames), preferredWindowIdentifier, emblemImage,
+                              std::move(dontShowAgainCheckboxHandler), std::move(buttonHandler));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -216,14 +229,8 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier,
                                                                 const QString& emblemImage,
                                                                 ButtonHandler buttonHandler) {
-    auto alert = makeAlert(title, message, emblemImage, buttonModels, {}, std::move(buttonHandler));
-    showAlert(alert, preferredWindowIdentifier);
-    return alert;
-}
-
-VQX3AlertHandler::AlertPtr VQX3AlertHandler::showPrepared(const AlertPtr& alert, const QString& preferredIdentifier) {
-    showAlert(alert, preferredIdentifier);
-    return alert;
+    return showAlertWithTitle(title, message, buttonModels, preferredWindowIdentifier, emblemImage,
+                              VQX3Alert::DontShowAgainHandler(), std::move(buttonHandler));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -239,9 +246,13 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(
     const QString& title, const QString& message, const QList<VQX3AlertButtonModel>& buttonModels,
     const QString& preferredWindowIdentifier, const QString& emblemImage,
     VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler, ButtonHandler buttonHandler) {
-    return showPrepared(makeAlert(title, message, emblemImage, buttonModels, std::move(dontShowAgainCheckboxHandler),
-                                  std::move(buttonHandler)),
-                        preferredWindowIdentifier);
+    return present({.title = title,
+                    .message = message,
+                    .emblem = emblemImage,
+                    .buttonModels = buttonModels,
+                    .dontShowAgain = std::move(dontShowAgainCheckboxHandler),
+                    .buttonHandler = std::move(buttonHandler),
+                    .preferredWindowIdentifier = preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -249,9 +260,13 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier,
                                                                 const QString& emblemImage, double cornerRadius,
                                                                 ButtonHandler buttonHandler) {
-    auto alert = makeAlert(title, message, emblemImage, buttonModels, {}, std::move(buttonHandler));
-    alert->setCornerRadius(cornerRadius);
-    return showPrepared(alert, preferredWindowIdentifier);
+    return present({.title = title,
+                    .message = message,
+                    .emblem = emblemImage,
+                    .buttonModels = buttonModels,
+                    .buttonHandler = std::move(buttonHandler),
+                    .preferredWindowIdentifier = preferredWindowIdentifier,
+                    .cornerRadius = cornerRadius});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -260,12 +275,14 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier, double width,
                                                                 const QString& alertIdentifier,
                                                                 ButtonHandler buttonHandler) {
-    auto alert = makeAlert(title, message.isNull() ? QStringLiteral("") : message, emblemForImageType(alertImageType),
-                           buttonModels, {}, std::move(buttonHandler));
-    alert->setMinimumWidth(width);
-    if (!alertIdentifier.isEmpty())
-        alert->setIdentifier(alertIdentifier);
-    return showPrepared(alert, preferredWindowIdentifier);
+    return present({.title = title,
+                    .message = message.isNull() ? QStringLiteral("") : message,
+                    .emblem = emblemForImageType(alertImageType),
+                    .buttonModels = buttonModels,
+                    .buttonHandler = std::move(buttonHandler),
+                    .preferredWindowIdentifier = preferredWindowIdentifier,
+                    .minimumWidth = width,
+                    .alertIdentifier = alertIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
@@ -284,20 +301,23 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
                                                                   const QString& preferredWindowIdentifier,
                                                                   const QRect& frame, const QString& alertIdentifier,
                                                                   ButtonHandler buttonHandler) {
-    auto alert =
-        makeAlert(QString(), message, emblemForImageType(alertImageType), buttonModels, {}, std::move(buttonHandler));
-    alert->setFrame(frame);
-    if (!alertIdentifier.isEmpty())
-        alert->setIdentifier(alertIdentifier);
-    return showPrepared(alert, preferredWindowIdentifier);
+    return present({.message = message,
+                    .emblem = emblemForImageType(alertImageType),
+                    .buttonModels = buttonModels,
+                    .buttonHandler = std::move(buttonHandler),
+                    .preferredWindowIdentifier = preferredWindowIdentifier,
+                    .frame = frame,
+                    .alertIdentifier = alertIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 qint64 forConferenceWithId) {
-    auto alert = makeAlert(title, message, emblemForImageType(VQX3AlertImageType::Error),
-                           modelsForTitles({dismissTitle()}), {}, {});
-    showAlert(alert, VQX3ConferenceWindowIdentifier, false, forConferenceWithId);
-    return alert;
+    return present({.title = title,
+                    .message = message,
+                    .emblem = emblemForImageType(VQX3AlertImageType::Error),
+                    .buttonModels = modelsForTitles({dismissTitle()}),
+                    .preferredWindowIdentifier = VQX3ConferenceWindowIdentifier,
+                    .conferenceId = forConferenceWithId});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
@@ -314,8 +334,9 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
                                                                   const QString& preferredWindowIdentifier,
                                                                   ButtonHandler buttonHandler) {
     QStringList titles;
-    for (VQX3AlertButtonType type : buttonTypeList)
+    for (VQX3AlertButtonType type : buttonTypeList) {
         titles.append(titleForButtonType(type));
+    }
     return showAlertWithMessage(message, alertImageType, titles, preferredWindowIdentifier, std::move(buttonHandler));
 }
 
@@ -324,18 +345,19 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
                                                                   const QStringList& buttonNames,
                                                                   const QString& preferredWindowIdentifier,
                                                                   ButtonHandler buttonHandler) {
-    auto alert = makeAlert(QString(), message, emblemForImageType(alertImageType), modelsForTitles(buttonNames), {},
-                           std::move(buttonHandler));
-    showAlert(alert, preferredWindowIdentifier);
-    return alert;
+    return present({.message = message,
+                    .emblem = emblemForImageType(alertImageType),
+                    .buttonModels = modelsForTitles(buttonNames),
+                    .buttonHandler = std::move(buttonHandler),
+                    .preferredWindowIdentifier = preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithShadeOnWindow(const QString& identifier) {
-    auto alert =
-        std::make_shared<VQX3Alert>(QStringLiteral(""), QStringLiteral(""), QString(), QList<VQX3AlertButtonModel>(),
-                                    VQX3Alert::DontShowAgainHandler(), [](qint64) {});
-    alert->setBackgroundColorKey(QString());
-    showAlert(alert, identifier);
+    auto alert = present({.title = QStringLiteral(""),
+                          .message = QStringLiteral(""),
+                          .buttonHandler = [](qint64) {},
+                          .preferredWindowIdentifier = identifier,
+                          .backgroundColorKey = QString()});
     return std::make_shared<VQX3ProgressAlertHandle>(alert, false);
 }
 
@@ -353,17 +375,26 @@ VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(
     const QString& alertBackgroundColorKey, const QStringList& progressAnimationImages,
     double progressAnimationTickInterval, ButtonHandler completionHandler) {
     QList<VQX3AlertButtonModel> models;
-    if (showCancelButton)
+    if (showCancelButton) {
         models.append(VQX3AlertButtonModel(titleForButtonType(VQX3AlertButtonType::Cancel)));
-    auto handler = [completionHandler](qint64 index) {
-        if (index != VQX3Alert::ClosedByHandleIndex && completionHandler)
+    }
+    // Closing through the handle is the caller's own doing; its completion does not hear of it.
+    auto handler = [completionHandler = std::move(completionHandler)](qint64 index) {
+        if (index != VQX3Alert::ClosedByHandleIndex && completionHandler) {
             completionHandler(index);
+        }
     };
-    auto alert = makeAlert(title, message, QString(), models, {}, handler);
-    alert->setAnimationImages(imagesNamed(progressAnimationImages), progressAnimationTickInterval);
-    if (!alertBackgroundColorKey.isEmpty())
-        alert->setBackgroundColorKey(alertBackgroundColorKey);
-    showAlert(alert, preferredWindowIdentifier);
+    Presentation presentation{.title = title,
+                              .message = message,
+                              .buttonModels = models,
+                              .buttonHandler = std::move(handler),
+                              .preferredWindowIdentifier = preferredWindowIdentifier,
+                              .animationImages = imagesNamed(progressAnimationImages),
+                              .animationTickInterval = progressAnimationTickInterval};
+    if (!alertBackgroundColorKey.isEmpty()) {
+        presentation.backgroundColorKey = alertBackgroundColorKey;
+    }
+    auto alert = present(std::move(presentation));
     return std::make_shared<VQX3ProgressAlertHandle>(alert, showCancelButton);
 }
 

@@ -216,11 +216,30 @@ public:
     void discardShadeViewForAlert(VQX3Alert& alert);
 
 private:
-    AlertPtr makeAlert(const QString& title, const QString& message, const QString& emblem,
-                       const QList<VQX3AlertButtonModel>& models, VQX3Alert::DontShowAgainHandler dontShowAgain,
-                       ButtonHandler handler);
+    // What the show forms ask for: the alert's content and looks, and where it goes.
+    struct Presentation {
+        QString title;
+        QString message;
+        QString emblem;
+        QList<VQX3AlertButtonModel> buttonModels;
+        VQX3Alert::DontShowAgainHandler dontShowAgain;
+        ButtonHandler buttonHandler;
+        QString preferredWindowIdentifier;
+        std::optional<qint64> conferenceId;
+        // Empty leaves the panel clear.
+        QString backgroundColorKey = progressAlertDefaultBackgroundColorKey();
+        std::optional<double> cornerRadius;
+        std::optional<double> minimumWidth;
+        std::optional<QRect> frame;
+        // Empty keeps the alert's own identifier.
+        QString alertIdentifier;
+        QList<QImage> animationImages;
+        double animationTickInterval = 0;
+    };
+    // Every show form ends here: builds the alert, hands it to the host search (which
+    // presents it or lets it wait for a host) and returns it.
+    AlertPtr present(Presentation presentation);
     void scheduleRetry(const AlertPtr& alert, const QString& preferredIdentifier);
-    AlertPtr showPrepared(const AlertPtr& alert, const QString& preferredIdentifier);
 
     QStringList m_alertWindowsIdentifiers;
     QList<std::weak_ptr<VQX3Alert>> m_alertCollection;

@@ -17,7 +17,7 @@ constexpr int ActionableTextWidth = 191;
 constexpr int PlainTextWidth = 211;
 } // namespace
 
-VQX3ErrorNotificationView::VQX3ErrorNotificationView(QWidget* parent) : QWidget(parent) {
+VQX3ErrorNotificationView::VQX3ErrorNotificationView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
     setObjectName(ClassName);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_Hover);
@@ -67,28 +67,18 @@ void VQX3ErrorNotificationView::setBackgroundKey(const QString& key) {
     setPalette(palette);
 }
 
-void VQX3ErrorNotificationView::mouseEntered() {
-    m_highlighted = true;
+void VQX3ErrorNotificationView::hoverDidBegin() {
     setBackgroundKey(QStringLiteral("VQX3OffWhite"));
-    if (m_viewDelegate)
+    if (m_viewDelegate) {
         m_viewDelegate->mouseEnteredView(this);
+    }
 }
 
-void VQX3ErrorNotificationView::mouseExited() {
-    m_highlighted = false;
+void VQX3ErrorNotificationView::hoverDidEnd() {
     setBackgroundKey(QStringLiteral("VQX3White"));
-    if (m_viewDelegate)
+    if (m_viewDelegate) {
         m_viewDelegate->mouseExitedView(this);
-}
-
-void VQX3ErrorNotificationView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    mouseEntered();
-}
-
-void VQX3ErrorNotificationView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    mouseExited();
+    }
 }
 
 void VQX3ErrorNotificationView::mousePressEvent(QMouseEvent* event) {

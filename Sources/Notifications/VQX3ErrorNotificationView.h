@@ -2,6 +2,8 @@
 
 #include "VQX3ErrorNotification.h"
 
+#include "Sources/Toolkit/VQX3HoverTracking.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +23,7 @@ public:
 // One row of the error-center list: an emblem (informational or error), the entry's
 // styled text and, for an entry that offers an action, a chevron. The row lights up
 // under the pointer and reports a press to its click handler.
-class VQX3ErrorNotificationView : public QWidget {
+class VQX3ErrorNotificationView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ErrorNotificationView");
@@ -41,13 +43,13 @@ public:
     QLabel* descriptionTextField() const { return m_descriptionTextField; }
     VQX3ImageView* imgView() const { return m_imgView; }
     VQX3ImageView* chevronImgView() const { return m_chevronImgView; }
-    bool isHighlighted() const { return m_highlighted; }
-    void mouseEntered();
-    void mouseExited();
+    bool isHighlighted() const { return hover(); }
+    void mouseEntered() { handleMouseEntered(); }
+    void mouseExited() { handleMouseExited(); }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -59,7 +61,6 @@ private:
     std::function<void()> m_clickHandler;
     qint64 m_notificationTypeNumber = -1;
     bool m_actionable = false;
-    bool m_highlighted = false;
     QLabel* m_descriptionTextField = nullptr;
     VQX3ImageView* m_imgView = nullptr;
     VQX3ImageView* m_chevronImgView = nullptr;

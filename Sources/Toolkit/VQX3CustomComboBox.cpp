@@ -44,7 +44,7 @@ private:
 // MARK: - Row
 
 VQX3CustomComboBoxTableCellView::VQX3CustomComboBoxTableCellView(bool withSelectionIndicator, QWidget* parent)
-    : QWidget(parent) {
+    : VQX3HoverTracking<QWidget>(parent) {
     m_hoveredImageIndicator = VQX3ToolkitImages::imageNamed(QStringLiteral("selected-hover"));
     m_normalImageIndicator = VQX3ToolkitImages::imageNamed(QStringLiteral("selected-normal"));
     auto* row = new QHBoxLayout(this);
@@ -86,8 +86,7 @@ void VQX3CustomComboBoxTableCellView::setNormalImageIndicator(const QImage& imag
     update();
 }
 
-void VQX3CustomComboBoxTableCellView::handleMouseEntered() {
-    m_hovered = true;
+void VQX3CustomComboBoxTableCellView::hoverDidBegin() {
     m_titleTextField->setTextColor(colorForKeyPath(QStringLiteral("VQX3White")));
     if (m_selectionIndicator) {
         m_selectionIndicator->setImage(m_hoveredImageIndicator);
@@ -95,8 +94,7 @@ void VQX3CustomComboBoxTableCellView::handleMouseEntered() {
     update();
 }
 
-void VQX3CustomComboBoxTableCellView::handleMouseExited() {
-    m_hovered = false;
+void VQX3CustomComboBoxTableCellView::hoverDidEnd() {
     m_titleTextField->setTextColor(colorForKeyPath(QStringLiteral("VQX3Black")));
     if (m_selectionIndicator) {
         m_selectionIndicator->setImage(m_normalImageIndicator);
@@ -104,20 +102,9 @@ void VQX3CustomComboBoxTableCellView::handleMouseExited() {
     update();
 }
 
-void VQX3CustomComboBoxTableCellView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3CustomComboBoxTableCellView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    handleMouseExited();
-}
-
 void VQX3CustomComboBoxTableCellView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(),
-                     colorForKeyPath(m_hovered ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White")));
+    painter.fillRect(rect(), colorForKeyPath(hover() ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White")));
     if (m_rowTopSeparatorView->isVisible()) {
         m_rowTopSeparatorView->setGeometry(2, 0, std::max(0, width() - 4), 1);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
@@ -56,26 +58,23 @@ public:
 };
 
 // A row of the list: a selection mark, a title, an optional line above it.
-class VQX3CustomComboBoxTableCellView : public QWidget {
+class VQX3CustomComboBoxTableCellView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     explicit VQX3CustomComboBoxTableCellView(bool withSelectionIndicator = true, QWidget* parent = nullptr);
-    bool hovered() const { return m_hovered; }
+    bool hovered() const { return hover(); }
     VQX3TextLabel* titleTextField() const { return m_titleTextField; }
     VQX3ImageView* selectionIndicator() const { return m_selectionIndicator; }
     void setRowTopSeparatorVisibility(bool visible);
     void setHoveredImageIndicator(const QImage& image);
     void setNormalImageIndicator(const QImage& image);
-    void handleMouseEntered();
-    void handleMouseExited();
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_hovered = false;
     VQX3TextLabel* m_titleTextField = nullptr;
     VQX3ImageView* m_selectionIndicator = nullptr;
     QImage m_hoveredImageIndicator;

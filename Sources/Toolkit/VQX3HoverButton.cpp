@@ -20,22 +20,17 @@ const int ImageTitleGap = 4;
 const int ContentPadding = 8;
 } // namespace
 
-VQX3HoverButton::VQX3HoverButton(QWidget* parent) : QAbstractButton(parent) { setUp(); }
+VQX3HoverButton::VQX3HoverButton(QWidget* parent) : VQX3HoverTracking<QAbstractButton>(parent) { setUp(); }
 
 VQX3HoverButton::VQX3HoverButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWidget* parent)
-    : QAbstractButton(parent), m_buttonCell(std::move(buttonCell)) {
+    : VQX3HoverTracking<QAbstractButton>(parent), m_buttonCell(std::move(buttonCell)) {
     setUp();
 }
 
-VQX3HoverButton::~VQX3HoverButton() {
-    if (m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
-    }
-}
+VQX3HoverButton::~VQX3HoverButton() = default;
 
 void VQX3HoverButton::setUp() {
     m_alternateDisabledMode = true;
-    m_tooltipHandler = VQX3TooltipPresenter::make();
     m_normalImage = m_image;
     m_normalTitleColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
     m_hoverTitleColor = m_normalTitleColor;
@@ -143,8 +138,8 @@ void VQX3HoverButton::setEnabled(bool enabled) {
 }
 
 void VQX3HoverButton::setMaxTooltipWidth(double width) {
-    if (m_tooltipHandler) {
-        m_tooltipHandler->setTooltipMaxWidth(width);
+    if (m_tooltip.presenter()) {
+        m_tooltip.presenter()->setTooltipMaxWidth(width);
     }
 }
 
@@ -170,9 +165,9 @@ void VQX3HoverButton::updateTitleAndImage() {
     m_disabledIconImageView->setOpacity(enabled ? 0.0 : 1.0);
     if (m_currentButtonType != Switch) {
         if (enabled) {
-            setImage(m_hover && !m_hoverImage.isNull() ? m_hoverImage : m_normalImage);
+            setImage(hover() && !m_hoverImage.isNull() ? m_hoverImage : m_normalImage);
         } else {
-            const QImage chosen = m_hover && !m_disabledHoverImage.isNull() ? m_disabledHoverImage : m_disabledImage;
+            const QImage chosen = hover() && !m_disabledHoverImage.isNull() ? m_disabledHoverImage : m_disabledImage;
             if (!chosen.isNull()) {
                 setImage(QImage());
                 setOverlayImage(chosen);
@@ -183,7 +178,7 @@ void VQX3HoverButton::updateTitleAndImage() {
     }
     if (!m_buttonTitle.isNull()) {
         m_hasParagraphStyle = true;
-        const QColor stateColor = m_hover && m_hoverTitleColor.isValid() ? m_hoverTitleColor : m_normalTitleColor;
+        const QColor stateColor = hover() && m_hoverTitleColor.isValid() ? m_hoverTitleColor : m_normalTitleColor;
         QColor disabledColor = disabledTitleColor();
         if (!disabledColor.isValid()) {
             disabledColor = stateColor;
@@ -201,7 +196,7 @@ void VQX3HoverButton::updateTitleAndImage() {
         setText(m_buttonTitle);
     }
     const QColor stateBackground =
-        m_hover && m_hoverBackgroundColor.isValid() ? m_hoverBackgroundColor : m_normalBackgroundColor;
+        hover() && m_hoverBackgroundColor.isValid() ? m_hoverBackgroundColor : m_normalBackgroundColor;
     const QColor disabledBackground = m_disabledBackgroundColor.isValid() ? m_disabledBackgroundColor : stateBackground;
     setLayerBackgroundColor(enabled ? stateBackground : disabledBackground);
     updateGeometry();
@@ -237,47 +232,17 @@ void VQX3HoverButton::resizeEvent(QResizeEvent* event) {
     placeOverlays();
 }
 
-void VQX3HoverButton::handleMouseEntered() {
-    m_hover = true;
+void VQX3HoverButton::hoverDidBegin() {
     updateTitleAndImage();
-    const bool condition = m_conditionBlock ? m_conditionBlock() : true;
-    QString message = m_customToolTip;
-    if (message.isEmpty() && m_messageBlock) {
-        message = m_messageBlock();
-    }
-    if (condition && !message.isEmpty() && m_tooltipHandler) {
-        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipPresenter::DefaultDelay);
-    }
-}
-
-void VQX3HoverButton::handleMouseExited() {
-    m_hover = false;
-    updateTitleAndImage();
-    if (m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
-    }
-}
-
-void VQX3HoverButton::updateTrackingAreas() {
-    const bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
-    if (inside && !m_hover) {
-        handleMouseEntered();
-    } else if (!inside && m_hover) {
-        handleMouseExited();
-    }
-}
-
-void VQX3HoverButton::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    handleMouseEntered();
+    m_tooltip.showFor(this);
     if (m_mouseEnteredCallback) {
         m_mouseEnteredCallback();
     }
 }
 
-void VQX3HoverButton::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    handleMouseExited();
+void VQX3HoverButton::hoverDidEnd() {
+    updateTitleAndImage();
+    m_tooltip.cancel();
     if (m_mouseExitedCallback) {
         m_mouseExitedCallback();
     }
@@ -296,10 +261,8 @@ void VQX3HoverButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void VQX3HoverButton::hideEvent(QHideEvent* event) {
-    QAbstractButton::hideEvent(event);
-    if (m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
-    }
+    VQX3HoverTracking<QAbstractButton>::hideEvent(event);
+    m_tooltip.cancel();
 }
 
 QSize VQX3HoverButton::contentSize() const {
@@ -432,13 +395,13 @@ void VQX3ToggleButton::updateTitleAndImage() {
     VQX3HoverButton::updateTitleAndImage();
     if (isChecked()) {
         if (isEnabled()) {
-            if (m_hover && !m_alternateHoverImage.isNull()) {
+            if (hover() && !m_alternateHoverImage.isNull()) {
                 setAlternateImage(m_alternateHoverImage);
             } else if (!m_alternateNormalImage.isNull()) {
                 setAlternateImage(m_alternateNormalImage);
             }
         } else {
-            const QImage chosen = m_hover && !m_alternateDisabledHoverImage.isNull() ? m_alternateDisabledHoverImage
+            const QImage chosen = hover() && !m_alternateDisabledHoverImage.isNull() ? m_alternateDisabledHoverImage
                                                                                      : m_alternateDisabledImage;
             if (!chosen.isNull()) {
                 setAlternateImage(QImage());
@@ -447,12 +410,12 @@ void VQX3ToggleButton::updateTitleAndImage() {
                 setAlternateImage(m_alternateNormalImage);
             }
         }
-        if (m_hover && m_alternateHoverBackgroundColor.isValid()) {
+        if (hover() && m_alternateHoverBackgroundColor.isValid()) {
             setLayerBackgroundColor(m_alternateHoverBackgroundColor);
         } else if (m_alternateBackgroundColor.isValid()) {
             setLayerBackgroundColor(m_alternateBackgroundColor);
         }
-    } else if (m_hover && hoverBackgroundColor().isValid()) {
+    } else if (hover() && hoverBackgroundColor().isValid()) {
         setLayerBackgroundColor(hoverBackgroundColor());
     } else if (normalBackgroundColor().isValid()) {
         setLayerBackgroundColor(normalBackgroundColor());
@@ -504,7 +467,7 @@ VQX3RoundedButton::VQX3RoundedButton(QWidget* parent)
 
 void VQX3RoundedButton::setNormalBorderColor(const QColor& color) {
     m_normalBorderColor = color;
-    if (!m_hover) {
+    if (!hover()) {
         m_borderColor = color;
         update();
     }
@@ -512,20 +475,20 @@ void VQX3RoundedButton::setNormalBorderColor(const QColor& color) {
 
 void VQX3RoundedButton::setHoverBorderColor(const QColor& color) {
     m_hoverBorderColor = color;
-    if (m_hover) {
+    if (hover()) {
         m_borderColor = color;
         update();
     }
 }
 
-void VQX3RoundedButton::enterEvent(QEnterEvent* event) {
+void VQX3RoundedButton::hoverDidBegin() {
     m_borderColor = m_hoverBorderColor;
-    VQX3HoverButton::enterEvent(event);
+    VQX3HoverButton::hoverDidBegin();
 }
 
-void VQX3RoundedButton::leaveEvent(QEvent* event) {
+void VQX3RoundedButton::hoverDidEnd() {
     m_borderColor = m_normalBorderColor;
-    VQX3HoverButton::leaveEvent(event);
+    VQX3HoverButton::hoverDidEnd();
 }
 
 void VQX3RoundedButton::changeEvent(QEvent* event) {
@@ -547,7 +510,7 @@ void VQX3RoundedButton::paintEvent(QPaintEvent* event) {
 
 void VQX3UserAvatarButton::updateTitleAndImage() {
     const QSizeF imageSize = normalImage().size();
-    if (isEnabled() && m_hover && !normalImage().isNull()) {
+    if (isEnabled() && hover() && !normalImage().isNull()) {
         m_imageFrame = QRectF(0, (height() - imageSize.height()) / 2, imageSize.width(), imageSize.width());
     } else {
         m_imageFrame = QRectF(rect());

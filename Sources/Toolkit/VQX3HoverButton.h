@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
@@ -19,7 +21,7 @@ class VQX3ButtonCell;
 // (normal, hover, disabled, disabled while hovered), a delayed custom tooltip and an
 // optional right-click action. In alternate disabled mode two overlay views draw the
 // disabled image and title at full strength over the dimmed button.
-class VQX3HoverButton : public QAbstractButton {
+class VQX3HoverButton : public VQX3HoverTracking<QAbstractButton> {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3HoverButton");
@@ -34,8 +36,7 @@ public:
     ~VQX3HoverButton() override;
     std::shared_ptr<VQX3ButtonCell> buttonCell() const { return m_buttonCell; }
 
-    bool hover() const { return m_hover; }
-    void setHover(bool hover) { m_hover = hover; }
+    void setHover(bool hover) { setHoverState(hover); }
     bool titleUnderlined() const { return m_titleUnderlined; }
     void setTitleUnderlined(bool underlined) { m_titleUnderlined = underlined; }
     bool rightActionEnabled() const { return m_rightActionEnabled; }
@@ -79,12 +80,14 @@ public:
     void setVerticalTitleMargin(double margin) { m_verticalTitleMargin = margin; }
     std::function<void(VQX3HoverButton*)> rightAction() const { return m_rightAction; }
     void setRightAction(std::function<void(VQX3HoverButton*)> action) { m_rightAction = std::move(action); }
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
-    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) { m_tooltipHandler = std::move(handler); }
-    QString customToolTip() const { return m_customToolTip; }
-    void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
-    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
-    void setCustomTooltipConditionBlock(std::function<bool()> block) { m_conditionBlock = std::move(block); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) {
+        m_tooltip.setPresenter(std::move(handler));
+    }
+    QString customToolTip() const { return m_tooltip.text(); }
+    void setCustomToolTip(const QString& tooltip) { m_tooltip.setText(tooltip); }
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
+    void setCustomTooltipConditionBlock(std::function<bool()> block) { m_tooltip.setConditionBlock(std::move(block)); }
     void setMouseEnteredCallback(Callback callback) { m_mouseEnteredCallback = std::move(callback); }
     void setMouseExitedCallback(Callback callback) { m_mouseExitedCallback = std::move(callback); }
     unsigned currentButtonType() const { return m_currentButtonType; }
@@ -94,10 +97,6 @@ public:
     void setHidden(bool hidden);
 
     virtual void updateTitleAndImage();
-    void handleMouseEntered();
-    void handleMouseExited();
-    // Brings the hover state in line with where the pointer is now.
-    void updateTrackingAreas();
 
     // What the render chose, as drawn.
     QImage image() const { return m_image; }
@@ -113,15 +112,15 @@ public:
 
 protected:
     void updateAlternateDisabledLayout();
+    // The look follows the hover, the custom tooltip shows, and the mouse callbacks hear of it.
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QSize contentSize() const;
     QString m_buttonTitle;
-    bool m_hover = false;
 
 private:
     void setUp();
@@ -140,10 +139,7 @@ private:
     double m_horizontalTitleMargin = 0;
     double m_verticalTitleMargin = 0;
     std::function<void(VQX3HoverButton*)> m_rightAction;
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
-    QString m_customToolTip;
-    std::function<QString()> m_messageBlock;
-    std::function<bool()> m_conditionBlock;
+    VQX3HoverTooltip m_tooltip;
     Callback m_mouseEnteredCallback, m_mouseExitedCallback;
     unsigned m_currentButtonType = 0;
     VQX3ImageView* m_disabledIconImageView = nullptr;
@@ -221,8 +217,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -26,38 +26,16 @@ QFont menuFont() {
 // MARK: - Base
 
 VQX3MenuItemView::VQX3MenuItemView(MessageBlock message, ConditionBlock condition, QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()), m_message(std::move(message)),
-      m_condition(std::move(condition)) {}
-
-VQX3MenuItemView::~VQX3MenuItemView() {
-    if (m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
-    }
+    : VQX3HoverTracking<QWidget>(parent) {
+    m_tooltip.setMessageBlock(std::move(message));
+    m_tooltip.setConditionBlock(std::move(condition));
 }
 
-void VQX3MenuItemView::handleMouseEntered() {
-    const bool condition = m_condition ? m_condition() : true;
-    const QString message = m_message ? m_message() : QString();
-    if (condition && !message.isEmpty() && m_tooltipHandler) {
-        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipPresenter::DefaultDelay);
-    }
-}
+VQX3MenuItemView::~VQX3MenuItemView() = default;
 
-void VQX3MenuItemView::handleMouseExited() {
-    if (m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
-    }
-}
+void VQX3MenuItemView::hoverDidBegin() { m_tooltip.showFor(this); }
 
-void VQX3MenuItemView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3MenuItemView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    handleMouseExited();
-}
+void VQX3MenuItemView::hoverDidEnd() { m_tooltip.cancel(); }
 
 // MARK: - Common parts
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -15,7 +17,7 @@ class VQX3TooltipPresenter;
 
 // A row of a context menu, made for one menu node. Every row kind derives from it;
 // the menu table asks it to draw itself highlighted (pointer over the row) or not.
-class VQX3MenuItemView : public QWidget {
+class VQX3MenuItemView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     using MessageBlock = std::function<QString()>;
@@ -27,25 +29,22 @@ public:
     virtual void updateStateWithHighlightedState(bool highlighted) = 0;
     virtual std::shared_ptr<VQX3MenuNode> menuItem() const = 0;
 
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
-    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) { m_tooltipHandler = std::move(handler); }
-    MessageBlock customTooltipMessageBlock() const { return m_message; }
-    void setCustomTooltipMessageBlock(MessageBlock block) { m_message = std::move(block); }
-    ConditionBlock customTooltipConditionBlock() const { return m_condition; }
-    void setCustomTooltipConditionBlock(ConditionBlock block) { m_condition = std::move(block); }
-
-    // The tooltip rules, also run by the enter and leave events.
-    void handleMouseEntered();
-    void handleMouseExited();
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) {
+        m_tooltip.setPresenter(std::move(handler));
+    }
+    MessageBlock customTooltipMessageBlock() const { return m_tooltip.messageBlock(); }
+    void setCustomTooltipMessageBlock(MessageBlock block) { m_tooltip.setMessageBlock(std::move(block)); }
+    ConditionBlock customTooltipConditionBlock() const { return m_tooltip.conditionBlock(); }
+    void setCustomTooltipConditionBlock(ConditionBlock block) { m_tooltip.setConditionBlock(std::move(block)); }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    // The tooltip rules.
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
 
 private:
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
-    MessageBlock m_message;
-    ConditionBlock m_condition;
+    VQX3HoverTooltip m_tooltip;
 };
 
 // The parts every general row kind has: node, title, three colours and the submenu arrow.

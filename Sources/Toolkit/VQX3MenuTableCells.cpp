@@ -22,8 +22,7 @@ QColor cellColorWithAlpha(QColor color, double alpha) {
 }
 } // namespace
 
-VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
+VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
     m_hoveredBackgroundColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
     m_normalBackgroundColor = QColor(Qt::white);
     m_hoveredTitleColor = cellColorWithAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.7);
@@ -67,7 +66,7 @@ VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent)
     setMinimumHeight(32);
 }
 
-VQX3MenuTableCellView::~VQX3MenuTableCellView() { m_tooltipHandler->cancelCurrentTooltip(); }
+VQX3MenuTableCellView::~VQX3MenuTableCellView() = default;
 
 void VQX3MenuTableCellView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -156,39 +155,26 @@ void VQX3MenuTableCellView::setEnabled(bool enabled) {
     m_descriptionLabel->setTextColor(text);
 }
 
-void VQX3MenuTableCellView::handleMouseEntered() {
+void VQX3MenuTableCellView::hoverDidBegin() {
     if (m_enabled) {
         setHoverHighlight(true);
     }
-    if (!m_customToolTip.isEmpty()) {
-        m_tooltipHandler->showTooltipForView(this, m_customToolTip, 0.5);
-    }
+    m_tooltip.showFor(this);
 }
 
-void VQX3MenuTableCellView::handleMouseExited() {
+void VQX3MenuTableCellView::hoverDidEnd() {
     if (m_enabled) {
         setHoverHighlight(false);
     }
-    m_tooltipHandler->cancelCurrentTooltip();
-}
-
-void VQX3MenuTableCellView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3MenuTableCellView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    handleMouseExited();
+    m_tooltip.cancel();
 }
 
 void VQX3MenuTableCellView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_tooltipHandler->cancelCurrentTooltip();
+    VQX3HoverTracking<QWidget>::hideEvent(event);
+    m_tooltip.cancel();
 }
 
-VQX3MenuTableButtonCellView::VQX3MenuTableButtonCellView(QWidget* parent)
-    : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
+VQX3MenuTableButtonCellView::VQX3MenuTableButtonCellView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 12, 0);
     m_button = new VQX3HoverButton(this);
@@ -212,7 +198,7 @@ VQX3MenuTableButtonCellView::VQX3MenuTableButtonCellView(QWidget* parent)
     setMinimumHeight(32);
 }
 
-VQX3MenuTableButtonCellView::~VQX3MenuTableButtonCellView() { m_tooltipHandler->cancelCurrentTooltip(); }
+VQX3MenuTableButtonCellView::~VQX3MenuTableButtonCellView() = default;
 
 void VQX3MenuTableButtonCellView::configure(const QString& title, std::function<void()> buttonClicked) {
     m_button->setButtonTitle(title);
@@ -232,31 +218,16 @@ void VQX3MenuTableButtonCellView::setButtonAlpha(double alpha) {
     effect->setOpacity(alpha);
 }
 
-void VQX3MenuTableButtonCellView::handleMouseEntered() {
+void VQX3MenuTableButtonCellView::hoverDidBegin() {
     if (m_button->isEnabled()) {
         setButtonAlpha(0.7);
     }
-    if (m_messageBlock) {
-        const QString message = m_messageBlock();
-        if (!message.isEmpty()) {
-            m_tooltipHandler->showTooltipForView(this, message);
-        }
-    }
+    m_tooltip.showFor(this);
 }
 
-void VQX3MenuTableButtonCellView::handleMouseExited() {
+void VQX3MenuTableButtonCellView::hoverDidEnd() {
     if (m_button->isEnabled()) {
         setButtonAlpha(1.0);
     }
-    m_tooltipHandler->cancelCurrentTooltip();
-}
-
-void VQX3MenuTableButtonCellView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3MenuTableButtonCellView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    handleMouseExited();
+    m_tooltip.cancel();
 }

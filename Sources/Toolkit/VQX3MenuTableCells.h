@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ class VQX3TooltipPresenter;
 // A row of the settings lists: title, optional description, arrow to a sub-page,
 // spinner and separator. It highlights under the pointer (when enabled), shows the
 // selected row as active and shows its custom tooltip after half a second.
-class VQX3MenuTableCellView : public QWidget {
+class VQX3MenuTableCellView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     inline static const QString Identifier = QStringLiteral("VQX3MenuTableCellViewIdentifier");
@@ -40,8 +42,8 @@ public:
     bool enabled() const { return m_enabled; }
     bool isActive() const { return m_isActive; }
     void setIsActive(bool active) { m_isActive = active; }
-    QString customToolTip() const { return m_customToolTip; }
-    void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
+    QString customToolTip() const { return m_tooltip.text(); }
+    void setCustomToolTip(const QString& tooltip) { m_tooltip.setText(tooltip); }
     QColor hoveredBackgroundColor() const { return m_hoveredBackgroundColor; }
     void setHoveredBackgroundColor(const QColor& color) { m_hoveredBackgroundColor = color; }
     QColor normalBackgroundColor() const { return m_normalBackgroundColor; }
@@ -50,7 +52,7 @@ public:
     void setHoveredTitleColor(const QColor& color) { m_hoveredTitleColor = color; }
     QColor normalTitleColor() const { return m_normalTitleColor; }
     void setNormalTitleColor(const QColor& color) { m_normalTitleColor = color; }
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
 
     VQX3TextLabel* menuItemLabel() const { return m_menuItemLabel; }
     VQX3TextLabel* descriptionLabel() const { return m_descriptionLabel; }
@@ -62,12 +64,9 @@ public:
     void setLabelWidth(int width);
     void setLabelLeading(int leading);
 
-    void handleMouseEntered();
-    void handleMouseExited();
-
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -82,13 +81,12 @@ private:
     QProgressBar* m_spinnerView = nullptr;
     QWidget* m_leadingSpace = nullptr;
     QColor m_hoveredBackgroundColor, m_normalBackgroundColor, m_hoveredTitleColor, m_normalTitleColor;
-    QString m_customToolTip;
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
+    VQX3HoverTooltip m_tooltip;
 };
 
 // A settings row that is one link-like button: a click runs the row's action, and the
 // tooltip text is asked for when the pointer arrives.
-class VQX3MenuTableButtonCellView : public QWidget {
+class VQX3MenuTableButtonCellView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     explicit VQX3MenuTableButtonCellView(QWidget* parent = nullptr);
@@ -99,21 +97,17 @@ public:
     void setEnabled(bool enabled);
     VQX3HoverButton* button() const { return m_button; }
     double buttonAlpha() const { return m_buttonAlpha; }
-    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
-
-    void handleMouseEntered();
-    void handleMouseExited();
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
 
 private:
     void setButtonAlpha(double alpha);
-    std::function<QString()> m_messageBlock;
     std::function<void()> m_buttonClicked;
     VQX3HoverButton* m_button = nullptr;
     double m_buttonAlpha = 1.0;
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
+    VQX3HoverTooltip m_tooltip;
 };

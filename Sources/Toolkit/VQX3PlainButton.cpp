@@ -14,58 +14,36 @@
 
 #include <algorithm>
 
-VQX3HoverView::VQX3HoverView(QWidget* parent) : QWidget(parent) {}
+VQX3HoverView::VQX3HoverView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {}
 
-void VQX3HoverView::handleMouseEntered() {
-    m_hover = true;
+void VQX3HoverView::hoverDidBegin() {
     if (m_hoverBeginAction) {
         VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("handleMouseEntered"));
         m_hoverBeginAction(this);
     }
 }
 
-void VQX3HoverView::handleMouseExited() {
-    m_hover = false;
+void VQX3HoverView::hoverDidEnd() {
     if (m_hoverEndAction) {
         VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("handleMouseExited"));
         m_hoverEndAction(this);
     }
 }
 
-void VQX3HoverView::updateTrackingAreas() {
-    const bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
-    if (inside && !m_hover) {
-        handleMouseEntered();
-    } else if (!inside && m_hover) {
-        handleMouseExited();
-    }
-}
-
-void VQX3HoverView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3HoverView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    // A view that moved to another window has already ended its hover quietly.
-    if (m_hover) {
-        handleMouseExited();
-    }
-}
-
 bool VQX3HoverView::event(QEvent* event) {
+    // A view that moves to another window ends its hover quietly, so the leave that
+    // follows reports nothing either.
     if (event->type() == QEvent::ParentAboutToChange) {
-        m_hover = false;
+        setHoverState(false);
     }
-    const bool handled = QWidget::event(event);
+    const bool handled = VQX3HoverTracking<QWidget>::event(event);
     if (event->type() == QEvent::ParentChange) {
         viewDidMoveToWindow();
     }
     return handled;
 }
 
-void VQX3HoverView::viewDidMoveToWindow() { m_hover = false; }
+void VQX3HoverView::viewDidMoveToWindow() { setHoverState(false); }
 
 VQX3PlainButtonUnderlayingButton::VQX3PlainButtonUnderlayingButton(VQX3PlainButton* owner)
     : QPushButton(owner), m_owner(owner) {
@@ -139,8 +117,7 @@ bool isSet(const QColor& color) { return color.isValid(); }
 bool isSet(const QImage& image) { return !image.isNull(); }
 } // namespace
 
-VQX3PlainButton::VQX3PlainButton(QWidget* parent)
-    : VQX3HoverView(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
+VQX3PlainButton::VQX3PlainButton(QWidget* parent) : VQX3HoverView(parent) {
     m_normalTitleColor = m_hoverTitleColor = m_disabledTitleColor = QColor(Qt::black);
     m_normalBackgroundColor = m_hoverBackgroundColor = m_disabledBackgroundColor = QColor(Qt::transparent);
     m_backgroundImageView = new VQX3ImageView(this);
@@ -152,7 +129,7 @@ VQX3PlainButton::VQX3PlainButton(QWidget* parent)
     setTitleAlignment(Qt::AlignCenter);
 }
 
-VQX3PlainButton::~VQX3PlainButton() { m_tooltipHandler->cancelCurrentTooltip(); }
+VQX3PlainButton::~VQX3PlainButton() = default;
 
 template <typename T>
 const T& VQX3PlainButton::pick(const T& disabled, const T& pressed, const T& hovered, const T& normal) const {
@@ -324,30 +301,22 @@ void VQX3PlainButton::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void VQX3PlainButton::handleMouseEntered() {
+void VQX3PlainButton::hoverDidBegin() {
     VQX3Log::info(QStringLiteral("[%@] mouseEntered:VQX3PlainButton = %@"), ClassName, m_title);
-    VQX3HoverView::handleMouseEntered();
+    VQX3HoverView::hoverDidBegin();
     update();
     updateUnderlayingButton();
     updateUnderlayingBackgroundImageView();
-    QString message = m_customToolTip;
-    if (message.isEmpty() && m_messageBlock) {
-        message = m_messageBlock();
-    }
-    if (!message.isEmpty() && m_tooltipHandler) {
-        m_tooltipHandler->showTooltipForView(this, message, 0.5);
-    }
+    m_tooltip.showFor(this);
 }
 
-void VQX3PlainButton::handleMouseExited() {
+void VQX3PlainButton::hoverDidEnd() {
     VQX3Log::info(QStringLiteral("[%@] mouseExited:VQX3PlainButton = %@"), ClassName, m_title);
-    VQX3HoverView::handleMouseExited();
+    VQX3HoverView::hoverDidEnd();
     update();
     updateUnderlayingButton();
     updateUnderlayingBackgroundImageView();
-    if (m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
-    }
+    m_tooltip.cancel();
 }
 
 void VQX3PlainButton::buttonClicked() {
@@ -374,9 +343,7 @@ void VQX3PlainButton::pressEnded() {
 void VQX3PlainButton::viewDidMoveToWindow() {
     VQX3HoverView::viewDidMoveToWindow();
     if (!window() || window() == this) {
-        if (m_tooltipHandler) {
-            m_tooltipHandler->cancelCurrentTooltip();
-        }
+        m_tooltip.cancel();
     }
     updateUnderlayingButton();
     updateUnderlayingBackgroundImageView();

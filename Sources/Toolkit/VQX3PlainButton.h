@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -14,7 +16,7 @@ class VQX3PlainButton;
 class VQX3TooltipPresenter;
 
 // An area that reports the pointer arriving and leaving through two actions.
-class VQX3HoverView : public QWidget {
+class VQX3HoverView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3HoverView");
@@ -22,26 +24,19 @@ public:
 
     explicit VQX3HoverView(QWidget* parent = nullptr);
 
-    bool hover() const { return m_hover; }
     unsigned trackingAreaOptions() const { return m_trackingAreaOptions; }
     void setTrackingAreaOptions(unsigned options) { m_trackingAreaOptions = options; }
     void setHoverBeginAction(Action action) { m_hoverBeginAction = std::move(action); }
     void setHoverEndAction(Action action) { m_hoverEndAction = std::move(action); }
 
-    virtual void handleMouseEntered();
-    virtual void handleMouseExited();
-    // Brings the hover state in line with where the pointer is now.
-    void updateTrackingAreas();
-
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     bool event(QEvent* event) override;
     // Moving to another window: the hover ends without a hover-end action.
     virtual void viewDidMoveToWindow();
 
 private:
-    bool m_hover = false;
     unsigned m_trackingAreaOptions = 577;
     Action m_hoverBeginAction, m_hoverEndAction;
 };
@@ -135,18 +130,18 @@ public:
     void releaseActionAndTarget() { m_action = nullptr; }
     void setToolTipString(const QString& text);
     void setButtonAccessibilityDescription(const QString& description);
-    QString customToolTip() const { return m_customToolTip; }
-    void setCustomToolTip(const QString& tooltip) { m_customToolTip = tooltip; }
-    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
-    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) { m_tooltipHandler = std::move(handler); }
+    QString customToolTip() const { return m_tooltip.text(); }
+    void setCustomToolTip(const QString& tooltip) { m_tooltip.setText(tooltip); }
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
+    void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) {
+        m_tooltip.setPresenter(std::move(handler));
+    }
 
     void updateUnderlayingButton();
     void updateUnderlayingBackgroundImageView();
     // The state's background colour, as painted.
     QColor currentBackgroundColor() const;
-    void handleMouseEntered() override;
-    void handleMouseExited() override;
     void buttonClicked();
     // The press as the inner button reports it.
     void pressBegan();
@@ -154,6 +149,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void viewDidMoveToWindow() override;
@@ -173,7 +170,5 @@ private:
     QColor m_normalBackgroundColor, m_hoverBackgroundColor, m_alternativeBackgroundColor, m_disabledBackgroundColor;
     QImage m_normalBackgroundImage, m_hoverBackgroundImage, m_alternativeBackgroundImage, m_disabledBackgroundImage;
     Action m_action;
-    QString m_customToolTip;
-    std::function<QString()> m_messageBlock;
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
+    VQX3HoverTooltip m_tooltip;
 };

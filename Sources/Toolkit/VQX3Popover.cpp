@@ -214,7 +214,123 @@ void VQX3PopoverView::paintEvent(QPaintEvent*) {
 
 // MARK: - Popover
 
-VQX3Popover::VQX3Popover(quint64 styleMask) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+namespace {
+
+// The application-wide watch the open popovers share: one event filter on the
+// application, installed while at least one popover is open, and one connection to
+// each of the application's focus and state signals. Each open popover hears of
+// another window becoming key, closing or minimising, and of the application
+// resigning active. The application owns it.
+class VQX3PopoverWindowWatcher : public QObject {
+public:
+    static void popoverDidShow(VQX3Popover* popover) {
+        VQX3PopoverWindowWatcher* watcher = instance();
+        if (!watcher || watcher->m_open.contains(popover)) {
+            return;
+        }
+        if (watcher->m_open.isEmpty()) {
+            qApp->installEventFilter(watcher);
+        }
+        watcher->m_open.append(popover);
+    }
+
+    static void popoverDidHide(VQX3Popover* popover) {
+        VQX3PopoverWindowWatcher* watcher = existing();
+        if (!watcher || !watcher->m_open.removeOne(popover)) {
+            return;
+        }
+        watcher->dropClosed();
+        if (watcher->m_open.isEmpty()) {
+            qApp->removeEventFilter(watcher);
+        }
+    }
+
+    static bool isWatching() {
+        VQX3PopoverWindowWatcher* watcher = existing();
+        return watcher && !watcher->m_open.isEmpty();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool closing = event->type() == QEvent::Close;
+        const bool stateChange = event->type() == QEvent::WindowStateChange;
+        if ((closing || stateChange) && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && (closing || widget->isMinimized())) {
+                forEachOpen([&](VQX3Popover* popover) {
+                    if (popover == widget) {
+                        return;
+                    }
+                    if (closing) {
+                        popover->windowWillClose(widget);
+                    } else {
+                        popover->windowWillMiniaturize(widget);
+                    }
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit VQX3PopoverWindowWatcher(QObject* application) : QObject(application) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+            if (!window) {
+                return;
+            }
+            QWidget* key = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->windowHandle() == window) {
+                    key = top;
+                    break;
+                }
+            }
+            if (!key) {
+                return;
+            }
+            forEachOpen([key](VQX3Popover* popover) { popover->windowDidBecomeKey(key); });
+        });
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) {
+                forEachOpen([](VQX3Popover* popover) { popover->applicationDidResignActiveNotification(); });
+            }
+        });
+    }
+
+    static QPointer<VQX3PopoverWindowWatcher>& slot() {
+        static QPointer<VQX3PopoverWindowWatcher> watcher;
+        return watcher;
+    }
+    static VQX3PopoverWindowWatcher* existing() { return qApp ? slot().data() : nullptr; }
+    static VQX3PopoverWindowWatcher* instance() {
+        if (!qApp) {
+            return nullptr;
+        }
+        if (!slot()) {
+            slot() = new VQX3PopoverWindowWatcher(qApp);
+        }
+        return slot();
+    }
+
+    // A popover may close others, or itself, while it is told: each is told from a
+    // copy, and only while it is still open.
+    template <typename F>
+    void forEachOpen(F tell) {
+        const QList<QPointer<VQX3Popover>> open = m_open;
+        for (const QPointer<VQX3Popover>& popover : open) {
+            if (popover && m_open.contains(popover)) {
+                tell(popover.data());
+            }
+        }
+    }
+    void dropClosed() { m_open.removeAll(QPointer<VQX3Popover>()); }
+
+    QList<QPointer<VQX3Popover>> m_open;
+};
+
+} // namespace
+
+VQX3Popover::VQX3Popover(quint64 styleMask) : VQX3HoverTracking<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(ClassName);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -223,30 +339,11 @@ VQX3Popover::VQX3Popover(quint64 styleMask) : QWidget(nullptr, Qt::Tool | Qt::Fr
     }
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-        if (!window || window == windowHandle()) {
-            return;
-        }
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->windowHandle() == window) {
-                windowDidBecomeKey(top);
-                return;
-            }
-        }
-    });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) {
-            applicationDidResignActiveNotification();
-        }
-    });
-    qApp->installEventFilter(this);
 }
 
-VQX3Popover::~VQX3Popover() {
-    if (qApp) {
-        qApp->removeEventFilter(this);
-    }
-}
+VQX3Popover::~VQX3Popover() { VQX3PopoverWindowWatcher::popoverDidHide(this); }
+
+bool VQX3Popover::isWatchingOtherWindows() { return VQX3PopoverWindowWatcher::isWatching(); }
 
 template <typename F>
 void VQX3Popover::tellDelegate(F call) {
@@ -537,14 +634,22 @@ void VQX3Popover::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void VQX3Popover::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
+void VQX3Popover::hoverDidBegin() {
     tellDelegate([this](VQX3PopoverDelegate& d) { d.mouseDidEnterPopover(this); });
 }
 
-void VQX3Popover::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
+void VQX3Popover::hoverDidEnd() {
     tellDelegate([this](VQX3PopoverDelegate& d) { d.mouseDidExitPopover(this); });
+}
+
+void VQX3Popover::showEvent(QShowEvent* event) {
+    VQX3HoverTracking<QWidget>::showEvent(event);
+    VQX3PopoverWindowWatcher::popoverDidShow(this);
+}
+
+void VQX3Popover::hideEvent(QHideEvent* event) {
+    VQX3HoverTracking<QWidget>::hideEvent(event);
+    VQX3PopoverWindowWatcher::popoverDidHide(this);
 }
 
 void VQX3Popover::closeEvent(QCloseEvent* event) {
@@ -553,18 +658,4 @@ void VQX3Popover::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         close();
     }
-}
-
-bool VQX3Popover::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != this && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && isVisible()) {
-            if (event->type() == QEvent::Close) {
-                windowWillClose(widget);
-            } else if (event->type() == QEvent::WindowStateChange && widget->isMinimized()) {
-                windowWillMiniaturize(widget);
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

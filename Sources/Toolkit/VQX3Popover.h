@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QRectF>
@@ -107,8 +109,10 @@ private:
 };
 
 // A frameless, translucent top-level window that shows a content view in a drawn body
-// with an arrow pointing at an anchor rectangle. Closing rules are chosen by flags.
-class VQX3Popover : public QWidget {
+// with an arrow pointing at an anchor rectangle. Closing rules are chosen by flags; an
+// open popover hears of other windows' activation, closing and minimising, and of the
+// application going inactive, through one watcher that all open popovers share.
+class VQX3Popover : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Popover");
@@ -183,6 +187,8 @@ public:
     virtual void applicationDidResignActiveNotification();
     void windowWillClose(QWidget* window);
     void windowWillMiniaturize(QWidget* window);
+    // Whether the shared watch of other windows is on: true while any popover is open.
+    static bool isWatchingOtherWindows();
 
 protected:
     void setupContentView();
@@ -191,10 +197,12 @@ protected:
     void animateHiding();
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    // The delegate hears of the pointer entering and leaving.
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QSizeF contentSize() const;

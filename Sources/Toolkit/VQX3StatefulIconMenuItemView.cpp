@@ -29,7 +29,7 @@ void paintBackground(QWidget* view, const QColor& color) {
 VQX3StatefulIconMenuItemView::VQX3StatefulIconMenuItemView(
     const QString& title, const QImage& iconImage, const QImage& alternateIconImage,
     std::weak_ptr<VQX3LineAppearanceMenuItemViewDelegate> delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(std::move(delegate)), m_iconImage(iconImage),
+    : VQX3HoverTracking<QWidget>(parent), m_delegate(std::move(delegate)), m_iconImage(iconImage),
       m_alternateIconImage(alternateIconImage), m_title(title) {
     m_normalCheckImage = VQX3ToolkitImages::imageNamed(QStringLiteral("selected-normal"));
     m_hoverCheckImage = VQX3ToolkitImages::imageNamed(QStringLiteral("selected-hover"));
@@ -100,7 +100,7 @@ void VQX3StatefulIconMenuItemView::setHoverBackgroundColor(const QColor& color) 
 }
 
 void VQX3StatefulIconMenuItemView::applyProperHighlight() {
-    if (m_enabled && m_hover) {
+    if (m_enabled && hover()) {
         if (m_iconImageView) {
             m_iconImageView->setImage(m_alternateIconImage);
         }
@@ -119,26 +119,6 @@ void VQX3StatefulIconMenuItemView::applyProperHighlight() {
             m_checkmarkImageView->setImage(m_normalCheckImage);
         }
     }
-}
-
-void VQX3StatefulIconMenuItemView::handleMouseEntered() {
-    m_hover = true;
-    applyProperHighlight();
-}
-
-void VQX3StatefulIconMenuItemView::handleMouseExited() {
-    m_hover = false;
-    applyProperHighlight();
-}
-
-void VQX3StatefulIconMenuItemView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3StatefulIconMenuItemView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    handleMouseExited();
 }
 
 // The item handles its own click; the menu must not see the press.
@@ -195,6 +175,7 @@ void VQX3StatefulIconMenuItemView::handleMouseUp() {
     if (menu) {
         menu->close();
     }
-    m_hover = false;
+    // The menu has closed: the item is no longer under the pointer.
+    setHoverState(false);
     applyProperHighlight();
 }

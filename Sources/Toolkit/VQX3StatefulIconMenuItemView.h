@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -21,7 +23,7 @@ public:
 // The view of a platform menu item (a QWidgetAction's default widget): check mark,
 // optional icon and title, its own hover background and hover icon. A click runs the
 // item's action and closes the menu unless the delegate keeps it open.
-class VQX3StatefulIconMenuItemView : public QWidget {
+class VQX3StatefulIconMenuItemView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     VQX3StatefulIconMenuItemView(const QString& title, const QImage& iconImage, const QImage& alternateIconImage,
@@ -32,7 +34,6 @@ public:
     void setChecked(bool checked);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    bool hover() const { return m_hover; }
     void setHoverBackgroundColor(const QColor& color);
     QString title() const { return m_title; }
     QImage iconImage() const { return m_iconImage; }
@@ -49,14 +50,12 @@ public:
     VQX3ImageView* iconImageView() const { return m_iconImageView; }
 
     void applyProperHighlight();
-    void handleMouseEntered();
-    void handleMouseExited();
     // The click: runs the enclosing menu item's action, then closes the menu or not.
     void handleMouseUp();
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override { applyProperHighlight(); }
+    void hoverDidEnd() override { applyProperHighlight(); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -72,7 +71,6 @@ private:
     std::weak_ptr<VQX3LineAppearanceMenuItemViewDelegate> m_delegate;
     QImage m_iconImage, m_alternateIconImage;
     QString m_title;
-    bool m_hover = false;
     bool m_enabled = true;
     bool m_checked = false;
 };

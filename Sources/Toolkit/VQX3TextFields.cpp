@@ -22,45 +22,41 @@
 
 // MARK: - Tooltip field
 
-VQX3TextField::VQX3TextField(QWidget* parent) : QLineEdit(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {}
+VQX3TextField::VQX3TextField(QWidget* parent) : VQX3HoverTracking<QLineEdit>(parent) {}
 
-VQX3TextField::~VQX3TextField() { m_tooltipHandler->cancelCurrentTooltip(); }
+VQX3TextField::~VQX3TextField() = default;
 
 void VQX3TextField::setCustomTooltip(const QString& tooltip) {
-    if (tooltip == m_customTooltip) {
+    if (tooltip == m_tooltip.text()) {
         return;
     }
-    m_customTooltip = tooltip;
-    if (m_customTooltip.isEmpty() && m_tooltipHandler) {
-        m_tooltipHandler->cancelCurrentTooltip();
+    m_tooltip.setText(tooltip);
+    if (tooltip.isEmpty()) {
+        m_tooltip.cancel();
     }
 }
 
-void VQX3TextField::enterEvent(QEnterEvent* event) {
-    QLineEdit::enterEvent(event);
-    VQX3Log::debug(QStringLiteral("[%@] mouseEntered with tooltip %@"), ClassName, m_customTooltip);
-    if (!m_customTooltip.isEmpty()) {
-        m_tooltipHandler->showTooltipForView(this, m_customTooltip);
-    }
+void VQX3TextField::hoverDidBegin() {
+    VQX3Log::debug(QStringLiteral("[%@] mouseEntered with tooltip %@"), ClassName, m_tooltip.text());
+    m_tooltip.showFor(this);
 }
 
-void VQX3TextField::leaveEvent(QEvent* event) {
-    QLineEdit::leaveEvent(event);
-    VQX3Log::debug(QStringLiteral("[%@] mouseExited with tooltip %@"), ClassName, m_customTooltip);
-    m_tooltipHandler->cancelCurrentTooltip();
+void VQX3TextField::hoverDidEnd() {
+    VQX3Log::debug(QStringLiteral("[%@] mouseExited with tooltip %@"), ClassName, m_tooltip.text());
+    m_tooltip.cancel();
 }
 
 void VQX3TextField::keyPressEvent(QKeyEvent* event) {
     const QString command = QString::fromLatin1(QMetaEnum::fromType<Qt::Key>().valueToKey(event->key()));
     VQX3Log::debug(QStringLiteral("[%@] doCommandBySelector %s with tooltip: %@"), ClassName,
-                   command.toUtf8().constData(), m_customTooltip);
-    m_tooltipHandler->cancelCurrentTooltip();
-    QLineEdit::keyPressEvent(event);
+                   command.toUtf8().constData(), m_tooltip.text());
+    m_tooltip.cancel();
+    VQX3HoverTracking<QLineEdit>::keyPressEvent(event);
 }
 
 // MARK: - Hover field
 
-VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : QLabel(text, parent) {
+VQX3HoverTextField::VQX3HoverTextField(const QString& text, QWidget* parent) : VQX3HoverTracking<QLabel>(text, parent) {
     setTextFormat(Qt::PlainText); // a field's text, never markup
 }
 
@@ -77,7 +73,7 @@ void VQX3HoverTextField::setTextColor(const QColor& color) {
     setPalette(palette);
 }
 
-void VQX3HoverTextField::handleMouseEntered() {
+void VQX3HoverTextField::hoverDidBegin() {
     if (m_hoverTextColor.isValid()) {
         setTextColor(m_hoverTextColor);
     } else {
@@ -89,7 +85,7 @@ void VQX3HoverTextField::handleMouseEntered() {
     }
 }
 
-void VQX3HoverTextField::handleMouseExited() {
+void VQX3HoverTextField::hoverDidEnd() {
     if (m_normalTextColor.isValid()) {
         setTextColor(m_normalTextColor);
     } else {
@@ -99,16 +95,6 @@ void VQX3HoverTextField::handleMouseExited() {
     if (auto delegate = m_delegate.lock()) {
         delegate->mouseDidExited();
     }
-}
-
-void VQX3HoverTextField::enterEvent(QEnterEvent* event) {
-    QLabel::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3HoverTextField::leaveEvent(QEvent* event) {
-    QLabel::leaveEvent(event);
-    handleMouseExited();
 }
 
 void VQX3HoverTextField::paintEvent(QPaintEvent* event) {
@@ -272,7 +258,8 @@ QValidator::State VQX3MaxLengthFormatter::validate(QString& input, int&) const {
 
 // MARK: - Input view
 
-VQX3InputView::VQX3InputView(QWidget* parent) : QWidget(parent), m_tooltipHandler(VQX3TooltipPresenter::make()) {
+VQX3InputView::VQX3InputView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
+    m_tooltip.setShowsWithoutCondition(false);
     m_labelTextField = new QLabel(this);
     m_clearTextButton = new QPushButton(this);
     m_clearTextButton->setObjectName(QStringLiteral("clearTextButton"));
@@ -293,7 +280,7 @@ VQX3InputView::VQX3InputView(QWidget* parent) : QWidget(parent), m_tooltipHandle
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
 }
 
-VQX3InputView::~VQX3InputView() { m_tooltipHandler->cancelCurrentTooltip(); }
+VQX3InputView::~VQX3InputView() = default;
 
 void VQX3InputView::setInputTextField(QLineEdit* field) {
     if (m_inputTextField) {
@@ -342,32 +329,12 @@ void VQX3InputView::clearInputField() {
     m_clearTextButton->hide();
 }
 
-void VQX3InputView::handleMouseEntered() {
-    m_hover = true;
-    const bool condition = m_conditionBlock ? m_conditionBlock() : false;
-    const QString message = m_messageBlock ? m_messageBlock() : QString();
-    if (condition && !message.isEmpty()) {
-        m_tooltipHandler->showTooltipForView(this, message, VQX3TooltipPresenter::DefaultDelay);
-    }
-}
+void VQX3InputView::hoverDidBegin() { m_tooltip.showFor(this); }
 
-void VQX3InputView::handleMouseExited() {
-    m_hover = false;
-    m_tooltipHandler->cancelCurrentTooltip();
-}
-
-void VQX3InputView::enterEvent(QEnterEvent* event) {
-    QWidget::enterEvent(event);
-    handleMouseEntered();
-}
-
-void VQX3InputView::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    handleMouseExited();
-}
+void VQX3InputView::hoverDidEnd() { m_tooltip.cancel(); }
 
 void VQX3InputView::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
+    VQX3HoverTracking<QWidget>::mousePressEvent(event);
     if (m_inputTextField) {
         m_inputTextField->setFocus(Qt::MouseFocusReason);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3HoverTracking.h"
 #include "VQX3LinkLabel.h"
 
 #include <QColor>
@@ -17,25 +18,24 @@ class VQX3TooltipPresenter;
 
 // A one-line input with a custom tooltip shown 0.5 s after the pointer enters. Any key
 // command (typing, moving the caret, Return) closes a pending or shown tooltip.
-class VQX3TextField : public QLineEdit {
+class VQX3TextField : public VQX3HoverTracking<QLineEdit> {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3TextField");
     explicit VQX3TextField(QWidget* parent = nullptr);
     ~VQX3TextField() override;
 
-    QString customTooltip() const { return m_customTooltip; }
+    QString customTooltip() const { return m_tooltip.text(); }
     void setCustomTooltip(const QString& tooltip);
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString m_customTooltip;
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
+    VQX3HoverTooltip m_tooltip;
 };
 
 class VQX3HoverTextFieldDelegate {
@@ -46,7 +46,7 @@ public:
 };
 
 // A label that takes a hover colour under the pointer (or fades to 0.7 without one).
-class VQX3HoverTextField : public QLabel {
+class VQX3HoverTextField : public VQX3HoverTracking<QLabel> {
     Q_OBJECT
 public:
     explicit VQX3HoverTextField(const QString& text = QString(), QWidget* parent = nullptr);
@@ -55,12 +55,10 @@ public:
     void setHoverDelegate(std::weak_ptr<VQX3HoverTextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
     QColor textColor() const;
     double alphaValue() const { return m_alphaValue; }
-    void handleMouseEntered();
-    void handleMouseExited();
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -187,7 +185,7 @@ public:
 
 // A labelled one-line input with a clear button (shown exactly while there is text),
 // a hover state and a conditional tooltip.
-class VQX3InputView : public QWidget {
+class VQX3InputView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
     explicit VQX3InputView(QWidget* parent = nullptr);
@@ -199,20 +197,18 @@ public:
     QPushButton* clearTextButton() const { return m_clearTextButton; }
     void setViewFont(const QFont& font);
     void setDelegate(std::weak_ptr<VQX3InputViewDelegate> delegate) { m_delegate = std::move(delegate); }
-    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_messageBlock = std::move(block); }
-    void setCustomTooltipConditionBlock(std::function<bool()> block) { m_conditionBlock = std::move(block); }
-    bool hover() const { return m_hover; }
-    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltipHandler; }
+    void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
+    // Without a condition block the tooltip does not show.
+    void setCustomTooltipConditionBlock(std::function<bool()> block) { m_tooltip.setConditionBlock(std::move(block)); }
+    std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
 
     // A null text gives an empty field.
     void setLabel(const QString& label, const QString& text);
     void clearInputField();
-    void handleMouseEntered();
-    void handleMouseExited();
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidBegin() override;
+    void hoverDidEnd() override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -222,9 +218,6 @@ private:
     QPointer<QLineEdit> m_inputTextField;
     QPushButton* m_clearTextButton = nullptr;
     std::weak_ptr<VQX3InputViewDelegate> m_delegate;
-    std::function<QString()> m_messageBlock;
-    std::function<bool()> m_conditionBlock;
-    bool m_hover = false;
-    std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
+    VQX3HoverTooltip m_tooltip;
     QMetaObject::Connection m_textConnection;
 };

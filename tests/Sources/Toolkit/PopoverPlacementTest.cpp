@@ -208,6 +208,44 @@ TEST_F(PopoverFixture, ClosingRulesFollowTheFlags) {
     EXPECT_EQ(recorder->closedByUser, 4);
 }
 
+TEST_F(PopoverFixture, OpenPopoversShareOneWatchOfOtherWindows) {
+    // Made but not open: nothing watches the other windows.
+    VQX3Popover second;
+    second.setSubViewController(new QLabel("second"));
+    auto secondRecorder = std::make_shared<Recorder>();
+    second.setPopoverDelegate(secondRecorder);
+    second.setClosesWhenAnyWindowDisappears(true);
+    popover.setClosesWhenAnyWindowDisappears(true);
+    EXPECT_FALSE(VQX3Popover::isWatchingOtherWindows());
+
+    popover.showRelativeToRect(anchor->rect(), anchor);
+    second.showRelativeToRect(anchor->rect(), anchor);
+    EXPECT_TRUE(VQX3Popover::isWatchingOtherWindows());
+    // Closing one popover leaves the watch to the other, which still hears of a window closing.
+    second.close();
+    EXPECT_TRUE(VQX3Popover::isWatchingOtherWindows());
+    QWidget other;
+    other.show();
+    other.close();
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_EQ(recorder->closedByUser, 1);
+    EXPECT_EQ(secondRecorder->closedByUser, 1); // its own close only
+    // With the last popover closed the watch is off, and a closed popover hears nothing.
+    EXPECT_FALSE(VQX3Popover::isWatchingOtherWindows());
+    other.show();
+    other.close();
+    EXPECT_EQ(recorder->closedByUser, 1);
+
+    // A popover destroyed while open ends its part of the watch.
+    {
+        VQX3Popover third;
+        third.setSubViewController(new QLabel("third"));
+        third.showRelativeToRect(anchor->rect(), anchor);
+        EXPECT_TRUE(VQX3Popover::isWatchingOtherWindows());
+    }
+    EXPECT_FALSE(VQX3Popover::isWatchingOtherWindows());
+}
+
 TEST_F(PopoverFixture, EscapeClosesAndAnAnimatedCloseTellsAfterTheFade) {
     popover.showRelativeToRect(anchor->rect(), anchor);
     QTest::keyClick(&popover, Qt::Key_Escape);
