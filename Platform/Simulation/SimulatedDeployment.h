@@ -32,6 +32,7 @@ public:
     // against the demo deployment without asking for the sign-in steps.
     void registerDemoRun();
     bool isDemoRun() const { return m_demoRun; }
+    void endDemoRun() { m_demoRun = false; }
     static QString demoEmailAddress();
     static QString demoWebAddress();
 
