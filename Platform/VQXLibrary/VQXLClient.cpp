@@ -20,7 +20,11 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 
 #include <QStandardPaths>
 
@@ -28,6 +32,19 @@ namespace {
 
 QString stateFolder(const QString& name) {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + name;
+}
+
+// The first SIP controller of the list, or "sip.<domain>" when there is none.
+QString clientRegistrarAddress(const VQXLXSDConfigurationData& data, const QString& domain) {
+    const QVariantList controllers =
+        data.valueForKeyPath(QStringLiteral("sipConfiguration.sipControllerList")).toList();
+    for (const QVariant& controller : controllers) {
+        const QString host = controller.toMap().value(QStringLiteral("hostname")).toString();
+        if (!host.isEmpty()) {
+            return host;
+        }
+    }
+    return QStringLiteral("sip.") + domain;
 }
 
 } // namespace
@@ -114,10 +131,36 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
         if (stored) {
             m_flow->startLogin();
+        } else if (SimulatedDeployment::shared().isDemoRun()) {
+            startDemoConfiguration();
         } else {
             m_flow->startConfiguration(m_processManager->configurationMethod(), m_processManager->startingArguments());
         }
     });
+}
+
+void VQXLClient::startDemoConfiguration() {
+    // The demo user's credentials stand in for the sign-in steps.
+    auto& provisioning = SimulatedDeployment::shared().provisioning();
+    const QString email = SimulatedDeployment::demoEmailAddress();
+    const SimulatedUser* user = provisioning.user(email);
+    if (!user) {
+        m_flow->startConfiguration(m_processManager->configurationMethod(), m_processManager->startingArguments());
+        return;
+    }
+    VQX3Log::info("[%@] Demo run: configuring as %@", ClassName, email);
+    const QList<QPair<QString, QString>> services{
+        {VQXLCredentialServiceNames::AutoConfig, SimulatedProvisioning::AutoConfigService},
+        {VQXLCredentialServiceNames::Sip, SimulatedProvisioning::SipService}};
+    for (const auto& [cacheService, simulatedService] : services) {
+        const SimulatedServiceCredential credential = user->credentials.value(simulatedService);
+        const auto cache = m_mediator->credentialCacheForService(cacheService);
+        cache->setAccount(credential.account);
+        cache->setPassword(credential.password);
+        cache->save();
+    }
+    m_configurationManager->setLastEmailAddress(email);
+    m_flow->startConfigurationWithSettingsUrl(QUrl(SimulatedDeployment::demoWebAddress()));
 }
 
 void VQXLClient::startInteractiveReconfigurationWithConfigurationMethod(int method, const QVariantMap& arguments) {
@@ -169,12 +212,37 @@ void VQXLClient::finishLogin() {
                 [sdk = m_sdkClient](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCreateKXClient(c, sdk); });
         }
     }
-    std::shared_ptr<KXUser> user = m_userFactory ? m_userFactory(*data) : nullptr;
+    std::shared_ptr<KXUser> user = m_userFactory ? m_userFactory(*data) : makeSDKUser(*data);
+    VQX3Log::info("[%@] signed in as %@", ClassName, user ? user->address() : QStringLiteral("(no SIP user)"));
     notifyDelegate([user](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogin(c, user); });
     const QString account = m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip)->account();
     if (const auto days = SimulatedProvisioning::shared().certificateExpiryForAccount(account)) {
         m_identityManager->reportExpiryInDays(*days);
     }
+}
+
+std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& data) const {
+    const auto cache = m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip);
+    KXUserConfiguration configuration;
+    configuration.userName = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString();
+    if (configuration.userName.isEmpty()) {
+        configuration.userName = cache->account();
+    }
+    configuration.domain = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString();
+    configuration.registrarAddress = clientRegistrarAddress(data, configuration.domain);
+    configuration.password = cache->password();
+    if (configuration.password.isEmpty()) {
+        configuration.password = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipPassword")).toString();
+    }
+    return KXUser::create(configuration, SimulatedDeployment::shared().callServer());
+}
+
+QDateTime VQXLClient::lastLogoutDate() const {
+    return UserDefaults::standardUserDefaults().objectForKey(LastLogoutDateKey).toDateTime();
+}
+
+std::shared_ptr<KXMediaServicesInstance> VQXLClient::mediaServices() const {
+    return KXMediaServicesInstance::sharedInstance();
 }
 
 void VQXLClient::shutdownSDKClient() {
@@ -204,7 +272,7 @@ void VQXLClient::logoutInternal(LogoutCompletion completion, bool quiet) {
     m_updateManager->stopTimer();
     m_updateManager->cancelPendingOperations();
     m_state = VQXLClientState::Initial;
-    m_lastLogoutDate = Clock::current().now();
+    UserDefaults::standardUserDefaults().setObject(LastLogoutDateKey, Clock::current().now());
     if (!quiet) {
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartLogout(c); });
     }

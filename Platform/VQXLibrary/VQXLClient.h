@@ -11,6 +11,7 @@
 
 class Error;
 class KXClient;
+class KXMediaServicesInstance;
 class KXUser;
 class VQXLChallenge;
 class VQXLClientDelegate;
@@ -69,7 +70,10 @@ public:
     std::shared_ptr<VQXLConfigurationProcessManager> configurationProcessManager() const { return m_processManager; }
     std::shared_ptr<VQXLConfigurationUpdateManager> configurationUpdateManager() const { return m_updateManager; }
     std::shared_ptr<VQXLCredentialMediator> credentialMediator() const { return m_mediator; }
-    // The SDK user is made at login through this factory; without one it is empty.
+    inline static const QString LastLogoutDateKey = QStringLiteral("VQXLLastLogoutDate");
+
+    // The SDK user is made at login from the provisioned SIP configuration and the SIP
+    // credentials; a factory set here makes it instead (tests).
     void setSDKUserFactory(SDKUserFactory factory) { m_userFactory = std::move(factory); }
     // The SDK client is made at login through this factory; without one there is none.
     void setSDKClientFactory(SDKClientFactory factory) { m_sdkClientFactory = std::move(factory); }
@@ -78,7 +82,10 @@ public:
     VQXLClientState state() const { return m_state; }
     int applicationMode() const;
     bool userSIPEnabled() const;
-    QDateTime lastLogoutDate() const { return m_lastLogoutDate; }
+    // Kept in the library's user defaults, so it outlives the process.
+    QDateTime lastLogoutDate() const;
+    // The SDK's media services (devices, renderers).
+    std::shared_ptr<KXMediaServicesInstance> mediaServices() const;
     // The private trust store; empty means the system's.
     QList<QSslCertificate> certificates() const;
 
@@ -108,6 +115,8 @@ public:
 
 private:
     void logoutInternal(LogoutCompletion completion, bool quiet);
+    std::shared_ptr<KXUser> makeSDKUser(const VQXLXSDConfigurationData& data) const;
+    void startDemoConfiguration();
     void shutdownSDKClient();
 
     std::shared_ptr<VQXLDeviceData> m_deviceData;
@@ -124,5 +133,4 @@ private:
     SDKClientFactory m_sdkClientFactory;
     std::shared_ptr<KXClient> m_sdkClient;
     VQXLClientState m_state = VQXLClientState::Initial;
-    QDateTime m_lastLogoutDate;
 };

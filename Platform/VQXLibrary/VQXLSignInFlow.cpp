@@ -79,6 +79,16 @@ void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments
     askFirstStep();
 }
 
+void VQXLSignInFlow::startConfigurationWithSettingsUrl(const QUrl& url) {
+    abandon();
+    m_method = VQXLConfigurationProcessManager::MethodWebAddress;
+    m_arguments = {{VQXLConfigurationWebAddressKey, url.toString()}};
+    m_client.configurationProcessManager()->setConfigurationMethod(m_method);
+    m_client.configurationProcessManager()->setStartingArguments(m_arguments);
+    m_client.notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartConfiguration(c); });
+    fetchSettings(url, 0);
+}
+
 void VQXLSignInFlow::askFirstStep() {
     m_busy = false;
     switch (m_method) {

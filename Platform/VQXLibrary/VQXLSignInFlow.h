@@ -29,6 +29,8 @@ public:
     ~VQXLSignInFlow();
 
     void startConfiguration(int method, const QVariantMap& arguments);
+    // A configuration that fetches its settings from the URL at once, with the cached credentials.
+    void startConfigurationWithSettingsUrl(const QUrl& url);
     void startGimloConfiguration(const QString& emailAddress, const QUrl& portal);
     void startLogin();
     // Drops the running flow; its late answers do nothing.

@@ -32,7 +32,14 @@ enum class KXCallState : int {
 
 enum class KXCallType : int { SIP = 0, HTTP = 1 };
 
-enum class KXCallEndReason : int { Normal = 0, Local = 1, Remote = 2, Failure = 3 };
+// The SDK's numbering: 0 ended by this client, 1 the far end or the network ended it,
+// 2 a conference moderator removed this participant, 3 the session timer ran out.
+enum class KXCallEndReason : int {
+    EndedLocally = 0,
+    CallDisconnected = 1,
+    DisconnectedByConferenceModerator = 2,
+    SessionExpired = 3
+};
 
 enum class KXCallDenialReason : int { Forbidden = 0, TemporarilyUnavailable = 1, Busy = 2 };
 

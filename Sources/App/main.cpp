@@ -1,9 +1,9 @@
 // The desktop application's entry point.
 
-#include "DemoDeployment.h"
 #include "VQX3Application.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Sources/App/VQX3AppDelegate.h"
 
 #include <QTimer>
@@ -13,14 +13,10 @@ int main(int argc, char** argv) {
     const Bundle& bundle = Bundle::mainBundle();
     QApplication::setApplicationName(bundle.bundleName());
     QApplication::setApplicationVersion(bundle.shortVersionString());
+    // Until a real deployment is configured, the program signs in to the embedded demo one.
+    SimulatedDeployment::shared().registerDemoRun();
     const auto delegate = app.delegate();
     delegate->applicationWillFinishLaunching();
-    QTimer::singleShot(0, &app, [delegate] {
-        DemoDeployment::prepare(*delegate);
-        delegate->applicationDidFinishLaunching(QCoreApplication::arguments());
-        DemoDeployment::attach(*delegate);
-    });
-    const int result = app.exec();
-    DemoDeployment::tearDown();
-    return result;
+    QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(QCoreApplication::arguments()); });
+    return app.exec();
 }

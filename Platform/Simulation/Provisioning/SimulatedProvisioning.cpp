@@ -152,6 +152,7 @@ QList<SimulatedSipAccount> SimulatedProvisioning::sipAccounts() const {
         account.serverAddress = QStringLiteral("sip.") + domainName;
         account.userName = credential->account;
         account.password = credential->password;
+        account.displayName = existing.displayName;
         accounts.append(account);
     }
     return accounts;

@@ -59,6 +59,7 @@ struct SimulatedSipAccount {
     QString userName;
     QString password;
     QString domain;
+    QString displayName;
 };
 
 class SimulatedProvisioning {

@@ -239,7 +239,7 @@ void KXCall::startOnMainThread() {
         notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
             d.callDidFailWithError(c, KXMakeError(KXErrorNotRegistered));
         });
-        finish(KXCallEndReason::Failure);
+        finish(KXCallEndReason::CallDisconnected);
         return;
     }
     m_state = KXCallState::Initiating;
@@ -302,7 +302,7 @@ void KXCall::end(KXCompletionHandler completionHandler) {
     }
     m_state = KXCallState::Ending;
     later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
-        call.finish(KXCallEndReason::Local);
+        call.finish(KXCallEndReason::EndedLocally);
         call.complete(std::move(completionHandler), std::nullopt);
     });
 }
@@ -476,7 +476,7 @@ void KXCall::transferToRemoteAddress(const QString& remoteAddress, TransferStatu
     report(KXTransferStatus::StatusCompleted, std::nullopt);
     later([](KXCall& call) {
         call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidTransfer(c); });
-        call.finish(KXCallEndReason::Normal);
+        call.finish(KXCallEndReason::EndedLocally);
     });
 }
 
@@ -676,7 +676,7 @@ void KXCall::handleFailed(int code, int protocolCode) {
         std::weak_ptr<KXCall> weak = call.weak_from_this();
         call.m_failureCleanup = dispatchAfter(FailedCallLifetime, [weak] {
             if (auto self = weak.lock(); self && self->m_state == KXCallState::Failed) {
-                self->finish(KXCallEndReason::Failure);
+                self->finish(KXCallEndReason::CallDisconnected);
             }
         });
     });
@@ -687,7 +687,7 @@ void KXCall::handleEnded() {
         if (call.m_state == KXCallState::Ended || call.m_state == KXCallState::Ending) {
             return;
         }
-        call.finish(KXCallEndReason::Remote);
+        call.finish(KXCallEndReason::CallDisconnected);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -41,7 +42,8 @@ public:
 
     // --- What the call is ---------------------------------------------------------------
     qint64 callId() const { return m_callId; }
-    KXCallState state() const { return m_state; }
+    // Safe to read from any thread.
+    KXCallState state() const { return m_state.load(); }
     KXCallType callType() const { return m_callType; }
     std::shared_ptr<KXConference> conference() const { return m_conference; }
     QList<std::shared_ptr<KXVideoChannel>> videoChannels() const { return m_videoChannels; }
@@ -148,7 +150,7 @@ private:
     std::shared_ptr<ScheduledTimer> m_failureCleanup;
     qint64 m_callId = 0;
     qint64 m_dialogId = 0;
-    KXCallState m_state = KXCallState::Idle;
+    std::atomic<KXCallState> m_state = KXCallState::Idle;
     KXCallType m_callType = KXCallType::SIP;
     QString m_remoteAddress;
     QString m_remoteDisplayName;

@@ -717,7 +717,7 @@ void KXConference::addParticipantFromCall(const std::shared_ptr<KXCall>& call, K
         const int code =
             self->m_server->mergeDialogs(self->dialogId(), call->m_dialogId, service->endpoint().lock().get());
         if (code == 0 && call != own) {
-            call->finish(KXCallEndReason::Normal);
+            call->finish(KXCallEndReason::EndedLocally);
         }
         self->complete(std::move(completionHandler), code);
     });

@@ -25,7 +25,7 @@ void KXOtherPhoneService::activateOtherPhoneModeWithNumber(const QString& number
         code = KXErrorInvalidParameter;
     }
     if (code == 0) {
-        m_number = number.trimmed();
+        setNumber(number.trimmed());
     }
     std::weak_ptr<KXOtherPhoneService> weak = weak_from_this();
     dispatchMain([weak, code, completionHandler] {
@@ -42,8 +42,8 @@ void KXOtherPhoneService::activateOtherPhoneModeWithNumber(const QString& number
 }
 
 void KXOtherPhoneService::deactivateOtherPhoneModeWithCompletionHandler(KXCompletionHandler completionHandler) {
-    const bool wasActive = !m_number.isNull();
-    m_number = QString();
+    const bool wasActive = !otherPhoneNumber().isNull();
+    setNumber(QString());
     std::weak_ptr<KXOtherPhoneService> weak = weak_from_this();
     dispatchMain([weak, wasActive, completionHandler] {
         auto self = weak.lock();

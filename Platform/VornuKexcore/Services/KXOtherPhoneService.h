@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class KXOtherPhoneServiceDelegate;
 class KXUser;
@@ -15,7 +16,11 @@ public:
     explicit KXOtherPhoneService(std::weak_ptr<KXUser> user) : m_user(std::move(user)) {}
 
     // The other phone's number; null while the mode is off.
-    QString otherPhoneNumber() const { return m_number; }
+    // Safe to read from any thread.
+    QString otherPhoneNumber() const {
+        std::lock_guard lock(m_numberMutex);
+        return m_number;
+    }
     std::shared_ptr<KXOtherPhoneServiceDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<KXOtherPhoneServiceDelegate> delegate) { m_delegate = std::move(delegate); }
 
@@ -28,5 +33,11 @@ public:
 private:
     std::weak_ptr<KXUser> m_user;
     std::weak_ptr<KXOtherPhoneServiceDelegate> m_delegate;
+    void setNumber(const QString& number) {
+        std::lock_guard lock(m_numberMutex);
+        m_number = number;
+    }
+
+    mutable std::mutex m_numberMutex;
     QString m_number;
 };

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
@@ -168,6 +169,7 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
     auto provider = m_configuration.credentialProvider.lock();
     if (code == 0) {
         m_registered = true;
+        VQX3Log::info("[%@] %@ registered with %@", QStringLiteral("KXUser"), m_address, m_server->serverName());
         if (fromProvider && provider) {
             provider->credentialProviderDidReceiveCredentialAccepted(
                 std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_server->serverName(), 0, QString()));

@@ -39,6 +39,7 @@ public:
     QList<Error> processErrors;
     QVariantMap lastWebAddressOptions;
     bool signedIn = false;
+    std::shared_ptr<KXUser> signedInUser;
     bool finishedLogout = false;
 
     bool saw(const QString& event) const { return events.contains(event); }
@@ -119,8 +120,9 @@ public:
         events << QStringLiteral("stopConfiguration");
     }
     void clientDidStartLogin(VQXLClient&) override { events << QStringLiteral("startLogin"); }
-    void clientDidFinishLogin(VQXLClient&, std::shared_ptr<KXUser>) override {
+    void clientDidFinishLogin(VQXLClient&, std::shared_ptr<KXUser> user) override {
         events << QStringLiteral("finishLogin");
+        signedInUser = user;
         signedIn = true;
     }
     void clientDidStopLogin(VQXLClient&, const Error&) override { events << QStringLiteral("stopLogin"); }

@@ -6,6 +6,7 @@
 
 #include "Platform/Desktop/SecretStore.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -17,6 +18,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -102,6 +104,40 @@ TEST_F(SignInTest, WebAddressSignsInAndReadsProvisionedSettingByKeyPath) {
         EXPECT_GT(at, last) << event.toStdString();
         last = at;
     }
+}
+
+TEST_F(SignInTest, SignedInUserIsMadeFromTheProvisionedSipAccountAndLogoutDateOutlivesTheClient) {
+    SimulatedDeployment::shared().registerSipAccounts();
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    ASSERT_NE(delegate->signedInUser, nullptr);
+    EXPECT_EQ(delegate->signedInUser->address(), QStringLiteral("1001@demo.lorimel.test"));
+    EXPECT_EQ(delegate->signedInUser->displayName(), QStringLiteral("Alice Archer"));
+    EXPECT_EQ(delegate->signedInUser->configuration().registrarAddress, QStringLiteral("sip.demo.lorimel.test"));
+    EXPECT_NE(client->mediaServices(), nullptr);
+
+    EXPECT_FALSE(client->lastLogoutDate().isValid());
+    client->logout();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+    const QDateTime loggedOut = client->lastLogoutDate();
+    ASSERT_TRUE(loggedOut.isValid());
+    client = makeClient();
+    EXPECT_EQ(client->lastLogoutDate(), loggedOut);
+}
+
+TEST_F(SignInTest, DemoRunSignsTheDemoUserInWithoutAskingAnything) {
+    SimulatedDeployment::shared().registerDemoRun();
+    start(VQXLConfigurationProcessManager::MethodEmailAddress);
+    const bool signedIn = waitForSignIn();
+    SimulatedDeployment::shared().endDemoRun();
+    ASSERT_TRUE(signedIn);
+    EXPECT_FALSE(delegate->saw(QStringLiteral("webAddress")));
+    EXPECT_FALSE(delegate->saw(QStringLiteral("emailAddress")));
+    EXPECT_TRUE(delegate->challenges.isEmpty());
+    ASSERT_NE(delegate->signedInUser, nullptr);
+    EXPECT_EQ(delegate->signedInUser->address(), QStringLiteral("1001@demo.lorimel.test"));
 }
 
 TEST_F(SignInTest, CallbacksComeLaterThanTheCallThatCausedThem) {

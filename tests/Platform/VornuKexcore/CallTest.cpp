@@ -62,7 +62,7 @@ TEST_F(CallTest, AnOutgoingCallIsAnsweredHeldResumedAndEndedInOrder) {
     EXPECT_EQ(call->state(), KXCallState::Ending);
     settle();
     EXPECT_EQ(call->state(), KXCallState::Ended);
-    EXPECT_EQ(recorder->take(), QStringList({"hold", "unhold", "end:1", "removed"}));
+    EXPECT_EQ(recorder->take(), QStringList({"hold", "unhold", "end:0", "removed"}));
     EXPECT_EQ(server->dialogState(server->lastDialogTo(QStringLiteral("5000"))),
               SimulatedCallServer::DialogState::Ended);
     EXPECT_TRUE(user->callService()->calls().isEmpty());
@@ -114,7 +114,7 @@ TEST_F(CallTest, FailuresReportTheServersCodes) {
         // The failed call stays until it is ended.
         call->end();
         settle();
-        EXPECT_EQ(recorder->take(), QStringList({"end:1", "removed"}));
+        EXPECT_EQ(recorder->take(), QStringList({"end:0", "removed"}));
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(CallTest, AFailedCallThatNobodyEndsIsRemovedAfterAWhile) {
     advance(0.2);
     recorder->take();
     advance(30);
-    EXPECT_EQ(recorder->take(), QStringList({"end:3", "removed"}));
+    EXPECT_EQ(recorder->take(), QStringList({"end:1", "removed"}));
 }
 
 TEST_F(CallTest, IncomingCallsAreAnsweredOrIgnored) {
@@ -153,7 +153,7 @@ TEST_F(CallTest, IncomingCallsAreAnsweredOrIgnored) {
     EXPECT_TRUE(call->isRemotelyHeld());
     server->remoteHangUp(answered);
     settle();
-    EXPECT_EQ(recorder->take(), QStringList({"establish", "remoteHold", "end:2", "removed"}));
+    EXPECT_EQ(recorder->take(), QStringList({"establish", "remoteHold", "end:1", "removed"}));
 
     const qint64 ignored =
         server->placeIncomingCall(QStringLiteral("dave@elsewhere.test"), QStringLiteral("Dave Diaz"), Alice);
@@ -167,7 +167,7 @@ TEST_F(CallTest, IncomingCallsAreAnsweredOrIgnored) {
         << "ignoring only silences this client";
     server->remoteHangUp(ignored);
     settle();
-    EXPECT_EQ(recorder->take(), QStringList({"incoming", "ignored", "end:2", "removed"}));
+    EXPECT_EQ(recorder->take(), QStringList({"incoming", "ignored", "end:1", "removed"}));
 }
 
 TEST_F(CallTest, TwoSignedInUsersCallEachOtherAndDenyingReportsBusy) {
@@ -192,8 +192,8 @@ TEST_F(CallTest, TwoSignedInUsersCallEachOtherAndDenyingReportsBusy) {
     settle();
     EXPECT_EQ(call->state(), KXCallState::Ended);
     EXPECT_EQ(alice->take(),
-              QStringList({"created", "start", "remoteAlerting", "establish", "hold", "end:2", "removed"}));
-    EXPECT_EQ(bob->take(), QStringList({"incoming", "establish", "remoteHold", "end:1", "removed"}));
+              QStringList({"created", "start", "remoteAlerting", "establish", "hold", "end:1", "removed"}));
+    EXPECT_EQ(bob->take(), QStringList({"incoming", "establish", "remoteHold", "end:0", "removed"}));
 
     auto second = dial(aliceUser, Bob, alice);
     second->start();
@@ -221,7 +221,7 @@ TEST_F(CallTest, ScriptedFarEndsHangUpAndHoldOnTheirOwn) {
         advance(1.0);
     }
     EXPECT_EQ(recorder->take(), QStringList({"created", "start", "remoteAlerting", "establish", "remoteHold",
-                                             "remoteUnhold", "end:2", "removed"}));
+                                             "remoteUnhold", "end:1", "removed"}));
 }
 
 TEST_F(CallTest, MuteVideoTransferAndDetailsAnswerThroughCompletions) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class SimulatedCallServer;
+class SimulatedConferenceBridge;
+class SimulatedProvisioning;
+
+// The whole simulated deployment of this process, behind one control API: the
+// domains and users with their provisioning, the call server (registrar, routing,
+// remote parties) and its conference bridges. Tests and the demo run drive it here;
+// the client-library and SDK stand-ins reach their parts through it.
+class SimulatedDeployment {
+public:
+    static SimulatedDeployment& shared();
+
+    SimulatedProvisioning& provisioning() const;
+    std::shared_ptr<SimulatedCallServer> callServer() const;
+    // The conference bridge at a number of the call server, or empty.
+    std::shared_ptr<SimulatedConferenceBridge> conference(const QString& number) const;
+
+    // Registers every provisioned SIP account (with its user's display name) with the
+    // call server; accounts it already has stay as they are.
+    void registerSipAccounts();
+    // The demo's far ends: a line that answers, a busy line and a meeting.
+    void addDemoParties();
+
+    // --- The demo run ------------------------------------------------------------
+    // Marks this process as a demo run: the client library signs the demo user in
+    // against the demo deployment without asking for the sign-in steps.
+    void registerDemoRun();
+    bool isDemoRun() const { return m_demoRun; }
+    void endDemoRun() { m_demoRun = false; }
+    static QString demoEmailAddress();
+    static QString demoWebAddress();
+
+private:
+    SimulatedDeployment() = default;
+    bool m_demoRun = false;
+};
