@@ -56,9 +56,6 @@ T ask(const std::function<T()>& member, Fallback fallback) {
     return member ? member() : fallback();
 }
 
-// The application mode of the pass in progress.
-int g_passMode = 2;
-
 void readerError(void* arg, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
     auto* reading = static_cast<VQX3SettingsLayoutReading*>(arg);
     if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) {
@@ -153,7 +150,7 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<int> mode) {
     const Environment& e = storedSettingsEnvironment();
     auto theClient = client();
-    g_passMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
+    const int applicationMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
 
     // 1. A private copy of the client's configuration, completed; the window hands it
     //    back only when the user saves.
@@ -173,10 +170,10 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 
     // 5.-7.
     auto model = std::make_shared<VQX3SettingsModel>();
-    auto root = readConfigurationFromXMLForMode(g_passMode);
+    auto root = readConfigurationFromXMLForMode(applicationMode);
     if (root) {
         root->setTitle(VQX3ConfigurationUtils::titleForKey(root->titleKey()));
-        initializeConfigItems(*root, *model, data, local);
+        initializeConfigItems(*root, *model, data, local, applicationMode);
     }
 
     // 8.-10.
@@ -289,6 +286,8 @@ namespace {
 
 // What every level of one binding pass compares with, looked up once.
 struct BindingPass {
+    // The application mode whose layout is bound.
+    int applicationMode = 2;
     std::shared_ptr<VQXLXSDConfigItem> enableVideo;
     std::shared_ptr<VQXLXSDConfigItem> analytics;
     std::shared_ptr<VQXLXSDConfigItem> qv900Voicemail;
@@ -314,9 +313,10 @@ struct BindingPass {
     }
 };
 
-BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, int applicationMode) {
     const VQX3XMLSettingsProvider::Environment& e = storedSettingsEnvironment();
     BindingPass pass;
+    pass.applicationMode = applicationMode;
     if (data) {
         for (const QString& sectionKey : data->sectionKeys()) {
             const auto section = data->section(sectionKey);
@@ -348,8 +348,8 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
 
 void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                                                     const std::shared_ptr<VQXLXSDConfigurationData>& data,
-                                                    const std::shared_ptr<VQX3Config>& local) {
-    bindItems(parent, model, data, local, bindingPass(data));
+                                                    const std::shared_ptr<VQX3Config>& local, int applicationMode) {
+    bindItems(parent, model, data, local, bindingPass(data, applicationMode));
 }
 
 namespace {
@@ -445,7 +445,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             identity->setItemType(Item::TypeClientIdentityCertificate);
             k->setSubItems({identity});
         } else if (k->titleKey() == QLatin1String("contactsCategoryTitleKey")) {
-            if (g_passMode == 1 && !pass.cloudAccountExists) {
+            if (pass.applicationMode == 1 && !pass.cloudAccountExists) {
                 k->setForceObscure(true);
             }
         } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {
