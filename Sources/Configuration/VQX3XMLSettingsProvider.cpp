@@ -56,9 +56,6 @@ T ask(const std::function<T()>& member, Fallback fallback) {
     return member ? member() : fallback();
 }
 
-// The application mode of the pass in progress.
-int g_passMode = 2;
-
 void readerError(void* arg, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
     auto* reading = static_cast<VQX3SettingsLayoutReading*>(arg);
     if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) {
@@ -153,16 +150,16 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<int> mode) {
     const Environment& e = storedSettingsEnvironment();
     auto theClient = client();
-    g_passMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
+    const int applicationMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
 
-    // 1. A private copy of the client's configuration, completed; the window hands it
-    //    back only when the user saves.
+    // A private copy of the client's configuration, completed; the window hands it
+    // back only when the user saves.
     std::shared_ptr<VQXLXSDConfigurationData> source =
         theClient ? theClient->configurationManager()->configurationData() : nullptr;
     auto data = initializeNilConfigItemsInConfigurationData(source ? source->copy()
                                                                    : std::make_shared<VQXLXSDConfigurationData>());
 
-    // 2.-4. A fresh local preferences object.
+    // A fresh local preferences object, in step with that copy.
     std::shared_ptr<VQX3Config> local = ask(e.savedConfig, []() -> std::shared_ptr<VQX3Config> {
         auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
         return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
@@ -171,15 +168,15 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
     local->setApplicationAutoStart(ask(e.launchOnLogin, [] { return VQX3Launcher::launchOnLogin(); }));
     local->syncVQXItemsAndSoftResetValuesWithVQXLConfig(data);
 
-    // 5.-7.
+    // The mode's layout, titled and bound to both configurations.
     auto model = std::make_shared<VQX3SettingsModel>();
-    auto root = readConfigurationFromXMLForMode(g_passMode);
+    auto root = readConfigurationFromXMLForMode(applicationMode);
     if (root) {
         root->setTitle(VQX3ConfigurationUtils::titleForKey(root->titleKey()));
-        initializeConfigItems(*root, *model, data, local);
+        initializeConfigItems(*root, *model, data, local, applicationMode);
     }
 
-    // 8.-10.
+    // The model over both configurations and the layout, with the values it starts from.
     if (auto autoStart = dataItem(data, "userPreferences.applicationAutoStart")) {
         autoStart->setValue(local->applicationAutoStart());
     }
@@ -289,6 +286,8 @@ namespace {
 
 // What every level of one binding pass compares with, looked up once.
 struct BindingPass {
+    // The application mode whose layout is bound.
+    int applicationMode = 2;
     std::shared_ptr<VQXLXSDConfigItem> enableVideo;
     std::shared_ptr<VQXLXSDConfigItem> analytics;
     std::shared_ptr<VQXLXSDConfigItem> qv900Voicemail;
@@ -314,9 +313,10 @@ struct BindingPass {
     }
 };
 
-BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, int applicationMode) {
     const VQX3XMLSettingsProvider::Environment& e = storedSettingsEnvironment();
     BindingPass pass;
+    pass.applicationMode = applicationMode;
     if (data) {
         for (const QString& sectionKey : data->sectionKeys()) {
             const auto section = data->section(sectionKey);
@@ -348,8 +348,8 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
 
 void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                                                     const std::shared_ptr<VQXLXSDConfigurationData>& data,
-                                                    const std::shared_ptr<VQX3Config>& local) {
-    bindItems(parent, model, data, local, bindingPass(data));
+                                                    const std::shared_ptr<VQX3Config>& local, int applicationMode) {
+    bindItems(parent, model, data, local, bindingPass(data, applicationMode));
 }
 
 namespace {
@@ -361,13 +361,13 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
     QList<Item*> removals;
     const QList<ItemPtr> children = parent.subItems();
     for (const ItemPtr& k : children) {
-        // 1. Title and tooltip.
+        // Title and tooltip.
         if (k->title().isEmpty()) {
             k->setTitle(VQX3ConfigurationUtils::titleForKey(k->titleKey()));
         }
         k->setTooltip(VQX3ConfigurationUtils::tooltipForKey(k->titleKey()));
 
-        // 2. Local binding.
+        // The local preference or subitems provider of the item.
         std::shared_ptr<VQX3ConfigSubitemsProvider> provider;
         if (!k->localConfigItemPath().isEmpty() && local) {
             k->setLocalConfig(local);
@@ -386,7 +386,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             }
         }
 
-        // 3. Library binding: a library key path wins over a mirrored local item.
+        // The library items: a library key path wins over a mirrored local item.
         const auto bind = [&data, &pass](const QString& path,
                                          const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
             if (!path.isEmpty() && data) {
@@ -399,7 +399,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
         bind(k->vqxlServiceSsoConfigItemPath(), [&k](auto item) { k->setVqxlServiceSsoConfig(item); });
         bind(k->vqxlServiceConfigItemPath(), [&k](auto item) { k->setVqxlServiceConfig(item); });
 
-        // 4. Section switches.
+        // Section switches open or close with their value.
         if (k->itemType() == Item::TypeCheckBox && k->onClickActionType() == Item::ActionToggleConfigsVisibility) {
             if (k->titleKey() == QLatin1String("unifiedLoginCategoryTitleKey")) {
                 model.setUnifiedLoginConfigurationItem(k);
@@ -412,7 +412,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             }
         }
 
-        // 5. Special items: the first rule that holds.
+        // Items with rules of their own: the first rule that holds.
         const auto config = k->vqxlConfig();
         if (config && config == pass.enableVideo && pass.videoAllowed && !*pass.videoAllowed) {
             VQX3Log::debug("[%@] manually locking enable video switch, because QVJ has video disabled.", ClassName);
@@ -445,14 +445,14 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             identity->setItemType(Item::TypeClientIdentityCertificate);
             k->setSubItems({identity});
         } else if (k->titleKey() == QLatin1String("contactsCategoryTitleKey")) {
-            if (g_passMode == 1 && !pass.cloudAccountExists) {
+            if (pass.applicationMode == 1 && !pass.cloudAccountExists) {
                 k->setForceObscure(true);
             }
         } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {
             VQX3XMLSettingsProvider::setupSingInServicesItem(*k, pass.unifiedLogin);
         }
 
-        // 6. Recursion and pruning.
+        // Categories are bound in turn; empty or hidden items are dropped.
         const bool descends = k->itemType() == Item::TypeCategory ||
                               (k->itemType() == Item::TypeButton && k->titleKey() == QLatin1String("checkForServices"));
         if (descends) {
@@ -465,7 +465,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             removals.append(k.get());
         }
     }
-    // 7.
+    // Drops the items marked above, keeping the order of the rest.
     if (!removals.isEmpty()) {
         auto& list = parent.subItems();
         list.erase(std::remove_if(list.begin(), list.end(),

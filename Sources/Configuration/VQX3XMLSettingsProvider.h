@@ -51,9 +51,10 @@ public:
                                                                                QString* error = nullptr);
     static std::shared_ptr<VQXLXSDConfigurationData>
     initializeNilConfigItemsInConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data);
+    // Binds the items below parent for the layout of the application mode.
     static void initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                                       const std::shared_ptr<VQXLXSDConfigurationData>& data,
-                                      const std::shared_ptr<VQX3Config>& local);
+                                      const std::shared_ptr<VQX3Config>& local, int applicationMode);
     static void setupSingInServicesItem(VQX3XSDConfigurationItem& item, bool ssoEnabled);
     // "/C=../O=.." of a certificate's subject, the form the certificate rows are titled from.
     static QString subjectName(const QSslCertificate& certificate);
