@@ -12,12 +12,12 @@
 
 VQX3WindowManager::VQX3WindowManager() = default;
 
-VQX3WindowManager::~VQX3WindowManager() { delete m_splash.data(); }
+VQX3WindowManager::~VQX3WindowManager() = default;
 
 void VQX3WindowManager::showSplashScreenWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showSplashScreenWindow"));
     if (!m_splash) {
-        auto* splash = new QLabel;
+        auto splash = std::make_unique<QLabel>();
         // The alert handler falls back to the splash screen by this identifier.
         splash->setObjectName(VQX3SplashScreenWindowIdentifier);
         splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -28,7 +28,7 @@ void VQX3WindowManager::showSplashScreenWindow() {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             splash->move(screen->availableGeometry().center() - splash->rect().center());
         }
-        m_splash = splash;
+        m_splash = std::move(splash);
     }
     m_splash->show();
 }
@@ -41,7 +41,7 @@ void VQX3WindowManager::closeSplashScreenWindow() {
 
 bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_splash->isVisible(); }
 
-QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash.data(); }
+QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash.get(); }
 
 bool VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>&,
                                                              const QVariantMap& configurationOptions,

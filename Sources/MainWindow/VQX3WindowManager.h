@@ -57,6 +57,7 @@ public:
     void shutdown();
 
 private:
-    QPointer<QWidget> m_splash;
+    // A window of its own, made on the first showing: the manager owns it.
+    std::unique_ptr<QWidget> m_splash;
     LoginStepPresenter m_presenter;
 };

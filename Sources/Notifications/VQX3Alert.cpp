@@ -19,14 +19,20 @@
 
 namespace {
 
-// Tells the alert when its host window is about to close.
+// Tells the alert when its host window is about to close. The alert owns it and may
+// end it from inside the report.
 class HostCloseWatcher : public QObject {
 public:
-    HostCloseWatcher(QObject* host, std::function<void()> onClose) : QObject(host), m_onClose(std::move(onClose)) {
+    HostCloseWatcher(QObject* host, std::function<void()> onClose) : m_host(host), m_onClose(std::move(onClose)) {
         host->installEventFilter(this);
     }
+    ~HostCloseWatcher() override {
+        if (m_host) {
+            m_host->removeEventFilter(this);
+        }
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Close && m_onClose) {
+        if (watched == m_host && event->type() == QEvent::Close && m_onClose) {
             auto run = m_onClose;
             run();
         }
@@ -34,6 +40,7 @@ public:
     }
 
 private:
+    QPointer<QObject> m_host;
     std::function<void()> m_onClose;
 };
 
@@ -46,9 +53,12 @@ VQX3Alert::VQX3Alert(QString title, QString message, QString emblemImage, QList<
       m_buttonHandler(std::move(buttonHandler)) {}
 
 VQX3Alert::~VQX3Alert() {
-    delete m_hostWatcher.data();
-    delete m_panel.data();
-    delete m_customView.data();
+    // A panel still in a host is the alert's to end; a parentless one ends with
+    // m_parentlessPanel, and the custom view with the panel or m_parentlessCustomView.
+    if (m_panel && !m_parentlessPanel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+    }
     if (m_overlayWindow)
         m_overlayWindow->deleteLater();
 }
@@ -89,6 +99,7 @@ void VQX3Alert::setAnimationImages(const QList<QImage>& images, double tickInter
 
 void VQX3Alert::setCustomView(QWidget* view) {
     m_customView = view;
+    m_parentlessCustomView.reset(view);
     if (view)
         view->hide();
 }
@@ -182,11 +193,17 @@ void VQX3Alert::buildPanel() {
         break;
     }
     }
-    if (m_customView)
+    if (m_customView) {
         m_customView->show();
+        // The panel has taken the view into its tree.
+        if (m_customView->parent()) {
+            (void)m_parentlessCustomView.release();
+        }
+    }
     panel->setObjectName(m_identifier);
     panel->setProperty("VQX3AlertPanel", true);
     m_panel = panel;
+    m_parentlessPanel.reset(panel);
     setBackgroundColorKey(m_backgroundColorKey);
 }
 
@@ -222,9 +239,8 @@ void VQX3Alert::showInWindow(QWidget* window) {
         endSheet();
     if (!m_displayWindow)
         m_displayWindow = window;
-    delete m_hostWatcher.data();
     std::weak_ptr<VQX3Alert> weak = weak_from_this();
-    m_hostWatcher = new HostCloseWatcher(window, [weak] {
+    m_hostWatcher = std::make_unique<HostCloseWatcher>(window, [weak] {
         if (auto alert = weak.lock())
             alert->hostWillClose();
     });
@@ -234,6 +250,7 @@ void VQX3Alert::showInWindow(QWidget* window) {
     if (!m_panel)
         buildPanel();
     m_panel->setParent(window);
+    (void)m_parentlessPanel.release(); // the host's now
     placePanel();
     m_panel->show();
     m_panel->raise();
@@ -289,10 +306,12 @@ void VQX3Alert::endSheet() {
 void VQX3Alert::hostWillClose() {
     if (!isShown())
         return;
-    delete m_hostWatcher.data();
+    m_hostWatcher.reset();
     // The panel leaves the closing host so that it can follow the alert elsewhere.
-    if (m_panel)
+    if (m_panel) {
         m_panel->setParent(nullptr);
+        m_parentlessPanel.reset(m_panel);
+    }
     endSheet();
     auto self = shared_from_this();
     m_selfWhileShown = nullptr;
@@ -343,9 +362,11 @@ bool VQX3Alert::close(qint64 index) {
         return false;
     m_closed = true;
     auto keep = weak_from_this().lock(); // the handler may release the last owner
-    delete m_hostWatcher.data();
+    m_hostWatcher.reset();
     endSheet();
     if (m_panel) {
+        // The event loop ends it, wherever it is: the handler below may run inside its button.
+        (void)m_parentlessPanel.release();
         m_panel->hide();
         m_panel->deleteLater();
         m_panel = nullptr;

@@ -82,7 +82,8 @@ public:
 
     // The animation form (progress alerts): frames and their tick in seconds.
     void setAnimationImages(const QList<QImage>& images, double tickInterval);
-    // Shown under the message; the alert takes it into its panel.
+    // Shown under the message; the alert owns the (parentless) view until its panel
+    // takes it in.
     void setCustomView(QWidget* view);
     QWidget* customView() const { return m_customView; }
     // The frame form: the panel stays at the top of this rectangle (global coordinates).
@@ -162,6 +163,7 @@ private:
     QList<QImage> m_animationImages;
     double m_tickInterval = 0;
     QPointer<QWidget> m_customView;
+    std::unique_ptr<QWidget> m_parentlessCustomView;
     std::optional<QRect> m_frame;
     int m_windowWidth = ContentWidth + 2 * StandardSpacing;
     bool m_topConstraintDropped = false;
@@ -177,8 +179,11 @@ private:
     QPointer<QWidget> m_additionalWindow;
     QPointer<QWidget> m_overlayWindow;
     QPointer<QWidget> m_shadeView;
+    // The panel belongs to its host window while it is in one, and to the alert while
+    // it has none (made, or taken out of a closing host); m_panel observes it throughout.
     QPointer<VQX3AlertView> m_panel;
-    QPointer<QObject> m_hostWatcher;
+    std::unique_ptr<VQX3AlertView> m_parentlessPanel;
+    std::unique_ptr<QObject> m_hostWatcher;
     std::weak_ptr<VQX3AlertDelegate> m_delegate;
     // An alert on screen keeps itself alive, as a shown window does, until it closes.
     std::shared_ptr<VQX3Alert> m_selfWhileShown;

@@ -23,7 +23,7 @@ void VQX3ErrorCenterWindow::showRelativeToRect(const QRectF& rect, QWidget* view
     removeEventMonitors();
     // A press in another application shows here as the application losing the focus.
     QPointer<VQX3ErrorCenterWindow> weak(this);
-    m_eventMonitor = new VQX3MouseDownMonitor(
+    m_eventMonitor = std::make_unique<VQX3MouseDownMonitor>(
         [weak](const QPoint& position) {
             if (weak)
                 weak->onMouseDown(position);
@@ -46,12 +46,7 @@ void VQX3ErrorCenterWindow::onMouseDown(const QPoint& globalPosition) {
     closePopover();
 }
 
-void VQX3ErrorCenterWindow::removeEventMonitors() {
-    // Removal may happen inside the monitor's own event handling.
-    if (m_eventMonitor)
-        m_eventMonitor->deleteLater();
-    m_eventMonitor = nullptr;
-}
+void VQX3ErrorCenterWindow::removeEventMonitors() { m_eventMonitor.reset(); }
 
 void VQX3ErrorCenterWindow::close() {
     removeEventMonitors();

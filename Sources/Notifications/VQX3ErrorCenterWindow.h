@@ -2,7 +2,9 @@
 
 #include "Sources/Toolkit/VQX3Popover.h"
 
-#include <QPointer>
+#include <memory>
+
+class VQX3MouseDownMonitor;
 
 // The popover of the error-center list under the warning triangle. It opens only
 // below its anchor, never becomes the key window, and closes on a mouse press
@@ -31,5 +33,5 @@ public:
 private:
     // Presses in this application and, standing in for presses elsewhere, the loss of
     // the activation.
-    QPointer<QObject> m_eventMonitor;
+    std::unique_ptr<VQX3MouseDownMonitor> m_eventMonitor;
 };

@@ -37,7 +37,6 @@ VQX3TooltipHandler::~VQX3TooltipHandler() {
     if (auto* window = tooltipWindow()) {
         window->setPopoverDelegate({});
         window->hide();
-        m_window->deleteLater();
     }
 }
 
@@ -74,19 +73,19 @@ QString VQX3TooltipHandler::shownMessage() const {
     return isTooltipShown() && m_label ? tooltipLabel()->text() : QString();
 }
 
-VQX3TooltipWindow* VQX3TooltipHandler::tooltipWindow() const {
-    return static_cast<VQX3TooltipWindow*>(m_window.data());
-}
+VQX3TooltipWindow* VQX3TooltipHandler::tooltipWindow() const { return static_cast<VQX3TooltipWindow*>(m_window.get()); }
 
 QLabel* VQX3TooltipHandler::tooltipLabel() const { return static_cast<QLabel*>(m_label.data()); }
 
 void VQX3TooltipHandler::setTooltipWindow(VQX3TooltipWindow* window) {
-    if (auto* old = tooltipWindow(); old && old != window) {
+    if (tooltipWindow() == window) {
+        return;
+    }
+    if (auto* old = tooltipWindow()) {
         // Dropped from inside its own closing: it goes once that has returned.
         old->setPopoverDelegate({});
-        old->deleteLater();
     }
-    m_window = window;
+    m_window.reset(window);
 }
 
 VQX3TooltipWindow* VQX3TooltipHandler::loadedTooltipWindow() {

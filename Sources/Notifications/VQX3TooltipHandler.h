@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3DeleteLater.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 
 #include <QPointer>
@@ -57,7 +58,9 @@ private:
     std::shared_ptr<int> m_alive;
     std::shared_ptr<PopoverDelegate> m_popoverDelegate;
     double m_maxWidth = 0;
-    // The window and its label, held as widgets so that this header stays light.
-    QPointer<QWidget> m_window;
+    // The window and its label, held as widgets so that this header stays light. The
+    // handler owns the window (it may drop it from inside the window's own closing);
+    // the label is the window's.
+    VQX3LaterDeletedPtr<QWidget> m_window;
     QPointer<QWidget> m_label;
 };

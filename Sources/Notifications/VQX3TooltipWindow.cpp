@@ -33,17 +33,12 @@ void VQX3TooltipWindow::addEventMonitor() {
     if (m_localEventMonitor)
         return;
     QPointer<VQX3TooltipWindow> weak(this);
-    m_localEventMonitor = new VQX3MouseDownMonitor(
+    m_localEventMonitor = std::make_unique<VQX3MouseDownMonitor>(
         [weak](const QPoint&) {
             if (weak && weak->isVisible())
                 weak->closePopover();
         },
-        {});
+        std::function<void()>());
 }
 
-void VQX3TooltipWindow::removeEventMonitor() {
-    // Removal may happen inside the monitor's own event handling.
-    if (m_localEventMonitor)
-        m_localEventMonitor->deleteLater();
-    m_localEventMonitor = nullptr;
-}
+void VQX3TooltipWindow::removeEventMonitor() { m_localEventMonitor.reset(); }

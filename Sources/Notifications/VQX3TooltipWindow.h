@@ -2,7 +2,9 @@
 
 #include "Sources/Toolkit/VQX3Popover.h"
 
-#include <QPointer>
+#include <memory>
+
+class VQX3MouseDownMonitor;
 
 // The bubble of a custom tooltip: a popover without arrow in the theme's light blue,
 // above the application's other windows, that never becomes the key window and
@@ -25,5 +27,5 @@ public:
     bool hasEventMonitor() const { return m_localEventMonitor != nullptr; }
 
 private:
-    QPointer<QObject> m_localEventMonitor;
+    std::unique_ptr<VQX3MouseDownMonitor> m_localEventMonitor;
 };

@@ -267,7 +267,7 @@ VQX3CustomComboBox::VQX3CustomComboBox(QWidget* parent) : QWidget(parent) {
     setTitleColor(1.0);
 }
 
-VQX3CustomComboBox::~VQX3CustomComboBox() { delete m_menuPopover.data(); }
+VQX3CustomComboBox::~VQX3CustomComboBox() = default;
 
 void VQX3CustomComboBox::setTitleColor(double alpha) {
     QColor color = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
@@ -282,8 +282,7 @@ void VQX3CustomComboBox::setComboBoxMenu(VQX3CustomComboBoxMenu* menu) {
 
 void VQX3CustomComboBox::setupPopover() {
     closePopover();
-    delete m_menuPopover.data();
-    m_menuPopover = new VQX3Popover;
+    m_menuPopover = std::make_unique<VQX3Popover>();
     m_menuPopover->setPopoverBackgroundColor(QColor(Qt::transparent));
     m_menuPopover->setChosenEdge(VQX3PopoverPlacement::Below);
     m_menuPopover->setDefaultEdge(VQX3PopoverPlacement::Below);

@@ -160,7 +160,7 @@ public:
     void setPlaceholderString(const QString& placeholder) { m_placeholderString = placeholder; }
     VQX3TextLabel* titleTextField() const { return m_titleTextField; }
     VQX3ImageView* arrowImage() const { return m_arrowImage; }
-    VQX3Popover* menuPopover() const { return m_menuPopover; }
+    VQX3Popover* menuPopover() const { return m_menuPopover.get(); }
 
     void showPopOver();
     void closePopover();
@@ -197,6 +197,7 @@ private:
     QString m_placeholderString;
     VQX3TextLabel* m_titleTextField = nullptr;
     VQX3ImageView* m_arrowImage = nullptr;
-    QPointer<VQX3Popover> m_menuPopover;
+    // A window of its own, so not in the box's Qt tree: the box owns it.
+    std::unique_ptr<VQX3Popover> m_menuPopover;
     std::shared_ptr<VQX3ClickableTableViewDelegate> m_tableDelegate;
 };

@@ -94,6 +94,9 @@ void VQX3EditableComboBoxView::setEditableMode(bool editable) {
 VQX3EditableComboBoxViewController::VQX3EditableComboBoxViewController(bool forSearch, QWidget* parent)
     : QObject(parent), m_itemList(std::make_shared<QStringList>()) {
     m_view = new VQX3EditableComboBoxView(forSearch, parent);
+    if (!parent) {
+        m_parentlessView.reset(m_view);
+    }
     connect(m_view->clearTextFieldButton(), &QPushButton::clicked, this, [this] { clearTextFieldAction(); });
     connect(m_view->showListButton(), &QPushButton::clicked, this, [this] { showListAction(); });
     connect(m_view->inputTextField(), &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
@@ -103,7 +106,7 @@ VQX3EditableComboBoxViewController::VQX3EditableComboBoxViewController(bool forS
     m_comboBoxMenu->setStringArray(m_itemList);
     m_comboBoxMenu->tableView()->setTableViewDelegate(m_tableDelegate);
 
-    m_menuPopover = new VQX3Popover;
+    m_menuPopover = std::make_unique<VQX3Popover>();
     m_menuPopover->setPopoverBackgroundColor(QColor(Qt::transparent));
     m_menuPopover->setChosenEdge(VQX3PopoverPlacement::Below);
     m_menuPopover->setDefaultEdge(VQX3PopoverPlacement::Below);
@@ -120,9 +123,10 @@ VQX3EditableComboBoxViewController::~VQX3EditableComboBoxViewController() {
     if (m_view) {
         m_view->inputTextField()->disconnect(this);
     }
-    delete m_menuPopover.data();
-    if (m_view && !m_view->parent()) {
-        delete m_view.data();
+    m_menuPopover.reset();
+    if (!m_view || m_view->parent()) {
+        // Taken in by a parent since, or already gone with it.
+        (void)m_parentlessView.release();
     }
 }
 

@@ -58,7 +58,7 @@ public:
 
     VQX3EditableComboBoxView* editableComboBoxView() const { return m_view; }
     VQX3CustomComboBoxMenu* comboBoxMenu() const { return m_comboBoxMenu; }
-    VQX3Popover* menuPopover() const { return m_menuPopover; }
+    VQX3Popover* menuPopover() const { return m_menuPopover.get(); }
     void setDelegate(std::weak_ptr<VQX3EditableComboBoxViewControllerDelegate> delegate) {
         m_delegate = std::move(delegate);
     }
@@ -94,9 +94,14 @@ private:
     double m_menuYOffset = 0;
     double m_menuXOffset = 0;
     double m_menuAditionalWidth = 0;
+    // The view belongs to the parent it was made with; made without one, it is this
+    // controller's until a parent takes it in (m_view observes it either way).
     QPointer<VQX3EditableComboBoxView> m_view;
+    std::unique_ptr<VQX3EditableComboBoxView> m_parentlessView;
+    // The list, in the popover's Qt tree.
     VQX3CustomComboBoxMenu* m_comboBoxMenu = nullptr;
-    QPointer<VQX3Popover> m_menuPopover;
+    // A window of its own: the controller owns it.
+    std::unique_ptr<VQX3Popover> m_menuPopover;
     std::shared_ptr<QStringList> m_itemList;
     std::shared_ptr<VQX3ClickableTableViewDelegate> m_tableDelegate;
 };

@@ -116,14 +116,14 @@ void VQX3MenuFlowController::mouseLeftMenu(VQX3MenuTableViewController* controll
 
 void VQX3MenuFlowController::menuWindowDidAppear() { addEventMonitors(); }
 
-bool VQX3MenuFlowController::hasEventMonitors() const { return !m_monitor.isNull(); }
+bool VQX3MenuFlowController::hasEventMonitors() const { return m_monitor != nullptr; }
 
 void VQX3MenuFlowController::addEventMonitors() {
     if (m_monitor) {
         return;
     }
     std::weak_ptr<VQX3MenuFlowController> weakSelf = weak_from_this();
-    m_monitor = new VQX3MouseDownMonitor(
+    m_monitor = std::make_unique<VQX3MouseDownMonitor>(
         [weakSelf](const QPoint& position) {
             if (auto self = weakSelf.lock()) {
                 self->onMouseDown(position);
@@ -137,14 +137,7 @@ void VQX3MenuFlowController::addEventMonitors() {
         });
 }
 
-void VQX3MenuFlowController::removeEventMonitors() {
-    if (m_monitor) {
-        m_monitor->deleteLater();
-        m_monitor->blockSignals(true);
-        QCoreApplication::instance()->removeEventFilter(m_monitor);
-        m_monitor = nullptr;
-    }
-}
+void VQX3MenuFlowController::removeEventMonitors() { m_monitor.reset(); }
 
 void VQX3MenuFlowController::onMouseDown(const QPoint& position) {
     const QRect first = globalBounds(m_first);

@@ -79,7 +79,7 @@ private:
     double m_heightOfView = 0;
     bool m_menuOpen = false;
     bool m_ignoreRelativeViewWhenClosing = false;
-    QPointer<VQX3MouseDownMonitor> m_monitor;
+    std::unique_ptr<VQX3MouseDownMonitor> m_monitor;
 };
 
 // One level of a menu: a popover that shows the children of its root node. It never

@@ -11,7 +11,9 @@ VQX3MouseDownMonitor::VQX3MouseDownMonitor(std::function<void(const QPoint&)> on
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive && m_onDeactivated) {
-                m_onDeactivated();
+                // The handler may end this monitor; copy it first.
+                auto onDeactivated = m_onDeactivated;
+                onDeactivated();
             }
         });
     }

@@ -8,7 +8,8 @@
 // Watches left and right mouse presses anywhere in this application, for closing
 // menus and popovers on a press outside them. Presses pass on unchanged. Presses in
 // other applications cannot be seen on this platform; losing the activation stands in
-// for them and is reported through the second callback.
+// for them and is reported through the second callback. Either callback may destroy
+// the monitor.
 class VQX3MouseDownMonitor : public QObject {
     Q_OBJECT
 public:

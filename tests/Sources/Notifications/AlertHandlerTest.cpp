@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -212,6 +213,50 @@ TEST(AlertHandler, RestoreFollowsClosingHost) {
     EXPECT_TRUE(main->isShaded());
     alert->pressButton(0);
     EXPECT_EQ(indices, QList<qint64>({0}));
+}
+
+TEST(AlertHandler, AlertEndsWhatNoWindowHolds) {
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    const auto plainAlert = [](QWidget* customView) {
+        auto alert = std::make_shared<VQX3Alert>("Sign in", "needed", "", QList<VQX3AlertButtonModel>{{"OK"}},
+                                                 VQX3Alert::DontShowAgainHandler(), VQX3Alert::ButtonHandler());
+        alert->setCustomView(customView);
+        return alert;
+    };
+    // A custom view that never reached a panel goes with the alert.
+    QPointer<QWidget> unshown = new QLabel("fields");
+    plainAlert(unshown).reset();
+    EXPECT_TRUE(unshown.isNull());
+
+    // A panel taken out of its closing host, with nowhere else to go, is the alert's
+    // until the alert ends; its custom view goes with it.
+    auto settings = makeWindow(VQX3ConfigurationWindowIdentifier);
+    QPointer<QWidget> fields = new QLabel("fields");
+    auto restored = plainAlert(fields);
+    restored->setRestoreAfterParentWindowCloses(true);
+    ASSERT_TRUE(handler.showAlert(restored, VQX3ConfigurationWindowIdentifier));
+    QPointer<VQX3AlertView> panel = restored->panel();
+    EXPECT_EQ(fields->window(), settings.get());
+    settings->close();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->parent(), nullptr);
+    handler.closeAllAlerts();
+    restored.reset();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return panel.isNull(); }));
+    EXPECT_TRUE(fields.isNull());
+
+    // A host destroyed under its alert takes the panel along, and the alert ends later
+    // without touching it again.
+    auto host = makeWindow(VQX3MainWindowIdentifier);
+    auto shown = plainAlert(nullptr);
+    ASSERT_TRUE(handler.showAlert(shown, VQX3MainWindowIdentifier));
+    panel = shown->panel();
+    host.reset();
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_FALSE(shown->isShown());
+    handler.closeAllAlerts();
+    shown.reset();
+    TestSupport::processEvents();
 }
 
 TEST(AlertHandler, ScreenshotOverWindow) {
