@@ -14,12 +14,14 @@ VQX3CredentialAlertCustomView::VQX3CredentialAlertCustomView(const QString& user
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    if (!username.isNull())
+    if (!username.isNull()) {
         m_username =
             addField(username, VQX3LocalizedString("VQX3CredentialAlertCustomViewUsernameText", "Username"), false);
-    if (!password.isNull())
+    }
+    if (!password.isNull()) {
         m_password =
             addField(password, VQX3LocalizedString("VQX3CredentialAlertCustomViewPasswordText", "Password"), true);
+    }
 }
 
 QLineEdit* VQX3CredentialAlertCustomView::addField(const QString& text, const QString& placeholder, bool secure) {
@@ -29,8 +31,9 @@ QLineEdit* VQX3CredentialAlertCustomView::addField(const QString& text, const QS
     field->setObjectName(secure ? QStringLiteral("passwordTextField") : QStringLiteral("usernameTextField"));
     field->setPlaceholderText(placeholder);
     field->setMinimumWidth(MinimumFieldWidth);
-    if (secure)
+    if (secure) {
         field->setEchoMode(QLineEdit::Password);
+    }
     auto* clear = new QToolButton(this);
     clear->setObjectName(field->objectName() + QStringLiteral("ClearButton"));
     clear->setText(QStringLiteral("×"));
@@ -52,15 +55,18 @@ bool VQX3CredentialAlertCustomView::isFilled() const {
 }
 
 void VQX3CredentialAlertCustomView::valueChanged() {
-    if (m_valueChangeHandler)
+    if (m_valueChangeHandler) {
         m_valueChangeHandler();
+    }
 }
 
 void VQX3CredentialAlertCustomView::setShowsError(bool error) {
     const QString style = error ? QStringLiteral("QLineEdit { color: %1; }")
                                       .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name())
                                 : QString();
-    for (QLineEdit* field : {m_username, m_password})
-        if (field)
+    for (QLineEdit* field : {m_username, m_password}) {
+        if (field) {
             field->setStyleSheet(style);
+        }
+    }
 }

@@ -59,8 +59,9 @@ VQX3Alert::~VQX3Alert() {
         m_panel->hide();
         m_panel->deleteLater();
     }
-    if (m_overlayWindow)
+    if (m_overlayWindow) {
         m_overlayWindow->deleteLater();
+    }
 }
 
 std::shared_ptr<VQX3Alert> VQX3Alert::stagingAreaAlert(const QString& title, const QString& topMessage,
@@ -100,8 +101,9 @@ void VQX3Alert::setAnimationImages(const QList<QImage>& images, double tickInter
 void VQX3Alert::setCustomView(QWidget* view) {
     m_customView = view;
     m_parentlessCustomView.reset(view);
-    if (view)
+    if (view) {
         view->hide();
+    }
 }
 
 void VQX3Alert::setFrame(const QRect& frame) {
@@ -118,10 +120,12 @@ void VQX3Alert::setMinimumWidth(double width) {
 }
 
 std::optional<int> VQX3Alert::topLayoutConstant() const {
-    if (m_topConstraintDropped)
+    if (m_topConstraintDropped) {
         return std::nullopt;
-    if (!m_parentWindow || !m_panel)
+    }
+    if (!m_parentWindow || !m_panel) {
         return 0;
+    }
     const int content = m_panel->preferredHeight() + StandardSpacing;
     return int((m_parentWindow->height() - content) * 0.5);
 }
@@ -129,17 +133,19 @@ std::optional<int> VQX3Alert::topLayoutConstant() const {
 void VQX3Alert::setBackgroundColorKey(const QString& key) {
     m_backgroundColorKey = key;
     if (m_panel) {
-        if (key.isEmpty())
+        if (key.isEmpty()) {
             m_panel->setBackgroundColor(QColor(Qt::transparent));
-        else
+        } else {
             m_panel->setBackgroundColorKey(key);
+        }
     }
 }
 
 void VQX3Alert::setCornerRadius(double radius) {
     m_cornerRadius = radius;
-    if (m_panel)
+    if (m_panel) {
         placePanel();
+    }
 }
 
 VQX3OverlayWindow* VQX3Alert::overlayWindow() const { return static_cast<VQX3OverlayWindow*>(m_overlayWindow.data()); }
@@ -149,8 +155,9 @@ VQX3AlertView* VQX3Alert::panel() const { return m_panel; }
 void VQX3Alert::buildPanel() {
     std::weak_ptr<VQX3Alert> weak = weak_from_this();
     auto pressed = [weak](qint64 index) {
-        if (auto alert = weak.lock())
+        if (auto alert = weak.lock()) {
             alert->buttonPressed(index);
+        }
     };
     VQX3AlertView* panel = nullptr;
     switch (m_form) {
@@ -181,14 +188,16 @@ void VQX3Alert::buildPanel() {
             content.animationTickInterval = m_tickInterval;
         } else if (!m_emblemImage.isEmpty()) {
             const QImage emblem = VQX3AlertImages::imageNamed(m_emblemImage);
-            if (!emblem.isNull())
+            if (!emblem.isNull()) {
                 content.animationImages = {emblem};
+            }
         }
         content.buttonModels = m_buttonModels;
         content.customView = m_customView;
         // The caller's check-box handler runs from the button press itself.
-        if (m_dontShowAgainHandler)
+        if (m_dontShowAgainHandler) {
             content.dontShowAgainCheckboxHandler = [](qint64, bool) {};
+        }
         panel = VQX3AlertView::create(content, pressed);
         break;
     }
@@ -208,8 +217,9 @@ void VQX3Alert::buildPanel() {
 }
 
 void VQX3Alert::placePanel() {
-    if (!m_panel || !m_parentWindow)
+    if (!m_panel || !m_parentWindow) {
         return;
+    }
     QWidget* host = m_parentWindow;
     const int height = std::min(m_panel->preferredHeight(), MaximumContentHeight);
     const int width = VQX3AlertView::AlertWidth;
@@ -232,23 +242,29 @@ void VQX3Alert::placePanel() {
 }
 
 void VQX3Alert::showInWindow(QWidget* window) {
-    if (!window || m_closed)
+    if (!window || m_closed) {
         return;
+    }
     // Shown again while up: the old sheet ends first, so every dimming request is withdrawn.
-    if (m_didShow)
+    if (m_didShow) {
         endSheet();
-    if (!m_displayWindow)
+    }
+    if (!m_displayWindow) {
         m_displayWindow = window;
+    }
     std::weak_ptr<VQX3Alert> weak = weak_from_this();
     m_hostWatcher = std::make_unique<HostCloseWatcher>(window, [weak] {
-        if (auto alert = weak.lock())
+        if (auto alert = weak.lock()) {
             alert->hostWillClose();
+        }
     });
-    if (auto delegate = m_delegate.lock())
+    if (auto delegate = m_delegate.lock()) {
         delegate->alertWillAppear(*this);
+    }
     m_parentWindow = window;
-    if (!m_panel)
+    if (!m_panel) {
         buildPanel();
+    }
     m_panel->setParent(window);
     (void)m_parentlessPanel.release(); // the host's now
     placePanel();
@@ -257,10 +273,11 @@ void VQX3Alert::showInWindow(QWidget* window) {
     // An alert that may become key takes the typing in its first field.
     if (m_shouldBecomeKey) {
         QLineEdit* field = m_customView ? m_customView->findChild<QLineEdit*>() : nullptr;
-        if (field)
+        if (field) {
             field->setFocus();
-        else
+        } else {
             m_panel->setFocus();
+        }
     }
     m_selfWhileShown = shared_from_this();
     m_didShow = true;
@@ -269,8 +286,9 @@ void VQX3Alert::showInWindow(QWidget* window) {
 bool VQX3Alert::showHIDLockedAlert() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showHIDLockedAlert"));
     QWidget* main = VQX3NSWindowExtension::getMainWindow();
-    if (!main)
+    if (!main) {
         return false;
+    }
     auto* popover = dynamic_cast<VQX3Popover*>(VQX3NSWindowExtension::visibleDeviceSettingsWindow());
     QWidget* anchor = popover && popover->shownRelativeToView() ? popover->shownRelativeToView()->window() : nullptr;
     if (popover && anchor) {
@@ -289,23 +307,27 @@ bool VQX3Alert::showHIDLockedAlert() {
 }
 
 void VQX3Alert::endSheet() {
-    if (!m_didShow)
+    if (!m_didShow) {
         return;
+    }
     m_didShow = false;
-    if (m_panel)
+    if (m_panel) {
         m_panel->hide();
+    }
     if (auto* overlay = overlayWindow()) {
         overlay->remove();
         overlay->deleteLater();
         m_overlayWindow = nullptr;
     }
-    if (auto delegate = m_delegate.lock())
+    if (auto delegate = m_delegate.lock()) {
         delegate->alertDidDisappear(*this);
+    }
 }
 
 void VQX3Alert::hostWillClose() {
-    if (!isShown())
+    if (!isShown()) {
         return;
+    }
     m_hostWatcher.reset();
     // The panel leaves the closing host so that it can follow the alert elsewhere.
     if (m_panel) {
@@ -316,50 +338,60 @@ void VQX3Alert::hostWillClose() {
     auto self = shared_from_this();
     m_selfWhileShown = nullptr;
     auto delegate = m_delegate.lock();
-    if (m_restore && delegate)
+    if (m_restore && delegate) {
         delegate->alertParentWindowWillClose(self);
-    else
+    } else {
         close(ClosedByProgramIndex); // its caller still hears back
+    }
 }
 
 bool VQX3Alert::isShown() const { return !m_closed && m_didShow && m_panel && m_panel->isVisible(); }
 
 void VQX3Alert::setEnabled(bool enabled, const QString& buttonWithTitle) {
-    for (auto& model : m_buttonModels)
-        if (model.title == buttonWithTitle)
+    for (auto& model : m_buttonModels) {
+        if (model.title == buttonWithTitle) {
             model.enabled = enabled;
-    if (m_panel)
+        }
+    }
+    if (m_panel) {
         m_panel->setEnabled(enabled, buttonWithTitle);
+    }
 }
 
 void VQX3Alert::updateProxyCredentialAlertWithError(const std::optional<Error>& error) {
     m_proxyError = error;
-    if (auto* proxy = qobject_cast<VQX3ProxyCredentialsAlertView*>(m_panel.data()))
+    if (auto* proxy = qobject_cast<VQX3ProxyCredentialsAlertView*>(m_panel.data())) {
         proxy->updateWithError(error);
+    }
 }
 
 void VQX3Alert::pressButton(int index) {
-    if (m_closed || index < 0 || index >= m_buttonModels.size() || !m_buttonModels[index].enabled)
+    if (m_closed || index < 0 || index >= m_buttonModels.size() || !m_buttonModels[index].enabled) {
         return;
-    if (m_panel)
+    }
+    if (m_panel) {
         m_panel->buttonClicked(index);
-    else
+    } else {
         buttonPressed(index);
+    }
 }
 
 void VQX3Alert::buttonPressed(qint64 index) {
-    if (m_closed)
+    if (m_closed) {
         return;
+    }
     const bool ticked = m_panel && m_panel->checkboxButton() && m_panel->checkboxButton()->state();
     auto dontShowAgain = m_dontShowAgainHandler;
     auto keep = shared_from_this();
-    if (close(index) && dontShowAgain)
+    if (close(index) && dontShowAgain) {
         dontShowAgain(index, ticked);
+    }
 }
 
 bool VQX3Alert::close(qint64 index) {
-    if (m_closed)
+    if (m_closed) {
         return false;
+    }
     m_closed = true;
     auto keep = weak_from_this().lock(); // the handler may release the last owner
     m_hostWatcher.reset();
@@ -374,7 +406,8 @@ bool VQX3Alert::close(qint64 index) {
     auto handler = std::move(m_buttonHandler);
     m_buttonHandler = nullptr;
     m_selfWhileShown = nullptr;
-    if (handler)
+    if (handler) {
         handler(index);
+    }
     return true;
 }

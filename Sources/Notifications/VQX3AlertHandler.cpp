@@ -28,8 +28,9 @@ std::shared_ptr<VQX3AlertHandler>& sharedStorage() {
 
 QList<VQX3AlertButtonModel> modelsForTitles(const QStringList& titles) {
     QList<VQX3AlertButtonModel> models;
-    for (const QString& title : titles)
+    for (const QString& title : titles) {
         models.append(VQX3AlertButtonModel(title));
+    }
     return models;
 }
 
@@ -40,35 +41,42 @@ VQX3AlertHostCandidate candidateFor(const QWidget* window) {
     candidate.identifier = window->objectName();
     candidate.visible = window->isVisible();
     candidate.alpha = window->windowOpacity();
-    if (auto* conference = dynamic_cast<const VQX3ConferenceWindow*>(window))
+    if (auto* conference = dynamic_cast<const VQX3ConferenceWindow*>(window)) {
         candidate.conferenceCallId = conference->conferenceCallId();
+    }
     return candidate;
 }
 
 bool candidateMatches(const VQX3AlertHostCandidate& window, const QString& identifier,
                       std::optional<qint64> conferenceId) {
-    if (!window.visible || window.alpha <= 0 || window.identifier != identifier)
+    if (!window.visible || window.alpha <= 0 || window.identifier != identifier) {
         return false;
-    if (conferenceId && window.conferenceCallId)
+    }
+    if (conferenceId && window.conferenceCallId) {
         return *window.conferenceCallId == *conferenceId;
+    }
     return true;
 }
 
 // The application's own windows, in the platform's order, alert panels and overlays aside.
 QList<QWidget*> applicationWindows() {
     QList<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isWindow() && widget->objectName() != VQX3AlertWindowIdentifier &&
-            !widget->property("VQX3AlertPanel").toBool() && !qobject_cast<VQX3OverlayWindow*>(widget))
+            !widget->property("VQX3AlertPanel").toBool() && !qobject_cast<VQX3OverlayWindow*>(widget)) {
             windows.append(widget);
+        }
+    }
     return windows;
 }
 
 QList<QImage> imagesNamed(const QStringList& names) {
     QList<QImage> images;
-    for (const QString& name : names)
-        if (QImage image = VQX3AlertImages::imageNamed(name); !image.isNull())
+    for (const QString& name : names) {
+        if (QImage image = VQX3AlertImages::imageNamed(name); !image.isNull()) {
             images.append(image);
+        }
+    }
     return images;
 }
 
@@ -84,13 +92,15 @@ VQX3ProgressAlertHandle::VQX3ProgressAlertHandle(std::shared_ptr<VQX3Alert> aler
     : m_alert(std::move(alert)), m_hasCancel(alertHasCancelButton) {}
 
 VQX3ProgressAlertHandle::~VQX3ProgressAlertHandle() {
-    if (m_alert && !m_hasCancel)
+    if (m_alert && !m_hasCancel) {
         closeAlert();
+    }
 }
 
 bool VQX3ProgressAlertHandle::closeAlert() {
-    if (!m_alert)
+    if (!m_alert) {
         return false;
+    }
     auto alert = std::move(m_alert);
     m_alert = nullptr;
     return alert->close(VQX3Alert::ClosedByHandleIndex);
@@ -106,9 +116,11 @@ VQX3AlertHandler::VQX3AlertHandler()
 }
 
 VQX3AlertHandler::~VQX3AlertHandler() {
-    for (const auto& pending : m_pending)
-        if (pending->timer)
+    for (const auto& pending : m_pending) {
+        if (pending->timer) {
             pending->timer->cancel();
+        }
+    }
 }
 
 VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
@@ -123,8 +135,9 @@ VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
     }();
     (void)registered;
     auto& instance = sharedStorage();
-    if (!instance)
+    if (!instance) {
         instance = std::make_shared<VQX3AlertHandler>();
+    }
     return *instance;
 }
 
@@ -156,8 +169,9 @@ QColor VQX3AlertHandler::progressAlertDefaultBackgroundColor() {
 
 QStringList VQX3AlertHandler::progressAlertDefaultAnimationImages() {
     QStringList images{QStringLiteral("login-spin")};
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 7; ++i) {
         images.append(QStringLiteral("login-spin%1").arg(i));
+    }
     return images;
 }
 
@@ -409,19 +423,22 @@ int VQX3AlertHandler::hostWindowIndex(const QList<VQX3AlertHostCandidate>& windo
     if (!preferredIdentifier.isEmpty()) {
         for (int i = 0; i < windows.size(); ++i) {
             if (candidateMatches(windows[i], preferredIdentifier, conferenceId)) {
-                if (i != oldHost)
+                if (i != oldHost) {
                     return i;
+                }
                 break;
             }
         }
     }
-    if (mainWindow >= 0 && mainWindow < windows.size() && mainWindow != oldHost)
+    if (mainWindow >= 0 && mainWindow < windows.size() && mainWindow != oldHost) {
         return mainWindow;
+    }
     for (const QString& identifier : fallbackOrder) {
         for (int i = 0; i < windows.size(); ++i) {
             if (candidateMatches(windows[i], identifier, std::nullopt)) {
-                if (i != oldHost)
+                if (i != oldHost) {
                     return i;
+                }
                 break;
             }
         }
@@ -435,12 +452,14 @@ bool VQX3AlertHandler::showAlert(const AlertPtr& alert, const QString& preferred
 
 bool VQX3AlertHandler::showAlert(const AlertPtr& alert, const QString& preferredWindowIdentifier,
                                  bool changeParentWindow, std::optional<qint64> conferenceId) {
-    if (!alert || alert->isClosed())
+    if (!alert || alert->isClosed()) {
         return false;
+    }
     const QList<QWidget*> windows = applicationWindows();
     QList<VQX3AlertHostCandidate> candidates;
-    for (QWidget* window : windows)
+    for (QWidget* window : windows) {
         candidates.append(candidateFor(window));
+    }
     const int mainWindow = windows.indexOf(QApplication::activeWindow());
     const int oldHost = changeParentWindow ? windows.indexOf(alert->windowToDisplayAlert()) : -1;
     const int host = hostWindowIndex(candidates, mainWindow, preferredWindowIdentifier, conferenceId,
@@ -451,16 +470,19 @@ bool VQX3AlertHandler::showAlert(const AlertPtr& alert, const QString& preferred
                                                                  : preferredWindowIdentifier);
         return false;
     }
-    if (!preferredWindowIdentifier.isEmpty())
+    if (!preferredWindowIdentifier.isEmpty()) {
         alert->setPreferredWindowIdentifier(preferredWindowIdentifier);
+    }
     alert->setWindowToDisplayAlert(windows[host]);
     alert->setDelegate(weak_from_this());
     alert->setRestoreRetryAttempts(0);
     bool known = false;
-    for (const auto& entry : m_alertCollection)
+    for (const auto& entry : m_alertCollection) {
         known = known || entry.lock() == alert;
-    if (!known)
+    }
+    if (!known) {
         m_alertCollection.append(alert);
+    }
     alert->showInWindow(windows[host]);
     // Reported as shown only when it is on screen now.
     return alert->isShown();
@@ -485,13 +507,15 @@ void VQX3AlertHandler::scheduleRetry(const AlertPtr& alert, const QString& prefe
     pending->timer = Clock::current().schedule(RetryDelay, false, [weak, weakPending] {
         auto self = weak.lock();
         auto entry = weakPending.lock();
-        if (!self || !entry)
+        if (!self || !entry) {
             return;
+        }
         self->m_pending.removeOne(entry);
         const int attempts = entry->alert->restoreRetryAttempts();
         if (!self->showAlert(entry->alert, entry->preferredIdentifier) && attempts >= MaximumRetryAttempts &&
-            !entry->alert->isClosed())
+            !entry->alert->isClosed()) {
             entry->alert->close(VQX3Alert::ClosedByProgramIndex);
+        }
     });
     m_pending.append(pending);
 }
@@ -500,9 +524,11 @@ int VQX3AlertHandler::pendingAlertCount() const { return int(m_pending.size()); 
 
 QList<VQX3AlertHandler::AlertPtr> VQX3AlertHandler::openAlerts() const {
     QList<AlertPtr> alerts;
-    for (const auto& entry : m_alertCollection)
-        if (auto alert = entry.lock(); alert && !alert->isClosed())
+    for (const auto& entry : m_alertCollection) {
+        if (auto alert = entry.lock(); alert && !alert->isClosed()) {
             alerts.append(alert);
+        }
+    }
     return alerts;
 }
 
@@ -512,12 +538,15 @@ void VQX3AlertHandler::closeAllAlerts() {
     m_alertCollection.clear();
     auto pending = m_pending;
     m_pending.clear();
-    for (const auto& entry : collection)
-        if (auto alert = entry.lock())
+    for (const auto& entry : collection) {
+        if (auto alert = entry.lock()) {
             alert->close(VQX3Alert::ClosedByProgramIndex);
+        }
+    }
     for (const auto& entry : pending) {
-        if (entry->timer)
+        if (entry->timer) {
             entry->timer->cancel();
+        }
         entry->alert->close(VQX3Alert::ClosedByProgramIndex);
     }
 }
@@ -546,8 +575,9 @@ void VQX3AlertHandler::closeAlertsForPreferredIdentifier(const QString& identifi
             m_alertCollection.removeAt(i);
         }
     }
-    for (const auto& alert : closing)
+    for (const auto& alert : closing) {
         alert->close(VQX3Alert::ClosedByProgramIndex);
+    }
 }
 
 void VQX3AlertHandler::alertWillAppear(VQX3Alert& alert) { requestShadeViewForAlert(alert); }
@@ -560,12 +590,14 @@ void VQX3AlertHandler::alertParentWindowWillClose(const AlertPtr& alert) {
 
 void VQX3AlertHandler::requestShadeViewForAlert(VQX3Alert& alert) {
     QWidget* host = alert.windowToDisplayAlert();
-    if (auto* base = dynamic_cast<VQX3BaseWindow*>(host))
+    if (auto* base = dynamic_cast<VQX3BaseWindow*>(host)) {
         base->requestShadeViewConsumingMouseEvents(alert.isGlued());
-    else if (host)
+    } else if (host) {
         alert.setShadeView(VQX3NSWindowExtension::shadeWindow(host));
-    if (alert.isGlued())
+    }
+    if (alert.isGlued()) {
         addGluedAlert(alert.shared_from_this());
+    }
 }
 
 void VQX3AlertHandler::discardShadeViewForAlert(VQX3Alert& alert) {
@@ -577,25 +609,30 @@ void VQX3AlertHandler::discardShadeViewForAlert(VQX3Alert& alert) {
         shade->deleteLater();
         alert.setShadeView(nullptr);
     }
-    if (alert.isGlued())
+    if (alert.isGlued()) {
         removeGluedAlert(alert.shared_from_this());
+    }
 }
 
 QWidget* VQX3AlertHandler::windowGluedToWindowByHIDAlert(const QWidget* window) const {
-    for (const auto& alert : m_gluedAlerts)
-        if (window && alert->windowToDisplayAlert() == window)
+    for (const auto& alert : m_gluedAlerts) {
+        if (window && alert->windowToDisplayAlert() == window) {
             return alert->additionalWindowToShade();
+        }
+    }
     return nullptr;
 }
 
 void VQX3AlertHandler::addGluedAlert(const AlertPtr& alert) {
-    if (!alert)
+    if (!alert) {
         return;
+    }
     const qsizetype position = m_gluedAlerts.size();
     m_gluedAlerts.append(alert);
     m_gluedAlertsShadedViews.insert(position, VQX3NSWindowExtension::shadeWindow(alert->additionalWindowToShade()));
-    if (position == 0)
+    if (position == 0) {
         notifyWindow(alert->windowToDisplayAlert(), true);
+    }
 }
 
 void VQX3AlertHandler::removeGluedAlert(const AlertPtr& alert) {
@@ -653,15 +690,17 @@ QString VQX3AlertHandler::buttonTitleForProxyError(const std::optional<Error>& e
 void VQX3AlertHandler::showAlertVerdakSeeDialinInfoHandler(std::function<void()> dialInHandler) {
     std::weak_ptr<VQX3AlertHandler> weak = weak_from_this();
     R::showOtherPhoneAlert(*this, std::move(dialInHandler), [weak] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->switchToComputer();
+        }
     });
 }
 
 void VQX3AlertHandler::switchToComputer() {
     VQX3Log::debug("[%@] Other phone switchToComputer button clicked", ClassName);
-    if (m_switchToComputer)
+    if (m_switchToComputer) {
         m_switchToComputer();
+    }
 }
 
 void VQX3AlertHandler::showEndConferenceAlertWithPreferredWindowIdentifier(const QString& preferredWindowIdentifier,

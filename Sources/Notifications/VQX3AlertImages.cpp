@@ -74,27 +74,36 @@ QImage chevron() {
 
 QImage imageNamed(const QString& name) {
     QImage image = VQX3ToolkitImages::imageNamed(name);
-    if (!image.isNull())
+    if (!image.isNull()) {
         return image;
-    if (name == QLatin1String("alert-error-emblem"))
+    }
+    if (name == QLatin1String("alert-error-emblem")) {
         return disc(36, theme("VQX3MidOrange"), QLatin1Char('!'));
-    if (name == QLatin1String("error-normal"))
+    }
+    if (name == QLatin1String("error-normal")) {
         return disc(18, theme("VQX3MidOrange"), QLatin1Char('!'));
-    if (name == QLatin1String("error-info-normal"))
+    }
+    if (name == QLatin1String("error-info-normal")) {
         return disc(18, theme("VQX3BlueGray"), QLatin1Char('i'));
-    if (name == QLatin1String("checkbox2-off"))
+    }
+    if (name == QLatin1String("checkbox2-off")) {
         return checkbox(false);
-    if (name == QLatin1String("checkbox2-on"))
+    }
+    if (name == QLatin1String("checkbox2-on")) {
         return checkbox(true);
-    if (name == QLatin1String("error-center-chevron"))
+    }
+    if (name == QLatin1String("error-center-chevron")) {
         return chevron();
-    if (name == QLatin1String("login-spin"))
+    }
+    if (name == QLatin1String("login-spin")) {
         return spinner(0);
+    }
     if (name.startsWith(QLatin1String("login-spin"))) {
         bool ok = false;
         const int frame = name.mid(10).toInt(&ok);
-        if (ok && frame >= 1 && frame <= 7)
+        if (ok && frame >= 1 && frame <= 7) {
             return spinner(frame);
+        }
     }
     return QImage();
 }

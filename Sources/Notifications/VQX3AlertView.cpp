@@ -29,8 +29,9 @@ QColor theme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QStri
 QFont systemFont(bool bold, double sizeDelta = 0) {
     QFont font = QApplication::font();
     font.setBold(bold);
-    if (sizeDelta != 0)
+    if (sizeDelta != 0) {
         font.setPointSizeF(std::max(6.0, font.pointSizeF() + sizeDelta));
+    }
     return font;
 }
 
@@ -54,10 +55,12 @@ VQX3AlertView::VQX3AlertView(QWidget* parent) : VQX3LineView(parent) {
 }
 
 VQX3AlertView::~VQX3AlertView() {
-    if (m_rotationTimer)
+    if (m_rotationTimer) {
         m_rotationTimer->stopTimer();
-    for (VQX3PlainButton* button : std::as_const(m_buttons))
+    }
+    for (VQX3PlainButton* button : std::as_const(m_buttons)) {
         button->releaseActionAndTarget();
+    }
 }
 
 VQX3AlertView* VQX3AlertView::create(const Content& content, ButtonHandler buttonHandler, QWidget* parent) {
@@ -77,15 +80,19 @@ VQX3AlertView* VQX3AlertView::createStaging(const QString& title, const QString&
 
 void VQX3AlertView::buildMainForm(const Content& content, ButtonHandler buttonHandler) {
     setupView();
-    if (!content.animationImages.isEmpty())
+    if (!content.animationImages.isEmpty()) {
         setupAnimationViewWithImages(content.animationImages, content.animationTickInterval);
-    if (!content.title.isEmpty())
+    }
+    if (!content.title.isEmpty()) {
         setupTitleViewWithTitle(content.title);
+    }
     setupMessageViewWithMessage(content.message, content.title.isEmpty() ? TopMargin : 0);
-    if (content.customView)
+    if (content.customView) {
         setupCustomViewWithView(content.customView);
-    if (content.dontShowAgainCheckboxHandler)
+    }
+    if (content.dontShowAgainCheckboxHandler) {
         setupCheckboxViewWithHandler(content.dontShowAgainCheckboxHandler);
+    }
     setupButtonsViewWithButtons(content.buttonModels);
     m_previousView = nullptr;
     m_buttonHandler = std::move(buttonHandler);
@@ -146,11 +153,13 @@ void VQX3AlertView::setupAnimationViewWithImages(const QList<QImage>& images, do
     if (tickInterval > 0 && images.size() >= 2) {
         QPointer<VQX3AlertView> weak(this);
         m_rotationTimer = VQX3Timer::scheduledTimerWithTimeInterval(tickInterval, true, [weak] {
-            if (!weak)
+            if (!weak) {
                 return;
+            }
             int next = weak->m_frame + 1;
-            if (next == weak->m_animationImages.size())
+            if (next == weak->m_animationImages.size()) {
                 next = 0;
+            }
             weak->showFrame(next);
         });
     }
@@ -227,8 +236,9 @@ void VQX3AlertView::styleButton(VQX3PlainButton* button, const VQX3AlertButtonMo
         VQX3LocalizedString("VQX3AlertView.button.accessibility", "Button Alert"));
     QPointer<VQX3AlertView> weak(this);
     button->setAction([weak, index](VQX3PlainButton*) {
-        if (weak)
+        if (weak) {
             weak->buttonClicked(index);
+        }
     });
 }
 
@@ -238,9 +248,11 @@ void VQX3AlertView::finishColumn(double bottomMargin) {
 }
 
 void VQX3AlertView::setEnabled(bool enabled, const QString& buttonWithTitle) {
-    for (VQX3PlainButton* button : std::as_const(m_buttons))
-        if (button->title() == buttonWithTitle)
+    for (VQX3PlainButton* button : std::as_const(m_buttons)) {
+        if (button->title() == buttonWithTitle) {
             button->setEnabled(enabled);
+        }
+    }
 }
 
 void VQX3AlertView::buttonClicked(int tag) {
@@ -248,10 +260,12 @@ void VQX3AlertView::buttonClicked(int tag) {
     auto handler = m_buttonHandler;
     auto checkbox = m_dontShowAgainCheckboxHandler;
     const bool ticked = m_checkboxButton && m_checkboxButton->state();
-    if (handler)
+    if (handler) {
         handler(tag);
-    if (checkbox)
+    }
+    if (checkbox) {
         checkbox(tag, ticked);
+    }
 }
 
 void VQX3AlertView::showInView(QWidget* container) {
@@ -333,8 +347,9 @@ VQX3ToggleButton* VQX3AlertView::appendCheckboxAfterView(QWidget* view, double t
 
 QScrollArea* VQX3AlertView::appendScrollViewAfterView(QWidget* view, QWidget* documentView, double sideMargins,
                                                       double topMargin) {
-    if (!view)
+    if (!view) {
         VQX3Log::warn("[%@] Staging area alert should have label added above scroll view", ClassName);
+    }
     auto* scroll = new VQX3IntrinsicallySizeableScrollView(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -363,8 +378,9 @@ QLabel* VQX3AlertView::setupTextViewWithString(const QString& text) {
     const QFontMetrics metrics(textView->font());
     const int width = AlertWidth - 2 * SideMargin - 16 - 12;
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
+    for (QString& line : lines) {
         line = metrics.elidedText(line, Qt::ElideRight, width);
+    }
     textView->setText(lines.join(QLatin1Char('\n')));
     return textView;
 }

@@ -60,8 +60,9 @@ QVariantList sortedSources(QVariantList sources) {
 
 QList<VQX3CertificateErrorSource> sourceList(const QVariantList& sources) {
     QList<VQX3CertificateErrorSource> result;
-    for (const QVariant& source : sources)
+    for (const QVariant& source : sources) {
         result.append(static_cast<VQX3CertificateErrorSource>(source.toInt()));
+    }
     return result;
 }
 
@@ -79,15 +80,18 @@ qint64 clientType(VQX3CertificateErrorType type) {
 }
 
 void cancelReplacedChallenge(const QVariant& oldData, const QVariant& newData) {
-    if (oldData.metaType() != QMetaType::fromType<VQX3CredentialErrorDataPtr>())
+    if (oldData.metaType() != QMetaType::fromType<VQX3CredentialErrorDataPtr>()) {
         return;
+    }
     const auto old = oldData.value<VQX3CredentialErrorDataPtr>();
-    if (!old || !old->completionHandler)
+    if (!old || !old->completionHandler) {
         return;
+    }
     if (newData.metaType() == QMetaType::fromType<VQX3CredentialErrorDataPtr>()) {
         const auto replacement = newData.value<VQX3CredentialErrorDataPtr>();
-        if (replacement && replacement->challenge == old->challenge)
+        if (replacement && replacement->challenge == old->challenge) {
             return;
+        }
     }
     // The earlier request waits on its handler; answer it so its service does not hang.
     auto handler = std::move(old->completionHandler);
@@ -107,8 +111,9 @@ VQX3ErrorCenter& VQX3ErrorCenter::sharedInstance() {
     }();
     (void)registered;
     auto& instance = errorCenterStorage();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<VQX3ErrorCenter>();
+    }
     return *instance;
 }
 
@@ -122,8 +127,9 @@ void VQX3ErrorCenter::addNotification(VQX3ErrorNotificationType type, const QVar
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNotification:withData:"));
     VQX3Log::warn("[%@] Adding error notification of type: %li", ClassName, type);
     const auto related = credentialRelatedTypes();
-    if (related.contains(type))
+    if (related.contains(type)) {
         removeNotification(related.value(type));
+    }
 
     if (auto existing = findNotification(type)) {
         const QVariant& stored = existing->data();
@@ -142,8 +148,9 @@ void VQX3ErrorCenter::addNotification(VQX3ErrorNotificationType type, const QVar
     m_notificationsArray.append(entry);
     if (m_notificationsArray.size() == 1) {
         m_firstNotificationDate = Clock::current().now();
-        if (m_reportUnavailable)
+        if (m_reportUnavailable) {
             m_reportUnavailable(Error(QStringLiteral("VQX3ErrorNotificationType"), type, QVariantMap()));
+        }
     }
     post(VQX3ErrorCenterDidAddNotification, entry);
 }
@@ -158,8 +165,9 @@ void VQX3ErrorCenter::removeNotification(VQX3ErrorNotificationType type) {
 
 void VQX3ErrorCenter::removeNotificationObject(const VQX3ErrorNotificationPtr& entry) {
     const VQX3ErrorNotificationPtr notification = entry; // the caller's reference may point into the list
-    if (!notification || !m_notificationsArray.contains(notification))
+    if (!notification || !m_notificationsArray.contains(notification)) {
         return;
+    }
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("removeNotificationObject:"));
     VQX3Log::warn("[%@] Removing error notification of type: %li", ClassName, notification->type());
     m_notificationsArray.removeOne(notification);
@@ -179,22 +187,26 @@ VQX3ErrorNotificationPtr VQX3ErrorCenter::notification(VQX3ErrorNotificationType
 }
 
 VQX3ErrorNotificationPtr VQX3ErrorCenter::findNotification(VQX3ErrorNotificationType type) const {
-    for (const auto& entry : m_notificationsArray)
-        if (entry->type() == type)
+    for (const auto& entry : m_notificationsArray) {
+        if (entry->type() == type) {
             return entry;
+        }
+    }
     return nullptr;
 }
 
 QList<VQX3ErrorNotificationPtr> VQX3ErrorCenter::notifications() const { return m_notificationsArray; }
 
 void VQX3ErrorCenter::clearNotifications() {
-    while (!m_notificationsArray.isEmpty())
+    while (!m_notificationsArray.isEmpty()) {
         removeNotificationObject(m_notificationsArray.last());
+    }
 }
 
 bool VQX3ErrorCenter::errorNotificationIsInformational(const VQX3ErrorNotificationPtr& notification) {
-    if (!notification)
+    if (!notification) {
         return false;
+    }
     switch (notification->type()) {
     case 11:
     case 12:
@@ -228,8 +240,9 @@ bool VQX3ErrorCenter::stringIsNotEmpty(const QVariant& value) {
 }
 
 std::shared_ptr<VQXLClient> VQX3ErrorCenter::client() {
-    if (!m_client)
+    if (!m_client) {
         m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    }
     return m_client;
 }
 
@@ -263,21 +276,25 @@ VQX3ErrorCenter::errorNotificationForChallenge(const std::shared_ptr<VQXLChallen
                                                const QString& service) {
     const auto cache = challenge ? challenge->credentialCache() : nullptr;
     QString name = service;
-    if (name.isNull() && cache)
+    if (name.isNull() && cache) {
         name = cache->service();
+    }
     for (const auto& entry : ConfiguredServices) {
-        if (name != QLatin1String(entry.service))
+        if (name != QLatin1String(entry.service)) {
             continue;
+        }
         std::shared_ptr<VQXLXSDConfigurationData> data;
-        if (auto library = client(); library && library->configurationManager())
+        if (auto library = client(); library && library->configurationManager()) {
             data = library->configurationManager()->configurationData();
+        }
         const bool present = data && stringIsNotEmpty(data->valueForKeyPath(QLatin1String(entry.userKeyPath))) &&
                              stringIsNotEmpty(data->valueForKeyPath(QLatin1String(entry.passwordKeyPath)));
         return present ? entry.rejected : entry.missing;
     }
     for (const auto& entry : CacheServices) {
-        if (name != QLatin1String(entry.service))
+        if (name != QLatin1String(entry.service)) {
             continue;
+        }
         return cache && !cache->password().isNull() ? entry.rejected : entry.missing;
     }
     return 1;
@@ -296,8 +313,9 @@ void VQX3ErrorCenter::removeChallengeErrorNotification(const std::shared_ptr<VQX
         removeNotification(108);
         removeNotification(107);
     }
-    if (service == QLatin1String("VornuUnifiedLogin"))
+    if (service == QLatin1String("VornuUnifiedLogin")) {
         removeNotification(1);
+    }
     if (service == QLatin1String("VornuOAuthService")) {
         removeNotification(112);
         removeNotification(111);
@@ -335,22 +353,25 @@ void VQX3ErrorCenter::addClientCertificateErrorNotification(VQX3CertificateError
                    VQX3ValueToString::stringWithVQX3CertificateErrorType(type), code);
     auto& center = sharedInstance();
     QVariantMap data;
-    if (auto existing = center.findNotification(clientType(type)))
+    if (auto existing = center.findNotification(clientType(type))) {
         data = existing->data().toMap();
+    }
     QVariantList sources = data.value(VQX3ErrorCenterCertificateErrorSourcesKey).toList();
     if (!sources.isEmpty()) {
-        if (!sources.contains(static_cast<int>(source)))
+        if (!sources.contains(static_cast<int>(source))) {
             sources.append(static_cast<int>(source));
+        }
     } else {
         data.insert(VQX3ErrorCenterCertificateErrorTypeKey, static_cast<int>(type));
         sources = {static_cast<int>(source)};
     }
     sources = sortedSources(sources);
     data.insert(VQX3ErrorCenterCertificateErrorSourcesKey, sources);
-    if (!code.isEmpty())
+    if (!code.isEmpty()) {
         data.insert(VQX3ErrorCenterCertificateErrorCodeKey, code);
-    else
+    } else {
         data.remove(VQX3ErrorCenterCertificateErrorCodeKey);
+    }
     data.insert(VQX3ErrorCenterCertificateErrorTitleKey, VQX3ErrorTranslator::titleForClientCertificateError(type));
     data.insert(VQX3ErrorCenterCertificateErrorDescriptionKey,
                 VQX3ErrorTranslator::descriptionForClientCertificateError(type, sourceList(sources), code));
@@ -362,16 +383,18 @@ void VQX3ErrorCenter::addServerCertificateErrorNotification(VQX3CertificateError
     VQX3Log::debug("[%@] Adding server certificate error notification from source: '%@' type: %@ code: %@", ClassName,
                    VQX3ValueToString::stringWithCertificateErrorSource(source),
                    VQX3ValueToString::stringWithVQX3CertificateErrorType(type), code);
-    if (!isServerSource(source))
+    if (!isServerSource(source)) {
         return;
+    }
     QVariantMap data;
     data.insert(VQX3ErrorCenterCertificateErrorTypeKey, static_cast<int>(type));
     data.insert(VQX3ErrorCenterCertificateErrorTitleKey,
                 VQX3ErrorTranslator::titleForServerCertificateError(type, source));
     data.insert(VQX3ErrorCenterCertificateErrorDescriptionKey,
                 VQX3ErrorTranslator::descriptionForServerCertificateError(type, source, code));
-    if (!code.isEmpty())
+    if (!code.isEmpty()) {
         data.insert(VQX3ErrorCenterCertificateErrorCodeKey, code);
+    }
     sharedInstance().addNotification(serverType(source, type), data);
 }
 
@@ -389,8 +412,9 @@ void VQX3ErrorCenter::removeClientCertificateErrorNotification(VQX3CertificateEr
                    VQX3ValueToString::stringWithVQX3CertificateErrorType(type));
     auto& center = sharedInstance();
     auto existing = center.findNotification(clientType(type));
-    if (!existing)
+    if (!existing) {
         return;
+    }
     QVariantMap data = existing->data().toMap();
     QVariantList sources = data.value(VQX3ErrorCenterCertificateErrorSourcesKey).toList();
     sources.removeAll(static_cast<int>(source));
@@ -411,6 +435,7 @@ void VQX3ErrorCenter::removeServerCertificateErrorNotification(VQX3CertificateEr
     VQX3Log::debug("[%@] Removing server certificate error notification from source: '%@' type: %@", ClassName,
                    VQX3ValueToString::stringWithCertificateErrorSource(source),
                    VQX3ValueToString::stringWithVQX3CertificateErrorType(type));
-    if (isServerSource(source))
+    if (isServerSource(source)) {
         sharedInstance().removeNotification(serverType(source, type));
+    }
 }

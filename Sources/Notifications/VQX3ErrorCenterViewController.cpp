@@ -75,20 +75,24 @@ struct ServiceQuery {
 QStringList servicesServedBy(const QString& servingService, const QList<ServiceQuery>& queries) {
     QStringList names;
     auto client = VQX3ErrorCenter::sharedInstance().client();
-    if (!client || !client->credentialMediator())
+    if (!client || !client->credentialMediator()) {
         return names;
+    }
     std::shared_ptr<VQXLXSDConfigurationData> data;
-    if (client->configurationManager())
+    if (client->configurationManager()) {
         data = client->configurationManager()->configurationData();
+    }
     for (const auto& query : queries) {
         const QString service = QLatin1String(query.service);
         auto mediator = client->credentialMediator();
         auto cache = query.oAuthMode == 0 ? mediator->credentialCacheForService(service)
                                           : mediator->credentialCacheForService(service, query.oAuthMode == 2);
-        if (!cache || cache->service() != servingService)
+        if (!cache || cache->service() != servingService) {
             continue;
-        if (query.enabledKeyPath && !(data && data->valueForKeyPath(QLatin1String(query.enabledKeyPath)).toBool()))
+        }
+        if (query.enabledKeyPath && !(data && data->valueForKeyPath(QLatin1String(query.enabledKeyPath)).toBool())) {
             continue;
+        }
         names.append(query.name());
     }
     return names;
@@ -109,9 +113,10 @@ VQX3ErrorCenterViewController::EntryText unifiedSignInText() {
           },
           0},
          {"VornuUnifiedPortalService", "conferenceConfiguration.unifiedPortalEnabled", portalName, 0}});
-    if (names.isEmpty())
+    if (names.isEmpty()) {
         return {VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialErrorServiceName", "Brindlemarch"),
                 invalidCredentials()};
+    }
     return {VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialServicesAffectedErrorTitle",
                                 "Lorimel Username or Password Invalid"),
             cocoaFormat(VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialServicesAffectedErrorMessage",
@@ -124,8 +129,9 @@ QString oAuthDescription(const QString& format) {
         QStringLiteral("VornuOAuthService"), {{"VornuAutoConfig", nullptr, autoConfigName, 2},
                                               {"VornuQibService", "qibConfiguration.esmEnabled", qibName, 2},
                                               {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, 2}});
-    if (names.isEmpty())
+    if (names.isEmpty()) {
         return invalidCredentials();
+    }
     QString phrase = names.first();
     if (names.size() > 1) {
         phrase = names.mid(0, names.size() - 1).join(separator()) +
@@ -135,8 +141,9 @@ QString oAuthDescription(const QString& format) {
 }
 
 bool isSdkCredentialError(const QVariant& data) {
-    if (data.metaType() != QMetaType::fromType<Error>())
+    if (data.metaType() != QMetaType::fromType<Error>()) {
         return false;
+    }
     const Error error = data.value<Error>();
     return error.domain() == KXErrorDomain && error.code() == 7;
 }
@@ -149,21 +156,24 @@ VQX3ErrorCenterViewController::credentialErrorDescriptionForNotification(const V
     if (type >= 68 && type <= 74) {
         const auto data = notification->credentialErrorData();
         const auto cache = data && data->challenge ? data->challenge->credentialCache() : nullptr;
-        if (cache && cache->isEmptyPasswordAllowed())
+        if (cache && cache->isEmptyPasswordAllowed()) {
             return VQX3LocalizedString("VQX3ErrorNotificationView.UsernameRequiredError", "Username is required");
+        }
         return VQX3LocalizedString("VQX3ErrorNotificationView.CredentialsRequiredError",
                                    "Username and password are required");
     }
-    if (type == 104)
+    if (type == 104) {
         return VQX3LocalizedString("VQX3ErrorNotificationView.InvalidGimloUsernameOrPasswordError",
                                    "Incorrect username or password for your Meeting Room.");
+    }
     return invalidCredentials();
 }
 
 VQX3ErrorCenterViewController::EntryText
 VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPtr& notification) {
-    if (!notification)
+    if (!notification) {
         return {};
+    }
     const qint64 type = notification->type();
     const QVariant& data = notification->data();
     const auto credential = [&](const QString& title) {
@@ -179,8 +189,9 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
     }
     switch (type) {
     case 0:
-        if (isSdkCredentialError(data))
+        if (isSdkCredentialError(data)) {
             return {sipName(), invalidCredentials()};
+        }
         return ews("VQX3ErrorNotificationView.sipConnectionErrorTitle", "VoIP Service Limited",
                    "VQX3ErrorNotificationView.sipConnectionErrorMessage",
                    "VoIP phone service is currently available with limited service");
@@ -329,8 +340,9 @@ VQX3ErrorCenterViewController::attributedDescriptionForNotification(const VQX3Er
             .arg(VQX3ColorExtension::colorForKeyPath(colourKey).name(QColor::HexArgb), body.toHtmlEscaped());
     };
     QString html = QStringLiteral("<div style=\"line-height:%1px\">").arg(NotificationMaximumLineHeight);
-    if (!text.title.isEmpty())
+    if (!text.title.isEmpty()) {
         html += span(QStringLiteral("VQX3BlueGray"), text.title) + QStringLiteral("<br>");
+    }
     html += span(QStringLiteral("VQX3MidGray"), text.description) + QStringLiteral("</div>");
     return html;
 }
@@ -385,9 +397,11 @@ VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : 
     m_rows->addStretch(1);
     m_scroll->setWidget(m_list);
     outer->addWidget(m_scroll);
-    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications())
-        if (shouldDisplayErrorNotification(entry))
+    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
+        if (shouldDisplayErrorNotification(entry)) {
             addErrorNotification(entry);
+        }
+    }
     auto& center = NotificationCenter::defaultCenter();
     const auto observe = [&](const QString& name,
                              void (VQX3ErrorCenterViewController::*handler)(const VQX3ErrorNotificationPtr&)) {
@@ -404,31 +418,37 @@ VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : 
 }
 
 VQX3ErrorCenterViewController::~VQX3ErrorCenterViewController() {
-    if (m_refreshTimer)
+    if (m_refreshTimer) {
         m_refreshTimer->cancel();
+    }
 }
 
 VQX3ErrorNotificationPtr VQX3ErrorCenterViewController::errorNotificationAtRow(int row) const {
-    if (row < 0)
+    if (row < 0) {
         return nullptr;
-    if (row < numberOfErrors())
+    }
+    if (row < numberOfErrors()) {
         return m_errorNotifications[row];
+    }
     row -= numberOfErrors();
     return row < numberOfInfoErrors() ? m_infoNotifications[row] : nullptr;
 }
 
 bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3ErrorNotificationPtr& notification) {
-    if (!notification)
+    if (!notification) {
         return false;
+    }
     if (notification->type() == 107) {
         // A cloud request is listed only for a discovered cloud account, and once the
         // stored password was refused.
         const auto& accountExists = defaultServices().cloudAccountExists;
-        if (!accountExists || !accountExists())
+        if (!accountExists || !accountExists()) {
             return false;
+        }
         const auto data = notification->credentialErrorData();
-        if (data && data->challenge)
+        if (data && data->challenge) {
             return data->challenge->challenge().failureCount() != 0;
+        }
     }
     return true;
 }
@@ -438,10 +458,11 @@ bool VQX3ErrorCenterViewController::errorNotificationAlreadyExists(const VQX3Err
 }
 
 void VQX3ErrorCenterViewController::addErrorNotification(const VQX3ErrorNotificationPtr& notification) {
-    if (VQX3ErrorCenter::errorNotificationIsInformational(notification))
+    if (VQX3ErrorCenter::errorNotificationIsInformational(notification)) {
         m_infoNotifications.append(notification);
-    else
+    } else {
         m_errorNotifications.append(notification);
+    }
 }
 
 void VQX3ErrorCenterViewController::removeErrorNotification(const VQX3ErrorNotificationPtr& notification) {
@@ -473,8 +494,9 @@ void VQX3ErrorCenterViewController::errorCenterDidRemove(const VQX3ErrorNotifica
 
 void VQX3ErrorCenterViewController::errorCenterDidUpdate(const VQX3ErrorNotificationPtr& notification) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("errorCenterDidUpdateNotification:"));
-    if (!notification)
+    if (!notification) {
         return;
+    }
     const bool exists = errorNotificationAlreadyExists(notification);
     const bool display = shouldDisplayErrorNotification(notification);
     if (exists && display) {
@@ -496,26 +518,31 @@ void VQX3ErrorCenterViewController::refreshUIAndNotifyDelegate(bool notify) {
                   refreshInProgress());
     // A refresh that falls in with a scheduled one keeps its wish to notify.
     m_pendingNotify = m_pendingNotify || notify;
-    if (m_refreshTimer)
+    if (m_refreshTimer) {
         return;
+    }
     std::weak_ptr<int> alive = m_alive;
     m_refreshTimer = Clock::current().schedule(RefreshDelay, false, [this, alive] {
-        if (!alive.lock())
+        if (!alive.lock()) {
             return;
+        }
         const bool notifyNow = m_pendingNotify;
         m_pendingNotify = false;
         m_refreshTimer = nullptr;
         VQX3Log::info("[%@] refreshUIAndNotifyDelegate: %hhd block dispatched", ClassName, notifyNow);
         reloadData();
-        if (notifyNow)
-            if (auto delegate = m_delegate.lock())
+        if (notifyNow) {
+            if (auto delegate = m_delegate.lock()) {
                 delegate->numberOfErrorNotificationsDidChange(numberOfRows());
+            }
+        }
     });
 }
 
 int VQX3ErrorCenterViewController::rowHeightForNotification(const VQX3ErrorNotificationPtr& notification) {
-    if (!notification)
+    if (!notification) {
         return MinimumRowHeight;
+    }
     QTextDocument document;
     document.setDefaultFont(notificationDescriptionFont());
     document.setDocumentMargin(0);
@@ -526,8 +553,9 @@ int VQX3ErrorCenterViewController::rowHeightForNotification(const VQX3ErrorNotif
 
 int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
     int height = 0;
-    for (int row = 0; row < numberOfRows(); ++row)
+    for (int row = 0; row < numberOfRows(); ++row) {
         height += rowHeightForNotification(errorNotificationAtRow(row));
+    }
     return std::min(height, MaximumListHeight);
 }
 
@@ -549,16 +577,18 @@ void VQX3ErrorCenterViewController::reloadData() {
         view->setFixedHeight(rowHeightForNotification(entry));
         QPointer<VQX3ErrorCenterViewController> weak(this);
         view->setClickHandler([weak, row] {
-            if (weak)
+            if (weak) {
                 weak->tableViewDidClickedRow(row);
+            }
         });
         m_rows->insertWidget(row, view);
         m_rowViews.append(view);
     }
-    if (popover())
+    if (popover()) {
         fitWindowHeightToContent();
-    else
+    } else {
         resize(ListWidth, std::max(computeErrorViewHeight(), 1));
+    }
 }
 
 VQX3ErrorNotificationView* VQX3ErrorCenterViewController::rowViewAtRow(int row) const {
@@ -569,40 +599,46 @@ VQX3Popover* VQX3ErrorCenterViewController::popover() const { return qobject_cas
 
 void VQX3ErrorCenterViewController::fitWindowHeightToContent() {
     const int height = std::max(computeErrorViewHeight(), 1);
-    if (VQX3Popover* window = popover())
+    if (VQX3Popover* window = popover()) {
         window->adjustContentHeight(height, window->isVisible());
-    else
+    } else {
         resize(ListWidth, height);
+    }
 }
 
 void VQX3ErrorCenterViewController::closePopover() {
-    if (VQX3Popover* window = popover(); window && window->isVisible())
+    if (VQX3Popover* window = popover(); window && window->isVisible()) {
         window->closePopover();
+    }
 }
 
 void VQX3ErrorCenterViewController::mouseEnteredView(VQX3ErrorNotificationView* view) {
     // The arrow takes the colour of a highlighted first row.
-    if (VQX3Popover* window = popover(); window && rowViewAtRow(0) == view)
+    if (VQX3Popover* window = popover(); window && rowViewAtRow(0) == view) {
         window->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3OffWhite")));
+    }
 }
 
 void VQX3ErrorCenterViewController::mouseExitedView(VQX3ErrorNotificationView* view) {
-    if (VQX3Popover* window = popover(); window && rowViewAtRow(0) == view)
+    if (VQX3Popover* window = popover(); window && rowViewAtRow(0) == view) {
         window->setArrowBackgroundColor(QColor());
+    }
 }
 
 void VQX3ErrorCenterViewController::showSettings(const QString& categoryKey) {
-    if (m_services.showConfigurationWindow)
+    if (m_services.showConfigurationWindow) {
         m_services.showConfigurationWindow(categoryKey);
-    else
+    } else {
         VQX3Log::error("[%@] No settings window to show for %@", ClassName, categoryKey);
+    }
 }
 
 void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("tableView:didClickedRow:"));
     const auto entry = errorNotificationAtRow(row);
-    if (numberOfRows() == 0 || !entry)
+    if (numberOfRows() == 0 || !entry) {
         return;
+    }
     const qint64 type = entry->type();
     const QVariant data = entry->data();
     const bool hasData = data.isValid() && !data.isNull();
@@ -613,13 +649,15 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
         return;
     }
     if (VQX3ErrorNotification::isActionableWithDataOnly(type)) {
-        if (!hasData)
+        if (!hasData) {
             return;
+        }
         closePopover();
-        if (isSIPConfiguredWithPrukAndDisconnectedWithNotification(entry))
+        if (isSIPConfiguredWithPrukAndDisconnectedWithNotification(entry)) {
             showSettings(AccountsCategoryKey);
-        else if (data.metaType() == QMetaType::fromType<Error>())
+        } else if (data.metaType() == QMetaType::fromType<Error>()) {
             VQX3AlertHandler::sharedInstance().handleError(data.value<Error>(), VQX3MainWindowIdentifier, {});
+        }
         return;
     }
     switch (type) {
@@ -652,13 +690,15 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
     case 111: {
         const auto credential = entry->credentialErrorData();
         const SignIn& signIn = type == 107 ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
-        if (credential && credential->challenge && credential->completionHandler && signIn)
+        if (credential && credential->challenge && credential->completionHandler && signIn) {
             signIn(credential->challenge, false, credential->completionHandler);
+        }
         return;
     }
     case 112:
-        if (m_services.oAuthReconnect)
+        if (m_services.oAuthReconnect) {
             m_services.oAuthReconnect();
+        }
         return;
     default:
         if (type >= 24 && type <= 67) {
@@ -680,15 +720,17 @@ void VQX3ErrorCenterViewController::showConfigurationUpdateAlert(const VQX3Error
                             "A configuration update is available. Applying this update will cause any active calls "
                             "to be dropped and all application services to restart."),
         buttons, VQX3MainWindowIdentifier, QString(), [notification](qint64 index) {
-            if (index != 0 && index != 2)
+            if (index != 0 && index != 2) {
                 return;
+            }
             QVariantMap map = notification->data().toMap();
             const auto callback =
                 map.take(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey)
                     .value<VQX3ReloginAnswerCallback>();
             notification->setData(map);
-            if (callback)
+            if (callback) {
                 callback(index == 0);
+            }
         });
 }
 
@@ -703,19 +745,21 @@ void VQX3ErrorCenterViewController::showCredentialsForUpdatesAlert(const VQX3Err
         VQX3LocalizedString("VQX3ConfigurationUpdateCredentialsRequiredMessage",
                             "Cannot check for settings file updates due to a credentials problem."),
         buttons, VQX3MainWindowIdentifier, QString(), [weak, notification](qint64 index) {
-            if (!weak || (index != 0 && index != 2))
+            if (!weak || (index != 0 && index != 2)) {
                 return;
+            }
             QVariantMap map = notification->data().toMap();
             const auto callback =
                 map.take(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey)
                     .value<VQX3CredentialsAnswerCallback>();
             notification->setData(map);
-            if (index == 0)
+            if (index == 0) {
                 weak->fixCredentialsToCheckForConfigurationUpdatesWithOptions(
                     map.value(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey).toMap(),
                     callback);
-            else if (callback)
+            } else if (callback) {
                 callback(true, QVariant(), QVariant());
+            }
         });
 }
 
@@ -723,21 +767,24 @@ void VQX3ErrorCenterViewController::showIdentityCertificateAlert(const VQX3Error
     const qint64 days = notification->data().toLongLong();
     QStringList buttons{VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertInstallNewCertificateButtonText",
                                             "Install new certificate")};
-    if (days == 1 || days == 2)
+    if (days == 1 || days == 2) {
         buttons << VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertDismissButtonText", "Dismiss");
-    else
+    } else {
         buttons << VQX3LocalizedString("VQX3ClientCertificateConfirmationAlertLaterButtonText", "Remind me later");
+    }
     QPointer<VQX3ErrorCenterViewController> weak(this);
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         VQX3ErrorTranslator::titleForClientCertificateExpirationDate(days),
         VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(days), buttons, VQX3MainWindowIdentifier,
         QString(), [weak](qint64 index) {
-            if (!weak)
+            if (!weak) {
                 return;
-            if (index == 0)
+            }
+            if (index == 0) {
                 weak->showSettings(AdvancedCategoryKey);
-            else
+            } else {
                 VQX3ErrorCenter::sharedInstance().removeNotification(23);
+            }
         });
 }
 
@@ -749,15 +796,17 @@ void VQX3ErrorCenterViewController::fixCredentialsToCheckForConfigurationUpdates
         m_services.oAuthAuthentication) {
         m_services.oAuthAuthentication(challenge, true,
                                        [completionHandler](int action, const QString& user, const QString& password) {
-                                           if (completionHandler)
+                                           if (completionHandler) {
                                                completionHandler(action != 0, user, password);
+                                           }
                                        });
         return;
     }
-    if (m_services.showCredentialPrompt)
+    if (m_services.showCredentialPrompt) {
         m_services.showCredentialPrompt(options, std::move(completionHandler));
-    else
+    } else {
         VQX3Log::error("[%@] No credential prompt to fix the update credentials", ClassName);
+    }
 }
 
 bool VQX3ErrorCenterViewController::isSIPConfiguredWithPrukAndDisconnectedWithNotification(

@@ -25,24 +25,28 @@ void VQX3ErrorCenterWindow::showRelativeToRect(const QRectF& rect, QWidget* view
     QPointer<VQX3ErrorCenterWindow> weak(this);
     m_eventMonitor = std::make_unique<VQX3MouseDownMonitor>(
         [weak](const QPoint& position) {
-            if (weak)
+            if (weak) {
                 weak->onMouseDown(position);
+            }
         },
         [weak] {
-            if (weak && weak->isVisible())
+            if (weak && weak->isVisible()) {
                 weak->closePopover();
+            }
         });
     VQX3Popover::showRelativeToRect(rect, view);
 }
 
 void VQX3ErrorCenterWindow::onMouseDown(const QPoint& globalPosition) {
-    if (!isVisible())
+    if (!isVisible()) {
         return;
+    }
     const auto inside = [&globalPosition](const QWidget* widget) {
         return widget && QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(globalPosition);
     };
-    if (inside(this) || inside(shownRelativeToView()))
+    if (inside(this) || inside(shownRelativeToView())) {
         return;
+    }
     closePopover();
 }
 

@@ -5,8 +5,9 @@ VQX3ErrorNotification::VQX3ErrorNotification(VQX3ErrorNotificationType type, QVa
 
 VQX3CredentialErrorDataPtr VQX3ErrorNotification::credentialErrorData() const {
     if (!m_data.canConvert<VQX3CredentialErrorDataPtr>() ||
-        m_data.metaType() != QMetaType::fromType<VQX3CredentialErrorDataPtr>())
+        m_data.metaType() != QMetaType::fromType<VQX3CredentialErrorDataPtr>()) {
         return nullptr;
+    }
     return m_data.value<VQX3CredentialErrorDataPtr>();
 }
 
@@ -29,10 +30,12 @@ bool VQX3ErrorNotification::isActionableWithDataOnly(VQX3ErrorNotificationType t
 
 bool VQX3ErrorNotification::isUserActionable() const {
     const qint64 t = m_type;
-    if ((t >= 1 && t <= 6) || t == 16 || t == 17 || (t >= 23 && t <= 74) || t == 104 || t == 112)
+    if ((t >= 1 && t <= 6) || t == 16 || t == 17 || (t >= 23 && t <= 74) || t == 104 || t == 112) {
         return true;
-    if (isActionableWithDataOnly(t))
+    }
+    if (isActionableWithDataOnly(t)) {
         return m_data.isValid() && !m_data.isNull();
+    }
     switch (t) {
     case 11:
         return m_data.toMap().contains(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey);

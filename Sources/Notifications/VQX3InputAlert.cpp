@@ -30,8 +30,9 @@ QString capitalizedWords(const QString& text) {
     QString result = text.toLower();
     bool start = true;
     for (QChar& c : result) {
-        if (start && c.isLetter())
+        if (start && c.isLetter()) {
             c = c.toUpper();
+        }
         start = c.isSpace();
     }
     return result;
@@ -86,8 +87,9 @@ VQX3InputAlertViewController::~VQX3InputAlertViewController() {
 void VQX3InputAlertViewController::setBackgroundColor(std::optional<QColor> color) {
     m_backgroundColor = std::move(color);
     QColor fill = m_backgroundColor.value_or(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
-    if (!m_backgroundColor)
+    if (!m_backgroundColor) {
         fill.setAlphaF(0.85);
+    }
     setStyleSheet(
         QStringLiteral("VQX3InputAlertViewController { background-color: %1; }").arg(fill.name(QColor::HexArgb)));
 }
@@ -111,8 +113,9 @@ void VQX3InputAlertViewController::setFixedViewWidth(double width) {
 }
 
 bool VQX3InputAlertViewController::shouldChangeText(const QString& prospectiveText) const {
-    if (prospectiveText.isEmpty() || !m_validationBlock)
+    if (prospectiveText.isEmpty() || !m_validationBlock) {
         return true;
+    }
     return m_validationBlock(prospectiveText);
 }
 
@@ -122,8 +125,9 @@ void VQX3InputAlertViewController::clearButtonTapped() { setInputValue(QString()
 
 void VQX3InputAlertViewController::updateUI() {
     m_clearButton->setHidden(m_inputValue.isEmpty());
-    if (m_textView->text() != m_inputValue)
+    if (m_textView->text() != m_inputValue) {
         m_textView->setText(m_inputValue);
+    }
     m_spacer->setFixedHeight(qRound(m_spacing));
 }
 
@@ -162,28 +166,34 @@ QWidget* VQX3InputAlert::showInWindow(QWidget* window, const QString& initialVal
     QPointer<VQX3InputAlertViewController> weakController(controller);
     controller->setFinishBlock([host, sheetWindow, weakController, confirmationBlock = std::move(confirmationBlock),
                                 cancelationBlock = std::move(cancelationBlock)](bool cancelled) {
-        if (!weakController)
+        if (!weakController) {
             return;
+        }
         const QString value = weakController->inputValue();
         // Once only: the sheet is gone before the caller hears back.
         weakController->setFinishBlock({});
-        if (sheetWindow)
+        if (sheetWindow) {
             sheetWindow->close();
+        }
         if (cancelled) {
-            if (cancelationBlock)
+            if (cancelationBlock) {
                 cancelationBlock();
+            }
         } else if (confirmationBlock) {
             confirmationBlock(value);
         }
     });
 
-    if (window)
+    if (window) {
         window->activateWindow();
+    }
     dispatchAfter(ShowDelay, sheet, [sheetWindow, host] {
-        if (!sheetWindow)
+        if (!sheetWindow) {
             return;
-        if (host)
+        }
+        if (host) {
             sheetWindow->move(host->mapToGlobal(QPoint((host->width() - sheetWindow->width()) / 2, 0)));
+        }
         sheetWindow->show();
     });
     return sheet;

@@ -21,10 +21,12 @@ const QString NoEmblem;
 } // namespace
 
 QString buttonTitleForProxyErrorCode(std::optional<qint64> code) {
-    if (!code || *code == 1)
+    if (!code || *code == 1) {
         return VQX3LocalizedString("VQX3SignIn", "Sign in").toUpper();
-    if (*code == 2)
+    }
+    if (*code == 2) {
         return VQX3LocalizedString("VQX3TryAgain", "Try again").toUpper();
+    }
     return QString();
 }
 
@@ -39,8 +41,9 @@ namespace {
 VQX3Alert::ButtonHandler credentialButtonHandler(QPointer<VQX3CredentialAlertCustomView> fields,
                                                  CredentialCompletionHandler completion) {
     return [fields, completion](qint64 index) {
-        if (!completion)
+        if (!completion) {
             return;
+        }
         if (index == 0) {
             const QString username =
                 fields && fields->usernameTextField() ? fields->usernameTextField()->text() : QString();
@@ -59,8 +62,9 @@ void enableWhileFilled(const AlertPtr& alert, VQX3CredentialAlertCustomView* fie
     QPointer<VQX3CredentialAlertCustomView> weakFields(fields);
     fields->setValueChangeHandler([weakAlert, weakFields, title] {
         auto strong = weakAlert.lock();
-        if (strong && weakFields)
+        if (strong && weakFields) {
             strong->setEnabled(weakFields->isFilled(), title);
+        }
     });
 }
 
@@ -71,12 +75,14 @@ AlertPtr showCredentialAlert(VQX3AlertHandler& handler, const QString& title, co
                              const QString& username, const QString& password, const QString& preferredWindowIdentifier,
                              DontShowAgainHandler dontShowAgainCheckboxHandler,
                              CredentialCompletionHandler completionHandler) {
-    if (completeButtonTitle.isEmpty() || (username.isNull() && password.isNull()))
+    if (completeButtonTitle.isEmpty() || (username.isNull() && password.isNull())) {
         return nullptr;
+    }
     auto* fields = new VQX3CredentialAlertCustomView(username, password);
     QList<VQX3AlertButtonModel> models{VQX3AlertButtonModel(completeButtonTitle, fields->isFilled())};
-    if (!cancelButtonTitle.isEmpty())
+    if (!cancelButtonTitle.isEmpty()) {
         models.append(VQX3AlertButtonModel(cancelButtonTitle));
+    }
     auto alert = std::make_shared<VQX3Alert>(
         title, message, retrying ? VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::Error) : QString(), models,
         std::move(dontShowAgainCheckboxHandler), credentialButtonHandler(fields, std::move(completionHandler)));
@@ -156,42 +162,49 @@ AlertPtr showHIDDeviceLockedAlert(VQX3AlertHandler& handler) {
         titleForHIDDeviceLockedAlert(), messageForHIDDeviceLockedAlert(), QString(),
         QList<VQX3AlertButtonModel>{VQX3AlertButtonModel(buttonTitleForHIDDeviceLockedAlert())},
         [](qint64, bool ticked) {
-            if (ticked)
+            if (ticked) {
                 VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAgainCallControlLockedAlert);
+            }
         },
         VQX3Alert::ButtonHandler());
     alert->setBackgroundColorKey(QStringLiteral("VQX3AlertBackgroundColor"));
     alert->setDelegate(handler.weak_from_this());
-    if (!alert->showHIDLockedAlert())
+    if (!alert->showHIDLockedAlert()) {
         return nullptr;
+    }
     return alert;
 }
 
 QString titleForSignoutAlert(bool signoutRequired, bool resetRequired) {
-    if (resetRequired && signoutRequired)
+    if (resetRequired && signoutRequired) {
         return VQX3LocalizedString("VQX3ConfigurationURISignOutAndResetAlertTitleText", "Sign Out And Reset Required");
-    if (resetRequired)
+    }
+    if (resetRequired) {
         return VQX3LocalizedString("VQX3ConfigurationURIResetAlertTitleText", "Reset Required");
+    }
     return VQX3LocalizedString("VQX3ConfigurationURISignOutAlertTitleText", "Sign Out Required");
 }
 
 QString messageForSignoutAlert(bool signoutRequired, bool resetRequired, bool hasActiveCalls) {
     if (resetRequired && signoutRequired) {
-        if (hasActiveCalls)
+        if (hasActiveCalls) {
             return VQX3LocalizedString("VQX3ConfigurationURISignOutAndResetAlertMessageActiveCallText",
                                        "Lorimel needs to sign out and reset to a new install state before updating "
                                        "your configuration. All active calls will be disconnected.");
+        }
         return VQX3LocalizedString(
             "VQX3ConfigurationURISignOutAndResetAlertMessageText",
             "Lorimel needs to sign out and reset to a new install state before updating your configuration.");
     }
-    if (resetRequired)
+    if (resetRequired) {
         return VQX3LocalizedString("VQX3ConfigurationURIResetAlertMessageText",
                                    "Lorimel needs to reset to a new install state before updating your configuration.");
-    if (hasActiveCalls)
+    }
+    if (hasActiveCalls) {
         return VQX3LocalizedString(
             "VQX3ConfigurationURISignOutAlertMessageActiveCallText",
             "Lorimel needs to sign out to configure your application. All active calls will be disconnected.");
+    }
     return VQX3LocalizedString("VQX3ConfigurationURISignOutAlertMessageText",
                                "Lorimel needs to sign out to configure your application.");
 }
@@ -257,9 +270,10 @@ QString messageForOtherPhoneAlert() {
 
 QStringList buttonTitlesForOtherPhoneAlert(bool hasDialInHandler) {
     QStringList titles;
-    if (hasDialInHandler)
+    if (hasDialInHandler) {
         titles << VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneSeeDialInInformation",
                                       "SEE DIAL-IN INFORMATION");
+    }
     titles << VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneSwitchToComputer", "SWITCH TO COMPUTER MODE")
            << VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper();
     return titles;
@@ -273,10 +287,11 @@ void showOtherPhoneAlert(VQX3AlertHandler& handler, std::function<void()> showDi
         NoEmblem,
         [hasDialIn, showDialIn = std::move(showDialIn), switchToComputer = std::move(switchToComputer)](qint64 index) {
             const qint64 switchIndex = hasDialIn ? 1 : 0;
-            if (hasDialIn && index == 0)
+            if (hasDialIn && index == 0) {
                 showDialIn();
-            else if (index == switchIndex && switchToComputer)
+            } else if (index == switchIndex && switchToComputer) {
                 switchToComputer();
+            }
         });
 }
 

@@ -18,8 +18,9 @@ class VQX3TooltipHandler::PopoverDelegate : public VQX3PopoverDelegate {
 public:
     explicit PopoverDelegate(VQX3TooltipHandler* owner) : m_owner(owner) {}
     void popoverDidCloseByUserInteraction(VQX3Popover*) override {
-        if (m_owner)
+        if (m_owner) {
             m_owner->setTooltipWindow(nullptr);
+        }
     }
     void detach() { m_owner = nullptr; }
 
@@ -32,8 +33,9 @@ VQX3TooltipHandler::VQX3TooltipHandler()
 
 VQX3TooltipHandler::~VQX3TooltipHandler() {
     m_popoverDelegate->detach();
-    if (m_timer)
+    if (m_timer) {
         m_timer->cancel();
+    }
     if (auto* window = tooltipWindow()) {
         window->setPopoverDelegate({});
         window->hide();
@@ -45,13 +47,15 @@ void VQX3TooltipHandler::installAsToolkitPresenter() {
 }
 
 void VQX3TooltipHandler::showTooltipForView(QWidget* view, const QRectF& rect, const QString& message, double delay) {
-    if (m_timer)
+    if (m_timer) {
         m_timer->cancel();
+    }
     std::weak_ptr<int> alive = m_alive;
     QPointer<QWidget> target = view;
     m_timer = Clock::current().schedule(delay, false, [this, alive, target, rect, message] {
-        if (alive.expired() || !target)
+        if (alive.expired() || !target) {
             return;
+        }
         show(target, rect.isNull() ? QRectF(target->rect()) : rect, message);
     });
 }
@@ -61,8 +65,9 @@ void VQX3TooltipHandler::cancelCurrentTooltip() {
         m_timer->cancel();
         m_timer.reset();
     }
-    if (auto* window = tooltipWindow())
+    if (auto* window = tooltipWindow()) {
         window->close();
+    }
 }
 
 bool VQX3TooltipHandler::isTooltipPending() const { return m_timer && m_timer->isActive(); }

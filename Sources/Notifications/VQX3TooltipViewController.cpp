@@ -44,8 +44,9 @@ void VQX3TooltipViewController::hideViewAnimated(bool animated) { show(false, an
 
 void VQX3TooltipViewController::show(bool show, bool animated) {
     const double target = show ? 0 : -double(height());
-    if (m_animation)
+    if (m_animation) {
         m_animation->stop();
+    }
     if (!animated) {
         setBottomEdge(target);
         return;
@@ -56,8 +57,9 @@ void VQX3TooltipViewController::show(bool show, bool animated) {
     animation->setEndValue(target);
     QPointer<VQX3TooltipViewController> weak(this);
     connect(animation, &QVariantAnimation::valueChanged, this, [weak](const QVariant& value) {
-        if (weak)
+        if (weak) {
             weak->setBottomEdge(value.toDouble());
+        }
     });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);

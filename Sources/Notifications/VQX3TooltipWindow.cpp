@@ -30,13 +30,15 @@ void VQX3TooltipWindow::close() {
 }
 
 void VQX3TooltipWindow::addEventMonitor() {
-    if (m_localEventMonitor)
+    if (m_localEventMonitor) {
         return;
+    }
     QPointer<VQX3TooltipWindow> weak(this);
     m_localEventMonitor = std::make_unique<VQX3MouseDownMonitor>(
         [weak](const QPoint&) {
-            if (weak && weak->isVisible())
+            if (weak && weak->isVisible()) {
                 weak->closePopover();
+            }
         },
         std::function<void()>());
 }

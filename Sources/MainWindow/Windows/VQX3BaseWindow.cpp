@@ -25,8 +25,9 @@ QWidget* VQX3BaseWindow::requestShadeViewConsumingMouseEvents(bool consumeMouseE
 }
 
 void VQX3BaseWindow::dismissShadeView() {
-    if (m_shadeCount == 0)
+    if (m_shadeCount == 0) {
         return;
+    }
     if (--m_shadeCount == 0 && m_shade) {
         m_shade->hide();
         m_shade->deleteLater();
@@ -36,8 +37,9 @@ void VQX3BaseWindow::dismissShadeView() {
 
 void VQX3BaseWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_shade)
+    if (m_shade) {
         m_shade->setGeometry(rect());
+    }
 }
 
 VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent)

@@ -20,15 +20,17 @@ VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
     const QRectF frame = screen ? VQX3NSScreen::frameInReverseOriginSystemOfFrame(InitialFrame) : InitialFrame;
     setGeometry(frame.toRect());
     setMinimumSize(MinimumSize.toSize());
-    if (!visible.isEmpty())
+    if (!visible.isEmpty()) {
         setMaximumSize(visible.size().toSize());
+    }
     VQX3Log::info("[%@] screen height: %f", ClassName, visible.height());
     VQX3Log::info("[%@] screen width: %f", ClassName, visible.width());
     QPointer<VQX3MainWindow> weak(this);
     m_lockObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3WindowChangedLockedByAlertStatus, [weak](const Notification& notification) {
-            if (weak)
+            if (weak) {
                 weak->onWindowLockedByAlertChange(notification.userInfo);
+            }
         }));
 }
 
@@ -50,16 +52,18 @@ std::optional<qsizetype> VQX3MainWindow::screenContainingFrame(const QList<QRect
 QScreen* VQX3MainWindow::screenContainingFrame(const QRectF& frame) {
     QList<QRectF> visible;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* screen : screens)
+    for (QScreen* screen : screens) {
         visible.append(QRectF(screen->availableGeometry()));
+    }
     const auto index = screenContainingFrame(visible, frame);
     return index ? screens[*index] : nullptr;
 }
 
 void VQX3MainWindow::setWindowMaxSize() {
     QScreen* screen = screenContainingFrame(QRectF(frameGeometry()));
-    if (!screen)
+    if (!screen) {
         return;
+    }
     m_screen = screen;
     setMaximumSize(screen->availableGeometry().size());
 }
@@ -67,11 +71,13 @@ void VQX3MainWindow::setWindowMaxSize() {
 void VQX3MainWindow::onWindowLockedByAlertChange(const QVariantMap& userInfo) {
     const QVariant window = userInfo.value(VQX3WindowChangedLockedByAlertWindowKey);
     const QVariant status = userInfo.value(VQX3WindowChangedLockedByAlertStatusKey);
-    if (!window.canConvert<QWidget*>() || window.value<QWidget*>() != this)
+    if (!window.canConvert<QWidget*>() || window.value<QWidget*>() != this) {
         return;
+    }
     if (status.typeId() != QMetaType::Bool && status.typeId() != QMetaType::Int &&
-        status.typeId() != QMetaType::LongLong)
+        status.typeId() != QMetaType::LongLong) {
         return;
+    }
     m_locked = status.toBool();
     VQX3NSWindowExtension::setTitleBarButtonsAndMovingEnabled(this, !m_locked);
 }
@@ -99,12 +105,14 @@ void VQX3MainWindow::becomeKeyWindow() {
 
 void VQX3MainWindow::changeEvent(QEvent* event) {
     VQX3BaseWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         becomeKeyWindow();
+    }
 }
 
 void VQX3MainWindow::moveEvent(QMoveEvent* event) {
     VQX3BaseWindow::moveEvent(event);
-    if (QScreen* current = screen(); current && current != m_screen)
+    if (QScreen* current = screen(); current && current != m_screen) {
         setWindowMaxSize();
+    }
 }

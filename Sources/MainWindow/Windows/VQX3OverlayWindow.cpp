@@ -12,8 +12,9 @@ VQX3OverlayWindow::VQX3OverlayWindow(QWidget* windowBeneath)
     setObjectName(ClassName);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (windowBeneath)
+    if (windowBeneath) {
         setGeometry(QRect(windowBeneath->frameGeometry().topLeft(), windowBeneath->size()));
+    }
     m_overlayView = VQX3NSWindowExtension::shadeWindowWithBackgroundColor(this, QColor(Qt::red), 0.01);
 }
 
@@ -30,13 +31,16 @@ void VQX3OverlayWindow::remove() {
 
 void VQX3OverlayWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_overlayView)
+    if (m_overlayView) {
         m_overlayView->setGeometry(rect());
+    }
 }
 
 void VQX3OverlayWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        if (auto* beneath = qobject_cast<VQX3BaseWindow*>(m_windowBeneath.data()))
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (auto* beneath = qobject_cast<VQX3BaseWindow*>(m_windowBeneath.data())) {
             beneath->becomeKeyWindow();
+        }
+    }
 }

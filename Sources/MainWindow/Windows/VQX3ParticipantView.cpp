@@ -13,8 +13,9 @@ void VQX3ParticipantView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (auto delegate = m_delegate.lock())
+    if (auto delegate = m_delegate.lock()) {
         delegate->menuRequestedAtLocation(mapTo(window(), event->position()));
+    }
 }
 
 void VQX3ParticipantView::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

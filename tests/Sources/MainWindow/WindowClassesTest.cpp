@@ -31,8 +31,9 @@ TEST(MainWindow, ScreenForAFrame) {
         {"straddles evenly: the earlier", QRectF(850, 10, 300, 300), 0},
         {"off every screen", QRectF(5000, 5000, 10, 10), std::nullopt},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(VQX3MainWindow::screenContainingFrame(screens, c.frame), c.expected) << c.name;
+    }
 }
 
 TEST(MainWindow, SizeBoundsAndLockByAGluedAlert) {

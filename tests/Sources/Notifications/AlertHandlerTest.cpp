@@ -21,8 +21,9 @@ std::unique_ptr<VQX3BaseWindow> makeWindow(const QString& identifier, bool show 
     auto window = std::make_unique<VQX3BaseWindow>();
     window->setObjectName(identifier);
     window->resize(480, 320);
-    if (show)
+    if (show) {
         window->show();
+    }
     return window;
 }
 
@@ -64,10 +65,11 @@ TEST(AlertHandler, HostSearchOrder) {
         {"restore skips the old host", VQX3ConferenceWindowIdentifier, {}, 1, 1, 4},
         {"restore of main skips to conference", QString(), {}, 4, 4, 1},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(VQX3AlertHandler::hostWindowIndex(windows, c.mainWindow, c.preferred, c.callId, c.oldHost, order),
                   c.expected)
             << c.name;
+    }
     const QList<C> nothing = {{VQX3ConversationWindowIdentifier, false, 1.0, {}}};
     EXPECT_EQ(VQX3AlertHandler::hostWindowIndex(nothing, -1, QString(), {}, -1, order), -1);
 }

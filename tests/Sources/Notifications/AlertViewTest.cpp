@@ -25,8 +25,9 @@ namespace {
 
 QList<VQX3AlertButtonModel> models(const QStringList& titles) {
     QList<VQX3AlertButtonModel> list;
-    for (const QString& title : titles)
+    for (const QString& title : titles) {
         list << VQX3AlertButtonModel(title);
+    }
     return list;
 }
 

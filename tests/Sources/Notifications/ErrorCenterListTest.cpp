@@ -41,9 +41,11 @@ struct ListFixture : ::testing::Test {
     void TearDown() override { delete list; }
     int rowOf(qint64 type) {
         list->reloadData();
-        for (int row = 0; row < list->numberOfRows(); ++row)
-            if (list->errorNotificationAtRow(row)->type() == type)
+        for (int row = 0; row < list->numberOfRows(); ++row) {
+            if (list->errorNotificationAtRow(row)->type() == type) {
                 return row;
+            }
+        }
         return -1;
     }
     VQX3Alert::ButtonHandler pressOnly;

@@ -39,8 +39,9 @@ struct Recorder {
 
 std::shared_ptr<VQXLChallenge> challengeFor(const QString& service, const QString& password = QString()) {
     auto cache = std::make_shared<VQXLCredentialCache>(service, std::weak_ptr<VQXLCredentialMediator>());
-    if (!password.isNull())
+    if (!password.isNull()) {
         cache->setPassword(password);
+    }
     return std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), QVariantMap());
 }
 
@@ -162,8 +163,9 @@ TEST(ErrorCenter, TypeForChallengeAndService) {
     EXPECT_EQ(center.errorNotificationForChallenge(challengeFor("VornuUnifiedLogin")), 1);
     EXPECT_EQ(center.errorNotificationForCredentialService("SomethingElse"), 1);
 
-    for (qint64 type : {3, 70, 108, 107, 1, 112, 111})
+    for (qint64 type : {3, 70, 108, 107, 1, 112, 111}) {
         center.addNotification(type);
+    }
     Recorder recorder;
     center.removeChallengeErrorNotification(challengeFor("VornuSipService"));
     center.removeChallengeErrorNotification(challengeFor("VornuPrukService"));

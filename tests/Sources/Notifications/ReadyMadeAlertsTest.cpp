@@ -100,8 +100,9 @@ TEST(ReadyMadeAlerts, OtherPhoneButtonsReachTheirActions) {
         SCOPED_TRACE(testing::Message() << c.dialIn << " " << c.index);
         int dialRuns = 0, switchRuns = 0;
         std::function<void()> dial;
-        if (c.dialIn)
+        if (c.dialIn) {
             dial = [&] { ++dialRuns; };
+        }
         R::showOtherPhoneAlert(handler, dial, [&] { ++switchRuns; });
         ASSERT_EQ(handler.openAlerts().size(), 1);
         handler.openAlerts().first()->close(c.index);
@@ -254,8 +255,9 @@ TEST(InputAlert, ValidationClearAndFinish) {
         const char* text;
         bool allowed;
     };
-    for (const Case& c : {Case{"123", true}, Case{"12x", false}, Case{"", true}})
+    for (const Case& c : {Case{"123", true}, Case{"12x", false}, Case{"", true}}) {
         EXPECT_EQ(controller.shouldChangeText(QString::fromUtf8(c.text)), c.allowed) << c.text;
+    }
 
     controller.setInputValue(QStringLiteral("42"));
     EXPECT_FALSE(controller.clearButton()->isHidden());
@@ -285,10 +287,11 @@ TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
         auto* controller = sheet->findChild<VQX3InputAlertViewController*>();
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->fixedViewWidth(), 300);
-        if (c.cancel)
+        if (c.cancel) {
             controller->cancelButtonTapped();
-        else
+        } else {
             controller->okButtonTapped();
+        }
         controller->okButtonTapped(); // a second press reports nothing
         EXPECT_EQ(cancels, c.cancel ? 1 : 0);
         EXPECT_EQ(confirmed, c.cancel ? QStringList{} : QStringList{QString::fromUtf8(c.initial)});
