@@ -96,39 +96,49 @@ VQX3DeviceSettingsSlider::VQX3DeviceSettingsSlider(QWidget* parent) : QSlider(Qt
     connect(this, &QSlider::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void VQX3DeviceSettingsSlider::setKnobImageName(const QString& name) {
+void VQX3CustomSliderCell::setKnobImageName(const QString& name) {
     m_knobImageName = name;
     m_knobImage = VQX3ToolkitImages::imageNamed(name);
-    update();
 }
 
-QRectF VQX3DeviceSettingsSlider::knobRect() const {
+QRectF VQX3CustomSliderCell::knobRect(const QRectF& bounds, const Range& range) const {
     const double w = m_knobImage.width(), h = m_knobImage.height();
-    const QRectF track = QRectF(rect()).adjusted(std::ceil(w / 2), 0, -std::ceil(w / 2), 0);
-    const double range = maximum() - minimum();
-    const double clamped = std::clamp(double(value()), double(minimum()), double(maximum()));
-    const double fraction = range > 0 ? (clamped - minimum()) / range : 0;
-    QRectF knob(0, (height() - h) / 2, w, h);
+    const QRectF track = bounds.adjusted(std::ceil(w / 2), 0, -std::ceil(w / 2), 0);
+    const double width = range.maximum - range.minimum;
+    const double clamped = std::clamp(range.value, range.minimum, range.maximum);
+    const double fraction = width > 0 ? (clamped - range.minimum) / width : 0;
+    QRectF knob(bounds.x(), bounds.y() + (bounds.height() - h) / 2, w, h);
     knob.moveCenter(QPointF(track.x() + fraction * track.width(), knob.center().y()));
     return knob.translated(0, h * 0.25);
 }
 
-QRectF VQX3DeviceSettingsSlider::barRect() const { return QRectF(0, (height() - 8.0) / 2, width(), 8.0); }
+QRectF VQX3CustomSliderCell::barRect(const QRectF& bounds) const {
+    return QRectF(bounds.x(), bounds.y() + (bounds.height() - 8.0) / 2, bounds.width(), 8.0);
+}
 
-QRectF VQX3DeviceSettingsSlider::fillRect() const {
-    const double range = maximum() - minimum();
-    const double fraction = range > 0 ? (value() - minimum()) / range : 0;
-    const QRectF bar = barRect();
-    return QRectF(bar.x(), bar.y(), fraction * (width() - m_knobImage.width()), bar.height());
+QRectF VQX3CustomSliderCell::fillRect(const QRectF& bounds, const Range& range) const {
+    const double width = range.maximum - range.minimum;
+    const double fraction = width > 0 ? (range.value - range.minimum) / width : 0;
+    const QRectF bar = barRect(bounds);
+    return QRectF(bar.x(), bar.y(), fraction * (bounds.width() - m_knobImage.width()), bar.height());
+}
+
+void VQX3CustomSliderCell::draw(QPainter& painter, const QRectF& bounds, const Range& range) const {
+    painter.fillRect(barRect(bounds), VQX3ColorExtension::colorForKeyPath(m_backgroundColorName));
+    painter.fillRect(fillRect(bounds, range), VQX3ColorExtension::colorForKeyPath(m_volumeColorName));
+    if (!m_knobImage.isNull()) {
+        painter.drawImage(knobRect(bounds, range), m_knobImage);
+    }
+}
+
+void VQX3DeviceSettingsSlider::setKnobImageName(const QString& name) {
+    m_cell.setKnobImageName(name);
+    update();
 }
 
 void VQX3DeviceSettingsSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(barRect(), VQX3ColorExtension::colorForKeyPath(m_backgroundColorName));
-    painter.fillRect(fillRect(), VQX3ColorExtension::colorForKeyPath(m_volumeColorName));
-    if (!m_knobImage.isNull()) {
-        painter.drawImage(knobRect(), m_knobImage);
-    }
+    m_cell.draw(painter, rect(), range());
 }
 
 namespace {

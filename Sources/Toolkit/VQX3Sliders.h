@@ -61,12 +61,16 @@ private:
     VQX3SliderCell::Drawn m_lastDrawn;
 };
 
-// The volume-style slider of the device settings: a knob picture over a bar in two
-// theme colours (the level over the background).
-class VQX3DeviceSettingsSlider : public QSlider {
-    Q_OBJECT
+// The volume-style cell: a knob picture over an 8-point bar in two theme colours
+// (the level over the background), laid out in the bounds it is drawn in.
+class VQX3CustomSliderCell {
 public:
-    explicit VQX3DeviceSettingsSlider(QWidget* parent = nullptr);
+    struct Range {
+        double minimum = 0;
+        double maximum = 0;
+        double value = 0;
+    };
+
     QString knobImageName() const { return m_knobImageName; }
     // Loads the picture; a name without a picture leaves no knob.
     void setKnobImageName(const QString& name);
@@ -78,18 +82,43 @@ public:
 
     // The knob: centred on the track at the clamped value. A range without width puts it
     // at the track's start.
-    QRectF knobRect() const;
-    // The coloured part of the 8-point bar, from the unclamped value.
-    QRectF fillRect() const;
-    QRectF barRect() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    QRectF knobRect(const QRectF& bounds, const Range& range) const;
+    // The coloured part of the bar, from the unclamped value.
+    QRectF fillRect(const QRectF& bounds, const Range& range) const;
+    QRectF barRect(const QRectF& bounds) const;
+    void draw(QPainter& painter, const QRectF& bounds, const Range& range) const;
 
 private:
     QImage m_knobImage;
     QString m_knobImageName;
     QString m_volumeColorName, m_backgroundColorName;
+};
+
+// The slider of the device settings that holds a VQX3CustomSliderCell.
+class VQX3DeviceSettingsSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit VQX3DeviceSettingsSlider(QWidget* parent = nullptr);
+    VQX3CustomSliderCell& cell() { return m_cell; }
+    QString knobImageName() const { return m_cell.knobImageName(); }
+    void setKnobImageName(const QString& name);
+    QImage knobImage() const { return m_cell.knobImage(); }
+    QString volumeColorName() const { return m_cell.volumeColorName(); }
+    void setVolumeColorName(const QString& name) { m_cell.setVolumeColorName(name); }
+    QString backgroundColorName() const { return m_cell.backgroundColorName(); }
+    void setBackgroundColorName(const QString& name) { m_cell.setBackgroundColorName(name); }
+
+    QRectF knobRect() const { return m_cell.knobRect(rect(), range()); }
+    QRectF fillRect() const { return m_cell.fillRect(rect(), range()); }
+    QRectF barRect() const { return m_cell.barRect(rect()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    VQX3CustomSliderCell::Range range() const { return {double(minimum()), double(maximum()), double(value())}; }
+
+    VQX3CustomSliderCell m_cell;
 };
 
 // A scroll bar that draws only a narrow rounded knob.
