@@ -347,52 +347,34 @@ void VQX3ProtocolHandler::forEachScheme(QStringList schemes, SchemeOperation ope
     });
 }
 
-void VQX3ProtocolHandler::registerForURLSchemes(const QStringList& schemes, CompletionBlock completion) {
+template <class Self, class Operation>
+void VQX3ProtocolHandler::onEachScheme(Self& self, const QStringList& schemes, Operation operation,
+                                       CompletionBlock completion) {
     if (schemes.isEmpty()) {
-        answerLater(std::move(completion), true);
+        self.answerLater(std::move(completion), true);
         return;
     }
-    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
+    auto weak = self.weak_from_this();
     forEachScheme(
         schemes,
-        [weak](const QString& scheme, CompletionBlock next) {
-            if (const auto self = weak.lock()) {
-                self->registerForURLScheme(scheme, std::move(next));
+        [weak, operation](const QString& scheme, CompletionBlock next) {
+            if (const auto handler = weak.lock()) {
+                ((*handler).*operation)(scheme, std::move(next));
             }
         },
         std::move(completion));
+}
+
+void VQX3ProtocolHandler::registerForURLSchemes(const QStringList& schemes, CompletionBlock completion) {
+    onEachScheme(*this, schemes, &VQX3ProtocolHandler::registerForURLScheme, std::move(completion));
 }
 
 void VQX3ProtocolHandler::unregisterFromURLSchemes(const QStringList& schemes, CompletionBlock completion) {
-    if (schemes.isEmpty()) {
-        answerLater(std::move(completion), true);
-        return;
-    }
-    std::weak_ptr<VQX3ProtocolHandler> weak = weak_from_this();
-    forEachScheme(
-        schemes,
-        [weak](const QString& scheme, CompletionBlock next) {
-            if (const auto self = weak.lock()) {
-                self->unregisterFromURLScheme(scheme, std::move(next));
-            }
-        },
-        std::move(completion));
+    onEachScheme(*this, schemes, &VQX3ProtocolHandler::unregisterFromURLScheme, std::move(completion));
 }
 
 void VQX3ProtocolHandler::isRegisteredForURLSchemes(const QStringList& schemes, CompletionBlock completion) const {
-    if (schemes.isEmpty()) {
-        answerLater(std::move(completion), true);
-        return;
-    }
-    std::weak_ptr<const VQX3ProtocolHandler> weak = weak_from_this();
-    forEachScheme(
-        schemes,
-        [weak](const QString& scheme, CompletionBlock next) {
-            if (const auto self = weak.lock()) {
-                self->isRegisteredForURLScheme(scheme, std::move(next));
-            }
-        },
-        std::move(completion));
+    onEachScheme(*this, schemes, &VQX3ProtocolHandler::isRegisteredForURLScheme, std::move(completion));
 }
 
 void VQX3ProtocolHandler::registerForAllSupportedURLSchemes(CompletionBlock completion) {

@@ -86,6 +86,10 @@ private:
     // Runs the operation on each scheme in turn while it answers true.
     using SchemeOperation = std::function<void(const QString& scheme, CompletionBlock completion)>;
     static void forEachScheme(QStringList schemes, SchemeOperation operation, CompletionBlock completion);
+    // Runs one of the single-scheme operations on each scheme in turn, while the
+    // handler lives; an empty list answers true.
+    template <class Self, class Operation>
+    static void onEachScheme(Self& self, const QStringList& schemes, Operation operation, CompletionBlock completion);
 
     bool m_paused = true;
     EventBlock m_eventBlock;
