@@ -16,16 +16,6 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // A player that does not answer within this time counts as not there.
 const int CallTimeoutMs = 2000;
 
-std::shared_ptr<MprisPlayers>& installedPlayers() {
-    static std::shared_ptr<MprisPlayers> players;
-    return players;
-}
-
-const bool MprisPlayersResetRegistered = [] {
-    registerSharedInstanceReset([] { MprisPlayers::setCurrent(nullptr); });
-    return true;
-}();
-
 // Runs work when a pending call finishes, in the context's thread.
 void whenFinished(const QDBusPendingCall& pending, QObject* context,
                   std::function<void(const QDBusPendingCall&)> work) {
@@ -39,15 +29,18 @@ void whenFinished(const QDBusPendingCall& pending, QObject* context,
 
 } // namespace
 
-std::shared_ptr<MprisPlayers> MprisPlayers::current() {
-    std::shared_ptr<MprisPlayers>& players = installedPlayers();
-    if (!players) {
-        players = std::make_shared<DBusMprisPlayers>(QDBusConnection::sessionBus());
-    }
+namespace {
+SharedSlot<std::shared_ptr<MprisPlayers>>& installedPlayers() {
+    static SharedSlot<std::shared_ptr<MprisPlayers>> players;
     return players;
 }
+} // namespace
 
-void MprisPlayers::setCurrent(std::shared_ptr<MprisPlayers> players) { installedPlayers() = std::move(players); }
+std::shared_ptr<MprisPlayers> MprisPlayers::current() {
+    return installedPlayers().made([] { return std::make_shared<DBusMprisPlayers>(QDBusConnection::sessionBus()); });
+}
+
+void MprisPlayers::setCurrent(std::shared_ptr<MprisPlayers> players) { *installedPlayers() = std::move(players); }
 
 DBusMprisPlayers::DBusMprisPlayers(const QDBusConnection& sessionBus)
     : m_bus(sessionBus), m_context(std::make_unique<QObject>()) {}

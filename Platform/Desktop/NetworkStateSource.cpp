@@ -226,26 +226,17 @@ void SystemTarget::changed() {
     }
 }
 
-std::shared_ptr<NetworkStateSource>& installedSource() {
-    static std::shared_ptr<NetworkStateSource> source;
+SharedSlot<std::shared_ptr<NetworkStateSource>>& installedSource() {
+    static SharedSlot<std::shared_ptr<NetworkStateSource>> source;
     return source;
 }
-
-const bool NetworkStateSourceResetRegistered = [] {
-    registerSharedInstanceReset([] { NetworkStateSource::setCurrent(nullptr); });
-    return true;
-}();
 
 } // namespace
 
 std::shared_ptr<NetworkStateSource> NetworkStateSource::current() {
-    std::shared_ptr<NetworkStateSource>& source = installedSource();
-    if (!source) {
-        source = std::make_shared<SystemNetworkStateSource>();
-    }
-    return source;
+    return installedSource().made([] { return std::make_shared<SystemNetworkStateSource>(); });
 }
 
 void NetworkStateSource::setCurrent(std::shared_ptr<NetworkStateSource> source) {
-    installedSource() = std::move(source);
+    *installedSource() = std::move(source);
 }

@@ -21,16 +21,6 @@ const QString LoginManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString LoginSession = QStringLiteral("org.freedesktop.login1.Session");
 const int LookupTimeoutMs = 5000;
 
-std::shared_ptr<ScreenStateSource>& installedScreenStateSource() {
-    static std::shared_ptr<ScreenStateSource> source;
-    return source;
-}
-
-const bool ScreenStateSourceResetRegistered = [] {
-    registerSharedInstanceReset([] { ScreenStateSource::setCurrent(nullptr); });
-    return true;
-}();
-
 } // namespace
 
 // --- the subscriber list
@@ -53,16 +43,21 @@ void ScreenStateSource::deliver(ScreenStateEvent event) {
     }
 }
 
-std::shared_ptr<ScreenStateSource> ScreenStateSource::current() {
-    std::shared_ptr<ScreenStateSource>& source = installedScreenStateSource();
-    if (!source) {
-        source = std::make_shared<DBusScreenStateSource>(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
-    }
+namespace {
+SharedSlot<std::shared_ptr<ScreenStateSource>>& installedScreenStateSource() {
+    static SharedSlot<std::shared_ptr<ScreenStateSource>> source;
     return source;
+}
+} // namespace
+
+std::shared_ptr<ScreenStateSource> ScreenStateSource::current() {
+    return installedScreenStateSource().made([] {
+        return std::make_shared<DBusScreenStateSource>(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    });
 }
 
 void ScreenStateSource::setCurrent(std::shared_ptr<ScreenStateSource> source) {
-    installedScreenStateSource() = std::move(source);
+    *installedScreenStateSource() = std::move(source);
 }
 
 // --- D-Bus

@@ -9,22 +9,12 @@
 
 #include <unistd.h>
 
-namespace {
-std::unique_ptr<URLEventCenter>& storage() {
-    static std::unique_ptr<URLEventCenter> center;
-    return center;
-}
-} // namespace
-
 URLEventCenter::URLEventCenter() = default;
 URLEventCenter::~URLEventCenter() = default;
 
 URLEventCenter& URLEventCenter::shared() {
-    auto& center = storage();
-    if (!center) {
-        center = std::make_unique<URLEventCenter>();
-    }
-    return *center;
+    static SharedSlot<std::unique_ptr<URLEventCenter>> slot;
+    return *slot.made([] { return std::make_unique<URLEventCenter>(); });
 }
 
 void URLEventCenter::setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -136,8 +126,3 @@ void URLEventCenter::onReadyRead(QLocalSocket* socket, bool finished) {
     }
     socket->setProperty("pending", pending);
 }
-
-static const bool URLEventCenterResetRegistered = [] {
-    registerSharedInstanceReset([] { storage().reset(); });
-    return true;
-}();

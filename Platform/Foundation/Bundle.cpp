@@ -16,13 +16,9 @@
 #endif
 
 namespace {
-std::mutex& bundleMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-std::unique_ptr<Bundle>& mainBundleStorage() {
-    static std::unique_ptr<Bundle> bundle;
-    return bundle;
+GuardedSharedSlot<std::unique_ptr<Bundle>>& mainBundleSlot() {
+    static GuardedSharedSlot<std::unique_ptr<Bundle>> slot;
+    return slot;
 }
 } // namespace
 
@@ -51,17 +47,15 @@ QString Bundle::defaultResourcePath() {
 }
 
 Bundle& Bundle::mainBundle() {
-    std::lock_guard lock(bundleMutex());
-    auto& bundle = mainBundleStorage();
-    if (!bundle) {
-        bundle = std::make_unique<Bundle>(defaultResourcePath());
-    }
-    return *bundle;
+    auto& slot = mainBundleSlot();
+    const auto lock = slot.lock();
+    return *slot.made([] { return std::make_unique<Bundle>(defaultResourcePath()); });
 }
 
 void Bundle::setMainBundle(const QString& resourcePath) {
-    std::lock_guard lock(bundleMutex());
-    mainBundleStorage() = std::make_unique<Bundle>(resourcePath);
+    auto& slot = mainBundleSlot();
+    const auto lock = slot.lock();
+    *slot = std::make_unique<Bundle>(resourcePath);
 }
 
 QString Bundle::pathForResource(const QString& name, const QString& type) const {
@@ -107,11 +101,3 @@ QString Bundle::shortVersionString() const {
 QString Bundle::executablePath() const {
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
-
-static const bool BundleResetRegistered = [] {
-    registerSharedInstanceReset([] {
-        std::lock_guard lock(bundleMutex());
-        mainBundleStorage().reset();
-    });
-    return true;
-}();

@@ -79,14 +79,11 @@ std::mutex& clockMutex() {
 }
 
 std::shared_ptr<Clock>& installedClock() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
+    static SharedSlot<std::shared_ptr<Clock>> clock(
+        std::make_shared<std::shared_ptr<Clock>>(std::make_shared<SystemClock>()),
+        [](std::shared_ptr<Clock>&) { Clock::setCurrent(nullptr); });
+    return *clock;
 }
-
-const bool ClockResetRegistered = [] {
-    registerSharedInstanceReset([] { Clock::setCurrent(nullptr); });
-    return true;
-}();
 
 } // namespace
 

@@ -15,13 +15,9 @@ std::mutex& tableMutex() {
     return mutex;
 }
 std::optional<QHash<QString, QString>>& table() {
-    static std::optional<QHash<QString, QString>> loaded;
-    return loaded;
+    static SharedSlot<std::optional<QHash<QString, QString>>> loaded(tableMutex());
+    return *loaded;
 }
-const bool LocalizationResetRegistered = [] {
-    registerSharedInstanceReset([] { VQX3ResetLocalizationTable(); });
-    return true;
-}();
 } // namespace
 
 QString VQX3LocalizedString(const QString& key, const QString& englishDefault) {

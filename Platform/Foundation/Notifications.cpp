@@ -50,8 +50,8 @@ NotificationCenter::~NotificationCenter() {
 }
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    static SharedSlot<NotificationCenter> center([](NotificationCenter& c) { c.removeAllObservers(); });
+    return *center;
 }
 
 ObserverToken NotificationCenter::addObserver(const QString& name, Callback callback, const void* owner,
@@ -127,8 +127,3 @@ void NotificationCenter::remove(const std::shared_ptr<ObserverToken::Entry>& ent
     std::lock_guard lock(m_mutex);
     m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), entry), m_entries.end());
 }
-
-static const bool NotificationsResetRegistered = [] {
-    registerSharedInstanceReset([] { NotificationCenter::defaultCenter().removeAllObservers(); });
-    return true;
-}();

@@ -12,18 +12,10 @@
 #include <memory>
 
 namespace {
-std::mutex& standardMutex() {
-    static std::mutex mutex;
-    return mutex;
+GuardedSharedSlot<std::shared_ptr<UserDefaults>>& standardSlot() {
+    static GuardedSharedSlot<std::shared_ptr<UserDefaults>> slot;
+    return slot;
 }
-std::shared_ptr<UserDefaults>& standardStore() {
-    static std::shared_ptr<UserDefaults> store;
-    return store;
-}
-const bool UserDefaultsResetRegistered = [] {
-    registerSharedInstanceReset([] { UserDefaults::resetStandardUserDefaults(); });
-    return true;
-}();
 } // namespace
 
 UserDefaults::UserDefaults(QString applicationIdentifier) : m_identifier(std::move(applicationIdentifier)) {
@@ -35,17 +27,15 @@ UserDefaults::UserDefaults(QString applicationIdentifier) : m_identifier(std::mo
 UserDefaults::~UserDefaults() { synchronize(); }
 
 UserDefaults& UserDefaults::standardUserDefaults() {
-    std::lock_guard lock(standardMutex());
-    auto& store = standardStore();
-    if (!store) {
-        store = std::make_shared<UserDefaults>(Bundle::mainBundle().bundleIdentifier());
-    }
-    return *store;
+    auto& slot = standardSlot();
+    const auto lock = slot.lock();
+    return *slot.made([] { return std::make_shared<UserDefaults>(Bundle::mainBundle().bundleIdentifier()); });
 }
 
 void UserDefaults::resetStandardUserDefaults() {
-    std::lock_guard lock(standardMutex());
-    standardStore().reset();
+    auto& slot = standardSlot();
+    const auto lock = slot.lock();
+    (*slot).reset();
 }
 
 QString UserDefaults::filePath() const { return m_path; }
@@ -191,14 +181,16 @@ void UserDefaults::scheduleSave() {
     // store that is current when it runs, and only if that store is this one.
     std::weak_ptr<UserDefaults> weak;
     {
-        std::lock_guard lock(standardMutex());
-        if (standardStore().get() == this) {
-            weak = standardStore();
+        auto& slot = standardSlot();
+        const auto lock = slot.lock();
+        if ((*slot).get() == this) {
+            weak = *slot;
         }
     }
     dispatchMain([weak] {
-        std::lock_guard lock(standardMutex());
-        if (const auto store = weak.lock(); store && store == standardStore()) {
+        auto& slot = standardSlot();
+        const auto lock = slot.lock();
+        if (const auto store = weak.lock(); store && store == *slot) {
             store->synchronize();
         }
     });

@@ -11,32 +11,22 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<KXUAnalyticsTracker>& sharedStorage() {
-    static std::unique_ptr<KXUAnalyticsTracker> tracker;
-    return tracker;
+GuardedSharedSlot<std::unique_ptr<KXUAnalyticsTracker>>& sharedSlot() {
+    static GuardedSharedSlot<std::unique_ptr<KXUAnalyticsTracker>> slot;
+    return slot;
 }
-std::mutex& sharedMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-const bool KXUAnalyticsTrackerResetRegistered = [] {
-    registerSharedInstanceReset([] { KXUAnalyticsTracker::resetSharedInstance(); });
-    return true;
-}();
 } // namespace
 
 KXUAnalyticsTracker& KXUAnalyticsTracker::sharedInstance() {
-    std::lock_guard lock(sharedMutex());
-    auto& tracker = sharedStorage();
-    if (!tracker) {
-        tracker = std::make_unique<KXUAnalyticsTracker>();
-    }
-    return *tracker;
+    auto& slot = sharedSlot();
+    const auto lock = slot.lock();
+    return *slot.made([] { return std::make_unique<KXUAnalyticsTracker>(); });
 }
 
 void KXUAnalyticsTracker::resetSharedInstance() {
-    std::lock_guard lock(sharedMutex());
-    sharedStorage().reset();
+    auto& slot = sharedSlot();
+    const auto lock = slot.lock();
+    (*slot).reset();
 }
 
 bool KXUAnalyticsTracker::initializeTracking(const QString& trackingIdentifier, const QString& directoryPath, double,

@@ -50,8 +50,12 @@ struct LoggerState {
 };
 
 LoggerState& state() {
-    static LoggerState s;
-    return s;
+    static SharedSlot<LoggerState> slot([](LoggerState& s) {
+        KXULoggerFactory::reset();
+        std::lock_guard lock(s.mutex);
+        s.observers.clear();
+    });
+    return *slot;
 }
 
 std::shared_ptr<KXULogger> makeConsoleLogger() {
@@ -77,16 +81,6 @@ void SpdLogger::log(KXULogLevel level, const QString& line) {
         observer(level, line);
     }
 }
-
-const bool KXULoggerResetRegistered = [] {
-    registerSharedInstanceReset([] {
-        KXULoggerFactory::reset();
-        auto& s = state();
-        std::lock_guard lock(s.mutex);
-        s.observers.clear();
-    });
-    return true;
-}();
 
 } // namespace
 

@@ -49,7 +49,7 @@ public:
     virtual void clientDidRequestClientIdentity(VQXLClient&, const QVariantMap& lastIdentity, const Error* error,
                                                 IdentityCompletion completion) = 0;
     virtual void clientDidRequestManualConfiguration(VQXLClient&, ManualConfigurationCompletion completion) = 0;
-    // YES: meeting-only (named), NO: the full client.
+    // true: meeting-only (named), false: the full client.
     virtual void clientDidRequestApplicationMode(VQXLClient&, BoolCompletion completion) = 0;
     virtual void clientDidRequestSuccessConfirmation(VQXLClient&, CodeCompletion completion) = 0;
     virtual void clientDidRequestUserPreferences(VQXLClient&, PreferencesCompletion completion) = 0;

@@ -15,11 +15,7 @@
 namespace {
 
 QList<QSslCertificate>& extraCertificates() {
-    static QList<QSslCertificate>* list = [] {
-        auto* created = new QList<QSslCertificate>();
-        registerSharedInstanceReset([created] { created->clear(); });
-        return created;
-    }();
+    static SharedSlot<QList<QSslCertificate>> list;
     return *list;
 }
 

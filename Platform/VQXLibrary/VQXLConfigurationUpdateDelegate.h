@@ -20,7 +20,7 @@ public:
     virtual void
     configurationUpdateManagerDidCreateClientUpdateRequest(VQXLConfigurationUpdateManager&,
                                                            std::shared_ptr<VQXLConfigurationUpdateRequest>) {}
-    // May the check start? Without an answer of YES it ends with status 2.
+    // May the check start? Without an answer of true it ends with status 2.
     virtual void configurationUpdateManagerDidRequestClientUpdate(VQXLConfigurationUpdateManager&,
                                                                   BoolCompletion completion) {
         completion(true);

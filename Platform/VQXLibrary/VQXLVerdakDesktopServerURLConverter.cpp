@@ -12,14 +12,7 @@ QMutex g_mutex;
 
 // Old address → portal address; guarded by g_mutex.
 QHash<QString, QString>& portals() {
-    static QHash<QString, QString>* map = [] {
-        auto* created = new QHash<QString, QString>();
-        registerSharedInstanceReset([created] {
-            QMutexLocker lock(&g_mutex);
-            created->clear();
-        });
-        return created;
-    }();
+    static SharedSlot<QHash<QString, QString>> map(g_mutex);
     return *map;
 }
 

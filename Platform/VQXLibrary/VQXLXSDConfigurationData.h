@@ -49,7 +49,7 @@ public:
     // unknown path or a value of the wrong kind.
     bool setValueForKeyPath(const QString& keyPath, const QVariant& value);
 
-    // YES when any item is updated.
+    // True when any item is updated.
     bool updated() const;
     void clearUpdatedFlags();
     // The key paths whose value or flags differ from the other configuration.

@@ -37,7 +37,7 @@ public:
     }
     void setItem(const QString& key, std::shared_ptr<VQXLXSDConfigItem> item);
 
-    // Value shortcuts; a missing item reads as an empty text, NO or 0.
+    // Value shortcuts; a missing item reads as an empty text, false or 0.
     QVariant valueForKey(const QString& key) const;
     QString stringValue(const QString& key) const;
     bool boolValue(const QString& key) const;

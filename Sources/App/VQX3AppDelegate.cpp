@@ -72,22 +72,26 @@
 
 namespace {
 
-std::weak_ptr<VQX3AppDelegate>& instanceSlot() {
-    static std::weak_ptr<VQX3AppDelegate> slot;
-    return slot;
+// What the process keeps of its application delegate: the instance and what a
+// termination signal runs.
+struct AppDelegateProcessState {
+    std::weak_ptr<VQX3AppDelegate> instance;
+    std::function<void()> sigtermBlock;
+    std::function<void()> sigtermFinisher;
+};
+
+AppDelegateProcessState& processState() {
+    static SharedSlot<AppDelegateProcessState> state;
+    return *state;
 }
+
+std::weak_ptr<VQX3AppDelegate>& instanceSlot() { return processState().instance; }
 
 // The termination signal reaches the event loop through a pipe: the handler only
 // writes one byte; the notifier runs the stored block on the main thread.
 int s_signalPipe[2] = {-1, -1};
-std::function<void()>& sigtermBlock() {
-    static std::function<void()> block;
-    return block;
-}
-std::function<void()>& sigtermFinisher() {
-    static std::function<void()> finisher;
-    return finisher;
-}
+std::function<void()>& sigtermBlock() { return processState().sigtermBlock; }
+std::function<void()>& sigtermFinisher() { return processState().sigtermFinisher; }
 
 void onTerminationSignal(int) {
     const char byte = 1;
@@ -133,18 +137,7 @@ VQX3AppDelegate::~VQX3AppDelegate() {
 
 std::shared_ptr<VQX3AppDelegate> VQX3AppDelegate::instance() { return instanceSlot().lock(); }
 
-void VQX3AppDelegate::setInstance(const std::shared_ptr<VQX3AppDelegate>& delegate) {
-    static const bool registered = [] {
-        registerSharedInstanceReset([] {
-            instanceSlot().reset();
-            sigtermBlock() = nullptr;
-            sigtermFinisher() = nullptr;
-        });
-        return true;
-    }();
-    (void)registered;
-    instanceSlot() = delegate;
-}
+void VQX3AppDelegate::setInstance(const std::shared_ptr<VQX3AppDelegate>& delegate) { instanceSlot() = delegate; }
 
 void VQX3AppDelegate::setSigtermCompletionHandler(std::function<void()> handler) {
     sigtermBlock() = std::move(handler);

@@ -48,7 +48,7 @@ public:
     static constexpr qint64 ConsoleLogMaxSize = 4194304;
     static constexpr double TerminationFallbackSeconds = 10.0;
     static constexpr double EraseScriptTimeoutSeconds = 30.0;
-    // The answer to a quit request: YES terminates.
+    // The answer to a quit request: true terminates.
     using TerminateReply = std::function<void(bool terminate)>;
 
     VQX3AppDelegate();
@@ -63,8 +63,8 @@ public:
 
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const QStringList& arguments);
-    // Quit requested; the reply comes later: NO when the user keeps the calls that
-    // a quit would end, YES once the client has shut down (or the fallback ran).
+    // Quit requested; the reply comes later: false when the user keeps the calls that
+    // a quit would end, true once the client has shut down (or the fallback ran).
     void applicationShouldTerminate(TerminateReply reply);
 
     std::shared_ptr<VQXLClient> client() const { return m_client; }

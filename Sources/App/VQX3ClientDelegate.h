@@ -123,7 +123,7 @@ public:
     void startInteractiveConfiguration(VQXLClient& client, int configurationMethod);
     // The bundle's "CFBundleVersion".
     static QString currentBundleVersion();
-    // Starts the forced configuration check after an application upgrade; NO when
+    // Starts the forced configuration check after an application upgrade; false when
     // the bundle version is the stored previous one (nothing to check).
     bool runAutoconfigOnUpgrade(const std::shared_ptr<VQXLConfigurationUpdateManager>& updateManager);
     // Library user preferences into the local preferences (full reset of mirrored items).

@@ -15,7 +15,7 @@ public:
 
     QList<std::shared_ptr<KXCall>> calls() const;
 
-    // YES when signing out would affect calls: any live call of this computer.
+    // True when signing out would affect calls: any live call of this computer.
     bool logoutAffectingCallsExist() const;
     // Ends the calls, newest first: an incoming alerting call is denied, an
     // established or remotely alerting call is ended.

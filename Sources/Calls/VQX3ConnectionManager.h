@@ -36,7 +36,7 @@ public:
     VQX3ConnectionManager();
     ~VQX3ConnectionManager() override;
 
-    // Wires the signed-in user; NO refuses it.
+    // Wires the signed-in user; false refuses it.
     bool configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                     const std::shared_ptr<VQXLUserData>& userData);
     // Starts the user's registration with the call server.

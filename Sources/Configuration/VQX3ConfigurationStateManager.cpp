@@ -12,19 +12,9 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-std::shared_ptr<VQX3ConfigurationStateManager>& storage() {
-    static std::shared_ptr<VQX3ConfigurationStateManager> instance;
-    return instance;
-}
-
-} // namespace
-
 std::shared_ptr<VQX3ConfigurationStateManager> VQX3ConfigurationStateManager::sharedInstance() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { registerSharedInstanceReset([] { storage().reset(); }); });
-    auto& instance = storage();
+    static SharedSlot<std::shared_ptr<VQX3ConfigurationStateManager>> slot;
+    auto& instance = *slot;
     if (!instance) {
         instance = std::make_shared<VQX3ConfigurationStateManager>(Internal{});
         std::weak_ptr<VQX3ConfigurationStateManager> weak = instance;

@@ -30,7 +30,7 @@ bool readElementText(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading,
 
 // A decimal number in the current locale's form; nullopt when the text is not one.
 std::optional<double> number(const QString& text);
-// "true" is YES, anything else NO.
+// "true" is true, anything else false.
 inline bool flag(const QString& text) { return text == QLatin1String("true"); }
 // The position of the text in the list, 0 when it is not there.
 inline qint64 position(const QStringList& names, const QString& text) {

@@ -10,13 +10,8 @@
 namespace {
 
 std::shared_ptr<VQX3CrashReporter>& reporterSlot() {
-    static std::shared_ptr<VQX3CrashReporter> slot;
-    static const bool registered = [] {
-        registerSharedInstanceReset([] { reporterSlot().reset(); });
-        return true;
-    }();
-    (void)registered;
-    return slot;
+    static SharedSlot<std::shared_ptr<VQX3CrashReporter>> slot;
+    return *slot;
 }
 
 } // namespace

@@ -22,9 +22,9 @@ public:
 
     std::shared_ptr<VQX3CrashReporterConfiguration> config() const { return m_config; }
 
-    // YES when a crash of the previous run was pending and is now saved.
+    // True when a crash of the previous run was pending and is now saved.
     bool savePendingCrashDataIfAvailable();
-    // YES after three or more crashes before a sign-in.
+    // True after three or more crashes before a sign-in.
     bool shouldShowAlert() const;
     void enable();
     bool isEnabled() const { return m_enabled; }

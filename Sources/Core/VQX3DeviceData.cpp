@@ -5,25 +5,15 @@
 #include "Platform/VQXLibrary/VQXLAppVersion.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 
-namespace {
-
-std::shared_ptr<VQXLDeviceData>& deviceSlot() {
-    static std::shared_ptr<VQXLDeviceData> slot;
-    return slot;
-}
-
-} // namespace
-
 std::shared_ptr<VQXLDeviceData> VQX3DeviceData::sharedInstance() {
-    auto& slot = deviceSlot();
-    if (!slot) {
-        slot = std::make_shared<VQXLDeviceData>();
-        slot->setAppVersion(std::make_shared<VQXLAppVersion>(
+    static SharedSlot<std::shared_ptr<VQXLDeviceData>> slot;
+    return slot.made([] {
+        auto data = std::make_shared<VQXLDeviceData>();
+        data->setAppVersion(std::make_shared<VQXLAppVersion>(
             QStringLiteral("Vornu Lorimel for Mac"), QStringLiteral("Vornu Brindlemarch for Mac"),
             Bundle::mainBundle().pathForResource(QStringLiteral("version"), QStringLiteral("plist"))));
-        slot->setDeviceModel(QStringLiteral("qdv.3.0"));
-        slot->setDeviceModel4(QStringLiteral("qdv"));
-        registerSharedInstanceReset([] { deviceSlot().reset(); });
-    }
-    return slot;
+        data->setDeviceModel(QStringLiteral("qdv.3.0"));
+        data->setDeviceModel4(QStringLiteral("qdv"));
+        return data;
+    });
 }

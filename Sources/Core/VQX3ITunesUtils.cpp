@@ -23,20 +23,11 @@ struct PlaybackState {
 };
 
 PlaybackState& state() {
-    static PlaybackState playback;
-    return playback;
-}
-
-const bool VQX3ITunesUtilsResetRegistered = [] {
-    registerSharedInstanceReset([] {
-        PlaybackState& playback = state();
-        playback.pausedByUs.clear();
-        playback.queue.clear();
-        playback.running = false;
-        ++playback.generation;
+    static SharedSlot<PlaybackState> playback([](PlaybackState& old) {
+        old = PlaybackState{{}, {}, false, old.generation + 1};
     });
-    return true;
-}();
+    return *playback;
+}
 
 void runNext() {
     PlaybackState& playback = state();

@@ -39,7 +39,7 @@ public:
     VQX3TimedExpiryCache(const VQX3TimedExpiryCache&) = delete;
     VQX3TimedExpiryCache& operator=(const VQX3TimedExpiryCache&) = delete;
 
-    // A null key is ignored; an invalid (nil) object removes the key's entry.
+    // A null key is ignored; an invalid QVariant removes the key's entry.
     void setObject(const QVariant& object, const QString& key);
     // The stored object, or an invalid QVariant; a null key gives nothing.
     QVariant objectForKey(const QString& key) const;

@@ -41,17 +41,12 @@ QString provisionedSipUserName() {
 }
 
 Providers& providers() {
-    static Providers instance;
-    return instance;
-}
-
-const bool VQX3UserDefaultsUtilResetRegistered = [] {
-    registerSharedInstanceReset([] {
+    static SharedSlot<Providers> instance([](Providers&) {
         Util::setCurrentUserIdProvider(nullptr);
         Util::setMainWindowScreenGeometryProvider(nullptr);
     });
-    return true;
-}();
+    return *instance;
+}
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 

@@ -14,7 +14,7 @@
 
 // The one place that names the keys of the small user-interface preferences and
 // per-user facts kept in the standard user defaults, with each value's type, what
-// a read gives when nothing is stored, how a missing (nil) value is treated and
+// a read gives when nothing is stored, how a missing value is treated and
 // which writes reach the file at once. Class operations only.
 //
 // Missing values: a null QString, an invalid QVariant or an empty std::optional.

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::shared_ptr<VQX3AlertHandler>& sharedStorage() {
-    static std::shared_ptr<VQX3AlertHandler> instance;
-    return instance;
-}
-
 QList<VQX3AlertButtonModel> modelsForTitles(const QStringList& titles) {
     QList<VQX3AlertButtonModel> models;
     for (const QString& title : titles) {
@@ -124,21 +119,14 @@ VQX3AlertHandler::~VQX3AlertHandler() {
 }
 
 VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
-    static const bool registered = [] {
-        registerSharedInstanceReset([] {
-            if (auto& instance = sharedStorage()) {
-                instance->closeAllAlerts();
-                instance.reset();
-            }
-        });
-        return true;
-    }();
-    (void)registered;
-    auto& instance = sharedStorage();
-    if (!instance) {
-        instance = std::make_shared<VQX3AlertHandler>();
-    }
-    return *instance;
+    // A reset closes the open alerts of the old handler first.
+    static SharedSlot<std::shared_ptr<VQX3AlertHandler>> slot([](std::shared_ptr<VQX3AlertHandler>& instance) {
+        if (instance) {
+            instance->closeAllAlerts();
+            instance.reset();
+        }
+    });
+    return *slot.made([] { return std::make_shared<VQX3AlertHandler>(); });
 }
 
 QString VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType type) {

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::unique_ptr<VQX3ErrorCenter>& errorCenterStorage() {
-    static std::unique_ptr<VQX3ErrorCenter> instance;
-    return instance;
-}
-
 // A credential service with stored user name and password in the configuration.
 struct CredentialService {
     const char* service;
@@ -105,16 +100,8 @@ VQX3ErrorCenter::VQX3ErrorCenter() = default;
 VQX3ErrorCenter::~VQX3ErrorCenter() = default;
 
 VQX3ErrorCenter& VQX3ErrorCenter::sharedInstance() {
-    static const bool registered = [] {
-        registerSharedInstanceReset([] { errorCenterStorage().reset(); });
-        return true;
-    }();
-    (void)registered;
-    auto& instance = errorCenterStorage();
-    if (!instance) {
-        instance = std::make_unique<VQX3ErrorCenter>();
-    }
-    return *instance;
+    static SharedSlot<std::unique_ptr<VQX3ErrorCenter>> slot;
+    return *slot.made([] { return std::make_unique<VQX3ErrorCenter>(); });
 }
 
 void VQX3ErrorCenter::post(const QString& name, const VQX3ErrorNotificationPtr& notification) {

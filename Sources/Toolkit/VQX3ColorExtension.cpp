@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QMutex>
 
-#include <mutex>
-
 namespace VQX3ColorExtension {
 
 namespace {
@@ -20,10 +18,8 @@ struct ColorCache {
 };
 
 ColorCache& cache() {
-    static ColorCache instance;
-    static std::once_flag registered;
-    std::call_once(registered, [] { registerSharedInstanceReset(resetColorTable); });
-    return instance;
+    static SharedSlot<ColorCache> instance([](ColorCache&) { resetColorTable(); });
+    return *instance;
 }
 
 bool isHexDigit(QChar c) {

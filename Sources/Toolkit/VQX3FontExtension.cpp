@@ -6,16 +6,13 @@
 
 #include <QRegularExpression>
 
-#include <mutex>
-
 namespace VQX3FontExtension {
 
 namespace {
 VQX3ThemeTable& table() {
-    static VQX3ThemeTable instance{FontTableName};
-    static std::once_flag registered;
-    std::call_once(registered, [] { registerSharedInstanceReset(resetFontDictionary); });
-    return instance;
+    static SharedSlot<VQX3ThemeTable> instance(std::make_shared<VQX3ThemeTable>(FontTableName),
+                                               [](VQX3ThemeTable& fonts) { fonts.reset(); });
+    return *instance;
 }
 } // namespace
 

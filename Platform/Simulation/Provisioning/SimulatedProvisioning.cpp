@@ -39,12 +39,9 @@ QByteArray settingsDocument(const QList<const QVariantMap*>& layers, const QSet<
 } // namespace
 
 SimulatedProvisioning& SimulatedProvisioning::shared() {
-    static SimulatedProvisioning* instance = [] {
-        auto* created = new SimulatedProvisioning();
-        registerSharedInstanceReset([created] { created->reset(); });
-        return created;
-    }();
-    return *instance;
+    static SharedSlot<SimulatedProvisioning> slot(std::shared_ptr<SimulatedProvisioning>(new SimulatedProvisioning()),
+                                                  [](SimulatedProvisioning& provisioning) { provisioning.reset(); });
+    return *slot;
 }
 
 SimulatedProvisioning::SimulatedProvisioning() { reset(); }

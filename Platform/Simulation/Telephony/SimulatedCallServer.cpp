@@ -49,9 +49,6 @@ struct SimulatedCallServer::Dialog {
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<SimulatedCallServer> sharedServer;
-
 QString userPart(const QString& address) {
     const int at = address.indexOf(QLatin1Char('@'));
     return at < 0 ? address : address.left(at);
@@ -77,22 +74,9 @@ SimulatedCallServer::~SimulatedCallServer() {
 }
 
 std::shared_ptr<SimulatedCallServer> SimulatedCallServer::sharedInstance() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedServer) {
-        static const bool registered = [] {
-            registerSharedInstanceReset([] {
-                std::shared_ptr<SimulatedCallServer> old;
-                {
-                    std::lock_guard inner(sharedMutex);
-                    old = std::move(sharedServer);
-                }
-            });
-            return true;
-        }();
-        Q_UNUSED(registered);
-        sharedServer = std::make_shared<SimulatedCallServer>();
-    }
-    return sharedServer;
+    static GuardedSharedSlot<std::shared_ptr<SimulatedCallServer>> slot;
+    const auto lock = slot.lock();
+    return slot.made([] { return std::make_shared<SimulatedCallServer>(); });
 }
 
 QString SimulatedCallServer::normalizedAddress(const QString& address) {

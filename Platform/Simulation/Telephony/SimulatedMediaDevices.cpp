@@ -20,16 +20,12 @@ void callAll(std::vector<std::weak_ptr<Handler>>& handlers, const Args&... args)
 SimulatedMediaDevices::SimulatedMediaDevices() { reset(); }
 
 SimulatedMediaDevices& SimulatedMediaDevices::sharedInstance() {
-    static SimulatedMediaDevices* instance = [] {
-        auto* devices = new SimulatedMediaDevices;
-        registerSharedInstanceReset([devices] {
-            devices->reset();
-            devices->m_handlers.clear();
-            devices->m_hidHandlers.clear();
-        });
-        return devices;
-    }();
-    return *instance;
+    static SharedSlot<SimulatedMediaDevices> slot([](SimulatedMediaDevices& devices) {
+        devices.reset();
+        devices.m_handlers.clear();
+        devices.m_hidHandlers.clear();
+    });
+    return *slot;
 }
 
 void SimulatedMediaDevices::reset() {

@@ -7,30 +7,14 @@
 
 #include <mutex>
 
-namespace {
-std::mutex sharedMutex;
-std::shared_ptr<KXMediaServicesInstance> sharedServices;
-} // namespace
-
 KXMediaServicesInstance::KXMediaServicesInstance() : m_videoInterface(std::make_shared<KXVideoInterface>()) {}
 
 KXMediaServicesInstance::~KXMediaServicesInstance() = default;
 
 std::shared_ptr<KXMediaServicesInstance> KXMediaServicesInstance::sharedInstance() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedServices) {
-        static const bool registered = [] {
-            registerSharedInstanceReset([] {
-                std::shared_ptr<KXMediaServicesInstance> old;
-                std::lock_guard inner(sharedMutex);
-                old = std::move(sharedServices);
-            });
-            return true;
-        }();
-        Q_UNUSED(registered);
-        sharedServices = std::make_shared<KXMediaServicesInstance>();
-    }
-    return sharedServices;
+    static GuardedSharedSlot<std::shared_ptr<KXMediaServicesInstance>> slot;
+    const auto lock = slot.lock();
+    return slot.made([] { return std::make_shared<KXMediaServicesInstance>(); });
 }
 
 QString KXMediaServicesInstance::versionString() { return QStringLiteral("1.0.0 (simulated media)"); }

@@ -23,15 +23,10 @@ QString className(std::type_index type) {
     return name;
 }
 
-std::shared_ptr<VQX3Container>& installedDefault() {
-    static std::shared_ptr<VQX3Container> container;
+SharedSlot<std::shared_ptr<VQX3Container>>& installedDefault() {
+    static SharedSlot<std::shared_ptr<VQX3Container>> container;
     return container;
 }
-
-const bool VQX3ContainerResetRegistered = [] {
-    registerSharedInstanceReset([] { VQX3Container::resetDefaultContainer(); });
-    return true;
-}();
 
 struct Entry {
     explicit Entry(VQX3Definition definition, QString assembly)
@@ -107,16 +102,12 @@ VQX3Container::containerWithAssemblies(const std::vector<std::shared_ptr<VQX3Ass
 }
 
 std::shared_ptr<VQX3Container> VQX3Container::defaultContainer() {
-    std::shared_ptr<VQX3Container>& container = installedDefault();
-    if (!container) {
-        container = containerWithAssemblies({});
-    }
-    return container;
+    return installedDefault().made([] { return containerWithAssemblies({}); });
 }
 
-void VQX3Container::makeDefault() { installedDefault() = shared_from_this(); }
+void VQX3Container::makeDefault() { *installedDefault() = shared_from_this(); }
 
-void VQX3Container::resetDefaultContainer() { installedDefault().reset(); }
+void VQX3Container::resetDefaultContainer() { installedDefault()->reset(); }
 
 bool VQX3Container::isLoaded() const { return d->loaded; }
 

@@ -16,7 +16,7 @@ public:
 
     // Whether some login item starts the running executable.
     static bool launchOnLogin();
-    // Adds the program as the last login item (YES) or removes every item that starts
-    // it (NO). The outcome is only logged; ask launchOnLogin again to learn it.
+    // Adds the program as the last login item (true) or removes every item that starts
+    // it (false). The outcome is only logged; ask launchOnLogin again to learn it.
     static void setLaunchOnLogin(bool launch, const LoggerBlock& loggerBlock);
 };

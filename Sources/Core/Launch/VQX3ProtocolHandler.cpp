@@ -21,20 +21,12 @@ namespace {
 // xdg-mime's status for an operation that failed.
 constexpr int DesktopEntryFailedStatus = 4;
 
-std::mutex& instanceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-std::shared_ptr<VQX3ProtocolHandler>& instanceStorage() {
-    static std::shared_ptr<VQX3ProtocolHandler> instance;
-    return instance;
-}
-
 } // namespace
 
 std::shared_ptr<VQX3ProtocolHandler> VQX3ProtocolHandler::sharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    auto& instance = instanceStorage();
+    static GuardedSharedSlot<std::shared_ptr<VQX3ProtocolHandler>> slot;
+    const auto lock = slot.lock();
+    auto& instance = *slot;
     if (!instance) {
         instance.reset(new VQX3ProtocolHandler());
         std::weak_ptr<VQX3ProtocolHandler> weak = instance;
@@ -388,11 +380,3 @@ void VQX3ProtocolHandler::unregisterFromAllSupportedURLSchemes(CompletionBlock c
 void VQX3ProtocolHandler::isRegisteredForAllSupportedURLSchemes(CompletionBlock completion) const {
     isRegisteredForURLSchemes(sortedSupportedSchemes(), std::move(completion));
 }
-
-static const bool VQX3ProtocolHandlerResetRegistered = [] {
-    registerSharedInstanceReset([] {
-        std::lock_guard lock(instanceMutex());
-        instanceStorage().reset();
-    });
-    return true;
-}();

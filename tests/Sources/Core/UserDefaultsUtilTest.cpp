@@ -109,7 +109,7 @@ TEST(VQX3UserDefaultsUtilTest, TextsAndNumbersLandUnderTheirKeys) {
         text.set("value");
         EXPECT_EQ(text.get(), "value") << text.key.toStdString();
         EXPECT_EQ(store().stringForKey(text.key), "value") << text.key.toStdString();
-        text.set(QString()); // nil removes the key
+        text.set(QString()); // a null string removes the key
         EXPECT_FALSE(store().contains(text.key)) << text.key.toStdString();
     }
 
