@@ -2,6 +2,8 @@
 
 #include "Platform/KXU/KXULogger.h"
 
+#include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class QImage;
 class QTemporaryDir;
 
 namespace TestSupport {
@@ -23,6 +26,10 @@ QString homeDirectory();
 bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Lets queued work (dispatchMain, deferred deletes) run.
 void processEvents(int rounds = 3);
+
+// The smallest rectangle holding every pixel of the image that is not the background
+// colour: what a widget drew over its background. Null when nothing was drawn.
+QRect inkBounds(const QImage& image, const QColor& background);
 
 // Records every log line for as long as it lives.
 class LogCapture {
