@@ -38,10 +38,10 @@ public:
     // Resets to T() under the mutex that guards the value elsewhere; the old value
     // goes after the mutex is released.
     template <class Mutex>
-    requires requires(Mutex& mutex) {
-        mutex.lock();
-        mutex.unlock();
-    }
+        requires requires(Mutex& mutex) {
+            mutex.lock();
+            mutex.unlock();
+        }
     explicit SharedSlot(Mutex& guard)
         : SharedSlot([&guard](T& value) {
               const T old = [&] {

@@ -30,6 +30,7 @@ QLineEdit* VQX3CredentialAlertCustomView::addField(const QString& text, const QS
     auto* field = new QLineEdit(text, this);
     field->setObjectName(secure ? QStringLiteral("passwordTextField") : QStringLiteral("usernameTextField"));
     field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
     field->setMinimumWidth(MinimumFieldWidth);
     if (secure) {
         field->setEchoMode(QLineEdit::Password);
@@ -37,6 +38,9 @@ QLineEdit* VQX3CredentialAlertCustomView::addField(const QString& text, const QS
     auto* clear = new QToolButton(this);
     clear->setObjectName(field->objectName() + QStringLiteral("ClearButton"));
     clear->setText(QStringLiteral("×"));
+    // The sign is no word: the button is named by its tooltip.
+    clear->setToolTip(VQX3LocalizedString("VQX3CredentialAlertCustomView.clearButton.tooltip", "Clear"));
+    clear->setAccessibleName(clear->toolTip());
     clear->setAutoRaise(true);
     clear->setVisible(!text.isEmpty());
     connect(field, &QLineEdit::textChanged, this, [this, clear](const QString& value) {

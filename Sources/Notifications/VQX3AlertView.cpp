@@ -115,7 +115,7 @@ void VQX3AlertView::buildStagingForm(const QString& title, const QString& topMes
     m_messageLabel->setFont(systemFont(false, -1));
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setText(topMessage);
-    m_messageLabel->setAccessibleName(
+    m_messageLabel->setAccessibleDescription(
         VQX3LocalizedString("VQX3AlertView.topMessage.accessibility", " Top Message Alert"));
     m_previousView = m_messageLabel;
 
@@ -129,7 +129,7 @@ void VQX3AlertView::buildStagingForm(const QString& title, const QString& topMes
         bottom->setAlignment(Qt::AlignCenter);
         bottom->setFont(systemFont(false, -1));
         bottom->setText(bottomMessage);
-        bottom->setAccessibleName(
+        bottom->setAccessibleDescription(
             VQX3LocalizedString("VQX3AlertView.bottomMessage.accessibility", " Bottom Message Alert"));
         m_previousView = bottom;
     }
@@ -180,7 +180,7 @@ void VQX3AlertView::setupTitleViewWithTitle(const QString& title) {
     m_titleLabel->setFont(systemFont(true));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setText(title);
-    m_titleLabel->setAccessibleName(VQX3LocalizedString("VQX3AlertView.title.accessibility", "Title Alert"));
+    m_titleLabel->setAccessibleDescription(VQX3LocalizedString("VQX3AlertView.title.accessibility", "Title Alert"));
     m_previousView = m_titleLabel;
 }
 
@@ -189,7 +189,8 @@ void VQX3AlertView::setupMessageViewWithMessage(const QString& message, double t
     setTextColor(m_messageLabel, theme("VQX3AlertTextColorColor"));
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setText(message);
-    m_messageLabel->setAccessibleName(VQX3LocalizedString("VQX3AlertView.message.accessibility", "Message Alert"));
+    m_messageLabel->setAccessibleDescription(
+        VQX3LocalizedString("VQX3AlertView.message.accessibility", "Message Alert"));
     m_previousView = m_messageLabel;
 }
 

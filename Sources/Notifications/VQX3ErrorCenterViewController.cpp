@@ -561,8 +561,10 @@ int VQX3ErrorCenterViewController::computeErrorViewHeight() const {
 
 void VQX3ErrorCenterViewController::reloadData() {
     for (VQX3ErrorNotificationView* view : std::as_const(m_rowViews)) {
-        // A row may be the one whose click is being handled.
+        // A row may be the one whose click is being handled. Until it goes, automation
+        // finds only the new row of its entry.
         view->hide();
+        view->setObjectName(QString());
         view->setViewDelegate(nullptr);
         view->setClickHandler({});
         view->deleteLater();

@@ -3,6 +3,8 @@
 #include "VQX3AlertImages.h"
 #include "VQX3ErrorCenter.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
@@ -44,6 +46,9 @@ void VQX3ErrorNotificationView::configureWithNotification(const VQX3ErrorNotific
     m_notificationTypeNumber = notification ? notification->type() : -1;
     m_descriptionTextField->setText(attributedDescription);
     m_descriptionTextField->setObjectName(QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField"));
+    // The row is what the user presses: it reads the entry's text and is found by its type.
+    VQX3Accessibility::setNameOfControl(this, attributedDescription);
+    setObjectName(cocoaFormat(QStringLiteral("VQX3AutomationErrorCenterRowView%ld"), qint64(m_notificationTypeNumber)));
     m_actionable = notification && notification->isUserActionable();
     m_chevronImgView->setVisible(m_actionable);
     layoutParts();

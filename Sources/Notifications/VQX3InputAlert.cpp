@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QHBoxLayout>
@@ -50,10 +51,17 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
     m_textView->setStyleSheet(QStringLiteral("color: %1; selection-background-color: %2;")
                                   .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
                                        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()));
+    // The title names the field for screen readers.
+    m_titleLabel->setBuddy(m_textView);
     m_clearButton = new QPushButton(QStringLiteral("×"), this);
     m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    // The sign is no word: the button is named by its tooltip.
+    m_clearButton->setToolTip(VQX3LocalizedString("VQX3InputAlert.clearButton.tooltip", "Clear"));
+    VQX3Accessibility::nameAfterToolTip(m_clearButton);
     m_okButton = new QPushButton(VQX3LocalizedString("VQX3Common.OK", "OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
     m_cancelButton = new QPushButton(capitalizedWords(VQX3LocalizedString("VQX3Common.cancel", "Cancel")), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_spacer = new QWidget(this);
 
     auto* field = new QHBoxLayout;

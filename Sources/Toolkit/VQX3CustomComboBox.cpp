@@ -1,5 +1,6 @@
 #include "VQX3CustomComboBox.h"
 
+#include "VQX3Accessibility.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3ColorExtension.h"
@@ -84,6 +85,11 @@ void VQX3CustomComboBoxTableCellView::setNormalImageIndicator(const QImage& imag
         m_selectionIndicator->setImage(image);
     }
     update();
+}
+
+void VQX3CustomComboBoxTableCellView::setTitle(const QString& title) {
+    m_titleTextField->setText(title);
+    VQX3Accessibility::setNameOfControl(this, title);
 }
 
 void VQX3CustomComboBoxTableCellView::hoverDidBegin() {
@@ -222,12 +228,12 @@ void VQX3CustomComboBoxMenu::reloadData() {
                 plain->setHoveredImageIndicator(m_hoverMenuItemImage);
             }
             plain->setShouldHideIndicator(true);
-            plain->titleTextField()->setText(m_strings->at(row));
+            plain->setTitle(m_strings->at(row));
             view = plain;
         } else {
             const auto& item = m_items->at(row);
             view = new VQX3CustomComboBoxTableCellView(!item->ignoreSelectionIndicator());
-            view->titleTextField()->setText(item->titleValue());
+            view->setTitle(item->titleValue());
             if (view->selectionIndicator()) {
                 view->selectionIndicator()->setOpacity(row == m_selectedIndex ? 1 : 0);
             }
@@ -268,6 +274,11 @@ VQX3CustomComboBox::VQX3CustomComboBox(QWidget* parent) : QWidget(parent) {
 }
 
 VQX3CustomComboBox::~VQX3CustomComboBox() = default;
+
+void VQX3CustomComboBox::showTitle(const QString& title) {
+    m_titleTextField->setText(title);
+    VQX3Accessibility::setNameOfControl(this, title);
+}
 
 void VQX3CustomComboBox::setTitleColor(double alpha) {
     QColor color = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
@@ -353,7 +364,7 @@ void VQX3CustomComboBox::setItemsArray(const QStringList& titles, const QString&
     }
     m_comboBoxMenu->itemsArray()->clear();
     if (titles.isEmpty()) {
-        m_titleTextField->setText(m_placeholderString.isNull() ? QString() : m_placeholderString);
+        showTitle(m_placeholderString.isNull() ? QString() : m_placeholderString);
     }
     for (const QString& title : titles) {
         auto item = std::make_shared<VQX3CustomComboBoxMenuItem>(title);
@@ -417,7 +428,7 @@ void VQX3CustomComboBox::setSelectedItem(const std::shared_ptr<VQX3CustomComboBo
     if (!title) {
         title = m_placeholderString.isNull() ? QString() : m_placeholderString;
     }
-    m_titleTextField->setText(*title);
+    showTitle(*title);
     if (delegate && delegate->showTooltip() == true) {
         m_titleTextField->setToolTip(*title);
     }

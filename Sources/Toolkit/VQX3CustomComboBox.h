@@ -63,6 +63,8 @@ class VQX3CustomComboBoxTableCellView : public VQX3HoverTracking<QWidget> {
 public:
     explicit VQX3CustomComboBoxTableCellView(bool withSelectionIndicator = true, QWidget* parent = nullptr);
     bool hovered() const { return hover(); }
+    // The row's title, also its accessible name.
+    void setTitle(const QString& title);
     VQX3TextLabel* titleTextField() const { return m_titleTextField; }
     VQX3ImageView* selectionIndicator() const { return m_selectionIndicator; }
     void setRowTopSeparatorVisibility(bool visible);
@@ -189,6 +191,8 @@ protected:
 private:
     void setupPopover();
     void setTitleColor(double alpha);
+    // The title shown, also the box's accessible name.
+    void showTitle(const QString& title);
     bool m_enabled = false;
     bool m_showingPopover = false;
     std::weak_ptr<VQX3CustomComboBoxDelegate> m_delegate;

@@ -1,6 +1,8 @@
 #include "VQX3EditableComboBox.h"
 
+#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3CustomComboBox.h"
 #include "VQX3Popover.h"
@@ -46,9 +48,11 @@ VQX3EditableComboBoxView::VQX3EditableComboBoxView(bool forSearch, QWidget* pare
     m_inputTextField->setPalette(palette);
     m_clearTextFieldButton = setupButtonWithNormalImaga(QStringLiteral("us-clear-n"), QStringLiteral("us-clear-h"));
     m_clearTextFieldButton->setParent(m_textFieldContainer);
+    m_clearTextFieldButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.clearButton.tooltip", "Clear"));
     m_showListButton =
         setupButtonWithNormalImaga(QStringLiteral("meethistdetails-open-h"), QStringLiteral("meethistdetails-open-h"));
     m_showListButton->setParent(this);
+    m_showListButton->setToolTip(VQX3LocalizedString("VQX3EditableComboBoxView.showListButton.tooltip", "Show list"));
     m_showListButton->setFixedWidth(ButtonWidth);
 
     auto* inner = new QHBoxLayout(m_textFieldContainer); // "H:|[_inputTextField][_clearTextFieldButton]|"
@@ -81,6 +85,7 @@ QPushButton* VQX3EditableComboBoxView::setupButtonWithNormalImaga(const QString&
     icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(alternateImage)), QIcon::Active);
     button->setIcon(icon);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    VQX3Accessibility::nameAfterToolTip(button);
     return button;
 }
 

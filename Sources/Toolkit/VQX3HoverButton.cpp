@@ -1,6 +1,7 @@
 #include "VQX3HoverButton.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
@@ -89,7 +90,24 @@ void VQX3HoverButton::setDisabledHoverImage(const QImage& image) {
 
 void VQX3HoverButton::setButtonTitle(const QString& title) {
     m_buttonTitle = title;
+    updateAccessibleName();
     updateTitleAndImage();
+}
+
+void VQX3HoverButton::setCustomToolTip(const QString& tooltip) {
+    m_tooltip.setText(tooltip);
+    updateAccessibleName();
+}
+
+void VQX3HoverButton::updateAccessibleName() {
+    VQX3Accessibility::setNameOfControl(this, m_buttonTitle, customToolTip().isEmpty() ? toolTip() : customToolTip());
+}
+
+bool VQX3HoverButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange) {
+        updateAccessibleName();
+    }
+    return VQX3HoverTracking<QAbstractButton>::event(event);
 }
 
 void VQX3HoverButton::setNormalTitleColor(const QColor& color) {

@@ -54,7 +54,7 @@ public:
     void setDisabledImage(const QImage& image);
     QImage disabledHoverImage() const { return m_disabledHoverImage; }
     void setDisabledHoverImage(const QImage& image);
-    // A null title renders no title at all.
+    // A null title renders no title at all. The title is the button's accessible name.
     QString buttonTitle() const { return m_buttonTitle; }
     void setButtonTitle(const QString& title);
     QColor normalTitleColor() const { return m_normalTitleColor; }
@@ -85,7 +85,8 @@ public:
         m_tooltip.setPresenter(std::move(handler));
     }
     QString customToolTip() const { return m_tooltip.text(); }
-    void setCustomToolTip(const QString& tooltip) { m_tooltip.setText(tooltip); }
+    // Also the button's accessible name while it shows no title.
+    void setCustomToolTip(const QString& tooltip);
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
     void setCustomTooltipConditionBlock(std::function<bool()> block) { m_tooltip.setConditionBlock(std::move(block)); }
     void setMouseEnteredCallback(Callback callback) { m_mouseEnteredCallback = std::move(callback); }
@@ -115,6 +116,7 @@ protected:
     // The look follows the hover, the custom tooltip shows, and the mouse callbacks hear of it.
     void hoverDidBegin() override;
     void hoverDidEnd() override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -125,6 +127,7 @@ protected:
 private:
     void setUp();
     void placeOverlays();
+    void updateAccessibleName();
     bool m_titleUnderlined = false;
     bool m_rightActionEnabled = true;
     bool m_alternateDisabledMode = true;

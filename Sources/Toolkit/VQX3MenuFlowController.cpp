@@ -218,7 +218,6 @@ void VQX3MenuWindow::release() {
 VQX3MenuTableView::VQX3MenuTableView(VQX3MenuTableViewController* controller, double columnWidth, double rowHeight)
     : m_tableViewDelegate(controller), m_columnWidth(columnWidth), m_rowHeight(rowHeight) {
     setObjectName(AccessibilityIdentifier);
-    setAccessibleName(AccessibilityIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

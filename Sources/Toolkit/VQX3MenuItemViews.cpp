@@ -1,5 +1,6 @@
 #include "VQX3MenuItemViews.h"
 
+#include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
@@ -52,6 +53,12 @@ VQX3CommonMenuItemView::VQX3CommonMenuItemView(std::shared_ptr<VQX3MenuNode> nod
     m_submenuIndicatorImageView = new VQX3ImageView(this);
     m_submenuIndicatorImageView->setObjectName(QStringLiteral("submenuIndicator"));
     m_submenuIndicatorImageView->setVisible(m_menuItem->hasChildren());
+    // The row is what the user picks: it reads its title and carries the node's automation identifier.
+    VQX3Accessibility::setNameOfControl(this, m_menuItem->title());
+    setAccessibleDescription(m_menuItem->menuNodeDescription());
+    if (!m_menuItem->automationIdentifier().isEmpty()) {
+        setObjectName(m_menuItem->automationIdentifier());
+    }
 }
 
 VQX3TextLabel* VQX3CommonMenuItemView::makeTextField(const QString& text) {
@@ -69,9 +76,6 @@ QHBoxLayout* VQX3CommonMenuItemView::makeRow(int leftMargin, int rightMargin) {
 
 void VQX3CommonMenuItemView::describeTitle() {
     m_titleTextField->setAccessibleDescription(m_menuItem->menuNodeDescription());
-    if (!m_menuItem->automationIdentifier().isEmpty()) {
-        m_titleTextField->setAccessibleName(m_menuItem->automationIdentifier());
-    }
 }
 
 void VQX3CommonMenuItemView::addTick() {
@@ -96,9 +100,6 @@ void VQX3CommonMenuItemView::addDescription(Qt::Alignment alignment) {
     m_descriptionTextField = makeTextField(m_menuItem->menuNodeDescription());
     m_descriptionTextField->setObjectName(QStringLiteral("descriptionTextField"));
     m_descriptionTextField->setAlignment(alignment | Qt::AlignVCenter);
-    if (!m_menuItem->automationIdentifier().isEmpty()) {
-        m_descriptionTextField->setAccessibleName(m_menuItem->automationIdentifier());
-    }
 }
 
 void VQX3CommonMenuItemView::addArrow(QHBoxLayout* row, int width) {

@@ -72,7 +72,7 @@ protected:
     void finishRow(QHBoxLayout* row);
     QHBoxLayout* makeRow(int leftMargin, int rightMargin);
     VQX3TextLabel* makeTextField(const QString& text);
-    // The title's accessibility description and identifier from the node.
+    // The title's accessibility description from the node.
     void describeTitle();
     void addTick();
     void addIcon(const QString& active, const QString& disabled, const QString& highlighted);

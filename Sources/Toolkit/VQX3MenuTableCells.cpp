@@ -1,5 +1,6 @@
 #include "VQX3MenuTableCells.h"
 
+#include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
@@ -74,7 +75,10 @@ void VQX3MenuTableCellView::resizeEvent(QResizeEvent* event) {
     m_highlightedColorView->lower();
 }
 
-void VQX3MenuTableCellView::setMenuLabel(const QString& title) { m_menuItemLabel->setText(title); }
+void VQX3MenuTableCellView::setMenuLabel(const QString& title) {
+    m_menuItemLabel->setText(title);
+    VQX3Accessibility::setNameOfControl(this, title);
+}
 
 void VQX3MenuTableCellView::setDescription(const QString& description) { m_descriptionLabel->setText(description); }
 

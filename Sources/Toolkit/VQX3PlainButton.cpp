@@ -1,6 +1,7 @@
 #include "VQX3PlainButton.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ControlParts.h"
 #include "VQX3FontExtension.h"
@@ -156,7 +157,20 @@ void VQX3PlainButton::setForegroundImageView(VQX3ImageView* view) {
 
 void VQX3PlainButton::setTitle(const QString& title) {
     m_title = title;
+    updateAccessibleName();
     updateUnderlayingButton();
+}
+
+void VQX3PlainButton::setCustomToolTip(const QString& tooltip) {
+    m_tooltip.setText(tooltip);
+    updateAccessibleName();
+}
+
+void VQX3PlainButton::updateAccessibleName() {
+    const QString tooltip = customToolTip().isEmpty() ? m_button->toolTip() : customToolTip();
+    // The inner button is what takes the focus and the press; the composite reads the same.
+    VQX3Accessibility::setNameOfControl(m_button, m_title, tooltip);
+    VQX3Accessibility::setNameOfControl(this, m_title, tooltip);
 }
 
 void VQX3PlainButton::setTitleFont(const QFont& font) {
@@ -242,10 +256,14 @@ void VQX3PlainButton::setActionWithTarget(std::function<void()> action) {
     m_button->setDirectAction(std::move(action));
 }
 
-void VQX3PlainButton::setToolTipString(const QString& text) { m_button->setToolTip(text); }
+void VQX3PlainButton::setToolTipString(const QString& text) {
+    m_button->setToolTip(text);
+    updateAccessibleName();
+}
 
 void VQX3PlainButton::setButtonAccessibilityDescription(const QString& description) {
-    m_button->setAccessibleName(description);
+    m_button->setAccessibleDescription(description);
+    setAccessibleDescription(description);
 }
 
 void VQX3PlainButton::updateUnderlayingButton() {

@@ -128,10 +128,14 @@ public:
     // Straight on the inner button; clicks bypass the relay.
     void setActionWithTarget(std::function<void()> action);
     void releaseActionAndTarget() { m_action = nullptr; }
+    // The inner button's tooltip; with the custom tooltip, the accessible name of a
+    // button without a title.
     void setToolTipString(const QString& text);
+    // What the button does, for screen readers: its accessible description (its name
+    // is its title or tooltip).
     void setButtonAccessibilityDescription(const QString& description);
     QString customToolTip() const { return m_tooltip.text(); }
-    void setCustomToolTip(const QString& tooltip) { m_tooltip.setText(tooltip); }
+    void setCustomToolTip(const QString& tooltip);
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
     std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
     void setTooltipHandler(std::shared_ptr<VQX3TooltipPresenter> handler) {
@@ -156,6 +160,7 @@ protected:
     void viewDidMoveToWindow() override;
 
 private:
+    void updateAccessibleName();
     template <typename T>
     const T& pick(const T& disabled, const T& pressed, const T& hovered, const T& normal) const;
     VQX3PlainButtonUnderlayingButton* m_button = nullptr;

@@ -1,5 +1,6 @@
 #include "VQX3SectionControllers.h"
 
+#include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3HoverButton.h"
@@ -65,6 +66,8 @@ VQX3DisclosureViewController::VQX3DisclosureViewController(const QString& title,
     m_toggleButton->setAlternateHoverImage(
         VQX3ToolkitImages::imageNamed(QStringLiteral("features-manager-disclosure-opened-h")));
     connect(m_toggleButton, &QAbstractButton::clicked, this, [this] { toggleDisclosure(); });
+    // The triangle opens the section of that title.
+    m_toggleButton->setAccessibleName(title);
     headerRow->addWidget(m_toggleButton);
     m_featureTitleTextField = new VQX3TextLabel(title, m_header);
     QFont titleFont = font();
@@ -250,6 +253,8 @@ void VQX3ContinuousActionController::setTitleFont(const QFont& font) { m_titleLa
 
 void VQX3ContinuousActionController::updateTitle() {
     m_titleLabel->setText(m_inProgress ? m_progressTitle : m_actionTitle);
+    // The press lands on the click view over the title.
+    VQX3Accessibility::setNameOfControl(m_clickView, m_titleLabel->text());
     m_titleLabel->setTextColor(m_inProgress || m_userInteractionEnabled ? m_titleColor : m_disabledTitleColor);
 }
 

@@ -1,5 +1,6 @@
 #include "VQX3SectionViews.h"
 
+#include "VQX3Accessibility.h"
 #include "Platform/Foundation/Localization.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
@@ -205,6 +206,7 @@ VQX3LabelButtonItemView::viewWithTitle(const QString& title, const QImage& image
     setBackground(row, QStringLiteral("VQX3OffWhite"));
     setLabelColor(row->m_titleLabel, QStringLiteral("VQX3NavyBlack"));
     setLabelText(row->m_titleLabel, title.isNull() ? nilPlaceholder() : title);
+    VQX3Accessibility::setNameOfControl(row, row->m_titleLabel->text());
     row->m_icon->setImage(image);
     row->setMouseClickDelegate(std::move(delegate));
     return row;

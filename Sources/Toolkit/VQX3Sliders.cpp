@@ -1,5 +1,6 @@
 #include "VQX3Sliders.h"
 
+#include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ToolkitImages.h"
 
@@ -72,6 +73,7 @@ VQX3ConfigurableScroller::VQX3ConfigurableScroller(const QImage& knobImage, cons
                                                    const QImage& rightBarImage, QWidget* parent)
     : QSlider(Qt::Horizontal, parent),
       m_cell(new VQX3SliderCell(knobImage, backgroundImage, foregroundImage, leftBarImage, rightBarImage)) {
+    VQX3Accessibility::nameAfterToolTip(this);
     // The bar depends on the knob, so every change repaints all of it.
     connect(this, &QSlider::valueChanged, this, qOverload<>(&QWidget::update));
 }
@@ -93,6 +95,7 @@ void VQX3ConfigurableScroller::paintEvent(QPaintEvent*) {
 }
 
 VQX3DeviceSettingsSlider::VQX3DeviceSettingsSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    VQX3Accessibility::nameAfterToolTip(this);
     connect(this, &QSlider::valueChanged, this, qOverload<>(&QWidget::update));
 }
 

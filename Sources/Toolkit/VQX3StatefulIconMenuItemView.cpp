@@ -1,5 +1,6 @@
 #include "VQX3StatefulIconMenuItemView.h"
 
+#include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3ToolkitImages.h"
@@ -38,6 +39,7 @@ VQX3StatefulIconMenuItemView::VQX3StatefulIconMenuItemView(
     paintBackground(m_hoverBgView, QApplication::palette().color(QPalette::Highlight));
     m_hoverBgView->hide();
     m_titleTextField = new VQX3TextLabel(title, this);
+    VQX3Accessibility::setNameOfControl(this, title);
     m_checkmarkImageView = new VQX3ImageView(this);
     m_checkmarkImageView->setImage(m_normalCheckImage);
     m_checkmarkImageView->hide();

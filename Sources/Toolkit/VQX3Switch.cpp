@@ -1,5 +1,6 @@
 #include "VQX3Switch.h"
 
+#include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ const float RingFactor = 0.7f;
 
 VQX3Switch::VQX3Switch(QWidget* parent) : QWidget(parent) {
     setObjectName(ClassName);
+    VQX3Accessibility::nameAfterToolTip(this);
     m_backgroundOffColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
     m_borderColor = colorForKeyPath(QStringLiteral("VQX3Black"));
     m_backgroundOnColor = colorForKeyPath(QStringLiteral("VQX3Green"));

@@ -1,5 +1,7 @@
 #include "VQX3TextFieldCells.h"
 
+#include "Platform/Foundation/Localization.h"
+#include "VQX3Accessibility.h"
 #include "VQX3ToolkitImages.h"
 
 #include <QFontMetricsF>
@@ -157,6 +159,8 @@ const int MagnifierSide = 22;
 VQX3CustomSearchField::VQX3CustomSearchField(QWidget* parent)
     : QLineEdit(parent), m_magnifier(VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-search"))) {
     setTextMargins(MagnifierSide, 0, 0, 0);
+    // The magnifier says what the field is for.
+    setAccessibleName(VQX3LocalizedString("VQX3CustomSearchField.accessibility", "Search"));
 }
 
 QRectF VQX3CustomSearchField::searchButtonRect() const {

@@ -1,7 +1,9 @@
 #include "VQX3TextFields.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3FontExtension.h"
@@ -34,6 +36,20 @@ void VQX3TextField::setCustomTooltip(const QString& tooltip) {
     if (tooltip.isEmpty()) {
         m_tooltip.cancel();
     }
+    updateAccessibleName();
+}
+
+void VQX3TextField::updateAccessibleName() {
+    VQX3Accessibility::setNameOfControl(this, placeholderText(),
+                                        m_tooltip.text().isEmpty() ? toolTip() : m_tooltip.text());
+}
+
+bool VQX3TextField::event(QEvent* event) {
+    // The placeholder has no change report of its own: it is read again when the field is shown.
+    if (event->type() == QEvent::ToolTipChange || event->type() == QEvent::Show) {
+        updateAccessibleName();
+    }
+    return VQX3HoverTracking<QLineEdit>::event(event);
 }
 
 void VQX3TextField::hoverDidBegin() {
@@ -266,6 +282,8 @@ VQX3InputView::VQX3InputView(QWidget* parent) : VQX3HoverTracking<QWidget>(paren
     m_clearTextButton->setFlat(true);
     m_clearTextButton->setFocusPolicy(Qt::NoFocus);
     m_clearTextButton->setIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("us-clear-n"))));
+    m_clearTextButton->setToolTip(VQX3LocalizedString("VQX3InputView.clearButton.tooltip", "Clear"));
+    VQX3Accessibility::nameAfterToolTip(m_clearTextButton);
     m_clearTextButton->setFixedSize(22, 22);
     m_clearTextButton->hide();
     connect(m_clearTextButton, &QPushButton::clicked, this, &VQX3InputView::clearInputField);
@@ -292,6 +310,8 @@ void VQX3InputView::setInputTextField(QLineEdit* field) {
         return;
     }
     field->setParent(this);
+    // The label names the field for screen readers.
+    m_labelTextField->setBuddy(field);
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     static_cast<QHBoxLayout*>(layout())->insertWidget(1, field, 1);

@@ -32,9 +32,12 @@ public:
 protected:
     void hoverDidBegin() override;
     void hoverDidEnd() override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The placeholder, else the tooltip, for screen readers.
+    void updateAccessibleName();
     VQX3HoverTooltip m_tooltip;
 };
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,21 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
         }
     }
     return true;
+}
+
+QRect inkBounds(const QImage& image, const QColor& background) {
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb plain = background.rgba();
+    QRect bounds;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != plain) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
 }
 
 void processEvents(int rounds) {

@@ -2,6 +2,8 @@
 
 #include "Platform/KXU/KXULogger.h"
 
+#include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class QImage;
 class QTemporaryDir;
 
 namespace TestSupport {
@@ -28,6 +31,10 @@ void processEvents(int rounds = 3);
 // puts that folder first on PATH until the test ends, so that programs started by name
 // find the script instead of the real tool. Returns the script's path.
 QString installFakeTool(const QString& name, const QString& script);
+
+// The smallest rectangle holding every pixel of the image that is not the background
+// colour: what a widget drew over its background. Null when nothing was drawn.
+QRect inkBounds(const QImage& image, const QColor& background);
 
 // Records every log line for as long as it lives.
 class LogCapture {

@@ -71,11 +71,38 @@ TEST(OverlayWindow, CoversItsWindowAndSwallowsTheMouse) {
     beneath.setGeometry(200, 150, 300, 240);
     beneath.show();
     VQX3OverlayWindow overlay(&beneath);
-    EXPECT_EQ(overlay.size(), beneath.size());
+    overlay.show();
+    // It lies over the window's area, and its view over all of it, also after a resize.
+    EXPECT_EQ(overlay.geometry(), QRect(beneath.frameGeometry().topLeft(), beneath.size()));
     EXPECT_EQ(overlay.windowBeneath(), &beneath);
     ASSERT_TRUE(overlay.overlayView());
-    EXPECT_TRUE(overlay.overlayView()->consumeMouseEvents());
-    EXPECT_TRUE(overlay.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(overlay.overlayView()->geometry(), overlay.rect());
+    overlay.resize(320, 260);
+    EXPECT_EQ(overlay.overlayView()->geometry(), overlay.rect());
+
+    // Practically invisible: what it draws is all but transparent.
+    TestSupport::processEvents();
+    const QImage drawn = overlay.grab().toImage();
+    EXPECT_LE(drawn.pixelColor(drawn.rect().center()).alpha(), 3);
+
+    // The window takes the pointer, and its view keeps every press, release and move to itself.
+    EXPECT_FALSE(overlay.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    struct Passed : QObject {
+        QList<QEvent::Type> events;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                event->type() == QEvent::MouseMove) {
+                events << event->type();
+            }
+            return false;
+        }
+    } passed;
+    overlay.installEventFilter(&passed);
+    QTest::mouseClick(overlay.overlayView(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseClick(overlay.overlayView(), Qt::RightButton, {}, QPoint(200, 100));
+    EXPECT_TRUE(passed.events.isEmpty());
+    overlay.removeEventFilter(&passed);
+
     overlay.remove();
     TestSupport::processEvents();
     EXPECT_FALSE(overlay.overlayView());

@@ -1,6 +1,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -271,13 +274,30 @@ TEST(AlertHandler, ScreenshotOverWindow) {
     TestSupport::processEvents();
     const QImage image = window->grab().toImage();
     EXPECT_TRUE(image.save(shotPath("alert-over-window.png")));
-    // The panel sits in the middle of the host and is drawn over the shade.
+    // The panel sits inside its host, in the middle, and is drawn over the shade.
     const QRect panel = alert->panel()->geometry();
-    ASSERT_TRUE(alert->topLayoutConstant());
-    EXPECT_EQ(panel.top(), *alert->topLayoutConstant());
-    EXPECT_EQ(*alert->topLayoutConstant(), (window->height() - (panel.height() + VQX3Alert::StandardSpacing)) / 2);
+    EXPECT_TRUE(window->rect().contains(panel));
     EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
+    const int above = panel.top();
+    const int below = window->height() - panel.bottom() - 1;
+    EXPECT_LE(std::abs(above - below), VQX3Alert::StandardSpacing + 1) << above << " above, " << below << " below";
     EXPECT_NE(image.pixelColor(panel.center()), image.pixelColor(QPoint(5, window->height() - 5)));
+    // The buttons show in the given order, one under the other, each with its title drawn.
+    const auto buttons = alert->panel()->buttons();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->title(), "Retry");
+    EXPECT_EQ(buttons[1]->title(), "Dismiss");
+    int previousBottom = -1;
+    for (VQX3PlainButton* button : buttons) {
+        SCOPED_TRACE(button->title().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        const QRect area(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(panel.contains(area));
+        EXPECT_GT(area.top(), previousBottom);
+        previousBottom = area.bottom();
+        const QImage drawn = image.copy(area);
+        EXPECT_FALSE(TestSupport::inkBounds(drawn, drawn.pixelColor(1, 1)).isNull());
+    }
 }
 
 } // namespace

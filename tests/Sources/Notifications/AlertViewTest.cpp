@@ -105,7 +105,10 @@ TEST(AlertView, AnimationCyclesFramesOnItsTimer) {
     EXPECT_FALSE(still->isAnimating());
     clock->advance(2);
     EXPECT_EQ(still->currentAnimationFrame(), 0);
+    const int running = clock->pendingCount();
+    ASSERT_GE(running, 1);
     view.reset(); // a released view stops its timer
+    EXPECT_EQ(clock->pendingCount(), running - 1);
     clock->advance(1);
     Clock::setCurrent(nullptr);
 }
@@ -200,6 +203,9 @@ TEST_F(GluedFixture, HeadsetAlertGluedToTheDevicePopover) {
     auto& handler = VQX3AlertHandler::sharedInstance();
     popover.showRelativeToRect(QRectF(anchorButton->rect()), anchorButton);
     ASSERT_TRUE(popover.isVisible());
+    TestSupport::processEvents();
+    const QPoint away(main.width() - 3, main.height() - 3);
+    const QColor undimmed = main.grab().toImage().pixelColor(away);
     auto alert = VQX3ReadyMadeAlerts::showHIDDeviceLockedAlert(handler);
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->isShown());
@@ -216,8 +222,15 @@ TEST_F(GluedFixture, HeadsetAlertGluedToTheDevicePopover) {
     const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
                             ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
                             : QDir::homePath();
-    EXPECT_TRUE(alert->overlayWindow()->grab().toImage().save(dir + "/headset-alert-overlay.png"));
-    EXPECT_TRUE(main.grab().toImage().save(dir + "/headset-alert-main.png"));
+    const QImage overlayShot = alert->overlayWindow()->grab().toImage();
+    const QImage mainShot = main.grab().toImage();
+    EXPECT_TRUE(overlayShot.save(dir + "/headset-alert-overlay.png"));
+    EXPECT_TRUE(mainShot.save(dir + "/headset-alert-main.png"));
+    // The main window is dimmed; the overlay shows the panel with its texts.
+    EXPECT_NE(mainShot.pixelColor(away), undimmed);
+    ASSERT_EQ(alert->panel()->parentWidget(), alert->overlayWindow());
+    const QImage panelShot = overlayShot.copy(alert->panel()->geometry());
+    EXPECT_FALSE(TestSupport::inkBounds(panelShot, panelShot.pixelColor(2, panelShot.height() / 2)).isNull());
     // Not in the collection: closing all alerts leaves it.
     handler.closeAllAlerts();
     EXPECT_TRUE(alert->isShown());

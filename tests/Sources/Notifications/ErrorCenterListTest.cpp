@@ -9,6 +9,8 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Notifications/VQX3ErrorNotificationView.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -78,7 +80,18 @@ TEST_F(ListFixture, PopoverFitsTheListAndClosesOnPressesOutside) {
     const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
                             ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
                             : QDir::homePath();
-    EXPECT_TRUE(popover.grab().toImage().save(dir + "/error-center-popover.png"));
+    const QImage shot = popover.grab().toImage();
+    EXPECT_TRUE(shot.save(dir + "/error-center-popover.png"));
+    // Both rows are drawn in the popover, each on the theme's white (off-white under the
+    // pointer) with its text on it.
+    for (int row = 0; row < 2; ++row) {
+        VQX3ErrorNotificationView* view = list->rowViewAtRow(row);
+        ASSERT_TRUE(view);
+        const QImage rowShot = shot.copy(QRect(view->mapTo(&popover, QPoint(0, 0)), view->size()));
+        const QColor white = VQX3ColorExtension::colorForKeyPath(view->isHighlighted() ? "VQX3OffWhite" : "VQX3White");
+        EXPECT_EQ(rowShot.pixelColor(4, 4), white) << row;
+        EXPECT_FALSE(TestSupport::inkBounds(rowShot, white).isNull()) << row;
+    }
 
     popover.onMouseDown(popover.mapToGlobal(QPoint(20, 20)));
     popover.onMouseDown(triangle->mapToGlobal(QPoint(5, 5)));

@@ -10,6 +10,8 @@
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Notifications/VQX3ErrorNotificationView.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -138,6 +140,22 @@ TEST(ErrorCenterList, Screenshot) {
     EXPECT_TRUE(image.save(dir + "/error-center-list.png"));
     EXPECT_EQ(image.width(), 280);
     EXPECT_EQ(list.height(), list.computeErrorViewHeight());
+    // Every row is drawn on the theme's white (off-white under the pointer) with its
+    // emblem left of its text.
+    ASSERT_EQ(list.numberOfRows(), 3);
+    for (int row = 0; row < list.numberOfRows(); ++row) {
+        SCOPED_TRACE(row);
+        VQX3ErrorNotificationView* view = list.rowViewAtRow(row);
+        const QRect rowRect(view->mapTo(&list, QPoint(0, 0)), view->size());
+        const QImage rowShot = image.copy(rowRect);
+        const QColor white = VQX3ColorExtension::colorForKeyPath(view->isHighlighted() ? "VQX3OffWhite" : "VQX3White");
+        EXPECT_EQ(rowShot.pixelColor(4, 4), white);
+        const QImage emblem = rowShot.copy(0, 0, VQX3ErrorNotificationView::TextLeft, rowShot.height());
+        const QImage text = rowShot.copy(VQX3ErrorNotificationView::TextLeft, 0,
+                                         rowShot.width() - VQX3ErrorNotificationView::TextLeft, rowShot.height());
+        EXPECT_FALSE(TestSupport::inkBounds(emblem, white).isNull());
+        EXPECT_FALSE(TestSupport::inkBounds(text, white).isNull());
+    }
 }
 
 } // namespace

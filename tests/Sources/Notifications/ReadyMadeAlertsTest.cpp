@@ -227,6 +227,9 @@ TEST_F(PromptFixture, StagingAlertAndContactLines) {
     EXPECT_EQ(R::linesForConvertingUsers(people, false), "Carol Diaz\nStone Bob\nAlice");
     QList<qint64> pressed;
     auto& handler = VQX3AlertHandler::sharedInstance();
+    TestSupport::processEvents();
+    const QPoint away(3, main.height() - 3); // no panel comes this low
+    const QColor undimmed = main.grab().toImage().pixelColor(away);
     auto alert = R::showStagingViewAlert(handler, "Convert", "These people have no number:", "Add them anyway?",
                                          R::linesForConvertingUsers(people, true), [&](qint64 i) { pressed << i; });
     ASSERT_TRUE(alert->isShown());
@@ -239,7 +242,16 @@ TEST_F(PromptFixture, StagingAlertAndContactLines) {
     const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
                             ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
                             : QDir::homePath();
-    EXPECT_TRUE(main.grab().toImage().save(dir + "/staging-alert.png"));
+    const QImage shot = main.grab().toImage();
+    EXPECT_TRUE(shot.save(dir + "/staging-alert.png"));
+    // The window is dimmed, and the panel drawn over it shows its texts on its own background.
+    const QRect panel = alert->panel()->geometry();
+    ASSERT_FALSE(panel.contains(away));
+    EXPECT_NE(shot.pixelColor(away), undimmed);
+    const QImage panelShot = shot.copy(panel);
+    const QColor panelBackground = panelShot.pixelColor(2, panelShot.height() / 2);
+    EXPECT_NE(panelBackground, shot.pixelColor(away));
+    EXPECT_FALSE(TestSupport::inkBounds(panelShot, panelBackground).isNull());
     alert->pressButton(1);
     EXPECT_EQ(pressed, QList<qint64>({1}));
 }

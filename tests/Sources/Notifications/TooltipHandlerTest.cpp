@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -57,11 +58,21 @@ TEST_F(TooltipFixture, CancelStopsAPendingTooltipAndClosesAShownOne) {
 }
 
 TEST_F(TooltipFixture, AGoneHandlerOrViewShowsNothingAndAMaxWidthWraps) {
+    const auto shownBubbles = [] {
+        int shown = 0;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<VQX3TooltipWindow*>(top) && top->isVisible()) {
+                ++shown;
+            }
+        }
+        return shown;
+    };
     {
         VQX3TooltipHandler handler;
         handler.showTooltipForView(view, "never", 0.5);
     }
-    clock->advance(1); // the timer of a destroyed handler does nothing
+    clock->advance(1); // the timer of a destroyed handler shows nothing
+    EXPECT_EQ(shownBubbles(), 0);
 
     VQX3TooltipHandler handler;
     auto* doomed = new QWidget(&window);

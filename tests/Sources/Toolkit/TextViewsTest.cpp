@@ -282,5 +282,10 @@ TEST(TextFieldCellTest, VerticalPlacement) {
     VQX3CellTextField field(std::make_shared<VQX3TextFieldCell>(cell), "Ringing");
     field.resize(200, 41);
     EXPECT_GT(field.titleRect().top(), 0);
-    EXPECT_FALSE(field.grab().isNull());
+    // The title is drawn, and drawn inside the title rectangle only.
+    const QImage drawn = field.grab().toImage();
+    const QRect ink = TestSupport::inkBounds(drawn, drawn.pixelColor(0, 0));
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(field.titleRect().toAlignedRect().adjusted(-1, -1, 1, 1).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
 }

@@ -1,0 +1,265 @@
+#include "ControlsFixture.h"
+
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomButton.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3EditableComboBox.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3MenuTableCells.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
+#include "Sources/Toolkit/VQX3SectionControllers.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
+#include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3TextFieldCells.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+// What a screen reader hears as the widget's name.
+QString spokenName(QWidget* widget) {
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+// One control as a user meets it: the widget acted on, and how its title or tooltip
+// changes later (none for controls whose title is fixed when made).
+struct Built {
+    QWidget* control = nullptr;
+    std::function<void()> retitle;
+};
+
+struct Case {
+    const char* kind;
+    std::function<Built(QWidget* parent)> make;
+    QString name;
+    QString nameAfterRetitle;
+};
+
+} // namespace
+
+TEST_F(ControlsFixture, EveryKindOfControlIsNamedByItsTitleOrTooltip) {
+    const Case cases[] = {
+        {"hover button",
+         [](QWidget* parent) {
+             auto* button = new VQX3HoverButton(parent);
+             button->setButtonTitle("Call");
+             return Built{button, [button] { button->setButtonTitle("Hang up"); }};
+         },
+         "Call", "Hang up"},
+        {"icon-only hover button",
+         [](QWidget* parent) {
+             auto* button = new VQX3HoverButton(parent);
+             button->setNormalImage(swatch(Qt::red));
+             button->setCustomToolTip("Mute");
+             return Built{button, [button] { button->setCustomToolTip("Unmute"); }};
+         },
+         "Mute", "Unmute"},
+        {"hover button with a platform tooltip",
+         [](QWidget* parent) {
+             auto* button = new VQX3DropDownButton(parent);
+             button->setNormalImage(swatch(Qt::red));
+             button->setToolTip("More actions");
+             return Built{button, [button] { button->setToolTip("Call actions"); }};
+         },
+         "More actions", "Call actions"},
+        {"toggle button",
+         [](QWidget* parent) {
+             auto* button = new VQX3ToggleButton(parent);
+             button->setButtonTitle("Video");
+             return Built{button, {}};
+         },
+         "Video", "Video"},
+        {"rounded button",
+         [](QWidget* parent) {
+             auto* button = new VQX3RoundedButton(parent);
+             button->setButtonTitle("Join");
+             return Built{button, {}};
+         },
+         "Join", "Join"},
+        {"plain button",
+         [](QWidget* parent) {
+             auto* button = new VQX3PlainButton(parent);
+             button->setTitle("Dial");
+             return Built{button->underlyingButton(), [button] { button->setTitle("Redial"); }};
+         },
+         "Dial", "Redial"},
+        {"icon-only plain button",
+         [](QWidget* parent) {
+             auto* button = new VQX3PlainButton(parent);
+             button->setNormalImage(swatch(Qt::green));
+             button->setToolTipString("Settings");
+             return Built{button->underlyingButton(), [button] { button->setCustomToolTip("Preferences"); }};
+         },
+         "Settings", "Preferences"},
+        {"custom push button",
+         [](QWidget* parent) {
+             return Built{new VQX3CustomButton("Sign in", parent), {}};
+         },
+         "Sign in", "Sign in"},
+        {"check box",
+         [](QWidget* parent) {
+             auto* box = new VQX3CustomCheckboxButton("Remember me", parent);
+             return Built{box, [box] { box->setText("Keep me signed in"); }};
+         },
+         "Remember me", "Keep me signed in"},
+        {"switch",
+         [](QWidget* parent) {
+             auto* control = new VQX3Switch(parent);
+             control->setToolTip("Do not disturb");
+             return Built{control, [control] { control->setToolTip("Forward calls"); }};
+         },
+         "Do not disturb", "Forward calls"},
+        {"slider",
+         [](QWidget* parent) {
+             auto* slider = new VQX3DeviceSettingsSlider(parent);
+             slider->setToolTip("Speaker volume");
+             return Built{slider, [slider] { slider->setToolTip("Ringer volume"); }};
+         },
+         "Speaker volume", "Ringer volume"},
+        {"text field with a tooltip",
+         [](QWidget* parent) {
+             auto* field = new VQX3TextField(parent);
+             field->setCustomTooltip("Your SIP address");
+             return Built{field, [field] { field->setCustomTooltip("Your phone number"); }};
+         },
+         "Your SIP address", "Your phone number"},
+        {"text field with a placeholder",
+         [](QWidget* parent) {
+             auto* field = new VQX3TextField(parent);
+             field->setPlaceholderText("Server address");
+             field->show();
+             return Built{field, {}};
+         },
+         "Server address", "Server address"},
+        {"labelled input",
+         [](QWidget* parent) {
+             auto* input = new VQX3InputView(parent);
+             input->setLabel("Server", QString());
+             return Built{input->inputTextField(), [input] { input->setLabel("Port", QString()); }};
+         },
+         "Server", "Port"},
+        {"labelled input's clear button",
+         [](QWidget* parent) {
+             return Built{(new VQX3InputView(parent))->clearTextButton(), {}};
+         },
+         "Clear", "Clear"},
+        {"search field",
+         [](QWidget* parent) {
+             return Built{new VQX3CustomSearchField(parent), {}};
+         },
+         "Search", "Search"},
+        {"combo box",
+         [](QWidget* parent) {
+             auto* box = new VQX3CustomComboBox(parent);
+             box->setComboBoxMenu(new VQX3CustomComboBoxMenu);
+             box->setItemsArray({"Speaker", "Headset"}, "Headset");
+             return Built{box, [box] { box->setItemsArray({"Speaker", "Headset"}, "Speaker"); }};
+         },
+         "Headset", "Speaker"},
+        {"combo box list row",
+         [](QWidget* parent) {
+             auto* row = new VQX3CustomComboBoxTableCellView(true, parent);
+             row->setTitle("Headset");
+             return Built{row, [row] { row->setTitle("Speaker"); }};
+         },
+         "Headset", "Speaker"},
+        {"editable combo box's clear button",
+         [](QWidget* parent) {
+             auto* controller = new VQX3EditableComboBoxViewController(false, parent);
+             return Built{controller->editableComboBoxView()->clearTextFieldButton(), {}};
+         },
+         "Clear", "Clear"},
+        {"editable combo box's list button",
+         [](QWidget* parent) {
+             auto* controller = new VQX3EditableComboBoxViewController(false, parent);
+             return Built{controller->editableComboBoxView()->showListButton(), {}};
+         },
+         "Show list", "Show list"},
+        {"menu row",
+         [](QWidget* parent) {
+             VQX3MenuNode::Values values;
+             values.title = "Forward calls";
+             values.automationIdentifier = "VQX3AutomationForwardCallsItem";
+             auto* row = VQX3MenuItemViewFactory::viewForMenuNode(VQX3MenuNode::make(values));
+             row->setParent(parent);
+             return Built{row, {}};
+         },
+         "Forward calls", "Forward calls"},
+        {"settings row",
+         [](QWidget* parent) {
+             auto* row = new VQX3MenuTableCellView(parent);
+             row->setMenuLabel("Audio");
+             return Built{row, [row] { row->setMenuLabel("Video"); }};
+         },
+         "Audio", "Video"},
+        {"settings button row",
+         [](QWidget* parent) {
+             auto* row = new VQX3MenuTableButtonCellView(parent);
+             row->configure("Reset", {});
+             return Built{row->button(), [row] { row->configure("Restore", {}); }};
+         },
+         "Reset", "Restore"},
+        {"platform menu item",
+         [](QWidget* parent) {
+             auto* item = new VQX3StatefulIconMenuItemView("Revert automatically", QImage(), QImage(), {}, parent);
+             return Built{item, {}};
+         },
+         "Revert automatically", "Revert automatically"},
+        {"label-button row",
+         [](QWidget* parent) {
+             auto* row = VQX3LabelButtonItemView::viewWithTitle("Voicemail", swatch(Qt::blue), {});
+             row->setParent(parent);
+             return Built{row, {}};
+         },
+         "Voicemail", "Voicemail"},
+        {"disclosure triangle",
+         [](QWidget* parent) {
+             return Built{(new VQX3DisclosureViewController("Audio", 1, parent))->toggleButton(), {}};
+         },
+         "Audio", "Audio"},
+        {"continuous action",
+         [](QWidget* parent) {
+             auto* action = new VQX3ContinuousActionController(parent);
+             action->setActionTitle("Check for updates");
+             action->setProgressTitle("Checking");
+             return Built{action->clickView(), [action] { action->setInProgress(true); }};
+         },
+         "Check for updates", "Checking"},
+    };
+    for (const Case& c : cases) {
+        const Built built = c.make(&window);
+        ASSERT_TRUE(built.control) << c.kind;
+        EXPECT_EQ(spokenName(built.control), c.name) << c.kind;
+        if (built.retitle) {
+            built.retitle();
+            EXPECT_EQ(spokenName(built.control), c.nameAfterRetitle) << c.kind;
+        }
+    }
+}
+
+TEST_F(ControlsFixture, AutomationIdentifiersAreObjectNamesNotSpokenNames) {
+    VQX3MenuNode::Values values;
+    values.title = "Record";
+    values.description = "Records the call";
+    values.automationIdentifier = "VQX3AutomationRecordItem";
+    values.type = 3; // a row with its description
+    auto* row = VQX3MenuItemViewFactory::viewForMenuNode(VQX3MenuNode::make(values));
+    row->setParent(&window);
+    EXPECT_EQ(row->objectName(), "VQX3AutomationRecordItem");
+    EXPECT_EQ(window.findChild<VQX3MenuItemView*>("VQX3AutomationRecordItem"), row);
+    EXPECT_EQ(spokenName(row), "Record");
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        EXPECT_NE(part->accessibleName(), "VQX3AutomationRecordItem") << part->objectName().toStdString();
+    }
+}
