@@ -6,8 +6,6 @@
 #include "VQX3ControlParts.h"
 #include "VQX3FontExtension.h"
 
-#include <QCursor>
-#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
