@@ -239,6 +239,25 @@ constexpr Text kServerSupportWithCode{u"VQX3ServerCertificateSupportMessageWithE
 constexpr Text kServerSupportWithoutCode{u"VQX3ServerCertificateSupportMessageWithoutErrorCode",
                                          u"Please contact your support team."};
 
+// Titles of the three SDK codes that have one of their own.
+constexpr Text kTitleUserNotFound{u"VQX3ErrorTitleUserNotFound", u"Not Found"};
+constexpr Text kTitleServerUntrusted{u"VQX3ErrorTitleServerUntrusted", u"Connection Error"};
+constexpr Text kTitleTimeout{u"VQX3ErrorTitleTimeout", u"Request Timeout"};
+
+// The identity-certificate expiry warning: tomorrow, in two days, in a number of days.
+constexpr Text kExpiryTitles[] = {
+    {u"VQX3ClientCertificateWillExpireTomorrowTitle", u"Identity Certificate Expiring!"},
+    {u"VQX3ClientCertificateWillExpireInTwoDaysTitle", u"Identity Certificate Expiring!"},
+    {u"VQX3ClientCertificateWillExpireTitleInDays", u"Identity Certificate Expiring Soon"},
+};
+constexpr Text kExpiryWarnings[] = {
+    {u"VQX3ClientCertificateWillExpireTomorrowWarning", u"Identity certificate will expire tomorrow!"},
+    {u"VQX3ClientCertificateWillExpireInTwoDaysWarning", u"Identity certificate will expire in two days!"},
+    {u"VQX3ClientCertificateWillExpireInDaysWarning", u"Identity certificate will expire in %ld days."},
+};
+// The row of an expiry table for the days left (from one day).
+std::size_t expiryRow(qint64 daysLeft) { return daysLeft == 1 ? 0 : daysLeft == 2 ? 1 : 2; }
+
 const CertificateTexts* certificateTexts(VQX3CertificateErrorType type) {
     const auto index = static_cast<std::size_t>(type);
     return index < std::size(kCertificateTexts) ? &kCertificateTexts[index] : nullptr;
@@ -344,11 +363,11 @@ QString VQX3ErrorTranslator::titleForError(const std::optional<Error>& error) {
     if (isSDKError(error)) {
         switch (error->code()) {
         case 309:
-            return VQX3LocalizedString("VQX3ErrorTitleUserNotFound", "Not Found");
+            return localized(kTitleUserNotFound);
         case 101:
-            return VQX3LocalizedString("VQX3ErrorTitleServerUntrusted", "Connection Error");
+            return localized(kTitleServerUntrusted);
         case 4:
-            return VQX3LocalizedString("VQX3ErrorTitleTimeout", "Request Timeout");
+            return localized(kTitleTimeout);
         default:
             break;
         }
@@ -395,33 +414,17 @@ QString VQX3ErrorTranslator::stringErrorCodeWithCertificateError(const std::opti
 }
 
 QString VQX3ErrorTranslator::titleForClientCertificateExpirationDate(qint64 daysLeft) {
-    switch (daysLeft) {
-    case 0:
-        return QStringLiteral("");
-    case 1:
-        return VQX3LocalizedString("VQX3ClientCertificateWillExpireTomorrowTitle", "Identity Certificate Expiring!");
-    case 2:
-        return VQX3LocalizedString("VQX3ClientCertificateWillExpireInTwoDaysTitle", "Identity Certificate Expiring!");
-    default:
-        return VQX3LocalizedString("VQX3ClientCertificateWillExpireTitleInDays", "Identity Certificate Expiring Soon");
-    }
+    return daysLeft == 0 ? QStringLiteral("") : localized(kExpiryTitles[expiryRow(daysLeft)]);
 }
 
 QString VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(qint64 daysLeft) {
-    switch (daysLeft) {
-    case 0:
+    if (daysLeft == 0) {
         return QStringLiteral("");
-    case 1:
-        return VQX3LocalizedString("VQX3ClientCertificateWillExpireTomorrowWarning",
-                                   "Identity certificate will expire tomorrow!");
-    case 2:
-        return VQX3LocalizedString("VQX3ClientCertificateWillExpireInTwoDaysWarning",
-                                   "Identity certificate will expire in two days!");
-    default:
-        return cocoaFormat(VQX3LocalizedString("VQX3ClientCertificateWillExpireInDaysWarning",
-                                               "Identity certificate will expire in %ld days."),
-                           daysLeft);
     }
+    // Only the last row takes the number.
+    const std::size_t row = expiryRow(daysLeft);
+    const QString text = localized(kExpiryWarnings[row]);
+    return row == 2 ? cocoaFormat(text, daysLeft) : text;
 }
 
 std::optional<VQX3CertificateErrorType>
@@ -537,4 +540,56 @@ bool VQX3ErrorTranslator::isServerCertificateError(const std::optional<Error>& e
 
 bool VQX3ErrorTranslator::isCertificateError(const std::optional<Error>& error) {
     return isClientCertificateError(error) || isServerCertificateError(error);
+}
+
+QList<VQX3ErrorTranslator::LocalizationRow> VQX3ErrorTranslator::localizationRows() {
+    QList<LocalizationRow> rows;
+    const auto add = [&rows](const Text& text) {
+        if (!text.key.isEmpty()) {
+            rows.append({staticText(text.key), staticText(text.englishDefault)});
+        }
+    };
+    const auto addAll = [&add](const auto& table) {
+        for (const Text& text : table) {
+            add(text);
+        }
+    };
+    for (const Text& text : {kUnexpectedErrorTitle,
+                             kUnknownErrorDescription,
+                             kMaximumRegistrationsExceeded,
+                             kAuthenticationFailure,
+                             kPrivateKeychainError,
+                             kIdentityInternalError,
+                             kUpdateTimeout,
+                             kUpdateProcessError,
+                             kUpdateInternalError,
+                             kSharedControlNoEndpoint,
+                             kCapabilityUnknown,
+                             kCertificateErrorSourceUnknown,
+                             kSourcesSeparator,
+                             kClientSupportWithCode,
+                             kClientSupportWithoutCode,
+                             kServerSupportWithCode,
+                             kServerSupportWithoutCode,
+                             kTitleUserNotFound,
+                             kTitleServerUntrusted,
+                             kTitleTimeout}) {
+        add(text);
+    }
+    addAll(kClientConfiguration);
+    addAll(kConfigurationRetriever);
+    addAll(kDnsServiceDiscoverer);
+    addAll(kGimloAccountDiscoverer);
+    addAll(kContactGroups);
+    addAll(kTovrel);
+    addAll(kCapabilityDenialReasons);
+    addAll(kCertificateErrorSources);
+    addAll(kExpiryTitles);
+    addAll(kExpiryWarnings);
+    for (const CertificateTexts& texts : kCertificateTexts) {
+        for (const Text& text : {texts.clientTitle, texts.clientMessage, texts.serverTitle, texts.serverMessage}) {
+            add(text);
+        }
+    }
+    return rows;
 }

@@ -63,4 +63,13 @@ public:
     // SDK server certificate codes 24, 26, 101, 700, 702 to 719, 904, 1111 and 1201.
     static bool isServerCertificateError(const std::optional<Error>& error);
     static bool isCertificateError(const std::optional<Error>& error);
+
+    // Every text the translator words itself, the SDK's own code table aside (see
+    // VQX3SDKErrorCodes): its localisation key and English default, once per row of the
+    // tables, for checks of the tables and for making a translation table.
+    struct LocalizationRow {
+        QString key;
+        QString englishDefault;
+    };
+    static QList<LocalizationRow> localizationRows();
 };

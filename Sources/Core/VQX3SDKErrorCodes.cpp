@@ -557,13 +557,16 @@ constexpr DescribedCode kDescriptions[] = {
      u"There was a problem searching for end points. Please try again or enter a manual location."},
 };
 
+// The look-ups below search by halves, so each table must hold every code once, in
+// rising order.
 template <typename Row, std::size_t N>
-constexpr bool sortedByCode(const Row (&rows)[N]) {
-    return std::is_sorted(std::begin(rows), std::end(rows),
-                          [](const Row& left, const Row& right) { return left.code < right.code; });
+constexpr bool eachCodeOnceInRisingOrder(const Row (&rows)[N]) {
+    return std::adjacent_find(std::begin(rows), std::end(rows), [](const Row& left, const Row& right) {
+               return left.code >= right.code;
+           }) == std::end(rows);
 }
-static_assert(std::size(kNames) == 292 && sortedByCode(kNames));
-static_assert(std::size(kDescriptions) == 207 && sortedByCode(kDescriptions));
+static_assert(std::size(kNames) == 292 && eachCodeOnceInRisingOrder(kNames));
+static_assert(std::size(kDescriptions) == 207 && eachCodeOnceInRisingOrder(kDescriptions));
 
 template <typename Row, std::size_t N>
 const Row* find(const Row (&rows)[N], qint64 code) {

@@ -200,12 +200,8 @@ void VQX3AlertHandler::handleError(const Error& error, const QString& preferredW
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 const QString& preferredWindowIdentifier,
                                                                 ButtonHandler buttonHandler) {
-    return present({.title = title,
-                    .message = message.isNull() ? QStringLiteral("") : message,
-                    .emblem = emblemForImageType(VQX3AlertImageType::Error),
-                    .buttonModels = modelsForTitles({dismissTitle()}),
-                    .buttonHandler = std::move(buttonHandler),
-                    .preferredWindowIdentifier = preferredWindowIdentifier});
+    return present({title, message.isNull() ? QStringLiteral("") : message, emblemForImageType(VQX3AlertImageType::Error),
+                    modelsForTitles({dismissTitle()}), std::move(buttonHandler), preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -213,8 +209,8 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier,
                                                                 const QString& emblemImage,
                                                                 ButtonHandler buttonHandler) {
-    return showAlertWithTitle(title, message, modelsForTitles(buttonNames), preferredWindowIdentifier, emblemImage,
-                              std::move(buttonHandler));
+    return present({title, message, emblemImage, modelsForTitles(buttonNames), std::move(buttonHandler),
+                    preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr
@@ -231,8 +227,7 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier,
                                                                 const QString& emblemImage,
                                                                 ButtonHandler buttonHandler) {
-    return showAlertWithTitle(title, message, buttonModels, preferredWindowIdentifier, emblemImage,
-                              VQX3Alert::DontShowAgainHandler(), std::move(buttonHandler));
+    return present({title, message, emblemImage, buttonModels, std::move(buttonHandler), preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -248,13 +243,9 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(
     const QString& title, const QString& message, const QList<VQX3AlertButtonModel>& buttonModels,
     const QString& preferredWindowIdentifier, const QString& emblemImage,
     VQX3Alert::DontShowAgainHandler dontShowAgainCheckboxHandler, ButtonHandler buttonHandler) {
-    return present({.title = title,
-                    .message = message,
-                    .emblem = emblemImage,
-                    .buttonModels = buttonModels,
-                    .dontShowAgain = std::move(dontShowAgainCheckboxHandler),
-                    .buttonHandler = std::move(buttonHandler),
-                    .preferredWindowIdentifier = preferredWindowIdentifier});
+    Presentation alert(title, message, emblemImage, buttonModels, std::move(buttonHandler), preferredWindowIdentifier);
+    alert.dontShowAgain = std::move(dontShowAgainCheckboxHandler);
+    return present(std::move(alert));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -262,13 +253,9 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier,
                                                                 const QString& emblemImage, double cornerRadius,
                                                                 ButtonHandler buttonHandler) {
-    return present({.title = title,
-                    .message = message,
-                    .emblem = emblemImage,
-                    .buttonModels = buttonModels,
-                    .buttonHandler = std::move(buttonHandler),
-                    .preferredWindowIdentifier = preferredWindowIdentifier,
-                    .cornerRadius = cornerRadius});
+    Presentation alert(title, message, emblemImage, buttonModels, std::move(buttonHandler), preferredWindowIdentifier);
+    alert.cornerRadius = cornerRadius;
+    return present(std::move(alert));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -277,14 +264,11 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& t
                                                                 const QString& preferredWindowIdentifier, double width,
                                                                 const QString& alertIdentifier,
                                                                 ButtonHandler buttonHandler) {
-    return present({.title = title,
-                    .message = message.isNull() ? QStringLiteral("") : message,
-                    .emblem = emblemForImageType(alertImageType),
-                    .buttonModels = buttonModels,
-                    .buttonHandler = std::move(buttonHandler),
-                    .preferredWindowIdentifier = preferredWindowIdentifier,
-                    .minimumWidth = width,
-                    .alertIdentifier = alertIdentifier});
+    Presentation alert(title, message.isNull() ? QStringLiteral("") : message, emblemForImageType(alertImageType),
+                       buttonModels, std::move(buttonHandler), preferredWindowIdentifier);
+    alert.minimumWidth = width;
+    alert.alertIdentifier = alertIdentifier;
+    return present(std::move(alert));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
@@ -303,23 +287,19 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
                                                                   const QString& preferredWindowIdentifier,
                                                                   const QRect& frame, const QString& alertIdentifier,
                                                                   ButtonHandler buttonHandler) {
-    return present({.message = message,
-                    .emblem = emblemForImageType(alertImageType),
-                    .buttonModels = buttonModels,
-                    .buttonHandler = std::move(buttonHandler),
-                    .preferredWindowIdentifier = preferredWindowIdentifier,
-                    .frame = frame,
-                    .alertIdentifier = alertIdentifier});
+    Presentation alert(QString(), message, emblemForImageType(alertImageType), buttonModels, std::move(buttonHandler),
+                       preferredWindowIdentifier);
+    alert.frame = frame;
+    alert.alertIdentifier = alertIdentifier;
+    return present(std::move(alert));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 qint64 forConferenceWithId) {
-    return present({.title = title,
-                    .message = message,
-                    .emblem = emblemForImageType(VQX3AlertImageType::Error),
-                    .buttonModels = modelsForTitles({dismissTitle()}),
-                    .preferredWindowIdentifier = VQX3ConferenceWindowIdentifier,
-                    .conferenceId = forConferenceWithId});
+    Presentation alert(title, message, emblemForImageType(VQX3AlertImageType::Error), modelsForTitles({dismissTitle()}), ButtonHandler(),
+                       VQX3ConferenceWindowIdentifier);
+    alert.conferenceId = forConferenceWithId;
+    return present(std::move(alert));
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString& message,
@@ -347,20 +327,15 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
                                                                   const QStringList& buttonNames,
                                                                   const QString& preferredWindowIdentifier,
                                                                   ButtonHandler buttonHandler) {
-    return present({.message = message,
-                    .emblem = emblemForImageType(alertImageType),
-                    .buttonModels = modelsForTitles(buttonNames),
-                    .buttonHandler = std::move(buttonHandler),
-                    .preferredWindowIdentifier = preferredWindowIdentifier});
+    return present({QString(), message, emblemForImageType(alertImageType), modelsForTitles(buttonNames),
+                    std::move(buttonHandler), preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithShadeOnWindow(const QString& identifier) {
-    auto alert = present({.title = QStringLiteral(""),
-                          .message = QStringLiteral(""),
-                          .buttonHandler = [](qint64) {},
-                          .preferredWindowIdentifier = identifier,
-                          .backgroundColorKey = QString()});
-    return std::make_shared<VQX3ProgressAlertHandle>(alert, false);
+    Presentation shade(
+        QStringLiteral(""), QStringLiteral(""), QString(), {}, [](qint64) {}, identifier);
+    shade.backgroundColorKey = QString();
+    return std::make_shared<VQX3ProgressAlertHandle>(present(std::move(shade)), false);
 }
 
 VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(const QString& title, const QString& message,
@@ -386,18 +361,13 @@ VQX3AlertHandler::HandlePtr VQX3AlertHandler::showProgressAlertWithTitle(
             completionHandler(index);
         }
     };
-    Presentation presentation{.title = title,
-                              .message = message,
-                              .buttonModels = models,
-                              .buttonHandler = std::move(handler),
-                              .preferredWindowIdentifier = preferredWindowIdentifier,
-                              .animationImages = imagesNamed(progressAnimationImages),
-                              .animationTickInterval = progressAnimationTickInterval};
+    Presentation progress(title, message, QString(), models, std::move(handler), preferredWindowIdentifier);
+    progress.animationImages = imagesNamed(progressAnimationImages);
+    progress.animationTickInterval = progressAnimationTickInterval;
     if (!alertBackgroundColorKey.isEmpty()) {
-        presentation.backgroundColorKey = alertBackgroundColorKey;
+        progress.backgroundColorKey = alertBackgroundColorKey;
     }
-    auto alert = present(std::move(presentation));
-    return std::make_shared<VQX3ProgressAlertHandle>(alert, showCancelButton);
+    return std::make_shared<VQX3ProgressAlertHandle>(present(std::move(progress)), showCancelButton);
 }
 
 bool VQX3AlertHandler::windowMatchesIdentifier(const QWidget* window, const QString& identifier,

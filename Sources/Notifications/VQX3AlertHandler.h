@@ -217,14 +217,20 @@ public:
 
 private:
     // What the show forms ask for: the alert's content and looks, and where it goes.
+    // The forms give the content and add the looks they take.
     struct Presentation {
+        Presentation(QString title, QString message, QString emblem, QList<VQX3AlertButtonModel> buttonModels,
+                     ButtonHandler buttonHandler, QString preferredWindowIdentifier)
+            : title(std::move(title)), message(std::move(message)), emblem(std::move(emblem)),
+              buttonModels(std::move(buttonModels)), buttonHandler(std::move(buttonHandler)),
+              preferredWindowIdentifier(std::move(preferredWindowIdentifier)) {}
         QString title;
         QString message;
         QString emblem;
         QList<VQX3AlertButtonModel> buttonModels;
-        VQX3Alert::DontShowAgainHandler dontShowAgain;
         ButtonHandler buttonHandler;
         QString preferredWindowIdentifier;
+        VQX3Alert::DontShowAgainHandler dontShowAgain;
         std::optional<qint64> conferenceId;
         // Empty leaves the panel clear.
         QString backgroundColorKey = progressAlertDefaultBackgroundColorKey();

@@ -8,7 +8,6 @@
 #include "VQX3MenuFlowController.h"
 #include "VQX3NSViewExtension.h"
 
-#include <QCursor>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>

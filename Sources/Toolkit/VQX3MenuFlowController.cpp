@@ -7,7 +7,6 @@
 #include "VQX3MouseDownMonitor.h"
 #include "VQX3ScrollViews.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGridLayout>
 #include <QMouseEvent>

@@ -6,8 +6,6 @@
 #include "VQX3ControlParts.h"
 #include "VQX3FontExtension.h"
 
-#include <QCursor>
-#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -319,21 +317,23 @@ void VQX3PlainButton::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void VQX3PlainButton::hoverDidBegin() {
-    VQX3Log::info(QStringLiteral("[%@] mouseEntered:VQX3PlainButton = %@"), ClassName, m_title);
-    VQX3HoverView::hoverDidBegin();
+void VQX3PlainButton::refreshLook() {
     update();
     updateUnderlayingButton();
     updateUnderlayingBackgroundImageView();
+}
+
+void VQX3PlainButton::hoverDidBegin() {
+    VQX3Log::info(QStringLiteral("[%@] mouseEntered:VQX3PlainButton = %@"), ClassName, m_title);
+    VQX3HoverView::hoverDidBegin();
+    refreshLook();
     m_tooltip.showFor(this);
 }
 
 void VQX3PlainButton::hoverDidEnd() {
     VQX3Log::info(QStringLiteral("[%@] mouseExited:VQX3PlainButton = %@"), ClassName, m_title);
     VQX3HoverView::hoverDidEnd();
-    update();
-    updateUnderlayingButton();
-    updateUnderlayingBackgroundImageView();
+    refreshLook();
     m_tooltip.cancel();
 }
 
@@ -346,16 +346,12 @@ void VQX3PlainButton::buttonClicked() {
 
 void VQX3PlainButton::pressBegan() {
     m_alternative = true;
-    update();
-    updateUnderlayingButton();
-    updateUnderlayingBackgroundImageView();
+    refreshLook();
 }
 
 void VQX3PlainButton::pressEnded() {
     m_alternative = false;
-    update();
-    updateUnderlayingButton();
-    updateUnderlayingBackgroundImageView();
+    refreshLook();
 }
 
 void VQX3PlainButton::viewDidMoveToWindow() {

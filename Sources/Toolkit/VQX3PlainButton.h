@@ -161,6 +161,8 @@ protected:
 
 private:
     void updateAccessibleName();
+    // Repaints and brings the inner button and the background image to the state.
+    void refreshLook();
     template <typename T>
     const T& pick(const T& disabled, const T& pressed, const T& hovered, const T& normal) const;
     VQX3PlainButtonUnderlayingButton* m_button = nullptr;

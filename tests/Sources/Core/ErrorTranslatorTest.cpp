@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -30,95 +31,41 @@ struct DescriptionCase {
     const char* english;
 };
 
-// Representative rows of every domain's table, with the codes just outside them.
-const std::vector<DescriptionCase>& descriptionCases() {
+// The edges of the domains' tables: the application's words ahead of the SDK's table,
+// a row shared with another domain, gaps, the codes just past a table, a domain whose
+// other codes all share one text, and a domain without a table. The tables as a whole
+// are checked by the invariants below.
+const std::vector<DescriptionCase>& edgeCases() {
     static const std::vector<DescriptionCase> cases = {
-        // SDK: the application's own words win over the SDK table.
         {KXErrorDomain, 7, "VQX3LoginConfigurationWindowController.error.credentialsError",
          "Check your credentials and try again"},
         {KXErrorDomain, 304, "VQX3LoginConfigurationWindowController.errorMessage.mdaMaxDeviceCountExceeded.text",
          "This extension has reached the maximum number of devices. Log in using another credentials or log out from "
          "another devices"},
         {KXErrorDomain, -1, "VQX3ErrorUnknown", "An unknown error occurred."},
-        {KXErrorDomain, 0, "VQX3ErrorNone", "No error."},
-        {KXErrorDomain, 305, "VQX3ErrorRejected", "The operation was rejected."},
-        {KXErrorDomain, 650, "VQX3ErrorNoParticipants",
-         "Request cannot be completed because there are no participants in the conversation. "},
-        {KXErrorDomain, 752, "VQX3InvalidAsymmetricEncryptionAlgorithm",
-         "Asymmetric encryption algorithm is unsupported or it is disabled in security policy"},
-        {KXErrorDomain, 905, "VQX3ErrorDirectorySearchProviderSecureConnection_failed",
-         "A secure connection to the directory could not be established."},
-        {KXErrorDomain, 907, "VQX3ErrorDirectorySearchProviderUserCancel", "User cancelled the search"},
-        {KXErrorDomain, 1008, "VQX3ErrorAutodialDigestMismatch", "Digest Authentication failed."},
-        {KXErrorDomain, 1105, "VQX3ErrorCollaborationCanceled", "Another user has already been granted control."},
-        {KXErrorDomain, 1400, "VQX3DrovikDiscoveryErrorSpeakerMuted",
-         "Your speaker seems to be turned off. Drovik needs to use your speaker to search for end points."},
         {KXErrorDomain, 1402, "VQX3DrovikDiscoveryError",
          "There was a problem searching for end points. Please try again or enter a manual location."},
         {KXErrorDomain, 723, nullptr, nullptr},
-        {KXErrorDomain, 740, nullptr, nullptr},
-        {KXErrorDomain, 747, nullptr, nullptr},
-        {KXErrorDomain, 751, nullptr, nullptr},
         {KXErrorDomain, 1401, nullptr, nullptr},
-        // SDK contact groups.
         {KXErrorDomain, 1600, "VQX3ErrorGroupDefaultMessage", "The Contact Group could not be created at this time."},
-        {KXErrorDomain, 1605, "VQX3ErrorGroupRemameNotSupported",
-         "The Contact Group name could not be changed at this time."},
-        {KXErrorDomain, 1611, "VQX3ErrorGroupNameInvalid", "The name you entered is not valid."},
         {KXErrorDomain, 1612, nullptr, nullptr},
-        // Client library.
-        {VQXLClientConfigurationErrorDomain, 0, "VQX3LoginConfigurationWindowController.error.timeout.emailError",
-         "No auto configuration file available. Check your email address or click the gear icon for other options"},
-        {VQXLClientConfigurationErrorDomain, 10, "VQX3LoginConfigurationWindowController.gimloConnectionError.text",
-         "Lorimel Meetings Online Sevice is not currently available."},
         {VQXLClientConfigurationErrorDomain, 11, nullptr, nullptr},
-        {VQXLKeychainUtilitiesErrorDomain, 0, "VQX3ClientCertificatePrivateKeychainError",
-         "Operation failed due to problem with private keychain"},
         {VQXLKeychainUtilitiesErrorDomain, 17, "VQX3ClientCertificatePrivateKeychainError",
          "Operation failed due to problem with private keychain"},
         {VQXLKeychainUtilitiesErrorDomain, 2, nullptr, nullptr},
         {VQXLKeychainUtilitiesErrorDomain, 18, nullptr, nullptr},
-        {VQXLClientIdentityManagerErrorDomain, 3, "VQX3ClientCertificateInternalError", "Internal error occurred"},
         {VQXLClientIdentityManagerErrorDomain, 4, nullptr, nullptr},
-        {VQXLConfigurationRetrieverErrorDomain, 0, "VQX3LoginConfigurationWindowController.error.retrieverUnknown",
-         "Unknown error occured while downloading the configuration file"},
-        {VQXLConfigurationRetrieverErrorDomain, 4, "VQX3LoginConfigurationWindowController.error.internalError",
-         "Internal error"},
-        {VQXLConfigurationRetrieverErrorDomain, 6, "VQX3LoginConfigurationWindowController.error.emailError",
-         "Unable to automatically configure using your email"},
         {VQXLConfigurationRetrieverErrorDomain, 7, nullptr, nullptr},
-        {VQXLConfigurationUpdateErrorDomain, 11, "VQX3ConfigurationUpdateErrorMessageTimeout",
-         "Configuration file download has timed out."},
-        {VQXLConfigurationUpdateErrorDomain, 5, "VQX3ConfigurationUpdateErrorMessageConfigurationProcessError",
-         "Failed to download configuration file."},
         {VQXLConfigurationUpdateErrorDomain, 99, "VQX3ConfigurationUpdateErrorMessageInternalError",
          "Unexpected exception in processing the update request."},
-        {VQXLDnsServiceDiscovererErrorDomain, 0, "VQX3LoginConfigurationWindowController.error.discovererNotAvailable",
-         "Configuration lookup is not available at this time. Please try again later."},
         {VQXLDnsServiceDiscovererErrorDomain, 3, "VQX3LoginConfigurationWindowController.error.timeout.emailError",
          "No auto configuration file available. Check your email address or click the gear icon for other options"},
         {VQXLDnsServiceDiscovererErrorDomain, 4, nullptr, nullptr},
-        {VQXLGimloAccountDiscovererErrorDomain, 0, "VQX3ConfigurationWindowController.error.gimolDiscoverer.unknown",
-         "Unknown error occured while discovering new services."},
-        {VQXLGimloAccountDiscovererErrorDomain, 3, "VQX3ConfigurationWindowController.error.gimolDiscoverer.notFound",
-         "Please try again or enter a different address."},
-        {VQXLGimloAccountDiscovererErrorDomain, 4,
-         "VQX3ConfigurationWindowController.error.gimolDiscoverer.connectionFailure",
-         "Check for Services is currently unavailable. If the problem persists please contact your support team."},
         {VQXLGimloAccountDiscovererErrorDomain, 5, nullptr, nullptr},
-        // The application's shared control.
-        {VQX3SharedControlErrorDomain, 1, "VQX3ErrorSharedControlNoEndpointError",
-         "The desk phone is logged off. Try logging in to the phone or switch to use your computer for calls"},
         {VQX3SharedControlErrorDomain, 2, nullptr, nullptr},
-        // Room systems.
         {RZTovrelErrorDomain, 1, "VQX3TovrelGenericError", "Sorry, there was a problem with Tovrel. Please try again."},
-        {RZTovrelErrorDomain, 3, "VQX3TovrelErrorWrongPin", "Incorrect PIN, please try again."},
-        {RZTovrelErrorDomain, 9, "VQX3TovrelGenericError", "Sorry, there was a problem with Tovrel. Please try again."},
-        {RZTovrelErrorDomain, 12, "VQX3TovrelDiscoveryError",
-         "There was a problem searching for end points. Please try again or enter a manual location."},
         {RZTovrelErrorDomain, 0, nullptr, nullptr},
         {RZTovrelErrorDomain, 4, nullptr, nullptr},
-        {RZTovrelErrorDomain, 6, nullptr, nullptr},
         {RZTovrelErrorDomain, 13, nullptr, nullptr},
         // Any other domain, even with a code the SDK knows.
         {QStringLiteral("NSURLErrorDomain"), 7, nullptr, nullptr},
@@ -126,21 +73,68 @@ const std::vector<DescriptionCase>& descriptionCases() {
     return cases;
 }
 
+// Every domain the translator has a table for, and one it has none for.
+const QStringList& domains() {
+    static const QStringList all = {KXErrorDomain,
+                                    VQXLClientConfigurationErrorDomain,
+                                    VQXLKeychainUtilitiesErrorDomain,
+                                    VQXLClientIdentityManagerErrorDomain,
+                                    VQXLConfigurationRetrieverErrorDomain,
+                                    VQXLConfigurationUpdateErrorDomain,
+                                    VQXLDnsServiceDiscovererErrorDomain,
+                                    VQXLGimloAccountDiscovererErrorDomain,
+                                    VQX3SharedControlErrorDomain,
+                                    RZTovrelErrorDomain,
+                                    QStringLiteral("NSURLErrorDomain")};
+    return all;
+}
+constexpr qint64 kFirstScannedCode = -2;
+constexpr qint64 kLastScannedCode = 1700; // past every table's last code
+// The SDK's codes run to the contact groups; the other domains' tables end far lower.
+qint64 lastScannedCode(const QString& domain) { return domain == KXErrorDomain ? kLastScannedCode : 40; }
+
 QString caseName(const DescriptionCase& row) { return row.domain + QLatin1Char(' ') + QString::number(row.code); }
 
-// Points the main bundle at a "Localizable" table of the test's own.
-void useLocalizations(const QVariantMap& table) {
-    const QString root = TestSupport::homeDirectory() + QStringLiteral("/Resources");
-    QDir().mkpath(root);
-    ASSERT_TRUE(PropertyList::writeFile(root + QStringLiteral("/Localizable.plist"), table));
-    Bundle::setMainBundle(root);
-    VQX3ResetLocalizationTable();
+// Points the main bundle at a "Localizable" table of the test's own, for as long as it lives.
+class Localizations {
+public:
+    explicit Localizations(const QVariantMap& table) {
+        const QString root = TestSupport::homeDirectory() + QStringLiteral("/Resources");
+        QDir().mkpath(root);
+        m_written = PropertyList::writeFile(root + QStringLiteral("/Localizable.plist"), table);
+        Bundle::setMainBundle(root);
+        VQX3ResetLocalizationTable();
+    }
+    ~Localizations() {
+        Bundle::setMainBundle(Bundle::defaultResourcePath());
+        VQX3ResetLocalizationTable();
+    }
+    bool written() const { return m_written; }
+
+private:
+    bool m_written = false;
+};
+
+// Every key the translator and the SDK's table use, with the English text it stands for.
+QHash<QString, QString> everyKey() {
+    QHash<QString, QString> keys;
+    for (const auto& row : VQX3ErrorTranslator::localizationRows()) {
+        keys.insert(row.key, row.englishDefault);
+    }
+    for (qint64 code = kFirstScannedCode; code <= kLastScannedCode; ++code) {
+        if (const auto row = VQX3SDKErrorCodes::descriptionRow(code)) {
+            keys.insert(row->key, row->englishDefault);
+        }
+    }
+    return keys;
 }
+
+QString marked(const QString& key) { return QStringLiteral("<<") + key + QStringLiteral(">>"); }
 
 } // namespace
 
-TEST(ErrorTranslatorTest, DescribesEveryDomainFromItsTableOrTheErrorsOwnText) {
-    for (const auto& row : descriptionCases()) {
+TEST(ErrorTranslatorTest, DescribesTheTablesEdgesFromTheTableOrTheErrorsOwnText) {
+    for (const auto& row : edgeCases()) {
         const QString expected = row.english ? QString::fromUtf8(row.english) : kOwnDescription;
         EXPECT_EQ(VQX3ErrorTranslator::descriptionForError(errorOf(row.domain, row.code)), expected)
             << caseName(row).toStdString();
@@ -149,23 +143,99 @@ TEST(ErrorTranslatorTest, DescribesEveryDomainFromItsTableOrTheErrorsOwnText) {
 
 TEST(ErrorTranslatorTest, LooksTheDescriptionsUpUnderTheirKeys) {
     QVariantMap table;
-    for (const auto& row : descriptionCases()) {
+    for (const auto& row : edgeCases()) {
         if (row.key) {
             table.insert(QString::fromUtf8(row.key), QStringLiteral("translated ") + row.key);
         }
     }
-    useLocalizations(table);
-    for (const auto& row : descriptionCases()) {
+    const Localizations translated(table);
+    ASSERT_TRUE(translated.written());
+    for (const auto& row : edgeCases()) {
         const QString expected = row.key ? QStringLiteral("translated ") + row.key : kOwnDescription;
         EXPECT_EQ(VQX3ErrorTranslator::descriptionForError(errorOf(row.domain, row.code)), expected)
             << caseName(row).toStdString();
     }
 }
 
+TEST(ErrorTranslatorTest, EveryRowOfTheTablesHasAKeyAndAnEnglishText) {
+    const auto rows = VQX3ErrorTranslator::localizationRows();
+    ASSERT_GT(rows.size(), 50);
+    QHash<QString, QString> englishOfKey;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key.toStdString());
+        EXPECT_TRUE(row.key.startsWith("VQX3"));
+        EXPECT_FALSE(row.englishDefault.trimmed().isEmpty());
+        EXPECT_NE(row.englishDefault, row.key);
+        // A key shared by several rows stands for one text.
+        const auto known = englishOfKey.constFind(row.key);
+        if (known != englishOfKey.cend()) {
+            EXPECT_EQ(*known, row.englishDefault);
+        }
+        englishOfKey.insert(row.key, row.englishDefault);
+    }
+    // The SDK's table: one key per code, each with its English text, none standing for
+    // another text in the translator's tables.
+    QHash<QString, qint64> codeOfKey;
+    for (qint64 code = kFirstScannedCode; code <= kLastScannedCode; ++code) {
+        const auto row = VQX3SDKErrorCodes::descriptionRow(code);
+        if (!row) {
+            continue;
+        }
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(row->englishDefault.trimmed().isEmpty());
+        EXPECT_FALSE(codeOfKey.contains(row->key)) << "also code " << codeOfKey.value(row->key);
+        codeOfKey.insert(row->key, code);
+        if (englishOfKey.contains(row->key)) {
+            EXPECT_EQ(englishOfKey.value(row->key), row->englishDefault);
+        }
+    }
+}
+
+TEST(ErrorTranslatorTest, EveryTextShownIsLookedUpUnderAKey) {
+    const QHash<QString, QString> keys = everyKey();
+    QVariantMap table;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        table.insert(it.key(), marked(it.key()));
+    }
+    const auto fromAKey = [&keys](const QString& text) {
+        return text.startsWith("<<") && text.endsWith(">>") && keys.contains(text.mid(2, text.size() - 4));
+    };
+    // In English every description reads as a text, never empty and never a key.
+    {
+        TestSupport::LogCapture quiet; // codes without a text warn
+        for (const QString& domain : domains()) {
+            for (qint64 code = kFirstScannedCode; code <= lastScannedCode(domain); ++code) {
+                const QString text = VQX3ErrorTranslator::descriptionForError(Error(domain, code, QString()));
+                ASSERT_FALSE(text.trimmed().isEmpty()) << domain.toStdString() << " " << code;
+                ASSERT_FALSE(keys.contains(text)) << domain.toStdString() << " " << code;
+            }
+        }
+    }
+    const Localizations translated(table);
+    ASSERT_TRUE(translated.written());
+    for (const QString& domain : domains()) {
+        for (qint64 code = kFirstScannedCode; code <= lastScannedCode(domain); ++code) {
+            const QString text = VQX3ErrorTranslator::descriptionForError(errorOf(domain, code));
+            ASSERT_TRUE(text == kOwnDescription || fromAKey(text))
+                << domain.toStdString() << " " << code << ": " << text.toStdString();
+            ASSERT_TRUE(fromAKey(VQX3ErrorTranslator::titleForError(errorOf(domain, code))));
+        }
+    }
+    for (int value = -1; value <= 20; ++value) {
+        EXPECT_TRUE(fromAKey(VQX3ErrorTranslator::stringForCapabilityDenialReason(value))) << value;
+        EXPECT_TRUE(fromAKey(VQX3ErrorTranslator::stringWithCertificateErrorSource(Source(value)))) << value;
+    }
+    for (qint64 days = 1; days <= 4; ++days) {
+        EXPECT_TRUE(fromAKey(VQX3ErrorTranslator::titleForClientCertificateExpirationDate(days))) << days;
+        EXPECT_TRUE(fromAKey(VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(days))) << days;
+    }
+}
+
 TEST(ErrorTranslatorTest, FillsTheGroupNameLimitIntoItsText) {
     EXPECT_EQ(VQX3ErrorTranslator::descriptionForError(errorOf(KXErrorDomain, 1610)),
               "Your name exceeds the maximum 40 characters allowed.");
-    useLocalizations({{"VQX3ErrorGroupNameExceedsMaxLength", "At most %lu characters."}});
+    const Localizations translated({{"VQX3ErrorGroupNameExceedsMaxLength", "At most %lu characters."}});
+    ASSERT_TRUE(translated.written());
     EXPECT_EQ(VQX3ErrorTranslator::descriptionForError(errorOf(KXErrorDomain, 1610)), "At most 40 characters.");
 }
 

@@ -1,92 +1,117 @@
 #include "Sources/Core/VQX3SDKErrorCodes.h"
 #include "Sources/Core/VQX3ValueToString.h"
 
+#include <QHash>
+#include <QSet>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 using V = VQX3ValueToString;
 
 namespace {
 
-struct NameCase {
-    const char* operation;
-    QString (*name)(int);
-    int value;
-    const char* expected;
-};
-
 QString certificateSource(int value) { return V::stringWithCertificateErrorSource(VQX3CertificateErrorSource(value)); }
 QString certificateType(int value) { return V::stringWithVQX3CertificateErrorType(VQX3CertificateErrorType(value)); }
 
+// An enumeration as the operation names it: values 0 to size - 1, the gaps the SDK
+// leaves in them, and what any other value gives.
+struct Enumeration {
+    const char* operation;
+    QString (*name)(int);
+    int size;
+    std::vector<int> gaps;
+    const char* fallback = "Unknown";
+};
+
+const std::vector<Enumeration>& enumerations() {
+    static const std::vector<Enumeration> all = {
+        {"call state", V::stringWithKXCallState, 17, {}},
+        {"call denial reason", V::stringWithKXCallDenialReason, 3, {}},
+        {"join status", V::stringWithKXJoinStatus, 4, {}},
+        {"media direction", V::stringWithKXMediaDirection, 5, {}},
+        {"participant media", V::stringWithKXParticipantMediaStatus, 5, {}},
+        {"video mode", V::stringWithKXVideoMode, 6, {}},
+        {"disabled reason", V::stringWithKXDisabledReason, 6, {}},
+        {"overload video", V::stringWithKXOverloadVideoStatus, 3, {}},
+        {"data set change", V::stringWithKXDataSetChangeType, 3, {}},
+        {"capability denial", V::stringWithKXCapabilityDenialReason, 17, {12}},
+        {"DTMF", V::stringWithKXDTMFTone, 16, {}},
+        {"transfer status", V::stringWithKXTransferStatus, 7, {}},
+        {"contact source", V::stringWithKXContactSourceType, 3, {}},
+        {"presence", V::stringWithKXPresenceState, 9, {1}},
+        {"location", V::stringWithKXPresenceLocationMode, 5, {}},
+        {"provider source", V::stringWithKXProviderSourceType, 7, {}},
+        {"e-mail type", V::stringWithKXContactEmailAddressType, 5, {}},
+        {"phone type", V::stringWithKXContactPhoneNumberType, 8, {}},
+        {"access control", V::stringWithKXAccessControlBehavior, 2, {}},
+        {"resolve scope", V::stringWithKXContactResolveContactsScope, 2, {}},
+        {"search scope", V::stringWithKXContactSearchScope, 3, {}},
+        {"search location", V::stringWithKXContactSearchLocation, 3, {}},
+        {"video layout", V::stringWithKXVideoLayout, 37, {}},
+        {"certificate source", certificateSource, 10, {}},
+        {"certificate type", certificateType, 4, {}},
+        {"feature menu item", V::stringWithVQX3CallFeatureMenuItemType, 6, {}, ""},
+        {"video type", V::stringWithVQX3VideoType, 3, {}},
+        {"call origination", V::stringWithCallOrigination, 3, {}},
+    };
+    return all;
+}
+
 } // namespace
 
-// First and last rows, gaps, and values just outside each table.
-TEST(ValueToStringTest, NamesEnumerationValuesAndUnknownOutsideTheTables) {
-    const std::vector<NameCase> cases = {
-        {"call state", V::stringWithKXCallState, 0, "Idle"},
-        {"call state", V::stringWithKXCallState, 16, "FarEndRenegotiating"},
-        {"call state", V::stringWithKXCallState, 17, "Unknown"},
-        {"call state", V::stringWithKXCallState, -1, "Unknown"},
-        {"call denial reason", V::stringWithKXCallDenialReason, 2, "Busy"},
-        {"call denial reason", V::stringWithKXCallDenialReason, 3, "Unknown"},
-        {"join status", V::stringWithKXJoinStatus, 2, "WaitingForMediaResources"},
-        {"media direction", V::stringWithKXMediaDirection, 1, "SendOnly"},
-        {"media direction", V::stringWithKXMediaDirection, 5, "Unknown"},
-        {"participant media", V::stringWithKXParticipantMediaStatus, 4, "ParticipantMediaBlockedByServer"},
-        {"video mode", V::stringWithKXVideoMode, 1, "SendReceive"},
-        {"video mode", V::stringWithKXVideoMode, 5, "Disable"},
-        {"disabled reason", V::stringWithKXDisabledReason, 5, "LayoutSelection"},
-        {"overload video", V::stringWithKXOverloadVideoStatus, 2, "DeactivationRequested"},
-        {"data set change", V::stringWithKXDataSetChangeType, 1, "Deleted"},
-        {"capability denial", V::stringWithKXCapabilityDenialReason, 1, "InsufficientPermissio"},
-        {"capability denial", V::stringWithKXCapabilityDenialReason, 11, "OtherOperationInProgress"},
-        {"capability denial", V::stringWithKXCapabilityDenialReason, 12, "Unknown"},
-        {"capability denial", V::stringWithKXCapabilityDenialReason, 13, "WifiUnavailable"},
-        {"capability denial", V::stringWithKXCapabilityDenialReason, 16, "RejectedByServer"},
-        {"DTMF", V::stringWithKXDTMFTone, 0, "0"},
-        {"DTMF", V::stringWithKXDTMFTone, 9, "9"},
-        {"DTMF", V::stringWithKXDTMFTone, 10, "*"},
-        {"DTMF", V::stringWithKXDTMFTone, 11, "#"},
-        {"DTMF", V::stringWithKXDTMFTone, 15, "D"},
-        {"DTMF", V::stringWithKXDTMFTone, 16, "Unknown"},
-        {"transfer status", V::stringWithKXTransferStatus, 6, "StatusCompleted"},
-        {"contact source", V::stringWithKXContactSourceType, 2, "All"},
-        {"presence", V::stringWithKXPresenceState, 0, "Unspecified"},
-        {"presence", V::stringWithKXPresenceState, 1, "Unknown"},
-        {"presence", V::stringWithKXPresenceState, 2, "Available"},
-        {"presence", V::stringWithKXPresenceState, 8, "Offline"},
-        {"presence", V::stringWithKXPresenceState, 9, "Unknown"},
-        {"location", V::stringWithKXPresenceLocationMode, 4, "Traveling"},
-        {"provider source", V::stringWithKXProviderSourceType, 5, "PELQ"},
-        {"e-mail type", V::stringWithKXContactEmailAddressType, 3, "Custom"},
-        {"phone type", V::stringWithKXContactPhoneNumberType, 6, "Assistant"},
-        {"access control", V::stringWithKXAccessControlBehavior, 1, "Prompt"},
-        {"resolve scope", V::stringWithKXContactResolveContactsScope, 1, "Handle"},
-        {"search scope", V::stringWithKXContactSearchScope, 2, "All"},
-        {"search location", V::stringWithKXContactSearchLocation, 0, "LocalCache"},
-        {"video layout", V::stringWithKXVideoLayout, 0, "None"},
-        {"video layout", V::stringWithKXVideoLayout, 12, "FourVideoWindowsOptionOne:"},
-        {"video layout", V::stringWithKXVideoLayout, 17, "FiveVideoWindowsOptionTw"},
-        {"video layout", V::stringWithKXVideoLayout, 30, "TwelveVideoWindowsOptionOne"},
-        {"video layout", V::stringWithKXVideoLayout, 36, "TwentyEightVideoWindowsOptionOne"},
-        {"video layout", V::stringWithKXVideoLayout, 37, "Unknown"},
-        {"certificate source", certificateSource, 0, "SIP"},
-        {"certificate source", certificateSource, 9, "Cloud"},
-        {"certificate source", certificateSource, 10, "Unknown"},
-        {"certificate type", certificateType, 3, "Problem"},
-        {"certificate type", certificateType, 4, "Unknown"},
-        {"feature menu item", V::stringWithVQX3CallFeatureMenuItemType, 4, "VQX3EnhancedCallForwardngItem"},
-        {"feature menu item", V::stringWithVQX3CallFeatureMenuItemType, 5, "VQX3QV900Item"},
-        {"feature menu item", V::stringWithVQX3CallFeatureMenuItemType, 6, ""},
-        {"feature menu item", V::stringWithVQX3CallFeatureMenuItemType, -1, ""},
-        {"video type", V::stringWithVQX3VideoType, 2, "VideoEnabled"},
-        {"call origination", V::stringWithCallOrigination, 1, "NexboardCallOrigination"},
+// Every value of every enumeration has a name of its own; gaps and values outside
+// the enumeration give the fallback.
+TEST(ValueToStringTest, EveryValueHasANameOfItsOwnAndOthersTheFallback) {
+    for (const Enumeration& e : enumerations()) {
+        SCOPED_TRACE(e.operation);
+        QSet<QString> names;
+        for (int value = 0; value < e.size; ++value) {
+            const QString name = e.name(value);
+            if (std::find(e.gaps.begin(), e.gaps.end(), value) != e.gaps.end()) {
+                EXPECT_EQ(name, e.fallback) << value;
+                continue;
+            }
+            EXPECT_FALSE(name.isEmpty()) << value;
+            EXPECT_NE(name, "Unknown") << value;
+            EXPECT_FALSE(names.contains(name)) << value << " repeats " << name.toStdString();
+            names.insert(name);
+        }
+        for (const int outside :
+             {-1, e.size, e.size + 1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+            EXPECT_EQ(e.name(outside), e.fallback) << outside;
+        }
+    }
+}
+
+// Names whose spelling or order is the SDK's and not what the pattern would give.
+TEST(ValueToStringTest, NamesAsLogReadersKnowThem) {
+    const std::vector<std::tuple<QString (*)(int), int, const char*>> cases = {
+        {V::stringWithKXCallState, 0, "Idle"},
+        {V::stringWithKXCallState, 16, "FarEndRenegotiating"},
+        {V::stringWithKXMediaDirection, 1, "SendOnly"},
+        {V::stringWithKXVideoMode, 1, "SendReceive"}, // video modes are ordered differently
+        {V::stringWithKXVideoMode, 5, "Disable"},
+        {V::stringWithKXCapabilityDenialReason, 1, "InsufficientPermissio"},
+        {V::stringWithKXCapabilityDenialReason, 13, "WifiUnavailable"},
+        {V::stringWithKXDTMFTone, 0, "0"},
+        {V::stringWithKXDTMFTone, 10, "*"},
+        {V::stringWithKXDTMFTone, 11, "#"},
+        {V::stringWithKXDTMFTone, 15, "D"},
+        {V::stringWithKXPresenceState, 2, "Available"},
+        {V::stringWithKXVideoLayout, 12, "FourVideoWindowsOptionOne:"},
+        {V::stringWithKXVideoLayout, 17, "FiveVideoWindowsOptionTw"},
+        {V::stringWithKXVideoLayout, 36, "TwentyEightVideoWindowsOptionOne"},
+        {V::stringWithVQX3CallFeatureMenuItemType, 4, "VQX3EnhancedCallForwardngItem"},
+        {certificateSource, 9, "Cloud"},
     };
-    for (const auto& row : cases) {
-        EXPECT_EQ(row.name(row.value), row.expected) << row.operation << " " << row.value;
+    for (const auto& [name, value, expected] : cases) {
+        EXPECT_EQ(name(value), expected) << value;
     }
 }
 
@@ -107,11 +132,19 @@ TEST(ValueToStringTest, NamesTheSDKErrorCodes) {
     for (const qint64 unnamed : {-2, 12, 43, 108, 311, 723, 1120, 1612}) {
         EXPECT_TRUE(VQX3SDKErrorCodes::name(unnamed).isNull()) << unnamed;
     }
-    int named = 0;
+    // Each of the table's codes is found (the look-up relies on its order), and no two
+    // codes share a name.
+    QHash<QString, qint64> codeOfName;
     for (qint64 code = -10; code <= 5000; ++code) {
-        named += VQX3SDKErrorCodes::name(code).isNull() ? 0 : 1;
+        const QString name = VQX3SDKErrorCodes::name(code);
+        if (name.isNull()) {
+            continue;
+        }
+        EXPECT_FALSE(name.isEmpty()) << code;
+        EXPECT_FALSE(codeOfName.contains(name)) << code << " and " << codeOfName.value(name);
+        codeOfName.insert(name, code);
     }
-    EXPECT_EQ(named, 292);
+    EXPECT_EQ(codeOfName.size(), 292);
 }
 
 TEST(ValueToStringTest, MeetingInfoNeverShowsThePortalToken) {
