@@ -200,8 +200,9 @@ void VQX3AlertHandler::handleError(const Error& error, const QString& preferredW
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 const QString& preferredWindowIdentifier,
                                                                 ButtonHandler buttonHandler) {
-    return present({title, message.isNull() ? QStringLiteral("") : message, emblemForImageType(VQX3AlertImageType::Error),
-                    modelsForTitles({dismissTitle()}), std::move(buttonHandler), preferredWindowIdentifier});
+    return present({title, message.isNull() ? QStringLiteral("") : message,
+                    emblemForImageType(VQX3AlertImageType::Error), modelsForTitles({dismissTitle()}),
+                    std::move(buttonHandler), preferredWindowIdentifier});
 }
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
@@ -296,8 +297,8 @@ VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithMessage(const QString&
 
 VQX3AlertHandler::AlertPtr VQX3AlertHandler::showAlertWithTitle(const QString& title, const QString& message,
                                                                 qint64 forConferenceWithId) {
-    Presentation alert(title, message, emblemForImageType(VQX3AlertImageType::Error), modelsForTitles({dismissTitle()}), ButtonHandler(),
-                       VQX3ConferenceWindowIdentifier);
+    Presentation alert(title, message, emblemForImageType(VQX3AlertImageType::Error), modelsForTitles({dismissTitle()}),
+                       ButtonHandler(), VQX3ConferenceWindowIdentifier);
     alert.conferenceId = forConferenceWithId;
     return present(std::move(alert));
 }
