@@ -14,6 +14,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // OpenSSL's own convention: SSL_CERT_FILE names a file of further trusted authorities,
@@ -43,26 +45,33 @@ int main(int argc, char** argv) {
 
     const QString identifier = bundle.bundleIdentifier().toLower();
     const QStringList urls = VQX3IMAppDelegate::urlArguments(QCoreApplication::arguments());
-    if (URLEventCenter::forward(identifier, urls)) {
-        return 0;
-    }
-
-    trustAuthoritiesOfTheEnvironment();
-    VQX3IMAppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    QString error;
-    if (!URLEventCenter::shared().listen(identifier, &error)) {
-        delegate.logger()->log(
-            cocoaFormat("[%@] Cannot receive URLs of later starts: %@", VQX3IMAppDelegate::ClassName, error));
-    }
-    for (const QString& url : urls) {
-        URLEventCenter::shared().post(url);
-    }
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, &delegate,
-                       [&delegate] { delegate.applicationDidFinishLaunching(QCoreApplication::arguments()); });
+    // A later start hands its links to the running instance and ends; the first one
+    // becomes the install manager.
+    std::unique_ptr<VQX3IMAppDelegate> delegate;
+    URLEventCenter::forward(identifier, urls, [&](bool forwarded) {
+        if (forwarded) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        trustAuthoritiesOfTheEnvironment();
+        delegate = std::make_unique<VQX3IMAppDelegate>();
+        delegate->applicationWillFinishLaunching();
+        QString error;
+        if (!URLEventCenter::shared().listen(identifier, &error)) {
+            delegate->logger()->log(
+                cocoaFormat("[%@] Cannot receive URLs of later starts: %@", VQX3IMAppDelegate::ClassName, error));
+        }
+        for (const QString& url : urls) {
+            URLEventCenter::shared().post(url);
+        }
+        VQX3IMAppDelegate* started = delegate.get();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, started,
+                         [started] { started->applicationWillTerminate(); });
+        started->applicationDidFinishLaunching(QCoreApplication::arguments());
+    });
     const int status = app.exec();
-    URLEventCenter::shared().close();
+    if (delegate) {
+        URLEventCenter::shared().close();
+    }
     return status;
 }

@@ -1,11 +1,13 @@
 #include "URLEventCenter.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -33,29 +35,50 @@ QString URLEventCenter::socketPath(const QString& identifier) {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2.urls").arg(identifier).arg(getuid()));
 }
 
-bool URLEventCenter::forward(const QString& identifier, const QStringList& urlTexts, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath(identifier));
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false;
-    }
+void URLEventCenter::forward(const QString& identifier, const QStringList& urlTexts,
+                             std::function<void(bool)> completion, int timeoutMs) {
     QByteArray bytes;
     for (const QString& text : urlTexts) {
         QString line = text;
         line.remove(QLatin1Char('\n'));
         bytes += line.toUtf8() + '\n';
     }
-    socket.write(bytes);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeoutMs)) {
-            return false;
+    auto* socket = new QLocalSocket;
+    auto* timer = new QTimer(socket);
+    auto written = std::make_shared<bool>(false);
+    auto finished = std::make_shared<bool>(false);
+    // Answers once: true only when every byte went out before the socket closed.
+    auto finish = [socket, written, finished, completion = std::move(completion)] {
+        if (*finished) {
+            return;
         }
-    }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(timeoutMs);
-    }
-    return true;
+        *finished = true;
+        const bool forwarded = *written;
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+        dispatchMain([completion, forwarded] {
+            if (completion) {
+                completion(forwarded);
+            }
+        });
+    };
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [finish, written] {
+        *written = false;
+        finish();
+    });
+    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, bytes] { socket->write(bytes); });
+    QObject::connect(socket, &QLocalSocket::bytesWritten, socket, [socket, written] {
+        if (socket->bytesToWrite() == 0) {
+            *written = true;
+            socket->disconnectFromServer();
+        }
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, finish);
+    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, finish);
+    timer->start(timeoutMs);
+    socket->connectToServer(socketPath(identifier));
 }
 
 bool URLEventCenter::listen(const QString& identifier, QString* error) {

@@ -32,8 +32,10 @@ public:
     // The per-user socket of a program: "<XDG_RUNTIME_DIR>/<identifier>.urls", or, without
     // a runtime folder, a file of that name in the temporary folder, with the user id.
     static QString socketPath(const QString& identifier);
-    // Gives the texts to the program's running instance; true when one took them.
-    static bool forward(const QString& identifier, const QStringList& urlTexts, int timeoutMs = 3000);
+    // Gives the texts to the program's running instance; the completion hears true when
+    // one took them. It answers later on the main thread, within the time-out.
+    static void forward(const QString& identifier, const QStringList& urlTexts, std::function<void(bool)> completion,
+                        int timeoutMs = 3000);
     // Starts receiving the URLs of later starts; false with the error when the socket
     // cannot be opened.
     bool listen(const QString& identifier, QString* error = nullptr);

@@ -76,6 +76,8 @@ VQXLClient::VQXLClient(std::shared_ptr<VQXLDeviceData> deviceData)
 
 VQXLClient::~VQXLClient() = default;
 
+void VQXLClient::useEmbeddedDemoDeployment() { SimulatedDeployment::shared().registerDemoRun(); }
+
 QString VQXLClient::logDirectoryPath() { return stateFolder(QStringLiteral("Logs")); }
 
 QString VQXLClient::crashDirectoryPath() { return stateFolder(QStringLiteral("Crashes")); }

@@ -58,6 +58,9 @@ public:
     VQXLClient(const VQXLClient&) = delete;
     VQXLClient& operator=(const VQXLClient&) = delete;
 
+    // Signs in to the embedded demo deployment when no deployment is configured; the
+    // program calls it once, before launch.
+    static void useEmbeddedDemoDeployment();
     static QString logDirectoryPath();
     static QString crashDirectoryPath();
     static QString reportDirectoryPath();

@@ -3,7 +3,7 @@
 #include "VQX3Application.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 
 #include <QTimer>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(bundle.bundleName());
     QApplication::setApplicationVersion(bundle.shortVersionString());
     // Until a real deployment is configured, the program signs in to the embedded demo one.
-    SimulatedDeployment::shared().registerDemoRun();
+    VQXLClient::useEmbeddedDemoDeployment();
     const auto delegate = app.delegate();
     delegate->applicationWillFinishLaunching();
     QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(QCoreApplication::arguments()); });

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 TEST(DesktopEntryTest, ExecArgumentsSurviveQuotingAndKeysAreReplacedInTheMainGroupOnly) {
     for (const QString& path :
          {QStringLiteral("/opt/lorimel/bin/LorimelApp"), QStringLiteral("/home/a b/100%/\"x\"$`\\")}) {
@@ -31,20 +33,20 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     URLEventCenter& center = URLEventCenter::shared();
     center.setHandler([&received](const QString& text) { received.append(text); });
 
-    EXPECT_FALSE(URLEventCenter::forward(identifier, {QStringLiteral("vornu://nobody")}, 500));
+    std::optional<bool> nobody;
+    URLEventCenter::forward(
+        identifier, {QStringLiteral("vornu://nobody")}, [&](bool ok) { nobody = ok; }, 500);
+    EXPECT_FALSE(nobody.has_value()) << "the answer comes later";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return nobody.has_value(); }));
+    EXPECT_FALSE(*nobody);
     ASSERT_TRUE(center.listen(identifier));
     EXPECT_EQ(URLEventCenter::socketPath(identifier), TestSupport::homeDirectory() + "/" + identifier + ".urls");
 
-    // forward() blocks, so it runs on a thread of its own while the event loop serves the socket.
-    bool forwarded = false;
-    std::unique_ptr<QThread> sender(QThread::create([&] {
-        forwarded =
-            URLEventCenter::forward(identifier, {QStringLiteral("vornu://a?x=1"), QStringLiteral("tel:+1\n555")});
-    }));
-    sender->start();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return received.size() == 2; }));
-    sender->wait();
-    EXPECT_TRUE(forwarded);
+    std::optional<bool> forwarded;
+    URLEventCenter::forward(identifier, {QStringLiteral("vornu://a?x=1"), QStringLiteral("tel:+1\n555")},
+                            [&](bool ok) { forwarded = ok; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return received.size() == 2 && forwarded.has_value(); }));
+    EXPECT_TRUE(*forwarded);
     EXPECT_EQ(received, (QStringList{"vornu://a?x=1", "tel:+1555"}));
 
     // A sender that floods the socket without a line end is cut off; nothing reaches the handler.
