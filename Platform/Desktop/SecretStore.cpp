@@ -234,14 +234,19 @@ void submit(Request request) {
     dispatchMain([shared] { RequestQueue::shared().enqueue(std::move(*shared)); });
 }
 
-} // namespace
-
-void SecretStore::store(const QString& service, const QString& account, const QString& secret, Completion completion) {
+Request newRequest(Operation operation, const QString& service, const QString& account) {
     Request request;
-    request.operation = Operation::Store;
+    request.operation = operation;
     request.scope = currentScope();
     request.service = service.toUtf8();
     request.account = account.toUtf8();
+    return request;
+}
+
+} // namespace
+
+void SecretStore::store(const QString& service, const QString& account, const QString& secret, Completion completion) {
+    Request request = newRequest(Operation::Store, service, account);
     request.secret = secret.toUtf8();
     request.completion = [completion = std::move(completion)](const Outcome& o) {
         if (completion) {
@@ -252,11 +257,7 @@ void SecretStore::store(const QString& service, const QString& account, const QS
 }
 
 void SecretStore::lookup(const QString& service, const QString& account, LookupCompletion completion) {
-    Request request;
-    request.operation = Operation::Lookup;
-    request.scope = currentScope();
-    request.service = service.toUtf8();
-    request.account = account.toUtf8();
+    Request request = newRequest(Operation::Lookup, service, account);
     request.completion = [completion = std::move(completion)](const Outcome& o) {
         if (completion) {
             completion(o.secret, o.errorText);
@@ -266,10 +267,7 @@ void SecretStore::lookup(const QString& service, const QString& account, LookupC
 }
 
 void SecretStore::remove(const QString& service, const QString& account, Completion completion) {
-    Request request;
-    request.operation = Operation::Remove;
-    request.scope = currentScope();
-    request.service = service.toUtf8();
+    Request request = newRequest(Operation::Remove, service, account);
     request.account = account.isNull() ? QByteArray() : account.toUtf8();
     if (!account.isNull() && request.account.isNull()) {
         request.account = QByteArray(""); // an empty account is one account, not all of them
