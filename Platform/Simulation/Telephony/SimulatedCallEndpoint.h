@@ -28,6 +28,13 @@ public:
     virtual void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge) = 0;
     // The far end changed (after a transfer, for instance).
     virtual void dialogRemoteIdentityChanged(qint64, const QString& /*address*/, const QString& /*displayName*/) {}
+    // The call goes on in another dialog: after a transfer or a merge, this client's far
+    // end moved it. With ringing the new far end has still to answer.
+    virtual void dialogReplaced(qint64 /*oldDialogId*/, qint64 /*newDialogId*/, bool /*ringing*/) {}
+    // A conference moderator removed this client's leg of a bridge.
+    virtual void dialogRemovedByModerator(qint64 dialogId) { dialogEnded(dialogId); }
+    // The far end asks to add video to the call.
+    virtual void dialogVideoAddRequested(qint64) {}
 
     // The server dropped this client's registration (code 302: another device took over).
     virtual void registrationEnded(int /*code*/) {}

@@ -37,6 +37,7 @@ struct SimulatedCallServer::Dialog {
     DialogState state = DialogState::Routing;
     bool heldByClient = false;
     QString digits;
+    SimulatedIncomingCallDetails offer;
     // A leg of a bridge: the bridge and the client's participant id in it.
     std::shared_ptr<SimulatedConferenceBridge> bridge;
     QString legParticipantId;
@@ -413,7 +414,7 @@ std::shared_ptr<SimulatedCallEndpoint> SimulatedCallServer::otherSide(const Dial
 // --- Remote-side actions ----------------------------------------------------------------
 
 qint64 SimulatedCallServer::placeIncomingCall(const QString& fromAddress, const QString& fromDisplayName,
-                                              const QString& toAddress) {
+                                              const QString& toAddress, const SimulatedIncomingCallDetails& details) {
     auto endpoint = registeredEndpoint(toAddress);
     if (!endpoint) {
         return 0;
@@ -424,6 +425,7 @@ qint64 SimulatedCallServer::placeIncomingCall(const QString& fromAddress, const 
     dialog.calleeAddress = findAccount(toAddress)->address;
     dialog.callee = endpoint;
     dialog.calleeIsClient = true;
+    dialog.offer = details;
     dialog.state = DialogState::Alerting;
     const QString from = dialog.callerAddress;
     later(dialog.id, 0, [from, fromDisplayName](Dialog& d) {
@@ -440,6 +442,26 @@ bool SimulatedCallServer::remoteHangUp(qint64 dialogId) {
         return false;
     }
     endDialog(*found, nullptr);
+    return true;
+}
+
+SimulatedIncomingCallDetails SimulatedCallServer::incomingCallDetails(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? found->offer : SimulatedIncomingCallDetails{};
+}
+
+bool SimulatedCallServer::requestVideoAdd(qint64 dialogId) {
+    Dialog* found = dialog(dialogId);
+    if (!found || found->state != DialogState::Connected) {
+        return false;
+    }
+    later(dialogId, 0, [](Dialog& d) {
+        for (const auto& weak : {d.caller, d.callee}) {
+            if (auto endpoint = weak.lock()) {
+                endpoint->dialogVideoAddRequested(d.id);
+            }
+        }
+    });
     return true;
 }
 
@@ -512,7 +534,7 @@ void SimulatedCallServer::route(qint64 dialogId) {
     if (auto bridge = conference(d->calleeAddress); bridge && !bridge->isEnded()) {
         d->calleeDisplayName = bridge->subject();
         joinBridge(*d, bridge, bridge->moderatorPasscode().isEmpty());
-        connect(dialogId);
+        later(dialogId, 0, [this](Dialog& c) { connect(c.id); });
         return;
     }
     if (const SimulatedRemotePartyScript* script = findParty(d->calleeAddress)) {
@@ -722,37 +744,95 @@ QString SimulatedCallServer::farEndName(const Dialog& d, const SimulatedCallEndp
     return byCaller ? d.calleeDisplayName : d.callerDisplayName;
 }
 
-int SimulatedCallServer::transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) {
-    Dialog* d = dialog(dialogId);
-    if (!d || d->state != DialogState::Connected) {
-        return SimulatedTelephonyCode::InvalidState;
+void SimulatedCallServer::tell(const std::weak_ptr<SimulatedCallEndpoint>& endpoint,
+                               std::function<void(SimulatedCallEndpoint&)> callback) {
+    if (endpoint.expired()) {
+        return;
     }
-    const Account* account = findAccount(target);
-    const SimulatedRemotePartyScript* party = findParty(target);
-    if (!account && !party && !conference(target)) {
-        return SimulatedTelephonyCode::UserNotFound;
-    }
-    QString farAddress;
-    const QString farName = farEndName(*d, by, &farAddress);
-    auto other = otherSide(*d, by);
-    // The requester leaves; the far end now talks to the target.
-    d->state = DialogState::Ended;
-    for (auto& timer : d->timers) {
+    dispatchMain([endpoint, callback = std::move(callback)] {
+        if (auto strong = endpoint.lock()) {
+            callback(*strong);
+        }
+    });
+}
+
+void SimulatedCallServer::retire(Dialog& d) {
+    d.state = DialogState::Ended;
+    for (auto& timer : d.timers) {
         timer->cancel();
     }
-    if (other) {
-        const QString targetAddress = account ? account->address : normalizedAddress(target);
-        const QString targetName = account ? account->displayName : (party ? party->displayName : QString());
-        std::weak_ptr<SimulatedCallEndpoint> weak = other;
-        const qint64 id = d->id;
-        dispatchMain([weak, id, targetAddress, targetName] {
-            if (auto endpoint = weak.lock()) {
-                endpoint->dialogRemoteIdentityChanged(id, targetAddress, targetName);
-            }
-        });
-    } else if (account && account->endpoint.lock()) {
-        placeIncomingCall(farAddress, farName, account->address);
+}
+
+SimulatedCallServer::Dialog& SimulatedCallServer::takeFarEnd(Dialog& from, const SimulatedCallEndpoint* by,
+                                                             bool ringing) {
+    const bool byCaller = by && from.caller.lock().get() == by;
+    const qint64 fromId = from.id;
+    const bool wasHeld = from.heldByClient;
+    Dialog& moved = newDialog();
+    moved.callerAddress = byCaller ? from.calleeAddress : from.callerAddress;
+    moved.callerDisplayName = byCaller ? from.calleeDisplayName : from.callerDisplayName;
+    moved.caller = byCaller ? from.callee : from.caller;
+    moved.callerIsClient = byCaller ? from.calleeIsClient : from.callerIsClient;
+    const qint64 movedId = moved.id;
+    tell(moved.caller, [fromId, movedId, ringing, wasHeld](SimulatedCallEndpoint& far) {
+        far.dialogReplaced(fromId, movedId, ringing);
+        if (wasHeld) {
+            // The requester's hold ends with its dialog.
+            far.dialogRemoteHoldChanged(movedId, false);
+        }
+    });
+    return moved;
+}
+
+int SimulatedCallServer::transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) {
+    Dialog* d = dialog(dialogId);
+    if (!d || d->state != DialogState::Connected || d->bridge) {
+        return SimulatedTelephonyCode::InvalidState;
     }
+    if (!findAccount(target) && !findParty(target) && !conference(target)) {
+        return SimulatedTelephonyCode::UserNotFound;
+    }
+    Dialog& moved = takeFarEnd(*d, by, true);
+    retire(*d);
+    moved.calleeAddress = normalizedAddress(target);
+    later(moved.id, 0, [this](Dialog& m) { route(m.id); });
+    return 0;
+}
+
+int SimulatedCallServer::transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) {
+    Dialog* d = dialog(dialogId);
+    Dialog* t = dialog(targetDialogId);
+    if (!d || !t || d == t || d->state != DialogState::Connected || t->state != DialogState::Connected || d->bridge ||
+        t->bridge) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    Dialog& moved = takeFarEnd(*d, by, false);
+    retire(*d);
+    // The other far end takes the callee side of the new dialog.
+    const bool byCaller = by && t->caller.lock().get() == by;
+    moved.calleeAddress = byCaller ? t->calleeAddress : t->callerAddress;
+    moved.calleeDisplayName = byCaller ? t->calleeDisplayName : t->callerDisplayName;
+    moved.callee = byCaller ? t->callee : t->caller;
+    moved.calleeIsClient = byCaller ? t->calleeIsClient : t->callerIsClient;
+    moved.state = DialogState::Connected;
+    const qint64 targetId = t->id;
+    const bool targetHeld = t->heldByClient;
+    retire(*t);
+    const qint64 movedId = moved.id;
+    const QString callerAddress = moved.callerAddress;
+    const QString callerName = moved.callerDisplayName;
+    const QString calleeAddress = moved.calleeAddress;
+    const QString calleeName = moved.calleeDisplayName;
+    tell(moved.caller, [movedId, calleeAddress, calleeName](SimulatedCallEndpoint& far) {
+        far.dialogRemoteIdentityChanged(movedId, calleeAddress, calleeName);
+    });
+    tell(moved.callee, [targetId, movedId, targetHeld, callerAddress, callerName](SimulatedCallEndpoint& far) {
+        far.dialogReplaced(targetId, movedId, false);
+        if (targetHeld) {
+            far.dialogRemoteHoldChanged(movedId, false);
+        }
+        far.dialogRemoteIdentityChanged(movedId, callerAddress, callerName);
+    });
     return 0;
 }
 
@@ -764,17 +844,28 @@ void SimulatedCallServer::joinBridge(Dialog& d, const std::shared_ptr<SimulatedC
     if (!client) {
         return;
     }
-    client->dialogJoinedConference(d.id, bridge);
+    const qint64 id = d.id;
+    tell(client, [id, bridge](SimulatedCallEndpoint& endpoint) { endpoint.dialogJoinedConference(id, bridge); });
     const QString address = clientIsCaller ? d.callerAddress : d.calleeAddress;
     const QString name = displayNameForAccount(address);
     d.legParticipantId = bridge->addParticipant(name, address, moderator);
+}
+
+void SimulatedCallServer::attachLeg(Dialog& leg, const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
+    leg.calleeAddress = bridge->number();
+    leg.calleeDisplayName = bridge->subject();
+    leg.state = DialogState::Connected;
+    leg.bridge = bridge;
+    leg.legParticipantId = bridge->addParticipant(leg.callerDisplayName, leg.callerAddress);
+    const qint64 id = leg.id;
+    tell(leg.caller, [id, bridge](SimulatedCallEndpoint& far) { far.dialogJoinedConference(id, bridge); });
 }
 
 int SimulatedCallServer::mergeDialogs(qint64 survivingId, qint64 joiningId, const SimulatedCallEndpoint* by) {
     Dialog* surviving = dialog(survivingId);
     Dialog* joining = dialog(joiningId);
     if (!surviving || !joining || !surviving->isOpen() || !joining->isOpen() ||
-        joining->state != DialogState::Connected) {
+        joining->state != DialogState::Connected || (joining != surviving && joining->bridge)) {
         return SimulatedTelephonyCode::InvalidState;
     }
     std::shared_ptr<SimulatedConferenceBridge> bridge = surviving->bridge;
@@ -782,22 +873,65 @@ int SimulatedCallServer::mergeDialogs(qint64 survivingId, qint64 joiningId, cons
         const QString number = QStringLiteral("adhoc-%1").arg(m_nextAdHoc++);
         bridge = std::make_shared<SimulatedConferenceBridge>(number, QString(), true);
         m_conferences.insert(number, bridge);
-        QString address;
-        const QString name = farEndName(*surviving, by, &address);
+        // The requester's dialog now leads to the bridge; its far end gets a leg of its own.
+        Dialog& leg = takeFarEnd(*surviving, by, false);
+        if (by && surviving->caller.lock().get() == by) {
+            surviving->callee.reset();
+            surviving->calleeIsClient = false;
+            surviving->calleeAddress = number;
+            surviving->calleeDisplayName.clear();
+        } else {
+            surviving->caller.reset();
+            surviving->callerIsClient = false;
+            surviving->callerAddress = number;
+            surviving->callerDisplayName.clear();
+        }
+        surviving->heldByClient = false;
         joinBridge(*surviving, bridge, true);
-        bridge->addParticipant(name, address);
+        attachLeg(leg, bridge);
     }
     if (joiningId != survivingId) {
-        QString address;
-        const QString name = farEndName(*joining, by, &address);
-        bridge->addParticipant(name, address);
-        // The joining call ends for the requester; its far end now talks on the bridge.
-        joining->state = DialogState::Ended;
-        for (auto& timer : joining->timers) {
-            timer->cancel();
-        }
+        // The joining dialog ends for the requester; its far end talks on the bridge.
+        Dialog& leg = takeFarEnd(*joining, by, false);
+        retire(*joining);
+        attachLeg(leg, bridge);
     }
     return 0;
+}
+
+bool SimulatedCallServer::removeConferenceParticipant(const QString& bridgeNumber, const QString& participantId) {
+    auto bridge = conference(bridgeNumber);
+    if (!bridge) {
+        return false;
+    }
+    for (auto& d : m_dialogs) {
+        if (d->bridge == bridge && d->legParticipantId == participantId && d->isOpen()) {
+            retire(*d);
+            bridge->removeParticipant(participantId);
+            const qint64 id = d->id;
+            for (const auto& weak : {d->caller, d->callee}) {
+                tell(weak, [id](SimulatedCallEndpoint& endpoint) { endpoint.dialogRemovedByModerator(id); });
+            }
+            return true;
+        }
+    }
+    return bridge->removeParticipant(participantId);
+}
+
+QString SimulatedCallServer::dialogBridgeNumber(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found && found->bridge ? found->bridge->number() : QString();
+}
+
+QList<qint64> SimulatedCallServer::conferenceLegs(const QString& bridgeNumber) const {
+    QList<qint64> legs;
+    auto bridge = conference(bridgeNumber);
+    for (const auto& d : m_dialogs) {
+        if (bridge && d->bridge == bridge && d->isOpen()) {
+            legs.append(d->id);
+        }
+    }
+    return legs;
 }
 
 void SimulatedCallServer::dialOut(const QString& bridgeNumber, const QString& address,

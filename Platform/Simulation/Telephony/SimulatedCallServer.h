@@ -15,6 +15,20 @@ class ScheduledTimer;
 class SimulatedCallEndpoint;
 class SimulatedConferenceBridge;
 
+// What an offered call carries besides its caller.
+struct SimulatedIncomingCallDetails {
+    // 0 the ordinary ring, 1 no ring, 6 an automatic callback, 14 the coverage ring,
+    // 15 a delayed ring.
+    int alertType = 0;
+    // The server allows this client to answer by itself.
+    bool canAutoAnswer = false;
+    // The caller offers video.
+    bool videoOffered = false;
+    // Who forwarded the call here (empty: not forwarded) and why (0 to 5).
+    QString forwarderDisplayName;
+    int forwardingCause = 0;
+};
+
 // The simulated call server: registrar, call routing between registered clients,
 // scripted remote parties, meet-me and ad-hoc conference bridges, mailboxes and desk
 // phones. Everything runs on the main thread; every delay goes through the current
@@ -86,7 +100,12 @@ public:
 
     // A scripted caller calls a registered user; answers the dialog id, 0 when the
     // user is not registered.
-    qint64 placeIncomingCall(const QString& fromAddress, const QString& fromDisplayName, const QString& toAddress);
+    qint64 placeIncomingCall(const QString& fromAddress, const QString& fromDisplayName, const QString& toAddress,
+                             const SimulatedIncomingCallDetails& details = {});
+    // What the offer of a dialog carried; the defaults for a dialog a client placed.
+    SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const;
+    // The scripted side asks to add video to a connected call; false when it is not.
+    bool requestVideoAdd(qint64 dialogId);
     // The scripted side of a dialog acts.
     bool remoteHangUp(qint64 dialogId);
     bool remoteHold(qint64 dialogId, bool hold);
@@ -101,6 +120,10 @@ public:
     QList<qint64> dialogIds() const;
     // The newest dialog whose callee is the address, 0 for none.
     qint64 lastDialogTo(const QString& address) const;
+    // The bridge a dialog is a leg of, empty for none.
+    QString dialogBridgeNumber(qint64 dialogId) const;
+    // The open dialogs that are legs of the bridge, oldest first.
+    QList<qint64> conferenceLegs(const QString& bridgeNumber) const;
 
     // Keeps a repeating script timer (the demo's talking participants) for the
     // server's lifetime.
@@ -118,8 +141,12 @@ public:
     int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by);
     int holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold);
     int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit);
-    // Blind transfer of the far end to the target; the requester's leg ends.
+    // Blind transfer of the far end to the target: the requester's dialog ends for both
+    // sides and the far end calls the target in a new dialog.
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target);
+    // Attended transfer: the far ends of two connected dialogs of the requester talk to
+    // each other in a new dialog; both of the requester's dialogs end.
+    int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by);
     // The joining dialog's far end and the surviving dialog's far end meet on a new
     // ad-hoc bridge; the surviving dialog becomes the requester's conference leg and
     // the joining one ends for the requester. With joiningId == survivingId the call
@@ -127,6 +154,9 @@ public:
     int mergeDialogs(qint64 survivingId, qint64 joiningId, const SimulatedCallEndpoint* by);
     // Dials a party into a bridge; the completion gets 0 once it joined, else a code.
     void dialOut(const QString& bridgeNumber, const QString& address, std::function<void(int code)> completion);
+    // A moderator (or the test) removes a participant; a client's leg ends as removed
+    // by the moderator. False when the bridge or the participant is unknown.
+    bool removeConferenceParticipant(const QString& bridgeNumber, const QString& participantId);
     // Sends a passcode for a bridge; 0 when right.
     int checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const;
 
@@ -148,6 +178,14 @@ private:
     void fail(qint64 dialogId, int code, int protocolCode);
     void endDialog(Dialog& dialog, const SimulatedCallEndpoint* by);
     void joinBridge(Dialog& dialog, const std::shared_ptr<SimulatedConferenceBridge>& bridge, bool moderator);
+    // A new dialog whose caller side is the far end of `from` (as seen by `by`); a
+    // client far end hears that its call moved there. `from` is left as it is.
+    Dialog& takeFarEnd(Dialog& from, const SimulatedCallEndpoint* by, bool ringing);
+    // The dialog ends without telling anybody: its sides went elsewhere.
+    void retire(Dialog& dialog);
+    void attachLeg(Dialog& leg, const std::shared_ptr<SimulatedConferenceBridge>& bridge);
+    static void tell(const std::weak_ptr<SimulatedCallEndpoint>& endpoint,
+                     std::function<void(SimulatedCallEndpoint&)> callback);
     std::shared_ptr<SimulatedCallEndpoint> otherSide(const Dialog& dialog, const SimulatedCallEndpoint* by) const;
     QString farEndName(const Dialog& dialog, const SimulatedCallEndpoint* by, QString* address) const;
 

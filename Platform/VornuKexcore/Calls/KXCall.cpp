@@ -3,6 +3,7 @@
 #include "KXAudioDetails.h"
 #include "KXCallDelegate.h"
 #include "KXCallService.h"
+#include "KXForwardingInformation.h"
 #include "KXVideoChannel.h"
 #include "KXVideoDetails.h"
 #include "KXVideoResolutionPreference.h"
@@ -73,6 +74,7 @@ bool KXCall::isTalking() const {
     case KXCallState::Held:
     case KXCallState::Unholding:
     case KXCallState::VideoUpdating:
+    case KXCallState::BeingTransferred:
         return true;
     default:
         return false;
@@ -481,24 +483,42 @@ void KXCall::transferToRemoteAddress(const QString& remoteAddress, TransferStatu
 }
 
 void KXCall::transferToCall(const std::shared_ptr<KXCall>& call, TransferStatusHandler statusHandler) {
-    if (!KXCapability::isAllowed(transferToCallCapability(call))) {
+    auto report = [statusHandler](KXTransferStatus status, std::optional<Error> error) {
         if (statusHandler) {
-            dispatchMain([statusHandler] { statusHandler(KXTransferStatus::None, KXMakeError(KXErrorInvalidState)); });
+            dispatchMain([statusHandler, status, error] { statusHandler(status, error); });
         }
+    };
+    auto service = m_service.lock();
+    if (!service || !KXCapability::isAllowed(transferToCallCapability(call))) {
+        report(KXTransferStatus::None, KXMakeError(KXErrorInvalidState));
         return;
     }
-    // The far end of this call is connected to the far end of the other one; both of
-    // the user's calls end.
-    const QString target = call->remoteAddress();
-    std::weak_ptr<KXCall> other = call;
-    transferToRemoteAddress(target, [statusHandler, other](KXTransferStatus status, const std::optional<Error>& error) {
-        if (status == KXTransferStatus::StatusCompleted) {
-            if (auto strong = other.lock()) {
-                strong->end();
+    // The far ends of the two calls are connected to each other; both of the user's
+    // calls end.
+    const KXCallState previous = m_state;
+    m_state = KXCallState::Transferring;
+    report(KXTransferStatus::Started, std::nullopt);
+    const int code = m_server->transferToDialog(m_dialogId, call->m_dialogId, service->endpoint().lock().get());
+    if (code != 0) {
+        later([previous](KXCall& self) {
+            if (self.m_state == KXCallState::Transferring) {
+                self.m_state = previous;
             }
-        }
-        if (statusHandler) {
-            statusHandler(status, error);
+        });
+        report(KXTransferStatus::None, KXMakeError(code));
+        return;
+    }
+    for (KXTransferStatus status :
+         {KXTransferStatus::Accepted, KXTransferStatus::RemoteCallStarted, KXTransferStatus::RemoteCallInProgress,
+          KXTransferStatus::RemoteCallEstablished, KXTransferStatus::StatusCompleted}) {
+        report(status, std::nullopt);
+    }
+    std::weak_ptr<KXCall> other = call;
+    later([other](KXCall& self) {
+        self.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidTransfer(c); });
+        self.finish(KXCallEndReason::EndedLocally);
+        if (auto strong = other.lock()) {
+            strong->finish(KXCallEndReason::EndedLocally);
         }
     });
 }
@@ -628,6 +648,14 @@ void KXCall::releaseVideoChannels() {
 void KXCall::handleOffered(const QString& fromAddress, const QString& fromDisplayName) {
     m_remoteAddress = fromAddress;
     m_remoteDisplayName = fromDisplayName;
+    const SimulatedIncomingCallDetails details = m_server->incomingCallDetails(m_dialogId);
+    m_alertType = details.alertType;
+    m_canAutoAnswer = details.canAutoAnswer;
+    m_incomingVideoStatus = details.videoOffered ? 1 : 0;
+    if (!details.forwarderDisplayName.isEmpty()) {
+        m_forwardingInformation =
+            std::make_shared<KXForwardingInformation>(details.forwarderDisplayName, details.forwardingCause);
+    }
     m_state = KXCallState::Alerting;
 }
 
@@ -648,7 +676,19 @@ void KXCall::handleAlerting() {
 
 void KXCall::handleAnswered() {
     const QString name = m_server->dialogCalleeDisplayName(m_dialogId);
-    later([name](KXCall& call) {
+    const QString address = m_server->dialogCallee(m_dialogId);
+    later([name, address](KXCall& call) {
+        if (call.m_state == KXCallState::BeingTransferred) {
+            // The transfer target answered: this call now talks to it.
+            call.m_state = KXCallState::Established;
+            call.m_remoteAddress = address;
+            call.m_remoteDisplayName = name;
+            call.notify([address, name](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+                d.callDidChangeRemoteAddress(c, address, name);
+                d.callDidChangeCapabilities(c);
+            });
+            return;
+        }
         if (call.m_state != KXCallState::Initiating && call.m_state != KXCallState::RemoteAlerting) {
             return;
         }
@@ -670,6 +710,11 @@ void KXCall::handleFailed(int code, int protocolCode) {
             call.m_state == KXCallState::Failed) {
             return;
         }
+        if (call.m_state == KXCallState::BeingTransferred) {
+            // The transfer target never answered; the transferor has gone already.
+            call.finish(KXCallEndReason::CallDisconnected);
+            return;
+        }
         call.m_state = KXCallState::Failed;
         const Error error = KXMakeError(code, protocolCode);
         call.notify([error](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidFailWithError(c, error); });
@@ -682,12 +727,27 @@ void KXCall::handleFailed(int code, int protocolCode) {
     });
 }
 
-void KXCall::handleEnded() {
-    later([](KXCall& call) {
+void KXCall::handleEnded(KXCallEndReason reason) {
+    later([reason](KXCall& call) {
         if (call.m_state == KXCallState::Ended || call.m_state == KXCallState::Ending) {
             return;
         }
-        call.finish(KXCallEndReason::CallDisconnected);
+        call.finish(reason);
+    });
+}
+
+void KXCall::handleReplaced(qint64 dialogId, bool ringing) {
+    // The far end moved this call: later server events name the new dialog.
+    m_dialogId = dialogId;
+    if (!ringing) {
+        return;
+    }
+    later([](KXCall& call) {
+        if (!call.isTalking()) {
+            return;
+        }
+        call.m_state = KXCallState::BeingTransferred;
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidChangeCapabilities(c); });
     });
 }
 
@@ -738,5 +798,14 @@ void KXCall::handleServiceAvailability(bool available) {
         } else {
             d.callServiceDidBecomeUnavailable(c);
         }
+    });
+}
+
+void KXCall::handleVideoAddRequest() {
+    later([](KXCall& call) {
+        if (call.m_state != KXCallState::Established) {
+            return;
+        }
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidReceiveVideoAddRequest(c); });
     });
 }

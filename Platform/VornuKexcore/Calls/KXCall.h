@@ -13,6 +13,7 @@ class KXCallDelegate;
 class KXCallService;
 class KXCapability;
 class KXConference;
+class KXForwardingInformation;
 class KXParticipant;
 class KXVideoChannel;
 class KXVideoResolutionPreference;
@@ -52,14 +53,19 @@ public:
     QString remoteNumber() const;
     QString remoteDisplayName() const { return m_remoteDisplayName; }
     std::shared_ptr<KXParticipant> remoteParticipant() const;
-    // 1 no ring, 14 coverage ring, 15 delayed ring, anything else the ordinary ring.
+    // 1 no ring, 6 an automatic callback, 14 coverage ring, 15 delayed ring, anything
+    // else the ordinary ring.
     int alertType() const { return m_alertType; }
+    // Who forwarded an incoming call and why; null when it was not forwarded.
+    std::shared_ptr<KXForwardingInformation> forwardingInformation() const { return m_forwardingInformation; }
     bool isIncoming() const { return m_incoming; }
     bool isAnswered() const { return m_answered; }
     bool isRemote() const { return m_remote; }
     bool isConference() const { return m_isConference; }
     bool isAudioMuted() const { return m_audioMuted; }
+    // The server lets this client answer the incoming call by itself.
     bool canAutoAnswer() const { return m_canAutoAnswer; }
+    // 0 no incoming video, 1 the caller offers video, 2 video is being received.
     int incomingVideoStatus() const { return m_incomingVideoStatus; }
     KXVideoMode videoMode() const { return m_videoMode; }
     QString lineAppearanceOwnerAddress() const { return m_lineAppearanceOwner; }
@@ -134,11 +140,13 @@ private:
     void handleAlerting();
     void handleAnswered();
     void handleFailed(int code, int protocolCode);
-    void handleEnded();
+    void handleEnded(KXCallEndReason reason = KXCallEndReason::CallDisconnected);
+    void handleReplaced(qint64 dialogId, bool ringing);
     void handleRemoteHold(bool held);
     void handleJoinedConference(const std::shared_ptr<SimulatedConferenceBridge>& bridge);
     void handleRemoteIdentity(const QString& address, const QString& displayName);
     void handleServiceAvailability(bool available);
+    void handleVideoAddRequest();
     void updateVideoChannels(KXVideoMode mode);
     void releaseVideoChannels();
 
@@ -146,6 +154,7 @@ private:
     std::shared_ptr<SimulatedCallServer> m_server;
     std::weak_ptr<KXCallDelegate> m_delegate;
     std::shared_ptr<KXConference> m_conference;
+    std::shared_ptr<KXForwardingInformation> m_forwardingInformation;
     QList<std::shared_ptr<KXVideoChannel>> m_videoChannels;
     std::shared_ptr<ScheduledTimer> m_failureCleanup;
     qint64 m_callId = 0;

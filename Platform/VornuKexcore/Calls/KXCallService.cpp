@@ -165,3 +165,21 @@ void KXCallService::dialogRemoteIdentityChanged(qint64 dialogId, const QString& 
         call->handleRemoteIdentity(address, displayName);
     }
 }
+
+void KXCallService::dialogVideoAddRequested(qint64 dialogId) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleVideoAddRequest();
+    }
+}
+
+void KXCallService::dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing) {
+    if (auto call = callWithDialog(oldDialogId)) {
+        call->handleReplaced(newDialogId, ringing);
+    }
+}
+
+void KXCallService::dialogRemovedByModerator(qint64 dialogId) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleEnded(KXCallEndReason::DisconnectedByConferenceModerator);
+    }
+}

@@ -60,6 +60,9 @@ private:
     void dialogRemoteHoldChanged(qint64 dialogId, bool held);
     void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge);
     void dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName);
+    void dialogVideoAddRequested(qint64 dialogId);
+    void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing);
+    void dialogRemovedByModerator(qint64 dialogId);
 
     std::weak_ptr<KXUser> m_user;
     std::shared_ptr<SimulatedCallServer> m_server;

@@ -686,13 +686,19 @@ void KXConference::addParticipant(const QString& address, KXCompletionHandler co
     if (!m_bridge) {
         // A two-party call becomes an ad-hoc conference first.
         const int code = m_server->mergeDialogs(dialogId(), dialogId(), service->endpoint().lock().get());
-        if (code != 0 || !m_bridge) {
-            complete(std::move(completionHandler), code != 0 ? code : KXErrorFailed);
+        if (code != 0) {
+            complete(std::move(completionHandler), code);
             return;
         }
     }
+    // The bridge attaches to this conference later; the server knows it already.
+    const QString bridgeNumber = m_server->dialogBridgeNumber(dialogId());
+    if (bridgeNumber.isEmpty()) {
+        complete(std::move(completionHandler), KXErrorFailed);
+        return;
+    }
     std::weak_ptr<KXConference> weak = weak_from_this();
-    m_server->dialOut(m_bridge->number(), address.trimmed(),
+    m_server->dialOut(bridgeNumber, address.trimmed(),
                       [weak, completionHandler = std::move(completionHandler)](int code) mutable {
                           if (auto self = weak.lock()) {
                               self->complete(std::move(completionHandler), code);
@@ -733,7 +739,7 @@ void KXConference::removeParticipant(const std::shared_ptr<KXParticipant>& parti
         complete(std::move(completionHandler), participant ? KXErrorCapabilityDenied : KXErrorInvalidParameter);
         return;
     }
-    const bool removed = m_bridge->removeParticipant(participant->participantId());
+    const bool removed = m_server->removeConferenceParticipant(m_bridge->number(), participant->participantId());
     complete(std::move(completionHandler), removed ? 0 : KXErrorInvalidParameter);
 }
 

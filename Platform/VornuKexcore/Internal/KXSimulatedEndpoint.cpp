@@ -51,6 +51,18 @@ void KXSimulatedEndpoint::dialogRemoteIdentityChanged(qint64 dialogId, const QSt
     withCallService(m_user, [&](KXCallService& s) { s.dialogRemoteIdentityChanged(dialogId, address, displayName); });
 }
 
+void KXSimulatedEndpoint::dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogReplaced(oldDialogId, newDialogId, ringing); });
+}
+
+void KXSimulatedEndpoint::dialogRemovedByModerator(qint64 dialogId) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogRemovedByModerator(dialogId); });
+}
+
+void KXSimulatedEndpoint::dialogVideoAddRequested(qint64 dialogId) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogVideoAddRequested(dialogId); });
+}
+
 void KXSimulatedEndpoint::registrationEnded(int code) {
     if (auto user = m_user.lock()) {
         user->registrationEnded(code);

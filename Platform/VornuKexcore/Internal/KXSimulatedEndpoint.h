@@ -20,6 +20,9 @@ public:
     void dialogRemoteHoldChanged(qint64 dialogId, bool held) override;
     void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge) override;
     void dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName) override;
+    void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing) override;
+    void dialogRemovedByModerator(qint64 dialogId) override;
+    void dialogVideoAddRequested(qint64 dialogId) override;
     void registrationEnded(int code) override;
     void messageWaitingChanged(bool waiting, int newMessages) override;
     void deskPhonesChanged() override;

@@ -30,6 +30,7 @@ private:
     std::shared_ptr<SimulatedCallServer> m_server;
     std::weak_ptr<KXVoiceMessagingServiceDelegate> m_delegate;
     std::shared_ptr<KXVoiceMessagingStatus> m_status;
+    std::shared_ptr<KXVoiceMessagingStatus> m_heldStatus; // reported once the service is available
     QString m_number;
     bool m_available = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXForwardingInformation.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -270,4 +271,67 @@ TEST_F(CallTest, MuteVideoTransferAndDetailsAnswerThroughCompletions) {
     const QStringList events = recorder->take();
     EXPECT_TRUE(events.contains("transfer"));
     EXPECT_EQ(events.mid(events.indexOf("transfer")), QStringList({"transfer", "end:0", "removed"}));
+}
+
+TEST_F(CallTest, AnIncomingCallCarriesItsAlertTypeAutoAnswerVideoOfferAndForwarding) {
+    struct Case {
+        int alertType;
+        bool canAutoAnswer;
+        bool videoOffered;
+        QString forwarder;
+        int cause;
+    };
+    const QList<Case> cases = {
+        {0, false, false, QString(), 0},
+        {1, true, false, QString(), 0},
+        {6, false, true, QString(), 0},
+        {14, false, false, QStringLiteral("Bob Brandt"), 1},
+        {15, true, true, QStringLiteral("Reception"), 5},
+    };
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alertType);
+        SimulatedIncomingCallDetails details;
+        details.alertType = c.alertType;
+        details.canAutoAnswer = c.canAutoAnswer;
+        details.videoOffered = c.videoOffered;
+        details.forwarderDisplayName = c.forwarder;
+        details.forwardingCause = c.cause;
+        const qint64 dialog =
+            server->placeIncomingCall(QStringLiteral("carol@elsewhere.test"), QStringLiteral("Carol"), Alice, details);
+        settle();
+        auto call = recorder->incoming;
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->alertType(), c.alertType);
+        EXPECT_EQ(call->canAutoAnswer(), c.canAutoAnswer);
+        EXPECT_EQ(call->incomingVideoStatus(), c.videoOffered ? 1 : 0);
+        if (c.forwarder.isEmpty()) {
+            EXPECT_FALSE(call->forwardingInformation());
+        } else {
+            ASSERT_TRUE(call->forwardingInformation());
+            EXPECT_EQ(call->forwardingInformation()->forwarderDisplayName(), c.forwarder);
+            EXPECT_EQ(call->forwardingInformation()->cause(), c.cause);
+        }
+        server->remoteHangUp(dialog);
+        settle();
+        recorder->incoming.reset();
+    }
+    recorder->take();
+
+    // Only an established call hears the far end ask for video.
+    const qint64 dialog =
+        server->placeIncomingCall(QStringLiteral("carol@elsewhere.test"), QStringLiteral("Carol"), Alice);
+    settle();
+    EXPECT_FALSE(server->requestVideoAdd(dialog));
+    recorder->incoming->accept();
+    settle();
+    EXPECT_TRUE(server->requestVideoAdd(dialog));
+    EXPECT_FALSE(recorder->take().contains("videoAddRequest")) << "the request arrives later";
+    settle();
+    EXPECT_EQ(recorder->take(), QStringList({"videoAddRequest"}));
+    recorder->incoming->acceptVideo(KXVideoMode::SendReceive, nullptr);
+    settle();
+    EXPECT_EQ(recorder->incoming->videoChannels().size(), 1);
+    EXPECT_EQ(recorder->incoming->incomingVideoStatus(), 2);
 }

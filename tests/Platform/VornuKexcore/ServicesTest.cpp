@@ -120,3 +120,15 @@ TEST_F(ServicesTest, MailboxAndDeskPhonesComeFromTheServer) {
     EXPECT_EQ(services->events,
               QStringList({"deskPhones:1", "voicemailAvailable", "waiting:1:2", "connected:Desk 4711"}));
 }
+
+TEST_F(ServicesTest, AMailboxThatWaitsAtSignInIsReportedAfterTheServiceBecameAvailable) {
+    server->setMessageWaiting(Alice, true, 3);
+    auto services = std::make_shared<ServiceRecorder>();
+    auto user = makeUser(Alice, QStringLiteral("alice-secret"));
+    user->voiceMessagingService()->setDelegate(services);
+    user->start();
+    settle();
+    EXPECT_EQ(services->events, QStringList({"voicemailAvailable", "waiting:1:3"}));
+    ASSERT_TRUE(user->voiceMessagingService()->voiceMessagingStatus());
+    EXPECT_EQ(user->voiceMessagingService()->voiceMessagingStatus()->newMessageCount(), 3);
+}

@@ -73,6 +73,10 @@ public:
     void callDidMuteAudio(const KXCallDelegate::Call&, bool muted) override { record(muted ? "muted" : "unmuted"); }
     void callDidUpdateVideoChannels(const KXCallDelegate::Call&,
                                     const QList<std::shared_ptr<KXVideoChannel>>& channels) override;
+    void callDidReceiveVideoAddRequest(const KXCallDelegate::Call&) override { record("videoAddRequest"); }
+    void callDidChangeRemoteAddress(const KXCallDelegate::Call&, const QString&, const QString& displayName) override {
+        record(QStringLiteral("remote:%1").arg(displayName));
+    }
     void callDidChangeConferenceStatus(const KXCallDelegate::Call&, bool conference) override {
         record(conference ? "conference" : "notConference");
     }

@@ -1,0 +1,97 @@
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A client that notes every server callback and whether one came while a request of
+// its own was still running.
+class CallServerTestEndpoint : public SimulatedCallEndpoint {
+public:
+    QStringList calls;
+    bool inRequest = false;
+    bool calledInsideRequest = false;
+    qint64 offered = 0;
+
+    template <typename Request>
+    auto request(Request work) {
+        inRequest = true;
+        auto result = work();
+        inRequest = false;
+        return result;
+    }
+    void note(const QString& what) {
+        calledInsideRequest = calledInsideRequest || inRequest;
+        calls << what;
+    }
+    void dialogOffered(qint64 id, const QString&, const QString&) override {
+        offered = id;
+        note("offered");
+    }
+    void dialogAlerting(qint64) override { note("alerting"); }
+    void dialogAnswered(qint64) override { note("answered"); }
+    void dialogFailed(qint64, int, int) override { note("failed"); }
+    void dialogEnded(qint64) override { note("ended"); }
+    void dialogRemoteHoldChanged(qint64, bool held) override { note(held ? "held" : "unheld"); }
+    void dialogJoinedConference(qint64, const std::shared_ptr<SimulatedConferenceBridge>&) override { note("joined"); }
+    void dialogReplaced(qint64, qint64, bool) override { note("replaced"); }
+    void messageWaitingChanged(bool, int) override { note("mailbox"); }
+};
+
+void settleCallServer() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+TEST(CallServerTest, NoClientHearsOfItsOwnRequestBeforeTheRequestReturned) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto server = std::make_shared<SimulatedCallServer>();
+    server->addAccount(QStringLiteral("ann@lorimel.test"), QStringLiteral("a"), QStringLiteral("Ann"));
+    server->addAccount(QStringLiteral("ben@lorimel.test"), QStringLiteral("b"), QStringLiteral("Ben"));
+    server->setMessageWaiting(QStringLiteral("ann@lorimel.test"), true, 1);
+    SimulatedRemotePartyScript line;
+    line.answerDelay = 0;
+    line.alertDelay = 0;
+    server->addRemoteParty(QStringLiteral("5000"), line);
+    server->addConference(QStringLiteral("7000"), QStringLiteral("Planning"));
+    auto ann = std::make_shared<CallServerTestEndpoint>();
+    auto ben = std::make_shared<CallServerTestEndpoint>();
+
+    ann->request([&] { return server->registerEndpoint(QStringLiteral("ann@lorimel.test"), "a", ann).code; });
+    ben->request([&] { return server->registerEndpoint(QStringLiteral("ben@lorimel.test"), "b", ben).code; });
+    const qint64 toBen =
+        ann->request([&] { return server->placeCall(QStringLiteral("ann@lorimel.test"), ann, QStringLiteral("ben")); });
+    settleCallServer();
+    ben->request([&] { return server->answerDialog(ben->offered, ben.get()); });
+    settleCallServer();
+    const qint64 toLine = ann->request(
+        [&] { return server->placeCall(QStringLiteral("ann@lorimel.test"), ann, QStringLiteral("5000")); });
+    clock->advance(0.1);
+    settleCallServer();
+    ann->request([&] { return server->holdDialog(toBen, ann.get(), true); });
+    settleCallServer();
+    EXPECT_EQ(ann->request([&] { return server->mergeDialogs(toLine, toBen, ann.get()); }), 0);
+    settleCallServer();
+    const qint64 toMeeting = ann->request(
+        [&] { return server->placeCall(QStringLiteral("ann@lorimel.test"), ann, QStringLiteral("7000")); });
+    settleCallServer();
+    ann->request([&] { return server->hangUpDialog(toMeeting, ann.get()); });
+    settleCallServer();
+
+    EXPECT_FALSE(ann->calledInsideRequest) << ann->calls.join(',').toStdString();
+    EXPECT_FALSE(ben->calledInsideRequest) << ben->calls.join(',').toStdString();
+    EXPECT_EQ(ann->calls,
+              QStringList({"mailbox", "alerting", "answered", "alerting", "answered", "joined", "joined", "answered"}));
+    EXPECT_EQ(ben->calls, QStringList({"offered", "held", "replaced", "unheld", "joined"}));
+    Clock::setCurrent(nullptr);
+}
