@@ -38,6 +38,8 @@ public:
 
     // The server dropped this client's registration (code 302: another device took over).
     virtual void registrationEnded(int /*code*/) {}
+    // The network dropped this client's registration; the client should try again.
+    virtual void registrationLost(int code) { registrationEnded(code); }
     // The mailbox of this client's account changed.
     virtual void messageWaitingChanged(bool /*waiting*/, int /*newMessages*/) {}
     // The desk phones this client may control changed.

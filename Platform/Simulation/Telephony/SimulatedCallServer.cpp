@@ -20,6 +20,7 @@ struct SimulatedCallServer::Account {
     bool messageWaiting = false;
     int newMessages = 0;
     QList<DeskPhone> deskPhones;
+    int unregistrationFailure = 0;
 };
 
 // One call through the server. A side is either a registered client (its endpoint)
@@ -244,6 +245,63 @@ void SimulatedCallServer::setDeskPhoneAvailable(const QString& address, const QS
 QList<SimulatedCallServer::DeskPhone> SimulatedCallServer::deskPhones(const QString& address) const {
     const Account* account = findAccount(address);
     return account ? account->deskPhones : QList<DeskPhone>();
+}
+
+// --- Failure injection -----------------------------------------------------------------
+
+void SimulatedCallServer::setRequestFailure(CallRequest request, int code) {
+    m_requestFailures.insert(int(request), code);
+}
+
+void SimulatedCallServer::clearRequestFailure(CallRequest request) { m_requestFailures.remove(int(request)); }
+
+int SimulatedCallServer::refusal(CallRequest request) const {
+    if (m_networkDown) {
+        return SimulatedTelephonyCode::ConnectionError;
+    }
+    return m_requestFailures.value(int(request), 0);
+}
+
+void SimulatedCallServer::setCallFailure(const QString& address, int code, int protocolCode) {
+    m_callFailures.insert(normalizedAddress(address), {code, protocolCode});
+}
+
+void SimulatedCallServer::clearCallFailure(const QString& address) {
+    m_callFailures.remove(normalizedAddress(address));
+}
+
+void SimulatedCallServer::setNetworkOutage(bool down) {
+    if (down == m_networkDown) {
+        return;
+    }
+    m_networkDown = down;
+    if (!down) {
+        return;
+    }
+    for (auto& d : m_dialogs) {
+        if (!d->isOpen() || (d->caller.expired() && d->callee.expired())) {
+            continue;
+        }
+        retire(*d);
+        if (d->bridge && !d->legParticipantId.isEmpty()) {
+            d->bridge->removeParticipant(d->legParticipantId);
+        }
+        const qint64 id = d->id;
+        for (const auto& weak : {d->caller, d->callee}) {
+            tell(weak, [id](SimulatedCallEndpoint& endpoint) { endpoint.dialogEnded(id); });
+        }
+    }
+    for (auto& account : m_accounts) {
+        std::weak_ptr<SimulatedCallEndpoint> endpoint = std::exchange(account->endpoint, {});
+        tell(endpoint,
+             [](SimulatedCallEndpoint& lost) { lost.registrationLost(SimulatedTelephonyCode::ConnectionError); });
+    }
+}
+
+void SimulatedCallServer::setUnregistrationFailure(const QString& address, int code) {
+    if (Account* account = findAccount(address)) {
+        account->unregistrationFailure = code;
+    }
 }
 
 // --- Far ends ---------------------------------------------------------------------------
@@ -487,6 +545,9 @@ SimulatedCallServer::registerEndpoint(const QString& address, const QString& pas
                                       const std::weak_ptr<SimulatedCallEndpoint>& endpoint) {
     Account* account = findAccount(address);
     // An unknown user and a wrong password look the same from outside.
+    if (m_networkDown) {
+        return RegistrationResult{SimulatedTelephonyCode::ConnectionError, true};
+    }
     if (!account || account->address != normalizedAddress(address) || account->password != password) {
         return RegistrationResult{SimulatedTelephonyCode::AuthenticationFailure, false};
     }
@@ -506,11 +567,18 @@ SimulatedCallServer::registerEndpoint(const QString& address, const QString& pas
     return RegistrationResult{};
 }
 
-void SimulatedCallServer::unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) {
+int SimulatedCallServer::unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) {
+    if (m_networkDown) {
+        return SimulatedTelephonyCode::ConnectionError;
+    }
     Account* account = findAccount(address);
+    if (account && account->unregistrationFailure != 0) {
+        return account->unregistrationFailure;
+    }
     if (account && account->endpoint.lock().get() == endpoint) {
         account->endpoint.reset();
     }
+    return 0;
 }
 
 qint64 SimulatedCallServer::placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
@@ -530,6 +598,19 @@ void SimulatedCallServer::route(qint64 dialogId) {
     Dialog* d = dialog(dialogId);
     if (!d) {
         return;
+    }
+    if (m_networkDown && d->callerIsClient) {
+        fail(dialogId, SimulatedTelephonyCode::ConnectionError, 0);
+        return;
+    }
+    // A bare number reaches the failing address with that user part, and the other way round.
+    for (auto failure = m_callFailures.constBegin(); failure != m_callFailures.constEnd(); ++failure) {
+        const QString& key = failure.key();
+        const bool bare = !key.contains(QLatin1Char('@')) || !d->calleeAddress.contains(QLatin1Char('@'));
+        if (key == d->calleeAddress || (bare && userPart(key) == userPart(d->calleeAddress))) {
+            fail(dialogId, failure->first, failure->second);
+            return;
+        }
     }
     if (auto bridge = conference(d->calleeAddress); bridge && !bridge->isEnded()) {
         d->calleeDisplayName = bridge->subject();
@@ -668,6 +749,9 @@ int SimulatedCallServer::answerDialog(qint64 dialogId, const SimulatedCallEndpoi
     if (!d || !d->isOpen() || d->callee.lock().get() != by) {
         return SimulatedTelephonyCode::InvalidState;
     }
+    if (const int code = refusal(CallRequest::Answer)) {
+        return code;
+    }
     if (!d->dialOutBridge.isEmpty()) {
         // A bridge dialled this client out: it becomes a leg of that bridge.
         auto bridge = conference(d->dialOutBridge);
@@ -716,6 +800,9 @@ int SimulatedCallServer::holdDialog(qint64 dialogId, const SimulatedCallEndpoint
     Dialog* d = dialog(dialogId);
     if (!d || d->state != DialogState::Connected) {
         return SimulatedTelephonyCode::InvalidState;
+    }
+    if (const int code = refusal(CallRequest::Hold)) {
+        return code;
     }
     d->heldByClient = hold;
     std::weak_ptr<SimulatedCallEndpoint> other = otherSide(*d, by);
@@ -792,6 +879,9 @@ int SimulatedCallServer::transferDialog(qint64 dialogId, const SimulatedCallEndp
     if (!findAccount(target) && !findParty(target) && !conference(target)) {
         return SimulatedTelephonyCode::UserNotFound;
     }
+    if (const int code = refusal(CallRequest::Transfer)) {
+        return code;
+    }
     Dialog& moved = takeFarEnd(*d, by, true);
     retire(*d);
     moved.calleeAddress = normalizedAddress(target);
@@ -805,6 +895,9 @@ int SimulatedCallServer::transferToDialog(qint64 dialogId, qint64 targetDialogId
     if (!d || !t || d == t || d->state != DialogState::Connected || t->state != DialogState::Connected || d->bridge ||
         t->bridge) {
         return SimulatedTelephonyCode::InvalidState;
+    }
+    if (const int code = refusal(CallRequest::Transfer)) {
+        return code;
     }
     Dialog& moved = takeFarEnd(*d, by, false);
     retire(*d);
@@ -867,6 +960,9 @@ int SimulatedCallServer::mergeDialogs(qint64 survivingId, qint64 joiningId, cons
     if (!surviving || !joining || !surviving->isOpen() || !joining->isOpen() ||
         joining->state != DialogState::Connected || (joining != surviving && joining->bridge)) {
         return SimulatedTelephonyCode::InvalidState;
+    }
+    if (const int code = refusal(survivingId == joiningId ? CallRequest::Escalation : CallRequest::Merge)) {
+        return code;
     }
     std::shared_ptr<SimulatedConferenceBridge> bridge = surviving->bridge;
     if (!bridge) {

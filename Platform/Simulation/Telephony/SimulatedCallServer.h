@@ -90,6 +90,27 @@ public:
     void setDeskPhoneAvailable(const QString& address, const QString& uri, bool available);
     QList<DeskPhone> deskPhones(const QString& address) const;
 
+    // --- Control API: failure injection -------------------------------------------------
+    enum class CallRequest { Hold = 0, Answer = 1, Transfer = 2, Merge = 3, Escalation = 4 };
+    // Every later client request of the kind (holding and resuming, answering, either
+    // transfer, merging two calls, escalating one call to a conference) fails with the
+    // code, a media error 400 or 401 for instance, until cleared.
+    void setRequestFailure(CallRequest request, int code);
+    void clearRequestFailure(CallRequest request);
+    // Calls to the address fail with the code once they reach the server, until cleared:
+    // 320 and 321 a virtual room that wants a one-time PIN, 31 and 32 the same through
+    // the portal, 400 and 401 media errors.
+    void setCallFailure(const QString& address, int code, int protocolCode = 0);
+    void clearCallFailure(const QString& address);
+    // The network between the clients and the server goes down: every client dialog
+    // ends, every registration is lost (the clients retry) and registrations fail with
+    // a connection error until it is back.
+    void setNetworkOutage(bool down);
+    bool isNetworkDown() const { return m_networkDown; }
+    // The account's unregistrations fail with the code until cleared; the server keeps
+    // the registration then.
+    void setUnregistrationFailure(const QString& address, int code);
+
     // --- Control API: far ends --------------------------------------------------------
     void addRemoteParty(const QString& number, const SimulatedRemotePartyScript& script);
     void removeRemoteParty(const QString& number);
@@ -132,7 +153,8 @@ public:
     // --- Client requests --------------------------------------------------------------
     RegistrationResult registerEndpoint(const QString& address, const QString& password,
                                         const std::weak_ptr<SimulatedCallEndpoint>& endpoint);
-    void unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint);
+    // 0, or the code of a failed unregistration (the registration stays).
+    int unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint);
     // Answers the new dialog id at once; routing happens later.
     qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
                      const QString& toAddress);
@@ -189,7 +211,13 @@ private:
     std::shared_ptr<SimulatedCallEndpoint> otherSide(const Dialog& dialog, const SimulatedCallEndpoint* by) const;
     QString farEndName(const Dialog& dialog, const SimulatedCallEndpoint* by, QString* address) const;
 
+    // 0 when the request may go ahead, else the code it fails with.
+    int refusal(CallRequest request) const;
+
     QString m_serverName = QStringLiteral("sip.lorimel.test");
+    QHash<int, int> m_requestFailures;
+    QHash<QString, std::pair<int, int>> m_callFailures;
+    bool m_networkDown = false;
     std::vector<std::unique_ptr<Account>> m_accounts;
     QHash<QString, SimulatedRemotePartyScript> m_parties;
     QHash<QString, std::shared_ptr<SimulatedConferenceBridge>> m_conferences;

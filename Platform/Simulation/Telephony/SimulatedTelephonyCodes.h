@@ -13,6 +13,9 @@ constexpr int NoAnswer = 16;
 constexpr int IncorrectPasscodeTryAgain = 18;
 constexpr int IncorrectPasscodeDisconnecting = 19;
 constexpr int PendingApproval = 20;
+constexpr int OneTimePinRequired = 31;
+constexpr int ForbiddenOneTimePinRequired = 32;
+constexpr int ConnectionError = 101;
 constexpr int InvalidParameter = 200;
 constexpr int NotRegistered = 300;
 constexpr int ServerEnded = 302;
@@ -22,6 +25,10 @@ constexpr int Busy = 306;
 constexpr int UserNotFound = 309;
 constexpr int UserTemporarilyUnavailable = 310;
 constexpr int CallTerminated = 318;
+constexpr int OneTimePinRequiredForVirtualRoomAccess = 320;
+constexpr int OneTimePinRequiredForOwnerVirtualRoomAccess = 321;
+constexpr int MediaCreationFailure = 400;
+constexpr int MediaStartFailure = 401;
 constexpr int SharedControlConnectionError = 805;
 
 // Protocol status codes carried next to a failure.

@@ -112,6 +112,13 @@ void KXCallService::endAllCalls() {
     }
 }
 
+void KXCallService::dropAllCalls() {
+    const auto calls = m_calls;
+    for (const auto& call : calls) {
+        call->finish(KXCallEndReason::CallDisconnected);
+    }
+}
+
 void KXCallService::dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) {
     auto call = KXCall::make(weak_from_this(), m_server, true);
     call->m_dialogId = dialogId;

@@ -51,6 +51,8 @@ private:
     void removeCall(const std::shared_ptr<KXCall>& call);
     void setAvailable(bool available);
     void endAllCalls();
+    // The calls went with the network: each ends as disconnected, the server is not asked.
+    void dropAllCalls();
 
     void dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName);
     void dialogAlerting(qint64 dialogId);

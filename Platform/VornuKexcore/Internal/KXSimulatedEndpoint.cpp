@@ -69,6 +69,12 @@ void KXSimulatedEndpoint::registrationEnded(int code) {
     }
 }
 
+void KXSimulatedEndpoint::registrationLost(int code) {
+    if (auto user = m_user.lock()) {
+        user->registrationLost(code);
+    }
+}
+
 void KXSimulatedEndpoint::messageWaitingChanged(bool waiting, int newMessages) {
     auto user = m_user.lock();
     if (auto service = user ? user->voiceMessagingService() : nullptr) {

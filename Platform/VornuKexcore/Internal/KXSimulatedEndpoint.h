@@ -24,6 +24,7 @@ public:
     void dialogRemovedByModerator(qint64 dialogId) override;
     void dialogVideoAddRequested(qint64 dialogId) override;
     void registrationEnded(int code) override;
+    void registrationLost(int code) override;
     void messageWaitingChanged(bool waiting, int newMessages) override;
     void deskPhonesChanged() override;
 

@@ -209,6 +209,26 @@ void KXUser::registrationEnded(int code) {
     }
 }
 
+void KXUser::registrationLost(int code) {
+    if (!m_registered) {
+        return;
+    }
+    m_registered = false;
+    m_callService->dropAllCalls();
+    setServicesAvailable(false);
+    auto self = shared_from_this();
+    if (auto delegate = registrationDelegate()) {
+        delegate->userDidFailToRegisterWithServer(self, m_signalingServer, KXMakeError(code));
+        delegate->userDidFailToRegisterWithAllServers(self, true);
+    }
+    std::weak_ptr<KXUser> weak = self;
+    m_retryTimer = dispatchAfter(RetryInterval, [weak] {
+        if (auto user = weak.lock()) {
+            user->beginRegistration();
+        }
+    });
+}
+
 void KXUser::stop() {
     if (!m_started) {
         return;
@@ -233,11 +253,13 @@ void KXUser::stop() {
             if (delegate) {
                 delegate->userDidStartUnregistrationWithServer(self, self->m_signalingServer);
             }
-            self->m_server->unregisterEndpoint(self->m_address, self->m_endpoint.get());
+            const int code = self->m_server->unregisterEndpoint(self->m_address, self->m_endpoint.get());
             self->m_registered = false;
             self->setServicesAvailable(false);
-            if (delegate) {
+            if (delegate && code == 0) {
                 delegate->userDidUnregisterWithServer(self, self->m_signalingServer);
+            } else if (delegate) {
+                delegate->userDidFailToUnregisterWithServer(self, self->m_signalingServer, KXMakeError(code));
             }
         }
         if (delegate) {

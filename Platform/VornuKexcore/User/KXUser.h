@@ -82,6 +82,9 @@ private:
     void registerWithPassword(const QString& password, bool fromProvider);
     void finishRegistration(int code, bool willRetry, bool fromProvider);
     void registrationEnded(int code);
+    // The network dropped the registration: the calls are gone and registering starts
+    // again after the retry interval.
+    void registrationLost(int code);
     void externalAppChanged(const QString& appId, bool registered);
     void setServicesAvailable(bool available);
 

@@ -47,6 +47,9 @@ public:
     void userDidFailToRegisterWithAllServers(const User&, bool willRetry) override;
     void userDidUnregisterWithServer(const User&, const Server&) override { record("unregistered"); }
     void userDidCompleteUnregistrationWithAllServers(const User&) override { record("unregisteredAll"); }
+    void userDidFailToUnregisterWithServer(const User&, const Server&, const Error& error) override {
+        record(QStringLiteral("unregisterFailed:%1").arg(error.code()));
+    }
 
     // Call service.
     void callServiceDidCreateCall(const KXCallServiceDelegate::Service&,
