@@ -33,6 +33,11 @@ public:
     virtual void dialogReplaced(qint64 /*oldDialogId*/, qint64 /*newDialogId*/, bool /*ringing*/) {}
     // A conference moderator removed this client's leg of a bridge.
     virtual void dialogRemovedByModerator(qint64 dialogId) { dialogEnded(dialogId); }
+    // A call on one of this client's lines is made or answered elsewhere (ringing until
+    // answered is true; dialogAnswered and dialogEnded follow).
+    virtual void dialogOfferedAsRemote(qint64 /*dialogId*/, const QString& /*lineOwnerAddress*/, qint64 /*lineId*/,
+                                       const QString& /*farAddress*/, const QString& /*farDisplayName*/,
+                                       bool /*answered*/) {}
     // The far end asks to add video to the call.
     virtual void dialogVideoAddRequested(qint64) {}
 

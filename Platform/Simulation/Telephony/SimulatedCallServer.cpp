@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 
+#include <algorithm>
 #include <mutex>
 
 struct SimulatedCallServer::Account {
@@ -21,6 +22,10 @@ struct SimulatedCallServer::Account {
     int newMessages = 0;
     QList<DeskPhone> deskPhones;
     int unregistrationFailure = 0;
+    int ownLineAppearances = 1;
+    QList<SimulatedLineAppearance> bridgedLines;
+    QString otherPhoneNumber;
+    int voicemails = 0;
 };
 
 // One call through the server. A side is either a registered client (its endpoint)
@@ -46,6 +51,12 @@ struct SimulatedCallServer::Dialog {
     QString dialOutBridge;
     std::function<void(int)> dialOutCompletion;
     std::vector<std::shared_ptr<ScheduledTimer>> timers;
+    // A call on a line made elsewhere: the line, and the clients that see it as remote.
+    QString lineOwner;
+    qint64 lineId = 0;
+    std::vector<std::weak_ptr<SimulatedCallEndpoint>> watchers;
+    // The account's call into its own mailbox.
+    QString mailboxOf;
     bool isOpen() const { return state != DialogState::Failed && state != DialogState::Ended; }
 };
 
@@ -207,6 +218,127 @@ void SimulatedCallServer::setMessageWaiting(const QString& address, bool waiting
 bool SimulatedCallServer::isMessageWaiting(const QString& address) const {
     const Account* account = findAccount(address);
     return account && account->messageWaiting;
+}
+
+void SimulatedCallServer::setOwnLineAppearances(const QString& address, int count) {
+    if (Account* account = findAccount(address)) {
+        account->ownLineAppearances = std::max(1, count);
+    }
+}
+
+void SimulatedCallServer::shareBridgedLine(const QString& address, const QString& ownerAddress, int appearances) {
+    Account* account = findAccount(address);
+    if (!account) {
+        return;
+    }
+    const QString owner = normalizedAddress(ownerAddress);
+    for (int i = 1; i <= appearances; ++i) {
+        account->bridgedLines.append(SimulatedLineAppearance{i, owner, true});
+    }
+}
+
+QList<SimulatedLineAppearance> SimulatedCallServer::lineAppearances(const QString& address) const {
+    const Account* account = findAccount(address);
+    if (!account) {
+        return {};
+    }
+    QList<SimulatedLineAppearance> lines;
+    for (int i = 1; i <= account->ownLineAppearances; ++i) {
+        lines.append(SimulatedLineAppearance{i, account->address, false});
+    }
+    return lines + account->bridgedLines;
+}
+
+qint64 SimulatedCallServer::placeRemoteLineCall(const QString& ownerAddress, qint64 lineId, const QString& farAddress,
+                                                const QString& farDisplayName, bool answered) {
+    const Account* owner = findAccount(ownerAddress);
+    if (!owner || lineId < 1 || lineId > owner->ownLineAppearances) {
+        return 0;
+    }
+    Dialog& d = newDialog();
+    d.callerAddress = owner->address;
+    d.callerDisplayName = owner->displayName;
+    d.calleeAddress = normalizedAddress(farAddress);
+    d.calleeDisplayName = farDisplayName;
+    d.state = answered ? DialogState::Connected : DialogState::Alerting;
+    d.lineOwner = owner->address;
+    d.lineId = lineId;
+    for (const auto& account : m_accounts) {
+        const bool shares =
+            account.get() == owner ||
+            std::any_of(account->bridgedLines.cbegin(), account->bridgedLines.cend(),
+                        [&](const auto& line) { return line.ownerAddress == owner->address && line.lineId == lineId; });
+        if (shares && !account->endpoint.expired()) {
+            d.watchers.push_back(account->endpoint);
+        }
+    }
+    const qint64 id = d.id;
+    const QString lineOwner = d.lineOwner;
+    const QString address = d.calleeAddress;
+    for (const auto& watcher : d.watchers) {
+        tell(watcher, [id, lineOwner, lineId, address, farDisplayName, answered](SimulatedCallEndpoint& endpoint) {
+            endpoint.dialogOfferedAsRemote(id, lineOwner, lineId, address, farDisplayName, answered);
+        });
+    }
+    return id;
+}
+
+bool SimulatedCallServer::answerRemoteLineCall(qint64 dialogId) {
+    Dialog* d = dialog(dialogId);
+    if (!d || d->lineOwner.isEmpty() || d->state != DialogState::Alerting) {
+        return false;
+    }
+    d->state = DialogState::Connected;
+    for (const auto& watcher : d->watchers) {
+        tell(watcher, [dialogId](SimulatedCallEndpoint& endpoint) { endpoint.dialogAnswered(dialogId); });
+    }
+    return true;
+}
+
+int SimulatedCallServer::joinRemoteCall(qint64 dialogId, const SimulatedCallEndpoint* by) {
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen() || d->lineOwner.isEmpty() || d->watchers.empty()) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    auto joiner = std::find_if(d->watchers.begin(), d->watchers.end(),
+                               [by](const auto& watcher) { return by && watcher.lock().get() == by; });
+    if (joiner == d->watchers.end()) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    // The joining client takes the line's side; the others stop seeing the call.
+    d->caller = *joiner;
+    d->callerIsClient = true;
+    d->state = DialogState::Connected;
+    d->watchers.erase(joiner);
+    for (const auto& watcher : std::exchange(d->watchers, {})) {
+        tell(watcher, [dialogId](SimulatedCallEndpoint& endpoint) { endpoint.dialogEnded(dialogId); });
+    }
+    return 0;
+}
+
+void SimulatedCallServer::setOtherPhoneNumber(const QString& address, const QString& number) {
+    if (Account* account = findAccount(address)) {
+        account->otherPhoneNumber = number.trimmed();
+    }
+}
+
+QString SimulatedCallServer::otherPhoneNumber(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->otherPhoneNumber : QString();
+}
+
+void SimulatedCallServer::leaveVoicemail(const QString& address, const QString& /*fromAddress*/) {
+    Account* account = findAccount(address);
+    if (!account) {
+        return;
+    }
+    ++account->voicemails;
+    setMessageWaiting(account->address, true, account->voicemails);
+}
+
+int SimulatedCallServer::voicemailCount(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->voicemails : 0;
 }
 
 void SimulatedCallServer::addDeskPhone(const QString& address, const QString& displayName, const QString& uri,
@@ -471,8 +603,29 @@ std::shared_ptr<SimulatedCallEndpoint> SimulatedCallServer::otherSide(const Dial
 
 // --- Remote-side actions ----------------------------------------------------------------
 
+void SimulatedCallServer::ringOtherPhone(Dialog& d, const Account& account) {
+    // The call goes to the other number; a scripted party there answers by its script.
+    d.calleeAddress = normalizedAddress(account.otherPhoneNumber);
+    if (const SimulatedRemotePartyScript* script = findParty(d.calleeAddress)) {
+        runScript(d.id, *script);
+        return;
+    }
+    d.state = DialogState::Alerting;
+    if (auto caller = d.caller.lock()) {
+        caller->dialogAlerting(d.id);
+    }
+}
+
 qint64 SimulatedCallServer::placeIncomingCall(const QString& fromAddress, const QString& fromDisplayName,
                                               const QString& toAddress, const SimulatedIncomingCallDetails& details) {
+    if (const Account* account = findAccount(toAddress); account && !account->otherPhoneNumber.isEmpty()) {
+        Dialog& routed = newDialog();
+        routed.callerAddress = normalizedAddress(fromAddress);
+        routed.callerDisplayName = fromDisplayName;
+        routed.offer = details;
+        ringOtherPhone(routed, *account);
+        return routed.id;
+    }
     auto endpoint = registeredEndpoint(toAddress);
     if (!endpoint) {
         return 0;
@@ -612,6 +765,15 @@ void SimulatedCallServer::route(qint64 dialogId) {
             return;
         }
     }
+    if (const Account* owner = findAccount(d->callerAddress);
+        owner && d->callerIsClient && !owner->voicemailNumber.isEmpty() &&
+        userPart(normalizedAddress(owner->voicemailNumber)) == userPart(d->calleeAddress)) {
+        // The caller's own mailbox answers.
+        d->calleeDisplayName = QStringLiteral("Voicemail");
+        d->mailboxOf = owner->address;
+        later(dialogId, 0, [this](Dialog& c) { connect(c.id); });
+        return;
+    }
     if (auto bridge = conference(d->calleeAddress); bridge && !bridge->isEnded()) {
         d->calleeDisplayName = bridge->subject();
         joinBridge(*d, bridge, bridge->moderatorPasscode().isEmpty());
@@ -626,6 +788,10 @@ void SimulatedCallServer::route(qint64 dialogId) {
     if (const Account* account = findAccount(d->calleeAddress)) {
         d->calleeAddress = account->address;
         d->calleeDisplayName = account->displayName;
+        if (!account->otherPhoneNumber.isEmpty()) {
+            ringOtherPhone(*d, *account);
+            return;
+        }
         auto callee = account->endpoint.lock();
         if (!callee) {
             fail(dialogId, SimulatedTelephonyCode::UserTemporarilyUnavailable, 480);
@@ -736,6 +902,17 @@ void SimulatedCallServer::endDialog(Dialog& d, const SimulatedCallEndpoint* by) 
         auto endpoint = weak.lock();
         if (endpoint && endpoint.get() != by) {
             endpoint->dialogEnded(d.id);
+        }
+    }
+    const qint64 id = d.id;
+    for (const auto& watcher : std::exchange(d.watchers, {})) {
+        tell(watcher, [id](SimulatedCallEndpoint& endpoint) { endpoint.dialogEnded(id); });
+    }
+    if (!d.mailboxOf.isEmpty()) {
+        // The owner listened to the mailbox: nothing waits any more.
+        if (Account* owner = findAccount(d.mailboxOf); owner && owner->voicemails > 0) {
+            owner->voicemails = 0;
+            setMessageWaiting(owner->address, false, 0);
         }
     }
     if (d.dialOutCompletion) {

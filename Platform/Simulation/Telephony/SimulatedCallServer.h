@@ -15,6 +15,14 @@ class ScheduledTimer;
 class SimulatedCallEndpoint;
 class SimulatedConferenceBridge;
 
+// One appearance of a line as a user sees it: the user's own line or a bridged line of
+// another owner. Ids count per owner, from 1.
+struct SimulatedLineAppearance {
+    qint64 lineId = 0;
+    QString ownerAddress;
+    bool bridged = false;
+};
+
 // What an offered call carries besides its caller.
 struct SimulatedIncomingCallDetails {
     // 0 the ordinary ring, 1 no ring, 6 an automatic callback, 14 the coverage ring,
@@ -85,6 +93,31 @@ public:
     QString voicemailNumber(const QString& address) const;
     void setMessageWaiting(const QString& address, bool waiting, int newMessages = 0);
     bool isMessageWaiting(const QString& address) const;
+
+    // The account's own line has this many appearances (1 unless set).
+    void setOwnLineAppearances(const QString& address, int count);
+    // The owner's line, with this many appearances, is bridged onto the account's.
+    void shareBridgedLine(const QString& address, const QString& ownerAddress, int appearances);
+    // The own line's appearances first, then the bridged ones in the order shared.
+    QList<SimulatedLineAppearance> lineAppearances(const QString& address) const;
+    // A call on the owner's line that is made or answered elsewhere: by the owner's other
+    // device, or by the owner when the line is bridged. The owner's registered client and
+    // every client sharing the line see it as a remote call, ringing until it is
+    // answered there (answered: talking at once). Answers the dialog id, 0 for an
+    // unknown owner or line.
+    qint64 placeRemoteLineCall(const QString& ownerAddress, qint64 lineId, const QString& farAddress,
+                               const QString& farDisplayName, bool answered);
+    // The remote line call is answered where it rings.
+    bool answerRemoteLineCall(qint64 dialogId);
+
+    // While set, calls for the account ring the other number instead of its client.
+    void setOtherPhoneNumber(const QString& address, const QString& number);
+    QString otherPhoneNumber(const QString& address) const;
+    // Someone leaves a message in the account's mailbox; message waiting goes up. A call
+    // of the account to its voicemail number reaches the mailbox, and the messages count
+    // as heard when that call ends.
+    void leaveVoicemail(const QString& address, const QString& fromAddress);
+    int voicemailCount(const QString& address) const;
 
     void addDeskPhone(const QString& address, const QString& displayName, const QString& uri, bool available = true);
     void setDeskPhoneAvailable(const QString& address, const QString& uri, bool available);
@@ -179,6 +212,8 @@ public:
     // A moderator (or the test) removes a participant; a client's leg ends as removed
     // by the moderator. False when the bridge or the participant is unknown.
     bool removeConferenceParticipant(const QString& bridgeNumber, const QString& participantId);
+    // Takes a remote call of the requester's line over; the far end now talks to it.
+    int joinRemoteCall(qint64 dialogId, const SimulatedCallEndpoint* by);
     // Sends a passcode for a bridge; 0 when right.
     int checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const;
 
@@ -211,6 +246,7 @@ private:
     std::shared_ptr<SimulatedCallEndpoint> otherSide(const Dialog& dialog, const SimulatedCallEndpoint* by) const;
     QString farEndName(const Dialog& dialog, const SimulatedCallEndpoint* by, QString* address) const;
 
+    void ringOtherPhone(Dialog& dialog, const Account& account);
     // 0 when the request may go ahead, else the code it fails with.
     int refusal(CallRequest request) const;
 

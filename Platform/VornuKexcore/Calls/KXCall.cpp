@@ -110,7 +110,8 @@ std::shared_ptr<KXCapability> KXCall::joinCapability() const {
     if (!m_remote) {
         return KXCapability::denied(Denial::CallIsNotRemote);
     }
-    return KXCapability::when(m_state == KXCallState::Established, Denial::InvalidState);
+    return KXCapability::when(m_state == KXCallState::Established || m_state == KXCallState::Alerting,
+                              Denial::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXCall::holdCapability() const {
@@ -293,7 +294,8 @@ void KXCall::end(KXCompletionHandler completionHandler) {
         return;
     }
     auto service = m_service.lock();
-    if (m_dialogId != 0 && service) {
+    // A remote call goes on where it was made; this client only stops showing it.
+    if (m_dialogId != 0 && service && !m_remote) {
         if (m_incoming && !m_answered && (m_state == KXCallState::Alerting || m_state == KXCallState::Ignored)) {
             // Ending an unanswered incoming call turns it down.
             m_server->rejectDialog(m_dialogId, service->endpoint().lock().get(), KXErrorRejected,
@@ -431,12 +433,24 @@ void KXCall::joinWithStatusHandler(JoinStatusHandler statusHandler) {
         dispatchMain([statusHandler] { statusHandler(KXJoinStatus::None, KXMakeError(KXErrorInvalidState)); });
         return;
     }
+    auto service = m_service.lock();
+    const int code =
+        service ? m_server->joinRemoteCall(m_dialogId, service->endpoint().lock().get()) : int(KXErrorInvalidState);
+    if (code != 0) {
+        dispatchMain([statusHandler, code] { statusHandler(KXJoinStatus::None, KXMakeError(code)); });
+        return;
+    }
     later([statusHandler](KXCall& call) {
         statusHandler(KXJoinStatus::Started, std::nullopt);
         statusHandler(KXJoinStatus::WaitingForMediaResources, std::nullopt);
         call.m_remote = false;
+        call.m_answered = true;
+        call.m_state = KXCallState::Established;
         statusHandler(KXJoinStatus::Completed, std::nullopt);
-        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidJoin(c); });
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            d.callDidJoin(c);
+            d.callDidChangeCapabilities(c);
+        });
     });
 }
 
@@ -687,6 +701,13 @@ void KXCall::handleAnswered() {
                 d.callDidChangeRemoteAddress(c, address, name);
                 d.callDidChangeCapabilities(c);
             });
+            return;
+        }
+        if (call.m_remote && call.m_state == KXCallState::Alerting) {
+            // Answered where it rang: a remote call that may be joined now.
+            call.m_answered = true;
+            call.m_state = KXCallState::Established;
+            call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidChangeCapabilities(c); });
             return;
         }
         if (call.m_state != KXCallState::Initiating && call.m_state != KXCallState::RemoteAlerting) {

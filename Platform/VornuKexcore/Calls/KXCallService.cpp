@@ -6,6 +6,7 @@
 #include "KXLineAppearance.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -58,7 +59,14 @@ std::shared_ptr<KXCall> KXCallService::createCallWithInfo(const std::shared_ptr<
 }
 
 QList<std::shared_ptr<KXLineAppearance>> KXCallService::lineAppearances() const {
-    return {std::make_shared<KXLineAppearance>(1, localAddress(), false)};
+    QList<std::shared_ptr<KXLineAppearance>> lines;
+    for (const SimulatedLineAppearance& line : m_server->lineAppearances(localAddress())) {
+        lines.append(std::make_shared<KXLineAppearance>(line.lineId, line.ownerAddress, line.bridged));
+    }
+    if (lines.isEmpty()) {
+        lines.append(std::make_shared<KXLineAppearance>(1, localAddress(), false));
+    }
+    return lines;
 }
 
 std::shared_ptr<KXCapability> KXCallService::videoCapability() const {
@@ -189,4 +197,21 @@ void KXCallService::dialogRemovedByModerator(qint64 dialogId) {
     if (auto call = callWithDialog(dialogId)) {
         call->handleEnded(KXCallEndReason::DisconnectedByConferenceModerator);
     }
+}
+
+void KXCallService::dialogOfferedAsRemote(qint64 dialogId, const QString& lineOwnerAddress, qint64 lineId,
+                                          const QString& farAddress, const QString& farDisplayName, bool answered) {
+    auto call = KXCall::make(weak_from_this(), m_server, true);
+    call->m_dialogId = dialogId;
+    call->m_remote = true;
+    call->m_lineAppearanceOwner = lineOwnerAddress;
+    call->m_lineAppearanceId = lineId;
+    call->m_remoteAddress = farAddress;
+    call->m_remoteDisplayName = farDisplayName;
+    call->m_answered = answered;
+    call->m_state = answered ? KXCallState::Established : KXCallState::Alerting;
+    m_calls.append(call);
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidReceiveIncomingCall(self, call);
+    });
 }

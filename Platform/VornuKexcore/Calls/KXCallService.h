@@ -63,6 +63,8 @@ private:
     void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge);
     void dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName);
     void dialogVideoAddRequested(qint64 dialogId);
+    void dialogOfferedAsRemote(qint64 dialogId, const QString& lineOwnerAddress, qint64 lineId,
+                               const QString& farAddress, const QString& farDisplayName, bool answered);
     void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing);
     void dialogRemovedByModerator(qint64 dialogId);
 

@@ -59,6 +59,14 @@ void KXSimulatedEndpoint::dialogRemovedByModerator(qint64 dialogId) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogRemovedByModerator(dialogId); });
 }
 
+void KXSimulatedEndpoint::dialogOfferedAsRemote(qint64 dialogId, const QString& lineOwnerAddress, qint64 lineId,
+                                                const QString& farAddress, const QString& farDisplayName,
+                                                bool answered) {
+    withCallService(m_user, [&](KXCallService& s) {
+        s.dialogOfferedAsRemote(dialogId, lineOwnerAddress, lineId, farAddress, farDisplayName, answered);
+    });
+}
+
 void KXSimulatedEndpoint::dialogVideoAddRequested(qint64 dialogId) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogVideoAddRequested(dialogId); });
 }

@@ -3,6 +3,7 @@
 #include "KXOtherPhoneServiceDelegate.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
@@ -26,6 +27,7 @@ void KXOtherPhoneService::activateOtherPhoneModeWithNumber(const QString& number
     }
     if (code == 0) {
         setNumber(number.trimmed());
+        user->m_server->setOtherPhoneNumber(user->address(), number.trimmed());
     }
     std::weak_ptr<KXOtherPhoneService> weak = weak_from_this();
     dispatchMain([weak, code, completionHandler] {
@@ -44,6 +46,9 @@ void KXOtherPhoneService::activateOtherPhoneModeWithNumber(const QString& number
 void KXOtherPhoneService::deactivateOtherPhoneModeWithCompletionHandler(KXCompletionHandler completionHandler) {
     const bool wasActive = !otherPhoneNumber().isNull();
     setNumber(QString());
+    if (auto user = m_user.lock()) {
+        user->m_server->setOtherPhoneNumber(user->address(), QString());
+    }
     std::weak_ptr<KXOtherPhoneService> weak = weak_from_this();
     dispatchMain([weak, wasActive, completionHandler] {
         auto self = weak.lock();

@@ -132,3 +132,47 @@ TEST_F(ServicesTest, AMailboxThatWaitsAtSignInIsReportedAfterTheServiceBecameAva
     ASSERT_TRUE(user->voiceMessagingService()->voiceMessagingStatus());
     EXPECT_EQ(user->voiceMessagingService()->voiceMessagingStatus()->newMessageCount(), 3);
 }
+
+TEST_F(ServicesTest, OtherPhoneModeRingsTheOtherNumberInsteadOfThisClient) {
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    user->otherPhoneService()->activateOtherPhoneModeWithNumber(QStringLiteral("+15550100"), nullptr);
+    settle();
+    const qint64 forwarded = server->placeIncomingCall(QStringLiteral("carol@elsewhere.test"), "Carol", Alice);
+    ASSERT_NE(forwarded, 0);
+    settle();
+    EXPECT_FALSE(recorder->incoming) << "the client does not ring";
+    EXPECT_EQ(server->dialogCallee(forwarded), QStringLiteral("+15550100"));
+    EXPECT_EQ(server->dialogState(forwarded), SimulatedCallServer::DialogState::Alerting);
+
+    user->otherPhoneService()->deactivateOtherPhoneModeWithCompletionHandler(nullptr);
+    settle();
+    server->placeIncomingCall(QStringLiteral("carol@elsewhere.test"), "Carol", Alice);
+    settle();
+    EXPECT_TRUE(recorder->incoming);
+}
+
+TEST_F(ServicesTest, TheMailboxTakesMessagesAndCallingItClearsMessageWaiting) {
+    server->setVoicemailNumber(Alice, QStringLiteral("8000"));
+    auto services = std::make_shared<ServiceRecorder>();
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = makeUser(Alice, QStringLiteral("alice-secret"));
+    user->voiceMessagingService()->setDelegate(services);
+    user->setRegistrationDelegate(recorder);
+    user->start();
+    settle();
+    server->leaveVoicemail(Alice, QStringLiteral("carol@elsewhere.test"));
+    server->leaveVoicemail(Alice, QStringLiteral("dave@elsewhere.test"));
+    settle();
+    EXPECT_EQ(server->voicemailCount(Alice), 2);
+    EXPECT_TRUE(server->isMessageWaiting(Alice));
+    auto call = dial(user, user->voiceMessagingService()->voicemailNumber(), recorder);
+    call->start();
+    settle();
+    EXPECT_EQ(call->state(), KXCallState::Established);
+    EXPECT_EQ(call->remoteDisplayName(), QStringLiteral("Voicemail"));
+    call->end();
+    settle();
+    EXPECT_FALSE(server->isMessageWaiting(Alice));
+    EXPECT_EQ(services->events, QStringList({"voicemailAvailable", "waiting:1:1", "waiting:1:2", "waiting:0:0"}));
+}
