@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -47,6 +48,12 @@ public:
     virtual void registrationLost(int code) { registrationEnded(code); }
     // The mailbox of this client's account changed.
     virtual void messageWaitingChanged(bool /*waiting*/, int /*newMessages*/) {}
+    // The administrator asks this client to restart, or to load its configuration again
+    // (with the reason the server gives).
+    virtual void rebootRequested() {}
+    virtual void configurationReloadRequested(const QString& /*reason*/) {}
+    // The servers to register with: one registration group per host, in order.
+    virtual void signalingServerGroupReceived(const QStringList& /*registrationGroupHosts*/) {}
     // The desk phones this client may control changed.
     virtual void deskPhonesChanged() {}
 };

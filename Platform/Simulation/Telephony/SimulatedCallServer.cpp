@@ -379,6 +379,27 @@ QList<SimulatedCallServer::DeskPhone> SimulatedCallServer::deskPhones(const QStr
     return account ? account->deskPhones : QList<DeskPhone>();
 }
 
+// --- Administrator events ----------------------------------------------------------------
+
+bool SimulatedCallServer::sendRebootRequest(const QString& address) {
+    auto endpoint = registeredEndpoint(address);
+    tell(endpoint, [](SimulatedCallEndpoint& client) { client.rebootRequested(); });
+    return endpoint != nullptr;
+}
+
+bool SimulatedCallServer::sendConfigurationReloadRequest(const QString& address, const QString& reason) {
+    auto endpoint = registeredEndpoint(address);
+    tell(endpoint, [reason](SimulatedCallEndpoint& client) { client.configurationReloadRequested(reason); });
+    return endpoint != nullptr;
+}
+
+void SimulatedCallServer::setRegistrationGroups(const QStringList& hosts) {
+    m_registrationGroups = hosts;
+    for (const auto& account : m_accounts) {
+        tell(account->endpoint, [hosts](SimulatedCallEndpoint& client) { client.signalingServerGroupReceived(hosts); });
+    }
+}
+
 // --- Failure injection -----------------------------------------------------------------
 
 void SimulatedCallServer::setRequestFailure(CallRequest request, int code) {
@@ -714,6 +735,10 @@ SimulatedCallServer::registerEndpoint(const QString& address, const QString& pas
         endRegistration(address, SimulatedTelephonyCode::ServerEnded);
     }
     account->endpoint = endpoint;
+    if (!m_registrationGroups.isEmpty()) {
+        const QStringList hosts = m_registrationGroups;
+        tell(endpoint, [hosts](SimulatedCallEndpoint& client) { client.signalingServerGroupReceived(hosts); });
+    }
     if (account->messageWaiting) {
         setMessageWaiting(address, true, account->newMessages);
     }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -122,6 +123,15 @@ public:
     void addDeskPhone(const QString& address, const QString& displayName, const QString& uri, bool available = true);
     void setDeskPhoneAvailable(const QString& address, const QString& uri, bool available);
     QList<DeskPhone> deskPhones(const QString& address) const;
+
+    // --- Control API: administrator events ----------------------------------------------
+    // False when the account has no registered client.
+    bool sendRebootRequest(const QString& address);
+    bool sendConfigurationReloadRequest(const QString& address, const QString& reason);
+    // The registration groups (one host each, primary first) every client hears of, now
+    // and after each registration; empty for none.
+    void setRegistrationGroups(const QStringList& hosts);
+    QStringList registrationGroups() const { return m_registrationGroups; }
 
     // --- Control API: failure injection -------------------------------------------------
     enum class CallRequest { Hold = 0, Answer = 1, Transfer = 2, Merge = 3, Escalation = 4 };
@@ -254,6 +264,7 @@ private:
     QHash<int, int> m_requestFailures;
     QHash<QString, std::pair<int, int>> m_callFailures;
     bool m_networkDown = false;
+    QStringList m_registrationGroups;
     std::vector<std::unique_ptr<Account>> m_accounts;
     QHash<QString, SimulatedRemotePartyScript> m_parties;
     QHash<QString, std::shared_ptr<SimulatedConferenceBridge>> m_conferences;

@@ -3,7 +3,11 @@
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+#include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
+#include "Platform/VornuKexcore/User/KXSignalingServer.h"
+#include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserAdminEventDelegate.h"
 
 namespace {
 
@@ -95,4 +99,35 @@ void KXSimulatedEndpoint::deskPhonesChanged() {
     if (auto service = user ? user->sharedControlService() : nullptr) {
         service->deskPhonesChanged();
     }
+}
+
+void KXSimulatedEndpoint::rebootRequested() {
+    if (auto user = m_user.lock()) {
+        user->adminEvent(
+            [](KXUserAdminEventDelegate& d, const std::shared_ptr<KXUser>& u) { d.userDidReceiveRebootRequest(u); });
+    }
+}
+
+void KXSimulatedEndpoint::configurationReloadRequested(const QString& reason) {
+    if (auto user = m_user.lock()) {
+        user->adminEvent([reason](KXUserAdminEventDelegate& d, const std::shared_ptr<KXUser>& u) {
+            d.userDidReceiveConfigurationReloadRequest(u, reason);
+        });
+    }
+}
+
+void KXSimulatedEndpoint::signalingServerGroupReceived(const QStringList& registrationGroupHosts) {
+    auto user = m_user.lock();
+    if (!user) {
+        return;
+    }
+    QList<std::shared_ptr<KXRegistrationGroup>> groups;
+    for (const QString& host : registrationGroupHosts) {
+        groups.append(std::make_shared<KXRegistrationGroup>(QList<std::shared_ptr<KXSignalingServer>>{
+            std::make_shared<KXSignalingServer>(host, QMap<int, int>{{2, 5061}})}));
+    }
+    auto group = std::make_shared<KXSignalingServerGroup>(groups);
+    user->adminEvent([group](KXUserAdminEventDelegate& d, const std::shared_ptr<KXUser>& u) {
+        d.userDidReceiveSignalingServerGroup(u, group);
+    });
 }

@@ -29,6 +29,9 @@ public:
     void registrationLost(int code) override;
     void messageWaitingChanged(bool waiting, int newMessages) override;
     void deskPhonesChanged() override;
+    void rebootRequested() override;
+    void configurationReloadRequested(const QString& reason) override;
+    void signalingServerGroupReceived(const QStringList& registrationGroupHosts) override;
 
 private:
     std::weak_ptr<KXUser> m_user;

@@ -96,6 +96,17 @@ void KXUser::setUserAdminDelegate(std::weak_ptr<KXUserAdminEventDelegate> delega
     m_adminDelegate = std::move(delegate);
 }
 
+void KXUser::adminEvent(std::function<void(KXUserAdminEventDelegate&, const std::shared_ptr<KXUser>&)> callback) {
+    std::weak_ptr<KXUser> weak = weak_from_this();
+    dispatchMain([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        auto delegate = self ? self->m_adminDelegate.lock() : nullptr;
+        if (delegate) {
+            callback(*delegate, self);
+        }
+    });
+}
+
 void KXUser::start() {
     if (m_started) {
         return;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class KXCallFeatureService;
@@ -86,6 +87,8 @@ private:
     // again after the retry interval.
     void registrationLost(int code);
     void externalAppChanged(const QString& appId, bool registered);
+    // Later, on the main thread, to the administrator-event delegate of the moment.
+    void adminEvent(std::function<void(KXUserAdminEventDelegate&, const std::shared_ptr<KXUser>&)> callback);
     void setServicesAvailable(bool available);
 
     KXUserConfiguration m_configuration;

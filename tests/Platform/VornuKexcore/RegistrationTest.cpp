@@ -6,7 +6,10 @@
 #include "Platform/VornuKexcore/User/KXChallenge.h"
 #include "Platform/VornuKexcore/User/KXCredential.h"
 #include "Platform/VornuKexcore/User/KXCredentialProvider.h"
+#include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
 #include "Platform/VornuKexcore/User/KXSignalingServer.h"
+#include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"
+#include "Platform/VornuKexcore/User/KXUserAdminEventDelegate.h"
 #include "Platform/VornuKexcore/User/KXUserExternalAppInterfaceDelegate.h"
 
 #include "support/TestSupport.h"
@@ -164,4 +167,44 @@ TEST_F(RegistrationTest, ExternalApplicationsAreReportedByTheirExactId) {
     EXPECT_TRUE(recorder->events.isEmpty());
     settle();
     EXPECT_EQ(recorder->events, QStringList({"register:Plantronics", "unregister:Plantronics"}));
+}
+
+namespace {
+
+class AdminRecorder : public KXUserAdminEventDelegate {
+public:
+    QStringList events;
+    void userDidReceiveRebootRequest(const std::shared_ptr<KXUser>&) override { events << "reboot"; }
+    void userDidReceiveConfigurationReloadRequest(const std::shared_ptr<KXUser>&, const QString& reason) override {
+        events << "reload:" + reason;
+    }
+    void userDidReceiveSignalingServerGroup(const std::shared_ptr<KXUser>&,
+                                            const std::shared_ptr<KXSignalingServerGroup>& group) override {
+        QStringList hosts;
+        for (const auto& registrationGroup : group->registrationGroups()) {
+            for (const auto& server : registrationGroup->servers()) {
+                hosts << server->description();
+            }
+        }
+        events << "group:" + hosts.join(QLatin1Char(','));
+    }
+};
+
+} // namespace
+
+TEST_F(RegistrationTest, AdministratorEventsReachTheSignedInUserLater) {
+    server->setRegistrationGroups({QStringLiteral("sip1.lorimel.test"), QStringLiteral("sip2.lorimel.test")});
+    auto admin = std::make_shared<AdminRecorder>();
+    auto user = makeUser(Alice, QStringLiteral("alice-secret"));
+    user->setUserAdminDelegate(admin);
+    user->start();
+    settle();
+    EXPECT_EQ(admin->events, QStringList({"group:sip1.lorimel.test:5061,sip2.lorimel.test:5061"}));
+    admin->events.clear();
+    EXPECT_TRUE(server->sendRebootRequest(Alice));
+    EXPECT_TRUE(server->sendConfigurationReloadRequest(Alice, QStringLiteral("new dial plan")));
+    EXPECT_TRUE(admin->events.isEmpty());
+    settle();
+    EXPECT_EQ(admin->events, QStringList({"reboot", "reload:new dial plan"}));
+    EXPECT_FALSE(server->sendRebootRequest(Bob)) << "Bob has no client signed in";
 }
