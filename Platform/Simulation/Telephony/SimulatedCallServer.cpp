@@ -26,6 +26,7 @@ struct SimulatedCallServer::Account {
     QList<SimulatedLineAppearance> bridgedLines;
     QString otherPhoneNumber;
     int voicemails = 0;
+    QString sharedControl;
 };
 
 // One call through the server. A side is either a registered client (its endpoint)
@@ -57,6 +58,7 @@ struct SimulatedCallServer::Dialog {
     std::vector<std::weak_ptr<SimulatedCallEndpoint>> watchers;
     // The account's call into its own mailbox.
     QString mailboxOf;
+    QString deskPhone;
     bool isOpen() const { return state != DialogState::Failed && state != DialogState::Ended; }
 };
 
@@ -366,12 +368,43 @@ void SimulatedCallServer::setDeskPhoneAvailable(const QString& address, const QS
             phone.available = available;
         }
     }
+    if (!available && account->sharedControl == uri) {
+        account->sharedControl.clear();
+    }
     std::weak_ptr<SimulatedCallEndpoint> weak = account->endpoint;
     dispatchMain([weak] {
         if (auto endpoint = weak.lock()) {
             endpoint->deskPhonesChanged();
         }
     });
+}
+
+void SimulatedCallServer::setSharedControl(const QString& address, const QString& deskPhoneUri) {
+    Account* account = findAccount(address);
+    if (!account) {
+        return;
+    }
+    account->sharedControl = deskPhoneUri;
+    if (deskPhoneUri.isEmpty()) {
+        return;
+    }
+    auto client = account->endpoint.lock();
+    for (auto& d : m_dialogs) {
+        const bool ours = client && (d->caller.lock() == client || d->callee.lock() == client);
+        if (ours && d->isOpen()) {
+            d->deskPhone = deskPhoneUri;
+        }
+    }
+}
+
+QString SimulatedCallServer::sharedControl(const QString& address) const {
+    const Account* account = findAccount(address);
+    return account ? account->sharedControl : QString();
+}
+
+QString SimulatedCallServer::dialogDeskPhone(qint64 dialogId) const {
+    const Dialog* found = dialog(dialogId);
+    return found ? found->deskPhone : QString();
 }
 
 QList<SimulatedCallServer::DeskPhone> SimulatedCallServer::deskPhones(const QString& address) const {
@@ -657,6 +690,7 @@ qint64 SimulatedCallServer::placeIncomingCall(const QString& fromAddress, const 
     dialog.calleeAddress = findAccount(toAddress)->address;
     dialog.callee = endpoint;
     dialog.calleeIsClient = true;
+    dialog.deskPhone = sharedControl(toAddress);
     dialog.offer = details;
     dialog.state = DialogState::Alerting;
     const QString from = dialog.callerAddress;
@@ -767,6 +801,7 @@ qint64 SimulatedCallServer::placeCall(const QString& fromAddress, const std::wea
     dialog.calleeAddress = normalizedAddress(toAddress);
     dialog.caller = from;
     dialog.callerIsClient = true;
+    dialog.deskPhone = sharedControl(fromAddress);
     const qint64 id = dialog.id;
     later(id, 0, [this](Dialog& d) { route(d.id); });
     return id;
@@ -824,6 +859,7 @@ void SimulatedCallServer::route(qint64 dialogId) {
         }
         d->callee = callee;
         d->calleeIsClient = true;
+        d->deskPhone = account->sharedControl;
         d->state = DialogState::Alerting;
         callee->dialogOffered(dialogId, d->callerAddress, d->callerDisplayName);
         if (auto caller = d->caller.lock()) {

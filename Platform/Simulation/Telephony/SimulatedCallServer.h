@@ -123,6 +123,13 @@ public:
     void addDeskPhone(const QString& address, const QString& displayName, const QString& uri, bool available = true);
     void setDeskPhoneAvailable(const QString& address, const QString& uri, bool available);
     QList<DeskPhone> deskPhones(const QString& address) const;
+    // The desk phone whose calls the account's client controls (empty: none). While it
+    // is set, the client's calls, those it has and those to come, run on that phone; a
+    // desk phone that goes away ends the control.
+    void setSharedControl(const QString& address, const QString& deskPhoneUri);
+    QString sharedControl(const QString& address) const;
+    // The desk phone a dialog's client side runs on, empty when it runs on the client.
+    QString dialogDeskPhone(qint64 dialogId) const;
 
     // --- Control API: administrator events ----------------------------------------------
     // False when the account has no registered client.

@@ -47,8 +47,20 @@ void KXSharedControlService::deskPhonesChanged() {
         lost = m_connected;
         m_connected.reset();
     }
+    std::shared_ptr<KXControllableEndpoint> regained;
+    if (!m_connected && !m_wantedUri.isEmpty()) {
+        for (const auto& endpoint : m_endpoints) {
+            if (endpoint->URI() == m_wantedUri) {
+                regained = endpoint;
+            }
+        }
+        if (regained) {
+            m_connected = regained;
+            m_server->setSharedControl(user->address(), m_wantedUri);
+        }
+    }
     std::weak_ptr<KXSharedControlService> weak = weak_from_this();
-    dispatchMain([weak, available, first, lost] {
+    dispatchMain([weak, available, first, lost, regained] {
         auto self = weak.lock();
         auto delegate = self ? self->sharedControlDelegate() : nullptr;
         if (!delegate) {
@@ -64,6 +76,9 @@ void KXSharedControlService::deskPhonesChanged() {
         } else {
             delegate->sharedControlServiceDidUpdateControllableEndpoints(self, available);
         }
+        if (regained) {
+            delegate->sharedControlServiceDidConnectToEndpoint(self, regained);
+        }
     });
 }
 
@@ -76,6 +91,10 @@ void KXSharedControlService::activateSharedControlWithControllableEndpoint(
         error = KXMakeError(KXErrorSharedControlInvalidStateError);
     } else {
         m_connected = endpoint;
+        m_wantedUri = endpoint->URI();
+        if (auto user = m_user.lock()) {
+            m_server->setSharedControl(user->address(), m_wantedUri);
+        }
     }
     std::weak_ptr<KXSharedControlService> weak = weak_from_this();
     dispatchMain([weak, endpoint, error, completionHandler] {
@@ -96,6 +115,10 @@ void KXSharedControlService::activateSharedControlWithControllableEndpoint(
 void KXSharedControlService::deactivateSharedControlWithCompletionHandler(KXCompletionHandler completionHandler) {
     auto endpoint = std::move(m_connected);
     m_connected.reset();
+    m_wantedUri.clear();
+    if (auto user = m_user.lock()) {
+        m_server->setSharedControl(user->address(), QString());
+    }
     std::weak_ptr<KXSharedControlService> weak = weak_from_this();
     dispatchMain([weak, endpoint, completionHandler] {
         auto self = weak.lock();

@@ -3,6 +3,7 @@
 #include "Platform/VornuKexcore/KXTypes.h"
 
 #include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -38,4 +39,6 @@ private:
     QList<std::shared_ptr<KXControllableEndpoint>> m_endpoints;
     std::shared_ptr<KXControllableEndpoint> m_connected;
     bool m_found = false;
+    // The desk phone the user chose; the service connects to it again whenever it is back.
+    QString m_wantedUri;
 };

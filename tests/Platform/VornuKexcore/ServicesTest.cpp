@@ -32,6 +32,18 @@ public:
                                                   const Endpoint& endpoint) override {
         events << "connected:" + endpoint->displayName();
     }
+    void sharedControlServiceDidDisconnectFromEndpoint(const KXSharedControlDelegate::Service&,
+                                                       const Endpoint& endpoint, const Error& error) override {
+        events << QStringLiteral("disconnected:%1:%2").arg(endpoint->displayName()).arg(error.code());
+    }
+    void sharedControlServiceDidUpdateControllableEndpoints(const KXSharedControlDelegate::Service&,
+                                                            const QList<Endpoint>& endpoints) override {
+        events << QStringLiteral("deskPhonesUpdated:%1").arg(endpoints.size());
+    }
+    void
+    sharedControlServiceDidDetectAllControllableEndpointsUnavailable(const KXSharedControlDelegate::Service&) override {
+        events << "noDeskPhones";
+    }
     void voiceMessagingServiceDidBecomeAvailable(const KXVoiceMessagingServiceDelegate::Service&) override {
         events << "voicemailAvailable";
     }
@@ -175,4 +187,47 @@ TEST_F(ServicesTest, TheMailboxTakesMessagesAndCallingItClearsMessageWaiting) {
     settle();
     EXPECT_FALSE(server->isMessageWaiting(Alice));
     EXPECT_EQ(services->events, QStringList({"voicemailAvailable", "waiting:1:1", "waiting:1:2", "waiting:0:0"}));
+}
+
+TEST_F(ServicesTest, SharedControlMovesTheCallsToTheDeskPhoneAndReconnectsWhenThePhoneIsBack) {
+    const QString desk = QStringLiteral("sip:desk4711@lorimel.test");
+    server->addDeskPhone(Alice, QStringLiteral("Desk 4711"), desk);
+    auto services = std::make_shared<ServiceRecorder>();
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    user->sharedControlService()->setSharedControlDelegate(services);
+    auto before = dial(user, QStringLiteral("5000"), recorder);
+    before->start();
+    advance(2.5);
+    const qint64 beforeDialog = server->lastDialogTo(QStringLiteral("5000"));
+    EXPECT_TRUE(server->dialogDeskPhone(beforeDialog).isEmpty());
+
+    auto control = user->sharedControlService();
+    control->activateSharedControlWithControllableEndpoint(control->controllableEndpoints().value(0), nullptr);
+    settle();
+    EXPECT_EQ(server->dialogDeskPhone(beforeDialog), desk) << "the call moved to the desk phone";
+    server->placeIncomingCall(QStringLiteral("carol@elsewhere.test"), QStringLiteral("Carol"), Alice);
+    EXPECT_EQ(server->dialogDeskPhone(server->lastDialogTo(Alice)), desk);
+
+    server->setDeskPhoneAvailable(Alice, desk, false);
+    settle();
+    EXPECT_FALSE(control->connectedEndpoint());
+    EXPECT_TRUE(server->sharedControl(Alice).isEmpty());
+    server->setDeskPhoneAvailable(Alice, desk, true);
+    settle();
+    ASSERT_TRUE(control->connectedEndpoint()) << "it reconnects by itself";
+    EXPECT_EQ(server->sharedControl(Alice), desk);
+    EXPECT_EQ(services->events, QStringList({"connected:Desk 4711", "disconnected:Desk 4711:803", "noDeskPhones",
+                                             "deskPhonesUpdated:1", "connected:Desk 4711"}));
+
+    control->deactivateSharedControlWithCompletionHandler(nullptr);
+    settle();
+    server->setDeskPhoneAvailable(Alice, desk, false);
+    server->setDeskPhoneAvailable(Alice, desk, true);
+    settle();
+    EXPECT_FALSE(control->connectedEndpoint()) << "a phone the user let go stays unconnected";
+    auto after = dial(user, QStringLiteral("5000"), recorder);
+    after->start();
+    settle();
+    EXPECT_TRUE(server->dialogDeskPhone(server->lastDialogTo(QStringLiteral("5000"))).isEmpty());
 }
