@@ -7,6 +7,15 @@
 
 class SimulatedConferenceBridge;
 
+// What a bridge asks of a client on its way in.
+enum class SimulatedConferenceEntryStep {
+    None = 0,
+    Passcode = 1,
+    ModeratorPasscode = 2,
+    PermissionToEnter = 3, // the meeting is locked: ask to be let in, then wait in the lobby
+    WaitingToStart = 4,    // the meeting starts when a moderator arrives
+};
+
 // A registered client as the simulated call server sees it. The server calls these
 // on the main thread, from its own deferred work, never inside the client's request.
 class SimulatedCallEndpoint {
@@ -39,6 +48,10 @@ public:
     virtual void dialogOfferedAsRemote(qint64 /*dialogId*/, const QString& /*lineOwnerAddress*/, qint64 /*lineId*/,
                                        const QString& /*farAddress*/, const QString& /*farDisplayName*/,
                                        bool /*answered*/) {}
+    // The bridge the call reached wants something before it lets this client in.
+    virtual void dialogConferenceEntry(qint64 /*dialogId*/,
+                                       const std::shared_ptr<SimulatedConferenceBridge>& /*bridge*/,
+                                       SimulatedConferenceEntryStep /*step*/) {}
     // The far end asks to add video to the call.
     virtual void dialogVideoAddRequested(qint64) {}
 

@@ -59,6 +59,13 @@ struct SimulatedCallServer::Dialog {
     // The account's call into its own mailbox.
     QString mailboxOf;
     QString deskPhone;
+    // On the way into a bridge.
+    std::shared_ptr<SimulatedConferenceBridge> entryBridge;
+    SimulatedConferenceEntryStep entryStep = SimulatedConferenceEntryStep::None;
+    bool enterAsModerator = false;
+    bool passcodeChecked = false;
+    bool admitted = false;
+    int passcodeAttempts = 0;
     bool isOpen() const { return state != DialogState::Failed && state != DialogState::Ended; }
 };
 
@@ -836,8 +843,18 @@ void SimulatedCallServer::route(qint64 dialogId) {
     }
     if (auto bridge = conference(d->calleeAddress); bridge && !bridge->isEnded()) {
         d->calleeDisplayName = bridge->subject();
-        joinBridge(*d, bridge, bridge->moderatorPasscode().isEmpty());
-        later(dialogId, 0, [this](Dialog& c) { connect(c.id); });
+        d->entryBridge = bridge;
+        // Without a moderator passcode everybody who dials in moderates.
+        d->enterAsModerator = bridge->moderatorPasscode().isEmpty();
+        const SimulatedConferenceEntryStep step = nextEntryStep(*d);
+        if (step == SimulatedConferenceEntryStep::None) {
+            enterBridge(*d);
+            later(dialogId, 0, [this](Dialog& c) { connect(c.id); });
+        } else {
+            // The call is answered by the bridge, which then asks.
+            later(dialogId, 0, [this](Dialog& c) { connect(c.id); });
+            promptEntry(*d, step);
+        }
         return;
     }
     if (const SimulatedRemotePartyScript* script = findParty(d->calleeAddress)) {
@@ -958,6 +975,9 @@ void SimulatedCallServer::endDialog(Dialog& d, const SimulatedCallEndpoint* by) 
     }
     if (d.bridge && !d.legParticipantId.isEmpty()) {
         d.bridge->removeParticipant(d.legParticipantId);
+    }
+    if (d.entryBridge && !d.legParticipantId.isEmpty()) {
+        d.entryBridge->cancelPendingParticipant(d.legParticipantId);
     }
     for (const auto& weak : {d.caller, d.callee}) {
         auto endpoint = weak.lock();
@@ -1329,6 +1349,157 @@ void SimulatedCallServer::dialOut(const QString& bridgeNumber, const QString& ad
     later(id, 0, [this](Dialog& f) {
         fail(f.id, SimulatedTelephonyCode::UserNotFound, SimulatedTelephonyCode::ProtocolNotFound);
     });
+}
+
+SimulatedConferenceEntryStep SimulatedCallServer::nextEntryStep(const Dialog& d) const {
+    using Step = SimulatedConferenceEntryStep;
+    const auto& bridge = d.entryBridge;
+    if (!bridge) {
+        return Step::None;
+    }
+    if (!d.passcodeChecked) {
+        if (bridge->asksForModeratorPasscode() && !bridge->moderatorPasscode().isEmpty()) {
+            return Step::ModeratorPasscode;
+        }
+        if (!bridge->passcode().isEmpty()) {
+            return Step::Passcode;
+        }
+    }
+    if (d.admitted || d.enterAsModerator) {
+        return Step::None;
+    }
+    if (bridge->isLocked()) {
+        return Step::PermissionToEnter;
+    }
+    return bridge->isWaitingToStart() ? Step::WaitingToStart : Step::None;
+}
+
+void SimulatedCallServer::promptEntry(Dialog& d, SimulatedConferenceEntryStep step) {
+    d.entryStep = step;
+    auto client = d.callerIsClient ? d.caller : d.callee;
+    const qint64 id = d.id;
+    auto bridge = d.entryBridge;
+    tell(client,
+         [id, bridge, step](SimulatedCallEndpoint& endpoint) { endpoint.dialogConferenceEntry(id, bridge, step); });
+}
+
+void SimulatedCallServer::advanceEntry(Dialog& d) {
+    if (!d.entryBridge || d.entryBridge->isEnded()) {
+        return;
+    }
+    const SimulatedConferenceEntryStep step = nextEntryStep(d);
+    if (step == SimulatedConferenceEntryStep::None) {
+        enterBridge(d);
+    } else {
+        promptEntry(d, step);
+    }
+}
+
+void SimulatedCallServer::enterBridge(Dialog& d) {
+    auto bridge = std::exchange(d.entryBridge, nullptr);
+    d.entryStep = SimulatedConferenceEntryStep::None;
+    if (!bridge) {
+        return;
+    }
+    const bool starts = d.enterAsModerator && bridge->isWaitingToStart();
+    if (d.admitted) {
+        // The lobby's admission made the participant already.
+        d.bridge = bridge;
+        const qint64 id = d.id;
+        tell(d.callerIsClient ? d.caller : d.callee,
+             [id, bridge](SimulatedCallEndpoint& endpoint) { endpoint.dialogJoinedConference(id, bridge); });
+    } else {
+        joinBridge(d, bridge, d.enterAsModerator);
+    }
+    if (starts) {
+        startConference(bridge->number());
+    }
+}
+
+bool SimulatedCallServer::startConference(const QString& number) {
+    auto bridge = conference(number);
+    if (!bridge || bridge->isEnded() || !bridge->isWaitingToStart()) {
+        return false;
+    }
+    bridge->setWaitingToStart(false);
+    for (auto& d : m_dialogs) {
+        if (d->entryBridge == bridge && d->entryStep == SimulatedConferenceEntryStep::WaitingToStart) {
+            later(d->id, 0, [this](Dialog& w) { advanceEntry(w); });
+        }
+    }
+    return true;
+}
+
+bool SimulatedCallServer::admitToConference(const QString& bridgeNumber, const QString& participantId, bool admit) {
+    auto bridge = conference(bridgeNumber);
+    if (!bridge) {
+        return false;
+    }
+    Dialog* waiting = nullptr;
+    for (auto& d : m_dialogs) {
+        if (d->entryBridge == bridge && d->isOpen() && d->legParticipantId == participantId) {
+            waiting = d.get();
+        }
+    }
+    if (!waiting) {
+        return bridge->admitPendingParticipant(participantId, admit);
+    }
+    if (!bridge->admitPendingParticipant(participantId, admit)) {
+        return false;
+    }
+    if (admit) {
+        waiting->admitted = true;
+        later(waiting->id, 0, [this](Dialog& w) { advanceEntry(w); });
+    } else {
+        retire(*waiting);
+        const qint64 id = waiting->id;
+        for (const auto& weak : {waiting->caller, waiting->callee}) {
+            tell(weak, [id](SimulatedCallEndpoint& endpoint) { endpoint.dialogEnded(id); });
+        }
+    }
+    return true;
+}
+
+int SimulatedCallServer::sendConferencePasscode(qint64 dialogId, const QString& passcode,
+                                                const SimulatedCallEndpoint* /*by*/) {
+    using Step = SimulatedConferenceEntryStep;
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen() || !d->entryBridge ||
+        (d->entryStep != Step::Passcode && d->entryStep != Step::ModeratorPasscode)) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    const QString moderatorPasscode = d->entryBridge->moderatorPasscode();
+    if (!moderatorPasscode.isEmpty() && passcode == moderatorPasscode) {
+        d->enterAsModerator = true;
+    } else if (passcode == d->entryBridge->passcode()) {
+        d->enterAsModerator = false;
+    } else if (++d->passcodeAttempts >= 3) {
+        retire(*d);
+        const qint64 id = d->id;
+        for (const auto& weak : {d->caller, d->callee}) {
+            tell(weak, [id](SimulatedCallEndpoint& endpoint) { endpoint.dialogEnded(id); });
+        }
+        return SimulatedTelephonyCode::IncorrectPasscodeDisconnecting;
+    } else {
+        return SimulatedTelephonyCode::IncorrectPasscodeTryAgain;
+    }
+    d->passcodeChecked = true;
+    d->entryStep = Step::None;
+    later(dialogId, 0, [this](Dialog& n) { advanceEntry(n); });
+    return 0;
+}
+
+int SimulatedCallServer::requestConferenceEntry(qint64 dialogId, const SimulatedCallEndpoint* /*by*/) {
+    Dialog* d = dialog(dialogId);
+    if (!d || !d->isOpen() || !d->entryBridge || d->entryStep != SimulatedConferenceEntryStep::PermissionToEnter) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    if (!d->legParticipantId.isEmpty()) {
+        return SimulatedTelephonyCode::PendingApproval; // waiting already
+    }
+    const QString address = d->callerIsClient ? d->callerAddress : d->calleeAddress;
+    d->legParticipantId = d->entryBridge->addPendingParticipant(displayNameForAccount(address), address);
+    return SimulatedTelephonyCode::PendingApproval;
 }
 
 int SimulatedCallServer::checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const {

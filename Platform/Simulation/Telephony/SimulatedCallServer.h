@@ -14,6 +14,7 @@
 
 class ScheduledTimer;
 class SimulatedCallEndpoint;
+enum class SimulatedConferenceEntryStep;
 class SimulatedConferenceBridge;
 
 // One appearance of a line as a user sees it: the user's own line or a bridged line of
@@ -166,6 +167,11 @@ public:
     void removeRemoteParty(const QString& number);
     std::shared_ptr<SimulatedConferenceBridge> addConference(const QString& number, const QString& subject);
     std::shared_ptr<SimulatedConferenceBridge> conference(const QString& number) const;
+    // A meeting that waits for its moderator starts; the clients waiting get in.
+    bool startConference(const QString& number);
+    // A moderator (or the test) lets a participant waiting in the lobby in, or sends it
+    // away; a client's call that waited there joins or ends.
+    bool admitToConference(const QString& bridgeNumber, const QString& participantId, bool admit);
     // Ends a bridge for everybody; every client leg ends.
     bool endConference(const QString& number);
 
@@ -231,6 +237,12 @@ public:
     bool removeConferenceParticipant(const QString& bridgeNumber, const QString& participantId);
     // Takes a remote call of the requester's line over; the far end now talks to it.
     int joinRemoteCall(qint64 dialogId, const SimulatedCallEndpoint* by);
+    // On the way into a bridge: the passcode (or moderator passcode) the bridge asked for;
+    // 0 when right, 18 to try again, 19 and the call ends after the third wrong one.
+    int sendConferencePasscode(qint64 dialogId, const QString& passcode, const SimulatedCallEndpoint* by);
+    // On the way into a locked bridge: waits in its lobby. Answers 20 (waiting for
+    // approval) when it does.
+    int requestConferenceEntry(qint64 dialogId, const SimulatedCallEndpoint* by);
     // Sends a passcode for a bridge; 0 when right.
     int checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const;
 
@@ -264,6 +276,10 @@ private:
     QString farEndName(const Dialog& dialog, const SimulatedCallEndpoint* by, QString* address) const;
 
     void ringOtherPhone(Dialog& dialog, const Account& account);
+    SimulatedConferenceEntryStep nextEntryStep(const Dialog& dialog) const;
+    void promptEntry(Dialog& dialog, SimulatedConferenceEntryStep step);
+    void advanceEntry(Dialog& dialog);
+    void enterBridge(Dialog& dialog);
     // 0 when the request may go ahead, else the code it fails with.
     int refusal(CallRequest request) const;
 

@@ -211,6 +211,47 @@ bool SimulatedConferenceBridge::muteAll() {
     return true;
 }
 
+bool SimulatedConferenceBridge::unmuteAll() {
+    for (const auto& participant : m_participants) {
+        if (participant.audioMutedByServer) {
+            updateParticipant(participant.participantId,
+                              [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = false; });
+        }
+    }
+    return true;
+}
+
+void SimulatedConferenceBridge::setEntryExitToneActive(bool active) {
+    if (active != m_entryExitTone) {
+        m_entryExitTone = active;
+        publishValue(SimulatedConferenceEvent::Type::EntryExitToneChanged, active ? 1 : 0);
+    }
+}
+
+void SimulatedConferenceBridge::setContinuationActive(bool active) {
+    if (active != m_continuation) {
+        m_continuation = active;
+        publishValue(SimulatedConferenceEvent::Type::ContinuationChanged, active ? 1 : 0);
+    }
+}
+
+void SimulatedConferenceBridge::setStreamingStatus(int status) {
+    if (status != m_streamingStatus) {
+        m_streamingStatus = status;
+        publishValue(SimulatedConferenceEvent::Type::StreamingChanged, status);
+    }
+}
+
+void SimulatedConferenceBridge::setWaitingToStart(bool waiting) {
+    if (waiting == m_waitingToStart) {
+        return;
+    }
+    m_waitingToStart = waiting;
+    if (!waiting) {
+        publishValue(SimulatedConferenceEvent::Type::Started, 1);
+    }
+}
+
 void SimulatedConferenceBridge::end() {
     if (m_ended) {
         return;

@@ -60,6 +60,22 @@ public:
     QString moderatorPasscode() const { return m_moderatorPasscode; }
     void setModeratorPasscode(const QString& passcode) { m_moderatorPasscode = passcode; }
     bool muteAll();
+    bool unmuteAll();
+    bool isEntryExitToneActive() const { return m_entryExitTone; }
+    void setEntryExitToneActive(bool active);
+    bool isContinuationActive() const { return m_continuation; }
+    void setContinuationActive(bool active);
+    // 0 not streamed, 1 starting, 2 streamed.
+    int streamingStatus() const { return m_streamingStatus; }
+    void setStreamingStatus(int status);
+    // Entry: the moderator passcode is asked for before anything else (an ordinary
+    // participant answers with the passcode, or nothing when there is none).
+    bool asksForModeratorPasscode() const { return m_asksForModeratorPasscode; }
+    void setAsksForModeratorPasscode(bool asks) { m_asksForModeratorPasscode = asks; }
+    // Participants other than moderators wait until a moderator arrives or the meeting
+    // is started (the call server lets them in).
+    bool isWaitingToStart() const { return m_waitingToStart; }
+    void setWaitingToStart(bool waiting);
     // Ends the meeting for everybody.
     void end();
 
@@ -88,6 +104,11 @@ private:
     int m_videoLayout = 1;
     QString m_passcode;
     QString m_moderatorPasscode;
+    bool m_entryExitTone = false;
+    bool m_continuation = false;
+    int m_streamingStatus = 0;
+    bool m_asksForModeratorPasscode = false;
+    bool m_waitingToStart = false;
     int m_nextId = 1;
     std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
 };

@@ -19,6 +19,10 @@ struct SimulatedConferenceEvent {
         SubjectChanged,
         LayoutChanged, // value: the layout number
         Ended,
+        EntryExitToneChanged, // value: 1 on
+        ContinuationChanged,  // value: 1 the meeting goes on without its moderator
+        StreamingChanged,     // value: 0 not streamed, 1 starting, 2 streamed
+        Started,              // a meeting that waited for its moderator began
     };
 
     Type type = Type::ParticipantUpdated;

@@ -215,3 +215,18 @@ void KXCallService::dialogOfferedAsRemote(qint64 dialogId, const QString& lineOw
         d.callServiceDidReceiveIncomingCall(self, call);
     });
 }
+
+void KXCallService::dialogConferenceEntry(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
+                                          SimulatedConferenceEntryStep step) {
+    auto call = callWithDialog(dialogId);
+    if (!call) {
+        return;
+    }
+    // After the answer the bridge gave: the call is established first, then asked.
+    std::weak_ptr<KXCall> weak = call;
+    dispatchMain([weak, bridge, step] {
+        if (auto strong = weak.lock(); strong && strong->isLive()) {
+            strong->conference()->entryRequired(bridge, step);
+        }
+    });
+}

@@ -17,6 +17,7 @@ class KXUser;
 class SimulatedCallEndpoint;
 class SimulatedCallServer;
 class SimulatedConferenceBridge;
+enum class SimulatedConferenceEntryStep;
 
 // The user's calls: new ones are made here, incoming ones arrive here, and the
 // delegate hears of both, later, on the main thread.
@@ -63,6 +64,8 @@ private:
     void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge);
     void dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName);
     void dialogVideoAddRequested(qint64 dialogId);
+    void dialogConferenceEntry(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
+                               SimulatedConferenceEntryStep step);
     void dialogOfferedAsRemote(qint64 dialogId, const QString& lineOwnerAddress, qint64 lineId,
                                const QString& farAddress, const QString& farDisplayName, bool answered);
     void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing);

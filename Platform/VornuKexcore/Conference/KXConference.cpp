@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -74,6 +75,8 @@ void KXConference::attach(const std::shared_ptr<SimulatedConferenceBridge>& brid
     }
     detach();
     m_bridge = bridge;
+    m_entryBridge.reset();
+    m_waitingToStart = false;
     if (auto call = m_call.lock()) {
         if (auto service = call->m_service.lock()) {
             m_localAddress = SimulatedCallServer::normalizedAddress(service->localAddress());
@@ -372,6 +375,31 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
     case EventType::Ended:
         // The call's leg ends through the server; nothing more to tell here.
         return;
+    case EventType::EntryExitToneChanged: {
+        const bool active = event.value != 0;
+        m_entryExitTone = active;
+        notify([active](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeEntryExitToneStatus(c, active);
+        });
+        return;
+    }
+    case EventType::ContinuationChanged: {
+        const bool active = event.value != 0;
+        m_continuation = active;
+        notify([active](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeContinuationStatus(c, active);
+        });
+        return;
+    }
+    case EventType::StreamingChanged: {
+        const int status = event.value;
+        notify([status](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeStreamingStatus(c, status);
+        });
+        return;
+    }
+    case EventType::Started:
+        return;
     }
 }
 
@@ -459,6 +487,7 @@ bool KXConference::isRecordingActive() const { return m_bridge && m_bridge->reco
 bool KXConference::isRecordingPaused() const { return m_bridge && m_bridge->recordingStatus() == 2; }
 QString KXConference::recordingDescription() const { return m_bridge ? m_bridge->recordingDescription() : QString(); }
 bool KXConference::isLocked() const { return m_bridge && m_bridge->isLocked(); }
+int KXConference::streamingStatus() const { return m_bridge ? m_bridge->streamingStatus() : 0; }
 bool KXConference::isPinRequiredToBecomeModerator() const {
     return m_bridge && !m_bridge->moderatorPasscode().isEmpty();
 }
@@ -834,16 +863,86 @@ void KXConference::requestToBecomeModerator(const QString& passcode, KXCompletio
 }
 
 void KXConference::sendRequestToEnterLockedConferenceWithCompletionHandler(KXCompletionHandler completionHandler) {
+    if (m_entryBridge) {
+        // On the way in: the call waits in the lobby for a moderator's approval (20).
+        auto call = m_call.lock();
+        auto service = call ? call->m_service.lock() : nullptr;
+        complete(std::move(completionHandler),
+                 service ? m_server->requestConferenceEntry(dialogId(), service->endpoint().lock().get())
+                         : int(KXErrorInvalidState));
+        return;
+    }
     // The request now waits for a moderator's approval.
     complete(std::move(completionHandler), isActive() ? KXErrorPendingApproval : KXErrorInvalidState);
 }
 
 void KXConference::sendPasscode(const QString& passcode, KXCompletionHandler completionHandler) {
+    if (m_entryBridge) {
+        auto call = m_call.lock();
+        auto service = call ? call->m_service.lock() : nullptr;
+        complete(std::move(completionHandler),
+                 service ? m_server->sendConferencePasscode(dialogId(), passcode, service->endpoint().lock().get())
+                         : int(KXErrorInvalidState));
+        return;
+    }
     if (!m_bridge) {
         complete(std::move(completionHandler), KXErrorInvalidState);
         return;
     }
     complete(std::move(completionHandler), m_server->checkPasscode(m_bridge->number(), passcode, false));
+}
+
+void KXConference::unmuteAllParticipantsWithCompletionHandler(KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(unmuteAllParticipantsCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->unmuteAll();
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::setEntryExitToneActive(bool active, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateEntryExitToneStatusCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->setEntryExitToneActive(active);
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::setContinuationActive(bool active, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(updateContinuationStatusCapability())) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    m_bridge->setContinuationActive(active);
+    complete(std::move(completionHandler), 0);
+}
+
+void KXConference::entryRequired(const std::shared_ptr<SimulatedConferenceBridge>& bridge,
+                                 SimulatedConferenceEntryStep step) {
+    using Step = SimulatedConferenceEntryStep;
+    if (m_bridge || !bridge) {
+        return;
+    }
+    m_entryBridge = bridge;
+    m_waitingToStart = step == Step::WaitingToStart;
+    notify([step](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+        switch (step) {
+        case Step::Passcode:
+        case Step::ModeratorPasscode:
+            d.conferenceDidRequirePasscode(c, step == Step::ModeratorPasscode);
+            break;
+        case Step::PermissionToEnter:
+            d.conferenceDidRequirePermissionToEnter(c);
+            break;
+        case Step::WaitingToStart:
+            d.conferenceWaitingToStart(c);
+            break;
+        case Step::None:
+            break;
+        }
+    });
 }
 
 void KXConference::setLocked(bool locked, KXCompletionHandler completionHandler) {
@@ -1004,6 +1103,6 @@ void KXConference::admitPending(const QString& participantId, bool admit, KXComp
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
         return;
     }
-    const bool done = m_bridge->admitPendingParticipant(participantId, admit);
+    const bool done = m_server->admitToConference(m_bridge->number(), participantId, admit);
     complete(std::move(completionHandler), done ? 0 : KXErrorInvalidParameter);
 }

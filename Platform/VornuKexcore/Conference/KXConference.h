@@ -25,6 +25,7 @@ class KXPendingParticipant;
 class KXVideoChannel;
 class SimulatedCallServer;
 class SimulatedConferenceBridge;
+enum class SimulatedConferenceEntryStep;
 struct SimulatedConferenceEvent;
 struct SimulatedConferenceParticipant;
 
@@ -93,8 +94,10 @@ public:
     bool isEntryExitToneActive() const { return m_entryExitTone; }
     bool isLocked() const;
     int encryptionStatus() const { return 3; } // encrypted
-    int streamingStatus() const { return 0; }
-    bool isWaitingToStart() const { return false; }
+    // 0 not streamed, 1 starting, 2 streamed.
+    int streamingStatus() const;
+    // The call reached a meeting that waits for its moderator.
+    bool isWaitingToStart() const { return m_waitingToStart; }
     bool isPinRequiredToBecomeModerator() const;
     bool isPasscodeRequiredToEnterConference() const;
     bool isExternalAdmissionRequiredToEnterConference() const { return false; }
@@ -130,6 +133,9 @@ public:
     void endConferenceWithCompletionHandler(KXCompletionHandler completionHandler);
     void extendMeeting(int minutes, KXCompletionHandler completionHandler);
     void muteAllParticipantsWithCompletionHandler(KXCompletionHandler completionHandler);
+    void unmuteAllParticipantsWithCompletionHandler(KXCompletionHandler completionHandler);
+    void setEntryExitToneActive(bool active, KXCompletionHandler completionHandler);
+    void setContinuationActive(bool active, KXCompletionHandler completionHandler);
     void startRecording(const QString& recordingName, const QString& recordingDescription,
                         KXCompletionHandler completionHandler);
     void startRecordingWithCompletionHandler(KXCompletionHandler completionHandler);
@@ -154,6 +160,7 @@ public:
 
 private:
     friend class KXCall;
+    friend class KXCallService;
     friend class KXConferenceBridgeListener;
     friend class KXActiveParticipant;
     friend class KXPendingParticipant;
@@ -161,6 +168,8 @@ private:
     static std::shared_ptr<KXConference> make(const std::shared_ptr<KXCall>& call,
                                               std::shared_ptr<SimulatedCallServer> server);
     void attach(const std::shared_ptr<SimulatedConferenceBridge>& bridge);
+    // The bridge the call reached asks something before it lets the user in.
+    void entryRequired(const std::shared_ptr<SimulatedConferenceBridge>& bridge, SimulatedConferenceEntryStep step);
     void detach();
     QString videoSourceLabel(int channelIndex) const;
     void assignVideoChannels(const QList<std::shared_ptr<KXVideoChannel>>& channels);
@@ -184,6 +193,8 @@ private:
     std::weak_ptr<KXCall> m_call;
     std::shared_ptr<SimulatedCallServer> m_server;
     std::shared_ptr<SimulatedConferenceBridge> m_bridge;
+    std::shared_ptr<SimulatedConferenceBridge> m_entryBridge; // on the way in
+    bool m_waitingToStart = false;
     std::shared_ptr<KXConferenceBridgeListener> m_listener;
     std::weak_ptr<KXConferenceDelegate> m_delegate;
     std::shared_ptr<KXDataSet> m_active;

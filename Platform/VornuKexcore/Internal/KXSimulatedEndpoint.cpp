@@ -71,6 +71,12 @@ void KXSimulatedEndpoint::dialogOfferedAsRemote(qint64 dialogId, const QString& 
     });
 }
 
+void KXSimulatedEndpoint::dialogConferenceEntry(qint64 dialogId,
+                                                const std::shared_ptr<SimulatedConferenceBridge>& bridge,
+                                                SimulatedConferenceEntryStep step) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogConferenceEntry(dialogId, bridge, step); });
+}
+
 void KXSimulatedEndpoint::dialogVideoAddRequested(qint64 dialogId) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogVideoAddRequested(dialogId); });
 }

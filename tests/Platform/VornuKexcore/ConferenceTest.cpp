@@ -179,3 +179,144 @@ TEST_F(AdHocConferenceTest, MergingAHeldCallFromAWorkerThreadMakesAnAdHocConfere
     ASSERT_TRUE(added);
     EXPECT_EQ(added->code(), KXErrorBusy);
 }
+
+// Dialling into a meeting that asks something first.
+class ConferenceEntryTest : public TelephonyTest {
+protected:
+    void SetUp() override {
+        TelephonyTest::SetUp();
+        bridge = server->addConference(QStringLiteral("7100"), QStringLiteral("Board"));
+        bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"), true);
+        bridge->setPasscode(QStringLiteral("1111"));
+        bridge->setModeratorPasscode(QStringLiteral("9999"));
+        recorder = std::make_shared<TelephonyRecorder>();
+        user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    }
+
+    std::shared_ptr<KXCall> dialIn() {
+        auto call = dial(user, QStringLiteral("7100"), recorder);
+        call->conference()->setDelegate(recorder);
+        call->start();
+        settle();
+        return call;
+    }
+
+    std::optional<Error> sendPasscode(const std::shared_ptr<KXCall>& call, const QString& passcode) {
+        std::optional<Error> result = Error();
+        call->conference()->sendPasscode(passcode, [&](const std::optional<Error>& e) { result = e; });
+        settle();
+        return result;
+    }
+
+    std::shared_ptr<SimulatedConferenceBridge> bridge;
+    std::shared_ptr<TelephonyRecorder> recorder;
+    std::shared_ptr<KXUser> user;
+};
+
+TEST_F(ConferenceEntryTest, ThePasscodeLetsAParticipantInAndThirdWrongOneEndsTheCall) {
+    auto call = dialIn();
+    EXPECT_EQ(call->state(), KXCallState::Established);
+    EXPECT_FALSE(call->isConference());
+    EXPECT_EQ(recorder->take(), QStringList({"created", "start", "establish", "passcode?"}));
+    EXPECT_EQ(sendPasscode(call, QStringLiteral("0000"))->code(), KXErrorIncorrectPasscodeTryAgain);
+    EXPECT_FALSE(sendPasscode(call, QStringLiteral("1111")));
+    EXPECT_TRUE(call->isConference());
+    EXPECT_FALSE(call->conference()->isLocalUserModerator());
+    EXPECT_EQ(bridge->participants().size(), 2);
+    call->end();
+    settle();
+
+    auto second = dialIn();
+    EXPECT_EQ(sendPasscode(second, QStringLiteral("1"))->code(), KXErrorIncorrectPasscodeTryAgain);
+    EXPECT_EQ(sendPasscode(second, QStringLiteral("2"))->code(), KXErrorIncorrectPasscodeTryAgain);
+    EXPECT_EQ(sendPasscode(second, QStringLiteral("3"))->code(), KXErrorIncorrectPasscodeDisconnecting);
+    EXPECT_EQ(second->state(), KXCallState::Ended);
+    EXPECT_EQ(bridge->participants().size(), 1);
+}
+
+TEST_F(ConferenceEntryTest, AHostEntersWithTheModeratorPasscodeAndStartsAWaitingMeeting) {
+    bridge->setAsksForModeratorPasscode(true);
+    bridge->setWaitingToStart(true);
+    auto bobEvents = std::make_shared<TelephonyRecorder>();
+    auto bob = signIn(Bob, QStringLiteral("bob-secret"), bobEvents);
+    auto bobCall = dial(bob, QStringLiteral("7100"), bobEvents);
+    bobCall->conference()->setDelegate(bobEvents);
+    bobCall->start();
+    settle();
+    EXPECT_FALSE(sendPasscode(bobCall, QStringLiteral("1111"))) << "an ordinary participant answers with the passcode";
+    EXPECT_TRUE(bobCall->conference()->isWaitingToStart());
+    EXPECT_FALSE(bobCall->isConference());
+    EXPECT_EQ(bobEvents->take(),
+              QStringList({"created", "start", "establish", "moderatorPasscode?", "waitingToStart"}));
+
+    auto call = dialIn();
+    EXPECT_FALSE(sendPasscode(call, QStringLiteral("9999")));
+    EXPECT_TRUE(call->conference()->isLocalUserModerator());
+    settle();
+    EXPECT_FALSE(bridge->isWaitingToStart());
+    EXPECT_TRUE(bobCall->isConference()) << "the host's arrival lets the waiting participant in";
+    EXPECT_FALSE(bobCall->conference()->isWaitingToStart());
+    EXPECT_EQ(bridge->participants().size(), 3);
+}
+
+TEST_F(ConferenceEntryTest, ALockedMeetingKeepsTheCallInTheLobbyUntilAModeratorDecides) {
+    bridge->setPasscode(QString());
+    bridge->setLocked(true);
+    auto call = dialIn();
+    EXPECT_EQ(recorder->take(), QStringList({"created", "start", "establish", "permission?"}));
+    std::optional<Error> asked;
+    call->conference()->sendRequestToEnterLockedConferenceWithCompletionHandler(
+        [&](const std::optional<Error>& e) { asked = e; });
+    settle();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->code(), KXErrorPendingApproval);
+    ASSERT_EQ(bridge->pendingParticipants().size(), 1);
+    EXPECT_TRUE(
+        server->admitToConference(QStringLiteral("7100"), bridge->pendingParticipants().first().participantId, true));
+    settle();
+    EXPECT_TRUE(call->isConference());
+    EXPECT_EQ(bridge->participants().size(), 2);
+    call->end();
+    settle();
+    EXPECT_EQ(bridge->participants().size(), 1);
+
+    // Sent away from the lobby: the call ends.
+    auto refused = dialIn();
+    refused->conference()->sendRequestToEnterLockedConferenceWithCompletionHandler(nullptr);
+    settle();
+    server->admitToConference(QStringLiteral("7100"), bridge->pendingParticipants().value(0).participantId, false);
+    settle();
+    EXPECT_EQ(refused->state(), KXCallState::Ended);
+    EXPECT_TRUE(bridge->pendingParticipants().isEmpty());
+}
+
+TEST_F(ConferenceEntryTest, AModeratorUnmutesAllAndSwitchesToneAndContinuationWhileStreamingIsReported) {
+    bridge->setPasscode(QString());
+    auto call = dialIn();
+    auto conference = call->conference();
+    conference->requestToBecomeModerator(QStringLiteral("9999"), nullptr);
+    settle();
+    ASSERT_TRUE(conference->isLocalUserModerator());
+    bridge->muteAll();
+    settle();
+    recorder->take();
+    std::optional<Error> result = Error();
+    conference->unmuteAllParticipantsWithCompletionHandler([&](const std::optional<Error>& e) { result = e; });
+    settle();
+    EXPECT_FALSE(result);
+    for (const auto& participant : bridge->participants()) {
+        EXPECT_FALSE(participant.audioMutedByServer);
+    }
+    conference->setEntryExitToneActive(true, nullptr);
+    conference->setContinuationActive(true, nullptr);
+    bridge->setStreamingStatus(2);
+    settle();
+    EXPECT_TRUE(conference->isEntryExitToneActive());
+    EXPECT_TRUE(conference->isContinuationActive());
+    EXPECT_EQ(conference->streamingStatus(), 2);
+    const QStringList events = recorder->take();
+    for (const QString& expected :
+         {QStringLiteral("tone:1"), QStringLiteral("continuation:1"), QStringLiteral("streaming:2")}) {
+        EXPECT_TRUE(events.contains(expected)) << expected.toStdString();
+    }
+}

@@ -89,6 +89,20 @@ public:
     void conferenceParticipantsDidChange(const Conference&, ChangeType type, const Participants& changed) override;
     void conferencePendingParticipantsDidChange(const Conference&, ChangeType type,
                                                 const Participants& changed) override;
+    void conferenceDidRequirePasscode(const Conference&, bool moderator) override {
+        record(moderator ? "moderatorPasscode?" : "passcode?");
+    }
+    void conferenceDidRequirePermissionToEnter(const Conference&) override { record("permission?"); }
+    void conferenceWaitingToStart(const Conference&) override { record("waitingToStart"); }
+    void conferenceDidChangeEntryExitToneStatus(const Conference&, bool on) override {
+        record(QStringLiteral("tone:%1").arg(on));
+    }
+    void conferenceDidChangeContinuationStatus(const Conference&, bool on) override {
+        record(QStringLiteral("continuation:%1").arg(on));
+    }
+    void conferenceDidChangeStreamingStatus(const Conference&, int status) override {
+        record(QStringLiteral("streaming:%1").arg(status));
+    }
     void conferenceDidChangeRecordingStatus(const Conference&, KXConferenceRecordingStatus status) override {
         record(QStringLiteral("recording:%1").arg(int(status)));
     }
