@@ -12,7 +12,11 @@ SimulatedDeployment& SimulatedDeployment::shared() {
 SimulatedProvisioning& SimulatedDeployment::provisioning() const { return SimulatedProvisioning::shared(); }
 
 std::shared_ptr<SimulatedCallServer> SimulatedDeployment::callServer() const {
-    return SimulatedCallServer::sharedInstance();
+    // The deployment owns its call server: made on first use, and a new, empty one after
+    // every reset of the shared instances.
+    static GuardedSharedSlot<std::shared_ptr<SimulatedCallServer>> slot;
+    const auto lock = slot.lock();
+    return slot.made([] { return std::make_shared<SimulatedCallServer>(); });
 }
 
 std::shared_ptr<SimulatedConferenceBridge> SimulatedDeployment::conference(const QString& number) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include <QString>
 
 #include <memory>
@@ -20,6 +22,15 @@ public:
     std::shared_ptr<SimulatedCallServer> callServer() const;
     // The conference bridge at a number of the call server, or empty.
     std::shared_ptr<SimulatedConferenceBridge> conference(const QString& number) const;
+
+    // The deployment's further stores (directory, presence, messaging, call log, ...):
+    // one of each type, made on first use and made afresh whenever the shared instances
+    // are reset, so that no test sees another's data.
+    template <class Store>
+    Store& store() const {
+        static SharedSlot<Store> slot;
+        return *slot;
+    }
 
     // Registers every provisioned SIP account (with its user's display name) with the
     // call server; accounts it already has stay as they are.

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
-#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 
 #include <algorithm>
 #include <mutex>
@@ -96,9 +96,7 @@ SimulatedCallServer::~SimulatedCallServer() {
 }
 
 std::shared_ptr<SimulatedCallServer> SimulatedCallServer::sharedInstance() {
-    static GuardedSharedSlot<std::shared_ptr<SimulatedCallServer>> slot;
-    const auto lock = slot.lock();
-    return slot.made([] { return std::make_shared<SimulatedCallServer>(); });
+    return SimulatedDeployment::shared().callServer();
 }
 
 QString SimulatedCallServer::normalizedAddress(const QString& address) {
