@@ -9,6 +9,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
 KXCallService::KXCallService(std::weak_ptr<KXUser> user, std::shared_ptr<SimulatedCallServer> server)
@@ -128,6 +129,11 @@ void KXCallService::dropAllCalls() {
 }
 
 void KXCallService::dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) {
+    if (!m_available) {
+        // Signed out, though the server still thinks otherwise (a failed unregistration).
+        m_server->rejectDialog(dialogId, endpoint().lock().get(), KXErrorUserTemporarilyUnavailable, 480);
+        return;
+    }
     auto call = KXCall::make(weak_from_this(), m_server, true);
     call->m_dialogId = dialogId;
     call->m_lineAppearanceOwner = localAddress();

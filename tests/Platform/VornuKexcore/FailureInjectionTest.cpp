@@ -166,4 +166,10 @@ TEST_F(FailureInjectionTest, AFailedUnregistrationIsReportedAndTheServerKeepsThe
                                              QStringLiteral("unregisteredAll")}));
     EXPECT_FALSE(user->isRegistered());
     EXPECT_TRUE(server->isRegistered(Alice));
+    // A call the stale registration still brings is turned away, not shown.
+    const qint64 stale =
+        server->placeIncomingCall(QStringLiteral("carol@elsewhere.test"), QStringLiteral("Carol"), Alice);
+    settle();
+    EXPECT_FALSE(recorder->incoming);
+    EXPECT_EQ(server->dialogState(stale), SimulatedCallServer::DialogState::Failed);
 }
