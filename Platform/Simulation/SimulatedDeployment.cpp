@@ -30,6 +30,17 @@ void SimulatedDeployment::registerSipAccounts() {
         if (!server->hasAccount(address)) {
             server->addAccount(address, account.password, account.displayName);
         }
+        // The mailbox answers at the provisioned voicemail number (the user's own, else
+        // the domain's).
+        const QString key = QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber");
+        const SimulatedUser* user = provisioning().user(account.email);
+        const SimulatedDomain* domain = provisioning().domain(account.domain);
+        const QString number = user && user->settings.contains(key) ? user->settings.value(key).toString()
+                               : domain                             ? domain->settings.value(key).toString()
+                                                                    : QString();
+        if (!number.isEmpty() && server->voicemailNumber(address).isEmpty()) {
+            server->setVoicemailNumber(address, number);
+        }
     }
 }
 

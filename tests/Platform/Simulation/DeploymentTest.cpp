@@ -29,3 +29,15 @@ TEST(DeploymentTest, TheDeploymentOwnsOneCallServerAndItsStoresUntilTheSharedIns
     EXPECT_FALSE(fresh->hasAccount(QStringLiteral("ann@lorimel.test")));
     EXPECT_TRUE(deployment.store<DeploymentTestStore>().entries.isEmpty());
 }
+
+TEST(DeploymentTest, ProvisionedAccountsReachTheCallServerWithTheirNamesAndMailbox) {
+    SimulatedDeployment& deployment = SimulatedDeployment::shared();
+    deployment.registerSipAccounts();
+    auto server = deployment.callServer();
+    const QString alice = QStringLiteral("1001@demo.lorimel.test");
+    ASSERT_TRUE(server->hasAccount(alice));
+    EXPECT_EQ(server->displayNameForAccount(alice), QStringLiteral("Alice Archer"));
+    EXPECT_EQ(server->voicemailNumber(alice), QStringLiteral("8000"));
+    server->leaveVoicemail(alice, QStringLiteral("bob@demo.lorimel.test"));
+    EXPECT_TRUE(server->isMessageWaiting(alice));
+}
