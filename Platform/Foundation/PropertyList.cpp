@@ -8,6 +8,8 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace PropertyList {
@@ -25,7 +27,145 @@ void setError(std::optional<Error>* error, ErrorCode code, const QString& text) 
     }
 }
 
-QVariant fromNode(plist_t node, int depth) {
+// Seconds since the reference date that the XML form can hold: years 1 to 9999.
+constexpr double EarliestXmlSeconds = -63113904000.0; // 0001-01-01T00:00:00Z
+constexpr double LatestXmlSeconds = 252423993599.0;   // 9999-12-31T23:59:59Z
+
+// Why a read fails although libplist took the input: a string or key that holds a
+// NUL character, or a date that QDateTime cannot hold.
+struct ReadFailure {
+    ErrorCode code = ErrorCode::Malformed;
+    QString text;
+};
+
+// libplist keeps a date as a double and a key with its length, but hands the date
+// out cut to 32 bits and the key only through an assertion that it holds no NUL.
+// The binary form of the single node carries both whole.
+QByteArray nodeAsBinary(plist_t node) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    QByteArray binary(bytes ? bytes : "", bytes ? static_cast<qsizetype>(length) : 0);
+    free(bytes);
+    return binary;
+}
+
+constexpr qsizetype BinaryObjectOffset = 8; // after "bplist00"
+
+std::optional<quint64> bigEndian(const QByteArray& bytes, qsizetype offset, qsizetype size) {
+    if (offset < 0 || size < 1 || size > 8 || offset + size > bytes.size()) {
+        return std::nullopt;
+    }
+    quint64 value = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        value = (value << 8) | static_cast<quint8>(bytes.at(offset + i));
+    }
+    return value;
+}
+
+std::optional<double> dateSeconds(plist_t node) {
+    const QByteArray binary = nodeAsBinary(node);
+    if (binary.size() <= BinaryObjectOffset || static_cast<quint8>(binary.at(BinaryObjectOffset)) != 0x33) {
+        return std::nullopt;
+    }
+    const std::optional<quint64> bits = bigEndian(binary, BinaryObjectOffset + 1, 8);
+    if (!bits) {
+        return std::nullopt;
+    }
+    double seconds = 0;
+    static_assert(sizeof(seconds) == sizeof(*bits));
+    std::memcpy(&seconds, &*bits, sizeof(seconds));
+    return seconds;
+}
+
+// Where the characters of a string object of a binary property list lie.
+struct BinaryString {
+    bool utf16 = false;
+    qsizetype start = 0;
+    qsizetype count = 0;
+};
+
+std::optional<BinaryString> binaryStringAt(const QByteArray& binary, qsizetype offset) {
+    const std::optional<quint64> marker = bigEndian(binary, offset, 1);
+    if (!marker || ((*marker >> 4) != 0x5 && (*marker >> 4) != 0x6)) {
+        return std::nullopt;
+    }
+    const bool utf16 = (*marker >> 4) == 0x6;
+    quint64 count = *marker & 0x0f;
+    qsizetype start = offset + 1;
+    if (count == 0x0f) {
+        const std::optional<quint64> intMarker = bigEndian(binary, start, 1);
+        if (!intMarker || (*intMarker >> 4) != 0x1 || (*intMarker & 0x0f) > 3) {
+            return std::nullopt;
+        }
+        const qsizetype size = qsizetype(1) << (*intMarker & 0x0f);
+        const std::optional<quint64> value = bigEndian(binary, start + 1, size);
+        if (!value) {
+            return std::nullopt;
+        }
+        count = *value;
+        start += 1 + size;
+    }
+    const quint64 available = static_cast<quint64>(binary.size() - start) / (utf16 ? 2 : 1);
+    if (count > available) {
+        return std::nullopt;
+    }
+    return BinaryString{utf16, start, static_cast<qsizetype>(count)};
+}
+
+QString binaryStringText(const QByteArray& binary, const BinaryString& string) {
+    const char* data = binary.constData() + string.start;
+    if (!string.utf16) {
+        return QString::fromLatin1(data, string.count);
+    }
+    QString text(string.count, Qt::Uninitialized);
+    for (qsizetype i = 0; i < string.count; ++i) {
+        text[i] = QChar(char16_t((static_cast<quint8>(data[2 * i]) << 8) | static_cast<quint8>(data[2 * i + 1])));
+    }
+    return text;
+}
+
+// The text of a key node, from its binary form.
+std::optional<QString> keyText(plist_t node) {
+    const QByteArray binary = nodeAsBinary(node);
+    const std::optional<BinaryString> string = binaryStringAt(binary, BinaryObjectOffset);
+    if (!string) {
+        return std::nullopt;
+    }
+    return binaryStringText(binary, *string);
+}
+
+// Whether a binary property list holds a string or key with a NUL character. libplist
+// cuts an ASCII one short at the NUL without a word, and keeps a UTF-16 one whole
+// (which its accessors then abort on).
+bool binaryHoldsNul(const QByteArray& binary) {
+    constexpr qsizetype trailerSize = 32;
+    if (binary.size() < BinaryObjectOffset + trailerSize) {
+        return false;
+    }
+    const qsizetype trailer = binary.size() - trailerSize;
+    const auto offsetSize = static_cast<qsizetype>(static_cast<quint8>(binary.at(trailer + 6)));
+    const std::optional<quint64> objects = bigEndian(binary, trailer + 8, 8);
+    const std::optional<quint64> table = bigEndian(binary, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || !objects || !table || *table > static_cast<quint64>(trailer) ||
+        *objects > static_cast<quint64>(trailer - static_cast<qsizetype>(*table)) / static_cast<quint64>(offsetSize)) {
+        return false; // libplist refuses it
+    }
+    for (quint64 i = 0; i < *objects; ++i) {
+        const std::optional<quint64> offset =
+            bigEndian(binary, static_cast<qsizetype>(*table + i * static_cast<quint64>(offsetSize)), offsetSize);
+        if (!offset || *offset >= static_cast<quint64>(trailer)) {
+            continue;
+        }
+        const std::optional<BinaryString> string = binaryStringAt(binary, static_cast<qsizetype>(*offset));
+        if (string && binaryStringText(binary, *string).contains(QChar(0))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant fromNode(plist_t node, int depth, std::optional<ReadFailure>* failure) {
     if (!node || depth > 512) {
         return {};
     }
@@ -46,17 +186,15 @@ QVariant fromNode(plist_t node, int depth) {
         plist_get_real_val(node, &value);
         return QVariant(value);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* value = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY) {
-            plist_get_key_val(node, &value);
-        } else {
-            plist_get_string_val(node, &value);
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        if (value && std::memchr(value, 0, length)) {
+            *failure = ReadFailure{ErrorCode::Malformed,
+                                   QStringLiteral("The property list holds a string with a NUL character.")};
+            return {};
         }
-        QString text = QString::fromUtf8(value ? value : "");
-        free(value);
-        return QVariant(text);
+        return QVariant(QString::fromUtf8(value ? value : "", value ? static_cast<qsizetype>(length) : 0));
     }
     case PLIST_DATA: {
         char* value = nullptr;
@@ -67,17 +205,24 @@ QVariant fromNode(plist_t node, int depth) {
         return QVariant(data);
     }
     case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        return QVariant(referenceDate().addMSecs(static_cast<qint64>(seconds) * 1000 + microseconds / 1000));
+        const std::optional<double> seconds = dateSeconds(node);
+        // QDateTime counts milliseconds in 64 bits; the binary form's double holds more.
+        if (!seconds || !std::isfinite(*seconds) || std::fabs(*seconds) > 9.0e12) {
+            *failure =
+                ReadFailure{ErrorCode::Unsupported, QStringLiteral("The property list holds a date out of range.")};
+            return {};
+        }
+        return QVariant(referenceDate().addMSecs(std::llround(*seconds * 1000.0)));
     }
     case PLIST_ARRAY: {
         QVariantList list;
         const uint32_t count = plist_array_get_size(node);
         list.reserve(static_cast<qsizetype>(count));
         for (uint32_t i = 0; i < count; ++i) {
-            list.append(fromNode(plist_array_get_item(node, i), depth + 1));
+            list.append(fromNode(plist_array_get_item(node, i), depth + 1, failure));
+            if (*failure) {
+                return {};
+            }
         }
         return QVariant(list);
     }
@@ -86,21 +231,54 @@ QVariant fromNode(plist_t node, int depth) {
         plist_dict_iter iter = nullptr;
         plist_dict_new_iter(node, &iter);
         for (;;) {
-            char* key = nullptr;
             plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            if (!key) {
+            // The key is read from its node: libplist's copy of it aborts on a NUL.
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value) {
                 break;
             }
-            map.insert(QString::fromUtf8(key), fromNode(value, depth + 1));
-            free(key);
+            const std::optional<QString> key = keyText(plist_dict_item_get_key(value));
+            if (!key || key->contains(QChar(0))) {
+                *failure = ReadFailure{ErrorCode::Malformed,
+                                       QStringLiteral("The property list holds a key with a NUL character.")};
+                break;
+            }
+            map.insert(*key, fromNode(value, depth + 1, failure));
+            if (*failure) {
+                break;
+            }
         }
         free(iter);
+        if (*failure) {
+            return {};
+        }
         return QVariant(map);
     }
     default:
         return {};
     }
+}
+
+// A date node for any number of seconds: libplist makes them only from 32 bits, but
+// reads the binary form's double whole.
+plist_t newDate(double seconds) {
+    QByteArray binary("bplist00\x33", 9);
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof(bits));
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        binary.append(static_cast<char>((bits >> shift) & 0xff));
+    }
+    binary.append(static_cast<char>(BinaryObjectOffset)); // the offset table: one object at 8
+    const qsizetype table = binary.size() - 1;
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1;  // offset size
+    trailer[7] = 1;  // reference size
+    trailer[15] = 1; // one object; the top object is 0
+    trailer[31] = static_cast<char>(table);
+    binary.append(trailer);
+    plist_t node = nullptr;
+    plist_from_bin(binary.constData(), static_cast<uint32_t>(binary.size()), &node);
+    return node;
 }
 
 plist_t toNode(const QVariant& value, QString* failure, int depth) {
@@ -134,14 +312,16 @@ plist_t toNode(const QVariant& value, QString* failure, int depth) {
         return plist_new_data(data.constData(), static_cast<uint64_t>(data.size()));
     }
     case QMetaType::QDateTime: {
-        const qint64 ms = referenceDate().msecsTo(value.toDateTime().toUTC());
-        qint64 seconds = ms / 1000;
-        qint64 micro = (ms % 1000) * 1000;
-        if (micro < 0) {
-            micro += 1000000;
-            seconds -= 1;
+        // The XML form keeps whole seconds: the earlier whole second is the one written
+        // (libplist would round toward the reference date).
+        const QDateTime date = value.toDateTime();
+        const qint64 ms = date.isValid() ? referenceDate().msecsTo(date.toUTC()) : 0;
+        const double seconds = std::floor(static_cast<double>(ms) / 1000.0);
+        if (!date.isValid() || seconds < EarliestXmlSeconds || seconds > LatestXmlSeconds) {
+            *failure = QStringLiteral("a date outside the years 1 to 9999 has no property-list form");
+            return nullptr;
         }
-        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(micro));
+        return newDate(seconds);
     }
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
@@ -178,6 +358,19 @@ plist_t toNode(const QVariant& value, QString* failure, int depth) {
     }
 }
 
+// libplist writes the years before 1000 without leading zeros ("1-01-01T…"); the
+// form has four digits.
+void padDateYears(QByteArray& xml) {
+    static const QByteArray open("<date>");
+    for (qsizetype at = xml.indexOf(open); at >= 0; at = xml.indexOf(open, at + 1)) {
+        const qsizetype start = at + open.size();
+        const qsizetype dash = xml.indexOf('-', start);
+        if (dash > start && dash - start < 4) {
+            xml.insert(start, QByteArray(4 - (dash - start), '0'));
+        }
+    }
+}
+
 } // namespace
 
 QVariant read(const QByteArray& bytes, std::optional<Error>* error) {
@@ -188,16 +381,31 @@ QVariant read(const QByteArray& bytes, std::optional<Error>* error) {
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
     if (plist_is_binary(bytes.constData(), length)) {
+        if (binaryHoldsNul(bytes)) {
+            setError(error, ErrorCode::Malformed,
+                     QStringLiteral("The property list holds a string with a NUL character."));
+            return {};
+        }
         plist_from_bin(bytes.constData(), length, &root);
     } else {
+        // No XML text holds a NUL; libplist would cut a key short at it.
+        if (bytes.contains('\0')) {
+            setError(error, ErrorCode::Malformed, QStringLiteral("The property list holds a NUL character."));
+            return {};
+        }
         plist_from_xml(bytes.constData(), length, &root);
     }
     if (!root) {
         setError(error, ErrorCode::Malformed, QStringLiteral("The property list is malformed."));
         return {};
     }
-    QVariant result = fromNode(root, 0);
+    std::optional<ReadFailure> failure;
+    QVariant result = fromNode(root, 0, &failure);
     plist_free(root);
+    if (failure) {
+        setError(error, failure->code, failure->text);
+        return {};
+    }
     if (!result.isValid()) {
         setError(error, ErrorCode::Unsupported, QStringLiteral("The property list holds no readable value."));
     }
@@ -226,6 +434,7 @@ QByteArray toXml(const QVariant& value, std::optional<Error>* error) {
     plist_free(root);
     QByteArray result(xml ? xml : "", static_cast<qsizetype>(length));
     free(xml);
+    padDateYears(result);
     return result;
 }
 
