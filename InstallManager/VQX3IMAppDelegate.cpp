@@ -157,6 +157,9 @@ QString VQX3IMAppDelegate::maskedSessionID(const QString& text) {
     // The value runs to the next "&", "?" or "#" that is encoded no deeper than the
     // "=" before it: the parse decodes the link before it splits it, so an escaped
     // separator inside a value that shows its "=" raw is part of the value.
+    // Only the first raw "#" starts a fragment; a link escapes any later one, and a
+    // session id read from it then holds that "#".
+    const qsizetype fragment = text.indexOf(QLatin1Char('#'));
     QString masked;
     masked.reserve(text.size());
     qsizetype i = 0;
@@ -171,8 +174,9 @@ QString VQX3IMAppDelegate::maskedSessionID(const QString& text) {
         qsizetype end = start;
         while (end < text.size()) {
             const IMEncodedChar c = imEncodedCharAt(text, end);
-            if (c.level <= level &&
-                (c.value == QLatin1Char('&') || c.value == QLatin1Char('?') || c.value == QLatin1Char('#'))) {
+            const bool separator = c.value == QLatin1Char('&') || c.value == QLatin1Char('?') ||
+                                   (c.value == QLatin1Char('#') && (c.level > 0 || level > 0 || end == fragment));
+            if (c.level <= level && separator) {
                 break;
             }
             end += c.length;

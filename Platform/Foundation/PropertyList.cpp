@@ -122,6 +122,15 @@ QString binaryStringText(const QByteArray& binary, const BinaryString& string) {
     for (qsizetype i = 0; i < string.count; ++i) {
         text[i] = QChar(char16_t((static_cast<quint8>(data[2 * i]) << 8) | static_cast<quint8>(data[2 * i + 1])));
     }
+    // libplist turns bytes that are not UTF-8 into unpaired surrogates; they read as
+    // the replacement character, as such bytes in a string do.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (text.at(i).isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
     return text;
 }
 

@@ -72,6 +72,8 @@ TEST(InstallManagerMaskingTest, EveryLogTextMasksTheWholeSessionIDAndNoControlCh
         const char* shown;
     } cases[] = {
         {"https://p/j?session_id=abcd#efgh", "https://p/j?session_id=*****#efgh"},
+        // A later "#" is escaped in the link, so it is part of the value.
+        {"x#y?session_id=ab#cd&e", "x#y?session_id=*****&e"},
         // An escaped "&" after a raw "=" is part of the value the parse decodes.
         {"https://p/j?session_id=ab%26cd&b=1", "https://p/j?session_id=*****&b=1"},
         {"x?session_id%3Dab%26cd", "x?session_id%3D*****%26cd"},

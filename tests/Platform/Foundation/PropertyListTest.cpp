@@ -98,6 +98,15 @@ TEST(PropertyListTest, AStringOrKeyWithANulIsAnErrorInEitherForm) {
                                                "00000000010100000000000000050000000000000000000000000000001b"))
             .toMap();
     EXPECT_EQ(plain, (QVariantMap{{"ok", "fine"}, {QString::fromUtf8("é"), QString::fromUtf8("ü")}}));
+    // A key whose bytes are not UTF-8 ({"a\xff\xff\xff\xff\xff\xff\xff\xc1d": "v", "b": "w"}) reads with
+    // replacement characters, and writes and reads back as that.
+    const QVariant odd =
+        PropertyList::read(QByteArray::fromHex("62706c6973743030d2010203045a61ffffffffffffffc16451625176"
+                                               "5177080d181a1c00000000000001010000000000000005000000000000"
+                                               "0000000000000000001e"));
+    const QVariantMap expected{{QStringLiteral("a\uFFFD\uFFFD\uFFFD\uFFFDd"), "v"}, {"b", "w"}};
+    EXPECT_EQ(odd.toMap(), expected);
+    EXPECT_EQ(PropertyList::read(PropertyList::toXml(odd)).toMap(), expected);
 }
 
 TEST(PropertyListTest, DatesKeepTheirRangeAndThePrecisionOfEachForm) {
