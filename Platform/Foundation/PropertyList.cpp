@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace PropertyList {
 namespace {
@@ -85,12 +87,13 @@ struct BinaryString {
     qsizetype count = 0;
 };
 
-std::optional<BinaryString> binaryStringAt(const QByteArray& binary, qsizetype offset) {
+// The element count of the object at offset (its marker's low half, or the integer
+// after it when that is 15) and where the elements start.
+std::optional<std::pair<quint64, qsizetype>> binaryCountAt(const QByteArray& binary, qsizetype offset) {
     const std::optional<quint64> marker = bigEndian(binary, offset, 1);
-    if (!marker || ((*marker >> 4) != 0x5 && (*marker >> 4) != 0x6)) {
+    if (!marker) {
         return std::nullopt;
     }
-    const bool utf16 = (*marker >> 4) == 0x6;
     quint64 count = *marker & 0x0f;
     qsizetype start = offset + 1;
     if (count == 0x0f) {
@@ -106,6 +109,20 @@ std::optional<BinaryString> binaryStringAt(const QByteArray& binary, qsizetype o
         count = *value;
         start += 1 + size;
     }
+    return std::make_pair(count, start);
+}
+
+std::optional<BinaryString> binaryStringAt(const QByteArray& binary, qsizetype offset) {
+    const std::optional<quint64> marker = bigEndian(binary, offset, 1);
+    if (!marker || ((*marker >> 4) != 0x5 && (*marker >> 4) != 0x6)) {
+        return std::nullopt;
+    }
+    const bool utf16 = (*marker >> 4) == 0x6;
+    const auto counted = binaryCountAt(binary, offset);
+    if (!counted) {
+        return std::nullopt;
+    }
+    const auto [count, start] = *counted;
     const quint64 available = static_cast<quint64>(binary.size() - start) / (utf16 ? 2 : 1);
     if (count > available) {
         return std::nullopt;
@@ -144,30 +161,170 @@ std::optional<QString> keyText(plist_t node) {
     return binaryStringText(binary, *string);
 }
 
+// The object table of a binary property list, as far as it is consistent.
+struct BinaryTable {
+    const QByteArray& binary;
+    qsizetype trailer = 0;
+    qsizetype offsetSize = 0;
+    qsizetype referenceSize = 0;
+    quint64 objects = 0;
+    quint64 top = 0;
+    quint64 table = 0;
+
+    static std::optional<BinaryTable> of(const QByteArray& binary) {
+        constexpr qsizetype trailerSize = 32;
+        if (binary.size() < BinaryObjectOffset + trailerSize) {
+            return std::nullopt;
+        }
+        BinaryTable t{binary};
+        t.trailer = binary.size() - trailerSize;
+        t.offsetSize = static_cast<quint8>(binary.at(t.trailer + 6));
+        t.referenceSize = static_cast<quint8>(binary.at(t.trailer + 7));
+        const std::optional<quint64> objects = bigEndian(binary, t.trailer + 8, 8);
+        const std::optional<quint64> top = bigEndian(binary, t.trailer + 16, 8);
+        const std::optional<quint64> table = bigEndian(binary, t.trailer + 24, 8);
+        if (t.offsetSize < 1 || t.offsetSize > 8 || t.referenceSize < 1 || t.referenceSize > 8 || !objects || !top ||
+            !table || *table > static_cast<quint64>(t.trailer) ||
+            *objects > (static_cast<quint64>(t.trailer) - *table) / static_cast<quint64>(t.offsetSize)) {
+            return std::nullopt; // libplist refuses it
+        }
+        t.objects = *objects;
+        t.top = *top;
+        t.table = *table;
+        return t;
+    }
+
+    std::optional<qsizetype> offset(quint64 index) const {
+        if (index >= objects) {
+            return std::nullopt;
+        }
+        const std::optional<quint64> value =
+            bigEndian(binary, static_cast<qsizetype>(table + index * static_cast<quint64>(offsetSize)), offsetSize);
+        if (!value || *value >= static_cast<quint64>(trailer)) {
+            return std::nullopt;
+        }
+        return static_cast<qsizetype>(*value);
+    }
+
+    // The objects an array, set or dictionary refers to (a dictionary's keys, then its values).
+    std::vector<quint64> children(quint64 index) const {
+        const std::optional<qsizetype> at = offset(index);
+        const std::optional<quint64> marker = at ? bigEndian(binary, *at, 1) : std::nullopt;
+        const quint64 kind = marker ? *marker >> 4 : 0;
+        if (kind != 0xa && kind != 0xc && kind != 0xd) {
+            return {};
+        }
+        const auto counted = binaryCountAt(binary, *at);
+        if (!counted) {
+            return {};
+        }
+        const auto [count, start] = *counted;
+        if (count > static_cast<quint64>(trailer) || start > trailer) {
+            return {};
+        }
+        const quint64 references = kind == 0xd ? 2 * count : count;
+        if (references > static_cast<quint64>(trailer - start) / static_cast<quint64>(referenceSize)) {
+            return {};
+        }
+        std::vector<quint64> result;
+        result.reserve(static_cast<size_t>(references));
+        for (quint64 i = 0; i < references; ++i) {
+            result.push_back(*bigEndian(binary, start + static_cast<qsizetype>(i) * referenceSize, referenceSize));
+        }
+        return result;
+    }
+};
+
 // Whether a binary property list holds a string or key with a NUL character. libplist
 // cuts an ASCII one short at the NUL without a word, and keeps a UTF-16 one whole
 // (which its accessors then abort on).
-bool binaryHoldsNul(const QByteArray& binary) {
-    constexpr qsizetype trailerSize = 32;
-    if (binary.size() < BinaryObjectOffset + trailerSize) {
+bool binaryHoldsNul(const BinaryTable& table) {
+    for (quint64 i = 0; i < table.objects; ++i) {
+        const std::optional<qsizetype> offset = table.offset(i);
+        const std::optional<BinaryString> string = offset ? binaryStringAt(table.binary, *offset) : std::nullopt;
+        if (string && binaryStringText(table.binary, *string).contains(QChar(0))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Containers nest at most this deep. libplist reads and frees nested containers
+// recursively (and reads a deep binary chain in quadratic time), so a deeper file
+// would exhaust the stack or stall the reader.
+constexpr int MaximumDepth = 512;
+
+// Whether the containers of a binary property list nest deeper than MaximumDepth, or
+// one holds itself (which libplist refuses as well).
+bool binaryTooDeep(const BinaryTable& table) {
+    if (table.objects <= static_cast<quint64>(MaximumDepth) || table.top >= table.objects) {
         return false;
     }
-    const qsizetype trailer = binary.size() - trailerSize;
-    const auto offsetSize = static_cast<qsizetype>(static_cast<quint8>(binary.at(trailer + 6)));
-    const std::optional<quint64> objects = bigEndian(binary, trailer + 8, 8);
-    const std::optional<quint64> table = bigEndian(binary, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || !objects || !table || *table > static_cast<quint64>(trailer) ||
-        *objects > static_cast<quint64>(trailer - static_cast<qsizetype>(*table)) / static_cast<quint64>(offsetSize)) {
-        return false; // libplist refuses it
-    }
-    for (quint64 i = 0; i < *objects; ++i) {
-        const std::optional<quint64> offset =
-            bigEndian(binary, static_cast<qsizetype>(*table + i * static_cast<quint64>(offsetSize)), offsetSize);
-        if (!offset || *offset >= static_cast<quint64>(trailer)) {
+    // A walk from the top object that enters each object once; the stack is the chain
+    // of containers that holds the current one.
+    enum : quint8 { Unseen, Open, Done };
+    std::vector<quint8> state(static_cast<size_t>(table.objects), Unseen);
+    std::vector<int> height(static_cast<size_t>(table.objects), 0);
+    struct Frame {
+        quint64 index;
+        std::vector<quint64> children;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({table.top, table.children(table.top)});
+    state[static_cast<size_t>(table.top)] = Open;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.children.size()) {
+            const quint64 child = frame.children[frame.next++];
+            if (child >= table.objects) {
+                continue;
+            }
+            if (state[static_cast<size_t>(child)] == Open) {
+                return true;
+            }
+            if (state[static_cast<size_t>(child)] == Done) {
+                if (height[static_cast<size_t>(child)] + static_cast<int>(stack.size()) > MaximumDepth) {
+                    return true;
+                }
+                continue;
+            }
+            if (stack.size() >= static_cast<size_t>(MaximumDepth)) {
+                return true;
+            }
+            state[static_cast<size_t>(child)] = Open;
+            std::vector<quint64> children = table.children(child);
+            stack.push_back({child, std::move(children)});
             continue;
         }
-        const std::optional<BinaryString> string = binaryStringAt(binary, static_cast<qsizetype>(*offset));
-        if (string && binaryStringText(binary, *string).contains(QChar(0))) {
+        int tallest = 0;
+        for (const quint64 child : frame.children) {
+            if (child < table.objects) {
+                tallest = std::max(tallest, height[static_cast<size_t>(child)]);
+            }
+        }
+        height[static_cast<size_t>(frame.index)] = tallest + 1;
+        state[static_cast<size_t>(frame.index)] = Done;
+        stack.pop_back();
+    }
+    return false;
+}
+
+// Whether the arrays and dictionaries of an XML property list nest deeper than
+// MaximumDepth.
+bool xmlTooDeep(const QByteArray& xml) {
+    int depth = 0;
+    for (qsizetype at = xml.indexOf('<'); at >= 0; at = xml.indexOf('<', at + 1)) {
+        const QByteArrayView rest = QByteArrayView(xml).sliced(at + 1);
+        const bool closing = rest.startsWith("/");
+        const QByteArrayView name = closing ? rest.sliced(1) : rest;
+        if (!name.startsWith("array") && !name.startsWith("dict")) {
+            continue;
+        }
+        const qsizetype end = xml.indexOf('>', at);
+        if (closing) {
+            --depth;
+        } else if (end > 0 && xml.at(end - 1) != '/' && ++depth > MaximumDepth) {
             return true;
         }
     }
@@ -175,7 +332,7 @@ bool binaryHoldsNul(const QByteArray& binary) {
 }
 
 QVariant fromNode(plist_t node, int depth, std::optional<ReadFailure>* failure) {
-    if (!node || depth > 512) {
+    if (!node || depth > MaximumDepth) {
         return {};
     }
     switch (plist_get_node_type(node)) {
@@ -390,9 +547,14 @@ QVariant read(const QByteArray& bytes, std::optional<Error>* error) {
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
     if (plist_is_binary(bytes.constData(), length)) {
-        if (binaryHoldsNul(bytes)) {
+        const std::optional<BinaryTable> table = BinaryTable::of(bytes);
+        if (table && binaryHoldsNul(*table)) {
             setError(error, ErrorCode::Malformed,
                      QStringLiteral("The property list holds a string with a NUL character."));
+            return {};
+        }
+        if (table && binaryTooDeep(*table)) {
+            setError(error, ErrorCode::Malformed, QStringLiteral("The property list nests too deep."));
             return {};
         }
         plist_from_bin(bytes.constData(), length, &root);
@@ -400,6 +562,10 @@ QVariant read(const QByteArray& bytes, std::optional<Error>* error) {
         // No XML text holds a NUL; libplist would cut a key short at it.
         if (bytes.contains('\0')) {
             setError(error, ErrorCode::Malformed, QStringLiteral("The property list holds a NUL character."));
+            return {};
+        }
+        if (xmlTooDeep(bytes)) {
+            setError(error, ErrorCode::Malformed, QStringLiteral("The property list nests too deep."));
             return {};
         }
         plist_from_xml(bytes.constData(), length, &root);

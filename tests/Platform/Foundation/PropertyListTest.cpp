@@ -109,6 +109,50 @@ TEST(PropertyListTest, AStringOrKeyWithANulIsAnErrorInEitherForm) {
     EXPECT_EQ(PropertyList::read(PropertyList::toXml(odd)).toMap(), expected);
 }
 
+TEST(PropertyListTest, NestingBeyondAnyRealFileIsAnErrorInEitherForm) {
+    const auto xmlArrays = [](int depth) {
+        return QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">") + QByteArray("<array>").repeated(depth) +
+               QByteArray("</array>").repeated(depth) + "</plist>";
+    };
+    // A chain of arrays, each holding the next, in the binary form.
+    const auto binaryArrays = [](int depth) {
+        QByteArray bytes("bplist00");
+        QList<quint32> offsets;
+        for (int i = 0; i < depth; ++i) {
+            offsets.append(static_cast<quint32>(bytes.size()));
+            if (i + 1 < depth) {
+                bytes += '\xa1';
+                bytes += char((i + 1) >> 8);
+                bytes += char((i + 1) & 0xff);
+            } else {
+                bytes += '\xa0';
+            }
+        }
+        const auto table = static_cast<quint64>(bytes.size());
+        for (const quint32 offset : offsets) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                bytes += char((offset >> shift) & 0xff);
+            }
+        }
+        QByteArray trailer(32, '\0');
+        trailer[6] = 4; // offset size
+        trailer[7] = 2; // reference size
+        for (int i = 0; i < 8; ++i) {
+            trailer[8 + i] = char((quint64(depth) >> (56 - 8 * i)) & 0xff);
+            trailer[24 + i] = char((table >> (56 - 8 * i)) & 0xff);
+        }
+        return bytes + trailer;
+    };
+    EXPECT_EQ(PropertyList::read(xmlArrays(500)).typeId(), QMetaType::QVariantList);
+    EXPECT_EQ(PropertyList::read(binaryArrays(500)).typeId(), QMetaType::QVariantList);
+    for (const QByteArray& deep : {xmlArrays(600), xmlArrays(200000), binaryArrays(600), binaryArrays(60000)}) {
+        std::optional<Error> error;
+        EXPECT_FALSE(PropertyList::read(deep, &error).isValid());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), static_cast<qint64>(PropertyList::ErrorCode::Malformed));
+    }
+}
+
 TEST(PropertyListTest, DatesKeepTheirRangeAndThePrecisionOfEachForm) {
     const auto utc = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
         return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
