@@ -74,11 +74,120 @@ QStringList VQX3IMAppDelegate::urlArguments(const QStringList& arguments) {
     return urls;
 }
 
+namespace {
+
+// One character of a text that may have been percent-encoded several times: `level`
+// is 0 for a raw character, 1 for "%3D", 2 for "%253D" and so on.
+struct IMEncodedChar {
+    QChar value;
+    int level = 0;
+    qsizetype length = 1;
+};
+
+int imHexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0';
+    }
+    if (u >= u'a' && u <= u'f') {
+        return u - u'a' + 10;
+    }
+    if (u >= u'A' && u <= u'F') {
+        return u - u'A' + 10;
+    }
+    return -1;
+}
+
+bool imHexPairAt(const QString& text, qsizetype i) {
+    return i + 1 < text.size() && imHexValue(text.at(i)) >= 0 && imHexValue(text.at(i + 1)) >= 0;
+}
+
+IMEncodedChar imEncodedCharAt(const QString& text, qsizetype i) {
+    if (text.at(i) != QLatin1Char('%') || !imHexPairAt(text, i + 1)) {
+        return {text.at(i), 0, 1};
+    }
+    qsizetype j = i + 1;
+    int level = 1;
+    while (text.at(j) == QLatin1Char('2') && text.at(j + 1) == QLatin1Char('5') && imHexPairAt(text, j + 2)) {
+        j += 2;
+        ++level;
+    }
+    const QChar value(char16_t(imHexValue(text.at(j)) * 16 + imHexValue(text.at(j + 1))));
+    return {value, level, j + 2 - i};
+}
+
+// Where the value of a session id starts when one is named at `i` ("session_id="
+// with any of its characters percent-encoded), and the level of its "=".
+std::optional<std::pair<qsizetype, int>> imSessionIDValueAt(const QString& text, qsizetype i) {
+    static const QString key = SessionIDKey + QLatin1Char('=');
+    int level = 0;
+    for (const QChar expected : key) {
+        if (i >= text.size()) {
+            return std::nullopt;
+        }
+        const IMEncodedChar c = imEncodedCharAt(text, i);
+        if (c.value != expected) {
+            return std::nullopt;
+        }
+        level = c.level;
+        i += c.length;
+    }
+    return std::make_pair(i, level);
+}
+
+// Control characters (and the line and paragraph separators) as percent escapes, so
+// that a text from outside cannot start or forge a log line.
+QString imWithoutControlCharacters(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029) {
+            shown += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
 QString VQX3IMAppDelegate::maskedSessionID(const QString& text) {
-    static const QRegularExpression sessionID(QStringLiteral("(session_id(?:=|%3[dD]))(?:(?!%26|&|#|\\s).)+"));
-    QString masked = text;
-    masked.replace(sessionID, QStringLiteral("\\1") + Masked);
-    return masked;
+    // The value runs to the next "&", "?" or "#" that is encoded no deeper than the
+    // "=" before it: the parse decodes the link before it splits it, so an escaped
+    // separator inside a value that shows its "=" raw is part of the value.
+    // Only the first raw "#" starts a fragment; a link escapes any later one, and a
+    // session id read from it then holds that "#".
+    const qsizetype fragment = text.indexOf(QLatin1Char('#'));
+    QString masked;
+    masked.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const auto value = imSessionIDValueAt(text, i);
+        if (!value) {
+            masked += text.at(i);
+            ++i;
+            continue;
+        }
+        const auto [start, level] = *value;
+        qsizetype end = start;
+        while (end < text.size()) {
+            const IMEncodedChar c = imEncodedCharAt(text, end);
+            const bool separator = c.value == QLatin1Char('&') || c.value == QLatin1Char('?') ||
+                                   (c.value == QLatin1Char('#') && (c.level > 0 || level > 0 || end == fragment));
+            if (c.level <= level && separator) {
+                break;
+            }
+            end += c.length;
+        }
+        masked += QStringView(text).mid(i, start - i);
+        if (end > start) {
+            masked += Masked;
+        }
+        i = end;
+    }
+    return imWithoutControlCharacters(masked);
 }
 
 void VQX3IMAppDelegate::log(const QString& message) const {
@@ -274,8 +383,9 @@ std::optional<QVariantMap> VQX3IMAppDelegate::parse(const QUrl& url) {
     if (!portal.contains(QLatin1Char('?'))) {
         portal = QUrl::fromPercentEncoding(portal.toUtf8());
     }
+    // The query ends where the fragment starts; the fragment is no part of a value.
     static const QRegularExpression separators(QStringLiteral("[?&]"));
-    const QStringList pieces = portal.split(separators);
+    const QStringList pieces = portal.left(portal.indexOf(QLatin1Char('#'))).split(separators);
     if (pieces.size() < 2) {
         return fail(SessionIDKey, portal);
     }
@@ -359,11 +469,13 @@ void VQX3IMAppDelegate::sendRequest(const QString& portalURI, const QString& ses
                 weak->log(cocoaFormat("Request %@ failed with HTTP status code: %ld", requestID, code));
                 const QByteArray response = reply->readAll();
                 if (!response.isEmpty()) {
-                    weak->log(cocoaFormat("Request %@ response data: %@", requestID, QString::fromUtf8(response)));
+                    weak->log(cocoaFormat("Request %@ response data: %@", requestID,
+                                          maskedSessionID(QString::fromUtf8(response))));
                 }
             }
         } else if (reply->error() != QNetworkReply::NoError) {
-            weak->log(cocoaFormat("Request %@ failed with error: %@", requestID, reply->errorString()));
+            weak->log(
+                cocoaFormat("Request %@ failed with error: %@", requestID, maskedSessionID(reply->errorString())));
         } else {
             weak->log(cocoaFormat("Request %@ has been successfully sent", requestID));
         }

@@ -4,9 +4,11 @@
 #include <QMetaType>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace CocoaFormat {
 namespace {
@@ -63,6 +65,23 @@ bool isIntegerType(int typeId) {
     }
 }
 
+// Widths and precisions above this print as if none were given: no log line needs
+// more padding, and a width from outside must not make a string of gigabytes.
+constexpr int MaximumWidth = 4096;
+// Digits are read up to this value and no further, so that no count overflows.
+constexpr int SaturatedCount = 1000000;
+
+int readCount(const QString& format, qsizetype& j) {
+    int number = 0;
+    while (j < format.size() && format.at(j).isDigit()) {
+        if (number < SaturatedCount) {
+            number = number * 10 + format.at(j).digitValue();
+        }
+        ++j;
+    }
+    return number;
+}
+
 struct Conversion {
     QString flags;
     int width = -1;
@@ -72,7 +91,7 @@ struct Conversion {
 };
 
 QString pad(const QString& text, const Conversion& conversion) {
-    if (conversion.width <= text.size()) {
+    if (conversion.width <= text.size() || conversion.width > MaximumWidth) {
         return text;
     }
     const bool left = conversion.flags.contains(QLatin1Char('-'));
@@ -93,7 +112,19 @@ qint64 toInteger(const QVariant& value, const QString& format) {
         return value.toLongLong();
     }
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        return static_cast<qint64>(value.toDouble());
+        // Truncated toward zero as C converts, but defined for every double: NaN is 0,
+        // and what lies beyond 64 bits takes the nearest end of the range.
+        const double number = value.toDouble();
+        if (std::isnan(number)) {
+            return 0;
+        }
+        if (number >= 9223372036854775808.0) {
+            return std::numeric_limits<qint64>::max();
+        }
+        if (number < -9223372036854775808.0) {
+            return std::numeric_limits<qint64>::min();
+        }
+        return static_cast<qint64>(number);
     }
     bool ok = false;
     const qint64 number = value.toString().toLongLong(&ok);
@@ -269,11 +300,7 @@ QString format(const QString& format, const QVariantList& arguments) {
         int position = -1;
         {
             qsizetype k = j;
-            int number = 0;
-            while (k < n && format.at(k).isDigit()) {
-                number = number * 10 + format.at(k).digitValue();
-                ++k;
-            }
+            const int number = readCount(format, k);
             if (k > j && k < n && format.at(k) == QLatin1Char('$')) {
                 position = number - 1;
                 j = k + 1;
@@ -288,16 +315,13 @@ QString format(const QString& format, const QVariantList& arguments) {
             widthFromArgument = true;
             ++j;
         } else if (j < n && format.at(j).isDigit()) {
-            conversion.width = 0;
-            while (j < n && format.at(j).isDigit()) {
-                conversion.width = conversion.width * 10 + format.at(j++).digitValue();
-            }
+            conversion.width = readCount(format, j);
         }
         if (j < n && format.at(j) == QLatin1Char('.')) {
             ++j;
-            conversion.precision = 0;
-            while (j < n && format.at(j).isDigit()) {
-                conversion.precision = conversion.precision * 10 + format.at(j++).digitValue();
+            conversion.precision = readCount(format, j);
+            if (conversion.precision > MaximumWidth) {
+                conversion.precision = -1;
             }
         }
         while (j < n && QStringLiteral("hlqLzjt").contains(format.at(j))) {
@@ -312,7 +336,8 @@ QString format(const QString& format, const QVariantList& arguments) {
         conversion.kind = format.at(j);
         if (widthFromArgument) {
             if (nextArgument < arguments.size()) {
-                conversion.width = arguments.at(nextArgument++).toInt();
+                const qint64 width = arguments.at(nextArgument++).toLongLong();
+                conversion.width = static_cast<int>(std::clamp<qint64>(width, -1, SaturatedCount));
             }
         }
         const int index = position >= 0 ? position : nextArgument++;

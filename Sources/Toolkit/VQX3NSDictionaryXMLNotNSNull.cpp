@@ -23,9 +23,16 @@ void insertChild(QVariantMap& map, const QString& name, const QVariant& value) {
     }
 }
 
+// Deeper documents are refused: a reply is read recursively, and no reply nests this far.
+constexpr int MaximumXMLDepth = 256;
+
 // Reads the element the reader stands on (its start) up to its end. Answers an
 // invalid variant for an empty element.
-QVariant readElement(QXmlStreamReader& reader) {
+QVariant readElement(QXmlStreamReader& reader, int depth) {
+    if (depth > MaximumXMLDepth) {
+        reader.raiseError(QStringLiteral("The document nests deeper than %1 elements.").arg(MaximumXMLDepth));
+        return {};
+    }
     QVariantMap map;
     for (const QXmlStreamAttribute& attribute : reader.attributes()) {
         map.insert(AttributePrefix + attribute.qualifiedName().toString(), attribute.value().toString());
@@ -35,7 +42,7 @@ QVariant readElement(QXmlStreamReader& reader) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QString name = reader.qualifiedName().toString();
-            const QVariant child = readElement(reader);
+            const QVariant child = readElement(reader, depth + 1);
             if (child.isValid()) {
                 insertChild(map, name, child);
             }
@@ -105,7 +112,7 @@ std::optional<QVariantMap> dictionaryOrNilWithXMLData(const QByteArray& data) {
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && !sawRoot) {
             sawRoot = true;
-            root = readElement(reader);
+            root = readElement(reader, 1);
         }
     }
     if (reader.hasError() || !sawRoot) {

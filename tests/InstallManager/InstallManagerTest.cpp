@@ -1,5 +1,7 @@
 #include "InstallManager/VQX3IMAppDelegate.h"
 
+#include "Sources/Core/Launch/VQX3SimpleLogger.h"
+
 #include "Platform/Foundation/Bundle.h"
 #include "support/TestSupport.h"
 
@@ -40,6 +42,12 @@ TEST_F(InstallManagerTest, ParsesThePortalAddressAndTheFirstWellFormedSessionID)
         {"vornuim://x?portalURI=https://p/"
          "j?session_id=&session_id&Session_id=x&session_id=a=b&session_id=S5&session_id=S6",
          "https://p/j?session_id=&session_id&Session_id=x&session_id=a=b&session_id=S5&session_id=S6", "S5"},
+        // The session id ends where its query value ends: a fragment is no part of it.
+        {"vornuim://x?portalURI=https://p/j?session_id=abcd#efgh", "https://p/j?session_id=abcd#efgh", "abcd"},
+        {"vornuim://x?portalURI=https://p/j?session_id=ab%26cd", "https://p/j?session_id=ab%26cd", "ab&cd"},
+        {"vornuim://x?portalURI=https://p/j%3Fsession_id%3Dab%0Dcd", "https://p/j?session_id=ab\rcd", "ab\rcd"},
+        {"vornuim://x?portalURI=https://p/j%3Fsession_id%3Dab%23cd", "https://p/j?session_id=ab#cd", "ab"},
+        {"vornuim://x?portalURI=https://p/j?a=1#session_id=abc", nullptr, nullptr},
         {"vornuim://x?portalURI=https://p/j", nullptr, nullptr},
         {"vornuim://x?portalURI=", nullptr, nullptr},
         {"vornuim://x?portalURI=h", nullptr, nullptr},
@@ -55,6 +63,52 @@ TEST_F(InstallManagerTest, ParsesThePortalAddressAndTheFirstWellFormedSessionID)
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(parsed->value("portalURI").toString(), QString::fromUtf8(c.portal));
         EXPECT_EQ(parsed->value("session_id").toString(), QString::fromUtf8(c.session));
+    }
+}
+
+TEST(InstallManagerMaskingTest, EveryLogTextMasksTheWholeSessionIDAndNoControlCharacter) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"https://p/j?session_id=abcd#efgh", "https://p/j?session_id=*****#efgh"},
+        // A later "#" is escaped in the link, so it is part of the value.
+        {"x#y?session_id=ab#cd&e", "x#y?session_id=*****&e"},
+        // An escaped "&" after a raw "=" is part of the value the parse decodes.
+        {"https://p/j?session_id=ab%26cd&b=1", "https://p/j?session_id=*****&b=1"},
+        {"x?session_id%3Dab%26cd", "x?session_id%3D*****%26cd"},
+        {"x?session_id%3Dab%0Dcd", "x?session_id%3D*****"},
+        {"https://p/j?session_id=ab\rcd", "https://p/j?session_id=*****"},
+        {"x?session_id%253Dab%2541%26cd", "x?session_id%253D*****%26cd"},
+        // Any character of the name may be escaped; the link is decoded before it is split.
+        {"x?session%5Fid=abc&y x?%73ession_id%3dabc", "x?session%5Fid=*****&y x?%73ession_id%3d*****"},
+        {"x?session_id=?a&session_id=&b=2", "x?session_id=?a&session_id=&b=2"},
+        {"line\nforged\r\t\x7f end", "line%0Aforged%0D%09%7F end"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3IMAppDelegate::maskedSessionID(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
+    }
+    EXPECT_EQ(VQX3IMAppDelegate::maskedSessionID(QStringLiteral("a\u2028b\u0085c")),
+              QStringLiteral("a%E2%80%A8b%C2%85c"));
+}
+
+TEST_F(InstallManagerTest, TheLoggedPayloadMasksTheDecodedSessionID) {
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/im.log");
+    delegate.logger()->setPath(path);
+    for (const char* link : {"vornuim://x?portalURI=https://p/j?session_id=abcd#efgh",
+                             "vornuim://x?portalURI=https://p/j?session_id=ab%26cd",
+                             "vornuim://x?portalURI=https://p/j%3Fsession_id%3Dab%0Dcd"}) {
+        const auto parsed = delegate.parse(QUrl(QString::fromUtf8(link)));
+        ASSERT_TRUE(parsed.has_value()) << link;
+        ASSERT_TRUE(delegate.dataFromPayload(QVariantMap{{"session_id", parsed->value("session_id")}}));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(logged.count(QLatin1String("Payload string: session_id=*****\n")), 3) << logged.toStdString();
+    for (const char* piece : {"abcd", "efgh", "ab&", "%26cd", "%0Dcd", "\r"}) {
+        EXPECT_FALSE(logged.contains(QLatin1String(piece))) << piece;
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrlQuery>
 
 #include <mutex>
 
@@ -50,23 +49,26 @@ void VQX3ProtocolHandler::log(const QString& message) const {
 }
 
 QString VQX3ProtocolHandler::logDescription(const QUrl& url) {
-    QUrl shown = url;
-    shown.setUserInfo(QString());
-    if (shown.hasQuery()) {
-        QUrlQuery query(shown);
-        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
-        for (auto& item : items) {
-            if (!item.second.isEmpty()) {
-                item.second = QStringLiteral("*****");
+    static const QString mask = QStringLiteral("*****");
+    QString text =
+        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    if (url.hasQuery()) {
+        // A piece without "=" may be a bare value (a passcode, an address); only the
+        // names before "=" show.
+        QStringList pieces = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+        for (QString& piece : pieces) {
+            if (piece.isEmpty()) {
+                continue;
             }
+            const qsizetype equals = piece.indexOf(QLatin1Char('='));
+            piece = equals < 0 ? mask : piece.left(equals + 1) + mask;
         }
-        query.setQueryItems(items);
-        shown.setQuery(query);
+        text += QLatin1Char('?') + pieces.join(QLatin1Char('&'));
     }
-    if (shown.hasFragment()) {
-        shown.setFragment(QStringLiteral("*****"));
+    if (url.hasFragment()) {
+        text += QLatin1Char('#') + mask;
     }
-    return shown.toString(QUrl::FullyEncoded);
+    return text;
 }
 
 void VQX3ProtocolHandler::getUrl(const QString& eventText) {

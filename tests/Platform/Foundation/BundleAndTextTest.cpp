@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 TEST(BundleTest, FindsResourcesAndInfoOfTheBundleTree) {
@@ -58,7 +61,7 @@ TEST(CocoaFormatTest, RendersTheSpecifiersLogLinesUse) {
         {"%2$@ before %1$@", {"one", "two"}, "two before one"},
         {"%5d|%-5d|%05d", {42, 42, 42}, "   42|42   |00042"},
         {"%@ %@", {QVariant(), true}, "(null) 1"},
-        {"%@", {QVariantList{"a", 2}}, "(\n    a,\n    2\n)"},
+        {"%@", QVariantList{QVariant(QVariantList{"a", 2})}, "(\n    a,\n    2\n)"},
         {"%@", {QVariantMap{{"key", "some value"}}}, "{\n    key = \"some value\";\n}"},
         {"%@ and %d", {"only one"}, "only one and (missing)"},
         {"%d", {"not a number"}, "0"},
@@ -67,6 +70,33 @@ TEST(CocoaFormatTest, RendersTheSpecifiersLogLinesUse) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CocoaFormat::format(c.format, c.arguments).toStdString(), std::string(c.expected)) << c.format;
+    }
+}
+
+TEST(CocoaFormatTest, OversizedCountsAndUnrepresentableNumbersAreDefined) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<FormatCase> cases = {
+        {"%9999999999@|", {"a"}, "a|"},
+        {"%-9999999999@|", {"a"}, "a|"},
+        {"%999999999@|", {"a"}, "a|"},
+        {"%4097d|%4096d", {1, 2}, nullptr},
+        {"%.9999999999f", {1.5}, "1.500000"},
+        {"%.9999999999s", {"text"}, "text"},
+        {"%9999999999$@ %99999999999999999999$@", {"a"}, "(missing) (missing)"},
+        {"%*d|", {qint64(1) << 40, 7}, "7|"},
+        {"%*d|", {-5, 7}, "7|"},
+        {"%ld %ld %ld %ld",
+         {inf, -inf, std::nan(""), 1e30},
+         "9223372036854775807 -9223372036854775808 0 9223372036854775807"},
+        {"%lld %d %u", {-1e30, -2.9, 3.9}, "-9223372036854775808 -2 3"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = CocoaFormat::format(c.format, c.arguments);
+        if (c.expected) {
+            EXPECT_EQ(shown.toStdString(), std::string(c.expected)) << c.format;
+        } else {
+            EXPECT_EQ(shown, QStringLiteral("1|") + QString(4095, QLatin1Char(' ')) + QLatin1Char('2')) << c.format;
+        }
     }
 }
 

@@ -56,6 +56,21 @@ TEST(UserDefaultsTest, MalformedFileStartsEmptyAndIsReplacedOnSave) {
     EXPECT_TRUE(PropertyList::readFile(path).toMap().value("ok").toBool());
 }
 
+TEST(UserDefaultsTest, AFileWithANulInAStringStartsEmptyAndIsLeftAsItIs) {
+    const QString path = TestSupport::homeDirectory() + "/.config/com.example.nul.plist";
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray corrupt = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x") +
+                               QByteArray(1, '\0') + QByteArray("y</string></dict></plist>");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(corrupt);
+    file.close();
+    UserDefaults defaults("com.example.nul");
+    EXPECT_FALSE(defaults.contains("a"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), corrupt);
+}
+
 TEST(UserDefaultsTest, StandardStoreSavesOnTheEventLoop) {
     auto& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject("VQX3Something", QStringLiteral("v"));

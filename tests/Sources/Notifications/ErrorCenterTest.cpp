@@ -27,8 +27,10 @@ struct Recorder {
         const std::pair<QString, QString> names[] = {{VQX3ErrorCenterDidAddNotification, "add"},
                                                      {VQX3ErrorCenterDidUpdateNotification, "update"},
                                                      {VQX3ErrorCenterDidRemoveNotification, "remove"}};
-        for (const auto& [name, tag] : names) {
-            tokens.push_back(NotificationCenter::defaultCenter().addObserver(name, [this, tag](const Notification& n) {
+        for (const auto& name : names) {
+            const QString tag = name.second;
+            tokens.push_back(NotificationCenter::defaultCenter().addObserver(name.first, [this,
+                                                                                          tag](const Notification& n) {
                 auto entry = n.userInfo.value(VQX3ErrorCenterNotificationObjectKey).value<VQX3ErrorNotificationPtr>();
                 events << QStringLiteral("%1:%2").arg(tag).arg(entry ? entry->type() : -1);
                 objects << entry;
@@ -228,7 +230,7 @@ TEST(ErrorCenter, ClientCertificateCollectsSources) {
 
     VQX3ErrorCenter::removeCertificateErrorNotification(Source::SIP);
     data = center.notification(24)->data().toMap();
-    EXPECT_EQ(data.value(VQX3ErrorCenterCertificateErrorSourcesKey).toList(), QVariantList({4}));
+    EXPECT_EQ(data.value(VQX3ErrorCenterCertificateErrorSourcesKey).toList(), QVariantList{QVariant(4)});
     VQX3ErrorCenter::removeClientCertificateErrorNotification(Source::EWS, CertType::Expired);
     EXPECT_FALSE(center.hasNotification(24));
     EXPECT_EQ(recorder.events, QStringList({"add:24", "update:24", "update:24", "remove:24"}));

@@ -107,6 +107,14 @@ TEST(AdditionsTest, XMLTreeAndLookups) {
     EXPECT_EQ(dictionaryOrNilValueForKeyPath(*tree, "s:Body.t:Folder")->value("_ChangeKey"), QStringLiteral("1"));
     EXPECT_FALSE(dictionaryOrNilValueForKeyPath(*tree, ""));
 
+    // A reply nested beyond any real one is refused instead of exhausting the stack.
+    const auto nestedXML = [](int depth) {
+        return QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+    };
+    EXPECT_TRUE(dictionaryOrNilWithXMLData(nestedXML(200)));
+    EXPECT_FALSE(dictionaryOrNilWithXMLData(nestedXML(257)));
+    EXPECT_FALSE(dictionaryOrNilWithXMLData(nestedXML(300000)));
+
     EXPECT_FALSE(dictionaryOrNilWithXMLData(QByteArray()));
     EXPECT_FALSE(dictionaryOrNilWithXMLData("<a><b></a>"));
     EXPECT_FALSE(dictionaryOrNilWithXMLData("not xml"));

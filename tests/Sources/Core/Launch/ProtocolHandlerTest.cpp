@@ -111,6 +111,23 @@ TEST_F(ProtocolHandlerTest, LogsLinksWithTheirQueryValuesMasked) {
     EXPECT_TRUE(all.contains(QLatin1String("New URL received: 'vornu://call?MeetingPasscode=*****&session_id=*****'")));
 }
 
+TEST(ProtocolHandlerLogDescriptionTest, MasksEveryQueryValueAndBarePiecesWhole) {
+    const struct {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"vornu://join?4321&pin", "vornu://join?*****&*****"},
+        {"vornu:config?https://prov.example.com/cfg.xml&reset", "vornu:config?*****&*****"},
+        {"vornu://call?MeetingID=1&pin=&&x=a=b", "vornu://call?MeetingID=*****&pin=*****&&x=*****"},
+        {"https://bob:pw@h.example/p?subject=hi#frag", "https://h.example/p?subject=*****#*****"},
+        {"tel:+15551234", "tel:+15551234"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3ProtocolHandler::logDescription(QUrl(QString::fromUtf8(c.url))), QString::fromUtf8(c.logged))
+            << c.url;
+    }
+}
+
 TEST_F(ProtocolHandlerTest, SchemesComeFromTheBundleAndOthersAreInvalid) {
     EXPECT_EQ(handler->supportedURLSchemes(), (QSet<QString>{"vornu", "tel", "callto", "sip", "sips"}));
     EXPECT_EQ(handler->bundleIdentifier(), QStringLiteral("com.vornu.lorimel"));

@@ -1,0 +1,70 @@
+// Settings layouts: an XML file read with libxml2's text reader and bound to the
+// library's configuration items and the local preferences. The first byte picks the
+// application mode; the rest is the layout. A layout is refused with a reason or
+// gives an item tree that binds into a model.
+#include "FuzzSupport.h"
+
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+std::shared_ptr<VQXLClient> client;
+QString layoutPath;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FuzzSupport::initialize(argc, argv);
+    client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("sip.example.org"));
+    data->clearUpdatedFlags();
+    client->configurationManager()->setConfigurationData(data);
+    layoutPath = QDir(FuzzSupport::homeDirectory()).filePath(QStringLiteral("layout.xml"));
+    auto& e = VQX3XMLSettingsProvider::environment();
+    e.client = [] { return client; };
+    e.savedConfig = [] { return VQX3ConfigFactory().savedConfig(); };
+    e.launchOnLogin = [] { return false; };
+    e.analyticsManualOptOut = [] { return false; };
+    e.certificates = [] { return QList<QSslCertificate>(); };
+    e.cloudAccountExists = [] { return false; };
+    e.presenceACLPolicy = [] { return 2; };
+    e.layoutPath = [](int) { return layoutPath; };
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const int mode = data[0] % 3;
+    QFile file(layoutPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        FuzzSupport::fail("the layout file can be written", layoutPath);
+    }
+    file.write(reinterpret_cast<const char*>(data + 1), static_cast<qint64>(size - 1));
+    file.close();
+    QString error;
+    const auto root = VQX3XMLSettingsProvider::readConfigurationFromFile(layoutPath, &error);
+    if (!root && error.isEmpty()) {
+        FuzzSupport::fail("a refused layout says why", QString::fromUtf8(FuzzSupport::bytes(data + 1, size - 1)));
+    }
+    if (root) {
+        const auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(mode);
+        if (!model) {
+            FuzzSupport::fail("a layout that reads binds into a model", QString::number(mode));
+        }
+    }
+    return 0;
+}
