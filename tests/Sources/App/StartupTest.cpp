@@ -81,7 +81,7 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         "Launch step: termination signal",
         "Launch step: analytics",
         "Launch step: crash reporting",
-        "Crash capture enabled",
+        "Crash reporting enabled.",
         "Launch step: console log",
         "Launch step: library logger",
         "Called method: registerFonts",
