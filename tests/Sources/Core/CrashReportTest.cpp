@@ -240,3 +240,119 @@ TEST(CrashReportTest, PruningKeepsTheNewestCrashFoldersAndReportArchives) {
               QStringList({"Lorimel-report[2020.02.01-10.00.00].zip", "Lorimel-report[2020.03.01-10.00.00].zip",
                            "Lorimel-report[2020.04.01-10.00.00].zip"}));
 }
+
+namespace {
+
+QByteArray runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    TestSupport::runUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    if (exitCode) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+// The demo user's password is planted where secrets tend to leak: log lines, links in
+// logs, user defaults, the support folder's files and the environment. None of it may
+// reach the archive.
+TEST(CrashReportTest, TheSupportBundleIsAZipOfTheLogsAndSupportFilesWithoutAnySecret) {
+    const QByteArray password = "alice-demo";
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setSupportEmailAddress(QStringLiteral("help@demo.lorimel.test"));
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    const QDir logs(config->logDirectoryPath());
+    ASSERT_TRUE(writeTestFile(logs.filePath("Lorimel.log"),
+                              "12:00 [info] sip password=" + password +
+                                  " registrar=sip.demo.lorimel.test\n"
+                                  "12:01 [info] New URL received: 'vornu://call?MeetingID=7&MeetingPasscode=" +
+                                  password +
+                                  "'\n"
+                                  "12:02 [debug] body {\"user\": \"alice\", \"password\": \"" +
+                                  password + "\"}\n12:03 [info] Authorization: Bearer " + password + "\n"));
+    ASSERT_TRUE(writeTestFile(logs.filePath("crashes/crash-2021-01-01_10-00-00/crash.crash"), "Thread 0 Crashed\n"));
+    ASSERT_TRUE(
+        writeTestFile(config->supportDirectoryPath() + "/Config.plist",
+                      PropertyList::toXml(QVariantMap{{"sipPassword", QString(password)}, {"sipUser", "1001"}})));
+    ASSERT_TRUE(writeTestFile(config->supportDirectoryPath() + "/.hidden", password));
+    UserDefaults::standardUserDefaults().setObject("VQX3LastUsedVerdakURLString",
+                                                   "https://alice:" + QString(password) + "@portal.test/?pin=1");
+    UserDefaults::standardUserDefaults().setObject("VQX3ProxyPassword", QString(password));
+    UserDefaults::standardUserDefaults().setObject("VQX3EnableDebugMode", true);
+    qputenv("https_proxy", "http://alice:" + password + "@proxy.test:3128");
+    qputenv("LORIMEL_API_TOKEN", password);
+
+    QString archive;
+    bool done = false;
+    reporter->createReport([&](const QString& path) {
+        archive = path;
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 30000));
+    qunsetenv("https_proxy");
+    qunsetenv("LORIMEL_API_TOKEN");
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(config->filePrefix() + "-report["));
+
+    int status = -1;
+    runTool("unzip", {"-t", archive}, &status);
+    EXPECT_EQ(status, 0) << "unzip -t";
+    const QByteArray listing = runTool("unzip", {"-Z1", archive});
+    for (const char* entry : {"Lorimel.log", "crashes/crash-2021-01-01_10-00-00/crash.crash", "version.txt",
+                              "defaults.plist", "environment.txt", "Config.plist"}) {
+        EXPECT_TRUE(listing.split('\n').contains(entry)) << entry << "\n" << listing.toStdString();
+    }
+    EXPECT_FALSE(listing.contains(".hidden"));
+    const QByteArray contents = runTool("unzip", {"-p", archive});
+    EXPECT_FALSE(contents.isEmpty());
+    EXPECT_FALSE(contents.contains(password)) << contents.toStdString();
+    EXPECT_TRUE(contents.contains("registrar=sip.demo.lorimel.test")) << "the rest of a masked line stays";
+    EXPECT_TRUE(contents.contains("############### HARDWARE ################"));
+    EXPECT_TRUE(contents.contains("$ lscpu"));
+    EXPECT_TRUE(contents.contains("VQX3EnableDebugMode"));
+}
+
+TEST(CrashReportTest, AReportThatCannotBeBuiltIsToldToTheUserAndKeepsTheCrashCount) {
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setCrashCount(3);
+    // The report folder cannot be made.
+    ASSERT_TRUE(writeTestFile(config->reportDirectoryPath(), "a file in the way"));
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    QString told;
+    reporter->setFailureNotifier([&](const QString& message) { told = message; });
+    std::optional<bool> handedOver;
+    reporter->createAndSendReport([&](bool result) { handedOver = result; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return handedOver.has_value(); }, 10000));
+    EXPECT_FALSE(*handedOver);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(config->crashCount(), 3);
+}
+
+TEST(CrashReportTest, ASentReportGoesToSupportWithTheArchiveAttachedAndResetsTheCount) {
+    const QString recorded = TestSupport::homeDirectory() + "/xdg-email.args";
+    ASSERT_FALSE(TestSupport::installFakeTool("xdg-email", QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; "
+                                                                          "done > '%1'\n")
+                                                               .arg(recorded))
+                     .isEmpty());
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setCrashCount(4);
+    config->setSupportEmailAddress(QStringLiteral("help@demo.lorimel.test"));
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    std::optional<bool> handedOver;
+    reporter->createAndSendReport([&](bool result) { handedOver = result; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return handedOver.has_value(); }, 30000));
+    EXPECT_TRUE(*handedOver);
+    EXPECT_EQ(config->crashCount(), 0);
+    QFile file(recorded);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = file.readAll().split('\n');
+    EXPECT_TRUE(arguments.contains("mailto:help@demo.lorimel.test"));
+    EXPECT_TRUE(arguments.contains("Vornu Lorimel Problem Report"));
+    const qsizetype attach = arguments.indexOf("--attach");
+    ASSERT_GE(attach, 0);
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(arguments.value(attach + 1))));
+}
