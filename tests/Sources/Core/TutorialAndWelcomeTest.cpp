@@ -49,6 +49,17 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     QTest::keyClick(&tutorial, Qt::Key_Left);
     EXPECT_EQ(presenter->currentSlideIndex(), 1);
     EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("2 of 9"));
+    // A drag to the left across the slide turns to the next one; a short one does not.
+    QWidget* slide = presenter->imageView();
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(400, 200));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(presenter->currentSlideIndex(), 2);
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(330, 200));
+    EXPECT_EQ(presenter->currentSlideIndex(), 2);
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(400, 200));
+    EXPECT_EQ(presenter->currentSlideIndex(), 1);
 
     TestSupport::LogCapture log;
     presenter->setCurrentSlideIndex(9);
