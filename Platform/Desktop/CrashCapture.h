@@ -49,7 +49,9 @@ struct CrashReport {
 // SIGABRT that runs on an alternate stack and writes the signal, its code, the fault
 // address, a backtrace and the memory map, with async-signal-safe calls only, into a
 // file opened when capture is enabled. The process then dies of the same signal. An
-// uncaught C++ exception is named in the same file before the process aborts.
+// uncaught C++ exception is named in the same file before the process aborts. The
+// alternate stack serves the thread that enables capture (the main thread); other
+// threads' crashes are caught on their own stacks.
 //
 // Each process has its own file ("capture-<pid>.pending" in the capture folder), which
 // stays empty unless the process crashes; a clean exit removes it. At the next start the

@@ -12,7 +12,7 @@
 
 namespace {
 
-void name(QWidget* widget, const char* objectName, const QString& accessibleName) {
+void nameUpdateWidget(QWidget* widget, const char* objectName, const QString& accessibleName) {
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setAccessibleName(accessibleName);
 }
@@ -37,29 +37,29 @@ VQX3UpdateAvailableWindow::VQX3UpdateAvailableWindow(const AppcastItem& item, co
     : QDialog(parent), m_linkURL(pageOfItem(item)) {
     const QString title = VQX3LocalizedString("VQX3UpdateAvailableWindow.title", "Update Available");
     setWindowTitle(title);
-    name(this, "VQX3UpdateAvailableWindow", title);
+    nameUpdateWidget(this, "VQX3UpdateAvailableWindow", title);
     auto* column = new QVBoxLayout(this);
     m_titleLabel = new QLabel(
         VQX3LocalizedString("VQX3UpdateAvailableWindow.heading", "A new version of Vornu Lorimel is available."));
     QFont bold = m_titleLabel->font();
     bold.setBold(true);
     m_titleLabel->setFont(bold);
-    name(m_titleLabel, "VQX3UpdateAvailableWindowTitle", m_titleLabel->text());
+    nameUpdateWidget(m_titleLabel, "VQX3UpdateAvailableWindowTitle", m_titleLabel->text());
     m_versionLabel = new QLabel(
         VQX3LocalizedString("VQX3UpdateAvailableWindow.version",
                             "Version %1 is available; you have %2. Install it with your system's package manager.")
             .arg(item.displayVersionString, currentVersion));
     m_versionLabel->setWordWrap(true);
-    name(m_versionLabel, "VQX3UpdateAvailableWindowVersion", m_versionLabel->text());
+    nameUpdateWidget(m_versionLabel, "VQX3UpdateAvailableWindowVersion", m_versionLabel->text());
     m_notesView = new QPlainTextEdit(plainTextNotes(item.itemDescription));
     m_notesView->setReadOnly(true);
-    name(m_notesView, "VQX3UpdateAvailableWindowNotes",
-         VQX3LocalizedString("VQX3UpdateAvailableWindow.notes", "Release notes"));
+    nameUpdateWidget(m_notesView, "VQX3UpdateAvailableWindowNotes",
+                     VQX3LocalizedString("VQX3UpdateAvailableWindow.notes", "Release notes"));
     m_linkButton = new QPushButton(VQX3LocalizedString("VQX3UpdateAvailableWindow.link", "Open Download Page"));
-    name(m_linkButton, "VQX3UpdateAvailableWindowLinkButton", m_linkButton->text());
+    nameUpdateWidget(m_linkButton, "VQX3UpdateAvailableWindowLinkButton", m_linkButton->text());
     m_linkButton->setEnabled(!m_linkURL.isEmpty());
     m_closeButton = new QPushButton(VQX3LocalizedString("VQX3UpdateAvailableWindow.close", "Close"));
-    name(m_closeButton, "VQX3UpdateAvailableWindowCloseButton", m_closeButton->text());
+    nameUpdateWidget(m_closeButton, "VQX3UpdateAvailableWindowCloseButton", m_closeButton->text());
     m_closeButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

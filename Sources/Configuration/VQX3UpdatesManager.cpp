@@ -19,7 +19,7 @@ std::shared_ptr<VQX3UpdatesManager>& updatesManagerSlot() {
     return *slot;
 }
 
-QString describe(const AppcastItem& item) {
+QString describeAppcastItem(const AppcastItem& item) {
     return QStringLiteral("AppcastItem=%1 (%2)").arg(item.displayVersionString, item.versionString);
 }
 
@@ -146,7 +146,7 @@ AppcastItem VQX3UpdatesManager::bestValidUpdateInAppcast(const QList<AppcastItem
         for (auto it = item.propertiesDictionary.cbegin(); it != item.propertiesDictionary.cend(); ++it) {
             properties << it.key() + QStringLiteral(" = ") + it.value().toString().left(80);
         }
-        VQX3Log::debug("[%@] AppCast item: %@ properties dict: %@", ClassName, describe(item),
+        VQX3Log::debug("[%@] AppCast item: %@ properties dict: %@", ClassName, describeAppcastItem(item),
                        properties.join(QStringLiteral("; ")));
         const QString minimum = item.minimumSystemVersion.trimmed();
         const bool systemFits = minimum.isEmpty() || AppcastUpdater::compareVersions(system, minimum) >= 0;
@@ -162,7 +162,7 @@ AppcastItem VQX3UpdatesManager::bestValidUpdateInAppcast(const QList<AppcastItem
         VQX3Log::info("[%@] Did not find best valid update.", ClassName);
         return {};
     }
-    VQX3Log::info("[%@] Did find best valid update: %@", ClassName, describe(*best));
+    VQX3Log::info("[%@] Did find best valid update: %@", ClassName, describeAppcastItem(*best));
     return *best;
 }
 
@@ -174,7 +174,7 @@ void VQX3UpdatesManager::updaterDidFinishLoadingAppcast(AppcastUpdater& updater,
 
 void VQX3UpdatesManager::updaterDidFindValidUpdate(AppcastUpdater&, const AppcastItem& item, bool) {
     VQX3Log::debug("[%@] Updater: %@ did find valid update: %@.", ClassName, QStringLiteral("AppcastUpdater"),
-                   describe(item));
+                   describeAppcastItem(item));
     if (m_presenter) {
         m_presenter(item, applicationVersion());
         return;

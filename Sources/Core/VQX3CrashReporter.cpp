@@ -42,7 +42,7 @@ std::terminate_handler& previousTerminateHandler() {
     return handler;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
+bool writeReportFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
@@ -54,7 +54,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
-QString argumentsLine(const QStringList& arguments) {
+QString reportArgumentsLine(const QStringList& arguments) {
     QString line;
     static const QRegularExpression space(QStringLiteral("\\s"));
     for (const QString& argument : arguments) {
@@ -116,13 +116,15 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
     const QDateTime time = report ? report->timestamp : QFileInfo(capturePath).lastModified();
     const QString folder = QDir(m_config->crashesDirectoryPath()).filePath(time.toString(CrashFolderFormat));
     const QString crashFile = filePath(folder, CrashFileName, true);
-    if (!m_config->isUserLogged()) {
-        m_config->setCrashCount(m_config->crashCount() + 1);
-    }
     const QString environmentFile = QDir(folder).filePath(EnvironmentSpecificationFileName);
     bool saved = saveVersionFile(QDir(folder).filePath(VersionFileName)) &&
-                 saveEnvironmentSpecificationFile(environmentFile, QString()) && writeAtomically(crashFile, crashText);
+                 saveEnvironmentSpecificationFile(environmentFile, QString()) &&
+                 writeReportFileAtomically(crashFile, crashText);
     if (saved) {
+        // Counted once, when kept: a crash left pending is counted at the start that saves it.
+        if (!m_config->isUserLogged()) {
+            m_config->setCrashCount(m_config->crashCount() + 1);
+        }
         if (!CrashCapture::purgePendingCapture(capturePath, &failure)) {
             VQX3Log::error("Could not purge pending crash data: %@", failure);
         }
@@ -474,7 +476,7 @@ bool VQX3CrashReporter::saveVersionFile(const QString& path) const {
     for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
         text += QStringLiteral("%1: %2\n").arg(it.key(), it.value()).toUtf8();
     }
-    return writeAtomically(target, text);
+    return writeReportFileAtomically(target, text);
 }
 
 bool VQX3CrashReporter::saveUserDefaults(const QString& path) const {
@@ -487,7 +489,7 @@ bool VQX3CrashReporter::saveUserDefaults(const QString& path) const {
         VQX3Log::error("Failed to load user defaults");
         return false;
     }
-    return writeAtomically(target, xml);
+    return writeReportFileAtomically(target, xml);
 }
 
 QString VQX3CrashReporter::environmentSpecification(const QString& hardware) const {
@@ -497,7 +499,7 @@ QString VQX3CrashReporter::environmentSpecification(const QString& hardware) con
     text += QStringLiteral("OS Version  : %1\n")
                 .arg(QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion());
     text += QStringLiteral("Arguments   : %1\n")
-                .arg(VQX3ReportMasking::maskedText(argumentsLine(QCoreApplication::arguments())));
+                .arg(VQX3ReportMasking::maskedText(reportArgumentsLine(QCoreApplication::arguments())));
     text += QStringLiteral("\n############### VARIABLES ###############\n\n");
     const auto variables = VQX3ReportMasking::reportedEnvironment(QProcessEnvironment::systemEnvironment());
     qsizetype width = 0;
@@ -517,7 +519,7 @@ QString VQX3CrashReporter::environmentSpecification(const QString& hardware) con
 bool VQX3CrashReporter::saveEnvironmentSpecificationFile(const QString& path, const QString& hardware) const {
     const QString target =
         path.isEmpty() ? filePath(m_config->logDirectoryPath(), EnvironmentSpecificationFileName, true) : path;
-    return writeAtomically(target, environmentSpecification(hardware).toUtf8());
+    return writeReportFileAtomically(target, environmentSpecification(hardware).toUtf8());
 }
 
 QString VQX3CrashReporter::createReportPath(const QDateTime& date) const {

@@ -26,18 +26,18 @@
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
+QColor tutorialWithAlpha(QColor color, double alpha) {
     color.setAlphaF(alpha);
     return color;
 }
 
-bool highResolutionScreen() {
+bool tutorialHighResolutionScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->devicePixelRatio() > 1.0;
 }
 
 // Case- and accent-blind containment of a key word in a file name.
-QString foldedForMatching(const QString& text) {
+QString tutorialFoldedForMatching(const QString& text) {
     QString decomposed = text.normalized(QString::NormalizationForm_D);
     decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
     return decomposed.toCaseFolded();
@@ -104,7 +104,7 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     for (QLabel* label : {m_counterLabel, m_hintLabel}) {
         QPalette text = label->palette();
         text.setColor(QPalette::WindowText,
-                      withAlpha(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 0.8));
+                      tutorialWithAlpha(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 0.8));
         label->setPalette(text);
         label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"),
                                                       QStringLiteral("VQX3InAppTutorialButtonsTitleSize")));
@@ -153,12 +153,12 @@ void VQX3InApplicationTutorialWindowController::setupButton(VQX3HoverButton* but
     button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
                                                    QStringLiteral("VQX3InAppTutorialButtonsTitleSize")));
     button->setNormalBackgroundColor(backgroundColor);
-    button->setHoverBackgroundColor(withAlpha(backgroundColor, 0.7));
-    button->setDisabledBackgroundColor(withAlpha(backgroundColor, 0.4));
+    button->setHoverBackgroundColor(tutorialWithAlpha(backgroundColor, 0.7));
+    button->setDisabledBackgroundColor(tutorialWithAlpha(backgroundColor, 0.4));
     const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
     button->setNormalTitleColor(white);
     button->setHoverTitleColor(white);
-    button->setDisabledTitleColor(withAlpha(white, 0.4));
+    button->setDisabledTitleColor(tutorialWithAlpha(white, 0.4));
     button->setAlternateDisabledMode(false);
 }
 
@@ -213,17 +213,17 @@ VQX3InApplicationTutorialWindowController::tutorialSlideURLsWithDirectoryName(co
     QDir localized(folder.filePath(language + QStringLiteral(".lproj")));
     const QDir source =
         localized.exists() && !localized.entryList({"*.png"}, QDir::Files).isEmpty() ? localized : folder;
-    const bool highResolution = highResolutionScreen();
+    const bool highResolution = tutorialHighResolutionScreen();
     QStringList paths;
     for (const QString& name : source.entryList({QStringLiteral("*.png")}, QDir::Files)) {
         const QString path = source.filePath(name);
         if (VQX3NSURLExtension::representsHighResolutionFileURL(QUrl::fromLocalFile(path)) != highResolution) {
             continue;
         }
-        const QString folded = foldedForMatching(name);
+        const QString folded = tutorialFoldedForMatching(name);
         const bool excluded = std::any_of(m_slidesToExclude.begin(), m_slidesToExclude.end(), [&](int type) {
             const QString keyWord = tutorialSlideTypeToKeyWord(type);
-            return !keyWord.isEmpty() && folded.contains(foldedForMatching(keyWord));
+            return !keyWord.isEmpty() && folded.contains(tutorialFoldedForMatching(keyWord));
         });
         if (!excluded) {
             paths << path;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::optional<QByteArray> readMasked(const QString& path, QString* error) {
+std::optional<QByteArray> readMaskedReportFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
@@ -25,7 +25,7 @@ std::optional<QByteArray> readMasked(const QString& path, QString* error) {
 }
 
 // Adds the bytes as an entry; libzip owns the copy from here on.
-bool addEntry(zip_t* archive, const QString& name, const QByteArray& bytes, QString* error) {
+bool addReportEntry(zip_t* archive, const QString& name, const QByteArray& bytes, QString* error) {
     void* copy = std::malloc(std::max<qsizetype>(bytes.size(), 1));
     if (!copy) {
         *error = QStringLiteral("out of memory");
@@ -79,11 +79,11 @@ Result write(const QString& archivePath, const QString& logFolder, const QString
             continue;
         }
         QString error;
-        const auto bytes = readMasked(file.absoluteFilePath(), &error);
+        const auto bytes = readMaskedReportFile(file.absoluteFilePath(), &error);
         if (!bytes) {
             continue;
         }
-        if (!addEntry(archive, base.relativeFilePath(file.absoluteFilePath()), *bytes, &error)) {
+        if (!addReportEntry(archive, base.relativeFilePath(file.absoluteFilePath()), *bytes, &error)) {
             result.errorMessage = error;
             zip_discard(archive);
             return result;
@@ -92,8 +92,8 @@ Result write(const QString& archivePath, const QString& logFolder, const QString
     }
     for (const QString& attachment : attachments) {
         QString error;
-        const auto bytes = readMasked(attachment, &error);
-        if (!bytes || !addEntry(archive, QFileInfo(attachment).fileName(), *bytes, &error)) {
+        const auto bytes = readMaskedReportFile(attachment, &error);
+        if (!bytes || !addReportEntry(archive, QFileInfo(attachment).fileName(), *bytes, &error)) {
             result.failedAttachments << attachment;
         }
     }

@@ -43,8 +43,8 @@ const QRegularExpression& plistPairPattern() {
     return pattern;
 }
 
-QString replaceAll(const QString& text, const QRegularExpression& pattern,
-                   const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
+QString maskingReplaceAll(const QString& text, const QRegularExpression& pattern,
+                          const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
     QString result;
     qsizetype last = 0;
     auto matches = pattern.globalMatch(text);
@@ -65,14 +65,14 @@ namespace VQX3ReportMasking {
 bool isSecretName(const QString& name) { return secretNamePattern().match(name).hasMatch(); }
 
 QString maskedText(const QString& text) {
-    QString result = replaceAll(text, urlPattern(), [](const QRegularExpressionMatch& match) {
+    QString result = maskingReplaceAll(text, urlPattern(), [](const QRegularExpressionMatch& match) {
         const QUrl url(match.captured(0));
         return url.isValid() ? VQX3RichObjectsDescriptions::maskedURLString(url) : Mask;
     });
-    result = replaceAll(result, plistPairPattern(), [](const QRegularExpressionMatch& match) {
+    result = maskingReplaceAll(result, plistPairPattern(), [](const QRegularExpressionMatch& match) {
         return match.captured(1) + Mask + match.captured(3);
     });
-    result = replaceAll(result, pairPattern(), [](const QRegularExpressionMatch& match) {
+    result = maskingReplaceAll(result, pairPattern(), [](const QRegularExpressionMatch& match) {
         return match.captured(1) + match.captured(2) + Mask;
     });
     return result;

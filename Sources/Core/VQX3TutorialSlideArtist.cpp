@@ -31,7 +31,7 @@ const VQX3TutorialSlideText TutorialSlides[] = {
     {"Glimra", "Work together", "Share your screen and collaborate in the cloud."},
 };
 
-QColor themeColor(const char* key, const QColor& fallback) {
+QColor slideThemeColor(const char* key, const QColor& fallback) {
     const QColor color = VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key));
     return color.isValid() ? color : fallback;
 }
@@ -42,13 +42,13 @@ QImage drawBackground(int index, double scale) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
-    const QColor top = themeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
+    const QColor top = slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
     QLinearGradient gradient(0, 0, 0, VQX3TutorialSlideArtist::SlideHeight);
     gradient.setColorAt(0, top.lighter(125));
     gradient.setColorAt(1, top.darker(140));
     painter.fillRect(QRectF(0, 0, VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight), gradient);
     // Soft circles, placed differently on every slide.
-    const QColor accent = themeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
+    const QColor accent = slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 4; ++i) {
         QColor circle = i % 2 == 0 ? accent : QColor(255, 255, 255);
@@ -71,9 +71,9 @@ QImage drawForeground(int index, double scale) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale, scale);
-    const QColor white = themeColor("VQX3White", QColor(255, 255, 255));
-    const QColor accent = themeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
-    const QColor ink = themeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
+    const QColor white = slideThemeColor("VQX3White", QColor(255, 255, 255));
+    const QColor accent = slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
+    const QColor ink = slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
 
     // A window-like card with the slide's number as its emblem.
     const QRectF card(170, 60, 300, 170);
@@ -112,7 +112,7 @@ QImage drawForeground(int index, double scale) {
     return image;
 }
 
-bool writeIfMissing(const QString& path, const std::function<QImage()>& draw) {
+bool writeSlideIfMissing(const QString& path, const std::function<QImage()>& draw) {
     if (QFileInfo::exists(path)) {
         return true;
     }
@@ -135,10 +135,10 @@ bool drawSlides(const QString& rootFolder) {
                                  .arg(QString::fromLatin1(TutorialSlides[index].keyWord));
         for (const double scale : {1.0, 2.0}) {
             const QString name = base + (scale > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
-            written = writeIfMissing(root.filePath(ForegroundsFolder + QLatin1Char('/') + name),
-                                     [&] { return drawForeground(index, scale); }) &&
-                      writeIfMissing(root.filePath(BackgroundsFolder + QLatin1Char('/') + name),
-                                     [&] { return drawBackground(index, scale); }) &&
+            written = writeSlideIfMissing(root.filePath(ForegroundsFolder + QLatin1Char('/') + name),
+                                          [&] { return drawForeground(index, scale); }) &&
+                      writeSlideIfMissing(root.filePath(BackgroundsFolder + QLatin1Char('/') + name),
+                                          [&] { return drawBackground(index, scale); }) &&
                       written;
         }
     }

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainterPath>
 #include <QLabel>
 #include <QVariantAnimation>
 
