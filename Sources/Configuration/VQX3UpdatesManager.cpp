@@ -9,6 +9,7 @@
 #include "Sources/Toolkit/VQX3NSProcessInfoExtensions.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cmath>
 
