@@ -86,6 +86,11 @@ void UserDefaults::removeObject(const QString& key) {
     scheduleSave();
 }
 
+QVariantMap UserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(m_mutex);
+    return m_values;
+}
+
 bool UserDefaults::contains(const QString& key) const {
     std::lock_guard lock(m_mutex);
     return m_values.contains(key);

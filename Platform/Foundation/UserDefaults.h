@@ -31,6 +31,8 @@ public:
     void setObject(const QString& key, const QVariant& value); // a null value removes the key
     void removeObject(const QString& key);
     bool contains(const QString& key) const;
+    // Every stored key and value.
+    QVariantMap dictionaryRepresentation() const;
 
     QString stringForKey(const QString& key) const;
     QStringList stringArrayForKey(const QString& key) const;

@@ -107,6 +107,49 @@ void KXUAnalyticsTracker::timing(const QString& category, const QString& name, q
             {QStringLiteral("label"), label}});
 }
 
+namespace {
+
+void insertPresent(QVariantMap& hit, const QString& key, const QVariant& value) {
+    if (value.isValid() && !value.isNull()) {
+        hit.insert(key, value);
+    }
+}
+
+} // namespace
+
+void KXUAnalyticsTracker::event(int level, const QString& category, const QString& action, const QVariant& value,
+                                const QString& label) {
+    event(level, category, action, value, label, {}, {});
+}
+
+void KXUAnalyticsTracker::event(int level, const QString& category, const QString& action, const QVariant& value,
+                                const QString& label, const QVariantMap& metrics, const QStringList& dimensions) {
+    QVariantMap hit{{QStringLiteral("type"), QStringLiteral("event")},
+                    {QStringLiteral("level"), level},
+                    {QStringLiteral("category"), category}};
+    insertPresent(hit, QStringLiteral("action"), action.isNull() ? QVariant() : QVariant(action));
+    insertPresent(hit, QStringLiteral("value"), value);
+    insertPresent(hit, QStringLiteral("label"), label.isNull() ? QVariant() : QVariant(label));
+    if (!metrics.isEmpty()) {
+        hit.insert(QStringLiteral("metrics"), metrics);
+    }
+    if (!dimensions.isEmpty()) {
+        hit.insert(QStringLiteral("dimensions"), dimensions);
+    }
+    append(hit);
+}
+
+void KXUAnalyticsTracker::timing(int level, const QString& category, const QString& name, const QVariant& value,
+                                 const QString& label) {
+    QVariantMap hit{{QStringLiteral("type"), QStringLiteral("timing")},
+                    {QStringLiteral("level"), level},
+                    {QStringLiteral("category"), category},
+                    {QStringLiteral("name"), name}};
+    insertPresent(hit, QStringLiteral("value"), value);
+    insertPresent(hit, QStringLiteral("label"), label.isNull() ? QVariant() : QVariant(label));
+    append(hit);
+}
+
 void KXUAnalyticsTracker::exception(const QString& description, bool isFatal) {
     append({{QStringLiteral("type"), QStringLiteral("exception")},
             {QStringLiteral("description"), description},

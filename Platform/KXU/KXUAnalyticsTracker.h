@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <mutex>
@@ -30,6 +31,12 @@ public:
     void event(const QString& category, const QString& action, qint64 value, const QString& label,
                const QVariantMap& metrics, const QVariantMap& dimensions);
     void timing(const QString& category, const QString& name, qint64 value, const QString& label);
+    // With a level (2 ordinary or successful, 0 a failure). A null value, label or
+    // action is sent as nothing: the hit leaves the field out.
+    void event(int level, const QString& category, const QString& action, const QVariant& value, const QString& label);
+    void event(int level, const QString& category, const QString& action, const QVariant& value, const QString& label,
+               const QVariantMap& metrics, const QStringList& dimensions);
+    void timing(int level, const QString& category, const QString& name, const QVariant& value, const QString& label);
     void exception(const QString& description, bool isFatal);
 
 private:

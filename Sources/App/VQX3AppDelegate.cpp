@@ -32,6 +32,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/Core/VQX3CrashAlert.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3DeviceData.h"
@@ -186,7 +187,15 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     logStep("analytics");
     VQX3Analytics::initializeTracking();
     logStep("crash reporting");
-    startCrashReporting();
+    std::weak_ptr<VQX3AppDelegate> weakSelf = weak_from_this();
+    startCrashReporting(arguments, [weakSelf, arguments] {
+        if (auto self = weakSelf.lock()) {
+            self->continueLaunching(arguments);
+        }
+    });
+}
+
+void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
     m_consoleLogging = arguments.contains(ConsoleLoggingArgument);
     logStep("console log");
     if (!m_consoleLogging) {
@@ -233,16 +242,54 @@ void VQX3AppDelegate::applicationDidFinishLaunching(const QStringList& arguments
     VQX3ConfigurationStateManager::sharedInstance()->checkAndUpdateVersionIfNeeded();
 }
 
-void VQX3AppDelegate::startCrashReporting() {
+void VQX3AppDelegate::startCrashReporting(const QStringList& arguments, std::function<void()> next) {
     auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
-    reporter->savePendingCrashDataIfAvailable();
-    if (reporter->shouldShowAlert()) {
-        // The crash prompt (send a report, clear the configuration) needs the mail
-        // composition of the report; until then the old reports are only pruned.
-        VQX3Log::warn("[%@] Repeated crashes before sign-in; no crash report prompt in this build", ClassName);
-        reporter->removeOldReports();
+    if (!reporter) {
+        reporter = VQX3CrashReporter::instance();
     }
-    reporter->enable();
+    reporter->savePendingCrashDataIfAvailable();
+    if (!reporter->shouldShowAlert()) {
+        reporter->enable(arguments);
+        next();
+        return;
+    }
+    // Launch goes on once the user has answered; the alert does not hold the event loop.
+    auto* alert = new VQX3CrashAlert;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    std::weak_ptr<VQX3CrashReporter> weakReporter = reporter;
+    alert->shouldSendCrashReport([weak, weakReporter, arguments, next](bool send, bool clearConfiguration) {
+        auto self = weak.lock();
+        auto reporter = weakReporter.lock();
+        if (!self || !reporter) {
+            return;
+        }
+        self->m_clearConfigurationRequested = clearConfiguration;
+        if (send) {
+            reporter->createReport([weakReporter](const QString& path) {
+                auto reporter = weakReporter.lock();
+                if (!reporter) {
+                    return;
+                }
+                if (path.isEmpty()) {
+                    // Nothing is mailed, and the crashes stay counted.
+                    reporter->notifyFailure(
+                        VQX3LocalizedString("VQX3CrashReporter.reportFailed.text",
+                                            "The problem report could not be created, so nothing was sent."));
+                    return;
+                }
+                reporter->sendReport(path, [weakReporter](bool) {
+                    if (auto reporter = weakReporter.lock()) {
+                        reporter->removeOldReports();
+                    }
+                });
+            });
+        } else {
+            reporter->removeOldReports();
+        }
+        reporter->enable(arguments);
+        next();
+    });
 }
 
 void VQX3AppDelegate::installSigtermHandler() {

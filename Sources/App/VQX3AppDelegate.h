@@ -109,7 +109,10 @@ private:
     void redirectConsoleLog();
     void configureLibraryLogger();
     void registerFonts();
-    void startCrashReporting();
+    // Saves a crash of an earlier run, asks about it after repeated crashes, enables
+    // capture, then calls next (at once unless the question is open).
+    void startCrashReporting(const QStringList& arguments, std::function<void()> next);
+    void continueLaunching(const QStringList& arguments);
     void buildContainer();
     void fillEmptyDeviceChoices();
     void finishApplicationLaunching();

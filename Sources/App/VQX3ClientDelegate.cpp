@@ -29,6 +29,7 @@
 #include "Sources/Configuration/SignIn/VQX3ProxyAuthenticationManager.h"
 #include "Sources/Configuration/SignIn/VQX3RazuRuModeLogoutManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Configuration/VQX3UpdatesManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
@@ -407,6 +408,10 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
         VQX3Analytics::stop();
     }
     VQX3CrashReporterConfiguration::updateSupportContactInformation(administration);
+    if (configuration) {
+        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+            configuration->automaticSoftwareUpdatesConfiguration());
+    }
     post(VQXLClientReceivedNewConfiguration, QVariantMap{{VQXLClientReceivedNewConfigurationSourceKey, source}});
 }
 
@@ -426,6 +431,7 @@ void VQX3ClientDelegate::clientDidFinishConfiguration(VQXLClient&, std::shared_p
     VQX3Analytics::reportAutoConfigurationResult(nullptr, m_autoConfigurationAuthenticationRequired);
     if (data) {
         VQX3CrashReporterConfiguration::updateSupportContactInformation(data->administrationConfiguration());
+        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(data->automaticSoftwareUpdatesConfiguration());
     }
     auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && data) {

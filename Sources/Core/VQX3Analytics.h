@@ -5,6 +5,7 @@
 #include <QString>
 
 class Error;
+struct CrashReport;
 
 // The usage-analytics facade: sets the tracker up, switches it on and off, and
 // reports events and timings with their fixed categories, actions and labels.
@@ -28,8 +29,11 @@ public:
 
     // 2 without an error, 0 with one.
     static int levelFromError(const Error* error);
-    // "successful" without an error, else "failed_" and the SDK name of its code.
+    // "successful" without an error, else "failed_" and the name of its code.
     static QString labelFromError(const Error* error);
+    // The name of an error's code: the SDK's name ("KXErrorBusy", "Unknown" for a code
+    // it does not name) for an error of the SDK's domain, "domain_code" for any other.
+    static QString errorCodeName(const Error& error);
 
     // The place a call was started from (0 dial pad ... 13 dashboard meetings), with
     // the line mode and the audio kind as custom dimensions.
@@ -41,6 +45,7 @@ public:
     struct CallContext {
         bool sharedControl = false;
         int speakerDeviceType = 0;
+        bool extensionToCellular = false;
     };
     static void setCallContextProvider(std::function<CallContext()> provider);
     // 1 audio, 0 video.
@@ -59,9 +64,35 @@ public:
     static void reportMergeCallResult(const Error* error);
     static void reportHoldCallResult(const Error* error);
     static void reportUnholdCallResult(const Error* error);
+    static void reportParkCallResult(const Error* error);
+    static void reportUnparkCallResult(const Error* error);
+    static void reportExtendCallResult(const Error* error);
+    static void reportPickupCallResult(const Error* error);
+    static void reportQIBMesssageSendResult(const Error* error);
     static void reportAutoConfigurationResult(const Error* error, bool authenticationRequired);
+    static void reportServiceUnavailable(const Error& error);
+    static void reportServiceUnavailableDuration(double seconds);
+    static void reportEWSErrorNotifcationType(qint64 type);
+    static void reportCollaboration();
+    // 0 local, 1 enterprise; each of the two is sent at most once in 3 seconds.
+    static void reportContactsSearch(qint64 location);
+    static void reportEnterpriseContactsSearchDuration(double seconds);
+    static void reportEnterpriseContactsSearchCanceledAfterDuration(double seconds);
+    static void reportContactsSearchDidFail(qint64 location, const Error& error);
+    // A call feature switched on or off, with the outcome's level and label.
+    static void reportEnableFeatureResult(qint64 feature, bool enable, const Error* error);
+    static void reportEWSEnabled(bool enabled);
+    static void reportEWSDomainConfigured(bool configured);
+    static void reportEWSServerConfigured(bool configured);
+    // Kind 0 local, 1 enterprise, 2 native total; the label is the count's bucket.
+    static void reportNumberOfContacts(qint64 kind, qint64 count);
     // The running time, in seconds.
     static void reportRunningEvent(double seconds);
+    // A crash of an earlier run, as a fatal exception described by its crash line.
+    static void reportCrash(const CrashReport& report);
+
+    // "0", "1-9", "10-99", ... "10000-99999", "100K +".
+    static QString contactCountBucket(qint64 count);
 
     // The word of a call origination place; empty outside the list.
     static QString stringFromCallOrigination(qint64 origination);

@@ -3,6 +3,9 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QGuiApplication>
@@ -12,7 +15,7 @@
 
 VQX3WindowManager::VQX3WindowManager() = default;
 
-VQX3WindowManager::~VQX3WindowManager() = default;
+VQX3WindowManager::~VQX3WindowManager() { delete m_tutorial.data(); }
 
 void VQX3WindowManager::showSplashScreenWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showSplashScreenWindow"));
@@ -75,7 +78,45 @@ void VQX3WindowManager::closeDialpadWindow() {}
 
 void VQX3WindowManager::closeBrowserWindow() {}
 
-void VQX3WindowManager::closeDebugWindow() {}
+bool VQX3WindowManager::showDebugWindow() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showDebugWindow"));
+    if (!VQX3UserDefaultsUtil::debugModeEnabled()) {
+        VQX3Log::warn("[%@] The debug window is offered only in debug mode", ClassName);
+        return false;
+    }
+    if (!m_debugWindow) {
+        m_debugWindow = std::make_unique<VQX3DebugWindowController>();
+    }
+    m_debugWindow->show();
+    m_debugWindow->raise();
+    return true;
+}
+
+void VQX3WindowManager::closeDebugWindow() {
+    if (m_debugWindow) {
+        m_debugWindow->close();
+        m_debugWindow.reset();
+    }
+}
+
+VQX3InApplicationTutorialWindowController* VQX3WindowManager::tutorialWindow() const { return m_tutorial.data(); }
+
+void VQX3WindowManager::showInApplicationTutorial(bool cloudAccountsEnabled) {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showInApplicationTutorial"));
+    if (!m_tutorial) {
+        QList<int> excluded;
+        if (!cloudAccountsEnabled) {
+            excluded << VQX3InApplicationTutorialWindowController::CloudCollaboration;
+        }
+        m_tutorial = new VQX3InApplicationTutorialWindowController(excluded);
+        m_tutorial->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_tutorial->resetTutorial();
+    m_tutorial->show();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_tutorial->move(screen->availableGeometry().center() - m_tutorial->rect().center());
+    }
+}
 
 void VQX3WindowManager::showLogoutWindowError(const Error& error) {
     VQX3Log::info("[%@] Sign-out window error: %@", ClassName, error.localizedDescription());
@@ -96,5 +137,6 @@ void VQX3WindowManager::showLogoutWindow(bool relogin) {
 void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
     closeSplashScreenWindow();
+    closeDebugWindow();
     m_presenter = nullptr;
 }

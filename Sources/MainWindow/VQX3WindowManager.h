@@ -9,6 +9,8 @@
 
 class Error;
 class QWidget;
+class VQX3DebugWindowController;
+class VQX3InApplicationTutorialWindowController;
 class VQXLClient;
 
 // Opens and closes the application's windows. Grows with the main window; for now
@@ -49,7 +51,16 @@ public:
     void closeEngagementBar();
     void closeDialpadWindow();
     void closeBrowserWindow();
+    // The debug browser, only while debug mode is on ("VQX3EnableDebugMode"): made on
+    // first use and kept, with its history, until closeDebugWindow. False when debug
+    // mode is off.
+    bool showDebugWindow();
     void closeDebugWindow();
+    VQX3DebugWindowController* debugWindow() const { return m_debugWindow.get(); }
+    // The tutorial, from its first slide; without cloud accounts the cloud-collaboration
+    // slide is left out. A closed tutorial is dropped; the next showing builds it anew.
+    void showInApplicationTutorial(bool cloudAccountsEnabled);
+    VQX3InApplicationTutorialWindowController* tutorialWindow() const;
     void showLogoutWindow(bool relogin);
     void showLogoutWindowError(const Error& error);
     void showLoggingOutMessage();
@@ -59,5 +70,7 @@ public:
 private:
     // A window of its own, made on the first showing: the manager owns it.
     std::unique_ptr<QWidget> m_splash;
+    std::unique_ptr<VQX3DebugWindowController> m_debugWindow;
+    QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
     LoginStepPresenter m_presenter;
 };

@@ -314,7 +314,11 @@ QSize VQX3HoverButton::sizeHint() const {
 void VQX3HoverButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_layerBackgroundColor.isValid()) {
+    if (m_layerBackgroundColor.isValid() && m_layerCornerRadius > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_layerBackgroundColor);
+        painter.drawRoundedRect(QRectF(rect()), m_layerCornerRadius, m_layerCornerRadius);
+    } else if (m_layerBackgroundColor.isValid()) {
         painter.fillRect(rect(), m_layerBackgroundColor);
     }
     if (!isEnabled()) {

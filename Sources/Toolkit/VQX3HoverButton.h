@@ -107,6 +107,12 @@ public:
     QColor shownTitleColor() const { return m_shownTitleColor; }
     bool shownUnderline() const { return m_shownUnderline; }
     QColor layerBackgroundColor() const { return m_layerBackgroundColor; }
+    // The corner radius of the layer background; 0 fills the whole rectangle.
+    double layerCornerRadius() const { return m_layerCornerRadius; }
+    void setLayerCornerRadius(double radius) {
+        m_layerCornerRadius = radius;
+        update();
+    }
     VQX3ImageView* disabledIconImageView() const { return m_disabledIconImageView; }
     VQX3TextLabel* disabledTextFieldLabel() const { return m_disabledTextFieldLabel; }
     QSize sizeHint() const override;
@@ -151,6 +157,7 @@ private:
     QColor m_shownTitleColor;
     bool m_shownUnderline = false;
     QColor m_layerBackgroundColor;
+    double m_layerCornerRadius = 0;
     std::shared_ptr<VQX3ButtonCell> m_buttonCell;
 
 protected:

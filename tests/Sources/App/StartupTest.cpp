@@ -12,6 +12,8 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/Core/VQX3CrashAlert.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -21,7 +23,11 @@
 #include "Platform/Desktop/XdgMime.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -81,7 +87,7 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         "Launch step: termination signal",
         "Launch step: analytics",
         "Launch step: crash reporting",
-        "Crash capture enabled",
+        "Crash reporting enabled.",
         "Launch step: console log",
         "Launch step: library logger",
         "Called method: registerFonts",
@@ -364,4 +370,40 @@ TEST(StartupTest, TheTrayMenusQuitTakesTheProcessDown) {
     EXPECT_TRUE(delegate->isTerminateInProgress());
     ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains("finishing application termination."); }));
     EXPECT_TRUE(log.contains("shutting down VQXLClient."));
+}
+
+TEST(StartupTest, TheThirdCrashBeforeSignInAsksBeforeLaunchGoesOnAndCancelStillClearsTheConfiguration) {
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setCrashCount(2);
+    const QString capture = QDir(config->captureDirectoryPath()).filePath(QStringLiteral("capture-99999999.pending"));
+    QDir().mkpath(config->captureDirectoryPath());
+    QFile file(capture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("LORIMEL-CRASH 1\ntime 1700000000\npid 99999999\nsignal 11\ncode 1\naddress 0x0\npc 0x0\n"
+               "frames\nend-frames\nmaps\nend-maps\n");
+    file.close();
+
+    TestSupport::LogCapture log;
+    auto delegate = std::make_shared<VQX3AppDelegate>();
+    VQX3AppDelegate::setInstance(delegate);
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+    VQX3CrashAlert* alert = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = dynamic_cast<VQX3CrashAlert*>(widget); found && found->isVisible()) {
+                alert = found;
+            }
+        }
+        return alert != nullptr;
+    }));
+    EXPECT_FALSE(QFile::exists(capture)) << "the crash is saved before the question";
+    EXPECT_FALSE(log.contains("Launch step: console log")) << "launch waits for the answer";
+    EXPECT_FALSE(delegate->windowManager());
+    EXPECT_EQ(VQX3CrashReporterConfiguration::initWithDefaults()->crashCount(), 3);
+    alert->clearConfigurationButton()->setChecked(true);
+    alert->cancelButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->windowManager() != nullptr; }));
+    EXPECT_TRUE(log.contains("Crash reporting enabled."));
+    EXPECT_TRUE(log.contains("Clearing configuration after error alert"));
 }

@@ -111,8 +111,88 @@ TEST(AnalyticsTest, CallReportsCarryTheirCategoriesActionsAndLabels) {
         EXPECT_EQ(hits[i].value("value").toLongLong(), rows[i].value);
     }
     // The origination carries the line mode and the audio kind.
-    EXPECT_EQ(hits[6].value("dimensions").toMap(),
-              QVariantMap({{"1", QStringLiteral("VOIP")}, {"2", QStringLiteral("defaultAudio")}}));
+    EXPECT_EQ(hits[6].value("dimensions").toStringList(), QStringList({"VOIP", "defaultAudio"}));
+    EXPECT_FALSE(hits[1].contains("label")) << "a missing label is sent as nothing";
+}
+
+TEST(AnalyticsTest, OutcomesCarryTheLevelOfTheirErrorAndNamesOfTheirDomain) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    const Error sdk(KXErrorDomain, 306);
+    const Error unnamed(KXErrorDomain, 404);
+    const Error update(QStringLiteral("VQX3UpdateErrorDomain"), 5);
+    struct Row {
+        std::function<void()> report;
+        int level;
+        QString action;
+        QString label;
+    };
+    const Row rows[] = {
+        {[] { VQX3Analytics::reportEnableFeatureResult(0, true, nullptr); }, 2, "sendAllCalls_Enable_result",
+         "successful"},
+        {[&] { VQX3Analytics::reportEnableFeatureResult(1, false, &sdk); }, 0, "callForward_Disable_result",
+         "failed_KXErrorBusy"},
+        {[&] { VQX3Analytics::reportParkCallResult(&unnamed); }, 0, "parkCall_result", "failed_Unknown"},
+        {[&] { VQX3Analytics::reportPickupCallResult(&update); }, 0, "pickupCall_result",
+         "failed_VQX3UpdateErrorDomain_5"},
+        {[] { VQX3Analytics::reportQIBMesssageSendResult(nullptr); }, 2, "sendMessage", "successful"},
+        {[&] { VQX3Analytics::reportContactsSearchDidFail(1, update); }, 0, "directorySearchFailed",
+         "enterpriseContacts_VQX3UpdateErrorDomain_5"},
+        {[&] { VQX3Analytics::reportServiceUnavailable(sdk); }, 0, "serviceUnavailable", "KXErrorBusy"},
+        {[] { VQX3Analytics::reportEWSErrorNotifcationType(21); }, 0, "ewsError",
+         "VQX3ExchangeVersionUnsupportedErrorNotification"},
+        {[] { VQX3Analytics::reportEWSDomainConfigured(false); }, 2, "ewsDomainConfigured", "no"},
+        {[] { VQX3Analytics::reportServiceUnavailableDuration(2.0); }, 0, "serviceUnavailable",
+         "durationOfWarningTriangle"},
+    };
+    for (const Row& row : rows) {
+        row.report();
+    }
+    const auto hits = queuedHits();
+    ASSERT_EQ(hits.size(), static_cast<qsizetype>(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].action.toStdString());
+        EXPECT_EQ(hits[i].value("level").toInt(), rows[i].level);
+        EXPECT_EQ(hits[i].value(hits[i].value("type") == "timing" ? "name" : "action").toString(), rows[i].action);
+        EXPECT_EQ(hits[i].value("label").toString(), rows[i].label);
+    }
+}
+
+TEST(AnalyticsTest, DirectorySearchesAreThrottledAndContactCountsBucketed) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    VQX3Analytics::reportContactsSearch(0);
+    VQX3Analytics::reportContactsSearch(1);
+    clock->advance(3.0);
+    VQX3Analytics::reportContactsSearch(0); // 3 s after: dropped
+    clock->advance(0.5);
+    VQX3Analytics::reportContactsSearch(0);
+    VQX3Analytics::reportContactsSearch(2);
+    VQX3Analytics::reportContactsSearch(2);
+    QStringList labels;
+    for (const QVariantMap& hit : queuedHits()) {
+        labels << hit.value("label").toString();
+    }
+    EXPECT_EQ(labels, QStringList({"localContacts", "enterpriseContacts", "localContacts", "Unknown", "Unknown"}));
+
+    const std::pair<qint64, QString> buckets[] = {
+        {0, "0"}, {9, "1-9"}, {10, "10-99"}, {999, "100-999"}, {99999, "10000-99999"}, {100000, "100K +"}};
+    for (const auto& [count, bucket] : buckets) {
+        EXPECT_EQ(VQX3Analytics::contactCountBucket(count), bucket) << count;
+    }
+    VQX3Analytics::reportNumberOfContacts(1, 12);
+    VQX3Analytics::reportNumberOfContacts(3, 12);
+    const auto hits = queuedHits();
+    EXPECT_EQ(hits[hits.size() - 2].value("action").toString(), QStringLiteral("enterpriseContacts"));
+    EXPECT_EQ(hits[hits.size() - 2].value("label").toString(), QStringLiteral("10-99"));
+    EXPECT_FALSE(hits.last().contains("action")) << "a kind above 2 has no action";
+    Clock::setCurrent(nullptr);
 }
 
 TEST(AnalyticsTest, TheRunningTimeIsReportedEveryHourUntilStopped) {
@@ -133,8 +213,8 @@ TEST(AnalyticsTest, TheRunningTimeIsReportedEveryHourUntilStopped) {
     const auto hits = queuedHits();
     ASSERT_EQ(hits.size(), 2);
     EXPECT_EQ(hits[0].value("name").toString(), QStringLiteral("runningTime"));
-    EXPECT_EQ(hits[0].value("value").toLongLong(), 3600);
-    EXPECT_EQ(hits[1].value("value").toLongLong(), 7200);
+    EXPECT_DOUBLE_EQ(hits[0].value("value").toDouble(), 3600.0);
+    EXPECT_DOUBLE_EQ(hits[1].value("value").toDouble(), 7200.0);
     Clock::setCurrent(nullptr);
 }
 

@@ -1,0 +1,331 @@
+#include "VQX3InApplicationTutorialWindowController.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3NSURLExtension.h"
+#include "Sources/Core/VQX3TutorialSlideArtist.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+QColor tutorialWithAlpha(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+bool tutorialHighResolutionScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->devicePixelRatio() > 1.0;
+}
+
+// Case- and accent-blind containment of a key word in a file name.
+QString tutorialFoldedForMatching(const QString& text) {
+    QString decomposed = text.normalized(QString::NormalizationForm_D);
+    decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return decomposed.toCaseFolded();
+}
+
+} // namespace
+
+VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowController(QList<int> slidesToExclude,
+                                                                                     QWidget* parent)
+    : QWidget(parent, Qt::Window), m_slidesToExclude(std::move(slidesToExclude)) {
+    setObjectName(QStringLiteral("VQX3InApplicationTutorialWindow"));
+    setAccessibleName(VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.title", "Tutorial"));
+    setWindowTitle(accessibleName());
+    setAttribute(Qt::WA_StyledBackground);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setWindowOpacity(0.98);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_slideContainerView = new QWidget;
+    m_slideContainerView->setObjectName(QStringLiteral("VQX3InApplicationTutorialSlideContainer"));
+    m_slideContainerView->setAccessibleName(
+        VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.slides", "Tutorial slides"));
+    m_slideContainerView->setMinimumSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight);
+    column->addWidget(m_slideContainerView, 1);
+
+    m_controlView = new QWidget;
+    m_controlView->setObjectName(QStringLiteral("VQX3InApplicationTutorialControlView"));
+    m_controlView->setAutoFillBackground(true);
+    QPalette controls = m_controlView->palette();
+    controls.setColor(QPalette::Window, VQX3ColorExtension::colorFromHexString(QStringLiteral("314152")));
+    m_controlView->setPalette(controls);
+    auto* controlColumn = new QVBoxLayout(m_controlView);
+    controlColumn->setContentsMargins(20, 12, 20, 12);
+    controlColumn->setSpacing(8);
+    m_counterLabel = new QLabel;
+    m_counterLabel->setObjectName(QStringLiteral("VQX3InApplicationTutorialCounter"));
+    m_counterLabel->setAlignment(Qt::AlignCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_previousSlideButton = new VQX3HoverButton;
+    m_previousSlideButton->setObjectName(QStringLiteral("VQX3InApplicationTutorialPreviousButton"));
+    m_nextSlideButton = new VQX3HoverButton;
+    m_nextSlideButton->setObjectName(QStringLiteral("VQX3InApplicationTutorialNextButton"));
+    m_skipTutorialButton = new VQX3HoverButton;
+    m_skipTutorialButton->setObjectName(QStringLiteral("VQX3InApplicationTutorialSkipButton"));
+    m_skipTutorialButton->setHorizontalTitleMargin(5);
+    for (VQX3HoverButton* button : {m_previousSlideButton, m_nextSlideButton, m_skipTutorialButton}) {
+        button->setFixedSize(button == m_skipTutorialButton ? 150 : 120, 32);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    buttons->addWidget(m_skipTutorialButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_previousSlideButton);
+    buttons->addWidget(m_nextSlideButton);
+    m_hintLabel = new QLabel(VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.hint.text",
+                                                 "(You can always re-open\nit from Settings)"));
+    m_hintLabel->setObjectName(QStringLiteral("VQX3InApplicationTutorialHint"));
+    m_hintLabel->setAccessibleName(m_hintLabel->text());
+    for (QLabel* label : {m_counterLabel, m_hintLabel}) {
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText,
+                      tutorialWithAlpha(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 0.8));
+        label->setPalette(text);
+        label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"),
+                                                      QStringLiteral("VQX3InAppTutorialButtonsTitleSize")));
+    }
+    m_hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_hintLabel);
+    bottom->addStretch(1);
+    bottom->addWidget(m_counterLabel);
+    controlColumn->addLayout(buttons);
+    controlColumn->addLayout(bottom);
+    column->addWidget(m_controlView);
+
+    setupButton(m_previousSlideButton,
+                VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.previous.text", "PREVIOUS"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    setupButton(m_nextSlideButton, VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.next.text", "NEXT"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    setupButton(m_skipTutorialButton,
+                VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.skipTutorial.text", "SKIP TUTORIAL"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    connect(m_previousSlideButton, &QAbstractButton::clicked, this, [this] { showPreviousSlide(); });
+    connect(m_nextSlideButton, &QAbstractButton::clicked, this, [this] { showNextSlide(); });
+    connect(m_skipTutorialButton, &QAbstractButton::clicked, this, [this] { skipTutorial(); });
+
+    m_slidePresenter = std::make_unique<VQX3SlidePresenter>(
+        m_slideContainerView,
+        tutorialSlidesWithForegroundURLs(tutorialForegroundSlideURLs(), tutorialBackgroundSlideURLs()));
+    m_slidePresenter->setDelegate(this);
+    setFocusPolicy(Qt::StrongFocus);
+    updateControls();
+}
+
+VQX3InApplicationTutorialWindowController::~VQX3InApplicationTutorialWindowController() {
+    if (m_slidePresenter) {
+        m_slidePresenter->setDelegate(nullptr);
+    }
+}
+
+void VQX3InApplicationTutorialWindowController::setupButton(VQX3HoverButton* button, const QString& title,
+                                                            const QColor& backgroundColor) {
+    button->setButtonTitle(title);
+    button->setAccessibleName(title);
+    button->setLayerCornerRadius(button->height() / 2.0);
+    button->setTitleBaselineOffset(1);
+    button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
+                                                   QStringLiteral("VQX3InAppTutorialButtonsTitleSize")));
+    button->setNormalBackgroundColor(backgroundColor);
+    button->setHoverBackgroundColor(tutorialWithAlpha(backgroundColor, 0.7));
+    button->setDisabledBackgroundColor(tutorialWithAlpha(backgroundColor, 0.4));
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    button->setNormalTitleColor(white);
+    button->setHoverTitleColor(white);
+    button->setDisabledTitleColor(tutorialWithAlpha(white, 0.4));
+    button->setAlternateDisabledMode(false);
+}
+
+QString VQX3InApplicationTutorialWindowController::tutorialSlideTypeToKeyWord(int type) {
+    switch (type) {
+    case Welcome:
+        return QStringLiteral("Welcome");
+    case Presence:
+        return QStringLiteral("Presence");
+    case Dashboard:
+        return QStringLiteral("NxB");
+    case Customize:
+        return QStringLiteral("Customize");
+    case Contacts:
+        return QStringLiteral("Contacts");
+    case Group:
+        return QStringLiteral("Group");
+    case Video:
+        return QStringLiteral("Video");
+    case Meeting:
+        return QStringLiteral("Meeting");
+    case Messaging:
+        return QStringLiteral("Messaging");
+    case CloudCollaboration:
+        return QStringLiteral("Glimra");
+    default:
+        return QString();
+    }
+}
+
+QString VQX3InApplicationTutorialWindowController::slideRootFolder() {
+    const QString bundled = Bundle::mainBundle().resourcePath();
+    if (!bundled.isEmpty() && QDir(bundled).exists(VQX3TutorialSlideArtist::ForegroundsFolder)) {
+        return bundled;
+    }
+    const QString drawn =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/InApplicationTutorial");
+    if (!VQX3TutorialSlideArtist::drawSlides(drawn)) {
+        VQX3Log::error("[%@] Cannot draw the tutorial slides into %@", ClassName, drawn);
+    }
+    return drawn;
+}
+
+QStringList
+VQX3InApplicationTutorialWindowController::tutorialSlideURLsWithDirectoryName(const QString& directoryName) const {
+    QDir folder(slideRootFolder());
+    if (!folder.cd(directoryName)) {
+        return {};
+    }
+    // A localised folder first, then the plain one.
+    const QString language = QLocale().name().section(QLatin1Char('_'), 0, 0);
+    QDir localized(folder.filePath(language + QStringLiteral(".lproj")));
+    const QDir source =
+        localized.exists() && !localized.entryList({"*.png"}, QDir::Files).isEmpty() ? localized : folder;
+    const bool highResolution = tutorialHighResolutionScreen();
+    QStringList paths;
+    for (const QString& name : source.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const QString path = source.filePath(name);
+        if (VQX3NSURLExtension::representsHighResolutionFileURL(QUrl::fromLocalFile(path)) != highResolution) {
+            continue;
+        }
+        const QString folded = tutorialFoldedForMatching(name);
+        const bool excluded = std::any_of(m_slidesToExclude.begin(), m_slidesToExclude.end(), [&](int type) {
+            const QString keyWord = tutorialSlideTypeToKeyWord(type);
+            return !keyWord.isEmpty() && folded.contains(tutorialFoldedForMatching(keyWord));
+        });
+        if (!excluded) {
+            paths << path;
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    std::sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    });
+    return paths;
+}
+
+QStringList VQX3InApplicationTutorialWindowController::tutorialForegroundSlideURLs() const {
+    return tutorialSlideURLsWithDirectoryName(VQX3TutorialSlideArtist::ForegroundsFolder);
+}
+
+QStringList VQX3InApplicationTutorialWindowController::tutorialBackgroundSlideURLs() const {
+    return tutorialSlideURLsWithDirectoryName(VQX3TutorialSlideArtist::BackgroundsFolder);
+}
+
+QList<VQX3Slide>
+VQX3InApplicationTutorialWindowController::tutorialSlidesWithForegroundURLs(const QStringList& foregrounds,
+                                                                            const QStringList& backgrounds) {
+    QList<VQX3Slide> slides;
+    for (qsizetype i = 0; i < std::min(foregrounds.size(), backgrounds.size()); ++i) {
+        QImage foreground(foregrounds.at(i));
+        QImage background(backgrounds.at(i));
+        if (foreground.isNull() || background.isNull()) {
+            VQX3Log::warn("[%@] Cannot read the slide pictures %@ and %@", ClassName, foregrounds.at(i),
+                          backgrounds.at(i));
+            continue;
+        }
+        if (VQX3NSURLExtension::representsHighResolutionFileURL(QUrl::fromLocalFile(foregrounds.at(i)))) {
+            foreground.setDevicePixelRatio(2.0);
+            background.setDevicePixelRatio(2.0);
+        }
+        slides.append(VQX3Slide(foreground, background));
+    }
+    return slides;
+}
+
+void VQX3InApplicationTutorialWindowController::resetTutorial() { m_slidePresenter->setCurrentSlideIndex(0); }
+
+void VQX3InApplicationTutorialWindowController::showPreviousSlide() { m_slidePresenter->presentPreviousSlide(); }
+
+void VQX3InApplicationTutorialWindowController::showNextSlide() {
+    if (showsLastSlide()) {
+        close();
+        return;
+    }
+    m_slidePresenter->presentNextSlide();
+}
+
+void VQX3InApplicationTutorialWindowController::skipTutorial() { close(); }
+
+void VQX3InApplicationTutorialWindowController::markTutorialAsCompleted() {
+    VQX3UserDefaultsUtil::setShouldSkipInApplicationTutorial(true);
+}
+
+bool VQX3InApplicationTutorialWindowController::showsFirstSlide() const {
+    return m_slidePresenter->currentSlideIndex() == 0;
+}
+
+bool VQX3InApplicationTutorialWindowController::showsLastSlide() const {
+    return m_slidePresenter->slideCount() == m_slidePresenter->currentSlideIndex() + 1;
+}
+
+QString VQX3InApplicationTutorialWindowController::slideCounterValue() const {
+    return cocoaFormat(VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.counter.text", "%u of %u"),
+                       static_cast<unsigned>(m_slidePresenter->currentSlideIndex() + 1),
+                       static_cast<unsigned>(m_slidePresenter->slideCount()));
+}
+
+void VQX3InApplicationTutorialWindowController::slidePresenterDidPresentSlide(VQX3SlidePresenter&) {
+    setupButton(m_nextSlideButton,
+                showsLastSlide() ? VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.done.text", "DONE")
+                                 : VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.next.text", "NEXT"),
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    updateControls();
+}
+
+void VQX3InApplicationTutorialWindowController::updateControls() {
+    m_previousSlideButton->setEnabled(!showsFirstSlide());
+    m_counterLabel->setText(slideCounterValue());
+    m_counterLabel->setAccessibleName(m_counterLabel->text());
+}
+
+void VQX3InApplicationTutorialWindowController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left && !showsFirstSlide()) {
+        showPreviousSlide();
+        return;
+    }
+    if (event->key() == Qt::Key_Right) {
+        showNextSlide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VQX3InApplicationTutorialWindowController::closeEvent(QCloseEvent* event) {
+    markTutorialAsCompleted();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,120 @@
+#include "VQX3SlidePresenter.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QEvent>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSwipeGesture>
+#include <QVBoxLayout>
+
+VQX3SlidePresenter::VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> slides)
+    : m_containerView(containerView), m_slides(std::move(slides)) {
+    m_imageView = new QLabel(containerView);
+    m_imageView->setObjectName(QStringLiteral("VQX3SlidePresenterImageView"));
+    m_imageView->setAlignment(Qt::AlignCenter);
+    m_imageView->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_imageView->setMinimumSize(1, 1);
+    m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* layout = new QVBoxLayout(containerView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_imageView);
+    containerView->grabGesture(Qt::SwipeGesture);
+    containerView->installEventFilter(this);
+    m_imageView->installEventFilter(this);
+    if (!m_slides.isEmpty()) {
+        updateImage();
+    }
+}
+
+VQX3SlidePresenter::~VQX3SlidePresenter() = default;
+
+void VQX3SlidePresenter::setCurrentSlideIndex(qsizetype index) {
+    VQX3Log::debug("[%@] setting slideIndex: %lu", ClassName, static_cast<qulonglong>(index));
+    if (m_slides.isEmpty() || index < 0 || index >= m_slides.size()) {
+        VQX3Log::warn("[%@] Invalid index attempted to be set. There are %lu slides in pageController", ClassName,
+                      static_cast<qulonglong>(m_slides.size()));
+        return;
+    }
+    show(index);
+}
+
+void VQX3SlidePresenter::presentNextSlide() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("presentNextSlide"));
+    if (m_currentSlideIndex + 1 < m_slides.size()) {
+        show(m_currentSlideIndex + 1);
+    }
+}
+
+void VQX3SlidePresenter::presentPreviousSlide() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("presentPreviousSlide"));
+    if (m_currentSlideIndex > 0) {
+        show(m_currentSlideIndex - 1);
+    }
+}
+
+void VQX3SlidePresenter::show(qsizetype index) {
+    m_currentSlideIndex = index;
+    updateImage();
+    if (m_delegate) {
+        m_delegate->slidePresenterDidPresentSlide(*this);
+    }
+}
+
+void VQX3SlidePresenter::updateImage() {
+    if (!m_imageView || m_slides.isEmpty()) {
+        return;
+    }
+    const QImage& image = m_slides.at(m_currentSlideIndex).imageRepresentation();
+    const QSizeF logical = image.deviceIndependentSize();
+    const QSize available = m_imageView->size();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    // Scaled down proportionally to fit, never up.
+    if (available.width() > 1 && available.height() > 1 &&
+        (logical.width() > available.width() || logical.height() > available.height())) {
+        const qreal ratio = m_imageView->devicePixelRatioF();
+        pixmap = QPixmap::fromImage(image.scaled(available * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+    }
+    m_imageView->setPixmap(pixmap);
+    m_imageView->setAccessibleName(QStringLiteral("%1 %2").arg(m_currentSlideIndex + 1).arg(m_slides.size()));
+}
+
+bool VQX3SlidePresenter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == m_imageView) {
+            updateImage();
+        }
+        break;
+    case QEvent::Gesture: {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* swipe = static_cast<QSwipeGesture*>(gestures->gesture(Qt::SwipeGesture));
+            swipe && swipe->state() == Qt::GestureFinished) {
+            if (swipe->horizontalDirection() == QSwipeGesture::Left) {
+                presentNextSlide();
+            } else if (swipe->horizontalDirection() == QSwipeGesture::Right) {
+                presentPreviousSlide();
+            }
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        m_pressX = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        break;
+    case QEvent::MouseButtonRelease: {
+        const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
+        if (m_pressX >= 0 && std::abs(x - m_pressX) >= SwipeDistance) {
+            // A drag to the left brings the next slide, as a swipe does.
+            x < m_pressX ? presentNextSlide() : presentPreviousSlide();
+        }
+        m_pressX = -1;
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

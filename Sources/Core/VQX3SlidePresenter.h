@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Sources/Core/VQX3Slide.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+class VQX3SlidePresenter;
+
+class VQX3SlidePresenterDelegate {
+public:
+    virtual ~VQX3SlidePresenterDelegate() = default;
+    // After every completed move to another slide.
+    virtual void slidePresenterDidPresentSlide(VQX3SlidePresenter& presenter) = 0;
+};
+
+// Pages through slides in a container view: one picture at a time, scaled down to fit
+// (never up) and centred. Buttons, keys (through its owner) and a horizontal swipe or
+// drag across the container move it.
+class VQX3SlidePresenter : public QObject {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SlidePresenter");
+    // A drag this far across the container turns the page.
+    static constexpr int SwipeDistance = 60;
+
+    VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> slides);
+    ~VQX3SlidePresenter() override;
+
+    // The delegate outlives the presenter (it owns it).
+    void setDelegate(VQX3SlidePresenterDelegate* delegate) { m_delegate = delegate; }
+    VQX3SlidePresenterDelegate* delegate() const { return m_delegate; }
+
+    qsizetype currentSlideIndex() const { return m_currentSlideIndex; }
+    qsizetype slideCount() const { return m_slides.size(); }
+    const QList<VQX3Slide>& slides() const { return m_slides; }
+    QLabel* imageView() const { return m_imageView; }
+
+    // Jumps to the slide; an index outside the slides changes nothing and is logged.
+    void setCurrentSlideIndex(qsizetype index);
+    void presentNextSlide();
+    void presentPreviousSlide();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show(qsizetype index);
+    void updateImage();
+
+    QPointer<QWidget> m_containerView;
+    QPointer<QLabel> m_imageView;
+    QList<VQX3Slide> m_slides;
+    qsizetype m_currentSlideIndex = 0;
+    VQX3SlidePresenterDelegate* m_delegate = nullptr;
+    int m_pressX = -1;
+};

@@ -1,0 +1,148 @@
+#include "VQX3TutorialSlideArtist.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+struct VQX3TutorialSlideText {
+    const char* keyWord;
+    const char* title;
+    const char* text;
+};
+
+const VQX3TutorialSlideText TutorialSlides[] = {
+    {"Welcome", "Welcome to Vornu Lorimel", "Calls, meetings, messages and contacts in one place."},
+    {"Presence", "Let people know", "Set your presence so that colleagues see when to reach you."},
+    {"NxB", "Your dashboard", "Recent calls, meetings and messages at a glance."},
+    {"Customize", "Make it yours", "Choose which sections the dashboard shows, and in which order."},
+    {"Contacts", "Find anyone", "Search the directory and your address book from one field."},
+    {"Group", "Keep groups", "Gather the people you work with into contact groups."},
+    {"Video", "Face to face", "Turn any call into a video call with one click."},
+    {"Meeting", "Join on time", "Meetings from your calendar are one click away."},
+    {"Messaging", "Chat", "Send messages, pictures and files to people and groups."},
+    {"Glimra", "Work together", "Share your screen and collaborate in the cloud."},
+};
+
+QColor slideThemeColor(const char* key, const QColor& fallback) {
+    const QColor color = VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key));
+    return color.isValid() ? color : fallback;
+}
+
+QImage drawBackground(int index, double scale) {
+    QImage image(QSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight) * scale,
+                 QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    const QColor top = slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
+    QLinearGradient gradient(0, 0, 0, VQX3TutorialSlideArtist::SlideHeight);
+    gradient.setColorAt(0, top.lighter(125));
+    gradient.setColorAt(1, top.darker(140));
+    painter.fillRect(QRectF(0, 0, VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight), gradient);
+    // Soft circles, placed differently on every slide.
+    const QColor accent = slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        QColor circle = i % 2 == 0 ? accent : QColor(255, 255, 255);
+        circle.setAlphaF(i % 2 == 0 ? 0.18 : 0.06);
+        painter.setBrush(circle);
+        const double radius = 60 + 35 * ((index + i) % 4);
+        const double x = 40 + ((index * 97 + i * 173) % 560);
+        const double y = 30 + ((index * 61 + i * 89) % 340);
+        painter.drawEllipse(QPointF(x, y), radius, radius);
+    }
+    return image;
+}
+
+QImage drawForeground(int index, double scale) {
+    const VQX3TutorialSlideText& slide = TutorialSlides[index];
+    QImage image(QSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight) * scale,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    const QColor white = slideThemeColor("VQX3White", QColor(255, 255, 255));
+    const QColor accent = slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
+    const QColor ink = slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
+
+    // A window-like card with the slide's number as its emblem.
+    const QRectF card(170, 60, 300, 170);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.drawRoundedRect(card.translated(0, 6), 14, 14);
+    painter.setBrush(white);
+    painter.drawRoundedRect(card, 14, 14);
+    painter.setBrush(ink.lighter(150));
+    for (int line = 0; line < 3; ++line) {
+        painter.drawRoundedRect(QRectF(card.left() + 110, card.top() + 50 + line * 28, 160 - line * 30, 12), 6, 6);
+    }
+    painter.setBrush(accent);
+    painter.drawEllipse(QPointF(card.left() + 60, card.top() + 85), 38, 38);
+    QFont emblem(QStringLiteral("DejaVu Sans"));
+    emblem.setBold(true);
+    emblem.setPixelSize(34);
+    painter.setFont(emblem);
+    painter.setPen(white);
+    painter.drawText(QRectF(card.left() + 22, card.top() + 47, 76, 76), Qt::AlignCenter, QString::number(index + 1));
+
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(30);
+    painter.setFont(title);
+    painter.setPen(white);
+    painter.drawText(QRectF(20, 252, 600, 44), Qt::AlignCenter, QString::fromUtf8(slide.title));
+    QFont body(QStringLiteral("DejaVu Sans"));
+    body.setPixelSize(17);
+    painter.setFont(body);
+    QColor soft = white;
+    soft.setAlphaF(0.85);
+    painter.setPen(soft);
+    painter.drawText(QRectF(60, 300, 520, 60), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     QString::fromUtf8(slide.text));
+    return image;
+}
+
+bool writeSlideIfMissing(const QString& path, const std::function<QImage()>& draw) {
+    if (QFileInfo::exists(path)) {
+        return true;
+    }
+    return draw().save(path, "PNG");
+}
+
+} // namespace
+
+namespace VQX3TutorialSlideArtist {
+
+bool drawSlides(const QString& rootFolder) {
+    const QDir root(rootFolder);
+    if (!root.mkpath(ForegroundsFolder) || !root.mkpath(BackgroundsFolder)) {
+        return false;
+    }
+    bool written = true;
+    for (int index = 0; index < int(std::size(TutorialSlides)); ++index) {
+        const QString base = QStringLiteral("%1-%2")
+                                 .arg(index + 1, 2, 10, QLatin1Char('0'))
+                                 .arg(QString::fromLatin1(TutorialSlides[index].keyWord));
+        for (const double scale : {1.0, 2.0}) {
+            const QString name = base + (scale > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+            written = writeSlideIfMissing(root.filePath(ForegroundsFolder + QLatin1Char('/') + name),
+                                          [&] { return drawForeground(index, scale); }) &&
+                      writeSlideIfMissing(root.filePath(BackgroundsFolder + QLatin1Char('/') + name),
+                                          [&] { return drawBackground(index, scale); }) &&
+                      written;
+        }
+    }
+    return written;
+}
+
+} // namespace VQX3TutorialSlideArtist

@@ -1,0 +1,358 @@
+#include "Platform/Desktop/CrashCapture.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/KXUAnalyticsTracker.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3AnalyticsCrashParser.h"
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QList<QVariantMap> queuedHitsOfType(const QString& type) {
+    QFile file(KXUAnalyticsTracker::sharedInstance().queueFilePath());
+    QList<QVariantMap> hits;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QVariantMap hit = QJsonDocument::fromJson(line).toVariant().toMap();
+            if (hit.value("type") == type) {
+                hits << hit;
+            }
+        }
+    }
+    return hits;
+}
+
+void startAnalytics() {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+}
+
+bool writeTestFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A capture as the handler writes it, left by a process that is gone.
+QByteArray plantedCapture(qint64 time, int signal = SIGSEGV) {
+    return QStringLiteral("LORIMEL-CRASH 1\ntime %1\npid 99999999\nsignal %2\ncode 1\naddress 0x0\npc 0x1010\n"
+                          "frames\n/opt/lorimel/bin/LorimelApp(_Z4stepv+0x10)[0x1010]\nend-frames\n"
+                          "maps\n1000-2000 r-xp 00000000 08:01 1 /opt/lorimel/bin/LorimelApp\nend-maps\n")
+        .arg(time)
+        .arg(signal)
+        .toUtf8();
+}
+
+QString captureFolder() { return VQX3CrashReporterConfiguration::initWithDefaults()->captureDirectoryPath(); }
+
+QString plantPendingCapture(const QByteArray& bytes, int index = 0) {
+    const QString path = QDir(captureFolder()).filePath(QStringLiteral("capture-%1.pending").arg(99999990 + index));
+    EXPECT_TRUE(writeTestFile(path, bytes));
+    return path;
+}
+
+} // namespace
+
+// How the process died, where in its own code, and what it threw.
+TEST(CrashReportTest, TheSummaryLineNamesTheSignalTheExceptionAndTheFirstOwnFrame) {
+    const CrashReport::Frame libc{0x7000, QStringLiteral("raise"), QStringLiteral("/lib/libc.so.6")};
+    const CrashReport::Frame own{0x1100, QStringLiteral("VQX3Foo::bar()"), QStringLiteral("/opt/bin/LorimelApp")};
+    struct Row {
+        const char* name;
+        CrashReport report;
+        QString line;
+    };
+    CrashReport signalOnly;
+    signalOnly.hasSignal = true;
+    signalOnly.signalName = QStringLiteral("SIGSEGV");
+    signalOnly.signalCode = QStringLiteral("SEGV_MAPERR");
+    CrashReport ownFrame = signalOnly;
+    ownFrame.threads = {{false, {own}}, {true, {libc, own}}};
+    CrashReport foreignOnly = signalOnly;
+    foreignOnly.threads = {{true, {libc}}};
+    CrashReport exception;
+    exception.hasException = true;
+    exception.exceptionName = QStringLiteral("std::runtime_error");
+    exception.exceptionReason = QStringLiteral("-[A b]: first ]: second");
+    exception.threads = {{true, {libc, own}}};
+    const Row rows[] = {
+        {"signal only", signalOnly, QStringLiteral("SIGSEGV(SEGV_MAPERR)  ")},
+        {"nothing", CrashReport(), QStringLiteral("  ")},
+        {"own frame of the crashed thread", ownFrame,
+         QStringLiteral("SIGSEGV(SEGV_MAPERR)  LorimelApp: VQX3Foo::bar()")},
+        {"top frame without an own one", foreignOnly, QStringLiteral("SIGSEGV(SEGV_MAPERR)  libc.so.6: raise")},
+        {"exception", exception, QStringLiteral(" std::runtime_error -[A b]: LorimelApp: VQX3Foo::bar()")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(VQX3AnalyticsCrashParser(row.report).crashDescription(), row.line);
+    }
+}
+
+// A child that enabled crash reporting dies; the next start finds its crash folder and
+// reports a summary line that points into the child's own code.
+TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
+    struct Row {
+        const char* mode;
+        int killWith; // 0: the child crashes by itself
+        QString signal;
+        QString ownFrame;
+        QString exception;
+    };
+    const Row rows[] = {
+        {"wait", SIGSEGV, "SIGSEGV(SI_USER)", "LorimelCrashHelper: lorimelCrashHelperWait", ""},
+        {"wait", SIGABRT, "SIGABRT(SI_USER)", "LorimelCrashHelper: lorimelCrashHelperWait", ""},
+        {"fault", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
+        {"throw", 0, "SIGABRT(", "LorimelCrashHelper: lorimelCrashHelperThrow",
+         "std::runtime_error helper failure [step 2]:"},
+    };
+    startAnalytics();
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.killWith));
+        QProcess child;
+        child.start(QStringLiteral(LORIMEL_CRASH_HELPER), {QString::fromLatin1(row.mode)});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::Running; }));
+        if (row.killWith != 0) {
+            QByteArray output;
+            ASSERT_TRUE(TestSupport::runUntil([&] {
+                output += child.readAllStandardOutput();
+                return output.contains("ready");
+            })) << child.readAllStandardError().toStdString();
+            ::kill(static_cast<pid_t>(child.processId()), row.killWith);
+        }
+        ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        auto reporter = std::make_shared<VQX3CrashReporter>(config);
+        reporter->setHardwareProvider([](auto done) { done(QStringLiteral("cpu: test\n")); });
+        const qsizetype before = queuedHitsOfType("exception").size();
+        ASSERT_TRUE(reporter->savePendingCrashDataIfAvailable());
+        EXPECT_TRUE(CrashCapture::pendingCapturePath(config->captureDirectoryPath()).isEmpty()) << "saved once only";
+
+        const auto hits = queuedHitsOfType("exception");
+        ASSERT_EQ(hits.size(), before + 1);
+        const QString line = hits.last().value("description").toString();
+        EXPECT_TRUE(line.startsWith(row.signal)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(row.ownFrame)) << line.toStdString();
+        EXPECT_TRUE(line.contains(row.exception)) << line.toStdString();
+        EXPECT_FALSE(line.contains("the rest is dropped"));
+        EXPECT_TRUE(hits.last().value("fatal").toBool());
+
+        const QStringList folders = QDir(config->crashesDirectoryPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_FALSE(folders.isEmpty());
+        const QDir folder(QDir(config->crashesDirectoryPath()).filePath(folders.last()));
+        EXPECT_TRUE(QDateTime::fromString(folders.last(), VQX3CrashReporter::CrashFolderFormat).isValid());
+        EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+                  QStringList({"crash.crash", "environment.txt", "version.txt"}));
+        QFile crash(folder.filePath("crash.crash"));
+        ASSERT_TRUE(crash.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(crash.readAll().contains(row.ownFrame.section(": ", 1).toUtf8()));
+        // The pruning keeps at most three crash folders.
+        QDir(folder).removeRecursively();
+    }
+    // Four crashes before sign-in were counted.
+    EXPECT_EQ(config->crashCount(), 4);
+}
+
+TEST(CrashReportTest, APendingCrashStaysUntilItsFolderIsWrittenAndUnreadableBytesAreKeptAsRecorded) {
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    const QString pending = plantPendingCapture(plantedCapture(1700000000));
+    // The crashes folder cannot be made: nothing is lost.
+    ASSERT_TRUE(writeTestFile(config->logDirectoryPath() + "/crashes", "a file in the way"));
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(reporter->savePendingCrashDataIfAvailable());
+    EXPECT_TRUE(QFile::exists(pending));
+    QFile::remove(config->logDirectoryPath() + "/crashes");
+    EXPECT_TRUE(reporter->savePendingCrashDataIfAvailable());
+    EXPECT_FALSE(QFile::exists(pending));
+
+    // Bytes that are not a capture are written to the crash file as they are.
+    const QString garbage = plantPendingCapture("not a capture at all", 1);
+    EXPECT_TRUE(reporter->savePendingCrashDataIfAvailable());
+    EXPECT_FALSE(QFile::exists(garbage));
+    EXPECT_TRUE(log.contains("Could not form crash report from crash data"));
+    bool found = false;
+    for (const QString& name : QDir(config->crashesDirectoryPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(config->crashesDirectoryPath() + "/" + name + "/crash.crash");
+        found = found || (file.open(QIODevice::ReadOnly) && file.readAll() == "not a capture at all");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(CrashReportTest, TheThirdCrashBeforeSignInAsksAndASignInForgetsTheCount) {
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    for (int crash = 1; crash <= 3; ++crash) {
+        plantPendingCapture(plantedCapture(1700000000 + crash));
+        ASSERT_TRUE(reporter->savePendingCrashDataIfAvailable());
+        EXPECT_EQ(reporter->shouldShowAlert(), crash == 3) << crash;
+    }
+    reporter->setUserLogged(true);
+    EXPECT_FALSE(reporter->shouldShowAlert());
+    // A crash while signed in is not counted.
+    plantPendingCapture(plantedCapture(1700000010));
+    ASSERT_TRUE(reporter->savePendingCrashDataIfAvailable());
+    EXPECT_EQ(config->crashCount(), 0);
+}
+
+TEST(CrashReportTest, PruningKeepsTheNewestCrashFoldersAndReportArchives) {
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    const QDir crashes(config->crashesDirectoryPath());
+    for (const char* name : {"crash-2020-01-01_10-00-00", "crash-2020-01-02_10-00-00", "crash-2020-01-03_10-00-00",
+                             "crash-2020-01-04_10-00-00", "notes"}) {
+        ASSERT_TRUE(QDir().mkpath(crashes.filePath(name)));
+    }
+    plantPendingCapture(plantedCapture(QDateTime(QDate(2021, 5, 7), QTime(14, 3, 59)).toSecsSinceEpoch()));
+    ASSERT_TRUE(reporter->savePendingCrashDataIfAvailable());
+    EXPECT_EQ(
+        crashes.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"crash-2020-01-03_10-00-00", "crash-2020-01-04_10-00-00", "crash-2021-05-07_14-03-59", "notes"}));
+
+    const QDir reports(config->reportDirectoryPath());
+    ASSERT_TRUE(QDir().mkpath(reports.path()));
+    for (const char* date :
+         {"2020.03.01-10.00.00", "2019.12.31-23.59.59", "2020.02.01-10.00.00", "2020.04.01-10.00.00"}) {
+        ASSERT_TRUE(writeTestFile(reports.filePath(QStringLiteral("Lorimel-report[%1].zip").arg(date)), "zip"));
+    }
+    reporter->removeOldReports();
+    EXPECT_EQ(reports.entryList(QDir::Files, QDir::Name),
+              QStringList({"Lorimel-report[2020.02.01-10.00.00].zip", "Lorimel-report[2020.03.01-10.00.00].zip",
+                           "Lorimel-report[2020.04.01-10.00.00].zip"}));
+}
+
+namespace {
+
+QByteArray runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    TestSupport::runUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    if (exitCode) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+// The demo user's password is planted where secrets tend to leak: log lines, links in
+// logs, user defaults, the support folder's files and the environment. None of it may
+// reach the archive.
+TEST(CrashReportTest, TheSupportBundleIsAZipOfTheLogsAndSupportFilesWithoutAnySecret) {
+    const QByteArray password = "alice-demo";
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setSupportEmailAddress(QStringLiteral("help@demo.lorimel.test"));
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    const QDir logs(config->logDirectoryPath());
+    ASSERT_TRUE(writeTestFile(logs.filePath("Lorimel.log"),
+                              "12:00 [info] sip password=" + password +
+                                  " registrar=sip.demo.lorimel.test\n"
+                                  "12:01 [info] New URL received: 'vornu://call?MeetingID=7&MeetingPasscode=" +
+                                  password +
+                                  "'\n"
+                                  "12:02 [debug] body {\"user\": \"alice\", \"password\": \"" +
+                                  password + "\"}\n12:03 [info] Authorization: Bearer " + password + "\n"));
+    ASSERT_TRUE(writeTestFile(logs.filePath("crashes/crash-2021-01-01_10-00-00/crash.crash"), "Thread 0 Crashed\n"));
+    ASSERT_TRUE(
+        writeTestFile(config->supportDirectoryPath() + "/Config.plist",
+                      PropertyList::toXml(QVariantMap{{"sipPassword", QString(password)}, {"sipUser", "1001"}})));
+    ASSERT_TRUE(writeTestFile(config->supportDirectoryPath() + "/.hidden", password));
+    UserDefaults::standardUserDefaults().setObject("VQX3LastUsedVerdakURLString",
+                                                   "https://alice:" + QString(password) + "@portal.test/?pin=1");
+    UserDefaults::standardUserDefaults().setObject("VQX3ProxyPassword", QString(password));
+    UserDefaults::standardUserDefaults().setObject("VQX3EnableDebugMode", true);
+    qputenv("https_proxy", "http://alice:" + password + "@proxy.test:3128");
+    qputenv("LORIMEL_API_TOKEN", password);
+
+    QString archive;
+    bool done = false;
+    reporter->createReport([&](const QString& path) {
+        archive = path;
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 30000));
+    qunsetenv("https_proxy");
+    qunsetenv("LORIMEL_API_TOKEN");
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(config->filePrefix() + "-report["));
+
+    int status = -1;
+    runTool("unzip", {"-t", archive}, &status);
+    EXPECT_EQ(status, 0) << "unzip -t";
+    const QByteArray listing = runTool("unzip", {"-Z1", archive});
+    for (const char* entry : {"Lorimel.log", "crashes/crash-2021-01-01_10-00-00/crash.crash", "version.txt",
+                              "defaults.plist", "environment.txt", "Config.plist"}) {
+        EXPECT_TRUE(listing.split('\n').contains(entry)) << entry << "\n" << listing.toStdString();
+    }
+    EXPECT_FALSE(listing.contains(".hidden"));
+    const QByteArray contents = runTool("unzip", {"-p", archive});
+    EXPECT_FALSE(contents.isEmpty());
+    EXPECT_FALSE(contents.contains(password)) << contents.toStdString();
+    EXPECT_TRUE(contents.contains("registrar=sip.demo.lorimel.test")) << "the rest of a masked line stays";
+    EXPECT_TRUE(contents.contains("############### HARDWARE ################"));
+    EXPECT_TRUE(contents.contains("$ lscpu"));
+    EXPECT_TRUE(contents.contains("VQX3EnableDebugMode"));
+}
+
+TEST(CrashReportTest, AReportThatCannotBeBuiltIsToldToTheUserAndKeepsTheCrashCount) {
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setCrashCount(3);
+    // The report folder cannot be made.
+    ASSERT_TRUE(writeTestFile(config->reportDirectoryPath(), "a file in the way"));
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    QString told;
+    reporter->setFailureNotifier([&](const QString& message) { told = message; });
+    std::optional<bool> handedOver;
+    reporter->createAndSendReport([&](bool result) { handedOver = result; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return handedOver.has_value(); }, 10000));
+    EXPECT_FALSE(*handedOver);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_EQ(config->crashCount(), 3);
+}
+
+TEST(CrashReportTest, ASentReportGoesToSupportWithTheArchiveAttachedAndResetsTheCount) {
+    const QString recorded = TestSupport::homeDirectory() + "/xdg-email.args";
+    ASSERT_FALSE(TestSupport::installFakeTool("xdg-email", QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; "
+                                                                          "done > '%1'\n")
+                                                               .arg(recorded))
+                     .isEmpty());
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    config->setCrashCount(4);
+    config->setSupportEmailAddress(QStringLiteral("help@demo.lorimel.test"));
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    std::optional<bool> handedOver;
+    reporter->createAndSendReport([&](bool result) { handedOver = result; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return handedOver.has_value(); }, 30000));
+    EXPECT_TRUE(*handedOver);
+    EXPECT_EQ(config->crashCount(), 0);
+    QFile file(recorded);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = file.readAll().split('\n');
+    EXPECT_TRUE(arguments.contains("mailto:help@demo.lorimel.test"));
+    EXPECT_TRUE(arguments.contains("Vornu Lorimel Problem Report"));
+    const qsizetype attach = arguments.indexOf("--attach");
+    ASSERT_GE(attach, 0);
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(arguments.value(attach + 1))));
+}

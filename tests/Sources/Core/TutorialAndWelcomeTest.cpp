@@ -1,0 +1,162 @@
+#include "Platform/Foundation/UserDefaults.h"
+#include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
+#include "Sources/Core/VQX3TimerTextField.h"
+#include "Sources/Core/VQX3TutorialSlideArtist.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3WelcomeAlertController.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Where a test leaves a picture to look at: LORIMEL_SCREENSHOT_DIR, when set.
+void saveScreenshot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        widget->grab().save(QDir(folder).filePath(name));
+    }
+}
+
+} // namespace
+
+TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
+    VQX3InApplicationTutorialWindowController tutorial({VQX3InApplicationTutorialWindowController::CloudCollaboration});
+    tutorial.show();
+    auto* presenter = tutorial.slidePresenter();
+    ASSERT_EQ(presenter->slideCount(), 9) << "the cloud-collaboration slide is left out";
+    for (const QString& path : tutorial.tutorialForegroundSlideURLs()) {
+        EXPECT_FALSE(path.contains("glimra", Qt::CaseInsensitive)) << path.toStdString();
+    }
+    EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("1 of 9"));
+    EXPECT_TRUE(tutorial.showsFirstSlide());
+    saveScreenshot(&tutorial, "tutorial-first.png");
+
+    QTest::keyClick(&tutorial, Qt::Key_Left);
+    EXPECT_EQ(presenter->currentSlideIndex(), 0) << "nothing before the first slide";
+    QTest::keyClick(&tutorial, Qt::Key_Right);
+    tutorial.nextSlideButton()->click();
+    EXPECT_EQ(presenter->currentSlideIndex(), 2);
+    QTest::keyClick(&tutorial, Qt::Key_Left);
+    EXPECT_EQ(presenter->currentSlideIndex(), 1);
+    EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("2 of 9"));
+    // A drag to the left across the slide turns to the next one; a short one does not.
+    QWidget* slide = presenter->imageView();
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(400, 200));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(presenter->currentSlideIndex(), 2);
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(330, 200));
+    EXPECT_EQ(presenter->currentSlideIndex(), 2);
+    QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(400, 200));
+    EXPECT_EQ(presenter->currentSlideIndex(), 1);
+
+    TestSupport::LogCapture log;
+    presenter->setCurrentSlideIndex(9);
+    EXPECT_EQ(presenter->currentSlideIndex(), 1);
+    EXPECT_TRUE(log.contains("Invalid index attempted to be set. There are 9 slides", KXULogLevel::Warn));
+
+    presenter->setCurrentSlideIndex(8);
+    EXPECT_EQ(tutorial.nextSlideButton()->buttonTitle(), QStringLiteral("DONE"));
+    saveScreenshot(&tutorial, "tutorial-last.png");
+    EXPECT_FALSE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+    QTest::keyClick(&tutorial, Qt::Key_Right);
+    EXPECT_FALSE(tutorial.isVisible()) << "the right arrow on the last slide closes";
+    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+
+    // Closing by the window's own button marks it just the same.
+    UserDefaults::standardUserDefaults().removeObject(VQX3UserDefaultsUtil::InApplicationTutorialLastVersionKey);
+    VQX3InApplicationTutorialWindowController again({});
+    again.show();
+    EXPECT_EQ(again.slidePresenter()->slideCount(), 10);
+    again.close();
+    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+}
+
+TEST(TutorialTest, SlidesPairForegroundsWithBackgroundsAsFarAsBothGo) {
+    const QString root = TestSupport::homeDirectory() + "/slides";
+    ASSERT_TRUE(VQX3TutorialSlideArtist::drawSlides(root));
+    QStringList foregrounds;
+    QStringList backgrounds;
+    const QDir fore(root + "/" + VQX3TutorialSlideArtist::ForegroundsFolder);
+    const QDir back(root + "/" + VQX3TutorialSlideArtist::BackgroundsFolder);
+    for (const QString& name : fore.entryList({"*.png"}, QDir::Files, QDir::Name)) {
+        if (name.contains("@2x")) {
+            continue;
+        }
+        foregrounds << fore.filePath(name);
+        backgrounds << back.filePath(name);
+    }
+    ASSERT_EQ(foregrounds.size(), 10);
+    foregrounds.removeLast();
+    const auto slides =
+        VQX3InApplicationTutorialWindowController::tutorialSlidesWithForegroundURLs(foregrounds, backgrounds);
+    ASSERT_EQ(slides.size(), 9);
+    EXPECT_EQ(slides.first().size(), QSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight));
+    EXPECT_TRUE(slides.first().identifier().isNull()) << "pictures from files have no names";
+    // The composed picture: the opaque background with the foreground over it.
+    const QImage composed = slides.first().imageRepresentation();
+    EXPECT_EQ(qAlpha(composed.pixel(2, 2)), 255);
+    EXPECT_NE(composed.pixel(320, 145), QImage(backgrounds.first()).pixel(320, 145));
+}
+
+TEST(WelcomeAlertTest, TheOverlayComesInAnswersOnceAndLeavesTheWindowAsItWas) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    VQX3WelcomeAlertController alert;
+    std::optional<bool> accepted;
+    alert.presentAlertInWindow(&window, [&](bool value) { accepted = value; });
+    EXPECT_EQ(alert.state(), VQX3WelcomeAlertController::Appearing);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable while up";
+    alert.acceptButton()->click();
+    EXPECT_EQ(alert.state(), VQX3WelcomeAlertController::Appearing) << "a press while appearing does nothing";
+    alert.presentAlertInWindow(&window, [&](bool) { FAIL() << "a second presentation is ignored"; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alert.state() == VQX3WelcomeAlertController::Shown; }));
+    EXPECT_EQ(alert.shadeView()->geometry(), window.rect());
+    EXPECT_DOUBLE_EQ(alert.topSpaceToAlertView(),
+                     VQX3WelcomeAlertController::shownTopSpace(600, alert.alertView()->height()));
+    EXPECT_TRUE(alert.showAtStartCheckbox()->isChecked());
+    saveScreenshot(&window, "welcome-alert.png");
+
+    alert.showAtStartCheckbox()->setChecked(false);
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(VQX3WelcomeAlertController::ShouldBeSkippedKey));
+    alert.acceptButton()->click();
+    alert.cncelButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return accepted.has_value(); }));
+    EXPECT_TRUE(*accepted) << "the first answer counts";
+    EXPECT_EQ(alert.state(), VQX3WelcomeAlertController::Idle);
+    EXPECT_NE(window.minimumSize(), window.maximumSize()) << "resizable again";
+    EXPECT_NE(alert.shadeView()->parentWidget(), &window);
+
+    VQX3WelcomeAlertController next;
+    EXPECT_FALSE(next.showAtStartCheckbox()->isChecked());
+}
+
+TEST(TimerTextFieldTest, TheWidthFollowsTheNumberOfCharactersNotTheirShapes) {
+    VQX3TimerTextField field;
+    field.setStringValue("0:00");
+    const QSize zero = field.sizeHint();
+    field.setStringValue("9:59");
+    EXPECT_EQ(field.sizeHint(), zero);
+    field.setStringValue("10:00");
+    EXPECT_NEAR(field.sizeHint().width() - zero.width(), field.maxCharWidth(), 1.0);
+    field.setStringValue("");
+    EXPECT_EQ(field.sizeHint(), QSize(0, 20));
+    const double before = field.maxCharWidth();
+    QFont larger = field.font();
+    larger.setPixelSize(40);
+    field.setFont(larger);
+    EXPECT_GT(field.maxCharWidth(), before);
+    EXPECT_GT(field.maxSeparatorWidth(), 0);
+}

@@ -1,0 +1,49 @@
+// A small program that enables the application's crash reporting and then dies the
+// way its first argument says, so that a test can find the crash at the next start:
+//   wait   print "ready" and wait to be killed
+//   fault  write through a null pointer
+//   throw  let a std::runtime_error go uncaught
+// It keeps the test's HOME and XDG folders and its application name, so that its
+// folders are the test's.
+
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Core/VQX3CrashReporterConfiguration.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+extern "C" {
+
+__attribute__((noinline)) void lorimelCrashHelperWait() {
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) != 0) {
+    }
+}
+
+__attribute__((noinline)) void lorimelCrashHelperFault(volatile int* target) { *target = 42; }
+
+__attribute__((noinline)) void lorimelCrashHelperThrow() {
+    throw std::runtime_error("helper failure [step 2]: the rest is dropped");
+}
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("LorimelTests"));
+    auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
+    reporter->enable(QCoreApplication::arguments());
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("fault")) {
+        lorimelCrashHelperFault(nullptr);
+    } else if (mode == QLatin1String("throw")) {
+        lorimelCrashHelperThrow();
+    } else {
+        lorimelCrashHelperWait();
+    }
+    return 0;
+}
