@@ -12,4 +12,9 @@ public:
 
     // True when the current local preferences put calls on the desk phone.
     bool isSharedControlEnabled() const;
+    // True while the desk phone is connected and under this client's control.
+    bool isConnectedToEndpoint() const { return m_connectedToEndpoint; }
+
+private:
+    bool m_connectedToEndpoint = false;
 };
