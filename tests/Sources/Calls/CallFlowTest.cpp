@@ -1,0 +1,257 @@
+// Calls placed and received through the simulated call server, checked by the
+// notifications, sounds and alerts the application sees.
+
+#include "CallEngineFixture.h"
+
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "support/TestSupport.h"
+
+#include <QWidget>
+
+using CallFlowTest = CallEngineTest;
+
+TEST_F(CallFlowTest, AnOutgoingCallIsAnsweredHeldResumedAndEnded) {
+    auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    EXPECT_EQ(manager->callSessionWithID(callId), session);
+    EXPECT_TRUE(session->createdLocally());
+    EXPECT_EQ(manager->remoteNumberForCallId(callId), AnswersNumber);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(session));
+    EXPECT_EQ(player->take(), QStringList({"play:3"})) << "the ringback";
+    advance(0.5);
+    EXPECT_EQ(session->callState(), KXCallState::RemoteAlerting);
+    advance(2.0);
+    ASSERT_EQ(session->callState(), KXCallState::Established);
+    EXPECT_EQ(player->take(), QStringList({"stop:3"}));
+    EXPECT_TRUE(session->timeCounter().isRunning());
+    EXPECT_EQ(recorder->take(),
+              QStringList({VQX3CallSessionManagerDidCreateCallNotification, VQX3CallDidStartNotification,
+                           VQX3CallDidBeginRemoteAlertingNotification, VQX3NotificationCallDidEstablish}));
+
+    manager->holdCallWithId(callId);
+    EXPECT_TRUE(manager->anyCallInTransition());
+    settle();
+    EXPECT_EQ(session->callState(), KXCallState::Held);
+    EXPECT_FALSE(manager->anyCallInTransition());
+    EXPECT_TRUE(manager->hasHeldCalls());
+    EXPECT_TRUE(session->holdTimeCounter().isRunning());
+    // The request's outcome, then the SDK's state change.
+    EXPECT_EQ(recorder->take(),
+              QStringList({kNotificationCallHoldRequested, VQX3CallDidHoldNotification, VQX3CallDidHoldNotification}));
+
+    manager->unholdCallWithId(callId);
+    settle();
+    EXPECT_EQ(session->callState(), KXCallState::Established);
+    EXPECT_FALSE(session->holdTimeCounter().isRunning());
+    EXPECT_EQ(recorder->take(), QStringList({kNotificationCallUnholdRequested, VQX3CallDidUnholdNotification,
+                                             VQX3CallDidUnholdNotification}));
+
+    advance(65);
+    EXPECT_EQ(session->timeCounter().title(), "1:05");
+    manager->endCallWithId(callId);
+    settle();
+    EXPECT_EQ(recorder->take(), QStringList({VQX3CallEndRequestedNotification, VQX3CallDidEndNotification,
+                                             VQX3CallDidRemoveNotification}));
+    EXPECT_FALSE(manager->callSessionWithID(callId));
+    EXPECT_EQ(manager->numberOfCallsIncludingPreparativeCalls(true), 0);
+    EXPECT_NEAR(session->timeCounter().totalTimeInterval(), 65.0, 0.01);
+    EXPECT_TRUE(player->onMainThreadOnly) << "the ringback starts on the main thread";
+}
+
+TEST_F(CallFlowTest, AnIncomingCallRingsAndIgnoringItStopsTheRing) {
+    auto session = receiveCall(QStringLiteral("5000"), QStringLiteral("Test Line"));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->callState(), KXCallState::Alerting);
+    EXPECT_FALSE(session->createdLocally());
+    EXPECT_EQ(session->videoType(), 0);
+    EXPECT_FALSE(session->phoneNumbers());
+    EXPECT_EQ(session->callAlertMode(), 0u);
+    EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
+    EXPECT_EQ(player->take(), QStringList({"play:1"}));
+    EXPECT_EQ(manager->findIncomingCall(), session);
+
+    manager->ignoreOrEndCallWithId(session->callId());
+    settle();
+    EXPECT_EQ(session->callState(), KXCallState::Ignored);
+    EXPECT_EQ(player->take(), QStringList({"stop:1"}));
+    EXPECT_EQ(recorder->take(), QStringList({VQX3NotificationCallWasIgnored}));
+
+    // The caller gives up: the session leaves.
+    server->remoteHangUp(server->dialogIds().last());
+    settle();
+    EXPECT_FALSE(manager->callSessionWithID(session->callId()));
+    EXPECT_TRUE(recorder->take().contains(VQX3CallDidEndNotification));
+}
+
+TEST_F(CallFlowTest, ACallArrivingDuringACallPlaysTheWaitingToneAndIsAnswered) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    player->take();
+    recorder->take();
+
+    auto waiting = receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller"));
+    ASSERT_TRUE(waiting);
+    EXPECT_NE(waiting, first);
+    EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
+    EXPECT_EQ(player->take(), QStringList({"play:2"})) << "the call-waiting tone once, no ring";
+
+    manager->holdCallWithId(first->callId());
+    settle();
+    manager->acceptAudioCallWithId(waiting->callId());
+    EXPECT_TRUE(waiting->isAcceptRequested());
+    manager->acceptAudioCallWithId(waiting->callId()); // a second answer is refused
+    settle();
+    EXPECT_EQ(waiting->callState(), KXCallState::Established);
+    EXPECT_FALSE(waiting->isAcceptRequested());
+    EXPECT_EQ(manager->findActiveCall(), waiting);
+    EXPECT_EQ(manager->findHeldCall(), first);
+    EXPECT_EQ(recorder->take(), QStringList({kNotificationCallHoldRequested, VQX3CallDidHoldNotification,
+                                             VQX3CallDidHoldNotification, VQX3NotificationCallDidEstablish}));
+}
+
+TEST_F(CallFlowTest, FailedCallsGiveTheirTonesAlertsAndEnds) {
+    struct Case {
+        QString number;
+        double wait;
+        QString tone;         // started by the failure
+        bool alert;           // an alert waits over the main window
+        bool endedAtOnce;     // the engine ends the call without the user
+        QString alertMessage; // part of the alert's text, when one is expected
+    };
+    const Case cases[] = {
+        {BusyNumber, 0.2, "play:4", false, false, {}},
+        {Rejects403Number, 1.0, "play:5", true, false, {}},
+        {DeclinesNumber, 1.0, {}, false, true, {}},
+        {QStringLiteral("no-such-user"), 0.0, {}, true, true, QStringLiteral("no-such-user")},
+    };
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number.toStdString());
+        player->take();
+        recorder->take();
+        recorder->notifications.clear();
+        auto session = manager->startCallWithNumber(c.number, std::nullopt, nullptr);
+        ASSERT_TRUE(session);
+        settle();
+        ASSERT_TRUE(waitUntilStarted(session));
+        advance(c.wait);
+        const QStringList posted = recorder->take();
+        const qsizetype failed = posted.indexOf(VQX3NotificationCallDidFail);
+        ASSERT_GE(failed, 0) << posted.join(' ').toStdString();
+        ASSERT_EQ(posted.value(failed + 1), VQX3NotificationCallDidFailWithReason);
+        const Error reason =
+            recorder->notifications.at(failed + 1).userInfo.value(VQX3CallFailedReasonKey).value<Error>();
+        EXPECT_EQ(reason.domain(), KXErrorDomain);
+        const QStringList sounds = player->take();
+        if (!c.tone.isEmpty()) {
+            EXPECT_TRUE(sounds.contains(c.tone)) << sounds.join(' ').toStdString();
+        }
+        const auto open = alerts.openAlerts();
+        EXPECT_EQ(open.size(), c.alert ? 1 : 0);
+        if (c.alert && !c.alertMessage.isEmpty() && !open.isEmpty()) {
+            EXPECT_TRUE(open.first()->message().contains(c.alertMessage)) << open.first()->message().toStdString();
+        }
+        EXPECT_EQ(posted.contains(VQX3CallEndRequestedNotification), c.endedAtOnce);
+        if (!c.endedAtOnce) {
+            EXPECT_TRUE(manager->callSessionWithID(session->callId()));
+            if (c.alert) {
+                // Dismissing the alert ends the call and silences the reorder tone.
+                open.first()->pressButton(0);
+            } else {
+                manager->endCallWithId(session->callId());
+            }
+            settle();
+        }
+        alerts.closeAllAlerts();
+        settle();
+        EXPECT_FALSE(manager->callSessionWithID(session->callId()));
+        EXPECT_TRUE(VQX3AudioHelper::sharedInstance().playingTypes().isEmpty());
+    }
+}
+
+TEST_F(CallFlowTest, CallsEndByIdAndAllAtOnceWhateverTheirState) {
+    auto held = placeAnsweredCall();
+    ASSERT_TRUE(held);
+    manager->holdCallWithId(held->callId());
+    settle();
+    auto dialling = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(dialling);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(dialling));
+    auto incoming = receiveCall(QStringLiteral("5000"), QStringLiteral("Caller"));
+    ASSERT_TRUE(incoming);
+    auto placeholder = manager->preparativeCallForAddress(QStringLiteral("meeting-1"));
+    EXPECT_EQ(manager->numberOfCallsIncludingPreparativeCalls(true), 4);
+    EXPECT_TRUE(manager->logoutAffectingCallsExist());
+    recorder->take();
+
+    // An unknown id asks nothing of anybody.
+    manager->endCallWithId(987654);
+    manager->holdCallWithId(987654);
+    EXPECT_TRUE(recorder->take().isEmpty());
+
+    manager->endAllCalls();
+    EXPECT_TRUE(placeholder->isCancelled());
+    settle();
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    EXPECT_TRUE(manager->preparativeCallSessions().isEmpty());
+    EXPECT_FALSE(manager->logoutAffectingCallsExist());
+    const QStringList posted = recorder->take();
+    EXPECT_EQ(posted.count(VQX3CallDidEndNotification), 3) << posted.join(' ').toStdString();
+    EXPECT_EQ(server->dialogState(server->lastDialogTo(NeverAnswersNumber)), SimulatedCallServer::DialogState::Ended);
+}
+
+TEST_F(CallFlowTest, APreparativeCallIsReplacedByTheRealCall) {
+    QList<qint64> created, removed;
+    auto createdToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallSessionManagerDidCreatePreparativeCallNotification,
+        [&](const Notification& n) { created << n.object.toLongLong(); });
+    auto removedToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallSessionManagerDidRemovePreparativeCallNotification,
+        [&](const Notification& n) { removed << n.object.toLongLong(); });
+
+    auto first = manager->preparativeCallForAddress(QStringLiteral("meeting-1"));
+    auto second = manager->preparativeCallForAddress(QStringLiteral("meeting-2"));
+    auto third = manager->preparativeCallForAddress(QStringLiteral("meeting-3"));
+    EXPECT_EQ(created, QList<qint64>({1, 2, 3}));
+    manager->endPreparativeCallWithId(2);
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_EQ(manager->preparativeCallForAddress(QStringLiteral("meeting-4"))->callId(), 4);
+    manager->removePreparativeCallForId(4);
+    manager->removePreparativeCallForId(3);
+    EXPECT_EQ(manager->preparativeCallForAddress(QStringLiteral("meeting-5"))->callId(), 2);
+    manager->removePreparativeCallForId(2);
+    removed.clear();
+    EXPECT_TRUE(manager->logoutAffectingCallsExist()) << "a placeholder alone counts";
+
+    // The portal answered: the real call replaces the placeholder once the SDK reports it.
+    auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    manager->setPreparativeCallForCallId(session->callId(), first);
+    EXPECT_EQ(manager->numberOfCallsIncludingPreparativeCalls(true), 2);
+    settle();
+    EXPECT_EQ(removed, QList<qint64>({1}));
+    EXPECT_FALSE(manager->preparativeCallSessionWithId(1));
+    EXPECT_EQ(manager->numberOfCallsIncludingPreparativeCalls(true), 1);
+    (void)third;
+}
+
+TEST_F(CallFlowTest, ACallTheSdkCannotCreateIsReportedAndNothingIsRegistered) {
+    manager->setUser(nullptr); // signed out: no call service
+    auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+    EXPECT_FALSE(session);
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    const auto open = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open.first()->message().contains(AnswersNumber));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    manager->setUser(user);
+}
