@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
@@ -68,6 +69,7 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     if (m_conference) {
         m_conference->setDelegate(conferenceDelegate);
     }
+    registerForNotifications();
     // The remote party's contact is resolved by the contacts subsystem, which is not
     // part of this layer: the display name comes from the SDK until it is, and
     // views learn once that it is ready.
@@ -112,6 +114,113 @@ void VQX3CallSession::setConferenceActiveTalkerHidden(bool hidden) {
 }
 
 void VQX3CallSession::vimeCounterDidChangeTime(VQX3TimeCounter*) { post(VQX3CallDidCahngeCurrentTimeNotification); }
+
+void VQX3CallSession::registerForNotifications() {
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    auto& center = NotificationCenter::defaultCenter();
+    m_actionButtonToken = center.addObserver(
+        VQX3UserNotificationDidActivateActionButtonNotification, [weak](const Notification& notification) {
+            if (auto self = weak.lock()) {
+                self->userNotificationDidActivateActionButtonNotification(notification);
+            }
+        });
+    m_dismissToken =
+        center.addObserver(VQX3UserNotificationDidDismissNotification, [weak](const Notification& notification) {
+            if (auto self = weak.lock()) {
+                self->userNotificationDidDismissNotification(notification);
+            }
+        });
+}
+
+bool VQX3CallSession::concernsThisCall(const Notification& notification) const {
+    const QVariant callId = notification.userInfo.value(VQX3UserNotificationCallIdKey);
+    bool ok = false;
+    const qint64 id = callId.toLongLong(&ok);
+    return ok && id == m_callId;
+}
+
+void VQX3CallSession::userNotificationDidActivateActionButtonNotification(const Notification& notification) {
+    if (!concernsThisCall(notification)) {
+        return;
+    }
+    const QVariant type = notification.userInfo.value(VQX3UserNotificationTypeKey);
+    if (type.toString() == VQX3ConferenceEndMeetingDateChangedNotificationIdentifier) {
+        auto conference = m_call->conference();
+        if (!conference || !checkCapability(conference->extendMeetingCapability(),
+                                            QStringLiteral("[%@] Extend meeting error: Capability not allowed - %@. { "
+                                                           "Called from: %@ }"))) {
+            return;
+        }
+        conference->extendMeeting(15, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                                      if (error) {
+                                          VQX3Log::error("[%@] Extend meeting error: %@. { Called from: %@ }",
+                                                         ClassName, error->localizedDescription(), self.description());
+                                      }
+                                  }));
+        return;
+    }
+    bool isNumber = false;
+    if (type.toInt(&isNumber) == 1 && isNumber) {
+        const bool admit =
+            notification.userInfo.value(VQX3UserNotificationActionKey).toString() == VQX3UserNotificationAdmitAction;
+        answerPendingParticipant(notification.userInfo.value(VQX3UserNotificationParticipantIdKey).toString(), admit);
+    }
+}
+
+void VQX3CallSession::userNotificationDidDismissNotification(const Notification& notification) {
+    if (!concernsThisCall(notification)) {
+        return;
+    }
+    bool isNumber = false;
+    if (notification.userInfo.value(VQX3UserNotificationTypeKey).toInt(&isNumber) == 1 && isNumber) {
+        // Closing, expiring or clearing a lobby request lets nobody in: the
+        // participant keeps waiting for a moderator's explicit answer.
+        VQX3Log::info("[%@] Lobby request dismissed; the participant keeps waiting. { Called from: %@ }", ClassName,
+                      description());
+    }
+}
+
+void VQX3CallSession::answerPendingParticipant(const QString& participantId, bool admit) {
+    auto conference = m_call->conference();
+    std::shared_ptr<KXPendingParticipant> pending;
+    if (conference && !participantId.isEmpty()) {
+        for (const auto& candidate : conference->pendingParticipants()) {
+            if (candidate->participantId() == participantId) {
+                pending = candidate;
+                break;
+            }
+        }
+    }
+    if (!pending) {
+        if (admit) {
+            VQX3Log::error("[%@] Could not find a pending participant to accept him to conference for an "
+                           "NSUserNotification.. { Called from: %@ }",
+                           ClassName, description());
+        } else {
+            VQX3Log::error("[%@] Could not find a pending participant to deny him conference join for an "
+                           "NSUserNotification.. { Called from: %@ }",
+                           ClassName, description());
+        }
+        return;
+    }
+    if (!checkCapability(conference->acceptDenyPendingParticipantCapability(),
+                         QStringLiteral("[%@] Pending participant error: Capability not allowed - %@. { Called from: "
+                                        "%@ }"))) {
+        return;
+    }
+    auto completion = weakCompletion([admit](VQX3CallSession& self, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] %@ pending participant error: %@. { Called from: %@ }", ClassName,
+                           admit ? QStringLiteral("Accept") : QStringLiteral("Deny"), error->localizedDescription(),
+                           self.description());
+        }
+    });
+    if (admit) {
+        pending->acceptWithCompletionHandler(completion);
+    } else {
+        pending->denyWithCompletionHandler(completion);
+    }
+}
 
 bool VQX3CallSession::checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
                                       bool warn) const {

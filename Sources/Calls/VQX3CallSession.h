@@ -58,6 +58,22 @@ inline const QString VQX3ConferenceRosterVisibilityDidChangeNotification =
 inline const QString VQX3ConferenceActiveTalkerVisibilityDidChangeNotification =
     QStringLiteral("VQX3ConferenceActiveTalkerVisibilityDidChangeNotification");
 
+// The system-notification buttons that concern a call, as the user-notification
+// manager re-posts them; the user info is the delivered notification's own.
+inline const QString VQX3UserNotificationDidActivateActionButtonNotification =
+    QStringLiteral("VQX3UserNotificationDidActivateActionButtonNotification");
+inline const QString VQX3UserNotificationDidDismissNotification =
+    QStringLiteral("VQX3UserNotificationDidDismissNotification");
+inline const QString VQX3UserNotificationTypeKey = QStringLiteral("VQX3UserNotificationTypeKey");
+inline const QString VQX3UserNotificationCallIdKey = QStringLiteral("VQX3UserNotificationCallIdKey");
+inline const QString VQX3UserNotificationParticipantIdKey = QStringLiteral("VQX3UserNotificationParticipantIdKey");
+// Which button of a lobby request was pressed: "admit" lets the participant in; the
+// action button without it refuses.
+inline const QString VQX3UserNotificationActionKey = QStringLiteral("VQX3UserNotificationActionKey");
+inline const QString VQX3UserNotificationAdmitAction = QStringLiteral("admit");
+inline const QString VQX3ConferenceEndMeetingDateChangedNotificationIdentifier =
+    QStringLiteral("VQX3ConferenceEndMeetingDateChangedNotificationIdentifier");
+
 // The error domain of operations the engine refuses itself.
 inline const QString VQX3CallSessionErrorDomain = QStringLiteral("VQX3CallSessionErrorDomain");
 
@@ -204,6 +220,10 @@ public:
 
     void vimeCounterDidChangeTime(VQX3TimeCounter* counter) override;
 
+    // The buttons of a system notification about this call (others are ignored).
+    void userNotificationDidActivateActionButtonNotification(const Notification& notification);
+    void userNotificationDidDismissNotification(const Notification& notification);
+
 private:
     struct Token {};
 
@@ -222,6 +242,9 @@ private:
     template <class F>
     KXCompletionHandler weakCompletion(F&& work);
     void addQueuedParticipants();
+    void registerForNotifications();
+    bool concernsThisCall(const Notification& notification) const;
+    void answerPendingParticipant(const QString& participantId, bool admit);
     void enableSendVideo();
     void disableSendVideo();
 
@@ -250,4 +273,6 @@ private:
     bool m_cameraPreviewVisible = true;
     bool m_conferenceRosterHidden = false;
     bool m_conferenceActiveTalkerHidden = false;
+    ObserverToken m_actionButtonToken;
+    ObserverToken m_dismissToken;
 };

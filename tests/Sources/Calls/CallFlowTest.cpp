@@ -3,7 +3,11 @@
 
 #include "CallEngineFixture.h"
 
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
@@ -254,4 +258,66 @@ TEST_F(CallFlowTest, ACallTheSdkCannotCreateIsReportedAndNothingIsRegistered) {
     EXPECT_TRUE(open.first()->message().contains(AnswersNumber));
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     manager->setUser(user);
+}
+
+TEST_F(CallFlowTest, LobbyNotificationsActOnlyOnTheirOwnCallAndOnlyAnAdmitLetsSomebodyIn) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"), true);
+    auto meeting = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(meeting);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(meeting));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return meeting->callState() == KXCallState::Established; }));
+    auto other = placeAnsweredCall();
+    ASSERT_TRUE(other);
+    auto conference = meeting->call()->conference();
+    ASSERT_TRUE(conference);
+    const QString guest =
+        bridge->addPendingParticipant(QStringLiteral("Guest"), QStringLiteral("guest@elsewhere.test"));
+    const QString crasher =
+        bridge->addPendingParticipant(QStringLiteral("Crasher"), QStringLiteral("crasher@elsewhere.test"));
+    settle();
+    ASSERT_EQ(conference->pendingParticipants().size(), 2);
+    auto pendingNames = [&] {
+        QStringList names;
+        for (const auto& participant : conference->pendingParticipants()) {
+            names << participant->displayName();
+        }
+        return names;
+    };
+    auto lobbyInfo = [](qint64 callId, const QString& participant, const QString& action) {
+        QVariantMap info{{VQX3UserNotificationTypeKey, 1},
+                         {VQX3UserNotificationCallIdKey, callId},
+                         {VQX3UserNotificationParticipantIdKey, participant}};
+        if (!action.isEmpty()) {
+            info.insert(VQX3UserNotificationActionKey, action);
+        }
+        return info;
+    };
+    auto& center = NotificationCenter::defaultCenter();
+
+    // Dismissed or expired: nobody is let in.
+    center.post(VQX3UserNotificationDidDismissNotification, QVariant(), lobbyInfo(meeting->callId(), guest, {}));
+    // Another call's notification: this conference is not touched.
+    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
+                lobbyInfo(other->callId(), guest, VQX3UserNotificationAdmitAction));
+    settle();
+    EXPECT_EQ(pendingNames(), QStringList({"Guest", "Crasher"}));
+
+    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
+                lobbyInfo(meeting->callId(), guest, VQX3UserNotificationAdmitAction));
+    center.post(VQX3UserNotificationDidActivateActionButtonNotification, QVariant(),
+                lobbyInfo(meeting->callId(), crasher, {}));
+    settle();
+    EXPECT_TRUE(pendingNames().isEmpty());
+    QStringList active;
+    for (const auto& participant : conference->participants()) {
+        active << participant->displayName();
+    }
+    const bool guestIn = active.contains("Guest");
+    const bool crasherIn = active.contains("Crasher");
+    EXPECT_TRUE(guestIn);
+    EXPECT_FALSE(crasherIn);
+    manager->endAllCalls();
+    settle();
 }
