@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
@@ -939,4 +940,50 @@ bool VQX3CallSession::allVideoChannelsAreDisabledByRemoteUser() const {
         }
     }
     return true;
+}
+
+bool VQX3CallSession::isYQConference() const {
+    if (!isConference()) {
+        return false;
+    }
+    auto current = m_call->conference();
+    if (current && KXCapability::isAllowed(current->retrieveParticipantListCapability())) {
+        return false;
+    }
+    return !(m_conference && (m_conference->isPasscodeRequiredToEnterConference() ||
+                              m_conference->isExternalAdmissionRequiredToEnterConference()));
+}
+
+bool VQX3CallSession::localUserModerator() const {
+    auto conference = isConference() ? m_call->conference() : nullptr;
+    auto local = conference ? conference->localParticipant() : nullptr;
+    return local && local->isModerator();
+}
+
+bool VQX3CallSession::callCanBeTransferedToCall(const VQX3CallSession& other) const {
+    return other.m_call && other.callId() != callId() &&
+           KXCapability::isAllowed(m_call->transferToCallCapability(other.m_call));
+}
+
+bool VQX3CallSession::callCanBeAddedToCall(const VQX3CallSession& other) const {
+    auto ended = [](KXCallState state) { return state == KXCallState::Ending || state == KXCallState::Ended; };
+    if (ended(callState()) || ended(other.callState()) || other.callId() == callId() || !other.canBeDragged()) {
+        return false;
+    }
+    if (isConference() && other.isConference()) {
+        return false;
+    }
+    if (other.callIsHeld() || !callIsHeld()) {
+        return false;
+    }
+    return other.m_conference &&
+           KXCapability::isAllowed(other.m_conference->getAddParticipantFromCallCapability(m_call));
+}
+
+bool VQX3CallSession::canBeDragged() const {
+    const KXCallState state = callState();
+    if (state != KXCallState::Established && state != KXCallState::Held) {
+        return false;
+    }
+    return !isConference() || isYQConference() || localUserModerator();
 }

@@ -215,6 +215,15 @@ public:
     std::shared_ptr<KXVideoChannel> outgoingVideoChannel() const;
     bool allVideoChannelsAreDisabledByRemoteUser() const;
 
+    bool isYQConference() const;
+    bool localUserModerator() const;
+    // Call-to-call rules: transfer to, merge into and drag onto another call.
+    bool callCanBeTransferedToCall(const VQX3CallSession& other) const;
+    // Whether the other call may be merged into this one; the SDK's capability must
+    // allow it, not merely exist.
+    bool callCanBeAddedToCall(const VQX3CallSession& other) const;
+    bool canBeDragged() const;
+
     // The user part of an address ("sip:123@host" → "123"), without case.
     static QString ownerUserPart(const QString& address);
 

@@ -262,6 +262,15 @@ TEST_F(CallEngineRulesTest, TheDisplayStaysAwakeWhileAnyCallIsEstablished) {
     EXPECT_EQ(screenSaver.calls.first(), "Inhibit:LorimelTests:Vornu Lorimel Active Call");
     EXPECT_EQ(screenSaver.calls.filter("UnInhibit").size(), 2);
 
+    // Given back before the screen saver answered: the cookie goes back on arrival.
+    DisplaySleepInhibitor quick(QDBusConnection::sessionBus());
+    ASSERT_TRUE(quick.take("LorimelTests", "test"));
+    EXPECT_TRUE(quick.isHeld());
+    EXPECT_TRUE(quick.release());
+    EXPECT_FALSE(quick.isHeld());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return screenSaver.calls.size() == 6; }));
+    EXPECT_EQ(screenSaver.held, 0);
+
     DisplaySleepInhibitor::setCurrent(nullptr);
     services.unregisterObject(DisplaySleepInhibitor::ObjectPath);
     services.unregisterService(DisplaySleepInhibitor::ServiceName);

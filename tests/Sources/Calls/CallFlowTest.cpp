@@ -5,6 +5,7 @@
 
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
@@ -318,6 +319,51 @@ TEST_F(CallFlowTest, LobbyNotificationsActOnlyOnTheirOwnCallAndOnlyAnAdmitLetsSo
     const bool crasherIn = active.contains("Crasher");
     EXPECT_TRUE(guestIn);
     EXPECT_FALSE(crasherIn);
+    manager->endAllCalls();
+    settle();
+}
+
+TEST_F(CallFlowTest, AMergeIsOfferedOnlyWhereTheSdkAllowsIt) {
+    server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    auto meeting = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(meeting);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(meeting));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return meeting->callState() == KXCallState::Established; }));
+    manager->holdCallWithId(meeting->callId());
+    settle();
+    auto held = placeAnsweredCall();
+    ASSERT_TRUE(held);
+    manager->holdCallWithId(held->callId());
+    settle();
+    auto active = placeAnsweredCall();
+    ASSERT_TRUE(active);
+    ASSERT_EQ(meeting->callState(), KXCallState::Held);
+    ASSERT_EQ(held->callState(), KXCallState::Held);
+
+    EXPECT_TRUE(held->callCanBeAddedToCall(*active));
+    // The SDK answers a capability for the meeting, but refuses it.
+    EXPECT_FALSE(meeting->callCanBeAddedToCall(*active));
+    EXPECT_FALSE(active->callCanBeAddedToCall(*held)) << "only into a held call";
+    EXPECT_FALSE(held->callCanBeAddedToCall(*held));
+    manager->endAllCalls();
+    settle();
+}
+
+TEST_F(CallFlowTest, MeetingCredentialsOfACreationInfoNeverReachTheLog) {
+    TestSupport::LogCapture log;
+    auto info = KXCallCreationInfo::initRazuRuCallWithConferenceId(
+        QStringLiteral("room-7"), QStringLiteral("passcode-4711"), QStringLiteral("token-secret-99"),
+        QUrl(QStringLiteral("https://portal.lorimel.test/vqxp")), QUrl(QStringLiteral("https://gw.lorimel.test")),
+        QUrl(QStringLiteral("https://portal.lorimel.test")), QStringLiteral("alice"), QStringLiteral("7000"), false);
+    auto session = manager->startCallWithCallCreationInfo(info);
+    auto withLine = manager->startCallWithNumber(AnswersNumber, std::nullopt, info);
+    settle();
+    for (const auto& [level, line] : log.lines()) {
+        EXPECT_FALSE(line.contains("4711") || line.contains("token-secret")) << line.toStdString();
+    }
+    (void)session;
+    (void)withLine;
     manager->endAllCalls();
     settle();
 }
