@@ -297,6 +297,14 @@ bool VQX3CallSession::audioMuteAllowed() const {
         VQX3Log::debug("[%@] Mute not allowed due to being a POM call", ClassName);
         return false;
     }
+    auto conference = m_call->conference();
+    if (isAudioMutedByRemote() && conference && conference->isLectureModeActive()) {
+        return KXCapability::isAllowed(conference->unmuteSelfAudioCapability()) || localUserModerator();
+    }
+    if (isAudioMutedByRemote()) {
+        auto local = conferenceLocalParticipant();
+        return local && KXCapability::isAllowed(local->unmuteParticipantAudioCapability());
+    }
     return isAudioMuted() ? unmuteCapabilityAllowed() : muteCapabilityAllowed();
 }
 
@@ -491,6 +499,9 @@ void VQX3CallSession::joinCall() {
         }
         self->post(VQX3NotificationRemoteCallJoinDidFinish, userInfo);
         self->m_joinedCall = true;
+        if (self->isConference()) {
+            self->muteAudioIfJoinWithAudioMuted();
+        }
     });
     post(VQX3NotificationRemoteCallJoinRequested);
 }
@@ -542,7 +553,9 @@ void VQX3CallSession::holdCall() {
                          QStringLiteral("[%@] Hold call error: Capability not allowed - %@. { Called from: %@ }"))) {
         return;
     }
+    VQX3Analytics::reportMidCallFeature(0);
     m_call->holdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        VQX3Analytics::reportHoldCallResult(error ? &*error : nullptr);
         if (error) {
             VQX3Log::error("[%@] Hold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                            self.description());
@@ -563,6 +576,7 @@ void VQX3CallSession::unholdCall() {
         return;
     }
     m_call->unholdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        VQX3Analytics::reportUnholdCallResult(error ? &*error : nullptr);
         if (error) {
             VQX3Log::error("[%@] Unhold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                            self.description());
@@ -623,6 +637,22 @@ void VQX3CallSession::unmuteCall() {
                         QStringLiteral("[%@] Unmute call error: Capability not allowed - %@. { Called from: %@ }"));
         return;
     }
+    const bool mutedByServer = isAudioMutedByRemote();
+    auto local = conferenceLocalParticipant();
+    if (!VQX3CallEngineSettings::isMirrowelEnabled() && isConference() && mutedByServer && local &&
+        !local->isModerator()) {
+        if (!checkCapability(local->unmuteParticipantAudioCapability(),
+                             QStringLiteral("[%@] Unmute local participant error: Capability not allowed - %@. { "
+                                            "Called from: %@ }"))) {
+            return;
+        }
+        if (m_conference && m_conference->isLectureModeActive() &&
+            !checkCapability(m_conference->unmuteSelfAudioCapability(),
+                             QStringLiteral("[%@] Unmute self local participant error: Capability not allowed - %@. { "
+                                            "Called from: %@ }"))) {
+            return;
+        }
+    }
     m_call->muteAudio(false, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
                           if (error) {
                               VQX3Log::error("[%@] Unmute call error: %@. { Called from: %@ }", ClassName,
@@ -634,6 +664,55 @@ void VQX3CallSession::unmuteCall() {
                                          self.description());
                           self.post(VQX3CallDidChangeMuteStatusNotification);
                       }));
+    if (mutedByServer && local) {
+        local->unmuteWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Unmute local participant error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                self.post(VQX3CallDidFailToChangeMuteStatusNotification);
+                return;
+            }
+            VQX3Log::debug("[%@] Local participant unmuted successfully. { Called from: %@ }", ClassName,
+                           self.description());
+            self.post(VQX3CallDidChangeMuteStatusNotification);
+        }));
+    }
+}
+
+void VQX3CallSession::muteAudioIfJoinWithAudioMuted() {
+    if (isAudioMuted() || !audioMuteAllowed()) {
+        return;
+    }
+    const bool preference = VQX3AudioFeatureManager::shouldJoinWithAudioMuted();
+    setAudioMuted(preference);
+    VQX3Log::debug(
+        "[%@] Setting conference local audio mute status to '%hhd' based on shouldJoinWithAudioMuted='%hhd'. "
+        "Call id='%ld'. { Called from: %@ }",
+        ClassName, preference, preference, m_callId, description());
+}
+
+bool VQX3CallSession::isAudioMutedByRemote() const {
+    auto local = conferenceLocalParticipant();
+    return local && local->isAudioMutedByServer();
+}
+
+bool VQX3CallSession::isAudioMutedLocallyOrByRemote() const { return isAudioMuted() || isAudioMutedByRemote(); }
+
+bool VQX3CallSession::isVideoBlockedByRemote() const {
+    auto local = conferenceLocalParticipant();
+    return callHasVideo() && local && local->isVideoBlockedByServer();
+}
+
+bool VQX3CallSession::isVerdakConference() const {
+    return m_conference && KXCapability::isAllowed(m_conference->updateVideoLayoutCapability());
+}
+
+std::shared_ptr<KXActiveParticipant> VQX3CallSession::conferenceLocalParticipant() const {
+    if (!isConference()) {
+        return nullptr;
+    }
+    auto conference = m_call->conference();
+    return conference ? conference->localParticipant() : nullptr;
 }
 
 // --- Video ----------------------------------------------------------------------------
@@ -766,6 +845,54 @@ void VQX3CallSession::disableSendVideo() {
 }
 
 void VQX3CallSession::enableSendVideo() {
+    auto local = conferenceLocalParticipant();
+    const bool blockedByServer = isVideoBlockedByRemote();
+    if (videoBlocked() && blockedByServer && local) {
+        VQX3Log::info("[%@] Unblocking local participant video in double block. { Called from: %@ }", ClassName,
+                      description());
+        local->unblockVideoWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
+                                                                   const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Unblocking local participant video in double block error: %@. { Called from: %@ }",
+                               ClassName, error->localizedDescription(), self.description());
+                return;
+            }
+            VQX3Log::info("[%@] Unblocking video in double block. { Called from: %@ }", ClassName, self.description());
+            self.setVideoMode(KXVideoMode::SendReceive,
+                              self.weakCompletion([](VQX3CallSession& inner, const std::optional<Error>& failure) {
+                                  if (failure) {
+                                      VQX3Log::error("[%@] Unblocking video in double block error: %@. { Called "
+                                                     "from: %@ }",
+                                                     ClassName, failure->localizedDescription(), inner.description());
+                                  } else {
+                                      VQX3Log::info("[%@] Unblocking video in double block successful. { Called "
+                                                    "from: %@ }",
+                                                    ClassName, inner.description());
+                                  }
+                              }));
+        }));
+        return;
+    }
+    if (blockedByServer && local) {
+        if (!KXCapability::isAllowed(local->unblockParticipantVideoCapability()) && !isVerdakConference()) {
+            VQX3Log::warn("[%@] Unblocking local participant video not allowed. { Called from: %@ }", ClassName,
+                          description());
+            return;
+        }
+        VQX3Log::info("[%@] Unblocking local participant video in remote block. { Called from: %@ }", ClassName,
+                      description());
+        local->unblockVideoWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
+                                                                   const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Unblocking local participant video in remote block error: %@. { Called from: %@ }",
+                               ClassName, error->localizedDescription(), self.description());
+            } else {
+                VQX3Log::info("[%@] Unblocking video in remote block. { Called from: %@ }", ClassName,
+                              self.description());
+            }
+        }));
+        return;
+    }
     setVideoMode(KXVideoMode::SendReceive, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
                      if (error) {
                          VQX3Log::error("[%@] Unblocking video error: %@. { Called from: %@ }", ClassName,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class KXActiveParticipant;
 class KXCall;
 class KXCallDelegate;
 class KXCapability;
@@ -186,8 +187,16 @@ public:
     void toggleVideoBlocked();
     void sendDTMF(KXDTMFTone tone);
 
+    void muteAudioIfJoinWithAudioMuted();
+
     bool isAudioMuted() const;
+    // Muted by the conference server / either way.
+    bool isAudioMutedByRemote() const;
+    bool isAudioMutedLocallyOrByRemote() const;
     bool videoBlocked() const;
+    bool isVideoBlockedByRemote() const;
+    bool isVerdakConference() const;
+    std::shared_ptr<KXActiveParticipant> conferenceLocalParticipant() const;
 
     // --- State and identity -------------------------------------------------------------
     KXCallState callState() const;

@@ -6,6 +6,9 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
@@ -79,6 +82,12 @@ void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
 std::shared_ptr<KXMediaServicesInstance> VQX3CallSessionManager::mediaServices() const {
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     return client ? client->mediaServices() : nullptr;
+}
+
+std::shared_ptr<VQXLCredentialCache> VQX3CallSessionManager::sipCredentialCache() const {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto mediator = client ? client->credentialMediator() : nullptr;
+    return mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::Sip) : nullptr;
 }
 
 bool VQX3CallSessionManager::isCallingAllowed() const {

@@ -25,6 +25,7 @@ class KXMediaServicesInstance;
 class KXUser;
 class KXVideoInterface;
 class ScheduledTimer;
+class VQXLCredentialCache;
 class VQX3LineAppearanceGroup;
 class VQX3PreparativeCallSession;
 
@@ -272,6 +273,7 @@ private:
     void handleOutgoingFailure(const std::shared_ptr<KXCall>& call, const Error& error);
     void markEndRequested(const std::shared_ptr<VQX3CallSession>& session);
     void removeFromRequestSets(const VQX3CallSession* session);
+    std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const;
 
     std::shared_ptr<KXUser> m_user;
     std::map<qint64, std::shared_ptr<VQX3CallSession>> m_callIdToCallSessionMap;

@@ -16,7 +16,9 @@
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
@@ -276,6 +278,11 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
 }
 
 void VQX3CallSessionManager::markEndRequested(const std::shared_ptr<VQX3CallSession>& session) {
+    // No credential prompt outlives the call.
+    auto cache = sipCredentialCache();
+    if (cache && cache->hasPendingRequests()) {
+        cache->setCancelFutureRequests(true);
+    }
     m_callsRequestedToEnd.append(session);
 }
 
@@ -407,6 +414,7 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
                    call->remoteDisplayName());
     if (pauseItunesOnCall()) {
         VQX3Log::debug("[%@] Pause iTunes playback", ClassName);
+        VQX3ITunesUtils::pauseITunesPlayback(true);
     }
     auto session = makeSessionForReportedCall(call);
     if (session->isConference()) {

@@ -13,7 +13,9 @@
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -34,6 +36,10 @@ void VQX3CallSessionManager::callDidStart(const KXCallDelegate::Call& call) {
     logCalled("callDidStart:");
     VQX3Log::debug("[%@] started call with id: '%lu'", ClassName, call->callId());
     VQX3Analytics::reportNumberOfCalls(numberOfCallsIncludingPreparativeCalls(false));
+    if (pauseItunesOnCall()) {
+        VQX3Log::debug("[%@] Pause iTunes playback", ClassName);
+        VQX3ITunesUtils::pauseITunesPlayback(true);
+    }
     post(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3TCCallDidStartNotification
                                                          : VQX3CallDidStartNotification,
          call->callId());
@@ -67,10 +73,8 @@ void VQX3CallSessionManager::callDidEstablish(const KXCallDelegate::Call& call) 
         if (session->isConference()) {
             VQX3Log::debug("[%@] isAdhoc: %hhd was always conference: %hhd", ClassName, session->isAdHocConference(),
                            session->hasAlwaysBeenConference().value_or(false));
-            if (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false) &&
-                !session->isAudioMuted() && session->audioMuteAllowed() &&
-                VQX3AudioFeatureManager::shouldJoinWithAudioMuted()) {
-                session->setAudioMuted(true);
+            if (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false)) {
+                session->muteAudioIfJoinWithAudioMuted();
             }
         }
         if (session->shouldEnableVideoIfIsNotConference()) {
@@ -242,6 +246,10 @@ void VQX3CallSessionManager::removeCallSessionWithCall(const std::shared_ptr<KXC
     audio.stop(VQX3AudioHelper::Ringback);
     if (m_callIdToCallSessionMap.empty() && pauseItunesOnCall()) {
         VQX3Log::debug("[%@] Resume iTunes playback", ClassName);
+        VQX3ITunesUtils::pauseITunesPlayback(false);
+    }
+    if (auto cache = sipCredentialCache()) {
+        cache->setCancelFutureRequests(false);
     }
 }
 
@@ -262,7 +270,13 @@ void VQX3CallSessionManager::callDidFailWithError(const KXCallDelegate::Call& ca
     if (call->isIncoming() || call->isAnswered()) {
         if (call->isAnswered()) {
             VQX3Log::debug("[%@] answered call failed.", ClassName);
-            VQX3AlertHandler::sharedInstance().handleError(error);
+            auto cache = sipCredentialCache();
+            if (cache && cache->cancelFutureRequests() && error.code() == KXErrorAuthenticationFailure) {
+                // The credentials are being withdrawn: end quietly.
+                endCallWithId(callId);
+            } else {
+                VQX3AlertHandler::sharedInstance().handleError(error);
+            }
             VQX3Analytics::reportCallDidFail(error);
         } else {
             VQX3Log::debug("[%@] incoming call that was never established failed, silently ending the call.",
