@@ -70,10 +70,14 @@ bool DisplaySleepInhibitor::take(const QString& applicationName, const QString& 
 }
 
 bool DisplaySleepInhibitor::release() {
-    if (!m_state || !m_state->requested || m_state->releaseWhenAnswered) {
+    if (!m_state) {
         return false;
     }
     auto state = std::exchange(m_state, nullptr);
+    if (!state->requested) {
+        // Refused by the screen saver: nothing to give back.
+        return true;
+    }
     if (state->cookie) {
         sendUnInhibit(m_bus, *state->cookie);
         state->requested = false;

@@ -23,7 +23,8 @@ public:
 
     // Asks for the inhibit; true when the request went out (or one is already held).
     bool take(const QString& applicationName, const QString& reason);
-    // Gives the inhibit back; true when one was held or requested.
+    // Gives the inhibit back; true when one was taken (held, still asked for, or
+    // refused by the screen saver, which leaves nothing to give back).
     bool release();
     bool isHeld() const;
 

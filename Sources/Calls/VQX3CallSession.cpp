@@ -375,8 +375,11 @@ void VQX3CallSession::startInitializedCall() {
     const QString details = description();
     // Only the blocking SDK start runs on the worker; the state check and the
     // ringback come back to the main thread, where the session lives.
-    dispatchGlobal([weak, call, controlsDeskPhone, createdLocally, details] {
+    dispatchGlobal([weak, call, controlsDeskPhone, createdLocally, details]() mutable {
+        // The SDK call goes back to the main thread with the result, so that its last
+        // reference is never dropped here.
         if (weak.expired()) {
+            dispatchMain([call = std::move(call)] {});
             return;
         }
         VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("startCall"), details);
@@ -387,7 +390,7 @@ void VQX3CallSession::startInitializedCall() {
         } else {
             call->start();
         }
-        dispatchMain([weak] {
+        dispatchMain([weak, call = std::move(call)] {
             auto self = weak.lock();
             if (!self) {
                 return;

@@ -4,12 +4,33 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+namespace {
+// The local preferences, as the application's object graph gives them.
+class CallEngineTestAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("CallEngineTestAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {
+            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+    }
+};
+} // namespace
+
+std::shared_ptr<VQX3Config> CallEngineTest::preferences() {
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    return factory ? factory->currentConfig() : nullptr;
+}
 
 void RecordingPlayer::play(int audioType, const QString&, bool) {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
@@ -72,6 +93,7 @@ void CallEngineTest::SetUp() {
     silent.behavior = SimulatedRemotePartyScript::Behavior::NoAnswer;
     server->addRemoteParty(NeverAnswersNumber, silent);
 
+    VQX3Container::containerWithAssemblies({std::make_shared<CallEngineTestAssembly>()})->makeDefault();
     VQX3CallEngineSettings::setConfigurationValueProvider(
         [this](const QString& keyPath) { return configuration.value(keyPath); });
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 class KXUser;
+class VQX3Config;
 class VQX3BaseWindow;
 
 // Every sound started and stopped, as "play:N" and "stop:N", with the thread check.
@@ -77,6 +78,8 @@ protected:
     bool waitUntilStarted(const std::shared_ptr<VQX3CallSession>& session);
     std::shared_ptr<VQX3CallSession> placeAnsweredCall();
     std::shared_ptr<VQX3CallSession> receiveCall(const QString& from, const QString& displayName);
+    // The current local preferences.
+    static std::shared_ptr<VQX3Config> preferences();
 
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<SimulatedCallServer> server;

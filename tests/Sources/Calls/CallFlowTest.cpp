@@ -367,3 +367,43 @@ TEST_F(CallFlowTest, MeetingCredentialsOfACreationInfoNeverReachTheLog) {
     manager->endAllCalls();
     settle();
 }
+
+TEST_F(CallFlowTest, AMeetingJoinedAsAConferenceIsMutedWhenTheUserAskedForIt) {
+    ASSERT_TRUE(preferences());
+    preferences()->setMuteMicrophoneWhenJoiningMeeting(true);
+    server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    auto meeting = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(meeting);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(meeting));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return meeting->callState() == KXCallState::Established; }));
+    settle();
+    EXPECT_EQ(meeting->hasAlwaysBeenConference(), std::optional<bool>(true));
+    EXPECT_TRUE(meeting->isAudioMuted());
+    EXPECT_NE(meeting->conferenceNumber(), 0u);
+    EXPECT_EQ(meeting->remoteDisplayName(), "Weekly Planning");
+
+    // A two-party call is never muted for it.
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    EXPECT_FALSE(call->isAudioMuted());
+    manager->endAllCalls();
+    settle();
+    EXPECT_TRUE(manager->conferenceNumbers().isEmpty()) << "the ended meeting gave its number back";
+}
+
+TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(preferences());
+    preferences()->setSharedControlMode(1);
+    player->take();
+    auto waiting = receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller"));
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->callAlertMode(), 1u);
+    EXPECT_TRUE(player->take().isEmpty()) << "no tone, no ring";
+    EXPECT_TRUE(recorder->take().contains(VQX3IncomingCall));
+    preferences()->setSharedControlMode(0);
+    manager->endAllCalls();
+    settle();
+}
