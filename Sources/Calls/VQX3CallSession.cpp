@@ -308,6 +308,176 @@ bool VQX3CallSession::audioMuteAllowed() const {
     return isAudioMuted() ? unmuteCapabilityAllowed() : muteCapabilityAllowed();
 }
 
+namespace {
+template <class Object, class Getter>
+bool sessionCapabilityAllowed(const std::shared_ptr<Object>& object, Getter getter) {
+    return object && KXCapability::isAllowed(((*object).*getter)());
+}
+} // namespace
+
+bool VQX3CallSession::dropLastYQParticipantCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_conference, &KXConference::removeLastParticipantCapability);
+}
+
+bool VQX3CallSession::terminateConferenceCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_conference, &KXConference::endConferenceCapability);
+}
+
+bool VQX3CallSession::videoPinCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_conference, &KXConference::videoPinCapability);
+}
+
+bool VQX3CallSession::inConferenceChatCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::inConferenceChatCapability);
+}
+
+bool VQX3CallSession::acceptDenyPendingParticipantAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::acceptDenyPendingParticipantCapability);
+}
+
+bool VQX3CallSession::muteEveryoneCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::muteAllParticipantsCapability);
+}
+
+bool VQX3CallSession::unmuteEveryoneCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::unmuteAllParticipantsCapability);
+}
+
+bool VQX3CallSession::assignRecordingNameCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::assignRecordingNameCapability);
+}
+
+bool VQX3CallSession::startRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::startRecordingCapability);
+}
+
+bool VQX3CallSession::stopRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::stopRecordingCapability);
+}
+
+bool VQX3CallSession::pauseRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::pauseRecordingCapability);
+}
+
+bool VQX3CallSession::resumeRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::resumeRecordingCapability);
+}
+
+bool VQX3CallSession::recordingCapabilityAllowed() const {
+    return stopRecordingCapabilityAllowed() || startRecordingCapabilityAllowed();
+}
+
+bool VQX3CallSession::lecturerModeCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::updateLectureModeCapability);
+}
+
+bool VQX3CallSession::entryTonesCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::updateEntryExitToneStatusCapability);
+}
+
+bool VQX3CallSession::continuationCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::updateContinuationStatusCapability);
+}
+
+bool VQX3CallSession::lockMeetingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::updateLockCapability);
+}
+
+bool VQX3CallSession::addTerminalIPAddressViaDialoutCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::addTerminalIPAddressViaDialoutCapability);
+}
+
+bool VQX3CallSession::unmuteLocalParticipantCapabilityAllowed() const {
+    return sessionCapabilityAllowed(conferenceLocalParticipant(),
+                                    &KXActiveParticipant::unmuteParticipantAudioCapability);
+}
+
+bool VQX3CallSession::dialNewParticipantCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_call->conference(), &KXConference::addParticipantViaDialoutCapability) &&
+           callState() != KXCallState::Idle;
+}
+
+bool VQX3CallSession::addCollaborationCapabilityAllowed() const {
+    const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
+    const bool callAllows = KXCapability::isAllowed(m_call->addCollaborationCapability());
+    const bool receiveOnly =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+            .toBool();
+    bool result = false;
+    if (!mirrowel && !factory.isEmpty() && callAllows) {
+        const KXCallState state = callState();
+        result = state != KXCallState::Idle && state != KXCallState::Initiating && !receiveOnly;
+    }
+    auto yesNo = [](bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    VQX3Log::info("[%@] conferenceFactoryURI: %@", ClassName, factory.isNull() ? QStringLiteral("nil") : factory);
+    VQX3Log::info("[%@] isURIPresent: %@", ClassName, yesNo(!factory.isEmpty()));
+    VQX3Log::info("[%@] receiveOnly: %@", ClassName, yesNo(receiveOnly));
+    VQX3Log::info("[%@] Call allowsCollaboration: %@", ClassName, yesNo(callAllows));
+    return result;
+}
+
+bool VQX3CallSession::videoBlockAllowed() const {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("videoBlockAllowed"));
+    if (!callHasVideo()) {
+        VQX3Log::info("[%@] Case 1- Call does not have video", ClassName);
+        return false;
+    }
+    if (!VQX3VideoFeatureManager::isCameraAvailable()) {
+        VQX3Log::info("[%@] Case 2 - No camera available", ClassName);
+        return false;
+    }
+    if (!VQX3VideoFeatureManager::isVideoAvailable() && !callHasOutgoingVideo()) {
+        VQX3Log::info("[%@] Case 3 - Video unavailable or not outgoing video", ClassName);
+        return false;
+    }
+    if (VQX3CallEngineSettings::isSharedControlEnabled()) {
+        VQX3Log::info("[%@] Case 4 - Shared control enabled", ClassName);
+        return false;
+    }
+    if (isVideoBlockedByRemote() && !isVerdakConference()) {
+        VQX3Log::info("[%@] Case 5 - Video blocked remotely and is not verdak conference", ClassName);
+        auto local = conferenceLocalParticipant();
+        return local && KXCapability::isAllowed(local->unblockParticipantVideoCapability());
+    }
+    if (!VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized()) {
+        VQX3Log::info("[%@] Case 6 - Camera access denied", ClassName);
+        return false;
+    }
+    VQX3Log::info("[%@] Case 7 - Update Video Capability Allowed and not held", ClassName);
+    return updateVideoModeCapabilityAllowed() && !callIsHeld();
+}
+
+int VQX3CallSession::conferenceParticipantAudioMuteMode() const {
+    auto conference = m_call->conference();
+    auto local = conferenceLocalParticipant();
+    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+        return 5;
+    }
+    if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
+        return 2;
+    }
+    if (isAudioMutedByRemote()) {
+        return 1;
+    }
+    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_call->callType() == KXCallType::SIP) {
+        return 3;
+    }
+    if (m_call->isPresentationOnlyMode()) {
+        return 4;
+    }
+    return 0;
+}
+
+int VQX3CallSession::conferenceParticipantCameraBlockMode() const {
+    auto conference = m_call->conference();
+    auto local = conferenceLocalParticipant();
+    if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
+        return 2;
+    }
+    return isVideoBlockedByRemote() ? 1 : 0;
+}
+
 // --- Starting -------------------------------------------------------------------------
 
 void VQX3CallSession::initializeCall() {

@@ -159,6 +159,31 @@ public:
     bool unmuteCapabilityAllowed() const;
     bool updateVideoModeCapabilityAllowed() const;
     bool audioMuteAllowed() const;
+    bool videoBlockAllowed() const;
+    bool dropLastYQParticipantCapabilityAllowed() const;
+    bool terminateConferenceCapabilityAllowed() const;
+    bool videoPinCapabilityAllowed() const;
+    bool inConferenceChatCapabilityAllowed() const;
+    bool acceptDenyPendingParticipantAllowed() const;
+    bool muteEveryoneCapabilityAllowed() const;
+    bool unmuteEveryoneCapabilityAllowed() const;
+    bool assignRecordingNameCapabilityAllowed() const;
+    bool startRecordingCapabilityAllowed() const;
+    bool stopRecordingCapabilityAllowed() const;
+    bool pauseRecordingCapabilityAllowed() const;
+    bool resumeRecordingCapabilityAllowed() const;
+    bool recordingCapabilityAllowed() const;
+    bool lecturerModeCapabilityAllowed() const;
+    bool entryTonesCapabilityAllowed() const;
+    bool continuationCapabilityAllowed() const;
+    bool lockMeetingCapabilityAllowed() const;
+    bool addTerminalIPAddressViaDialoutCapabilityAllowed() const;
+    bool unmuteLocalParticipantCapabilityAllowed() const;
+    bool dialNewParticipantCapabilityAllowed() const;
+    bool addCollaborationCapabilityAllowed() const;
+    // How the mute and camera controls must look (see the rules in the source).
+    int conferenceParticipantAudioMuteMode() const;
+    int conferenceParticipantCameraBlockMode() const;
 
     // --- Call control -------------------------------------------------------------------
     void initializeCall();

@@ -18,6 +18,9 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -65,6 +68,26 @@ std::shared_ptr<VQX3CallSessionManager> VQX3CallSessionManager::current() {
 void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
     m_user = user;
     *currentCallSessionManager() = weak_from_this();
+    if (m_observers.empty()) {
+        std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+        auto& center = NotificationCenter::defaultCenter();
+        auto observe = [&](const QString& name, void (VQX3CallSessionManager::*handler)()) {
+            m_observers.push_back(center.addObserver(name, [weak, handler](const Notification&) {
+                if (auto self = weak.lock()) {
+                    ((*self).*handler)();
+                }
+            }));
+        };
+        observe(VQX3SharedControlManagerDidConnectToEndpointNotification,
+                &VQX3CallSessionManager::checkCallPresentingStatus);
+        observe(VQX3SharedControlManagerDidFailToConnectToEndpointNotification,
+                &VQX3CallSessionManager::checkCallPresentingStatus);
+        observe(VQX3CameraDeviceListChanged, &VQX3CallSessionManager::cameraDeviceListChanged);
+        observe(VQX3CallFeatureManagerDidBecomeAvailableNotification,
+                &VQX3CallSessionManager::callFeatureManagerDidChangeServiceAvailabilityNotification);
+        observe(VQX3CallFeatureManagerDidBecomeUnavailableNotification,
+                &VQX3CallSessionManager::callFeatureManagerDidChangeServiceAvailabilityNotification);
+    }
     if (user && user->callService()) {
         user->callService()->setDelegate(weak_from_this());
     }
@@ -99,6 +122,57 @@ bool VQX3CallSessionManager::pauseItunesOnCall() const { return VQX3CallEngineSe
 
 void VQX3CallSessionManager::post(const QString& name, qint64 callId, const QVariantMap& userInfo) const {
     NotificationCenter::defaultCenter().post(name, callId, userInfo);
+}
+
+// --- Notification handlers -------------------------------------------------------------
+
+void VQX3CallSessionManager::checkCallPresentingStatus() {
+    for (const auto& session : sortedCallSessions()) {
+        const quint64 previous = session->callAlertMode();
+        const quint64 mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
+        session->setCallAlertMode(mode);
+        if (mode == previous) {
+            continue;
+        }
+        const qint64 callId = session->callId();
+        VQX3Log::debug("[%@] call with id '%lu' changed presenting status from '%ld' to '%ld'.", ClassName, callId,
+                       qint64(previous), qint64(mode));
+        switch (session->callState()) {
+        case KXCallState::Idle:
+        case KXCallState::Initiating:
+            post(VQX3CallSessionManagerDidCreateCallNotification, callId);
+            break;
+        case KXCallState::Alerting:
+            post(VQX3IncomingCall, callId);
+            break;
+        case KXCallState::Established:
+            post(VQX3NotificationCallDidEstablish, callId);
+            break;
+        case KXCallState::Held:
+            post(session->isConference() ? VQX3NotificationConferenceDidHold : VQX3CallDidHoldNotification, callId);
+            break;
+        default:
+            VQX3Log::debug("[%@] not sending call presenting status change event, because call is in state '%lu'.",
+                           ClassName, qint64(session->callState()));
+            break;
+        }
+    }
+}
+
+void VQX3CallSessionManager::cameraDeviceListChanged() {
+    if (VQX3VideoFeatureManager::isCameraAvailable()) {
+        return;
+    }
+    auto active = findActiveCall();
+    if (active && active->callHasOutgoingVideo()) {
+        active->setVideoBlocked(true);
+    }
+}
+
+void VQX3CallSessionManager::callFeatureManagerDidChangeServiceAvailabilityNotification() {
+    if (activeLineAppearanceGroup()) {
+        NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification);
+    }
 }
 
 // --- Registry --------------------------------------------------------------------------

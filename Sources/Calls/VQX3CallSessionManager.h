@@ -81,6 +81,12 @@ inline const QString VQX3VideoChannelDidBecomeInactiveNotification =
 inline const QString VQX3VideoChannelDidBecomeActiveNotification =
     QStringLiteral("VQX3VideoChannelDidBecomeActiveNotification");
 
+inline const QString VQX3CameraDeviceListChanged = QStringLiteral("VQX3CameraDeviceListChanged");
+inline const QString VQX3CallFeatureManagerDidBecomeAvailableNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification");
+inline const QString VQX3CallFeatureManagerDidBecomeUnavailableNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidBecomeUnavailableNotification");
+
 // The single owner of the signed-in user's calls: the registry of call sessions under
 // their SDK call ids, the operations that start calls and act on them by call id,
 // the preparative calls, the bridged line appearances, and the SDK's call-service,
@@ -253,6 +259,13 @@ public:
 
     void removeCallSessionWithCall(const std::shared_ptr<KXCall>& call);
 
+    // --- Notification handlers ------------------------------------------------------
+    // After shared control connected to the desk phone or failed to: each call whose
+    // alert mode changed presents itself again.
+    void checkCallPresentingStatus();
+    void cameraDeviceListChanged();
+    void callFeatureManagerDidChangeServiceAvailabilityNotification();
+
 private:
     std::shared_ptr<KXCall> createCallWithNumber(const QString& number,
                                                  const std::shared_ptr<KXCallCreationInfo>& callCreationInfo,
@@ -294,4 +307,5 @@ private:
     bool m_hasStartedConference = false;
     bool m_systemSleepLocked = false;
     std::shared_ptr<KXVideoInterface> m_videoInterface;
+    std::vector<ObserverToken> m_observers;
 };

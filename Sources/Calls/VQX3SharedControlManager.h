@@ -2,6 +2,11 @@
 
 #include <QString>
 
+inline const QString VQX3SharedControlManagerDidConnectToEndpointNotification =
+    QStringLiteral("VQX3SharedControlManagerDidConnectToEndpointNotification");
+inline const QString VQX3SharedControlManagerDidFailToConnectToEndpointNotification =
+    QStringLiteral("VQX3SharedControlManagerDidFailToConnectToEndpointNotification");
+
 // Desk-phone shared control of the signed-in user: whether calls are controlled on
 // the desk phone in place of this computer.
 class VQX3SharedControlManager {

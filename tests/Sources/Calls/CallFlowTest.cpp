@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -403,7 +404,15 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
     EXPECT_EQ(waiting->callAlertMode(), 1u);
     EXPECT_TRUE(player->take().isEmpty()) << "no tone, no ring";
     EXPECT_TRUE(recorder->take().contains(VQX3IncomingCall));
+
+    // Shared control gives up on the desk phone: the waiting call presents itself again.
     preferences()->setSharedControlMode(0);
+    NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidFailToConnectToEndpointNotification);
+    EXPECT_EQ(waiting->callAlertMode(), 0u);
+    EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
+    // Nothing changed the second time: nothing is posted.
+    NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidConnectToEndpointNotification);
+    EXPECT_TRUE(recorder->take().isEmpty());
     manager->endAllCalls();
     settle();
 }
