@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Calls/KXVideoResolutionPreference.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
@@ -14,7 +15,9 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
@@ -22,6 +25,13 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QWidget>
+
+namespace {
+// The video modes under which several received channels are set up.
+bool isMultiStreamVideoMode(KXVideoMode mode) {
+    return mode == KXVideoMode::ReceiveOnly || mode == KXVideoMode::SendReceive;
+}
+} // namespace
 
 VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
@@ -912,13 +922,17 @@ void VQX3CallSession::setVideoMode(KXVideoMode mode, KXCompletionHandler complet
                    VQX3ValueToString::stringWithKXVideoMode(int(previous)),
                    VQX3ValueToString::stringWithKXVideoMode(int(mode)), description());
     m_call->setVideoMode(
-        mode, weakCompletion([completionHandler](VQX3CallSession& self, const std::optional<Error>& error) {
+        mode, weakCompletion([completionHandler, previous](VQX3CallSession& self, const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error("[%@] Set video mode error - %@. { Called from: %@ }", ClassName,
                                error->localizedDescription(), self.description());
             } else {
+                const KXVideoMode now = self.m_call->videoMode();
                 VQX3Log::debug("[%@] Set video mode successful to %@", ClassName,
-                               VQX3ValueToString::stringWithKXVideoMode(int(self.m_call->videoMode())));
+                               VQX3ValueToString::stringWithKXVideoMode(int(now)));
+                if (isMultiStreamVideoMode(now) && !isMultiStreamVideoMode(previous)) {
+                    self.resetToDefultMaxVideoChannelCount();
+                }
             }
             if (completionHandler) {
                 completionHandler(error);
@@ -1286,4 +1300,137 @@ bool VQX3CallSession::canBeDragged() const {
         return false;
     }
     return !isConference() || isYQConference() || localUserModerator();
+}
+
+// --- Received video channels ------------------------------------------------------------
+
+bool VQX3CallSession::isAvailableChannel(const KXVideoChannel& channel) {
+    const auto direction = channel.negotiatedDirection();
+    return !channel.isPresentationChannel() && channel.enabled() &&
+           (direction == KXMediaDirection::SendReceive || direction == KXMediaDirection::ReceiveOnly);
+}
+
+std::shared_ptr<VQX3VideoChannelInfo> VQX3CallSession::remoteVideoChannelInfoForID(qint32 channelId) {
+    auto found = m_remoteVideoChannelIDToInfoMap.find(channelId);
+    if (found != m_remoteVideoChannelIDToInfoMap.end()) {
+        return found->second;
+    }
+    auto info = std::make_shared<VQX3VideoChannelInfo>(channelId);
+    for (const auto& channel : m_call->videoChannels()) {
+        if (channel->channelId() == channelId) {
+            info->setAvailable(isAvailableChannel(*channel));
+            break;
+        }
+    }
+    m_remoteVideoChannelIDToInfoMap[channelId] = info;
+    return info;
+}
+
+void VQX3CallSession::updateVideoChannelsAvailability() {
+    for (const auto& channel : m_call->videoChannels()) {
+        remoteVideoChannelInfoForID(channel->channelId())->setAvailable(isAvailableChannel(*channel));
+    }
+}
+
+void VQX3CallSession::setVideoChannelWithID(qint32 channelId, bool receivesVideo) {
+    remoteVideoChannelInfoForID(channelId)->setReceivesVideo(receivesVideo);
+}
+
+void VQX3CallSession::removeRemoteVideoChannelID(qint32 channelId) { m_remoteVideoChannelIDToInfoMap.erase(channelId); }
+
+QList<qint32> VQX3CallSession::remoteVideoChannelIDs() {
+    const bool multiple = multipleVideoChannelsEnabled();
+    VQX3Log::debug("[%@] MSS allowed: %d", ClassName, multiple);
+    QList<qint32> ids;
+    for (const auto& channel : m_call->videoChannels()) {
+        auto info = remoteVideoChannelInfoForID(channel->channelId());
+        if (info->available() && (!multiple || info->receivesVideo())) {
+            ids.append(channel->channelId());
+            if (!multiple) {
+                break;
+            }
+        }
+    }
+    VQX3Log::info("[%@] Video channels which receive video: %@. Count: %@", ClassName, ids, ids.size());
+    return ids;
+}
+
+bool VQX3CallSession::videoChanelHasActiveVideo(qint32 channelId) {
+    const auto channels = m_call->videoChannels();
+    const bool present = std::any_of(channels.begin(), channels.end(),
+                                     [channelId](const auto& channel) { return channel->channelId() == channelId; });
+    return present && remoteVideoChannelIDs().contains(channelId);
+}
+
+int VQX3CallSession::preferredVideoChannelCount() { return VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount(); }
+
+void VQX3CallSession::alignWithCallCapabilities() {
+    const bool multiple = multipleVideoChannelsEnabled();
+    VQX3Log::debug("[%@] Capabilities changed. Actual multipleVideoChannelsEnabled: %d, previous value for "
+                   "multipleVideoChannelsEnabled: %d. { Called from: %@ }",
+                   ClassName, multiple, m_previousMultipleVideoChannelsEnabled, description());
+    if (multiple != m_previousMultipleVideoChannelsEnabled) {
+        resetToDefultMaxVideoChannelCount();
+    }
+    m_previousMultipleVideoChannelsEnabled = multiple;
+}
+
+void VQX3CallSession::resetToDefultMaxVideoChannelCount() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("resetToDefultMaxVideoChannelCount"), description());
+    const bool configured =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
+    const bool multiple = multipleVideoChannelsEnabled();
+    if (configured && multiple && isMultiStreamVideoMode(m_call->videoMode())) {
+        VQX3Log::debug("[%@] Trying to set initial max video channels count to preferred one. { Called from: %@ }",
+                       ClassName, description());
+        updateMaxVideoChannelCount(preferredVideoChannelCount(), nullptr);
+        return;
+    }
+    VQX3Log::debug("[%@] MSS enabled by configuration: %d, MSS enabled by KXSDK: %d, videoMode: %@. Setting initial "
+                   "max video channels count skipped.. { Called from: %@ }",
+                   ClassName, configured, multiple, VQX3ValueToString::stringWithKXVideoMode(int(m_call->videoMode())),
+                   description());
+}
+
+void VQX3CallSession::setMaxVideoChannelCount(int count, KXCompletionHandler completion) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setMaxVideoChannelCount"),
+                   description());
+    if (count == preferredVideoChannelCount()) {
+        if (completion) {
+            completion(std::nullopt);
+        }
+        return;
+    }
+    updateMaxVideoChannelCount(count, [count, completion](const std::optional<Error>& error) {
+        if (!error) {
+            VQX3UserDefaultsUtil::setLastMaxPreferredVideoChannelCount(count);
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+void VQX3CallSession::updateMaxVideoChannelCount(int count, KXCompletionHandler completion) {
+    VQX3Log::info("[%@] Setting max video channles count: %@", ClassName, count);
+    // The first received channel asks for the higher resolution, every further one for
+    // the lower; at most four channels.
+    QList<std::shared_ptr<KXVideoResolutionPreference>> preferences;
+    const int wanted = std::min(4, std::max(0, count));
+    for (int i = 0; i < wanted; ++i) {
+        preferences.append(std::make_shared<KXVideoResolutionPreference>(i == 0 ? 2 : 1));
+    }
+    m_call->setReceiveVideoResolutionPreferences(
+        preferences, weakCompletion([completion](VQX3CallSession&, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Cannot set video resolution preferences. Error: %@", ClassName,
+                               error->localizedDescription());
+            } else {
+                VQX3Log::info("[%@] Set video resolution preferences successfully", ClassName);
+            }
+            if (completion) {
+                completion(error);
+            }
+        }));
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,7 @@ class KXConference;
 class KXConferenceDelegate;
 class KXMediaServicesInstance;
 class KXVideoChannel;
+class VQX3VideoChannelInfo;
 
 // The call session's notifications (object: the call id), posted by the session's
 // operations.
@@ -258,6 +260,23 @@ public:
     bool callCanBeAddedToCall(const VQX3CallSession& other) const;
     bool canBeDragged() const;
 
+    // --- Received video channels ------------------------------------------------------
+    std::shared_ptr<VQX3VideoChannelInfo> remoteVideoChannelInfoForID(qint32 channelId);
+    void updateVideoChannelsAvailability();
+    void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
+    void removeRemoteVideoChannelID(qint32 channelId);
+    // The channels to draw a tile for: with several channels allowed, every available
+    // one reported as receiving; otherwise the first available one.
+    QList<qint32> remoteVideoChannelIDs();
+    bool videoChanelHasActiveVideo(qint32 channelId);
+    static bool isAvailableChannel(const KXVideoChannel& channel);
+    // The received-channel count: the user's last choice (4 when never made).
+    static int preferredVideoChannelCount();
+    void alignWithCallCapabilities();
+    void resetToDefultMaxVideoChannelCount();
+    void setMaxVideoChannelCount(int count, KXCompletionHandler completion);
+    void updateMaxVideoChannelCount(int count, KXCompletionHandler completion);
+
     // The user part of an address ("sip:123@host" → "123"), without case.
     static QString ownerUserPart(const QString& address);
 
@@ -316,6 +335,7 @@ private:
     bool m_cameraPreviewVisible = true;
     bool m_conferenceRosterHidden = false;
     bool m_conferenceActiveTalkerHidden = false;
+    std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
 };

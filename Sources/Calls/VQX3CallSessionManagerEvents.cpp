@@ -357,6 +357,7 @@ void VQX3CallSessionManager::callDidUpdateVideoChannels(const KXCallDelegate::Ca
     const qint64 callId = call->callId();
     auto session = callSessionWithID(callId);
     if (session) {
+        session->updateVideoChannelsAvailability();
         VQX3Log::debug("[%@] Call session: %@, updated video channel count: %d. { Called from: %@ }", ClassName,
                        session->description(), int(channels.size()), session->description());
         if (session->allVideoChannelsAreDisabledByRemoteUser() && !channels.isEmpty() &&
@@ -390,6 +391,9 @@ void VQX3CallSessionManager::callDidUpdateVideoChannels(const KXCallDelegate::Ca
 void VQX3CallSessionManager::callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call& call,
                                                              const std::shared_ptr<KXVideoChannel>& channel) {
     logCalled("call:didRemoteRemoveVideoChannel:");
+    if (auto session = callSessionWithID(call->callId()); session && channel) {
+        session->removeRemoteVideoChannelID(channel->channelId());
+    }
     QVariantMap userInfo;
     userInfo.insert(VQX3CallRemovedVideoChannelIDKey, channel ? qint32(channel->channelId()) : qint32(-1));
     post(VQX3CallDidRemoveVideoChannelsNotification, call->callId(), userInfo);
@@ -426,6 +430,9 @@ void VQX3CallSessionManager::callDidChangeConferenceStatus(const KXCallDelegate:
 
 void VQX3CallSessionManager::callDidChangeCapabilities(const KXCallDelegate::Call& call) {
     logCalled("callDidChangeCapabilities:");
+    if (auto session = callSessionWithID(call->callId())) {
+        session->alignWithCallCapabilities();
+    }
     post(VQX3CallDidChangeCapabilitiesNotification, call->callId());
 }
 

@@ -416,3 +416,50 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
     manager->endAllCalls();
     settle();
 }
+
+TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
+    configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->callHasVideo());
+    recorder->take();
+
+    session->escalateCallToVideo();
+    settle();
+    EXPECT_TRUE(session->callHasVideo());
+    const QStringList escalated = recorder->take();
+    EXPECT_EQ(escalated.first(), VQX3CallWillEscalateToVideoNotification);
+    EXPECT_TRUE(escalated.contains(VQX3CallDidEscalateToVideoNotification));
+    EXPECT_TRUE(escalated.contains(VQX3CallDidUpdateVideoChannelsNotification));
+    EXPECT_FALSE(escalated.contains(VQX3CallDidFailToEscalateToVideoNotification));
+    const QList<qint32> shown = session->remoteVideoChannelIDs();
+    ASSERT_EQ(shown.size(), 1) << "one tile without several channels";
+    EXPECT_TRUE(session->videoChanelHasActiveVideo(shown.first()));
+    // A second escalation of a call with video is refused and posts nothing.
+    session->escalateCallToVideo();
+    settle();
+    EXPECT_TRUE(recorder->take().isEmpty());
+
+    // The user's received-channel choice is stored once the SDK took it.
+    EXPECT_EQ(VQX3CallSession::preferredVideoChannelCount(), 4);
+    std::optional<Error> answer = Error();
+    session->setMaxVideoChannelCount(2, [&](const std::optional<Error>& error) { answer = error; });
+    settle();
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(VQX3CallSession::preferredVideoChannelCount(), 2);
+    recorder->take(); // the channels set up again for the new count
+
+    session->deescalateCallToAudio();
+    EXPECT_EQ(session->videoType(), 0);
+    settle();
+    EXPECT_FALSE(session->callHasVideo());
+    const QStringList deescalated = recorder->take();
+    EXPECT_EQ(deescalated.first(), VQX3CallWillDeescalateToAudioNotification);
+    EXPECT_TRUE(deescalated.contains(VQX3CallDidDeescalateToAudioNotification));
+
+    session->sendDTMF(KXDTMFTone::One);
+    session->sendDTMF(KXDTMFTone::Pound);
+    EXPECT_EQ(server->receivedDigits(server->lastDialogTo(AnswersNumber)), "1#");
+    manager->endAllCalls();
+    settle();
+}
