@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -247,7 +248,7 @@ void VQX3CallSessionManager::ignoreOrEndCallWithId(qint64 callId, std::function<
     ignoreOrEndCallWithID(callId, VQX3MainWindowIdentifier, std::move(completion));
 }
 
-void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&,
+void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts,
                                                    std::function<void(bool)> completion) {
     auto session = callSessionWithID(callId);
     if (!session) {
@@ -269,6 +270,39 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
         if (completion) {
             completion(true);
         }
+        return;
+    }
+    auto conference = session->isConference() ? session->call()->conference() : nullptr;
+    if (conference && session->localUserModerator() && conference->isPinRequiredToBecomeModerator()) {
+        std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+        VQX3AlertHandler::sharedInstance().showEndCallWithOptionsWithPreferredWindowIdentifier(
+            preferredWindowIDForAlerts, [weak, callId, conference, completion](qint64 index) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (index == 0) {
+                    self->endCallWithId(callId);
+                    if (completion) {
+                        completion(true);
+                    }
+                } else if (index == 1) {
+                    conference->endConferenceWithCompletionHandler([completion](const std::optional<Error>& error) {
+                        if (error) {
+                            VQX3Log::error("[%@] Terminate conference error: %@", ClassName,
+                                           error->localizedDescription());
+                            VQX3AlertHandler::sharedInstance().handleError(*error);
+                        } else {
+                            VQX3Log::debug("[%@] Conference terminated successfully", ClassName);
+                        }
+                        if (completion) {
+                            completion(!error);
+                        }
+                    });
+                } else if (completion) {
+                    completion(false);
+                }
+            });
         return;
     }
     endCallWithId(callId);

@@ -463,3 +463,36 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     manager->endAllCalls();
     settle();
 }
+
+TEST_F(CallFlowTest, AModeratorEndingAMeetingChoosesForHimselfOrForEveryone) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->setModeratorPasscode(QStringLiteral("2468"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto meeting = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(meeting);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(meeting));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return meeting->callState() == KXCallState::Established; }));
+    auto conference = meeting->call()->conference();
+    if (!conference->isLocalUserModerator()) {
+        conference->requestToBecomeModerator(QStringLiteral("2468"), nullptr);
+        settle();
+    }
+    ASSERT_TRUE(meeting->localUserModerator());
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+
+    QList<bool> answers;
+    manager->ignoreOrEndCallWithId(meeting->callId(), [&](bool ended) { answers << ended; });
+    ASSERT_EQ(alerts.openAlerts().size(), 1);
+    alerts.openAlerts().first()->pressButton(2); // Cancel
+    settle();
+    EXPECT_EQ(answers, QList<bool>({false}));
+    EXPECT_EQ(meeting->callState(), KXCallState::Established);
+
+    manager->ignoreOrEndCallWithId(meeting->callId(), [&](bool ended) { answers << ended; });
+    ASSERT_EQ(alerts.openAlerts().size(), 1);
+    alerts.openAlerts().first()->pressButton(1); // End for Everyone
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->callSessionWithID(meeting->callId()); }));
+    EXPECT_EQ(answers, QList<bool>({false, true}));
+    EXPECT_TRUE(bridge->isEnded());
+}
