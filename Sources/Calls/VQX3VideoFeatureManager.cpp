@@ -112,6 +112,20 @@ int VQX3VideoFeatureManager::preferredVideoType() { return videoTypeMatchingPref
 
 int VQX3VideoFeatureManager::alternativeVideoType() { return videoTypeMatchingPreferred(false); }
 
+bool VQX3VideoFeatureManager::allowsChangeCameraSettings() {
+    auto manager = VQX3CallSessionManager::current();
+    if (manager && manager->user() && !isVideoAvailable()) {
+        return false;
+    }
+    return !manager || (!manager->findActiveCall() && !manager->hasHeldCalls());
+}
+
+bool VQX3VideoFeatureManager::allowsSettingsCameraPreview() {
+    auto manager = VQX3CallSessionManager::current();
+    auto active = manager ? manager->findActiveCall() : nullptr;
+    return !(active && active->callHasOutgoingVideo());
+}
+
 void VQX3VideoFeatureManager::addObserver(const void* observer, NotificationCenter::Callback callback,
                                           const QString& name) {
     std::lock_guard lock(m_mutex);

@@ -34,6 +34,9 @@ public:
     static int preferredVideoType();
     static int alternativeVideoType();
     static int videoTypeMatchingPreferred(bool preferred);
+    // Whether the settings may change the camera, or show its preview, now.
+    static bool allowsChangeCameraSettings();
+    static bool allowsSettingsCameraPreview();
 
     void addObserver(const void* observer, NotificationCenter::Callback callback, const QString& name);
     void removeObserver(const void* observer, const QString& name);

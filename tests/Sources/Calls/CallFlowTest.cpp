@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -424,9 +425,12 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     EXPECT_FALSE(session->callHasVideo());
     recorder->take();
 
+    EXPECT_TRUE(VQX3VideoFeatureManager::allowsSettingsCameraPreview());
+    EXPECT_FALSE(VQX3VideoFeatureManager::allowsChangeCameraSettings()) << "not during a call";
     session->escalateCallToVideo();
     settle();
     EXPECT_TRUE(session->callHasVideo());
+    EXPECT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview()) << "the call sends the camera";
     const QStringList escalated = recorder->take();
     EXPECT_EQ(escalated.first(), VQX3CallWillEscalateToVideoNotification);
     EXPECT_TRUE(escalated.contains(VQX3CallDidEscalateToVideoNotification));
