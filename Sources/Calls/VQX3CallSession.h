@@ -301,8 +301,17 @@ private:
     // Logs the refusal with the capability's denial reason; true when allowed.
     bool checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
                          bool warn = false) const;
+    // A completion that does nothing once the session is gone.
     template <class F>
-    KXCompletionHandler weakCompletion(F&& work);
+    KXCompletionHandler weakCompletion(F&& work) {
+        std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+        return [weak, work = std::forward<F>(work)](const std::optional<Error>& error) {
+            if (auto self = weak.lock()) {
+                work(*self, error);
+            }
+        };
+    }
+    static bool isMultiStreamVideoMode(KXVideoMode mode);
     void addQueuedParticipants();
     void registerForNotifications();
     bool concernsThisCall(const Notification& notification) const;
