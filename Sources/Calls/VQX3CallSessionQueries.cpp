@@ -29,6 +29,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 // --- Capability queries ---------------------------------------------------------------
 
 bool VQX3CallSession::DTMFCapabilityAllowed() const { return KXCapability::isAllowed(m_call->sendDigitCapability()); }
