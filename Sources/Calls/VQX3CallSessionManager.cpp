@@ -23,6 +23,8 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
 #include <QCoreApplication>
@@ -424,18 +426,41 @@ VQX3CallSessionManager::lineAppearanceGroupWithOwner(const QString& owner) const
     return nullptr;
 }
 
+namespace {
+std::shared_ptr<VQX3Config> managerPreferences() {
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    return factory ? factory->currentConfig() : nullptr;
+}
+} // namespace
+
 std::shared_ptr<VQX3LineAppearanceGroup> VQX3CallSessionManager::activeLineAppearanceGroup() const {
-    return lineAppearanceGroupWithOwner(m_activeLineAppearanceOwner);
+    auto preferences = managerPreferences();
+    return preferences ? lineAppearanceGroupWithOwner(preferences->callAsBLAExtension()) : nullptr;
 }
 
 void VQX3CallSessionManager::setActiveLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) {
-    const QString owner = group ? group->lineOwnerAddress() : QString();
-    if (normalizedOwnerNumber(owner) == normalizedOwnerNumber(m_activeLineAppearanceOwner) &&
-        owner.isEmpty() == m_activeLineAppearanceOwner.isEmpty()) {
+    auto preferences = managerPreferences();
+    if (!preferences) {
         return;
     }
-    m_activeLineAppearanceOwner = owner;
+    const QString current = preferences->callAsBLAExtension();
+    const QString owner = group ? group->lineOwnerAddress() : QString();
+    if (owner.isEmpty() == current.isEmpty() && normalizedOwnerNumber(owner) == normalizedOwnerNumber(current)) {
+        return;
+    }
+    preferences->setCallAsBLAExtension(owner);
     NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification);
+}
+
+bool VQX3CallSessionManager::autoRevertToDefaultLineAppearance() const {
+    auto preferences = managerPreferences();
+    return preferences && preferences->autoRevertToDefaultLineAppearance();
+}
+
+void VQX3CallSessionManager::setAutoRevertToDefaultLineAppearance(bool value) {
+    if (auto preferences = managerPreferences()) {
+        preferences->setAutoRevertToDefaultLineAppearance(value);
+    }
 }
 
 qint64 VQX3CallSessionManager::nextAvailableLineIDForLineOwner(const QString& owner) const {

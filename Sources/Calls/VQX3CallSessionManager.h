@@ -155,8 +155,9 @@ public:
     std::shared_ptr<VQX3LineAppearanceGroup> activeLineAppearanceGroup() const;
     void setActiveLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group);
     std::shared_ptr<VQX3LineAppearanceGroup> lineAppearanceGroupWithOwner(const QString& owner) const;
-    bool autoRevertToDefaultLineAppearance() const { return m_autoRevertToDefaultLineAppearance; }
-    void setAutoRevertToDefaultLineAppearance(bool value) { m_autoRevertToDefaultLineAppearance = value; }
+    // Kept in the local preferences ("callAsBLAExtension", "autoRevertToDefaultLineAppearance").
+    bool autoRevertToDefaultLineAppearance() const;
+    void setAutoRevertToDefaultLineAppearance(bool value);
     qint64 nextAvailableLineIDForLineOwner(const QString& owner) const;
     std::shared_ptr<KXLineAppearance>
     freeLineAppearanceInGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) const;
@@ -173,6 +174,13 @@ public:
                                                          const std::shared_ptr<KXCallCreationInfo>& callCreationInfo,
                                                          const QString& callSubject = QString());
     std::shared_ptr<VQX3CallSession> startCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info);
+    void startCallWithNumberAndFeatureType(const QString& number, int featureType);
+    void startCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules);
+    void startVideoCallWithNumberAndFeatureType(const QString& number, int featureType);
+    void startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules);
+    // Whether dialing rules apply to a call started from a feature button: never with
+    // enhanced dialing off; for busy indicators (19) and autodials (20) as provisioned.
+    static bool applyDialingRulesForFeature(int featureType);
     void startVideoCallWithNumber(const QString& number);
     std::shared_ptr<VQX3CallSession>
     startVideoCallWithNumber(const QString& number, const std::optional<QStringList>& participantAddresses,
@@ -301,8 +309,6 @@ private:
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingRings;
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingAutoAnswers;
     QList<quint64> m_conferenceNumbers;
-    QString m_activeLineAppearanceOwner;
-    bool m_autoRevertToDefaultLineAppearance = false;
     QString m_originatingNumber;
     bool m_hasStartedConference = false;
     bool m_systemSleepLocked = false;

@@ -133,6 +133,56 @@ VQX3CallSessionManager::startCallWithCallCreationInfo(const std::shared_ptr<KXCa
     return registerNewSession(call, std::nullopt, 0, call->remoteNumber());
 }
 
+bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) {
+    if (!VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool()) {
+        return false;
+    }
+    if (featureType == 19 || featureType == 20) {
+        return VQX3CallEngineSettings::configurationValue(
+                   QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"))
+            .toBool();
+    }
+    return true;
+}
+
+namespace {
+std::shared_ptr<KXCallCreationInfo> preparedInfo(VQX3CallSessionManager& manager, const QString& number,
+                                                 bool applyDialingRules) {
+    auto info = manager.callCreationInfoWithLineAppearanceDataAndBaseCallInfo(nullptr);
+    if (!info) {
+        info = std::make_shared<KXCallCreationInfo>();
+    }
+    info->setRemoteAddress(number);
+    info->setApplyDialingRules(applyDialingRules);
+    return info;
+}
+
+bool dialingRulesForFlag(bool flag) {
+    return flag &&
+           VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool();
+}
+} // namespace
+
+void VQX3CallSessionManager::startCallWithNumberAndFeatureType(const QString& number, int featureType) {
+    startCallWithNumber(number, std::nullopt, preparedInfo(*this, number, applyDialingRulesForFeature(featureType)));
+}
+
+void VQX3CallSessionManager::startCallWithNumberAndApplyDialingRulesFlag(const QString& number,
+                                                                         bool applyDialingRules) {
+    startCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)));
+}
+
+void VQX3CallSessionManager::startVideoCallWithNumberAndFeatureType(const QString& number, int featureType) {
+    startVideoCallWithNumber(number, std::nullopt,
+                             preparedInfo(*this, number, applyDialingRulesForFeature(featureType)), 2);
+}
+
+void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number,
+                                                                              bool applyDialingRules) {
+    startVideoCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)),
+                             2);
+}
+
 void VQX3CallSessionManager::startVideoCallWithNumber(const QString& number) {
     m_originatingNumber = number;
     startVideoCallWithNumber(number, std::nullopt, nullptr, 2);
@@ -408,7 +458,7 @@ void VQX3CallSessionManager::callServiceDidCreateCall(const KXCallServiceDelegat
         return;
     }
     VQX3Log::debug("[%@] Remote call: call.remoteDisplayName=%@", ClassName, call->remoteDisplayName());
-    if (activeLineAppearanceGroup() && m_autoRevertToDefaultLineAppearance) {
+    if (activeLineAppearanceGroup() && autoRevertToDefaultLineAppearance()) {
         VQX3Log::debug("[%@] Autoreverting to the default line appearance.. { Called from: %@ }", ClassName, ClassName);
         setActiveLineAppearanceGroup(nullptr);
     }

@@ -299,3 +299,22 @@ TEST_F(CallEngineRulesTest, VideoChannelReportsFromAMediaThreadArePostedOnTheMai
     EXPECT_EQ(active, QList<qint64>({7}));
     EXPECT_TRUE(onMain);
 }
+
+TEST_F(CallEngineRulesTest, DialingRulesOfFeatureButtonsFollowTheProvisionedSwitches) {
+    struct Case {
+        bool enhanced;
+        bool autodials;
+        int featureType;
+        bool expected;
+    };
+    const Case cases[] = {
+        {true, false, 20, false}, {true, true, 20, true},   {true, false, 19, false},
+        {true, false, 5, true},   {false, true, 20, false}, {false, true, 5, false},
+    };
+    for (const Case& c : cases) {
+        configuration.insert(QStringLiteral("dialingRulesConfiguration.enhDialStat"), c.enhanced);
+        configuration.insert(QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"), c.autodials);
+        EXPECT_EQ(VQX3CallSessionManager::applyDialingRulesForFeature(c.featureType), c.expected)
+            << c.enhanced << c.autodials << c.featureType;
+    }
+}
