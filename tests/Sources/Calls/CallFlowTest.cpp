@@ -500,3 +500,21 @@ TEST_F(CallFlowTest, AModeratorEndingAMeetingChoosesForHimselfOrForEveryone) {
     EXPECT_EQ(answers, QList<bool>({false, true}));
     EXPECT_TRUE(bridge->isEnded());
 }
+
+TEST_F(CallFlowTest, AWaitingCallRingsOnceTheActiveCallIsGone) {
+    auto active = placeAnsweredCall();
+    ASSERT_TRUE(active);
+    auto waiting = receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller"));
+    ASSERT_TRUE(waiting);
+    player->take();
+    manager->endCallWithId(active->callId());
+    settle();
+    EXPECT_EQ(player->take(), QStringList({"play:1"})) << "the waiting call rings now";
+    EXPECT_EQ(manager->findIncomingCall(), waiting);
+    manager->acceptAudioCallWithId(waiting->callId());
+    settle();
+    EXPECT_EQ(player->take(), QStringList({"stop:1"}));
+    EXPECT_EQ(waiting->callState(), KXCallState::Established);
+    manager->endAllCalls();
+    settle();
+}
