@@ -21,7 +21,9 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -275,6 +277,9 @@ void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) {
         return;
     }
     cancelPendingAlerts(callId);
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->startAudioDevices();
+    }
     stopAllRings();
     session->acceptAudioCall();
     VQX3Analytics::reportCallAccepted(1);
@@ -289,6 +294,9 @@ void VQX3CallSessionManager::acceptVideoCallWithId(qint64 callId, int) {
         return;
     }
     cancelPendingAlerts(callId);
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->startAudioDevices();
+    }
     stopAllRings();
     session->acceptVideoCall();
     VQX3Analytics::reportCallAccepted(0);
@@ -432,6 +440,9 @@ void VQX3CallSessionManager::unholdCallWithId(qint64 callId) {
 
 void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
     if (auto session = callSessionWithID(callId)) {
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->startAudioDevices();
+        }
         session->joinCall();
     }
 }

@@ -14,16 +14,19 @@
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ITunesUtils.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QWidget>
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +69,9 @@ void VQX3CallSessionManager::callDidEstablish(const KXCallDelegate::Call& call) 
     if (auto session = callSessionWithID(callId)) {
         session->timeCounter().resume();
         session->setAcceptRequested(false);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->startAudioDevices();
+        }
         session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
         if (!session->hasAlwaysBeenConference()) {
             session->setHasAlwaysBeenConference(session->isConference());
@@ -213,6 +219,17 @@ void VQX3CallSessionManager::callDidEnd(const KXCallDelegate::Call& call, KXCall
         session->setAcceptRequested(false);
         VQX3Analytics::reportCallDuration(std::fabs(session->timeCounter().totalTimeInterval()));
         conferenceNumber = session->conferenceNumber();
+    }
+    // The camera stops with the last established call (a message recording keeps it,
+    // which the main window looks after).
+    const auto sessions = sortedCallSessions();
+    const bool anotherEstablished = std::any_of(sessions.begin(), sessions.end(), [&](const auto& other) {
+        return other->callId() != callId && other->callState() == KXCallState::Established;
+    });
+    if (!anotherEstablished) {
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->stopVideoCapturer();
+        }
     }
     removeCallSessionWithCall(call);
     post(VQX3CallDidEndNotification, callId);
@@ -376,6 +393,25 @@ void VQX3CallSessionManager::callDidUpdateVideoChannels(const KXCallDelegate::Ca
                                    self->description());
                 }
             });
+        }
+        auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+        if (auto outgoing = session->outgoingVideoChannel()) {
+            VQX3Log::info("[%@] Outgoing video channel found. { Called from: %@ }", ClassName, session->description());
+            if (devices && !devices->cameraDeviceNames().isEmpty()) {
+                VQX3Log::info("[%@] There is %ld camera devices. Connecting video capturer. { Called from: %@ }",
+                              ClassName, qint64(devices->cameraDeviceNames().size()), session->description());
+                devices->connectVideoCapturerWithVideoChannel(outgoing->channelId());
+            } else {
+                VQX3Log::info("[%@] There is more no camera devices. Setting video blocked. { Called from: %@ }",
+                              ClassName, session->description());
+                session->setVideoBlocked(true);
+            }
+        } else if (!anyCallHasOutgoingVideo()) {
+            VQX3Log::info("[%@] There is no call with video. Stopping video capturer. { Called from: %@ }", ClassName,
+                          session->description());
+            if (devices) {
+                devices->stopVideoCapturer();
+            }
         }
         if (!session->callHasVideo()) {
             session->setConferenceRosterHidden(false);

@@ -8,6 +8,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include "support/TestSupport.h"
@@ -21,8 +22,8 @@ class CallEngineTestAssembly : public VQX3Assembly {
 public:
     QString assemblyName() const override { return QStringLiteral("CallEngineTestAssembly"); }
     QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+        return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton)};
     }
 };
 } // namespace

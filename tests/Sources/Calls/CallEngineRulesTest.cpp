@@ -152,7 +152,8 @@ TEST_F(CallEngineRulesTest, ARefusedVideoModeChangeCompletesWithAnError) {
     // A video call whose mode change is refused still starts.
     auto video = manager->startVideoCallWithNumber(AnswersNumber, std::nullopt, nullptr, 2);
     ASSERT_TRUE(video);
-    EXPECT_EQ(video->videoType(), 1) << "no camera in the test run";
+    // The simulated camera is attached with the audio devices of the first call.
+    EXPECT_EQ(video->videoType(), VQX3VideoFeatureManager::isCameraAvailable() ? 2 : 1);
     settle();
     EXPECT_TRUE(waitUntilStarted(video));
 }

@@ -11,6 +11,8 @@
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
@@ -420,6 +422,9 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
 
 TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    ASSERT_TRUE(devices);
+    devices->setupMediaInterfaces(); // the simulated camera
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     EXPECT_FALSE(session->callHasVideo());
@@ -431,6 +436,7 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     settle();
     EXPECT_TRUE(session->callHasVideo());
     EXPECT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview()) << "the call sends the camera";
+    EXPECT_TRUE(devices->isVideoCapturerRunning());
     const QStringList escalated = recorder->take();
     EXPECT_EQ(escalated.first(), VQX3CallWillEscalateToVideoNotification);
     EXPECT_TRUE(escalated.contains(VQX3CallDidEscalateToVideoNotification));
@@ -457,6 +463,7 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     EXPECT_EQ(session->videoType(), 0);
     settle();
     EXPECT_FALSE(session->callHasVideo());
+    EXPECT_FALSE(devices->isVideoCapturerRunning()) << "no call sends video any more";
     const QStringList deescalated = recorder->take();
     EXPECT_EQ(deescalated.first(), VQX3CallWillDeescalateToAudioNotification);
     EXPECT_TRUE(deescalated.contains(VQX3CallDidDeescalateToAudioNotification));
