@@ -85,6 +85,8 @@ void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
         observe(VQX3SharedControlManagerDidFailToConnectToEndpointNotification,
                 &VQX3CallSessionManager::checkCallPresentingStatus);
         observe(VQX3CameraDeviceListChanged, &VQX3CallSessionManager::cameraDeviceListChanged);
+        // The client delegate's sign-in notification (the delegate sits above this layer).
+        observe(QStringLiteral("VQXLClientDidLoginNotification"), &VQX3CallSessionManager::clearLastDialoutNumbers);
         observe(VQX3CallFeatureManagerDidBecomeAvailableNotification,
                 &VQX3CallSessionManager::callFeatureManagerDidChangeServiceAvailabilityNotification);
         observe(VQX3CallFeatureManagerDidBecomeUnavailableNotification,

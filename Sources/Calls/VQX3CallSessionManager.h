@@ -204,6 +204,20 @@ public:
     void unholdCallWithId(qint64 callId);
     void joinCallWithId(qint64 callId);
     bool shouldShowAddParticipantFailedError() override;
+
+    // --- Ad-hoc conferences and dial-out lists --------------------------------------
+    // A conference on the provisioned conference factory with these participants.
+    std::shared_ptr<VQX3CallSession> startConferenceWithNumbers(const QStringList& numbers);
+    std::shared_ptr<VQX3CallSession> startVideoConferenceWithNumbers(const QStringList& numbers);
+    bool conferenceRequiredOTP() const { return m_conferenceRequiredOTP; }
+    bool startedConferenceHasVideo() const { return m_startedConferenceHasVideo; }
+    QStringList conferenceParticipantNumbers() const { return m_conferenceParticipantNumbers; }
+    // The five most recent numbers dialled out into YQ conferences and into others.
+    void addDialoutNumber(const QString& number, bool forYQConference);
+    QStringList lastDialoutConferenceNumbers() const { return m_lastDialoutConferenceNumbers; }
+    QStringList lastDialoutYQConferenceNumbers() const { return m_lastDialoutYQConferenceNumbers; }
+    // At each sign-in: the list of other conferences starts empty.
+    void clearLastDialoutNumbers();
     bool hasStartedConference() const { return m_hasStartedConference; }
     void setHasStartedConference(bool value) { m_hasStartedConference = value; }
 
@@ -311,6 +325,11 @@ private:
     QList<quint64> m_conferenceNumbers;
     QString m_originatingNumber;
     bool m_hasStartedConference = false;
+    bool m_conferenceRequiredOTP = false;
+    bool m_startedConferenceHasVideo = false;
+    QStringList m_conferenceParticipantNumbers;
+    QStringList m_lastDialoutConferenceNumbers;
+    QStringList m_lastDialoutYQConferenceNumbers;
     bool m_systemSleepLocked = false;
     std::shared_ptr<KXVideoInterface> m_videoInterface;
     std::vector<ObserverToken> m_observers;

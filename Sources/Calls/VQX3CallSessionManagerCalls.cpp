@@ -449,6 +449,58 @@ void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
 
 bool VQX3CallSessionManager::shouldShowAddParticipantFailedError() { return !m_hasStartedConference; }
 
+// --- Ad-hoc conferences and dial-out lists ---------------------------------------------
+
+namespace {
+std::shared_ptr<VQX3CallSession> startAdHocConference(VQX3CallSessionManager& manager, const QStringList& numbers,
+                                                      bool video) {
+    const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, 2)
+                         : manager.startCallWithNumber(factory, numbers, nullptr);
+    if (session) {
+        session->setIsAdHocConference(true);
+    }
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->startAudioDevices();
+    }
+    return session;
+}
+} // namespace
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startConferenceWithNumbers(const QStringList& numbers) {
+    VQX3Log::info("[%@] Starting audio conference with %lu numbers: %@", ClassName, qint64(numbers.size()),
+                  numbers.join(QStringLiteral(", ")));
+    m_hasStartedConference = true;
+    m_startedConferenceHasVideo = false;
+    m_conferenceRequiredOTP = false;
+    m_conferenceParticipantNumbers = numbers;
+    return startAdHocConference(*this, numbers, false);
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoConferenceWithNumbers(const QStringList& numbers) {
+    VQX3Log::info("[%@] Starting video conference with %lu numbers: %@", ClassName, qint64(numbers.size()),
+                  numbers.join(QStringLiteral(", ")));
+    m_hasStartedConference = true;
+    m_startedConferenceHasVideo = true;
+    m_conferenceRequiredOTP = false;
+    m_conferenceParticipantNumbers = numbers;
+    return startAdHocConference(*this, numbers, true);
+}
+
+void VQX3CallSessionManager::addDialoutNumber(const QString& number, bool forYQConference) {
+    if (number.isNull()) {
+        return;
+    }
+    QStringList& list = forYQConference ? m_lastDialoutYQConferenceNumbers : m_lastDialoutConferenceNumbers;
+    list.removeAll(number);
+    list.prepend(number);
+    while (list.size() > 5) {
+        list.removeLast();
+    }
+}
+
+void VQX3CallSessionManager::clearLastDialoutNumbers() { m_lastDialoutConferenceNumbers.clear(); }
+
 // --- Call-service callbacks ------------------------------------------------------------
 
 std::shared_ptr<VQX3CallSession>

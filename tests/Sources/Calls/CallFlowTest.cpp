@@ -525,3 +525,44 @@ TEST_F(CallFlowTest, AWaitingCallRingsOnceTheActiveCallIsGone) {
     manager->endAllCalls();
     settle();
 }
+
+TEST_F(CallFlowTest, QueuedParticipantsThatFailShowOneAlertUnlessAnAdHocConferenceIsBeingSetUp) {
+    server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    // Participants are asked for before the call starts; the bridge refuses them then.
+    auto meeting = manager->startCallWithNumber(QStringLiteral("7000"),
+                                                QStringList({"no-such-1", "", "no-such-2", "no-such-3"}), nullptr);
+    ASSERT_TRUE(meeting);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(meeting));
+    EXPECT_EQ(alerts.openAlerts().size(), 1) << "one alert for the whole batch";
+    alerts.closeAllAlerts();
+    manager->endAllCalls();
+    settle();
+
+    configuration.insert(QStringLiteral("conferenceConfiguration.conferenceFactoryUri"), QStringLiteral("7000"));
+    auto adHoc = manager->startConferenceWithNumbers({"no-such-1", "no-such-2"});
+    ASSERT_TRUE(adHoc);
+    EXPECT_TRUE(adHoc->isAdHocConference());
+    EXPECT_TRUE(manager->hasStartedConference());
+    EXPECT_EQ(manager->conferenceParticipantNumbers(), QStringList({"no-such-1", "no-such-2"}));
+    settle();
+    ASSERT_TRUE(waitUntilStarted(adHoc));
+    EXPECT_TRUE(alerts.openAlerts().isEmpty()) << "no alert per participant while the conference is set up";
+    manager->endAllCalls();
+    settle();
+}
+
+TEST_F(CallFlowTest, DialOutListsKeepTheFiveMostRecentNumbers) {
+    for (const char* number : {"1", "2", "3", "4", "5", "6"}) {
+        manager->addDialoutNumber(number, false);
+    }
+    EXPECT_EQ(manager->lastDialoutConferenceNumbers(), QStringList({"6", "5", "4", "3", "2"}));
+    manager->addDialoutNumber("4", false);
+    EXPECT_EQ(manager->lastDialoutConferenceNumbers(), QStringList({"4", "6", "5", "3", "2"}));
+    manager->addDialoutNumber(QString(), false);
+    manager->addDialoutNumber("9", true);
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidLoginNotification"));
+    EXPECT_TRUE(manager->lastDialoutConferenceNumbers().isEmpty());
+    EXPECT_EQ(manager->lastDialoutYQConferenceNumbers(), QStringList({"9"}));
+}
