@@ -70,6 +70,8 @@ inline const QString VQX3CallDidRemoveVideoChannelsNotification =
     QStringLiteral("VQX3CallDidRemoveVideoChannelsNotification");
 inline const QString VQX3CallRemovedVideoChannelIDKey = QStringLiteral("VQX3CallRemovedVideoChannelIDKey");
 inline const QString VQX3CallDidChangeConferenceStatus = QStringLiteral("VQX3CallDidChangeConferenceStatus");
+inline const QString VQX3ConferenceDidUpdateCapabilitiesNotification =
+    QStringLiteral("VQX3ConferenceDidUpdateCapabilitiesNotification");
 inline const QString VQX3CallDidChangeCapabilitiesNotification =
     QStringLiteral("VQX3CallDidChangeCapabilitiesNotification");
 inline const QString VQX3CallServiceDidBecomeAvailableNotification =
@@ -245,6 +247,18 @@ public:
                                            const KXCallServiceDelegate::Call& call) override;
     void callServiceDidRemoveCall(const KXCallServiceDelegate::Service& service,
                                   const KXCallServiceDelegate::Call& call) override;
+    // Heard and logged only.
+    void callServiceDidReceiveNotificationOfUndeliveredCall(const KXCallServiceDelegate::Service&,
+                                                            const KXCallServiceDelegate::Call&) override;
+    void callServiceDidReceiveNotificationOfUndeliveredIncomingCall(const KXCallServiceDelegate::Service&,
+                                                                    const KXCallServiceDelegate::Call&) override;
+    void callServiceDidChangeCapabilities(const KXCallServiceDelegate::Service&) override;
+    void callServiceDidChangeActiveCall(const KXCallServiceDelegate::Service&,
+                                        const KXCallServiceDelegate::Call&) override;
+    void callServiceDidReceiveRequestToAcceptCall(const KXCallServiceDelegate::Service&,
+                                                  const KXCallServiceDelegate::Call&, KXVideoMode) override;
+    void callServiceDidReceiveRequestToStartCall(const KXCallServiceDelegate::Service&,
+                                                 const KXCallServiceDelegate::Call&, KXVideoMode) override;
 
     // --- KXCallDelegate ---------------------------------------------------------------
     void callDidStart(const KXCallDelegate::Call& call) override;
@@ -272,6 +286,16 @@ public:
     void callDidChangeCapabilities(const KXCallDelegate::Call& call) override;
     void callServiceDidBecomeAvailable(const KXCallDelegate::Call& call) override;
     void callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) override;
+    // Heard and logged only.
+    void callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) override;
+    void callDidAcceptVideoAddRequest(const KXCallDelegate::Call&, KXVideoMode) override;
+    void callDidDenyVideoAddRequest(const KXCallDelegate::Call&) override;
+    void callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) override;
+    void callDidChangeConferenceAttributes(const KXCallDelegate::Call&) override;
+    void callDidQueue(const KXCallDelegate::Call&) override;
+    void callDidRedirect(const KXCallDelegate::Call&) override;
+    void callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) override;
+    void callDidRemoteControlAnswer(const KXCallDelegate::Call&) override;
 
     // --- KXVideoInterfaceDelegate (any thread) ---------------------------------------
     void videoInterfaceOnVideoInactiveForChannelId(const std::shared_ptr<KXVideoInterface>& videoInterface,

@@ -462,6 +462,10 @@ void VQX3CallSessionManager::callDidChangeConferenceStatus(const KXCallDelegate:
         }
     }
     post(VQX3CallDidChangeConferenceStatus, call->callId());
+    auto session = callSessionWithID(call->callId());
+    if (isConference && session && session->isYQConference()) {
+        post(VQX3ConferenceDidUpdateCapabilitiesNotification, call->callId());
+    }
 }
 
 void VQX3CallSessionManager::callDidChangeCapabilities(const KXCallDelegate::Call& call) {
@@ -480,4 +484,65 @@ void VQX3CallSessionManager::callServiceDidBecomeAvailable(const KXCallDelegate:
 void VQX3CallSessionManager::callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) {
     logCalled("callServiceDidBecomeUnavailable:");
     post(VQX3CallServiceDidBecomeUnavailableNotification, call->callId());
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveNotificationOfUndeliveredCall(const KXCallServiceDelegate::Service&,
+                                                                                const KXCallServiceDelegate::Call&) {
+    logCalled("callService:didReceiveNotificationOfUndeliveredCall:");
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveNotificationOfUndeliveredIncomingCall(
+    const KXCallServiceDelegate::Service&, const KXCallServiceDelegate::Call&) {
+    logCalled("callService:didReceiveNotificationOfUndeliveredIncomingCall:");
+}
+
+void VQX3CallSessionManager::callServiceDidChangeCapabilities(const KXCallServiceDelegate::Service&) {
+    logCalled("callServiceDidChangeCapabilities:");
+}
+
+void VQX3CallSessionManager::callServiceDidChangeActiveCall(const KXCallServiceDelegate::Service&,
+                                                            const KXCallServiceDelegate::Call&) {
+    logCalled("callService:didChangeActiveCall:");
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveRequestToAcceptCall(const KXCallServiceDelegate::Service&,
+                                                                      const KXCallServiceDelegate::Call&, KXVideoMode) {
+    logCalled("callService:didReceiveRequestToAcceptCall:withVideoMode:");
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveRequestToStartCall(const KXCallServiceDelegate::Service&,
+                                                                     const KXCallServiceDelegate::Call&, KXVideoMode) {
+    logCalled("callService:didReceiveRequestToStartCall:withVideoMode:");
+}
+
+void VQX3CallSessionManager::callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) {
+    logCalled("call:didSilenceSpeaker:");
+}
+
+void VQX3CallSessionManager::callDidAcceptVideoAddRequest(const KXCallDelegate::Call&, KXVideoMode) {
+    logCalled("call:didAcceptVideoAddRequest:");
+}
+
+void VQX3CallSessionManager::callDidDenyVideoAddRequest(const KXCallDelegate::Call&) {
+    logCalled("callDidDenyVideoAddRequest:");
+}
+
+void VQX3CallSessionManager::callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) {
+    logCalled("callDidTimeoutVideoAddRequest:");
+}
+
+void VQX3CallSessionManager::callDidChangeConferenceAttributes(const KXCallDelegate::Call&) {
+    logCalled("callDidChangeConferenceAttributes:");
+}
+
+void VQX3CallSessionManager::callDidQueue(const KXCallDelegate::Call&) { logCalled("callDidQueue:"); }
+
+void VQX3CallSessionManager::callDidRedirect(const KXCallDelegate::Call&) { logCalled("callDidRedirect:"); }
+
+void VQX3CallSessionManager::callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) {
+    logCalled("callParticipantMatchedContactsChanged:");
+}
+
+void VQX3CallSessionManager::callDidRemoteControlAnswer(const KXCallDelegate::Call&) {
+    logCalled("callDidRemoteControlAnswer:");
 }
