@@ -27,6 +27,8 @@ public:
     // refused by the screen saver, which leaves nothing to give back).
     bool release();
     bool isHeld() const;
+    // Whether there is a session bus to ask at all.
+    bool isAvailable() const { return m_bus.isConnected(); }
 
     // The desktop's inhibitor; tests install one on their own bus.
     static std::shared_ptr<DisplaySleepInhibitor> current();

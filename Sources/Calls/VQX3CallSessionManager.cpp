@@ -583,6 +583,10 @@ void VQX3CallSessionManager::setPreparativeCallForCallId(
 void VQX3CallSessionManager::enableSystemSleepLock(bool enable) {
     const bool established = anyCallEstablished();
     auto inhibitor = DisplaySleepInhibitor::current();
+    if (!inhibitor || !inhibitor->isAvailable()) {
+        // Without a session bus there is no screen saver to ask.
+        return;
+    }
     if (m_systemSleepLocked && !enable && !established) {
         if (inhibitor && inhibitor->release()) {
             VQX3Log::debug("[%@] CallSessionManager stopped preventing the system from idle screen sleep.", ClassName);

@@ -283,6 +283,16 @@ TEST_F(CallEngineRulesTest, WithoutASessionBusTheInhibitAsksNothing) {
     EXPECT_FALSE(inhibitor.take("LorimelTests", "test"));
     EXPECT_FALSE(inhibitor.isHeld());
     EXPECT_FALSE(inhibitor.release());
+
+    DisplaySleepInhibitor::setCurrent(
+        std::make_shared<DisplaySleepInhibitor>(QDBusConnection(QStringLiteral("not-connected"))));
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(placeAnsweredCall());
+    EXPECT_FALSE(manager->systemSleepLocked());
+    EXPECT_TRUE(log.textsAt(KXULogLevel::Error).filter("sleep").isEmpty()) << "nothing to ask, nothing failed";
+    manager->endAllCalls();
+    settle();
+    DisplaySleepInhibitor::setCurrent(nullptr);
 }
 
 TEST_F(CallEngineRulesTest, VideoChannelReportsFromAMediaThreadArePostedOnTheMainThread) {
