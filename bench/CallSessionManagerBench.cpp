@@ -7,7 +7,14 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3DeviceData.h"
+#include "Sources/Devices/VQX3Devices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +26,21 @@
 
 namespace {
 
+// The components the call engine asks for on every call, as the program has them.
+class CallEngineBenchAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("CallEngineBenchAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQXLClient>(
+                    QStringLiteral("client"), VQX3Scope::LazySingleton,
+                    [](VQX3Resolution&) { return std::make_shared<VQXLClient>(VQX3DeviceData::sharedInstance()); }),
+                VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
+                                                                 VQX3Scope::LazySingleton)};
+    }
+};
+
 const QString BenchAccount = QStringLiteral("bench@lorimel.test");
 const QString BenchParty = QStringLiteral("7000");
 
@@ -27,6 +49,7 @@ const QString BenchParty = QStringLiteral("7000");
 struct SignedInManager {
     SignedInManager() {
         resetSharedInstances();
+        VQX3Container::containerWithAssemblies({std::make_shared<CallEngineBenchAssembly>()})->makeDefault();
         KXULogConfiguration logging;
         logging.setLoggingDirectoryPath(logFolder.path());
         logging.setApplicationLogFilePrefix(QStringLiteral("bench"));
