@@ -5,6 +5,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QPointer>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
@@ -16,14 +17,19 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // A player that does not answer within this time counts as not there.
 const int CallTimeoutMs = 2000;
 
-// Runs work when a pending call finishes, in the context's thread.
+// Runs work when a pending call finishes, in the context's thread, unless the context
+// is gone by then. The watcher is not the context's child: the work may hold the
+// last reference to the context's owner, which then goes with the watcher.
 void whenFinished(const QDBusPendingCall& pending, QObject* context,
                   std::function<void(const QDBusPendingCall&)> work) {
-    auto* watcher = new QDBusPendingCallWatcher(pending, context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [work = std::move(work)](QDBusPendingCallWatcher* call) {
+    auto* watcher = new QDBusPendingCallWatcher(pending);
+    watcher->moveToThread(context->thread());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [guard = QPointer<QObject>(context), work = std::move(work)](QDBusPendingCallWatcher* call) {
                          call->deleteLater();
-                         work(*call);
+                         if (guard) {
+                             work(*call);
+                         }
                      });
 }
 

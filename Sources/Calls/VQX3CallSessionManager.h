@@ -1,23 +1,360 @@
 #pragma once
 
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
+#include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
+#include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
-class KXCall;
+class KXCallCreationInfo;
+class KXLineAppearance;
+class KXMediaServicesInstance;
+class KXUser;
+class KXVideoInterface;
+class ScheduledTimer;
+class VQXLCredentialCache;
+class VQX3LineAppearanceGroup;
+class VQX3PreparativeCallSession;
 
-// The calls of the signed-in user, as the SDK's call service holds them (oldest
-// first): whether a sign-out or quit would affect any, and ending them all.
-class VQX3CallSessionManager {
+inline const QString VQX3CallSessionManagerDidCreateCallNotification =
+    QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification");
+inline const QString VQX3CallSessionManagerDidCreateTCCallNotification =
+    QStringLiteral("VQX3CallSessionManagerDidCreateTCCallNotification");
+inline const QString VQX3NotificationRemoteCallEstablished = QStringLiteral("VQX3NotificationRemoteCallEstablished");
+inline const QString VQX3IncomingCall = QStringLiteral("VQX3IncomingCall");
+inline const QString VQX3CallDidRemoveNotification = QStringLiteral("VQX3CallDidRemoveNotification");
+inline const QString VQX3CallSessionManagerCallIgnoredNotification =
+    QStringLiteral("VQX3CallSessionManagerCallIgnoredNotification");
+inline const QString VQX3CallEndRequestedNotification = QStringLiteral("VQX3CallEndRequestedNotification");
+inline const QString VQX3JoinTCCallNotification = QStringLiteral("VQX3JoinTCCallNotification");
+inline const QString kNotificationCallHoldRequested = QStringLiteral("kNotificationCallHoldRequested");
+inline const QString kNotificationCallUnholdRequested = QStringLiteral("kNotificationCallUnholdRequested");
+inline const QString VQX3CallSessionManagerDidCreatePreparativeCallNotification =
+    QStringLiteral("VQX3CallSessionManagerDidCreatePreparativeCallNotification");
+inline const QString VQX3CallSessionManagerDidRemovePreparativeCallNotification =
+    QStringLiteral("VQX3CallSessionManagerDidRemovePreparativeCallNotification");
+inline const QString VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification =
+    QStringLiteral("VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification");
+
+inline const QString VQX3TCCallDidStartNotification = QStringLiteral("VQX3TCCallDidStartNotification");
+inline const QString VQX3CallDidStartNotification = QStringLiteral("VQX3CallDidStartNotification");
+inline const QString VQX3CallDidBeginRemoteAlertingNotification =
+    QStringLiteral("VQX3CallDidBeginRemoteAlertingNotification");
+inline const QString VQX3NotificationCallDidEstablish = QStringLiteral("VQX3NotificationCallDidEstablish");
+inline const QString VQX3NotificationConferenceDidHold = QStringLiteral("VQX3NotificationConferenceDidHold");
+inline const QString VQX3NotificationConferenceDidUnhold = QStringLiteral("VQX3NotificationConferenceDidUnhold");
+inline const QString VQX3NotificationCallDidRemoteHold = QStringLiteral("VQX3NotificationCallDidRemoteHold");
+inline const QString VQX3NotificationCallDidRemoteUnhold = QStringLiteral("VQX3NotificationCallDidRemoteUnhold");
+inline const QString VQX3NotificationCallWasIgnored = QStringLiteral("VQX3NotificationCallWasIgnored");
+inline const QString VQX3CallDidEndNotification = QStringLiteral("VQX3CallDidEndNotification");
+inline const QString VQX3NotificationCallDidTransfer = QStringLiteral("VQX3NotificationCallDidTransfer");
+inline const QString VQX3NotificationCallDidFail = QStringLiteral("VQX3NotificationCallDidFail");
+inline const QString VQX3NotificationCallDidFailWithReason = QStringLiteral("VQX3NotificationCallDidFailWithReason");
+inline const QString VQX3CallFailedReasonKey = QStringLiteral("VQX3CallFailedReasonKey");
+inline const QString VQX3CallDidUpdateVideoChannelsNotification =
+    QStringLiteral("VQX3CallDidUpdateVideoChannelsNotification");
+inline const QString VQX3CallDidRemoveVideoChannelsNotification =
+    QStringLiteral("VQX3CallDidRemoveVideoChannelsNotification");
+inline const QString VQX3CallRemovedVideoChannelIDKey = QStringLiteral("VQX3CallRemovedVideoChannelIDKey");
+inline const QString VQX3CallDidChangeConferenceStatus = QStringLiteral("VQX3CallDidChangeConferenceStatus");
+inline const QString VQX3ConferenceDidUpdateCapabilitiesNotification =
+    QStringLiteral("VQX3ConferenceDidUpdateCapabilitiesNotification");
+inline const QString VQX3CallDidChangeCapabilitiesNotification =
+    QStringLiteral("VQX3CallDidChangeCapabilitiesNotification");
+inline const QString VQX3CallServiceDidBecomeAvailableNotification =
+    QStringLiteral("VQX3CallServiceDidBecomeAvailableNotification");
+inline const QString VQX3CallServiceDidBecomeUnavailableNotification =
+    QStringLiteral("VQX3CallServiceDidBecomeUnavailableNotification");
+inline const QString VQX3VideoChannelDidBecomeInactiveNotification =
+    QStringLiteral("VQX3VideoChannelDidBecomeInactiveNotification");
+inline const QString VQX3VideoChannelDidBecomeActiveNotification =
+    QStringLiteral("VQX3VideoChannelDidBecomeActiveNotification");
+
+inline const QString VQX3CameraDeviceListChanged = QStringLiteral("VQX3CameraDeviceListChanged");
+inline const QString VQX3CallFeatureManagerDidBecomeAvailableNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification");
+inline const QString VQX3CallFeatureManagerDidBecomeUnavailableNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidBecomeUnavailableNotification");
+
+// The single owner of the signed-in user's calls: the registry of call sessions under
+// their SDK call ids, the operations that start calls and act on them by call id,
+// the preparative calls, the bridged line appearances, and the SDK's call-service,
+// call and video-interface callbacks, which it turns into the application's
+// notifications, tones and the display-sleep inhibit. Main thread only, except the
+// video-interface callbacks, which it moves there.
+class VQX3CallSessionManager : public KXCallServiceDelegate,
+                               public KXCallDelegate,
+                               public KXConferenceDelegate,
+                               public KXVideoInterfaceDelegate,
+                               public VQX3CallSessionStateDelegate,
+                               public std::enable_shared_from_this<VQX3CallSessionManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSessionManager");
+    // The display-sleep inhibit's name, as the desktop shows it.
+    inline static const QString SleepAssertionName = QStringLiteral("Vornu Lorimel Active Call");
+    // The delay of the automatic audio answer and of the delayed ring.
+    static constexpr double AutoAnswerDelay = 1.0;
+    static constexpr qint64 NoFreeLineId = 9223372036854775807LL;
+    // Failure of a start the SDK could not create a call for.
+    static constexpr qint64 CallCreationFailedErrorCode = 2;
 
-    QList<std::shared_ptr<KXCall>> calls() const;
+    VQX3CallSessionManager();
+    ~VQX3CallSessionManager() override;
+    VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
+    VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
 
-    // True when signing out would affect calls: any live call of this computer.
+    // The manager of the signed-in user (the one last given a user); nullptr before.
+    static std::shared_ptr<VQX3CallSessionManager> current();
+
+    // --- Wiring -----------------------------------------------------------------------
+    std::shared_ptr<KXUser> user() const { return m_user; }
+    void setUser(const std::shared_ptr<KXUser>& user);
+    std::shared_ptr<KXMediaServicesInstance> mediaServices() const;
+    bool isCallingAllowed() const;
+    bool pauseItunesOnCall() const;
+
+    // --- Registry and lookups ---------------------------------------------------------
+    std::shared_ptr<VQX3CallSession> callSessionWithID(qint64 callId) const;
+    QList<std::shared_ptr<VQX3CallSession>> sortedCallSessions() const;
+    std::shared_ptr<VQX3CallSession> findActiveCall() const;
+    std::shared_ptr<VQX3CallSession> findActiveCallIgnoringMDACalls(bool ignoringMDACalls) const;
+    std::shared_ptr<VQX3CallSession> findIncomingCall() const;
+    std::shared_ptr<VQX3CallSession> findHeldCall() const;
+    std::shared_ptr<VQX3CallSession> findActiveCallForDTFMTone() const;
+    std::shared_ptr<VQX3CallSession> callSessionForConference(const std::shared_ptr<KXConference>& conference) const;
+    bool hasActiveCall() const;
+    bool hasNonMDAActiveCalls() const;
+    bool hasHeldCalls() const;
+    bool anyCallInAlertingState() const;
+    bool anyCallHasOutgoingVideo() const;
+    bool anyCallHasIncomingVideo() const;
+    bool anyCallInTransition() const;
     bool logoutAffectingCallsExist() const;
-    // Ends the calls, newest first: an incoming alerting call is denied, an
-    // established or remotely alerting call is ended.
+    int numberOfCallsIncludingPreparativeCalls(bool includingPreparative) const;
+    int numberOfCallsRequestedToEnd() const;
+    // Ends every call that is not already ending or ended (an alerting one is denied)
+    // and every preparative call.
     void endAllCalls();
+    quint64 firstAvailableConferenceNumber();
+    QList<quint64> conferenceNumbers() const { return m_conferenceNumbers; }
+    QString remoteNumberForCallId(qint64 callId) const { return m_callIdToCallRemoteNumberMap.value(callId); }
+
+    // --- Line appearances -------------------------------------------------------------
+    QList<std::shared_ptr<VQX3LineAppearanceGroup>> bridgedLineAppearanceGroups() const;
+    std::shared_ptr<VQX3LineAppearanceGroup> activeLineAppearanceGroup() const;
+    void setActiveLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group);
+    std::shared_ptr<VQX3LineAppearanceGroup> lineAppearanceGroupWithOwner(const QString& owner) const;
+    // Kept in the local preferences ("callAsBLAExtension", "autoRevertToDefaultLineAppearance").
+    bool autoRevertToDefaultLineAppearance() const;
+    void setAutoRevertToDefaultLineAppearance(bool value);
+    qint64 nextAvailableLineIDForLineOwner(const QString& owner) const;
+    std::shared_ptr<KXLineAppearance>
+    freeLineAppearanceInGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) const;
+    std::shared_ptr<KXCallCreationInfo>
+    callCreationInfoWithLineAppearanceDataAndBaseCallInfo(const std::shared_ptr<KXCallCreationInfo>& base);
+    // The number part of an owner address, for the line-appearance comparisons.
+    static QString normalizedOwnerNumber(const QString& address);
+
+    // --- Starting calls ---------------------------------------------------------------
+    void startCallWithNumber(const QString& number);
+    void startCallWithNumber(const QString& number, const QString& callSubject);
+    std::shared_ptr<VQX3CallSession> startCallWithNumber(const QString& number,
+                                                         const std::optional<QStringList>& participantAddresses,
+                                                         const std::shared_ptr<KXCallCreationInfo>& callCreationInfo,
+                                                         const QString& callSubject = QString());
+    std::shared_ptr<VQX3CallSession> startCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info);
+    void startCallWithNumberAndFeatureType(const QString& number, int featureType);
+    void startCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules);
+    void startVideoCallWithNumberAndFeatureType(const QString& number, int featureType);
+    void startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number, bool applyDialingRules);
+    // Whether dialing rules apply to a call started from a feature button: never with
+    // enhanced dialing off; for busy indicators (19) and autodials (20) as provisioned.
+    static bool applyDialingRulesForFeature(int featureType);
+    void startVideoCallWithNumber(const QString& number);
+    std::shared_ptr<VQX3CallSession>
+    startVideoCallWithNumber(const QString& number, const std::optional<QStringList>& participantAddresses,
+                             const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
+                             const QString& callSubject = QString());
+    std::shared_ptr<VQX3CallSession>
+    startVideoCallWithNumberAndOrigination(const QString& number,
+                                           const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
+                                           int callOrigination, const QString& callSubject = QString());
+    QString originatingNumber() const { return m_originatingNumber; }
+
+    // --- Operations by call id --------------------------------------------------------
+    void acceptAudioCallWithId(qint64 callId);
+    void acceptVideoCallWithId(qint64 callId, int mediaDirection);
+    void ignoreOrEndCallWithId(qint64 callId, std::function<void(bool)> completion = {});
+    void ignoreOrEndCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts,
+                               std::function<void(bool)> completion);
+    void endCallWithId(qint64 callId);
+    void ignoreCallWithId(qint64 callId);
+    void holdCallWithId(qint64 callId);
+    void unholdCallWithId(qint64 callId);
+    void joinCallWithId(qint64 callId);
+    bool shouldShowAddParticipantFailedError() override;
+
+    // --- Ad-hoc conferences and dial-out lists --------------------------------------
+    // A conference on the provisioned conference factory with these participants.
+    std::shared_ptr<VQX3CallSession> startConferenceWithNumbers(const QStringList& numbers);
+    std::shared_ptr<VQX3CallSession> startVideoConferenceWithNumbers(const QStringList& numbers);
+    bool conferenceRequiredOTP() const { return m_conferenceRequiredOTP; }
+    bool startedConferenceHasVideo() const { return m_startedConferenceHasVideo; }
+    QStringList conferenceParticipantNumbers() const { return m_conferenceParticipantNumbers; }
+    // The five most recent numbers dialled out into YQ conferences and into others.
+    void addDialoutNumber(const QString& number, bool forYQConference);
+    QStringList lastDialoutConferenceNumbers() const { return m_lastDialoutConferenceNumbers; }
+    QStringList lastDialoutYQConferenceNumbers() const { return m_lastDialoutYQConferenceNumbers; }
+    // At each sign-in: the list of other conferences starts empty.
+    void clearLastDialoutNumbers();
+    bool hasStartedConference() const { return m_hasStartedConference; }
+    void setHasStartedConference(bool value) { m_hasStartedConference = value; }
+
+    // --- Preparative calls ------------------------------------------------------------
+    std::shared_ptr<VQX3PreparativeCallSession> preparativeCallForAddress(const QString& address);
+    void removePreparativeCallForId(qint64 preparativeId);
+    void endPreparativeCallWithId(qint64 preparativeId);
+    std::shared_ptr<VQX3PreparativeCallSession> preparativeCallSessionWithId(qint64 preparativeId) const;
+    QList<std::shared_ptr<VQX3PreparativeCallSession>> preparativeCallSessions() const;
+    // The SDK call that replaces a preparative call, once it is created.
+    void setPreparativeCallForCallId(qint64 callId, const std::shared_ptr<VQX3PreparativeCallSession>& preparative);
+
+    // --- Incoming calls ---------------------------------------------------------------
+    void startRingingForCall(const std::shared_ptr<KXCall>& call);
+    bool shouldContinueIgnoring(KXCallState state) const;
+
+    // --- Display sleep ----------------------------------------------------------------
+    void enableSystemSleepLock(bool enable);
+    bool systemSleepLocked() const { return m_systemSleepLocked; }
+
+    // --- KXCallServiceDelegate --------------------------------------------------------
+    void callServiceDidCreateCall(const KXCallServiceDelegate::Service& service,
+                                  const KXCallServiceDelegate::Call& call) override;
+    void callServiceDidReceiveIncomingCall(const KXCallServiceDelegate::Service& service,
+                                           const KXCallServiceDelegate::Call& call) override;
+    void callServiceDidRemoveCall(const KXCallServiceDelegate::Service& service,
+                                  const KXCallServiceDelegate::Call& call) override;
+    // Heard and logged only.
+    void callServiceDidReceiveNotificationOfUndeliveredCall(const KXCallServiceDelegate::Service&,
+                                                            const KXCallServiceDelegate::Call&) override;
+    void callServiceDidReceiveNotificationOfUndeliveredIncomingCall(const KXCallServiceDelegate::Service&,
+                                                                    const KXCallServiceDelegate::Call&) override;
+    void callServiceDidChangeCapabilities(const KXCallServiceDelegate::Service&) override;
+    void callServiceDidChangeActiveCall(const KXCallServiceDelegate::Service&,
+                                        const KXCallServiceDelegate::Call&) override;
+    void callServiceDidReceiveRequestToAcceptCall(const KXCallServiceDelegate::Service&,
+                                                  const KXCallServiceDelegate::Call&, KXVideoMode) override;
+    void callServiceDidReceiveRequestToStartCall(const KXCallServiceDelegate::Service&,
+                                                 const KXCallServiceDelegate::Call&, KXVideoMode) override;
+
+    // --- KXCallDelegate ---------------------------------------------------------------
+    void callDidStart(const KXCallDelegate::Call& call) override;
+    void callDidBeginRemoteAlerting(const KXCallDelegate::Call& call, bool earlyMedia) override;
+    void callDidEstablish(const KXCallDelegate::Call& call) override;
+    void callDidHold(const KXCallDelegate::Call& call) override;
+    void callDidUnhold(const KXCallDelegate::Call& call) override;
+    void callDidRemoteHold(const KXCallDelegate::Call& call) override;
+    void callDidRemoteUnhold(const KXCallDelegate::Call& call) override;
+    void callDidJoin(const KXCallDelegate::Call& call) override;
+    void callWasIgnored(const KXCallDelegate::Call& call) override;
+    void callDidDeny(const KXCallDelegate::Call& call) override;
+    void callDidTransfer(const KXCallDelegate::Call& call) override;
+    void callDidEnd(const KXCallDelegate::Call& call, KXCallEndReason reason) override;
+    void callDidFailWithError(const KXCallDelegate::Call& call, const Error& error) override;
+    void callDidMuteAudio(const KXCallDelegate::Call& call, bool muted) override;
+    void callDidUpdateVideoChannels(const KXCallDelegate::Call& call,
+                                    const QList<std::shared_ptr<KXVideoChannel>>& channels) override;
+    void callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call& call,
+                                         const std::shared_ptr<KXVideoChannel>& channel) override;
+    void callDidReceiveVideoAddRequest(const KXCallDelegate::Call& call) override;
+    void callDidChangeRemoteAddress(const KXCallDelegate::Call& call, const QString& address,
+                                    const QString& displayName) override;
+    void callDidChangeConferenceStatus(const KXCallDelegate::Call& call, bool isConference) override;
+    void callDidChangeCapabilities(const KXCallDelegate::Call& call) override;
+    void callServiceDidBecomeAvailable(const KXCallDelegate::Call& call) override;
+    void callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) override;
+    // Heard and logged only.
+    void callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) override;
+    void callDidAcceptVideoAddRequest(const KXCallDelegate::Call&, KXVideoMode) override;
+    void callDidDenyVideoAddRequest(const KXCallDelegate::Call&) override;
+    void callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) override;
+    void callDidChangeConferenceAttributes(const KXCallDelegate::Call&) override;
+    void callDidQueue(const KXCallDelegate::Call&) override;
+    void callDidRedirect(const KXCallDelegate::Call&) override;
+    void callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) override;
+    void callDidRemoteControlAnswer(const KXCallDelegate::Call&) override;
+
+    // --- KXVideoInterfaceDelegate (any thread) ---------------------------------------
+    void videoInterfaceOnVideoInactiveForChannelId(const std::shared_ptr<KXVideoInterface>& videoInterface,
+                                                   qint32 channelId) override;
+    void videoInterfaceOnVideoResumedForChannelId(const std::shared_ptr<KXVideoInterface>& videoInterface,
+                                                  qint32 channelId) override;
+
+    void removeCallSessionWithCall(const std::shared_ptr<KXCall>& call);
+
+    // --- Notification handlers ------------------------------------------------------
+    // After shared control connected to the desk phone or failed to: each call whose
+    // alert mode changed presents itself again.
+    void checkCallPresentingStatus();
+    void cameraDeviceListChanged();
+    void callFeatureManagerDidChangeServiceAvailabilityNotification();
+
+private:
+    std::shared_ptr<KXCall> createCallWithNumber(const QString& number,
+                                                 const std::shared_ptr<KXCallCreationInfo>& callCreationInfo,
+                                                 const QString& callSubject);
+    std::shared_ptr<VQX3CallSession> registerNewSession(const std::shared_ptr<KXCall>& call,
+                                                        const std::optional<QStringList>& participantAddresses,
+                                                        int videoType, const QString& dialledNumber);
+    std::shared_ptr<VQX3CallSession> makeSessionForReportedCall(const std::shared_ptr<KXCall>& call);
+    void reportCallCreationFailure(const QString& number);
+    void stopActiveRecording();
+    QString voicemailSubstitution(const QString& number) const;
+    void post(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) const;
+    // Rings once more the incoming call that is still alerting, when nothing else is active.
+    void cancelPendingAlerts(qint64 callId);
+    void scheduleAutoAnswer(qint64 callId);
+    void stopAllRings();
+    bool anyCallEstablished() const;
+    void handleOutgoingFailure(const std::shared_ptr<KXCall>& call, const Error& error);
+    void markEndRequested(const std::shared_ptr<VQX3CallSession>& session);
+    void removeFromRequestSets(const VQX3CallSession* session);
+    std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const;
+
+    std::shared_ptr<KXUser> m_user;
+    std::map<qint64, std::shared_ptr<VQX3CallSession>> m_callIdToCallSessionMap;
+    mutable QList<std::shared_ptr<VQX3CallSession>> m_sortedCallSessions;
+    QHash<qint64, QString> m_callIdToCallRemoteNumberMap;
+    QList<std::weak_ptr<VQX3CallSession>> m_callsRequestedToHold;
+    QList<std::weak_ptr<VQX3CallSession>> m_callsRequestedToUnhold;
+    QList<std::weak_ptr<VQX3CallSession>> m_callsRequestedToEnd;
+    std::map<qint64, std::shared_ptr<VQX3PreparativeCallSession>> m_preparativeIdToPreparativeCallMap;
+    QHash<qint64, std::shared_ptr<VQX3PreparativeCallSession>> m_callIdToPreparativeCallMap;
+    // The delayed ring and the delayed automatic answer waiting for a call, by call id.
+    QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingRings;
+    QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingAutoAnswers;
+    QList<quint64> m_conferenceNumbers;
+    QString m_originatingNumber;
+    bool m_hasStartedConference = false;
+    bool m_conferenceRequiredOTP = false;
+    bool m_startedConferenceHasVideo = false;
+    QStringList m_conferenceParticipantNumbers;
+    QStringList m_lastDialoutConferenceNumbers;
+    QStringList m_lastDialoutYQConferenceNumbers;
+    bool m_systemSleepLocked = false;
+    std::shared_ptr<KXVideoInterface> m_videoInterface;
+    std::vector<ObserverToken> m_observers;
 };

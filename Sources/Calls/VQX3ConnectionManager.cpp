@@ -1,5 +1,7 @@
 #include "VQX3ConnectionManager.h"
 
+#include "Sources/Calls/VQX3CallSessionManager.h"
+
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -100,6 +102,10 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
     m_user->setRegistrationDelegate(m_observer);
     m_user->setExternalAppInterfaceDelegate(m_observer);
+    // The call session manager takes the user's call service.
+    if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+        calls->setUser(m_user);
+    }
     return true;
 }
 

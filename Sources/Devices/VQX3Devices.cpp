@@ -8,6 +8,8 @@
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
@@ -35,8 +37,9 @@ void VQX3Devices::setupMediaInterfaces() {
     auto sdk = client ? client->sdkClient() : nullptr;
     auto services = sdk ? sdk->mediaServices() : KXMediaServicesInstance::sharedInstance();
     m_audioInterface = services ? services->audioInterface() : nullptr;
+    m_videoInterface = services ? services->videoInterface() : nullptr;
     if (!m_capturer) {
-        m_capturer = std::make_unique<KXVideoCapturerOSX>();
+        m_capturer = std::make_shared<KXVideoCapturerOSX>();
     }
 }
 
@@ -68,3 +71,42 @@ QStringList VQX3Devices::cameraDeviceNames() const {
 std::shared_ptr<KXSpeakerDevice> VQX3Devices::selectedSpeakerDevice() const {
     return m_audioInterface ? m_audioInterface->userRequestedSpeaker() : nullptr;
 }
+
+void VQX3Devices::startAudioDevices() {
+    if (!m_audioInterface) {
+        setupMediaInterfaces();
+    }
+}
+
+void VQX3Devices::connectVideoCapturerWithVideoChannel(qint32 channelId) {
+    if (!m_capturer || !m_videoInterface) {
+        setupMediaInterfaces();
+    }
+    if (!m_capturer) {
+        return;
+    }
+    m_capturer->setVideoSink(m_videoInterface ? m_videoInterface->getLocalVideoSink(channelId) : nullptr);
+    if (m_capturer->openDevice()) {
+        return;
+    }
+    const auto cameras = m_capturer->availableDevices();
+    if (cameras.isEmpty()) {
+        VQX3Log::warn("[%@] No camera to send video on channel %d", ClassName, channelId);
+        return;
+    }
+    m_capturer->openVideoCaptureDevice(cameras.first(), nullptr, [](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] The camera could not be opened: %@", ClassName, error->localizedDescription());
+        }
+    });
+}
+
+void VQX3Devices::stopVideoCapturer() {
+    if (!m_capturer || !m_capturer->openDevice()) {
+        return;
+    }
+    m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
+    m_capturer->closeVideoCaptureDeviceWithCompletion({});
+}
+
+bool VQX3Devices::isVideoCapturerRunning() const { return m_capturer && m_capturer->openDevice(); }

@@ -8,6 +8,7 @@
 class KXAudioInterface;
 class KXSpeakerDevice;
 class KXVideoCapturerOSX;
+class KXVideoInterface;
 
 // The machine's media devices as the SDK offers them: microphones, speakers (which
 // also ring), cameras, and the speaker in use. Attached to the SDK's media services
@@ -34,7 +35,16 @@ public:
     // The speaker the SDK plays through, nullptr when none is selected.
     std::shared_ptr<KXSpeakerDevice> selectedSpeakerDevice() const;
 
+    // Attaches the audio devices for a call when they are not attached yet.
+    void startAudioDevices();
+    // Sends the camera's frames to a call's sent video channel, opening the first
+    // camera when none is open; stopVideoCapturer closes it again.
+    void connectVideoCapturerWithVideoChannel(qint32 channelId);
+    void stopVideoCapturer();
+    bool isVideoCapturerRunning() const;
+
 private:
     std::shared_ptr<KXAudioInterface> m_audioInterface;
-    std::unique_ptr<KXVideoCapturerOSX> m_capturer;
+    std::shared_ptr<KXVideoCapturerOSX> m_capturer;
+    std::shared_ptr<KXVideoInterface> m_videoInterface;
 };

@@ -12,6 +12,10 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MediaCaptureAuthorizationHandler");
     enum MediaType { Audio = 0, Video = 1 };
 
+    // Whether capture is granted now; the desktop grants both to every program.
+    static bool isAudioAuthorized() { return true; }
+    static bool isVideoAuthorized() { return true; }
+
     static void requestPermissionForMediaTypeIfNeeded(MediaType mediaType,
                                                       std::function<void(bool granted)> completion = {});
 };

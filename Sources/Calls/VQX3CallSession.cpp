@@ -1,0 +1,865 @@
+#include "VQX3CallSession.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Calls/KXVideoResolutionPreference.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3VideoChannelInfo.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QWidget>
+
+bool VQX3CallSession::isMultiStreamVideoMode(KXVideoMode mode) {
+    return mode == KXVideoMode::ReceiveOnly || mode == KXVideoMode::SendReceive;
+}
+
+VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
+                                 const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                                 const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
+    : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate) {
+    m_timeCounter.setDelegate(this);
+    m_holdTimeCounter.setDelegate(this);
+    m_callId = call->callId();
+    m_conference = call->conference();
+    m_previousMultipleVideoChannelsEnabled = KXCapability::isAllowed(call->multiVideoChannelsCapability());
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
+    const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+    const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+    const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
+    if (!call) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("initWithCall"), QStringLiteral("call != nil"));
+        return nullptr;
+    }
+    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, stateDelegate);
+    session->wire(callDelegate, conferenceDelegate);
+    return session;
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
+    const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+    const std::optional<QStringList>& phoneNumbers, int videoType, bool createdLocally,
+    const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+    const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
+    if (!call) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("initWithCall"), QStringLiteral("call != nil"));
+        return nullptr;
+    }
+    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, stateDelegate);
+    session->m_phoneNumbers = phoneNumbers;
+    session->m_videoType = videoType;
+    session->m_createdLocally = createdLocally;
+    session->wire(callDelegate, conferenceDelegate);
+    return session;
+}
+
+void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
+                           const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate) {
+    m_call->setDelegate(callDelegate);
+    if (m_conference) {
+        m_conference->setDelegate(conferenceDelegate);
+    }
+    registerForNotifications();
+    // The remote party's contact is resolved by the contacts subsystem, which is not
+    // part of this layer: the display name comes from the SDK until it is, and
+    // views learn once that it is ready.
+    const qint64 callId = m_callId;
+    dispatchMain([callId] { NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId); });
+    VQX3Log::debug("[%@] Call session has been created. { Called from: %@ }", ClassName, description());
+}
+
+VQX3CallSession::~VQX3CallSession() {
+    VQX3Log::debug("[%@] Call session will be removed. { Called from: %@ }", ClassName, description());
+    m_timeCounter.setDelegate(nullptr);
+    m_holdTimeCounter.setDelegate(nullptr);
+    if (m_call) {
+        m_call->setDelegate(std::weak_ptr<KXCallDelegate>());
+    }
+}
+
+QString VQX3CallSession::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p { callID=%ld, state=%@, hasVideo=%hhd, isConference=%hhd }"), ClassName,
+                       static_cast<const void*>(this), m_callId,
+                       VQX3ValueToString::stringWithKXCallState(int(callState())),
+                       m_call && !m_call->videoChannels().isEmpty(), isConference());
+}
+
+void VQX3CallSession::post(const QString& name, const QVariantMap& userInfo) const {
+    NotificationCenter::defaultCenter().post(name, m_callId, userInfo);
+}
+
+void VQX3CallSession::setCameraPreviewVisible(bool visible) {
+    m_cameraPreviewVisible = visible;
+    post(VQX3CallCameraPreviewVisibilityDidChangeNotification);
+}
+
+void VQX3CallSession::setConferenceRosterHidden(bool hidden) {
+    m_conferenceRosterHidden = hidden;
+    post(VQX3ConferenceRosterVisibilityDidChangeNotification);
+}
+
+void VQX3CallSession::setConferenceActiveTalkerHidden(bool hidden) {
+    m_conferenceActiveTalkerHidden = hidden;
+    post(VQX3ConferenceActiveTalkerVisibilityDidChangeNotification);
+}
+
+void VQX3CallSession::vimeCounterDidChangeTime(VQX3TimeCounter*) { post(VQX3CallDidCahngeCurrentTimeNotification); }
+
+void VQX3CallSession::registerForNotifications() {
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    auto& center = NotificationCenter::defaultCenter();
+    m_actionButtonToken = center.addObserver(
+        VQX3UserNotificationDidActivateActionButtonNotification, [weak](const Notification& notification) {
+            if (auto self = weak.lock()) {
+                self->userNotificationDidActivateActionButtonNotification(notification);
+            }
+        });
+    m_dismissToken =
+        center.addObserver(VQX3UserNotificationDidDismissNotification, [weak](const Notification& notification) {
+            if (auto self = weak.lock()) {
+                self->userNotificationDidDismissNotification(notification);
+            }
+        });
+}
+
+bool VQX3CallSession::concernsThisCall(const Notification& notification) const {
+    const QVariant callId = notification.userInfo.value(VQX3UserNotificationCallIdKey);
+    bool ok = false;
+    const qint64 id = callId.toLongLong(&ok);
+    return ok && id == m_callId;
+}
+
+void VQX3CallSession::userNotificationDidActivateActionButtonNotification(const Notification& notification) {
+    if (!concernsThisCall(notification)) {
+        return;
+    }
+    const QVariant type = notification.userInfo.value(VQX3UserNotificationTypeKey);
+    if (type.toString() == VQX3ConferenceEndMeetingDateChangedNotificationIdentifier) {
+        auto conference = m_call->conference();
+        if (!conference || !checkCapability(conference->extendMeetingCapability(),
+                                            QStringLiteral("[%@] Extend meeting error: Capability not allowed - %@. { "
+                                                           "Called from: %@ }"))) {
+            return;
+        }
+        conference->extendMeeting(15, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                                      if (error) {
+                                          VQX3Log::error("[%@] Extend meeting error: %@. { Called from: %@ }",
+                                                         ClassName, error->localizedDescription(), self.description());
+                                      }
+                                  }));
+        return;
+    }
+    bool isNumber = false;
+    if (type.toInt(&isNumber) == 1 && isNumber) {
+        const bool admit =
+            notification.userInfo.value(VQX3UserNotificationActionKey).toString() == VQX3UserNotificationAdmitAction;
+        answerPendingParticipant(notification.userInfo.value(VQX3UserNotificationParticipantIdKey).toString(), admit);
+    }
+}
+
+void VQX3CallSession::userNotificationDidDismissNotification(const Notification& notification) {
+    if (!concernsThisCall(notification)) {
+        return;
+    }
+    bool isNumber = false;
+    if (notification.userInfo.value(VQX3UserNotificationTypeKey).toInt(&isNumber) == 1 && isNumber) {
+        // Closing, expiring or clearing a lobby request lets nobody in: the
+        // participant keeps waiting for a moderator's explicit answer.
+        VQX3Log::info("[%@] Lobby request dismissed; the participant keeps waiting. { Called from: %@ }", ClassName,
+                      description());
+    }
+}
+
+void VQX3CallSession::answerPendingParticipant(const QString& participantId, bool admit) {
+    auto conference = m_call->conference();
+    std::shared_ptr<KXPendingParticipant> pending;
+    if (conference && !participantId.isEmpty()) {
+        for (const auto& candidate : conference->pendingParticipants()) {
+            if (candidate->participantId() == participantId) {
+                pending = candidate;
+                break;
+            }
+        }
+    }
+    if (!pending) {
+        if (admit) {
+            VQX3Log::error("[%@] Could not find a pending participant to accept him to conference for an "
+                           "NSUserNotification.. { Called from: %@ }",
+                           ClassName, description());
+        } else {
+            VQX3Log::error("[%@] Could not find a pending participant to deny him conference join for an "
+                           "NSUserNotification.. { Called from: %@ }",
+                           ClassName, description());
+        }
+        return;
+    }
+    if (!checkCapability(conference->acceptDenyPendingParticipantCapability(),
+                         QStringLiteral("[%@] Pending participant error: Capability not allowed - %@. { Called from: "
+                                        "%@ }"))) {
+        return;
+    }
+    auto completion = weakCompletion([admit](VQX3CallSession& self, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] %@ pending participant error: %@. { Called from: %@ }", ClassName,
+                           admit ? QStringLiteral("Accept") : QStringLiteral("Deny"), error->localizedDescription(),
+                           self.description());
+        }
+    });
+    if (admit) {
+        pending->acceptWithCompletionHandler(completion);
+    } else {
+        pending->denyWithCompletionHandler(completion);
+    }
+}
+
+bool VQX3CallSession::checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
+                                      bool warn) const {
+    if (KXCapability::isAllowed(capability)) {
+        return true;
+    }
+    const QString reason = VQX3ValueToString::stringWithKXCapabilityDenialReason(
+        capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported));
+    if (warn) {
+        VQX3Log::warn(refusalFormat, ClassName, reason, description());
+    } else {
+        VQX3Log::error(refusalFormat, ClassName, reason, description());
+    }
+    return false;
+}
+
+// --- Starting -------------------------------------------------------------------------
+
+void VQX3CallSession::initializeCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("initializeCall"),
+                   description());
+    addQueuedParticipants();
+    if (m_videoType != 0) {
+        const KXVideoMode mode = m_videoType == 1 ? KXVideoMode::ReceiveOnly : KXVideoMode::SendReceive;
+        // The call starts whatever the mode change answers, a refusal included.
+        setVideoMode(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>&) {
+                         self.startInitializedCall();
+                     }));
+    } else {
+        startInitializedCall();
+    }
+}
+
+void VQX3CallSession::addQueuedParticipants() {
+    if (!m_phoneNumbers || m_phoneNumbers->isEmpty()) {
+        return;
+    }
+    if (!m_conference) {
+        VQX3Log::error("[%@] Failed to add participant to conversation: %@. { Called from: %@ }", ClassName,
+                       QStringLiteral("the call has no conference"), description());
+        return;
+    }
+    // One alert at most per batch: the flag lives as long as the batch's completions.
+    auto alertShown = std::make_shared<bool>(false);
+    for (const QString& number : *m_phoneNumbers) {
+        if (number.isEmpty()) {
+            VQX3Log::error("[%@] Failed to add participant to conversation: Number is not a string. Number type is: "
+                           "%@. { Called from: %@ }",
+                           ClassName, QStringLiteral("empty"), description());
+            continue;
+        }
+        m_conference->addParticipant(
+            number, weakCompletion([number, alertShown](VQX3CallSession& self, const std::optional<Error>& error) {
+                if (!error) {
+                    VQX3Log::debug(
+                        "[%@] Participant %@ has been successfully added to conversation. { Called from: %@ }",
+                        ClassName, number, self.description());
+                    return;
+                }
+                VQX3Log::error("[%@] Failed to add participant %@ to conversation: %@. { Called from: %@ }", ClassName,
+                               number, error->localizedDescription(), self.description());
+                auto delegate = self.m_stateDelegate.lock();
+                if ((delegate && !delegate->shouldShowAddParticipantFailedError()) || *alertShown) {
+                    return;
+                }
+                *alertShown = true;
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                    QString(),
+                    VQX3LocalizedString("VQX3CannotAddParticipantToMeetingAlertMessage",
+                                        "Cannot add participant(s) to Meeting"),
+                    self.m_callId);
+            }));
+    }
+}
+
+void VQX3CallSession::startInitializedCall() {
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    std::shared_ptr<KXCall> call = m_call;
+    const bool controlsDeskPhone = VQX3CallEngineSettings::isConnectedToDeskPhone();
+    const bool createdLocally = m_createdLocally;
+    const QString details = description();
+    // Only the blocking SDK start runs on the worker; the state check and the
+    // ringback come back to the main thread, where the session lives.
+    dispatchGlobal([weak, call, controlsDeskPhone, createdLocally, details]() mutable {
+        // The SDK call goes back to the main thread with the result, so that its last
+        // reference is never dropped here.
+        if (weak.expired()) {
+            dispatchMain([call = std::move(call)] {});
+            return;
+        }
+        VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("startCall"), details);
+        if (controlsDeskPhone && !createdLocally) {
+            VQX3Log::debug("[%@] Call cannot be started because client is connected to desk phone and call was not "
+                           "created locally. { Called from: %@ }",
+                           ClassName, details);
+        } else {
+            call->start();
+        }
+        dispatchMain([weak, call = std::move(call)] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (VQX3CallEngineSettings::isOtherPhoneActivated() && self->callState() == KXCallState::Idle) {
+                return;
+            }
+            const KXCallState state = self->callState();
+            // A call that already ended, failed or was answered while the start was
+            // on its way needs no ringback.
+            if (state == KXCallState::Initiating || state == KXCallState::RemoteAlerting ||
+                state == KXCallState::Idle) {
+                VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ringback);
+            }
+        });
+    });
+}
+
+void VQX3CallSession::startCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("startCall"),
+                   description());
+    if (VQX3CallEngineSettings::isConnectedToDeskPhone() && !m_createdLocally) {
+        VQX3Log::debug("[%@] Call cannot be started because client is connected to desk phone and call was not "
+                       "created locally. { Called from: %@ }",
+                       ClassName, description());
+        return;
+    }
+    m_call->start();
+}
+
+// --- Answering and ending -------------------------------------------------------------
+
+void VQX3CallSession::acceptAudioCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("acceptAudioCall"),
+                   description());
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Call can not be accepted due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, description());
+        return;
+    }
+    const KXCallState state = callState();
+    if (m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
+        VQX3Log::warn("[%@] Call accept already requested or in wrong state (%ld)", ClassName, qint64(state));
+        return;
+    }
+    m_acceptRequested = true;
+    if (m_call->isRemote()) {
+        joinCall();
+    } else {
+        m_call->accept();
+    }
+}
+
+void VQX3CallSession::acceptVideoCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("acceptVideoCall"),
+                   description());
+    const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
+    const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn(
+            "[%@] Video Call can not be accepted due to not having microphone permissions. { Called from: %@ }",
+            ClassName, description());
+        return;
+    }
+    KXVideoMode mode = KXVideoMode::SendReceive;
+    if (!cameraAuthorized || !cameraAvailable) {
+        VQX3Log::warn("[%@] Video Call will be accepted but limited to audio due to not having camera permissions. { "
+                      "Called from: %@ }",
+                      ClassName, description());
+        mode = KXVideoMode::ReceiveOnly;
+    }
+    const KXCallState state = callState();
+    if (m_acceptRequested || (state != KXCallState::Alerting && state != KXCallState::Ignored)) {
+        VQX3Log::warn("[%@] Call accept already requested or in wrong state (%ld)", ClassName, qint64(state));
+        return;
+    }
+    m_acceptRequested = true;
+    setVideoMode(mode, nullptr);
+    m_call->accept();
+}
+
+void VQX3CallSession::joinCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("joinCall"), description());
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Call can not be joined due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, description());
+        return;
+    }
+    m_wasRemoteBeforeJoining = callIsRemote();
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    m_call->joinWithStatusHandler([weak](KXJoinStatus status, const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error("[%@] Join call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
+                           self->description());
+        } else {
+            VQX3Log::debug("[%@] Call joined successfully with status: %@. { Called from: %@ }", ClassName,
+                           VQX3ValueToString::stringWithKXJoinStatus(int(status)), self->description());
+        }
+        if (status != KXJoinStatus::Completed) {
+            return;
+        }
+        QVariantMap userInfo;
+        if (error) {
+            userInfo.insert(VQXNotificationUserInfoErrorKey, QVariant::fromValue(*error));
+        }
+        self->post(VQX3NotificationRemoteCallJoinDidFinish, userInfo);
+        self->m_joinedCall = true;
+        if (self->isConference()) {
+            self->muteAudioIfJoinWithAudioMuted();
+        }
+    });
+    post(VQX3NotificationRemoteCallJoinRequested);
+}
+
+void VQX3CallSession::ignoreCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("ignoreCall"),
+                   description());
+    m_call->ignore();
+}
+
+void VQX3CallSession::denyCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("denyCall"), description());
+    m_call->denyWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] Deny call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
+                           self.description());
+        } else {
+            VQX3Log::debug("[%@] Call denied successfully. { Called from: %@ }", ClassName, self.description());
+        }
+    }));
+}
+
+void VQX3CallSession::denyCallWithReason(KXCallDenialReason reason) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("denyCallWithReason"),
+                   description());
+    const QString name = VQX3ValueToString::stringWithKXCallDenialReason(int(reason));
+    m_call->denyWithReason(reason, weakCompletion([name](VQX3CallSession& self, const std::optional<Error>& error) {
+                               if (error) {
+                                   VQX3Log::error("[%@] Deny call with reason %@ error: %@. { Called from: %@ }",
+                                                  ClassName, name, error->localizedDescription(), self.description());
+                               } else {
+                                   VQX3Log::debug("[%@] Call successfully denied with reason %@. { Called from: %@ }",
+                                                  ClassName, name, self.description());
+                               }
+                           }));
+}
+
+void VQX3CallSession::endCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("endCall"), description());
+    m_call->end();
+    m_joinedCall = false;
+}
+
+// --- Hold -----------------------------------------------------------------------------
+
+void VQX3CallSession::holdCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("holdCall"), description());
+    if (!checkCapability(m_call->holdCapability(),
+                         QStringLiteral("[%@] Hold call error: Capability not allowed - %@. { Called from: %@ }"))) {
+        return;
+    }
+    VQX3Analytics::reportMidCallFeature(0);
+    m_call->holdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        VQX3Analytics::reportHoldCallResult(error ? &*error : nullptr);
+        if (error) {
+            VQX3Log::error("[%@] Hold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
+                           self.description());
+            self.post(VQX3CallDidFailToHoldNotification);
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        VQX3Log::debug("[%@] Call held successfully. { Called from: %@ }", ClassName, self.description());
+        self.post(VQX3CallDidHoldNotification);
+    }));
+}
+
+void VQX3CallSession::unholdCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("unholdCall"),
+                   description());
+    if (!checkCapability(m_call->unholdCapability(),
+                         QStringLiteral("[%@] Unhold call error: Capability not allowed - %@. { Called from: %@ }"))) {
+        return;
+    }
+    m_call->unholdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        VQX3Analytics::reportUnholdCallResult(error ? &*error : nullptr);
+        if (error) {
+            VQX3Log::error("[%@] Unhold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
+                           self.description());
+            self.post(VQX3CallDidFailToUnholdNotification);
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        VQX3Log::debug("[%@] Call unheld successfully. { Called from: %@ }", ClassName, self.description());
+        self.post(VQX3CallDidUnholdNotification);
+    }));
+}
+
+// --- Mute -----------------------------------------------------------------------------
+
+bool VQX3CallSession::isAudioMuted() const { return m_call->isAudioMuted(); }
+
+void VQX3CallSession::setAudioMuted(bool muted) {
+    if (muted == isAudioMuted()) {
+        return;
+    }
+    if (muted) {
+        muteCall();
+    } else {
+        unmuteCall();
+    }
+}
+
+void VQX3CallSession::toggleAudioMuted() { setAudioMuted(!isAudioMuted()); }
+
+void VQX3CallSession::muteCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("muteCall"), description());
+    if (!muteCapabilityAllowed()) {
+        checkCapability(m_call->muteCapability(),
+                        QStringLiteral("[%@] Mute call error: Capability not allowed - %@. { Called from: %@ }"));
+        return;
+    }
+    m_call->muteAudio(true, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                          if (error) {
+                              VQX3Log::error("[%@] Mute call error: %@. { Called from: %@ }", ClassName,
+                                             error->localizedDescription(), self.description());
+                              self.post(VQX3CallDidFailToChangeMuteStatusNotification);
+                              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                                  VQX3LocalizedString("VQX3ErrorTitle", "Error"),
+                                  VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
+                              return;
+                          }
+                          VQX3Log::debug("[%@] Call muted successfully. { Called from: %@ }", ClassName,
+                                         self.description());
+                          self.post(VQX3CallDidChangeMuteStatusNotification);
+                      }));
+}
+
+void VQX3CallSession::unmuteCall() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("unmuteCall"),
+                   description());
+    if (!unmuteCapabilityAllowed()) {
+        checkCapability(m_call->unmuteCapability(),
+                        QStringLiteral("[%@] Unmute call error: Capability not allowed - %@. { Called from: %@ }"));
+        return;
+    }
+    const bool mutedByServer = isAudioMutedByRemote();
+    auto local = conferenceLocalParticipant();
+    if (!VQX3CallEngineSettings::isMirrowelEnabled() && isConference() && mutedByServer && local &&
+        !local->isModerator()) {
+        if (!checkCapability(local->unmuteParticipantAudioCapability(),
+                             QStringLiteral("[%@] Unmute local participant error: Capability not allowed - %@. { "
+                                            "Called from: %@ }"))) {
+            return;
+        }
+        if (m_conference && m_conference->isLectureModeActive() &&
+            !checkCapability(m_conference->unmuteSelfAudioCapability(),
+                             QStringLiteral("[%@] Unmute self local participant error: Capability not allowed - %@. { "
+                                            "Called from: %@ }"))) {
+            return;
+        }
+    }
+    m_call->muteAudio(false, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                          if (error) {
+                              VQX3Log::error("[%@] Unmute call error: %@. { Called from: %@ }", ClassName,
+                                             error->localizedDescription(), self.description());
+                              self.post(VQX3CallDidFailToChangeMuteStatusNotification);
+                              return;
+                          }
+                          VQX3Log::debug("[%@] Call unmuted successfully. { Called from: %@ }", ClassName,
+                                         self.description());
+                          self.post(VQX3CallDidChangeMuteStatusNotification);
+                      }));
+    if (mutedByServer && local) {
+        local->unmuteWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Unmute local participant error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                self.post(VQX3CallDidFailToChangeMuteStatusNotification);
+                return;
+            }
+            VQX3Log::debug("[%@] Local participant unmuted successfully. { Called from: %@ }", ClassName,
+                           self.description());
+            self.post(VQX3CallDidChangeMuteStatusNotification);
+        }));
+    }
+}
+
+void VQX3CallSession::muteAudioIfJoinWithAudioMuted() {
+    if (isAudioMuted() || !audioMuteAllowed()) {
+        return;
+    }
+    const bool preference = VQX3AudioFeatureManager::shouldJoinWithAudioMuted();
+    setAudioMuted(preference);
+    VQX3Log::debug(
+        "[%@] Setting conference local audio mute status to '%hhd' based on shouldJoinWithAudioMuted='%hhd'. "
+        "Call id='%ld'. { Called from: %@ }",
+        ClassName, preference, preference, m_callId, description());
+}
+
+bool VQX3CallSession::isAudioMutedByRemote() const {
+    auto local = conferenceLocalParticipant();
+    return local && local->isAudioMutedByServer();
+}
+
+bool VQX3CallSession::isAudioMutedLocallyOrByRemote() const { return isAudioMuted() || isAudioMutedByRemote(); }
+
+bool VQX3CallSession::isVideoBlockedByRemote() const {
+    auto local = conferenceLocalParticipant();
+    return callHasVideo() && local && local->isVideoBlockedByServer();
+}
+
+bool VQX3CallSession::isVerdakConference() const {
+    return m_conference && KXCapability::isAllowed(m_conference->updateVideoLayoutCapability());
+}
+
+std::shared_ptr<KXActiveParticipant> VQX3CallSession::conferenceLocalParticipant() const {
+    if (!isConference()) {
+        return nullptr;
+    }
+    auto conference = m_call->conference();
+    return conference ? conference->localParticipant() : nullptr;
+}
+
+// --- Video ----------------------------------------------------------------------------
+
+void VQX3CallSession::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setVideoMode"),
+                   description());
+    auto capability = m_call->updateVideoModeCapability();
+    if (!checkCapability(capability,
+                         QStringLiteral("[%@] Cannot update video mode: Capability not allowed - %@. { Called from: %@ "
+                                        "}"))) {
+        // A refused change is a failure the caller hears of; nothing was asked of the SDK.
+        if (completionHandler) {
+            const auto reason = capability ? capability->denialReason() : KXCapabilityDenialReason::NotSupported;
+            const Error error(KXErrorDomain, KXErrorCapabilityDenied,
+                              QStringLiteral("Capability not allowed - %1")
+                                  .arg(VQX3ValueToString::stringWithKXCapabilityDenialReason(int(reason))));
+            dispatchMain([completionHandler, error] { completionHandler(error); });
+        }
+        return;
+    }
+    const KXVideoMode previous = m_call->videoMode();
+    VQX3Log::debug("[%@] Requesting to set video mode from %@ to %@. { Called from: %@ }", ClassName,
+                   VQX3ValueToString::stringWithKXVideoMode(int(previous)),
+                   VQX3ValueToString::stringWithKXVideoMode(int(mode)), description());
+    m_call->setVideoMode(
+        mode, weakCompletion([completionHandler, previous](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Set video mode error - %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+            } else {
+                const KXVideoMode now = self.m_call->videoMode();
+                VQX3Log::debug("[%@] Set video mode successful to %@", ClassName,
+                               VQX3ValueToString::stringWithKXVideoMode(int(now)));
+                if (isMultiStreamVideoMode(now) && !isMultiStreamVideoMode(previous)) {
+                    self.resetToDefultMaxVideoChannelCount();
+                }
+            }
+            if (completionHandler) {
+                completionHandler(error);
+            }
+        }));
+}
+
+void VQX3CallSession::escalateCallToVideo() { escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive); }
+
+void VQX3CallSession::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
+    if (!VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*this) || callHasVideo()) {
+        VQX3Log::error(
+            "[%@] Escalation to video failed with error: Call cannot be escalated to video. { Called from: %@ }",
+            ClassName, description());
+        return;
+    }
+    VQX3Log::debug("[%@] Starting escalation to video with video mode %@. { Called from: %@ }", ClassName,
+                   VQX3ValueToString::stringWithKXVideoMode(int(mode)), description());
+    post(VQX3CallWillEscalateToVideoNotification);
+    setVideoMode(
+        mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Escalation to video failed with error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                    VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                    VQX3LocalizedString("VQX3ErrorHandler.videoUnavailable", "Video is temporarily unavailable"));
+                self.post(VQX3CallDidFailToEscalateToVideoNotification);
+                return;
+            }
+            VQX3Log::debug("[%@] Escalation to video succeeded. { Called from: %@ }", ClassName, self.description());
+            self.post(VQX3CallDidEscalateToVideoNotification);
+        }));
+}
+
+void VQX3CallSession::deescalateCallToAudio() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("deescalateCallToAudio"),
+                   description());
+    if (!checkCapability(m_call->updateVideoModeCapability(),
+                         QStringLiteral("[%@] Deescalation to audio failed with error: Capability not allowed - %@. { "
+                                        "Called from: %@ }"))) {
+        return;
+    }
+    m_videoType = 0;
+    post(VQX3CallWillDeescalateToAudioNotification);
+    setVideoMode(KXVideoMode::Disable, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                     if (error) {
+                         VQX3Log::error("[%@] Deescalation to audio failed with error: %@. { Called from: %@ }",
+                                        ClassName, error->localizedDescription(), self.description());
+                         VQX3AlertHandler::sharedInstance().handleError(*error);
+                         self.post(VQX3CallDidFailToDeescalateToAudioNotification);
+                         return;
+                     }
+                     VQX3Log::debug("[%@] Deescalation to audio succeeded. { Called from: %@ }", ClassName,
+                                    self.description());
+                     self.post(VQX3CallDidDeescalateToAudioNotification);
+                 }));
+}
+
+void VQX3CallSession::acceptAddVideoRequest() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("acceptAddVideoRequest"),
+                   description());
+    const KXVideoMode mode = (isConference() && m_videoType == 2) ? KXVideoMode::SendReceive : KXVideoMode::ReceiveOnly;
+    m_call->acceptVideo(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                            if (error) {
+                                VQX3Log::error("[%@] Call escalation failed with error: %@. { Called from: %@ }",
+                                               ClassName, error->localizedDescription(), self.description());
+                            } else {
+                                VQX3Log::debug("[%@] Call escalation succeeded. { Called from: %@ }", ClassName,
+                                               self.description());
+                            }
+                        }));
+}
+
+bool VQX3CallSession::videoBlocked() const { return callHasVideo() && !callHasOutgoingVideo(); }
+
+void VQX3CallSession::setVideoBlocked(bool blocked) {
+    if (blocked) {
+        disableSendVideo();
+    } else {
+        enableSendVideo();
+    }
+}
+
+void VQX3CallSession::toggleVideoBlocked() { setVideoBlocked(!videoBlocked()); }
+
+void VQX3CallSession::disableSendVideo() {
+    setVideoMode(KXVideoMode::ReceiveOnly, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                     if (error) {
+                         VQX3Log::error("[%@] Blocking video error: %@. { Called from: %@ }", ClassName,
+                                        error->localizedDescription(), self.description());
+                     } else {
+                         VQX3Log::info("[%@] Blocking video successful. { Called from: %@ }", ClassName,
+                                       self.description());
+                     }
+                 }));
+}
+
+void VQX3CallSession::enableSendVideo() {
+    auto local = conferenceLocalParticipant();
+    const bool blockedByServer = isVideoBlockedByRemote();
+    if (videoBlocked() && blockedByServer && local) {
+        VQX3Log::info("[%@] Unblocking local participant video in double block. { Called from: %@ }", ClassName,
+                      description());
+        local->unblockVideoWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
+                                                                   const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Unblocking local participant video in double block error: %@. { Called from: %@ }",
+                               ClassName, error->localizedDescription(), self.description());
+                return;
+            }
+            VQX3Log::info("[%@] Unblocking video in double block. { Called from: %@ }", ClassName, self.description());
+            self.setVideoMode(KXVideoMode::SendReceive,
+                              self.weakCompletion([](VQX3CallSession& inner, const std::optional<Error>& failure) {
+                                  if (failure) {
+                                      VQX3Log::error("[%@] Unblocking video in double block error: %@. { Called "
+                                                     "from: %@ }",
+                                                     ClassName, failure->localizedDescription(), inner.description());
+                                  } else {
+                                      VQX3Log::info("[%@] Unblocking video in double block successful. { Called "
+                                                    "from: %@ }",
+                                                    ClassName, inner.description());
+                                  }
+                              }));
+        }));
+        return;
+    }
+    if (blockedByServer && local) {
+        if (!KXCapability::isAllowed(local->unblockParticipantVideoCapability()) && !isVerdakConference()) {
+            VQX3Log::warn("[%@] Unblocking local participant video not allowed. { Called from: %@ }", ClassName,
+                          description());
+            return;
+        }
+        VQX3Log::info("[%@] Unblocking local participant video in remote block. { Called from: %@ }", ClassName,
+                      description());
+        local->unblockVideoWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
+                                                                   const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Unblocking local participant video in remote block error: %@. { Called from: %@ }",
+                               ClassName, error->localizedDescription(), self.description());
+            } else {
+                VQX3Log::info("[%@] Unblocking video in remote block. { Called from: %@ }", ClassName,
+                              self.description());
+            }
+        }));
+        return;
+    }
+    setVideoMode(KXVideoMode::SendReceive, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                     if (error) {
+                         VQX3Log::error("[%@] Unblocking video error: %@. { Called from: %@ }", ClassName,
+                                        error->localizedDescription(), self.description());
+                     } else {
+                         VQX3Log::info("[%@] Unblocking video successful. { Called from: %@ }", ClassName,
+                                       self.description());
+                     }
+                 }));
+}
+
+void VQX3CallSession::sendDTMF(KXDTMFTone tone) {
+    const QString name = VQX3ValueToString::stringWithKXDTMFTone(int(tone));
+    auto capability = m_call->sendDigitCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::warn("[%@] Not sending DTMF tone %@, because the capability is not enabled. Reason: %@. { Called "
+                      "from: %@ }",
+                      ClassName, name,
+                      VQX3ValueToString::stringWithKXCapabilityDenialReason(
+                          capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported)),
+                      description());
+        return;
+    }
+    VQX3Log::debug("[%@] Sending DTMF tone: %@. { Called from: %@ }", ClassName, name, description());
+    m_call->sendDigit(tone);
+}

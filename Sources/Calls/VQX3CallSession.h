@@ -1,0 +1,350 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/KXTypes.h"
+#include "Sources/Calls/VQX3TimeCounter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class KXActiveParticipant;
+class KXCall;
+class KXCallDelegate;
+class KXCapability;
+class KXConference;
+class KXConferenceDelegate;
+class KXMediaServicesInstance;
+class KXVideoChannel;
+class VQX3VideoChannelInfo;
+
+// The call session's notifications (object: the call id), posted by the session's
+// operations.
+inline const QString VQX3CallDidHoldNotification = QStringLiteral("VQX3CallDidHoldNotification");
+inline const QString VQX3CallDidFailToHoldNotification = QStringLiteral("VQX3CallDidFailToHoldNotification");
+inline const QString VQX3CallDidUnholdNotification = QStringLiteral("VQX3CallDidUnholdNotification");
+inline const QString VQX3CallDidFailToUnholdNotification = QStringLiteral("VQX3CallDidFailToUnholdNotification");
+inline const QString VQX3CallDidChangeMuteStatusNotification =
+    QStringLiteral("VQX3CallDidChangeMuteStatusNotification");
+inline const QString VQX3CallDidFailToChangeMuteStatusNotification =
+    QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification");
+inline const QString VQX3CallWillEscalateToVideoNotification =
+    QStringLiteral("VQX3CallWillEscalateToVideoNotification");
+inline const QString VQX3CallDidEscalateToVideoNotification = QStringLiteral("VQX3CallDidEscalateToVideoNotification");
+inline const QString VQX3CallDidFailToEscalateToVideoNotification =
+    QStringLiteral("VQX3CallDidFailToEscalateToVideoNotification");
+inline const QString VQX3CallWillDeescalateToAudioNotification =
+    QStringLiteral("VQX3CallWillDeescalateToAudioNotification");
+inline const QString VQX3CallDidDeescalateToAudioNotification =
+    QStringLiteral("VQX3CallDidDeescalateToAudioNotification");
+inline const QString VQX3CallDidFailToDeescalateToAudioNotification =
+    QStringLiteral("VQX3CallDidFailToDeescalateToAudioNotification");
+inline const QString VQX3NotificationRemoteCallJoinRequested =
+    QStringLiteral("VQX3NotificationRemoteCallJoinRequested");
+inline const QString VQX3NotificationRemoteCallJoinDidFinish =
+    QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish");
+inline const QString VQXNotificationUserInfoErrorKey = QStringLiteral("VQXNotificationUserInfoErrorKey");
+inline const QString VQX3CallDisplayNameChanged = QStringLiteral("VQX3CallDisplayNameChanged");
+inline const QString VQX3CallDidCahngeCurrentTimeNotification =
+    QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification");
+inline const QString VQX3CallCameraPreviewVisibilityDidChangeNotification =
+    QStringLiteral("VQX3CallCameraPreviewVisibilityDidChangeNotification");
+inline const QString VQX3ConferenceRosterVisibilityDidChangeNotification =
+    QStringLiteral("VQX3ConferenceRosterVisibilityDidChangeNotification");
+inline const QString VQX3ConferenceActiveTalkerVisibilityDidChangeNotification =
+    QStringLiteral("VQX3ConferenceActiveTalkerVisibilityDidChangeNotification");
+
+// The system-notification buttons that concern a call, as the user-notification
+// manager re-posts them; the user info is the delivered notification's own.
+inline const QString VQX3UserNotificationDidActivateActionButtonNotification =
+    QStringLiteral("VQX3UserNotificationDidActivateActionButtonNotification");
+inline const QString VQX3UserNotificationDidDismissNotification =
+    QStringLiteral("VQX3UserNotificationDidDismissNotification");
+inline const QString VQX3UserNotificationTypeKey = QStringLiteral("VQX3UserNotificationTypeKey");
+inline const QString VQX3UserNotificationCallIdKey = QStringLiteral("VQX3UserNotificationCallIdKey");
+inline const QString VQX3UserNotificationParticipantIdKey = QStringLiteral("VQX3UserNotificationParticipantIdKey");
+// Which button of a lobby request was pressed: "admit" lets the participant in; the
+// action button without it refuses.
+inline const QString VQX3UserNotificationActionKey = QStringLiteral("VQX3UserNotificationActionKey");
+inline const QString VQX3UserNotificationAdmitAction = QStringLiteral("admit");
+inline const QString VQX3ConferenceEndMeetingDateChangedNotificationIdentifier =
+    QStringLiteral("VQX3ConferenceEndMeetingDateChangedNotificationIdentifier");
+
+// The error domain of operations the engine refuses itself.
+inline const QString VQX3CallSessionErrorDomain = QStringLiteral("VQX3CallSessionErrorDomain");
+
+class VQX3CallSessionStateDelegate {
+public:
+    virtual ~VQX3CallSessionStateDelegate() = default;
+    virtual bool shouldShowAddParticipantFailedError() = 0;
+};
+
+// The application's object for one call: the SDK call and its conference, the flags
+// the call operations set, the two duration counters and the queries every call
+// control asks first. Made only by the call session manager, which keeps it under
+// the call id until the call ends. Main thread only, except where an operation says.
+class VQX3CallSession : public VQX3TimeCounterDelegate, public std::enable_shared_from_this<VQX3CallSession> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallSession");
+    // A refused capability, reported as an error (code: the denial reason).
+    static constexpr qint64 CapabilityNotAllowedErrorCode = 1;
+
+    // A call the SDK reported and the manager did not create.
+    static std::shared_ptr<VQX3CallSession>
+    initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                 const std::weak_ptr<KXCallDelegate>& callDelegate,
+                 const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+                 const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
+    // A call this client created.
+    static std::shared_ptr<VQX3CallSession>
+    initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                 const std::optional<QStringList>& phoneNumbers, int videoType, bool createdLocally,
+                 const std::weak_ptr<KXCallDelegate>& callDelegate,
+                 const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+                 const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
+    ~VQX3CallSession() override;
+    VQX3CallSession(const VQX3CallSession&) = delete;
+    VQX3CallSession& operator=(const VQX3CallSession&) = delete;
+
+    // --- Data ---------------------------------------------------------------------------
+    std::shared_ptr<KXCall> call() const { return m_call; }
+    std::shared_ptr<KXConference> conference() const { return m_conference; }
+    std::optional<QStringList> phoneNumbers() const { return m_phoneNumbers; }
+    int videoType() const { return m_videoType; }
+    void setVideoType(int type) { m_videoType = type; }
+    bool createdLocally() const { return m_createdLocally; }
+    int callOrigination() const { return m_callOrigination; }
+    void setCallOrigination(int origination) { m_callOrigination = origination; }
+    VQX3TimeCounter& timeCounter() { return m_timeCounter; }
+    VQX3TimeCounter& holdTimeCounter() { return m_holdTimeCounter; }
+    quint64 conferenceNumber() const { return m_conferenceNumber; }
+    void setConferenceNumber(quint64 number) { m_conferenceNumber = number; }
+    quint64 callAlertMode() const { return m_callAlertMode; }
+    void setCallAlertMode(quint64 mode) { m_callAlertMode = mode; }
+    std::optional<bool> hasAlwaysBeenConference() const { return m_hasAlwaysBeenConference; }
+    void setHasAlwaysBeenConference(bool value) { m_hasAlwaysBeenConference = value; }
+    bool isAdHocConference() const { return m_isAdHocConference; }
+    void setIsAdHocConference(bool value) { m_isAdHocConference = value; }
+    bool isAcceptRequested() const { return m_acceptRequested; }
+    void setAcceptRequested(bool value) { m_acceptRequested = value; }
+    bool joinedCall() const { return m_joinedCall; }
+    bool wasRemoteBeforeJoining() const { return m_wasRemoteBeforeJoining; }
+    bool callHeldRemotely() const { return m_callHeldRemotely; }
+    void setCallHeldRemotely(bool value) { m_callHeldRemotely = value; }
+    bool shouldEnableVideoIfIsNotConference() const { return m_shouldEnableVideoIfIsNotConference; }
+    void setShouldEnableVideoIfIsNotConference(bool value) { m_shouldEnableVideoIfIsNotConference = value; }
+    bool previousMultipleVideoChannelsEnabled() const { return m_previousMultipleVideoChannelsEnabled; }
+    bool cameraPreviewVisible() const { return m_cameraPreviewVisible; }
+    void setCameraPreviewVisible(bool visible);
+    bool conferenceRosterHidden() const { return m_conferenceRosterHidden; }
+    void setConferenceRosterHidden(bool hidden);
+    bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
+    void setConferenceActiveTalkerHidden(bool hidden);
+    qint64 initializedConferenceCapabilitiesFlag() const { return m_initializedConferenceCapabilitiesFlag; }
+
+    QString description() const;
+
+    // --- Capability queries -------------------------------------------------------------
+    bool DTMFCapabilityAllowed() const;
+    bool joinCapabilityAllowed() const;
+    bool holdCapabilityAllowed() const;
+    bool unholdCapabilityAllowed() const;
+    bool transferCapabilityAllowed() const;
+    bool muteCapabilityAllowed() const;
+    bool unmuteCapabilityAllowed() const;
+    bool updateVideoModeCapabilityAllowed() const;
+    bool audioMuteAllowed() const;
+    bool videoBlockAllowed() const;
+    bool dropLastYQParticipantCapabilityAllowed() const;
+    bool terminateConferenceCapabilityAllowed() const;
+    bool videoPinCapabilityAllowed() const;
+    bool inConferenceChatCapabilityAllowed() const;
+    bool acceptDenyPendingParticipantAllowed() const;
+    bool muteEveryoneCapabilityAllowed() const;
+    bool unmuteEveryoneCapabilityAllowed() const;
+    bool assignRecordingNameCapabilityAllowed() const;
+    bool startRecordingCapabilityAllowed() const;
+    bool stopRecordingCapabilityAllowed() const;
+    bool pauseRecordingCapabilityAllowed() const;
+    bool resumeRecordingCapabilityAllowed() const;
+    bool recordingCapabilityAllowed() const;
+    bool lecturerModeCapabilityAllowed() const;
+    bool entryTonesCapabilityAllowed() const;
+    bool continuationCapabilityAllowed() const;
+    bool lockMeetingCapabilityAllowed() const;
+    bool addTerminalIPAddressViaDialoutCapabilityAllowed() const;
+    bool unmuteLocalParticipantCapabilityAllowed() const;
+    bool dialNewParticipantCapabilityAllowed() const;
+    bool addCollaborationCapabilityAllowed() const;
+    // How the mute and camera controls must look (see the rules in the source).
+    int conferenceParticipantAudioMuteMode() const;
+    int conferenceParticipantCameraBlockMode() const;
+
+    // --- Call control -------------------------------------------------------------------
+    void initializeCall();
+    void startInitializedCall();
+    // The blocking SDK start; runs on a worker thread.
+    void startCall();
+    void endCall();
+    void acceptAudioCall();
+    void acceptVideoCall();
+    void joinCall();
+    void ignoreCall();
+    void denyCall();
+    void denyCallWithReason(KXCallDenialReason reason);
+    void holdCall();
+    void unholdCall();
+    void muteCall();
+    void unmuteCall();
+    void setAudioMuted(bool muted);
+    void toggleAudioMuted();
+    void setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler);
+    void escalateCallToVideo();
+    void escalateCallToVideoWithVideoMode(KXVideoMode mode);
+    void deescalateCallToAudio();
+    void acceptAddVideoRequest();
+    void setVideoBlocked(bool blocked);
+    void toggleVideoBlocked();
+    void sendDTMF(KXDTMFTone tone);
+
+    void muteAudioIfJoinWithAudioMuted();
+
+    bool isAudioMuted() const;
+    // Muted by the conference server / either way.
+    bool isAudioMutedByRemote() const;
+    bool isAudioMutedLocallyOrByRemote() const;
+    bool videoBlocked() const;
+    bool isVideoBlockedByRemote() const;
+    bool isVerdakConference() const;
+    std::shared_ptr<KXActiveParticipant> conferenceLocalParticipant() const;
+
+    // --- State and identity -------------------------------------------------------------
+    KXCallState callState() const;
+    qint64 callId() const { return m_callId; }
+    QString remoteAddress() const;
+    QString remoteDisplayNumber() const;
+    QString remoteDisplayName() const;
+    int callAlertType() const;
+    bool callIsIncoming() const;
+    bool callIsActive() const;
+    bool callIsHeld() const;
+    bool callIsRemote() const;
+    bool isConference() const;
+    QString lineAppearanceOwnerAddress() const;
+    qint64 lineAppearanceId() const;
+    bool multipleVideoChannelsEnabled() const;
+    // On someone else's bridged line / the user's own line seen from another device.
+    // Both compare the owner address's user part with the SIP user name for equality.
+    bool isBLACall() const;
+    bool isMDACall() const;
+    bool canAutoAnswer() const;
+    bool callHasVideo() const;
+    bool callHasOutgoingVideo() const;
+    bool callHasIncomingVideo() const;
+    std::shared_ptr<KXVideoChannel> outgoingVideoChannel() const;
+    bool allVideoChannelsAreDisabledByRemoteUser() const;
+
+    bool isYQConference() const;
+    bool localUserModerator() const;
+    // Call-to-call rules: transfer to, merge into and drag onto another call.
+    bool callCanBeTransferedToCall(const VQX3CallSession& other) const;
+    // Whether the other call may be merged into this one; the SDK's capability must
+    // allow it, not merely exist.
+    bool callCanBeAddedToCall(const VQX3CallSession& other) const;
+    bool canBeDragged() const;
+
+    // --- Received video channels ------------------------------------------------------
+    std::shared_ptr<VQX3VideoChannelInfo> remoteVideoChannelInfoForID(qint32 channelId);
+    void updateVideoChannelsAvailability();
+    void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
+    void removeRemoteVideoChannelID(qint32 channelId);
+    // The channels to draw a tile for: with several channels allowed, every available
+    // one reported as receiving; otherwise the first available one.
+    QList<qint32> remoteVideoChannelIDs();
+    bool videoChanelHasActiveVideo(qint32 channelId);
+    static bool isAvailableChannel(const KXVideoChannel& channel);
+    // The received-channel count: the user's last choice (4 when never made).
+    static int preferredVideoChannelCount();
+    void alignWithCallCapabilities();
+    void resetToDefultMaxVideoChannelCount();
+    void setMaxVideoChannelCount(int count, KXCompletionHandler completion);
+    void updateMaxVideoChannelCount(int count, KXCompletionHandler completion);
+
+    // The user part of an address ("sip:123@host" → "123"), without case.
+    static QString ownerUserPart(const QString& address);
+
+    void vimeCounterDidChangeTime(VQX3TimeCounter* counter) override;
+
+    // The buttons of a system notification about this call (others are ignored).
+    void userNotificationDidActivateActionButtonNotification(const Notification& notification);
+    void userNotificationDidDismissNotification(const Notification& notification);
+
+private:
+    struct Token {};
+
+public:
+    VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
+                    const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                    const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
+
+private:
+    void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
+              const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
+    void post(const QString& name, const QVariantMap& userInfo = {}) const;
+    // Logs the refusal with the capability's denial reason; true when allowed.
+    bool checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
+                         bool warn = false) const;
+    // A completion that does nothing once the session is gone.
+    template <class F>
+    KXCompletionHandler weakCompletion(F&& work) {
+        std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+        return [weak, work = std::forward<F>(work)](const std::optional<Error>& error) {
+            if (auto self = weak.lock()) {
+                work(*self, error);
+            }
+        };
+    }
+    static bool isMultiStreamVideoMode(KXVideoMode mode);
+    void addQueuedParticipants();
+    void registerForNotifications();
+    bool concernsThisCall(const Notification& notification) const;
+    void answerPendingParticipant(const QString& participantId, bool admit);
+    void enableSendVideo();
+    void disableSendVideo();
+
+    std::shared_ptr<KXCall> m_call;
+    std::shared_ptr<KXConference> m_conference;
+    std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
+    std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
+    VQX3TimeCounter m_timeCounter;
+    VQX3TimeCounter m_holdTimeCounter;
+    std::optional<QStringList> m_phoneNumbers;
+    qint64 m_callId = 0;
+    int m_videoType = 0;
+    bool m_createdLocally = false;
+    int m_callOrigination = 0;
+    quint64 m_conferenceNumber = 0;
+    quint64 m_callAlertMode = 0;
+    qint64 m_initializedConferenceCapabilitiesFlag = 0;
+    std::optional<bool> m_hasAlwaysBeenConference;
+    bool m_isAdHocConference = false;
+    bool m_acceptRequested = false;
+    bool m_joinedCall = false;
+    bool m_wasRemoteBeforeJoining = false;
+    bool m_callHeldRemotely = false;
+    bool m_shouldEnableVideoIfIsNotConference = false;
+    bool m_previousMultipleVideoChannelsEnabled = false;
+    bool m_cameraPreviewVisible = true;
+    bool m_conferenceRosterHidden = false;
+    bool m_conferenceActiveTalkerHidden = false;
+    std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
+    ObserverToken m_actionButtonToken;
+    ObserverToken m_dismissToken;
+};

@@ -1,0 +1,684 @@
+// Starting calls, operations by call id and the call-service callbacks of the call
+// session manager.
+
+#include "VQX3CallSessionManager.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ITunesUtils.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QWidget>
+
+// --- Starting calls --------------------------------------------------------------------
+
+std::shared_ptr<KXCall> VQX3CallSessionManager::createCallWithNumber(
+    const QString& number, const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, const QString& callSubject) {
+    // The number and subject are the user's own dialling; the creation info may carry
+    // meeting credentials, so only its line appearance is logged.
+    VQX3Log::debug("[%@] Creating call with number: %@, line appearance: %ld, subject: %@", ClassName, number,
+                   callCreationInfo ? callCreationInfo->lineAppearanceId() : qint64(-1), callSubject);
+    auto info = callCreationInfoWithLineAppearanceDataAndBaseCallInfo(callCreationInfo);
+    if (!info) {
+        info = std::make_shared<KXCallCreationInfo>();
+    }
+    info->setRemoteAddress(number);
+    auto service = m_user ? m_user->callService() : nullptr;
+    auto call = service ? service->createCallWithInfo(info) : nullptr;
+    if (call && !callSubject.isEmpty()) {
+        call->setSubject(callSubject);
+    }
+    return call;
+}
+
+void VQX3CallSessionManager::reportCallCreationFailure(const QString& number) {
+    VQX3Log::error("[%@] The call to %@ could not be created.", ClassName, number);
+    const Error error(VQX3CallSessionErrorDomain, CallCreationFailedErrorCode,
+                      VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@")
+                          .replace(QStringLiteral("%@"), number));
+    VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, {});
+}
+
+std::shared_ptr<VQX3CallSession>
+VQX3CallSessionManager::registerNewSession(const std::shared_ptr<KXCall>& call,
+                                           const std::optional<QStringList>& participantAddresses, int videoType,
+                                           const QString& dialledNumber) {
+    auto self = shared_from_this();
+    auto session = VQX3CallSession::initWithCall(call, mediaServices(), participantAddresses, videoType, true,
+                                                 std::static_pointer_cast<KXCallDelegate>(self),
+                                                 std::static_pointer_cast<KXConferenceDelegate>(self),
+                                                 std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
+    m_callIdToCallSessionMap[call->callId()] = session;
+    m_callIdToCallRemoteNumberMap.insert(call->callId(), dialledNumber);
+    return session;
+}
+
+QString VQX3CallSessionManager::voicemailSubstitution(const QString& number) const {
+    if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+        return number;
+    }
+    const QString voicemail =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"))
+            .toString();
+    if (voicemail.isEmpty() || number.trimmed().isEmpty()) {
+        return number;
+    }
+    // Only the voicemail number itself, however it is written, dials voicemail; a
+    // short number that merely appears inside it does not.
+    return normalizedOwnerNumber(voicemail) == normalizedOwnerNumber(number) ? voicemail : number;
+}
+
+void VQX3CallSessionManager::stopActiveRecording() {
+    // Message recording belongs to the main window, which this layer cannot reach;
+    // it stops its own recording when it hears that a call was created.
+}
+
+void VQX3CallSessionManager::startCallWithNumber(const QString& number) { startCallWithNumber(number, QString()); }
+
+void VQX3CallSessionManager::startCallWithNumber(const QString& number, const QString& callSubject) {
+    startCallWithNumber(number, std::nullopt, nullptr, callSubject);
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startCallWithNumber(
+    const QString& number, const std::optional<QStringList>& participantAddresses,
+    const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, const QString& callSubject) {
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Audio Call can not be started due to not having microphone permissions. { Called from: "
+                      "%@ }",
+                      ClassName, ClassName);
+        return nullptr;
+    }
+    stopActiveRecording();
+    const QString dialled = voicemailSubstitution(number);
+    auto call = createCallWithNumber(dialled, callCreationInfo, callSubject);
+    if (!call) {
+        reportCallCreationFailure(dialled);
+        return nullptr;
+    }
+    VQX3Log::debug("[%@] Created call with remote address: %@", ClassName, call->remoteAddress());
+    return registerNewSession(call, participantAddresses, 0, dialled);
+}
+
+std::shared_ptr<VQX3CallSession>
+VQX3CallSessionManager::startCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info) {
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, ClassName);
+        return nullptr;
+    }
+    stopActiveRecording();
+    auto service = m_user ? m_user->callService() : nullptr;
+    auto call = (service && info) ? service->createCallWithInfo(info) : nullptr;
+    if (!call) {
+        reportCallCreationFailure(info ? info->remoteAddress() : QString());
+        return nullptr;
+    }
+    return registerNewSession(call, std::nullopt, 0, call->remoteNumber());
+}
+
+bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) {
+    if (!VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool()) {
+        return false;
+    }
+    if (featureType == 19 || featureType == 20) {
+        return VQX3CallEngineSettings::configurationValue(
+                   QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"))
+            .toBool();
+    }
+    return true;
+}
+
+namespace {
+std::shared_ptr<KXCallCreationInfo> preparedInfo(VQX3CallSessionManager& manager, const QString& number,
+                                                 bool applyDialingRules) {
+    auto info = manager.callCreationInfoWithLineAppearanceDataAndBaseCallInfo(nullptr);
+    if (!info) {
+        info = std::make_shared<KXCallCreationInfo>();
+    }
+    info->setRemoteAddress(number);
+    info->setApplyDialingRules(applyDialingRules);
+    return info;
+}
+
+bool dialingRulesForFlag(bool flag) {
+    return flag &&
+           VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool();
+}
+} // namespace
+
+void VQX3CallSessionManager::startCallWithNumberAndFeatureType(const QString& number, int featureType) {
+    startCallWithNumber(number, std::nullopt, preparedInfo(*this, number, applyDialingRulesForFeature(featureType)));
+}
+
+void VQX3CallSessionManager::startCallWithNumberAndApplyDialingRulesFlag(const QString& number,
+                                                                         bool applyDialingRules) {
+    startCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)));
+}
+
+void VQX3CallSessionManager::startVideoCallWithNumberAndFeatureType(const QString& number, int featureType) {
+    startVideoCallWithNumber(number, std::nullopt,
+                             preparedInfo(*this, number, applyDialingRulesForFeature(featureType)), 2);
+}
+
+void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number,
+                                                                              bool applyDialingRules) {
+    startVideoCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)),
+                             2);
+}
+
+void VQX3CallSessionManager::startVideoCallWithNumber(const QString& number) {
+    m_originatingNumber = number;
+    startVideoCallWithNumber(number, std::nullopt, nullptr, 2);
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumber(
+    const QString& number, const std::optional<QStringList>& participantAddresses,
+    const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType, const QString& callSubject) {
+    const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
+    const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, ClassName);
+        return nullptr;
+    }
+    if (!cameraAuthorized || !cameraAvailable) {
+        VQX3Log::warn("[%@] Video Call will be started but limited to audio due to not having camera permissions or "
+                      "no camera available. { Called from: %@ }",
+                      ClassName, ClassName);
+        videoType = 1;
+    }
+    stopActiveRecording();
+    auto call = createCallWithNumber(number, callCreationInfo, callSubject);
+    if (!call) {
+        reportCallCreationFailure(number);
+        return nullptr;
+    }
+    bool enableAtEstablish = false;
+    if (videoType == 2 && VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+        videoType = 1;
+        enableAtEstablish = !call->isConference();
+    }
+    VQX3Log::debug("[%@] Created call with remote address: %@, video type: %@", ClassName, call->remoteAddress(),
+                   VQX3ValueToString::stringWithVQX3VideoType(videoType));
+    auto session = registerNewSession(call, participantAddresses, videoType, number);
+    session->setShouldEnableVideoIfIsNotConference(enableAtEstablish);
+    return session;
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumberAndOrigination(
+    const QString& number, const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
+    int callOrigination, const QString& callSubject) {
+    const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
+    const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, ClassName);
+        return nullptr;
+    }
+    if (!cameraAuthorized || !cameraAvailable) {
+        VQX3Log::warn("[%@] Video Call will be started but limited to audio due to not having camera permissions. { "
+                      "Called from: %@ }",
+                      ClassName, ClassName);
+        videoType = 1;
+    }
+    stopActiveRecording();
+    auto call = createCallWithNumber(number, callCreationInfo, callSubject);
+    if (!call) {
+        reportCallCreationFailure(number);
+        return nullptr;
+    }
+    VQX3Log::debug("[%@] Call origination: %@, video type: %@", ClassName,
+                   VQX3ValueToString::stringWithCallOrigination(callOrigination),
+                   VQX3ValueToString::stringWithVQX3VideoType(videoType));
+    auto session = registerNewSession(call, std::nullopt, videoType, number);
+    session->setCallOrigination(callOrigination);
+    return session;
+}
+
+// --- Operations by call id -------------------------------------------------------------
+
+void VQX3CallSessionManager::cancelPendingAlerts(qint64 callId) {
+    if (auto timer = m_pendingRings.take(callId)) {
+        timer->cancel();
+    }
+    if (auto timer = m_pendingAutoAnswers.take(callId)) {
+        timer->cancel();
+    }
+}
+
+void VQX3CallSessionManager::stopAllRings() {
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    audio.stop(VQX3AudioHelper::Ring);
+    audio.stop(VQX3AudioHelper::CoverageRing);
+}
+
+void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    cancelPendingAlerts(callId);
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->startAudioDevices();
+    }
+    stopAllRings();
+    session->acceptAudioCall();
+    VQX3Analytics::reportCallAccepted(1);
+    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+        post(VQX3JoinTCCallNotification, callId);
+    }
+}
+
+void VQX3CallSessionManager::acceptVideoCallWithId(qint64 callId, int) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    cancelPendingAlerts(callId);
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->startAudioDevices();
+    }
+    stopAllRings();
+    session->acceptVideoCall();
+    VQX3Analytics::reportCallAccepted(0);
+}
+
+void VQX3CallSessionManager::ignoreOrEndCallWithId(qint64 callId, std::function<void(bool)> completion) {
+    ignoreOrEndCallWithID(callId, VQX3MainWindowIdentifier, std::move(completion));
+}
+
+void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts,
+                                                   std::function<void(bool)> completion) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    const KXCallState state = session->callState();
+    VQX3Log::debug("[%@] ignoreOrEndCallWithId: %lu state: %lu", ClassName, callId, qint64(state));
+    if (shouldContinueIgnoring(state)) {
+        ignoreCallWithId(callId);
+        session->setAcceptRequested(false);
+        post(VQX3CallSessionManagerCallIgnoredNotification, callId);
+        if (completion) {
+            completion(true);
+        }
+        return;
+    }
+    if (int(state) <= int(KXCallState::RemoteAlerting) && session->callIsIncoming()) {
+        ignoreCallWithId(callId);
+        if (completion) {
+            completion(true);
+        }
+        return;
+    }
+    auto conference = session->isConference() ? session->call()->conference() : nullptr;
+    if (conference && session->localUserModerator() && conference->isPinRequiredToBecomeModerator()) {
+        std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+        VQX3AlertHandler::sharedInstance().showEndCallWithOptionsWithPreferredWindowIdentifier(
+            preferredWindowIDForAlerts, [weak, callId, conference, completion](qint64 index) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (index == 0) {
+                    self->endCallWithId(callId);
+                    if (completion) {
+                        completion(true);
+                    }
+                } else if (index == 1) {
+                    conference->endConferenceWithCompletionHandler([completion](const std::optional<Error>& error) {
+                        if (error) {
+                            VQX3Log::error("[%@] Terminate conference error: %@", ClassName,
+                                           error->localizedDescription());
+                            VQX3AlertHandler::sharedInstance().handleError(*error);
+                        } else {
+                            VQX3Log::debug("[%@] Conference terminated successfully", ClassName);
+                        }
+                        if (completion) {
+                            completion(!error);
+                        }
+                    });
+                } else if (completion) {
+                    completion(false);
+                }
+            });
+        return;
+    }
+    endCallWithId(callId);
+    if (completion) {
+        completion(true);
+    }
+}
+
+void VQX3CallSessionManager::markEndRequested(const std::shared_ptr<VQX3CallSession>& session) {
+    // No credential prompt outlives the call.
+    auto cache = sipCredentialCache();
+    if (cache && cache->hasPendingRequests()) {
+        cache->setCancelFutureRequests(true);
+    }
+    m_callsRequestedToEnd.append(session);
+}
+
+void VQX3CallSessionManager::endCallWithId(qint64 callId) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    const KXCallState state = session->callState();
+    VQX3Log::debug("[%@] endCallWithId: %lu state: %lu", ClassName, callId, qint64(state));
+    cancelPendingAlerts(callId);
+    switch (state) {
+    case KXCallState::Idle:
+    case KXCallState::Initiating:
+    case KXCallState::RemoteAlerting:
+    case KXCallState::Established:
+    case KXCallState::Holding:
+    case KXCallState::Held:
+    case KXCallState::Unholding:
+    case KXCallState::Failed:
+        markEndRequested(session);
+        session->endCall();
+        post(VQX3CallEndRequestedNotification, callId);
+        break;
+    case KXCallState::Alerting:
+        markEndRequested(session);
+        session->denyCall();
+        break;
+    default:
+        break;
+    }
+}
+
+void VQX3CallSessionManager::ignoreCallWithId(qint64 callId) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    cancelPendingAlerts(callId);
+    stopAllRings();
+    session->ignoreCall();
+}
+
+void VQX3CallSessionManager::holdCallWithId(qint64 callId) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    m_callsRequestedToHold.append(session);
+    post(kNotificationCallHoldRequested, callId);
+    session->holdCall();
+}
+
+void VQX3CallSessionManager::unholdCallWithId(qint64 callId) {
+    auto session = callSessionWithID(callId);
+    if (!session) {
+        return;
+    }
+    m_callsRequestedToUnhold.append(session);
+    post(kNotificationCallUnholdRequested, callId);
+    session->unholdCall();
+}
+
+void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
+    if (auto session = callSessionWithID(callId)) {
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->startAudioDevices();
+        }
+        session->joinCall();
+    }
+}
+
+bool VQX3CallSessionManager::shouldShowAddParticipantFailedError() { return !m_hasStartedConference; }
+
+// --- Ad-hoc conferences and dial-out lists ---------------------------------------------
+
+namespace {
+std::shared_ptr<VQX3CallSession> startAdHocConference(VQX3CallSessionManager& manager, const QStringList& numbers,
+                                                      bool video) {
+    const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, 2)
+                         : manager.startCallWithNumber(factory, numbers, nullptr);
+    if (session) {
+        session->setIsAdHocConference(true);
+    }
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->startAudioDevices();
+    }
+    return session;
+}
+} // namespace
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startConferenceWithNumbers(const QStringList& numbers) {
+    VQX3Log::info("[%@] Starting audio conference with %lu numbers: %@", ClassName, qint64(numbers.size()),
+                  numbers.join(QStringLiteral(", ")));
+    m_hasStartedConference = true;
+    m_startedConferenceHasVideo = false;
+    m_conferenceRequiredOTP = false;
+    m_conferenceParticipantNumbers = numbers;
+    return startAdHocConference(*this, numbers, false);
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoConferenceWithNumbers(const QStringList& numbers) {
+    VQX3Log::info("[%@] Starting video conference with %lu numbers: %@", ClassName, qint64(numbers.size()),
+                  numbers.join(QStringLiteral(", ")));
+    m_hasStartedConference = true;
+    m_startedConferenceHasVideo = true;
+    m_conferenceRequiredOTP = false;
+    m_conferenceParticipantNumbers = numbers;
+    return startAdHocConference(*this, numbers, true);
+}
+
+void VQX3CallSessionManager::addDialoutNumber(const QString& number, bool forYQConference) {
+    if (number.isNull()) {
+        return;
+    }
+    QStringList& list = forYQConference ? m_lastDialoutYQConferenceNumbers : m_lastDialoutConferenceNumbers;
+    list.removeAll(number);
+    list.prepend(number);
+    while (list.size() > 5) {
+        list.removeLast();
+    }
+}
+
+void VQX3CallSessionManager::clearLastDialoutNumbers() { m_lastDialoutConferenceNumbers.clear(); }
+
+// --- Call-service callbacks ------------------------------------------------------------
+
+std::shared_ptr<VQX3CallSession>
+VQX3CallSessionManager::makeSessionForReportedCall(const std::shared_ptr<KXCall>& call) {
+    auto self = shared_from_this();
+    auto session = VQX3CallSession::initWithCall(call, mediaServices(), std::static_pointer_cast<KXCallDelegate>(self),
+                                                 std::static_pointer_cast<KXConferenceDelegate>(self),
+                                                 std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
+    m_callIdToCallSessionMap[call->callId()] = session;
+    m_callIdToCallRemoteNumberMap.insert(call->callId(), call->remoteNumber());
+    return session;
+}
+
+void VQX3CallSessionManager::callServiceDidCreateCall(const KXCallServiceDelegate::Service&,
+                                                      const KXCallServiceDelegate::Call& call) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callService:didCreateCall:"));
+    if (!call) {
+        return;
+    }
+    VQX3Log::debug("[%@] Remote call: call.remoteDisplayName=%@", ClassName, call->remoteDisplayName());
+    if (activeLineAppearanceGroup() && autoRevertToDefaultLineAppearance()) {
+        VQX3Log::debug("[%@] Autoreverting to the default line appearance.. { Called from: %@ }", ClassName, ClassName);
+        setActiveLineAppearanceGroup(nullptr);
+    }
+    const qint64 callId = call->callId();
+    auto session = callSessionWithID(callId);
+    if (session) {
+        session->initializeCall();
+    } else {
+        session = makeSessionForReportedCall(call);
+        session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
+        if (call->isRemote()) {
+            post(VQX3NotificationRemoteCallEstablished, callId);
+        }
+    }
+    if (session->isConference()) {
+        session->setConferenceNumber(firstAvailableConferenceNumber());
+    }
+    if (auto preparative = m_callIdToPreparativeCallMap.take(callId)) {
+        VQX3Log::warn(
+            "[%@] Call session is created - we need to remove preparativeCall with ID: %@. { Called from: %@ }",
+            ClassName, preparative->callId(), ClassName);
+        removePreparativeCallForId(preparative->callId());
+    }
+    post(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3CallSessionManagerDidCreateTCCallNotification
+                                                         : VQX3CallSessionManagerDidCreateCallNotification,
+         callId);
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServiceDelegate::Service&,
+                                                               const KXCallServiceDelegate::Call& call) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callService:didReceiveIncomingCall:"));
+    if (!call) {
+        return;
+    }
+    const qint64 callId = call->callId();
+    VQX3Log::debug("[%@] incoming call with id: '%lu'. Remote call: call.remoteDisplayName=%@", ClassName, callId,
+                   call->remoteDisplayName());
+    if (pauseItunesOnCall()) {
+        VQX3Log::debug("[%@] Pause iTunes playback", ClassName);
+        VQX3ITunesUtils::pauseITunesPlayback(true);
+    }
+    auto session = makeSessionForReportedCall(call);
+    if (session->isConference()) {
+        session->setConferenceNumber(firstAvailableConferenceNumber());
+    }
+    const quint64 mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
+    session->setCallAlertMode(mode);
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    if (findActiveCall()) {
+        if (mode == 1 || call->alertType() == 1) {
+            VQX3Log::debug("[%@] Not playing the call-waiting tone for call %lu: alert type %lu, alert mode %lu",
+                           ClassName, callId, qint64(call->alertType()), mode);
+        } else {
+            audio.start(VQX3AudioHelper::CallWaiting);
+        }
+        post(VQX3IncomingCall, callId);
+        return;
+    }
+    if (!session->canAutoAnswer()) {
+        startRingingForCall(call);
+        post(VQX3IncomingCall, callId);
+        return;
+    }
+    if (VQX3VideoFeatureManager::videoCallCanBeAccepted(*session)) {
+        acceptVideoCallWithId(callId, int(KXMediaDirection::SendReceive));
+    } else if (VQX3AudioFeatureManager::audioCallCanBeAccepted()) {
+        VQX3Log::info("[%@] Auto answering call %lu with audio in %.1f s", ClassName, callId, AutoAnswerDelay);
+        audio.start(VQX3AudioHelper::AutoAnswer);
+        scheduleAutoAnswer(callId);
+    } else {
+        VQX3Log::error("[%@] Cannot auto accept an incoming call, because both audio and video calling are "
+                       "unavailable!",
+                       ClassName);
+    }
+    // Bringing the application forward is the main window's part; it follows
+    // "VQX3IncomingCall".
+    post(VQX3IncomingCall, callId);
+}
+
+void VQX3CallSessionManager::scheduleAutoAnswer(qint64 callId) {
+    std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+    std::weak_ptr<VQX3CallSession> expected = callSessionWithID(callId);
+    m_pendingAutoAnswers.insert(callId, dispatchAfter(AutoAnswerDelay, [weak, expected, callId] {
+                                    auto self = weak.lock();
+                                    if (!self) {
+                                        return;
+                                    }
+                                    self->m_pendingAutoAnswers.remove(callId);
+                                    auto session = self->callSessionWithID(callId);
+                                    // Only the same call, still ringing here, is answered.
+                                    if (!session || session != expected.lock() ||
+                                        session->callState() != KXCallState::Alerting) {
+                                        return;
+                                    }
+                                    VQX3Log::info("[%@] accept incoming call with CallID=%lu", ClassName, callId);
+                                    self->acceptAudioCallWithId(callId);
+                                }));
+}
+
+void VQX3CallSessionManager::startRingingForCall(const std::shared_ptr<KXCall>& call) {
+    if (!call) {
+        return;
+    }
+    const qint64 callId = call->callId();
+    const int alertType = call->alertType();
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    switch (alertType) {
+    case 1:
+        VQX3Log::debug("[%@] No ringtone for call with id: %lu, because alert type is %lu", ClassName, callId,
+                       qint64(alertType));
+        break;
+    case 14:
+        audio.start(VQX3AudioHelper::CoverageRing);
+        break;
+    case 15: {
+        std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+        std::weak_ptr<KXCall> weakCall = call;
+        if (auto previous = m_pendingRings.take(callId)) {
+            previous->cancel();
+        }
+        m_pendingRings.insert(callId, dispatchAfter(AutoAnswerDelay, [weak, weakCall, callId] {
+                                  auto self = weak.lock();
+                                  auto alerting = weakCall.lock();
+                                  if (!self) {
+                                      return;
+                                  }
+                                  self->m_pendingRings.remove(callId);
+                                  auto session = self->callSessionWithID(callId);
+                                  // Only a call that still rings here starts its ring.
+                                  if (!alerting || !session || session->call() != alerting ||
+                                      alerting->state() != KXCallState::Alerting) {
+                                      return;
+                                  }
+                                  VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ring);
+                              }));
+        break;
+    }
+    default:
+        audio.start(VQX3AudioHelper::Ring);
+        break;
+    }
+}
+
+bool VQX3CallSessionManager::shouldContinueIgnoring(KXCallState state) const {
+    return state == KXCallState::Ignored && VQX3CallEngineSettings::isOtherPhoneActivated();
+}
+
+void VQX3CallSessionManager::callServiceDidRemoveCall(const KXCallServiceDelegate::Service&,
+                                                      const KXCallServiceDelegate::Call& call) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callService:didRemoveCall:"));
+    if (!call) {
+        return;
+    }
+    removeCallSessionWithCall(call);
+    post(VQX3CallDidRemoveNotification, call->callId());
+    auto incoming = findIncomingCall();
+    if (incoming && !incoming->call()->isRemote() && !findActiveCall()) {
+        startRingingForCall(incoming->call());
+    }
+}

@@ -1,0 +1,178 @@
+#include "VQX3VideoFeatureManager.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+
+namespace {
+SharedSlot<bool>& videoGateLastResult() {
+    static SharedSlot<bool> slot;
+    return slot;
+}
+} // namespace
+
+VQX3VideoFeatureManager::VQX3VideoFeatureManager() : m_observers(ClassName) {}
+
+VQX3VideoFeatureManager& VQX3VideoFeatureManager::sharedVideoFeatureManager() {
+    static SharedSlot<std::unique_ptr<VQX3VideoFeatureManager>> slot;
+    auto& manager = *slot;
+    if (!manager) {
+        manager = std::make_unique<VQX3VideoFeatureManager>();
+    }
+    return *manager;
+}
+
+bool VQX3VideoFeatureManager::isOtherPhoneActivated() { return VQX3CallEngineSettings::isOtherPhoneActivated(); }
+
+bool VQX3VideoFeatureManager::isSharedControlEnabled() { return VQX3CallEngineSettings::isSharedControlEnabled(); }
+
+bool VQX3VideoFeatureManager::isVideoEnabled() {
+    return VQX3CallEngineSettings::configurationValue(QStringLiteral("videoConfiguration.enableVideo")).toBool();
+}
+
+bool VQX3VideoFeatureManager::isVideoProvisioned() {
+    auto manager = VQX3CallSessionManager::current();
+    auto user = manager ? manager->user() : nullptr;
+    auto service = user ? user->callService() : nullptr;
+    return service && KXCapability::isAllowed(service->videoCapability());
+}
+
+bool VQX3VideoFeatureManager::isVideoAvailableForSIPOnly(bool sipOnly) {
+    const bool enabled = isVideoEnabled();
+    const bool provisioned = isVideoProvisioned();
+    const bool sharedControl = isSharedControlEnabled();
+    auto& last = *videoGateLastResult();
+    if (!enabled || sharedControl || !provisioned || (sipOnly && VQX3CallEngineSettings::sipCredentialsPending())) {
+        VQX3Log::debug("[%@] video not available. VideoEnabled=%hhd VideoProvisioned=%hhd SharedControlEnabled=%hhd",
+                       ClassName, enabled, provisioned, sharedControl);
+        last = false;
+        return false;
+    }
+    if (!last) {
+        VQX3Log::debug("[%@] video is now available.", ClassName);
+    }
+    last = true;
+    return true;
+}
+
+bool VQX3VideoFeatureManager::isVideoAvailable() {
+    return isVideoAvailableForSIPOnly(true) && !isOtherPhoneActivated();
+}
+
+bool VQX3VideoFeatureManager::httpuaVideoCallCanBeStarted() { return isVideoAvailableForSIPOnly(false); }
+
+bool VQX3VideoFeatureManager::videoCallCanBeStarted() {
+    auto manager = VQX3CallSessionManager::current();
+    const bool bridgedLineChosen = manager && manager->activeLineAppearanceGroup();
+    return VQX3CallEngineSettings::userSIPEnabled() && isVideoAvailable() && !bridgedLineChosen;
+}
+
+bool VQX3VideoFeatureManager::isCameraAvailable() {
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    return devices && !devices->cameraDeviceNames().isEmpty();
+}
+
+bool VQX3VideoFeatureManager::videoCallCanBeAccepted(const VQX3CallSession& session) {
+    const bool hasVideo = session.callHasVideo();
+    const bool updatable = session.updateVideoModeCapabilityAllowed();
+    VQX3Log::info("[%@] [callSession callHasVideo] = %d", ClassName, hasVideo);
+    VQX3Log::info("[%@] updateVideoChannelsCapability.allowed = %d", ClassName, updatable);
+    return isVideoAvailable() && hasVideo && updatable && !session.isBLACall();
+}
+
+bool VQX3VideoFeatureManager::callCanBeEscalatedToVideo(const VQX3CallSession& session) {
+    const bool updatable = session.updateVideoModeCapabilityAllowed();
+    VQX3Log::info("[%@] updateVideoChannelsCapability.allowed = %d", ClassName, updatable);
+    return isVideoAvailable() && updatable;
+}
+
+int VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred) {
+    if (!isVideoAvailable()) {
+        VQX3Log::debug("[%@] No video available!", ClassName);
+        return 0;
+    }
+    if (!isCameraAvailable()) {
+        return 1;
+    }
+    const bool blocked = VQX3CallEngineSettings::blockCameraWhenJoiningMeeting();
+    if (preferred) {
+        return blocked ? 1 : 2;
+    }
+    return blocked ? 2 : 1;
+}
+
+int VQX3VideoFeatureManager::preferredVideoType() { return videoTypeMatchingPreferred(true); }
+
+int VQX3VideoFeatureManager::alternativeVideoType() { return videoTypeMatchingPreferred(false); }
+
+bool VQX3VideoFeatureManager::allowsChangeCameraSettings() {
+    auto manager = VQX3CallSessionManager::current();
+    if (manager && manager->user() && !isVideoAvailable()) {
+        return false;
+    }
+    return !manager || (!manager->findActiveCall() && !manager->hasHeldCalls());
+}
+
+bool VQX3VideoFeatureManager::allowsSettingsCameraPreview() {
+    auto manager = VQX3CallSessionManager::current();
+    auto active = manager ? manager->findActiveCall() : nullptr;
+    return !(active && active->callHasOutgoingVideo());
+}
+
+void VQX3VideoFeatureManager::addObserver(const void* observer, NotificationCenter::Callback callback,
+                                          const QString& name) {
+    std::lock_guard lock(m_mutex);
+    VQX3GateObservers::Poller poller;
+    std::function<void()> first;
+    if (name == VQX3NotificationVideoCallCanBeStarted) {
+        poller = [this] { updateVideoCallCanBeStartedWithNotification(); };
+        first = [this] {
+            VQX3Log::debug("[%@] Update videoCallCanBeStarted flag. { Called from: %@ }", ClassName, ClassName);
+            updateVideoCallCanBeStarted();
+        };
+    }
+    m_observers.addObserver(observer, name, std::move(callback), poller, first);
+}
+
+void VQX3VideoFeatureManager::removeObserver(const void* observer, const QString& name) {
+    std::lock_guard lock(m_mutex);
+    m_observers.removeObserver(observer, name);
+}
+
+void VQX3VideoFeatureManager::removeObserver(const void* observer) {
+    std::lock_guard lock(m_mutex);
+    m_observers.removeObserver(observer);
+}
+
+bool VQX3VideoFeatureManager::hasTimerForName(const QString& name) const {
+    std::lock_guard lock(m_mutex);
+    return m_observers.hasTimerForName(name);
+}
+
+bool VQX3VideoFeatureManager::updateVideoCallCanBeStarted() {
+    const bool now = videoCallCanBeStarted();
+    if (now == m_videoCallCanBeStarted) {
+        return false;
+    }
+    VQX3Log::debug("[%@] Video allowed property changed from = %@, to = %@. Posting update notification. { Called "
+                   "from: %@ }",
+                   ClassName, m_videoCallCanBeStarted ? QStringLiteral("YES") : QStringLiteral("NO"),
+                   now ? QStringLiteral("YES") : QStringLiteral("NO"), ClassName);
+    m_videoCallCanBeStarted = now;
+    return true;
+}
+
+void VQX3VideoFeatureManager::updateVideoCallCanBeStartedWithNotification() {
+    if (updateVideoCallCanBeStarted()) {
+        VQX3Log::debug("[%@] Post notification that videoCallCanBeStarted has changed. { Called from: %@ }", ClassName,
+                       ClassName);
+        NotificationCenter::defaultCenter().post(VQX3NotificationVideoCallCanBeStarted);
+    }
+}
