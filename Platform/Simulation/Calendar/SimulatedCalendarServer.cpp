@@ -13,6 +13,8 @@ struct SimulatedCalendarConnection {
     QByteArray buffer;
     bool streaming = false;
     QString subscriptionId;
+    // When the last piece written to the stream goes out; pieces never overtake.
+    qint64 lastPieceAt = 0;
 };
 
 namespace {
@@ -156,7 +158,8 @@ void SimulatedCalendarWriteMailbox(SimulatedCalendarAnswer& answer, const QStrin
 SimulatedCalendarServer::SimulatedCalendarServer(QObject* parent) : QObject(parent) {}
 
 SimulatedCalendarServer::~SimulatedCalendarServer() {
-    for (const auto& connection : std::as_const(m_connections)) {
+    const auto connections = m_connections;
+    for (const auto& connection : connections) {
         if (connection->socket) {
             connection->socket->abort();
         }
@@ -431,10 +434,12 @@ void SimulatedCalendarServer::writeStreamDocument(const std::shared_ptr<Simulate
         pieces.append(document.mid(at));
     }
     // Each piece is its own HTTP chunk, sent a little after the one before.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (int index = 0; index < pieces.size(); ++index) {
         const QByteArray chunk = QByteArray::number(pieces[index].size(), 16) + "\r\n" + pieces[index] + "\r\n";
         QPointer<QSslSocket> socket = connection->socket;
-        QTimer::singleShot(index * 15, this, [socket, chunk] {
+        connection->lastPieceAt = std::max(now, connection->lastPieceAt + 15);
+        QTimer::singleShot(int(connection->lastPieceAt - now), this, [socket, chunk] {
             if (socket) {
                 socket->write(chunk);
                 socket->flush();
@@ -463,7 +468,6 @@ void SimulatedCalendarServer::notifyStreams(const QList<std::pair<QString, Meeti
         }
         answer.end();
         answer.end();
-        answer.end();
         answer.text(QStringLiteral("m:ConnectionStatus"), QStringLiteral("OK"));
         writeStreamDocument(connection, answer.finish());
     }
@@ -479,13 +483,21 @@ void SimulatedCalendarServer::closeStreams() {
         answer.beginMessage(QStringLiteral("GetStreamingEventsResponseMessage"), QStringLiteral("NoError"));
         answer.text(QStringLiteral("m:ConnectionStatus"), QStringLiteral("Closed"));
         const QByteArray document = answer.finish();
-        connection->socket->write(QByteArray::number(document.size(), 16) + "\r\n" + document + "\r\n0\r\n\r\n");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        connection->lastPieceAt = std::max(now, connection->lastPieceAt + 15);
+        QPointer<QSslSocket> socket = connection->socket;
+        QTimer::singleShot(int(connection->lastPieceAt - now), this, [socket, document] {
+            if (socket) {
+                socket->write(QByteArray::number(document.size(), 16) + "\r\n" + document + "\r\n0\r\n\r\n");
+            }
+        });
         connection->streaming = false;
     }
 }
 
 void SimulatedCalendarServer::cutStreams() {
-    for (const auto& connection : std::as_const(m_connections)) {
+    const auto connections = m_connections; // an abort takes the connection out of the list
+    for (const auto& connection : connections) {
         if (connection->streaming && connection->socket) {
             connection->streaming = false;
             connection->socket->abort();

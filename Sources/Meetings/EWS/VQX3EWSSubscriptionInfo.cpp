@@ -3,6 +3,9 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Timer.h"
 
+VQX3EWSSubscriptionInfo::VQX3EWSSubscriptionInfo(QString subscriptionId)
+    : m_subscriptionId(std::move(subscriptionId)) {}
+
 VQX3EWSSubscriptionInfo::~VQX3EWSSubscriptionInfo() = default;
 
 std::shared_ptr<VQX3EWSSubscriptionInfo> VQX3EWSSubscriptionInfo::make(const QString& subscriptionId,

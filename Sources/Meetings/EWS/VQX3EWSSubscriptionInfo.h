@@ -21,7 +21,7 @@ public:
     void invalidate() { m_valid = false; }
     QString description() const { return QStringLiteral("{ SubscriptionInfo IsValid=%1 }").arg(m_valid); }
 
-    explicit VQX3EWSSubscriptionInfo(QString subscriptionId) : m_subscriptionId(std::move(subscriptionId)) {}
+    explicit VQX3EWSSubscriptionInfo(QString subscriptionId);
 
 private:
     QString m_subscriptionId;
