@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class SimulatedCalendarServer;
 class SimulatedCallServer;
 class SimulatedConferenceBridge;
 class SimulatedProvisioning;
@@ -20,6 +21,10 @@ public:
     std::shared_ptr<SimulatedCallServer> callServer() const;
     // The conference bridge at a number of the call server, or empty.
     std::shared_ptr<SimulatedConferenceBridge> conference(const QString& number) const;
+
+    // The demo domain's calendar server, started on first use (on the main thread, once
+    // the application exists); null when it cannot listen.
+    SimulatedCalendarServer* calendarServer();
 
     // Registers every provisioned SIP account (with its user's display name) with the
     // call server; accounts it already has stay as they are.
@@ -39,4 +44,5 @@ public:
 private:
     SimulatedDeployment() = default;
     bool m_demoRun = false;
+    SimulatedCalendarServer* m_calendarServer = nullptr;
 };

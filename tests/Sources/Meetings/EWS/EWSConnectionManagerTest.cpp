@@ -1,5 +1,9 @@
 #include "EWSTestServer.h"
 
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
+
 #include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
 #include "Sources/Meetings/EWS/VQX3EWSCalendarMeeting.h"
 #include "Sources/Meetings/EWS/VQX3EWSConnectionInfo.h"
@@ -292,4 +296,45 @@ TEST(EWSConnectionManagerTest, ReadsCalendarsMeetingIdsAndDetailsWithIdsIntact) 
     EXPECT_TRUE(done);
     ASSERT_TRUE(error);
     EXPECT_EQ(clientCode(*error), 3);
+}
+
+TEST(EWSConnectionManagerTest, TheDemoDomainsCalendarServerHasAWeekOfMeetings) {
+    SimulatedCalendarServer* demo = SimulatedDeployment::shared().calendarServer();
+    ASSERT_TRUE(demo);
+    EWSClientFixture fixture;
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({demo->authority()});
+    const QString alice = SimulatedDeployment::demoEmailAddress();
+    const SimulatedUser* user = SimulatedDeployment::shared().provisioning().user(alice);
+    ASSERT_TRUE(user && !user->credentials.isEmpty());
+    fixture.clientCredentials->username = alice;
+    fixture.clientCredentials->password = user->credentials.begin()->password;
+    auto info = VQX3EWSConnectionInfo::make(alice, VQX3EWSServerInfo::make(demo->servicesURL()), QUrl(), 0);
+
+    QList<std::shared_ptr<VQX3EWSCalendar>> calendars;
+    bool done = false;
+    fixture.manager->findCalendarsWithConnectionInfo(info, [&](const auto& found, const auto&) {
+        calendars = found;
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+    ASSERT_EQ(calendars.size(), 2);
+    QList<VQX3EWSId> ids;
+    done = false;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    fixture.manager->findMeetingsWithConnectionInfo(info, calendars, today.toUTC(), today.addDays(7).toUTC(), 100,
+                                                    [&](const auto& found, const auto&) {
+                                                        ids = found;
+                                                        done = true;
+                                                    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+    QList<std::shared_ptr<VQX3EWSCalendarMeeting>> meetings;
+    done = false;
+    fixture.manager->getMeetingDetailsWithConnectionInfo(info, ids, [&](const auto& found, const auto&) {
+        meetings = found;
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+    EXPECT_GE(meetings.size(), 5);
+    EXPECT_TRUE(std::any_of(meetings.begin(), meetings.end(),
+                            [](const auto& meeting) { return meeting->body().contains(QStringLiteral("/join/")); }));
 }
