@@ -275,6 +275,7 @@ int SimulatedCalendarServer::openStreamCount() const {
 void SimulatedCalendarServer::incoming(QSslSocket* socket) {
     auto connection = std::make_shared<SimulatedCalendarConnection>();
     connection->socket = socket;
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connections.append(connection);
     QObject::connect(socket, &QSslSocket::readyRead, this, [this, connection] { readFrom(connection); });
     QObject::connect(socket, &QSslSocket::disconnected, this, [this, connection] {

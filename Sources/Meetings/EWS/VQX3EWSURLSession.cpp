@@ -143,7 +143,9 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setProtocol(QSsl::TlsV1_2OrLater);
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+        // The system's roots are read from disk once per process.
+        static const QList<QSslCertificate> systemRoots = QSslConfiguration::systemCaCertificates();
+        QList<QSslCertificate> roots = systemRoots;
         roots += certificateManager->trustedCertificates();
         configuration.setCaCertificates(roots);
         if (context.identity) {
