@@ -9,6 +9,7 @@
 #include "VQX3EWSFolderRequests.h"
 #include "VQX3EWSGetServerVersionRequest.h"
 #include "VQX3EWSMeetingRequests.h"
+#include "VQX3EWSOutlookAddOnRequests.h"
 #include "VQX3EWSServerInfo.h"
 #include "VQX3EWSStreamingRequests.h"
 #include "VQX3EWSSubscriptionInfo.h"
@@ -558,4 +559,101 @@ void VQX3EWSConnectionManager::unsubscribeWithConnectionInfo(
         }
         completion(response->error());
     });
+}
+
+void VQX3EWSConnectionManager::retrieveOutlookAddOnManifestWithConnectionInfo(
+    const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::shared_ptr<VQX3EWSAppManifest>&)> completion) {
+    const QString operation = QStringLiteral("retrieveOutlookAddOnManifestWithConnectionInfo:completionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo"))) {
+        completion(nullptr);
+        return;
+    }
+    auto self = shared_from_this();
+    sendRequest(std::make_shared<VQX3EWSGetManifestsRequest>(*connectionInfo->serverInfo()),
+                [self, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
+                    const auto response = std::static_pointer_cast<VQX3EWSGetManifestsResponse>(base);
+                    if (const auto error = response->error()) {
+                        VQX3Log::error(QStringLiteral("[%@] Failed to retrieve manifests: %@"), ClassName, *error);
+                        completion(nullptr);
+                        return;
+                    }
+                    const QString own = VQX3EWSGetManifestsResponse::lorimelAppIdentifier();
+                    for (const auto& manifest : response->manifests()) {
+                        if (!own.isEmpty() && manifest->appIdentifier() == own) {
+                            completion(manifest);
+                            return;
+                        }
+                    }
+                    completion(nullptr);
+                });
+}
+
+void VQX3EWSConnectionManager::retrieveOutlookMessageItemsWithConnectionInfo(
+    const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const QList<VQX3EWSId>&)> completion) {
+    if (!completion) {
+        return;
+    }
+    if (!connectionInfo) {
+        completion({});
+        return;
+    }
+    auto self = shared_from_this();
+    sendRequest(std::make_shared<VQX3EWSOutlookFindItemRequest>(*connectionInfo->serverInfo()),
+                [self, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
+                    const auto response = std::static_pointer_cast<VQX3EWSOutlookFindItemResponse>(base);
+                    if (const auto error = response->error()) {
+                        VQX3Log::error(QStringLiteral("[%@] Failed to retrieve Outlook message Item: %@"), ClassName,
+                                       *error);
+                        completion({});
+                        return;
+                    }
+                    completion(response->messagesItemId());
+                });
+}
+
+void VQX3EWSConnectionManager::retrieveOutlookExtendedProperties(
+    const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const QByteArray&)> completion) {
+    if (!completion) {
+        return;
+    }
+    if (!connectionInfo) {
+        completion({});
+        return;
+    }
+    auto self = shared_from_this();
+    sendRequest(std::make_shared<VQX3EWSGetExtendedPropertiesRequest>(*connectionInfo->serverInfo(), item),
+                [self, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
+                    const auto response = std::static_pointer_cast<VQX3EWSGetExtendedPropertiesResponse>(base);
+                    if (const auto error = response->error()) {
+                        VQX3Log::error(QStringLiteral("[%@] Failed to retrieve outlook extended properties: %@"),
+                                       ClassName, *error);
+                        completion({});
+                        return;
+                    }
+                    completion(response->XMLData());
+                });
+}
+
+void VQX3EWSConnectionManager::deleteOutlookItem(
+    const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    if (!completion || !connectionInfo) {
+        VQX3Log::invalidParameter(ClassName,
+                                  QStringLiteral("deleteOutlookItem:withConnectionInfo:andCompletionHandler:"),
+                                  completion ? QStringLiteral("connectionInfo") : QStringLiteral("completionHandler"));
+        if (completion) {
+            auto request = std::make_shared<VQX3EWSRequest>(QUrl(), QByteArray());
+            auto response = request->createResponse();
+            response->completeWithError(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+            completion(response);
+        }
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*connectionInfo->serverInfo(), item), completion);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3EWSAppManifest;
 class VQX3EWSCalendar;
 class VQX3EWSCalendarMeeting;
 class VQX3EWSConnectionInfo;
@@ -87,6 +88,19 @@ public:
     void unsubscribeWithConnectionInfo(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
                                        const std::shared_ptr<VQX3EWSSubscriptionInfo>& subscriptionInfo,
                                        ErrorCompletion completionHandler);
+
+    // --- Mail add-in operations -------------------------------------------------------
+    // The installed manifest of the system's own add-in, or null (also on failure).
+    void retrieveOutlookAddOnManifestWithConnectionInfo(
+        const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+        std::function<void(const std::shared_ptr<VQX3EWSAppManifest>&)> completionHandler);
+    void retrieveOutlookMessageItemsWithConnectionInfo(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                                       std::function<void(const QList<VQX3EWSId>&)> completionHandler);
+    void retrieveOutlookExtendedProperties(const VQX3EWSId& item,
+                                           const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                           std::function<void(const QByteArray&)> completionHandler);
+    void deleteOutlookItem(const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                           std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
 
     // The request gate: with the network down the request fails at once.
     void sendRequest(const std::shared_ptr<VQX3EWSRequest>& request,

@@ -8,6 +8,7 @@
 #include "Sources/Meetings/EWS/VQX3EWSError.h"
 #include "Sources/Meetings/EWS/VQX3EWSMeetingAttendee.h"
 #include "Sources/Meetings/EWS/VQX3EWSMeetingRequests.h"
+#include "Sources/Meetings/EWS/VQX3EWSOutlookAddOnRequests.h"
 #include "Sources/Meetings/EWS/VQX3EWSReconnectionTimer.h"
 #include "Sources/Meetings/EWS/VQX3EWSResponseError.h"
 #include "Sources/Meetings/EWS/VQX3EWSServerInfo.h"
@@ -202,4 +203,40 @@ TEST(EWSMessagesTest, RecordsCredentialsAndTheBackOff) {
         EXPECT_EQ(runs, 1);
     }
     Clock::setCurrent(nullptr);
+}
+
+TEST(EWSMessagesTest, MailAddInManifestsAndSettingsItems) {
+    auto manifest = [](const char* id, const char* name, const char* version) {
+        QByteArray document = "<OfficeApp>";
+        if (*id) {
+            document += QByteArray("<Id>") + id + "</Id>";
+        }
+        document += QByteArray("<DisplayName DefaultValue=\"") + name + "\"/>";
+        if (*version) {
+            document += QByteArray("<Version>") + version + "</Version>";
+        }
+        return QString::fromLatin1((document + "</OfficeApp>").toBase64());
+    };
+    const QString broken = manifest("c", "C", "1.0").insert(8, u'\n');
+    const QByteArray answer =
+        QStringLiteral("<s:Envelope xmlns:s=\"s\"><s:Body><GetAppManifestsResponse xmlns:m=\"m\" xmlns:t=\"t\"><m:Apps>"
+                       "<t:App><t:Manifest>%1</t:Manifest></t:App><t:App><t:Manifest>%2</t:Manifest></t:App>"
+                       "<t:App><t:Manifest>%3</t:Manifest></t:App><t:App><t:Manifest>%4</t:Manifest></t:App>"
+                       "</m:Apps></GetAppManifestsResponse></s:Body></s:Envelope>")
+            .arg(manifest("a", "A", "1.0"), manifest("b", "B", ""), manifest("d", "D", "2.0"), broken)
+            .toUtf8();
+    auto serverInfo = VQX3EWSServerInfo::make(QUrl(QStringLiteral("https://mail.x.test/EWS/Exchange.asmx")), 4);
+    auto request = std::make_shared<VQX3EWSGetManifestsRequest>(*serverInfo);
+    EXPECT_TRUE(request->body().contains("Version=\"Exchange2013_SP1\"")) << "whatever the server info says";
+    auto response = std::static_pointer_cast<VQX3EWSGetManifestsResponse>(request->createResponse());
+    EXPECT_FALSE(response->parseData(answer));
+    ASSERT_EQ(response->manifests().size(), 2) << "no version, and a manifest broken into lines, give no record";
+    EXPECT_EQ(response->manifests()[0]->appIdentifier(), QStringLiteral("a"));
+    EXPECT_EQ(response->manifests()[1]->displayName(), QStringLiteral("D"));
+
+    EXPECT_EQ(
+        VQX3EWSOutlookFindItemRequest::settingsItemClass(QStringLiteral("{00000000-0000-0000-0000-000000000000}")),
+        QStringLiteral("IPM.Configuration.ClientExtension.") + QString(32, u'0'));
+    EXPECT_EQ(VQX3EWSOutlookFindItemRequest::settingsItemClass(QStringLiteral("6C4D4A3B-AAAA-4BBB-8CCC-0123456789AB")),
+              QStringLiteral("IPM.Configuration.ClientExtension.6c4d4a3baaaa4bbb8ccc0123456789ab"));
 }
