@@ -704,6 +704,21 @@ QByteArray SimulatedCalendarServer::subscribe(const QByteArray& body) {
 
 QByteArray SimulatedCalendarServer::simpleAnswer(const QString& operation) const {
     SimulatedCalendarAnswer answer(m_serverVersion);
+    if (operation == QLatin1String("InstallApp") || operation == QLatin1String("UninstallApp")) {
+        answer.begin(QStringLiteral("m:") + operation + QStringLiteral("Response"));
+        answer.writer().writeAttribute(QStringLiteral("xmlns:m"), SimulatedCalendarMessages);
+        answer.writer().writeAttribute(QStringLiteral("ResponseClass"), QStringLiteral("Success"));
+        answer.text(QStringLiteral("m:ResponseCode"), QStringLiteral("NoError"));
+        return answer.finish();
+    }
+    if (operation == QLatin1String("CreateItem")) {
+        answer.beginResponse(QStringLiteral("CreateItemResponse"));
+        answer.beginMessage(QStringLiteral("CreateItemResponseMessage"), QStringLiteral("NoError"));
+        answer.begin(QStringLiteral("m:Items"));
+        answer.begin(QStringLiteral("t:Message"));
+        answer.id(QStringLiteral("t:ItemId"), QStringLiteral("settings-item"), QStringLiteral("CK1"));
+        return answer.finish();
+    }
     answer.beginResponse(operation + QStringLiteral("Response"));
     answer.beginMessage(operation + QStringLiteral("ResponseMessage"), QStringLiteral("NoError"));
     return answer.finish();

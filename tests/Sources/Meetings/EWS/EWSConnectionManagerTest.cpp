@@ -10,6 +10,9 @@
 #include "Sources/Meetings/EWS/VQX3EWSError.h"
 #include "Sources/Meetings/EWS/VQX3EWSMeetingAttendee.h"
 #include "Sources/Meetings/EWS/VQX3EWSServerInfo.h"
+#include "Sources/Meetings/EWS/VQX3EWSOutlookAddOnChangeRequests.h"
+#include "Sources/Meetings/EWS/VQX3EWSRequest.h"
+#include "Sources/Meetings/EWS/VQX3EWSResponse.h"
 #include "Sources/Meetings/EWS/VQX3EWSAutodiscoverError.h"
 #include "support/TestSupport.h"
 
@@ -337,4 +340,28 @@ TEST(EWSConnectionManagerTest, TheDemoDomainsCalendarServerHasAWeekOfMeetings) {
     EXPECT_GE(meetings.size(), 5);
     EXPECT_TRUE(std::any_of(meetings.begin(), meetings.end(),
                             [](const auto& meeting) { return meeting->body().contains(QStringLiteral("/join/")); }));
+}
+
+TEST(EWSConnectionManagerTest, TheMailAddInIsInstalledAndItsSettingsItemMadeAndDeleted) {
+    EWSClientFixture fixture;
+    const auto info = fixture.connectionInfo();
+    auto run = [&](const std::shared_ptr<VQX3EWSRequest>& request) {
+        std::shared_ptr<VQX3EWSResponse> response;
+        fixture.manager->sendRequest(request, [&](const auto& answer) { response = answer; });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return bool(response); }, 10000));
+        return response;
+    };
+    EXPECT_FALSE(
+        run(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*info->serverInfo(), QByteArray("<OfficeApp/>")))
+            ->error());
+    const auto created = std::static_pointer_cast<VQX3EWSOutlookChangeResponse>(
+        run(std::make_shared<VQX3EWSOutlookCreateItemRequest>(*info->serverInfo())));
+    ASSERT_FALSE(created->error());
+    ASSERT_TRUE(created->messageItemId());
+    std::shared_ptr<VQX3EWSResponse> deleted;
+    fixture.manager->deleteOutlookItem(*created->messageItemId(), info, [&](const auto& answer) { deleted = answer; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bool(deleted); }, 10000));
+    EXPECT_FALSE(deleted->error());
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("InstallApp")), 1);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("DeleteItem")), 1);
 }
