@@ -336,7 +336,7 @@ void SimulatedCalendarServer::handle(const std::shared_ptr<SimulatedCalendarConn
         }
         if (!authorized) {
             write(connection, 401, "<html><body>401 Unauthorized</body></html>",
-                  {{"WWW-Authenticate", "Basic realm=\"calendar\""}, {"Content-Type", "text/html"}});
+                  {{"WWW-Authenticate", m_challenge}, {"Content-Type", "text/html"}});
             return;
         }
     }

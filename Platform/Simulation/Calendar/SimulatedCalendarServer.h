@@ -85,6 +85,8 @@ public:
     // With at least one account every request needs Basic credentials of one.
     void addAccount(const QString& username, const QString& password);
     void setServerVersion(const QString& version) { m_serverVersion = version; }
+    // The WWW-Authenticate challenge of a refused request ("Basic realm=\"calendar\"").
+    void setAuthenticationChallenge(const QByteArray& challenge) { m_challenge = challenge; }
 
     // --- The mailbox ---------------------------------------------------------------
     void addCalendar(const Calendar& calendar, bool main = false);
@@ -142,6 +144,7 @@ private:
     SimulatedCalendarCertificates m_certificates;
     QHash<QString, QString> m_accounts;
     QString m_serverVersion = QStringLiteral("Exchange2013_SP1");
+    QByteArray m_challenge = "Basic realm=\"calendar\"";
     QList<Calendar> m_calendars;
     QString m_mainCalendar;
     QList<Meeting> m_meetings;

@@ -335,6 +335,15 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         }
         if (context->needsCredential) {
             context->authenticationScheme = reply->rawHeader("WWW-Authenticate");
+            const QString scheme = QString::fromLatin1(context->authenticationScheme).section(u' ', 0, 0);
+            // Only a scheme that carries the user name and password is answered.
+            if (!scheme.isEmpty() && VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(scheme) !=
+                                         VQX3EWSURLSession::Credentials) {
+                completeTask(context,
+                             VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
+                                                          QStringLiteral("Unsupported authentication method")));
+                return;
+            }
             requestCredential(context, reply->url());
             return;
         }
@@ -822,6 +831,41 @@ void VQX3EWSURLSession::invalidateWithCompletionHandler(InvalidationCompletion c
             }
         });
     });
+}
+
+VQX3EWSURLSession::AuthenticationMethod
+VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(const QString& method) {
+    if (method.isEmpty() || method.compare(QLatin1String("Negotiate"), Qt::CaseInsensitive) == 0) {
+        return Unsupported;
+    }
+    if (method == QLatin1String("ServerTrust")) {
+        return ServerTrust;
+    }
+    if (method == QLatin1String("ClientCertificate")) {
+        return ClientCertificate;
+    }
+    for (const char* scheme : {"Basic", "Digest", "NTLM"}) {
+        if (method.compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) {
+            return Credentials;
+        }
+    }
+    return Default;
+}
+
+QString VQX3EWSURLSession::stringWithAuthenticationMethod(AuthenticationMethod method) {
+    switch (method) {
+    case ServerTrust:
+        return QStringLiteral("ServerTrust");
+    case ClientCertificate:
+        return QStringLiteral("ClientCertificate");
+    case Credentials:
+        return QStringLiteral("Credentials");
+    case Unsupported:
+        return QStringLiteral("Unsupported");
+    case Default:
+        break;
+    }
+    return QStringLiteral("Default");
 }
 
 std::optional<Error> VQX3EWSURLSession::ewsErrorWithError(const std::optional<Error>& error) {

@@ -74,6 +74,13 @@ public:
     // The idle time-out of a transfer (60 s without any data).
     void setTransferTimeout(double seconds);
 
+    // The kind of an authentication method (an HTTP scheme name, or the names of the
+    // TLS-level challenges): 0 ServerTrust, 1 ClientCertificate, 2 Credentials (Basic,
+    // Digest, NTLM), 3 Unsupported (no name, Negotiate), 4 Default (anything else).
+    enum AuthenticationMethod { ServerTrust = 0, ClientCertificate = 1, Credentials = 2, Unsupported = 3, Default = 4 };
+    static AuthenticationMethod authenticationMethodFromAuthenticationMethodString(const QString& method);
+    static QString stringWithAuthenticationMethod(AuthenticationMethod method);
+
     // Transport, certificate and parse errors as client errors; client errors unchanged.
     static std::optional<Error> ewsErrorWithError(const std::optional<Error>& error);
 

@@ -211,6 +211,27 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
         EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
     }
     {
+        // A server that offers only Negotiate is not given the password.
+        EWSClientFixture fixture;
+        fixture.server.setAuthenticationChallenge("Negotiate");
+        std::optional<Error> error;
+        bool done = false;
+        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
+                                                           [&](const auto&, const auto& failure) {
+                                                               error = failure;
+                                                               done = true;
+                                                           });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
+        EXPECT_EQ(VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(QStringLiteral("NTLM")),
+                  VQX3EWSURLSession::Credentials);
+        EXPECT_EQ(VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(QString()),
+                  VQX3EWSURLSession::Unsupported);
+        EXPECT_EQ(VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(QStringLiteral("Bearer")),
+                  VQX3EWSURLSession::Default);
+    }
+    {
         // A server whose certificate the client library does not trust is not talked to.
         EWSClientFixture fixture(false);
         std::optional<Error> error;

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Clock.h"
 #include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
 #include "Sources/Meetings/EWS/VQX3EWSCalendarMeeting.h"
 #include "Sources/Meetings/EWS/VQX3EWSConnectionInfo.h"
@@ -193,4 +194,37 @@ TEST(EWSMeetingsCacheFlowTest, AServiceThatNeverAnswersDoesNotHoldTheFlowForEver
     ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 3000));
     EXPECT_TRUE(outdated.isEmpty()) << "the calendars were read, without the meeting that never came";
     EXPECT_TRUE(fixture.service->shown.isEmpty());
+}
+
+TEST(EWSMeetingsCacheFlowTest, TheRecordStoreIsBoundedAndAged) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    {
+        CacheFixture fixture;
+        fixture.service->server.clear();
+        QList<VQX3EWSId> ids;
+        for (int index = 0; index < 513; ++index) {
+            auto m = meeting(QStringLiteral("m%1").arg(index), QStringLiteral("1"), QStringLiteral("work"));
+            fixture.service->server.insert(m->identifier().Id(), m);
+            ids.append(m->identifier());
+        }
+        bool done = false;
+        fixture.cache->updateConnectionInfo(fixture.info, fixture.calendars, [&](const auto&) { done = true; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
+        done = false;
+        fixture.cache->updateCalendars(fixture.calendars, ids, [&](const auto&) { done = true; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
+        const auto loaded = fixture.snapshot();
+        EXPECT_EQ(loaded.recordCount, 513 - 128) << "a quarter goes when the bound is passed";
+        EXPECT_EQ(loaded.meetings.value(QStringLiteral("work")).size(), 513)
+            << "the meetings are delivered all the same";
+
+        clock->advance(VQX3EWSMeetingsCache::DefaultMaxRecordAge);
+        fixture.cache->age();
+        EXPECT_EQ(fixture.snapshot().recordCount, 385) << "exactly the maximum age stays";
+        clock->advance(1);
+        fixture.cache->age();
+        EXPECT_EQ(fixture.snapshot().recordCount, 0);
+    }
+    Clock::setCurrent(nullptr);
 }
