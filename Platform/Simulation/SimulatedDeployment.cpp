@@ -1,8 +1,12 @@
 #include "SimulatedDeployment.h"
 
+#include "Calendar/SimulatedCalendarDemo.h"
+#include "Calendar/SimulatedCalendarServer.h"
 #include "Provisioning/SimulatedProvisioning.h"
 #include "Telephony/SimulatedCallServer.h"
 #include "Telephony/SimulatedTelephonyDemo.h"
+
+#include <QCoreApplication>
 
 SimulatedDeployment& SimulatedDeployment::shared() {
     static SimulatedDeployment deployment;
@@ -21,6 +25,16 @@ std::shared_ptr<SimulatedCallServer> SimulatedDeployment::callServer() const {
 
 std::shared_ptr<SimulatedConferenceBridge> SimulatedDeployment::conference(const QString& number) const {
     return callServer()->conference(number);
+}
+
+SimulatedCalendarServer* SimulatedDeployment::calendarServer() {
+    if (!m_calendarServer && QCoreApplication::instance()) {
+        m_calendarServer = SimulatedCalendarDemo::start(provisioning(), QCoreApplication::instance());
+        if (m_calendarServer) {
+            QObject::connect(m_calendarServer, &QObject::destroyed, [this] { m_calendarServer = nullptr; });
+        }
+    }
+    return m_calendarServer;
 }
 
 void SimulatedDeployment::registerSipAccounts() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class SimulatedCalendarServer;
 class SimulatedCallServer;
 class SimulatedConferenceBridge;
 class SimulatedProvisioning;
@@ -32,6 +33,10 @@ public:
         return *slot;
     }
 
+    // The demo domain's calendar server, started on first use (on the main thread, once
+    // the application exists); null when it cannot listen.
+    SimulatedCalendarServer* calendarServer();
+
     // Registers every provisioned SIP account (with its user's display name) with the
     // call server; accounts it already has stay as they are.
     void registerSipAccounts();
@@ -50,4 +55,5 @@ public:
 private:
     SimulatedDeployment() = default;
     bool m_demoRun = false;
+    SimulatedCalendarServer* m_calendarServer = nullptr;
 };

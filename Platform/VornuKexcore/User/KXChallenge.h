@@ -12,7 +12,7 @@ public:
 
     QString host() const { return m_host; }
     QString realm() const { return m_realm; }
-    int failureCount() const { return m_failureCount; }
+    virtual int failureCount() const { return m_failureCount; }
     QString requestId() const { return m_requestId; }
     virtual bool hashCredentialSupported() const { return false; }
     virtual bool portalUserTokenSupported() const { return false; }

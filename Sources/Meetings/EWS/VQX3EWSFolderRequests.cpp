@@ -1,0 +1,99 @@
+#include "VQX3EWSFolderRequests.h"
+
+#include "VQX3EWSCalendar.h"
+#include "VQX3EWSServerInfo.h"
+#include "VQX3EWSSoapWriter.h"
+#include "VQX3EWSXMLNode.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+namespace {
+
+void VQX3EWSFolderRequestsBegin(VQX3EWSSoapWriter& writer, const VQX3EWSServerInfo& serverInfo) {
+    writer.beginHeader(serverInfo.versionString());
+    writer.endHeader();
+    writer.beginBody();
+}
+
+QByteArray VQX3EWSGetMainCalendarBody(const VQX3EWSServerInfo& serverInfo) {
+    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSFolderRequestsBegin(writer, serverInfo);
+    writer.begin(QStringLiteral("m:GetFolder"));
+    writer.begin(QStringLiteral("m:FolderShape"));
+    writer.text(QStringLiteral("t:BaseShape"), QStringLiteral("Default"));
+    writer.end();
+    writer.begin(QStringLiteral("m:FolderIds"));
+    writer.empty(QStringLiteral("t:DistinguishedFolderId"), {{QStringLiteral("Id"), QStringLiteral("calendar")}});
+    return writer.finish();
+}
+
+QByteArray VQX3EWSFindCalendarsBody(const VQX3EWSServerInfo& serverInfo) {
+    VQX3EWSSoapWriter writer(true, VQX3EWSSoapWriter::standardNamespaces());
+    VQX3EWSFolderRequestsBegin(writer, serverInfo);
+    writer.begin(QStringLiteral("m:FindFolder"), {{QStringLiteral("Traversal"), QStringLiteral("Shallow")}});
+    writer.begin(QStringLiteral("m:FolderShape"));
+    writer.text(QStringLiteral("t:BaseShape"), QStringLiteral("Default"));
+    writer.end();
+    writer.begin(QStringLiteral("m:ParentFolderIds"));
+    writer.empty(QStringLiteral("t:DistinguishedFolderId"), {{QStringLiteral("Id"), QStringLiteral("calendar")}});
+    return writer.finish();
+}
+
+} // namespace
+
+std::shared_ptr<VQX3EWSCalendar> VQX3EWSCalendarFromFolder(const VQX3EWSXMLNode& folder) {
+    const auto identifier = VQX3EWSId::make(folder.string(QStringLiteral("t:FolderId._Id")),
+                                            folder.string(QStringLiteral("t:FolderId._ChangeKey")));
+    if (!identifier) {
+        return nullptr;
+    }
+    return std::make_shared<VQX3EWSCalendar>(*identifier, folder.string(QStringLiteral("t:DisplayName")));
+}
+
+VQX3EWSGetMainCalendarRequest::VQX3EWSGetMainCalendarRequest(const VQX3EWSServerInfo& serverInfo)
+    : VQX3EWSRequest(serverInfo.URL(), VQX3EWSGetMainCalendarBody(serverInfo)) {}
+
+std::shared_ptr<VQX3EWSResponse> VQX3EWSGetMainCalendarRequest::createResponse() {
+    return std::make_shared<VQX3EWSGetMainCalendarResponse>(shared_from_this());
+}
+
+QString VQX3EWSGetMainCalendarResponse::XMLResponseMessagesPath() const {
+    return QStringLiteral("s:Body.m:GetFolderResponse.m:ResponseMessages.m:GetFolderResponseMessage");
+}
+
+std::optional<Error> VQX3EWSGetMainCalendarResponse::parseXMLResponseMessage(const VQX3EWSXMLNode& message, int index,
+                                                                             int total) {
+    if (auto error = VQX3EWSResponse::parseXMLResponseMessage(message, index, total)) {
+        return error;
+    }
+    for (const VQX3EWSXMLNode* folder : message.list(QStringLiteral("m:Folders.t:CalendarFolder"))) {
+        if ((m_calendar = VQX3EWSCalendarFromFolder(*folder))) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+VQX3EWSFindCalendarsRequest::VQX3EWSFindCalendarsRequest(const VQX3EWSServerInfo& serverInfo)
+    : VQX3EWSRequest(serverInfo.URL(), VQX3EWSFindCalendarsBody(serverInfo)) {}
+
+std::shared_ptr<VQX3EWSResponse> VQX3EWSFindCalendarsRequest::createResponse() {
+    return std::make_shared<VQX3EWSFindCalendarsResponse>(shared_from_this());
+}
+
+QString VQX3EWSFindCalendarsResponse::XMLResponseMessagesPath() const {
+    return QStringLiteral("s:Body.m:FindFolderResponse.m:ResponseMessages.m:FindFolderResponseMessage");
+}
+
+std::optional<Error> VQX3EWSFindCalendarsResponse::parseXMLResponseMessage(const VQX3EWSXMLNode& message, int index,
+                                                                           int total) {
+    if (auto error = VQX3EWSResponse::parseXMLResponseMessage(message, index, total)) {
+        return error;
+    }
+    for (const VQX3EWSXMLNode* folder : message.list(QStringLiteral("m:RootFolder.t:Folders.t:CalendarFolder"))) {
+        if (auto calendar = VQX3EWSCalendarFromFolder(*folder)) {
+            m_calendars.append(calendar);
+        }
+    }
+    return std::nullopt;
+}

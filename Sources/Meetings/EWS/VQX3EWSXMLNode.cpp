@@ -1,0 +1,209 @@
+#include "VQX3EWSXMLNode.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QStringTokenizer>
+
+#include <libxml/xmlreader.h>
+
+struct VQX3EWSXMLDocumentData {
+    std::vector<VQX3EWSXMLNode> nodes;
+    QStringList names;
+    std::vector<std::pair<int, QString>> attributes;
+};
+
+// Walks libxml2's text reader once and builds the node array on a stack of open
+// elements.
+class VQX3EWSXMLNodeBuilder {
+public:
+    static QString text(const xmlChar* value) {
+        return value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QString();
+    }
+
+    static void trim(QString& value) {
+        if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) {
+            value = value.trimmed();
+        }
+    }
+
+    static std::optional<VQX3EWSXMLNode> build(const QByteArray& data) {
+        if (data.isEmpty()) {
+            return std::nullopt;
+        }
+        xmlTextReaderPtr reader = xmlReaderForMemory(data.constData(), int(data.size()), nullptr, nullptr,
+                                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                                         XML_PARSE_NOCDATA | XML_PARSE_COMPACT);
+        if (!reader) {
+            return std::nullopt;
+        }
+        auto document = std::make_shared<VQX3EWSXMLDocumentData>();
+        std::vector<VQX3EWSXMLNode>& nodes = document->nodes;
+        nodes.reserve(size_t(data.size() / 40) + 16);
+        // Names come from the reader's dictionary, one pointer per distinct name.
+        QHash<const xmlChar*, int> names;
+        auto nameIndex = [&](const xmlChar* name) {
+            auto found = names.constFind(name);
+            if (found != names.constEnd()) {
+                return found.value();
+            }
+            document->names.append(text(name));
+            return *names.insert(name, int(document->names.size()) - 1);
+        };
+        std::vector<int> open;      // indexes of the open elements
+        std::vector<int> lastChild; // the last child of each open element
+        bool failed = false;
+        int result = 0;
+        while ((result = xmlTextReaderRead(reader)) == 1) {
+            const int type = xmlTextReaderNodeType(reader);
+            if (type == XML_READER_TYPE_ELEMENT) {
+                if (open.empty() && !nodes.empty()) {
+                    failed = true;
+                    break;
+                }
+                const int index = int(nodes.size());
+                nodes.emplace_back();
+                VQX3EWSXMLNode& node = nodes.back();
+                node.m_document = document.get();
+                node.m_name = nameIndex(xmlTextReaderConstName(reader));
+                if (!open.empty()) {
+                    int& previous = lastChild.back();
+                    if (previous < 0) {
+                        nodes[size_t(open.back())].m_firstChild = index;
+                    } else {
+                        nodes[size_t(previous)].m_nextSibling = index;
+                    }
+                    previous = index;
+                }
+                if (xmlTextReaderHasAttributes(reader) == 1) {
+                    node.m_firstAttribute = int(document->attributes.size());
+                    while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+                        if (xmlTextReaderIsNamespaceDecl(reader) == 1) {
+                            continue;
+                        }
+                        document->attributes.emplace_back(nameIndex(xmlTextReaderConstName(reader)),
+                                                          text(xmlTextReaderConstValue(reader)));
+                        ++node.m_attributeCount;
+                    }
+                    xmlTextReaderMoveToElement(reader);
+                }
+                if (xmlTextReaderIsEmptyElement(reader) != 1) {
+                    open.push_back(index);
+                    lastChild.push_back(-1);
+                }
+            } else if (type == XML_READER_TYPE_END_ELEMENT) {
+                if (open.empty()) {
+                    failed = true;
+                    break;
+                }
+                trim(nodes[size_t(open.back())].m_text);
+                open.pop_back();
+                lastChild.pop_back();
+            } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+                       type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
+                if (!open.empty()) {
+                    QString& value = nodes[size_t(open.back())].m_text;
+                    if (value.isEmpty()) {
+                        value = text(xmlTextReaderConstValue(reader));
+                    } else {
+                        value += text(xmlTextReaderConstValue(reader));
+                    }
+                }
+            } else if (type == XML_READER_TYPE_ENTITY_REFERENCE || type == XML_READER_TYPE_DOCUMENT_TYPE) {
+                failed = true;
+                break;
+            }
+        }
+        xmlFreeTextReader(reader);
+        if (failed || result != 0 || nodes.empty() || !open.empty()) {
+            return std::nullopt;
+        }
+        VQX3EWSXMLNode root = nodes.front();
+        root.m_owner = document;
+        return root;
+    }
+};
+
+std::optional<VQX3EWSXMLNode> VQX3EWSXMLNode::parse(const QByteArray& data) {
+    return VQX3EWSXMLNodeBuilder::build(data);
+}
+
+const VQX3EWSXMLNode& VQX3EWSXMLNode::ChildIterator::operator*() const { return m_document->nodes[size_t(m_index)]; }
+
+VQX3EWSXMLNode::ChildIterator& VQX3EWSXMLNode::ChildIterator::operator++() {
+    m_index = m_document->nodes[size_t(m_index)].m_nextSibling;
+    return *this;
+}
+
+const QString& VQX3EWSXMLNode::name() const { return m_document->names.at(m_name); }
+
+QString VQX3EWSXMLNode::attribute(const QString& name) const {
+    for (int index = m_firstAttribute; index < m_firstAttribute + m_attributeCount; ++index) {
+        const auto& [key, value] = m_document->attributes[size_t(index)];
+        if (m_document->names.at(key) == name) {
+            return value.isEmpty() ? QString() : value;
+        }
+    }
+    return {};
+}
+
+const VQX3EWSXMLNode* VQX3EWSXMLNode::childNamed(QStringView name) const {
+    for (int index = m_firstChild; index >= 0;) {
+        const VQX3EWSXMLNode& node = m_document->nodes[size_t(index)];
+        if (m_document->names.at(node.m_name) == name) {
+            return &node;
+        }
+        index = node.m_nextSibling;
+    }
+    return nullptr;
+}
+
+const VQX3EWSXMLNode* VQX3EWSXMLNode::child(const QString& name) const { return childNamed(name); }
+
+QList<const VQX3EWSXMLNode*> VQX3EWSXMLNode::list(const QString& path) const {
+    if (path.isEmpty()) {
+        return {};
+    }
+    QList<const VQX3EWSXMLNode*> current{this};
+    for (const QStringView step : QStringTokenizer(path, u'.')) {
+        QList<const VQX3EWSXMLNode*> next;
+        for (const VQX3EWSXMLNode* node : std::as_const(current)) {
+            for (int index = node->m_firstChild; index >= 0;) {
+                const VQX3EWSXMLNode& child = m_document->nodes[size_t(index)];
+                if (m_document->names.at(child.m_name) == step) {
+                    next.append(&child);
+                }
+                index = child.m_nextSibling;
+            }
+        }
+        if (next.isEmpty()) {
+            return {};
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+const VQX3EWSXMLNode* VQX3EWSXMLNode::node(const QString& path) const {
+    const VQX3EWSXMLNode* current = this;
+    for (const QStringView step : QStringTokenizer(path, u'.')) {
+        current = current->childNamed(step);
+        if (!current) {
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+QString VQX3EWSXMLNode::string(const QString& path) const {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QStringView last = dot < 0 ? QStringView(path) : QStringView(path).mid(dot + 1);
+    if (last.startsWith(u'_')) {
+        const VQX3EWSXMLNode* owner = dot < 0 ? this : node(path.left(dot));
+        return owner ? owner->attribute(last.mid(1).toString()) : QString();
+    }
+    const VQX3EWSXMLNode* found = node(path);
+    if (!found || found->m_text.isEmpty()) {
+        return {};
+    }
+    return found->m_text;
+}
