@@ -391,6 +391,19 @@ void VQX3AppDelegate::finishAppLaunch() {
     m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
         m_windowManager, VQX3Container::defaultContainer()->component<VQX3ConnectionManager>(),
         VQX3UserData::sharedInstance());
+    if (m_windowManager) {
+        m_windowManager->setSignInFlags(m_clientDelegate);
+        // Closing the sign-in or signed-out window quits, through the usual quit question.
+        m_windowManager->setShutdownHandler([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->applicationShouldTerminate([](bool terminate) {
+                    if (terminate) {
+                        QCoreApplication::quit();
+                    }
+                });
+            }
+        });
+    }
     if (m_client) {
         m_client->setDelegate(m_clientDelegate);
         m_client->identityManager()->addDelegate(m_clientDelegate);

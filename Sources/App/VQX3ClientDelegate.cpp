@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLAutoDiscoveryProfile.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -131,10 +132,10 @@ void VQX3ClientDelegate::logCalled(const char* method) const {
     VQX3Log::info("[%@] Called method: %@", ClassName, QString::fromLatin1(method));
 }
 
-bool VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& options,
+bool VQX3ClientDelegate::showStep(VQXLClient& client, int type, const QVariantMap& options,
                                   std::function<void(int, const QVariantMap&)> completion) {
-    return m_windowManager &&
-           m_windowManager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
+    return m_windowManager && m_windowManager->showLoginConfigurationWindowWithType(type, client.shared_from_this(),
+                                                                                    options, std::move(completion));
 }
 
 void VQX3ClientDelegate::clientDidStartInitialization(VQXLClient&) { logCalled("clientDidStartInitialization:"); }
@@ -169,7 +170,12 @@ void VQX3ClientDelegate::clientDidRequestProfile(VQXLClient& client,
     logCalled("clientDidRequestProfile:profiles:lastProfileName:completionHandler:");
     QVariantMap options;
     if (!profiles.isEmpty()) {
-        options.insert(QStringLiteral("VQX3AutoDiscoveryProfilesKey"), static_cast<int>(profiles.size()));
+        // The names in the library's order; the step answers the index of the chosen one.
+        QStringList names;
+        for (const auto& profile : profiles) {
+            names.append(profile ? profile->name() : QString());
+        }
+        options.insert(QStringLiteral("VQX3AutoDiscoveryProfilesKey"), names);
     }
     if (!lastProfileName.isEmpty()) {
         options.insert(QStringLiteral("VQX3LastProfileKey"), lastProfileName);
@@ -221,7 +227,7 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
                     });
             }
         } else {
-            showStep(client, StepCredentials, {{QStringLiteral("challenge"), challenge->description()}},
+            showStep(client, StepCredentials, {{QStringLiteral("challenge"), QVariant::fromValue(challenge)}},
                      [completion](int code, const QVariantMap& values) {
                          completion(code, values.value(QStringLiteral("user")).toString(),
                                     values.value(QStringLiteral("password")).toString());
@@ -712,7 +718,15 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
     VQX3ErrorCenter::sharedInstance().removeNotification(ErrorClientIdentityExpiry);
 }
 
-void VQX3ClientDelegate::publishLoginNotification() { post(VQXLClientDidLoginNotification); }
+void VQX3ClientDelegate::publishLoginNotification() {
+    VQX3Log::info("[%@] Signed in", ClassName);
+    if (m_windowManager) {
+        m_windowManager->closeSplashScreenWindow();
+        m_windowManager->closeLoginWindow();
+        m_windowManager->closeLogoutWindow();
+    }
+    post(VQXLClientDidLoginNotification);
+}
 
 void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::function<void()> completionHandler) {
     logCalled("restartInteractiveConfiguration:completionHandler:");

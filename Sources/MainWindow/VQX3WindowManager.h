@@ -9,6 +9,9 @@
 
 class Error;
 class QWidget;
+class VQX3LoginConfigurationWindowController;
+class VQX3LogoutWindowController;
+class VQX3SignInFlags;
 class VQXLClient;
 
 // Opens and closes the application's windows. Grows with the main window; for now
@@ -37,8 +40,18 @@ public:
     bool showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
                                               const QVariantMap& configurationOptions,
                                               LoginStepCompletion completionBlock);
-    // Who shows the sign-in steps until the sign-in window exists.
+    // Replaces the sign-in window (tests that answer the steps themselves).
     void setLoginStepPresenter(LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
+    // The sign-in flags the steps read (reconfiguring, cancellable): the client delegate's.
+    void setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags);
+    // What "SIGN IN" of the signed-out window does; quitting on a closed window.
+    void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
+    void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
+    // The windows, made on first need (nullptr before).
+    VQX3LoginConfigurationWindowController* loginWindowController() const { return m_loginWindow.get(); }
+    VQX3LogoutWindowController* logoutWindowController() const { return m_logoutWindow.get(); }
+    bool isLoginWindowVisible() const;
+    bool isLogoutWindowVisible() const;
 
     void closeLoginWindow();
     void showLoginWindowError(const Error& error);
@@ -60,4 +73,11 @@ private:
     // A window of its own, made on the first showing: the manager owns it.
     std::unique_ptr<QWidget> m_splash;
     LoginStepPresenter m_presenter;
+    std::unique_ptr<VQX3LoginConfigurationWindowController> m_loginWindow;
+    std::unique_ptr<VQX3LogoutWindowController> m_logoutWindow;
+    std::weak_ptr<VQX3SignInFlags> m_signInFlags;
+    std::function<void()> m_signInAgain;
+    std::function<void()> m_shutdownHandler;
+    VQX3LoginConfigurationWindowController* loginWindow(const std::shared_ptr<VQXLClient>& client);
+    VQX3LogoutWindowController* logoutWindow();
 };
