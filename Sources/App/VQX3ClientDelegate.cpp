@@ -134,8 +134,8 @@ void VQX3ClientDelegate::logCalled(const char* method) const {
 
 bool VQX3ClientDelegate::showStep(VQXLClient& client, int type, const QVariantMap& options,
                                   std::function<void(int, const QVariantMap&)> completion) {
-    return m_windowManager && m_windowManager->showLoginConfigurationWindowWithType(type, client.shared_from_this(),
-                                                                                    options, std::move(completion));
+    return m_windowManager && m_windowManager->showLoginConfigurationWindowWithType(
+                                  type, client.weak_from_this().lock(), options, std::move(completion));
 }
 
 void VQX3ClientDelegate::clientDidStartInitialization(VQXLClient&) { logCalled("clientDidStartInitialization:"); }

@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrlQuery>
 
 namespace {
 
@@ -190,10 +191,12 @@ Utils::Environment defaultLoginEnvironment() {
         VQX3ConfigurationUtils::configureWithWebAddress(address, reset);
     };
     e.isMeetingURL = [](const QUrl& url) {
-        const QString action =
-            (url.host().isEmpty() ? url.path().section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty) : url.host())
-                .toLower();
-        return action == QLatin1String("meet") || action == QLatin1String("join") || action == QLatin1String("meeting");
+        // "vornu://meet.<host>/...", "vornu:join?...", or a link that carries a meeting passcode.
+        const QStringList meetingActions{QStringLiteral("meet"), QStringLiteral("join"), QStringLiteral("meeting")};
+        const QString hostAction = url.host().section(QLatin1Char('.'), 0, 0).toLower();
+        const QString pathAction = url.path().section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty).toLower();
+        return meetingActions.contains(hostAction) || meetingActions.contains(pathAction) ||
+               QUrlQuery(url).hasQueryItem(QStringLiteral("MeetingPasscode"));
     };
     return e;
 }

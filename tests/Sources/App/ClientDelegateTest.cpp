@@ -30,6 +30,8 @@
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/Configuration/SignIn/VQX3LoginViews.h"
 
 #include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
@@ -293,12 +295,20 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
     EXPECT_EQ(code, 2);
     EXPECT_FALSE(answer);
 
-    // Without a sign-in window the library hears a cancel at once.
+    // The sign-in window shows the step; its Cancel answers with no settings.
     windows->setLoginStepPresenter(nullptr);
     delegate->clientDidRequestManualConfiguration(client, record);
+    auto* window = windows->loginWindowController();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("CONFIGURING MANUALLY"));
+    ASSERT_TRUE(window->backCancelButton()->isVisibleTo(window));
+    EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Cancel"));
+    window->backCancelButton()->click();
     EXPECT_EQ(answers, 3);
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(answer);
+    windows->shutdown();
     auto windowless = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
     windowless->clientDidRequestManualConfiguration(client, record);
     EXPECT_EQ(answers, 4);
