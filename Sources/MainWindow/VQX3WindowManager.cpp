@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
@@ -100,6 +101,16 @@ VQX3LogoutWindowController* VQX3WindowManager::logoutWindow() {
                 m_shutdownHandler();
             }
         };
+        if (!delegate.userDetails) {
+            // Until the contacts know the user, the window names the account last used.
+            delegate.userDetails = [] {
+                VQX3LogoutWindowController::UserDetails details;
+                if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+                    details.displayName = client->configurationManager()->lastEmailAddress();
+                }
+                return details;
+            };
+        }
         m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
             VQX3Container::defaultContainer()->component<VQXLClient>(), delegate);
     }

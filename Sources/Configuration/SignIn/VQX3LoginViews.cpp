@@ -342,6 +342,12 @@ VQX3LoginInputView::VQX3LoginInputView(QWidget* parent) : VQX3InputView(parent) 
     clearTextButton()->setIconSize(QSize(16, 16));
     clearTextButton()->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     setViewFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    // One label column for every field, so that the texts of stacked fields line up.
+    labelTextField()->setMinimumWidth(
+        QFontMetrics(labelTextField()->font())
+            .horizontalAdvance(
+                VQX3LocalizedString("VQX3LoginConfigurationWindowController.webAddress.text", "WEB ADDRESS")) +
+        4);
 }
 
 void VQX3LoginInputView::paintEvent(QPaintEvent* event) {

@@ -55,7 +55,7 @@ QListWidget* VQX3LoginViewsProvider::selectionTableView() {
 
 VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
     auto* container = new VQX3LoginInputView(m_store.get());
-    auto* field = new QLineEdit();
+    QLineEdit* field = container->inputTextField();
     field->setObjectName(secure ? QStringLiteral("VQX3AutomationLoginPasswordTextFieldIdentifier")
                                 : QStringLiteral("VQX3AutomationLoginTextFieldIdentifier"));
     if (secure) {
@@ -63,7 +63,6 @@ VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
     }
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
-    container->setInputTextField(field);
     container->setViewFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     container->setDelegate(m_inputDelegate);
