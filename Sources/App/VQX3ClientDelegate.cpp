@@ -249,8 +249,9 @@ void VQX3ClientDelegate::requestOAuthCredential(VQXLClientState state, const std
     }
     if (challenge->options().value(VQXLChallengeOptionIsSkipAllowedKey).toBool() &&
         oAuth->canShowBrowserByUserActionOnly()) {
+        // The options may carry authentication addresses: only their names are logged.
         VQX3Log::info("[%@] Ignoring OAuth credential challenge: %@ options: %@", ClassName, challenge->description(),
-                      challenge->options());
+                      challenge->options().keys().join(QStringLiteral(", ")));
         if (state == VQXLClientState::Configuring) {
             completion(VQXLChallenge::ActionSkip, QString(), QString());
         }
