@@ -1,5 +1,6 @@
 #include "VQX3LoginConfigurationUtils.h"
 
+#include "VQX3CertificateDetailsWindowController.h"
 #include "VQX3LoginConfigurationWindowController.h"
 #include "VQX3LoginURLNotifications.h"
 #include "VQX3LoginViews.h"
@@ -168,7 +169,9 @@ Utils::Environment defaultLoginEnvironment() {
         });
         dialog->open();
     };
-    e.showCertificateDetails = [](const QByteArray&) {};
+    e.showCertificateDetails = [](const QByteArray& certificate) {
+        VQX3CertificateDetailsWindowController::showCertificateDetails(certificate);
+    };
     e.confirmLink = [](QWidget* window, const QString& title, const QString& message,
                        std::function<void(bool)> answer) {
         QMessageBox* box = loginConfirmationBox(window, title, message);
@@ -954,12 +957,12 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
         const Notification notification{VQX3ProtocolHandlerDidAddURLToBufferNotification,
                                         QVariant(),
                                         {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, buffered}}};
-        const auto handler = [weak, notification] {
+        // After the step is complete (buttons made, interaction enabled by the switch).
+        dispatchMain([weak, notification] {
             if (weak && weak->hasProtocolHandler()) {
                 weak->runProtocolHandler(notification);
             }
-        };
-        handler();
+        });
     }
     window->setRazuRuModeButtonHandler([answer] { answer(1); });
     window->setZrModeButtonHandler([answer] { answer(0); });
