@@ -22,6 +22,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3ConfigurationUpdateDelegate.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
@@ -86,11 +87,31 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
                                        std::shared_ptr<VQXLUserData> userData)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)),
-      // The library's own answers until the configuration-update delegates of the
-      // configuration subsystem take over.
-      m_automaticConfigurationUpdateDelegate(std::make_shared<VQXLConfigurationUpdateDelegate>()),
-      m_upgradeConfigurationUpdateDelegate(std::make_shared<VQXLConfigurationUpdateDelegate>()) {}
+      m_userData(std::move(userData)) {
+    const auto container = VQX3Container::defaultContainer();
+    const auto client = container ? container->component<VQXLClient>() : nullptr;
+    std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
+    VQX3ConfigurationUpdateDelegate::Windows hooks;
+    hooks.showLoginStep = [windows](int type, const QVariantMap& options,
+                                    VQX3ConfigurationUpdateDelegate::StepCompletion completion) {
+        auto manager = windows.lock();
+        return manager && manager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
+    };
+    hooks.closeLoginWindow = [windows] {
+        if (auto manager = windows.lock()) {
+            manager->closeLoginWindow();
+        }
+    };
+    for (auto* slot : {&m_automaticConfigurationUpdateDelegate, &m_upgradeConfigurationUpdateDelegate}) {
+        auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
+            slot == &m_automaticConfigurationUpdateDelegate ? VQX3ConfigurationUpdateDelegate::Automatic
+                                                            : VQX3ConfigurationUpdateDelegate::Upgrade,
+            client);
+        delegate->setWindows(hooks);
+        delegate->setOAuthManager(container ? container->component<VQX3OAuthManager>() : nullptr);
+        *slot = delegate;
+    }
+}
 
 std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const {
     return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
