@@ -5,6 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
@@ -154,7 +155,25 @@ void VQX3WindowManager::closeEngagementBar() {}
 
 void VQX3WindowManager::closeDialpadWindow() {}
 
-void VQX3WindowManager::closeBrowserWindow() {}
+void VQX3WindowManager::closeBrowserWindow() {
+    if (m_browserWindow) {
+        m_browserWindow->close();
+    }
+}
+
+void VQX3WindowManager::showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                       const QUrl& challengeURL, bool cancelChallengeWhenClosed,
+                                                       BrowserCompletion completion) {
+    if (m_browserWindow) {
+        m_browserWindow->supersede();
+    }
+    m_browserWindow =
+        new VQX3BrowserWindowController(challenge, challengeURL, cancelChallengeWhenClosed, std::move(completion));
+    m_browserWindow->show();
+    m_browserWindow->raise();
+}
+
+VQX3BrowserWindowController* VQX3WindowManager::browserWindowController() const { return m_browserWindow; }
 
 void VQX3WindowManager::closeDebugWindow() {}
 
@@ -204,6 +223,7 @@ void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
     closeSplashScreenWindow();
     m_presenter = nullptr;
+    closeBrowserWindow();
     m_loginWindow.reset();
     m_logoutWindow.reset();
 }

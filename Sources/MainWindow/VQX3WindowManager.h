@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -9,7 +10,9 @@
 
 class Error;
 class QWidget;
+class VQX3BrowserWindowController;
 class VQX3LoginConfigurationWindowController;
+class VQXLChallenge;
 class VQX3LogoutWindowController;
 class VQX3SignInFlags;
 class VQXLClient;
@@ -51,6 +54,12 @@ public:
     VQX3LoginConfigurationWindowController* loginWindowController() const { return m_loginWindow.get(); }
     VQX3LogoutWindowController* logoutWindowController() const { return m_logoutWindow.get(); }
     bool isLoginWindowVisible() const;
+    // The one sign-in browser: a new one replaces an open one, whose request is then
+    // answered as cancelled, so that every request hears exactly once.
+    using BrowserCompletion = std::function<void(int code, const QString& value, const QString& result)>;
+    void showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge, const QUrl& challengeURL,
+                                        bool cancelChallengeWhenClosed, BrowserCompletion completion);
+    VQX3BrowserWindowController* browserWindowController() const;
     bool isLogoutWindowVisible() const;
 
     void closeLoginWindow();
@@ -75,6 +84,7 @@ private:
     LoginStepPresenter m_presenter;
     std::unique_ptr<VQX3LoginConfigurationWindowController> m_loginWindow;
     std::unique_ptr<VQX3LogoutWindowController> m_logoutWindow;
+    QPointer<VQX3BrowserWindowController> m_browserWindow;
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;
     std::function<void()> m_signInAgain;
     std::function<void()> m_shutdownHandler;

@@ -210,6 +210,13 @@ void VQX3BrowserWindowController::showPageLoadError(const QString& description, 
 
 void VQX3BrowserWindowController::cancel() { close(); }
 
+void VQX3BrowserWindowController::supersede() {
+    if (auto completion = std::exchange(m_completionHandler, nullptr)) {
+        completion(3, QString(), QString());
+    }
+    close();
+}
+
 void VQX3BrowserWindowController::closeEvent(QCloseEvent* event) {
     if (auto completion = std::exchange(m_completionHandler, nullptr)) {
         if (m_cancelChallengeWhenClosed) {

@@ -38,6 +38,8 @@ public:
     bool hasCompletionHandler() const { return static_cast<bool>(m_completionHandler); }
     // Answers 3 (when asked to) and closes.
     void cancel();
+    // Replaced by a newer sign-in: answers 3 whatever the close rule, and closes.
+    void supersede();
 
     // The sign-in result carried by a navigation, or an empty text.
     QString resultForNavigation(const QUrl& url) const;
