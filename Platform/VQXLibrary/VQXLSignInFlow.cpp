@@ -235,7 +235,10 @@ void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
     m_busy = true;
     m_client.setState(VQXLClientState::Configuring);
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
-    m_retriever->fetch(url, cache->account(), cache->password(),
+    // An OAuth deployment takes the token of the web sign-in instead of a password.
+    const bool oAuth = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url).isValid();
+    const auto token = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
+    m_retriever->fetch(url, oAuth ? QString() : cache->account(), oAuth ? token->password() : cache->password(),
                        guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
                            m_busy = false;
                            if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {
@@ -279,6 +282,11 @@ void VQXLSignInFlow::requestCredential(
 }
 
 void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, const QString& host) {
+    const QUrl authorize = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url);
+    if (authorize.isValid()) {
+        askOAuthToken(url, failureCount, host, authorize);
+        return;
+    }
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
     // Cached credentials that the server refused count as a failure.
     const int failures = failureCount + (cache->account().isEmpty() && failureCount == 0 ? 0 : 1);
@@ -548,4 +556,42 @@ void VQXLSignInFlow::stopConfiguration(const Error& error) {
     abandon();
     m_client.setState(VQXLClientState::Initial);
     m_client.notifyDelegate([error](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStopConfiguration(c, error); });
+}
+
+void VQXLSignInFlow::askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize) {
+    m_client.credentialMediator()->setOAuthInUse(true);
+    const int failures = failureCount;
+    const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
+                              {VQXLChallengeOptionIsBackAllowedKey, false},
+                              {VQXLChallengeOptionIsCancelAllowedKey, true},
+                              {VQXLChallengeOptionAuthenticationURLKey, authorize}};
+    const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
+    cache->setRetrying(failures > 0);
+    VQXLAuthenticationChallenge inner;
+    inner.setFailureCount(failures);
+    inner.setHost(host);
+    inner.setAuthTokenSupported(true);
+    inner.setLocation(authorize);
+    auto challenge = std::make_shared<VQXLChallenge>(cache, inner, options);
+    auto completion = guarded([this, challenge, url, failures](int action, const QString&, const QString& token) {
+        if (!m_client.credentialMediator()->pendingCredentialChallenges().contains(challenge)) {
+            return;
+        }
+        const bool given = action == VQXLChallenge::ActionUseCredential && !token.isEmpty();
+        m_client.credentialMediator()->resolveChallenge(challenge, given ? VQXLCredentialMediator::StateRequested
+                                                                         : VQXLCredentialMediator::StateCancelled);
+        if (!given) {
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCancelCredential(c, challenge); });
+            cancelConfiguration();
+            return;
+        }
+        challenge->credentialCache()->setPassword(token);
+        m_pendingAccepted = challenge;
+        fetchSettings(url, failures + 1);
+    });
+    m_client.credentialMediator()->addPendingChallenge(challenge, completion);
+    m_client.notifyDelegate([challenge, completion](VQXLClientDelegate& d, VQXLClient& c) {
+        d.clientDidRequestCredential(c, challenge, completion);
+    });
 }

@@ -53,6 +53,8 @@ private:
     void goBackFromFirstStep();
     void fetchSettings(const QUrl& url, int failureCount);
     void askSettingsCredentials(const QUrl& url, int failureCount, const QString& host);
+    // The settings of an OAuth deployment: a token from the web sign-in at the address.
+    void askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize);
     void askClientIdentity(const QUrl& url, const QByteArray& settings);
     // The stored identity preferred for the URL's server, or empty.
     QVariantMap preferredIdentity(const QUrl& url) const;

@@ -119,6 +119,9 @@ void SimulatedIdentityProvider::answer(QSslSocket* socket, const QByteArray& req
                 "200 OK", identityProviderLoginPage(QStringLiteral("The user name or password is wrong."), token));
         } else {
             m_lastResult = QString::number(QRandomGenerator::global()->generate64(), 16);
+            if (m_issued) {
+                m_issued(m_lastResult, user);
+            }
             const QString location = redirectUrl().toString() +
                                      (token ? QStringLiteral("#access_token=") : QStringLiteral("?code=")) +
                                      m_lastResult;

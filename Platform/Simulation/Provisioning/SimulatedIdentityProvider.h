@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QSslServer;
 class QSslSocket;
 
@@ -28,6 +30,10 @@ public:
     QUrl authorizeUrl(bool tokenResponse = false) const;
     QUrl redirectUrl() const;
     void addUser(const QString& user, const QString& password) { m_users.insert(user, password); }
+    // Told of every code or token handed out, with the user it was for.
+    void setIssueHandler(std::function<void(const QString& result, const QString& user)> handler) {
+        m_issued = std::move(handler);
+    }
     // The code or token handed out for the last successful sign-in.
     QString lastResult() const { return m_lastResult; }
     int requestCount() const { return m_requests; }
@@ -44,6 +50,7 @@ private:
     QHash<QString, QString> m_users;
     QHash<QSslSocket*, QByteArray> m_buffers;
     QString m_lastResult;
+    std::function<void(const QString&, const QString&)> m_issued;
     int m_requests = 0;
     bool m_redirectLoaded = false;
 };

@@ -1,5 +1,9 @@
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Provisioning/SimulatedIdentityProvider.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -23,6 +27,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -330,4 +338,71 @@ TEST_F(SignInWindowTest, SigningOutShowsTheSignedOutWindowWhoseSignInSignsInAgai
     EXPECT_FALSE(signedOut()->loginButton()->isEnabled());
     ASSERT_TRUE(TestSupport::runUntil([&] { return logins == 2; }, 8000));
     EXPECT_FALSE(signedOut()->isVisible());
+}
+
+TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIdentityProvider) {
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    }
+    QTemporaryDir folder;
+    const QString keyPath = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificatePath = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath,
+                   QStringLiteral("-out"), certificatePath, QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    ASSERT_TRUE(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(certificateFile.readAll(), QSsl::Pem);
+    SimulatedIdentityProvider identityProvider(certificate, QSslKey(keyFile.readAll(), QSsl::Rsa));
+    identityProvider.addUser(QStringLiteral("oscar"), QStringLiteral("oscar-pw"));
+    identityProvider.setIssueHandler([](const QString& code, const QString& user) {
+        SimulatedProvisioning::shared().addOAuthCode(code, user + QStringLiteral("@oauth.test"));
+    });
+    ASSERT_TRUE(identityProvider.start());
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({certificate});
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("oauth.test");
+    domain.oAuthAuthorizeUrl = identityProvider.authorizeUrl();
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser oscar;
+    oscar.email = QStringLiteral("oscar@oauth.test");
+    SimulatedProvisioning::shared().addUser(oscar);
+
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), oscar.email);
+    pressNext();
+    const auto browser = [&] { return app->windowManager()->browserWindowController(); };
+    const auto script = [&](const QString& text) {
+        QString value;
+        bool done = false;
+        if (!browser()) {
+            return value;
+        }
+        browser()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
+            value = result.toString();
+            done = true;
+        });
+        TestSupport::runUntil([&] { return done || !browser(); }, 10000);
+        return value;
+    };
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000));
+    EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
+    script(QStringLiteral("document.getElementById('user').value = 'oscar';"
+                          "document.getElementById('password').value = 'oscar-pw';"
+                          "document.getElementById('login').submit(); 'sent'"));
+    const bool signedInNow = waitForSignIn();
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({});
+    ASSERT_TRUE(signedInNow);
+    EXPECT_FALSE(browser()) << "the browser closes with the result";
+    EXPECT_FALSE(identityProvider.redirectWasLoaded());
 }
