@@ -63,6 +63,7 @@ bool VQXLSignInFlow::isCurrent(int generation) const { return generation == m_ge
 void VQXLSignInFlow::abandon() {
     ++m_generation;
     m_busy = false;
+    m_proxyAuthenticated = false;
     m_retriever->cancel();
     m_discoverer->cancel();
     m_client.credentialMediator()->cancelPendingChallenges();
@@ -232,6 +233,11 @@ void VQXLSignInFlow::askManualConfiguration() {
 }
 
 void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domainForSettings(url);
+    if (domain && !domain->proxyHost.isEmpty() && !m_proxyAuthenticated) {
+        askProxyCredentials(url, failureCount, 0);
+        return;
+    }
     m_busy = true;
     m_client.setState(VQXLClientState::Configuring);
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
@@ -594,4 +600,36 @@ void VQXLSignInFlow::askOAuthToken(const QUrl& url, int failureCount, const QStr
     m_client.notifyDelegate([challenge, completion](VQXLClientDelegate& d, VQXLClient& c) {
         d.clientDidRequestCredential(c, challenge, completion);
     });
+}
+
+void VQXLSignInFlow::askProxyCredentials(const QUrl& url, int settingsFailures, int proxyFailures) {
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domainForSettings(url);
+    if (!domain) {
+        return;
+    }
+    const QString proxyHost = domain->proxyHost;
+    const SimulatedServiceCredential expected = domain->proxyCredential;
+    const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
+                              {VQXLChallengeOptionIsBackAllowedKey, false},
+                              {VQXLChallengeOptionIsCancelAllowedKey, true}};
+    requestCredential(
+        VQXLCredentialServiceNames::Proxy, proxyFailures, proxyHost, options,
+        [this, url, settingsFailures, proxyFailures, expected](std::shared_ptr<VQXLChallenge> challenge, int action,
+                                                               const QString& user, const QString& password) {
+            if (action != VQXLChallenge::ActionUseCredential) {
+                stopConfiguration(configurationError(VQXLClientConfigurationErrorConnectingToServer,
+                                                     QStringLiteral("The proxy refused the connection.")));
+                return;
+            }
+            if (user != expected.account || password != expected.password) {
+                askProxyCredentials(url, settingsFailures, proxyFailures + 1);
+                return;
+            }
+            challenge->credentialCache()->setAccount(user);
+            challenge->credentialCache()->setPassword(password);
+            m_proxyAuthenticated = true;
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidAcceptCredential(c, challenge); });
+            fetchSettings(url, settingsFailures);
+        });
 }

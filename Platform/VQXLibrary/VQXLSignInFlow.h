@@ -55,6 +55,8 @@ private:
     void askSettingsCredentials(const QUrl& url, int failureCount, const QString& host);
     // The settings of an OAuth deployment: a token from the web sign-in at the address.
     void askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize);
+    // A domain behind an authenticating proxy: the proxy's credentials first.
+    void askProxyCredentials(const QUrl& url, int settingsFailures, int proxyFailures);
     void askClientIdentity(const QUrl& url, const QByteArray& settings);
     // The stored identity preferred for the URL's server, or empty.
     QVariantMap preferredIdentity(const QUrl& url) const;
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<VQXLDnsServiceDiscoverer> m_discoverer;
     int m_generation = 0;
     bool m_busy = false;
+    bool m_proxyAuthenticated = false;
     int m_method = 3;
     QVariantMap m_arguments;
     std::shared_ptr<VQXLChallenge> m_pendingAccepted;

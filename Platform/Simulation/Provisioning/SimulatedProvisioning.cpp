@@ -314,3 +314,11 @@ QUrl SimulatedProvisioning::oAuthAuthorizeUrlForSettings(const QUrl& settingsUrl
     const auto it = m_domains.find(domainName);
     return it == m_domains.end() ? QUrl() : it->oAuthAuthorizeUrl;
 }
+
+const SimulatedDomain* SimulatedProvisioning::domainForSettings(const QUrl& settingsUrl) const {
+    if (!servesHost(settingsUrl.host())) {
+        return nullptr;
+    }
+    const auto it = m_domains.find(settingsUrl.host().toLower().mid(ProvisioningHostPrefix.size()));
+    return it == m_domains.end() ? nullptr : &*it;
+}

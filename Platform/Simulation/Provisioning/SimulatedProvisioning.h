@@ -52,6 +52,10 @@ struct SimulatedDomain {
     // The web sign-in page of a domain whose settings are fetched with an OAuth code or
     // token instead of a password; empty for a password domain.
     QUrl oAuthAuthorizeUrl;
+    // An authenticating proxy in front of the domain's settings: its host and the one
+    // account it lets through; no proxy when the host is empty.
+    QString proxyHost;
+    SimulatedServiceCredential proxyCredential;
 };
 
 // What a call server needs to register one user.
@@ -116,6 +120,8 @@ public:
     void addOAuthCode(const QString& code, const QString& emailAddress) { m_oAuthCodes.insert(code, emailAddress); }
     // The web sign-in page of the domain of a settings address; empty for a password domain.
     QUrl oAuthAuthorizeUrlForSettings(const QUrl& settingsUrl) const;
+    // The domain behind a settings address, when the simulation serves it.
+    const SimulatedDomain* domainForSettings(const QUrl& settingsUrl) const;
     // The online-meetings portal of the e-mail address's domain, when it has one.
     QString gimloPortalForEmail(const QString& emailAddress) const;
     bool verifyGimloCredential(const QUrl& portal, const QString& account, const QString& password) const;

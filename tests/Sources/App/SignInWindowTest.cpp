@@ -16,6 +16,9 @@
 #include "Sources/Configuration/SignIn/VQX3LoginViews.h"
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -405,4 +408,43 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     ASSERT_TRUE(signedInNow);
     EXPECT_FALSE(browser()) << "the browser closes with the result";
     EXPECT_FALSE(identityProvider.redirectWasLoaded());
+}
+
+TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst) {
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("proxied.test");
+    domain.proxyHost = QStringLiteral("proxy.proxied.test");
+    domain.proxyCredential = {QStringLiteral("pat"), QStringLiteral("proxy-pw")};
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser pat;
+    pat.email = QStringLiteral("pat@proxied.test");
+    pat.credentials.insert(SimulatedProvisioning::AutoConfigService, {pat.email, QStringLiteral("pat-pw")});
+    SimulatedProvisioning::shared().addUser(pat);
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), pat.email);
+    pressNext();
+    const auto proxyAlert = [] {
+        const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+        return alerts.size() == 1 ? alerts.first() : nullptr;
+    };
+    ASSERT_TRUE(TestSupport::runUntil([&] { return proxyAlert() && proxyAlert()->isShown(); }));
+    auto alert = proxyAlert();
+    auto* fields = static_cast<VQX3CredentialAlertCustomView*>(alert->customView());
+    ASSERT_TRUE(fields && fields->passwordTextField());
+    EXPECT_EQ(fields->passwordTextField()->echoMode(), QLineEdit::Password);
+    fields->usernameTextField()->setText(QStringLiteral("pat"));
+    fields->passwordTextField()->setText(QStringLiteral("nope"));
+    alert->pressButton(0);
+    // The refusal comes back to the same prompt, in its retry form.
+    TestSupport::processEvents(10);
+    ASSERT_EQ(proxyAlert(), alert);
+    fields->passwordTextField()->setText(QStringLiteral("proxy-pw"));
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alert->isClosed(); }));
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), pat.email);
+    type(passwordField(), QStringLiteral("pat-pw"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
 }
