@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Provisioning/SimulatedIdentityProvider.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
@@ -447,4 +448,28 @@ TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst)
     type(passwordField(), QStringLiteral("pat-pw"));
     pressNext();
     ASSERT_TRUE(waitForSignIn());
+}
+
+TEST_F(SignInWindowTest, TheDemoRunAsksWithTheDemoAddressFilledInAndTheListedPasswordSignsIn) {
+    ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment());
+    EXPECT_FALSE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("mallory"))) << "not a demo user";
+    const QStringList accounts = VQXLClient::embeddedDemoAccounts();
+    ASSERT_TRUE(accounts.contains(QStringLiteral("alice@demo.lorimel.test  alice-demo")));
+    launch();
+    const bool asked = showsHeader(QStringLiteral("Enter your web address"));
+    if (asked) {
+        EXPECT_EQ(userField()->text(), VQXLClient::embeddedDemoSettingsAddress());
+        pressNext();
+    }
+    const bool credentials = asked && showsHeader(QStringLiteral("Enter your credentials for auto-configuration"));
+    if (credentials) {
+        type(userField(), QStringLiteral("alice@demo.lorimel.test"));
+        type(passwordField(), QStringLiteral("alice-demo"));
+        pressNext();
+    }
+    const bool signedInNow = credentials && waitForSignIn();
+    SimulatedDeployment::shared().endDemoRun();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(credentials);
+    EXPECT_TRUE(signedInNow);
 }
