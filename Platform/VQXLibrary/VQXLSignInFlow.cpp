@@ -64,6 +64,7 @@ void VQXLSignInFlow::abandon() {
     ++m_generation;
     m_busy = false;
     m_proxyAuthenticated = false;
+    m_cloudAsked = false;
     m_retriever->cancel();
     m_discoverer->cancel();
     m_client.credentialMediator()->cancelPendingChallenges();
@@ -396,6 +397,12 @@ void VQXLSignInFlow::askClientIdentity(const QUrl& url, const QByteArray& settin
 
 void VQXLSignInFlow::continueWithData(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url) {
     m_client.configurationManager()->setSettingsUrl(url);
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domainForSettings(url);
+    const auto cloud = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Pruk);
+    if (domain && domain->cloudAccountUrl.isValid() && cloud->password().isEmpty() && !m_cloudAsked) {
+        askCloudAccount(data, url, domain->cloudAccountUrl);
+        return;
+    }
     if (data->valueForKeyPath(ApplicationModeSelectableKeyPath).toBool()) {
         askApplicationMode(data);
         return;
@@ -632,4 +639,41 @@ void VQXLSignInFlow::askProxyCredentials(const QUrl& url, int settingsFailures, 
                 [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidAcceptCredential(c, challenge); });
             fetchSettings(url, settingsFailures);
         });
+}
+
+void VQXLSignInFlow::askCloudAccount(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url,
+                                     const QUrl& signInPage) {
+    m_cloudAsked = true;
+    const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, true},
+                              {VQXLChallengeOptionIsBackAllowedKey, false},
+                              {VQXLChallengeOptionIsCancelAllowedKey, false},
+                              {VQXLChallengeOptionAuthenticationURLKey, signInPage}};
+    const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Pruk);
+    VQXLAuthenticationChallenge inner;
+    inner.setHost(signInPage.host());
+    inner.setAuthTokenSupported(true);
+    inner.setLocation(signInPage);
+    auto challenge = std::make_shared<VQXLChallenge>(cache, inner, options);
+    auto completion = guarded([this, challenge, data, url](int action, const QString&, const QString& token) {
+        if (!m_client.credentialMediator()->pendingCredentialChallenges().contains(challenge)) {
+            return;
+        }
+        const bool given = action == VQXLChallenge::ActionUseCredential && !token.isEmpty();
+        m_client.credentialMediator()->resolveChallenge(challenge, given ? VQXLCredentialMediator::StateAccepted
+                                                                         : VQXLCredentialMediator::StateSkipped);
+        if (given) {
+            challenge->credentialCache()->setPassword(token);
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidAcceptCredential(c, challenge); });
+        } else {
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCancelCredential(c, challenge); });
+        }
+        // The cloud account is optional: the configuration goes on either way.
+        continueWithData(data, url);
+    });
+    m_client.credentialMediator()->addPendingChallenge(challenge, completion);
+    m_client.notifyDelegate([challenge, completion](VQXLClientDelegate& d, VQXLClient& c) {
+        d.clientDidRequestCredential(c, challenge, completion);
+    });
 }

@@ -57,6 +57,8 @@ private:
     void askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize);
     // A domain behind an authenticating proxy: the proxy's credentials first.
     void askProxyCredentials(const QUrl& url, int settingsFailures, int proxyFailures);
+    // A domain with a cloud account: its web sign-in, which the user may skip.
+    void askCloudAccount(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url, const QUrl& signInPage);
     void askClientIdentity(const QUrl& url, const QByteArray& settings);
     // The stored identity preferred for the URL's server, or empty.
     QVariantMap preferredIdentity(const QUrl& url) const;
@@ -78,6 +80,7 @@ private:
     int m_generation = 0;
     bool m_busy = false;
     bool m_proxyAuthenticated = false;
+    bool m_cloudAsked = false;
     int m_method = 3;
     QVariantMap m_arguments;
     std::shared_ptr<VQXLChallenge> m_pendingAccepted;

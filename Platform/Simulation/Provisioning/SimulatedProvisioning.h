@@ -56,6 +56,8 @@ struct SimulatedDomain {
     // account it lets through; no proxy when the host is empty.
     QString proxyHost;
     SimulatedServiceCredential proxyCredential;
+    // The web sign-in of the domain's cloud account, asked for after the settings; none when empty.
+    QUrl cloudAccountUrl;
 };
 
 // What a call server needs to register one user.

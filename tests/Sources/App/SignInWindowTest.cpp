@@ -3,6 +3,7 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -109,6 +110,45 @@ protected:
 };
 
 const QString Bob = QStringLiteral("bob@demo.lorimel.test");
+
+// A loopback HTTPS identity provider with a certificate made for this run, named as the
+// deployment's own; the codes it hands out sign in "<user>@<domain>".
+std::unique_ptr<SimulatedIdentityProvider> startIdentityProvider(const QString& user, const QString& password,
+                                                                 const QString& domain) {
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    }
+    static QTemporaryDir folder;
+    const QString keyPath = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificatePath = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath,
+                   QStringLiteral("-out"), certificatePath, QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        return nullptr;
+    }
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    const QSslCertificate certificate(certificateFile.readAll(), QSsl::Pem);
+    auto provider = std::make_unique<SimulatedIdentityProvider>(certificate, QSslKey(keyFile.readAll(), QSsl::Rsa));
+    provider->addUser(user, password);
+    provider->setIssueHandler([domain](const QString& code, const QString& who) {
+        SimulatedProvisioning::shared().addOAuthCode(code, who + QLatin1Char('@') + domain);
+    });
+    if (!provider->start()) {
+        return nullptr;
+    }
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({certificate});
+    return provider;
+}
 
 } // namespace
 
@@ -345,33 +385,10 @@ TEST_F(SignInWindowTest, SigningOutShowsTheSignedOutWindowWhoseSignInSignsInAgai
 }
 
 TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIdentityProvider) {
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    }
-    QTemporaryDir folder;
-    const QString keyPath = folder.filePath(QStringLiteral("key.pem"));
-    const QString certificatePath = folder.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath,
-                   QStringLiteral("-out"), certificatePath, QStringLiteral("-days"), QStringLiteral("2"),
-                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    ASSERT_TRUE(openssl.waitForFinished(30000));
-    ASSERT_EQ(openssl.exitCode(), 0);
-    QFile certificateFile(certificatePath);
-    QFile keyFile(keyPath);
-    ASSERT_TRUE(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    const QSslCertificate certificate(certificateFile.readAll(), QSsl::Pem);
-    SimulatedIdentityProvider identityProvider(certificate, QSslKey(keyFile.readAll(), QSsl::Rsa));
-    identityProvider.addUser(QStringLiteral("oscar"), QStringLiteral("oscar-pw"));
-    identityProvider.setIssueHandler([](const QString& code, const QString& user) {
-        SimulatedProvisioning::shared().addOAuthCode(code, user + QStringLiteral("@oauth.test"));
-    });
-    ASSERT_TRUE(identityProvider.start());
-    VQXLConfigurationRetriever::setAdditionalCaCertificates({certificate});
+    auto provider =
+        startIdentityProvider(QStringLiteral("oscar"), QStringLiteral("oscar-pw"), QStringLiteral("oauth.test"));
+    ASSERT_TRUE(provider);
+    SimulatedIdentityProvider& identityProvider = *provider;
     SimulatedDomain domain;
     domain.name = QStringLiteral("oauth.test");
     domain.oAuthAuthorizeUrl = identityProvider.authorizeUrl();
@@ -472,4 +489,52 @@ TEST_F(SignInWindowTest, TheDemoRunAsksWithTheDemoAddressFilledInAndTheListedPas
     EXPECT_TRUE(asked);
     EXPECT_TRUE(credentials);
     EXPECT_TRUE(signedInNow);
+}
+
+TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings) {
+    auto provider =
+        startIdentityProvider(QStringLiteral("cleo"), QStringLiteral("cleo-pw"), QStringLiteral("cloud.test"));
+    ASSERT_TRUE(provider);
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("cloud.test");
+    domain.cloudAccountUrl = provider->authorizeUrl(true);
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser cleo;
+    cleo.email = QStringLiteral("cleo@cloud.test");
+    cleo.credentials.insert(SimulatedProvisioning::AutoConfigService, {cleo.email, QStringLiteral("cleo-settings")});
+    SimulatedProvisioning::shared().addUser(cleo);
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), cleo.email);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), cleo.email);
+    type(passwordField(), QStringLiteral("cleo-settings"));
+    pressNext();
+    const auto browser = [&] { return app->windowManager()->browserWindowController(); };
+    const auto script = [&](const QString& text) {
+        QString value;
+        bool done = false;
+        if (!browser()) {
+            return value;
+        }
+        browser()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
+            value = result.toString();
+            done = true;
+        });
+        TestSupport::runUntil([&] { return done || !browser(); }, 10000);
+        return value;
+    };
+    const bool formShown = TestSupport::runUntil(
+        [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000);
+    script(QStringLiteral("document.getElementById('user').value = 'cleo';"
+                          "document.getElementById('password').value = 'cleo-pw';"
+                          "document.getElementById('login').submit(); 'sent'"));
+    const bool signedInNow = formShown && waitForSignIn();
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({});
+    ASSERT_TRUE(formShown);
+    ASSERT_TRUE(signedInNow);
+    EXPECT_EQ(
+        app->client()->credentialMediator()->credentialCacheForService(QStringLiteral("VornuPrukService"))->password(),
+        provider->lastResult());
 }
