@@ -76,7 +76,48 @@ VQXLClient::VQXLClient(std::shared_ptr<VQXLDeviceData> deviceData)
 
 VQXLClient::~VQXLClient() = default;
 
-void VQXLClient::useEmbeddedDemoDeployment() { SimulatedDeployment::shared().registerDemoRun(); }
+namespace {
+// How the demo run answers the sign-in: for one user, or through the sign-in window.
+struct VQXLClientDemoStart {
+    bool interactive = false;
+    QString email;
+};
+VQXLClientDemoStart& demoStart() {
+    static VQXLClientDemoStart start;
+    return start;
+}
+} // namespace
+
+bool VQXLClient::useEmbeddedDemoDeployment(const QString& signInAs) {
+    auto& provisioning = SimulatedDeployment::shared().provisioning();
+    QString email;
+    if (!signInAs.isEmpty()) {
+        email = signInAs.contains(QLatin1Char('@')) ? signInAs
+                                                    : signInAs + QLatin1Char('@') + SimulatedProvisioning::DemoDomain;
+        if (!provisioning.user(email)) {
+            return false;
+        }
+    }
+    demoStart() = {signInAs.isEmpty(), email};
+    SimulatedDeployment::shared().registerDemoRun();
+    return true;
+}
+
+QStringList VQXLClient::embeddedDemoAccounts() {
+    auto& provisioning = SimulatedDeployment::shared().provisioning();
+    QStringList lines;
+    for (const QString& email : provisioning.userEmails()) {
+        const SimulatedUser* user = provisioning.user(email);
+        if (!user || !email.endsWith(QLatin1Char('@') + SimulatedProvisioning::DemoDomain)) {
+            continue;
+        }
+        const auto credential = user->credentials.value(SimulatedProvisioning::AutoConfigService);
+        lines.append(QStringLiteral("%1  %2").arg(email, credential.password));
+    }
+    return lines;
+}
+
+QString VQXLClient::embeddedDemoSettingsAddress() { return SimulatedDeployment::demoWebAddress(); }
 
 QString VQXLClient::logDirectoryPath() { return stateFolder(QStringLiteral("Logs")); }
 
@@ -133,18 +174,23 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
         if (stored) {
             m_flow->startLogin();
+        } else if (SimulatedDeployment::shared().isDemoRun() && demoStart().interactive) {
+            // The sign-in window asks, starting from the demo settings address.
+            m_processManager->setConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
+            m_flow->startConfiguration(VQXLConfigurationProcessManager::MethodWebAddress,
+                                       {{VQXLConfigurationWebAddressKey, SimulatedDeployment::demoWebAddress()}});
         } else if (SimulatedDeployment::shared().isDemoRun()) {
-            startDemoConfiguration();
+            startDemoConfiguration(demoStart().email.isEmpty() ? SimulatedDeployment::demoEmailAddress()
+                                                               : demoStart().email);
         } else {
             m_flow->startConfiguration(m_processManager->configurationMethod(), m_processManager->startingArguments());
         }
     });
 }
 
-void VQXLClient::startDemoConfiguration() {
+void VQXLClient::startDemoConfiguration(const QString& email) {
     // The demo user's credentials stand in for the sign-in steps.
     auto& provisioning = SimulatedDeployment::shared().provisioning();
-    const QString email = SimulatedDeployment::demoEmailAddress();
     const SimulatedUser* user = provisioning.user(email);
     if (!user) {
         m_flow->startConfiguration(m_processManager->configurationMethod(), m_processManager->startingArguments());

@@ -58,9 +58,14 @@ public:
     VQXLClient(const VQXLClient&) = delete;
     VQXLClient& operator=(const VQXLClient&) = delete;
 
-    // Signs in to the embedded demo deployment when no deployment is configured; the
-    // program calls it once, before launch.
-    static void useEmbeddedDemoDeployment();
+    // Configures from the embedded demo deployment when no deployment is configured;
+    // the program calls it once, before launch. With a demo user's name ("alice") every
+    // sign-in step is answered for that user; without one the sign-in window asks, with
+    // the demo settings address filled in. False for a name the demo does not have.
+    static bool useEmbeddedDemoDeployment(const QString& signInAs = QString());
+    // The demo users as "address  password" lines, for the person trying the demo.
+    static QStringList embeddedDemoAccounts();
+    static QString embeddedDemoSettingsAddress();
     static QString logDirectoryPath();
     static QString crashDirectoryPath();
     static QString reportDirectoryPath();
@@ -119,7 +124,7 @@ public:
 private:
     void logoutInternal(LogoutCompletion completion, bool quiet);
     std::shared_ptr<KXUser> makeSDKUser(const VQXLXSDConfigurationData& data) const;
-    void startDemoConfiguration();
+    void startDemoConfiguration(const QString& email);
     void shutdownSDKClient();
 
     std::shared_ptr<VQXLDeviceData> m_deviceData;

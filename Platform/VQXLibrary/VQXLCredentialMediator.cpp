@@ -190,3 +190,9 @@ void VQXLCredentialMediator::removeAll(std::function<void()> completion) {
         });
     }
 }
+
+int VQXLCredentialMediator::preferredAuthenticationMethodForChallenge(const VQXLChallenge& challenge) {
+    const bool located = !challenge.challenge().location().isEmpty() ||
+                         challenge.options().value(VQXLChallengeOptionAuthenticationURLKey).toUrl().isValid();
+    return challenge.supportsTokens() && located ? AuthenticationMethodBrowser : AuthenticationMethodPassword;
+}

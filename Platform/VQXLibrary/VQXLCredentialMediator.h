@@ -25,6 +25,10 @@ public:
     std::shared_ptr<VQXLCredentialCache> credentialCacheForService(const QString& service);
     // While OAuth is in use and allowed, the OAuth cache serves every service.
     std::shared_ptr<VQXLCredentialCache> credentialCacheForService(const QString& service, bool oAuthAllowed);
+    // How a challenge is best answered: 4 through a browser sign-in (a server that takes
+    // tokens and names where to sign in), 1 with a user name and password.
+    enum AuthenticationMethod { AuthenticationMethodPassword = 1, AuthenticationMethodBrowser = 4 };
+    static int preferredAuthenticationMethodForChallenge(const VQXLChallenge& challenge);
     bool isOAuthInUse() const { return m_oAuthInUse; }
     void setOAuthInUse(bool inUse) { m_oAuthInUse = inUse; }
 

@@ -11,8 +11,11 @@ QString VQXLOAuthAuthenticationManager::parseAuthenticationRedirectRequest(const
         return QString(QLatin1String(""));
     }
     const QUrlQuery query(request);
-    if (query.hasQueryItem(QStringLiteral("error"))) {
+    const QUrlQuery fragment(request.fragment());
+    if (query.hasQueryItem(QStringLiteral("error")) || fragment.hasQueryItem(QStringLiteral("error"))) {
         return QString(QLatin1String(""));
     }
-    return query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    // The authorisation code in the query, or (implicit grant) the token in the fragment.
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    return code.isEmpty() ? fragment.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded) : code;
 }

@@ -63,6 +63,8 @@ bool VQXLSignInFlow::isCurrent(int generation) const { return generation == m_ge
 void VQXLSignInFlow::abandon() {
     ++m_generation;
     m_busy = false;
+    m_proxyAuthenticated = false;
+    m_cloudAsked = false;
     m_retriever->cancel();
     m_discoverer->cancel();
     m_client.credentialMediator()->cancelPendingChallenges();
@@ -232,10 +234,18 @@ void VQXLSignInFlow::askManualConfiguration() {
 }
 
 void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domainForSettings(url);
+    if (domain && !domain->proxyHost.isEmpty() && !m_proxyAuthenticated) {
+        askProxyCredentials(url, failureCount, 0);
+        return;
+    }
     m_busy = true;
     m_client.setState(VQXLClientState::Configuring);
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
-    m_retriever->fetch(url, cache->account(), cache->password(),
+    // An OAuth deployment takes the token of the web sign-in instead of a password.
+    const bool oAuth = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url).isValid();
+    const auto token = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
+    m_retriever->fetch(url, oAuth ? QString() : cache->account(), oAuth ? token->password() : cache->password(),
                        guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
                            m_busy = false;
                            if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {
@@ -279,6 +289,11 @@ void VQXLSignInFlow::requestCredential(
 }
 
 void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, const QString& host) {
+    const QUrl authorize = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url);
+    if (authorize.isValid()) {
+        askOAuthToken(url, failureCount, host, authorize);
+        return;
+    }
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
     // Cached credentials that the server refused count as a failure.
     const int failures = failureCount + (cache->account().isEmpty() && failureCount == 0 ? 0 : 1);
@@ -382,6 +397,12 @@ void VQXLSignInFlow::askClientIdentity(const QUrl& url, const QByteArray& settin
 
 void VQXLSignInFlow::continueWithData(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url) {
     m_client.configurationManager()->setSettingsUrl(url);
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domainForSettings(url);
+    const auto cloud = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Pruk);
+    if (domain && domain->cloudAccountUrl.isValid() && cloud->password().isEmpty() && !m_cloudAsked) {
+        askCloudAccount(data, url, domain->cloudAccountUrl);
+        return;
+    }
     if (data->valueForKeyPath(ApplicationModeSelectableKeyPath).toBool()) {
         askApplicationMode(data);
         return;
@@ -548,4 +569,111 @@ void VQXLSignInFlow::stopConfiguration(const Error& error) {
     abandon();
     m_client.setState(VQXLClientState::Initial);
     m_client.notifyDelegate([error](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStopConfiguration(c, error); });
+}
+
+void VQXLSignInFlow::askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize) {
+    m_client.credentialMediator()->setOAuthInUse(true);
+    const int failures = failureCount;
+    const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
+                              {VQXLChallengeOptionIsBackAllowedKey, false},
+                              {VQXLChallengeOptionIsCancelAllowedKey, true},
+                              {VQXLChallengeOptionAuthenticationURLKey, authorize}};
+    const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
+    cache->setRetrying(failures > 0);
+    VQXLAuthenticationChallenge inner;
+    inner.setFailureCount(failures);
+    inner.setHost(host);
+    inner.setAuthTokenSupported(true);
+    inner.setLocation(authorize);
+    auto challenge = std::make_shared<VQXLChallenge>(cache, inner, options);
+    auto completion = guarded([this, challenge, url, failures](int action, const QString&, const QString& token) {
+        if (!m_client.credentialMediator()->pendingCredentialChallenges().contains(challenge)) {
+            return;
+        }
+        const bool given = action == VQXLChallenge::ActionUseCredential && !token.isEmpty();
+        m_client.credentialMediator()->resolveChallenge(challenge, given ? VQXLCredentialMediator::StateRequested
+                                                                         : VQXLCredentialMediator::StateCancelled);
+        if (!given) {
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCancelCredential(c, challenge); });
+            cancelConfiguration();
+            return;
+        }
+        challenge->credentialCache()->setPassword(token);
+        m_pendingAccepted = challenge;
+        fetchSettings(url, failures + 1);
+    });
+    m_client.credentialMediator()->addPendingChallenge(challenge, completion);
+    m_client.notifyDelegate([challenge, completion](VQXLClientDelegate& d, VQXLClient& c) {
+        d.clientDidRequestCredential(c, challenge, completion);
+    });
+}
+
+void VQXLSignInFlow::askProxyCredentials(const QUrl& url, int settingsFailures, int proxyFailures) {
+    const SimulatedDomain* domain = SimulatedProvisioning::shared().domainForSettings(url);
+    if (!domain) {
+        return;
+    }
+    const QString proxyHost = domain->proxyHost;
+    const SimulatedServiceCredential expected = domain->proxyCredential;
+    const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
+                              {VQXLChallengeOptionIsBackAllowedKey, false},
+                              {VQXLChallengeOptionIsCancelAllowedKey, true}};
+    requestCredential(
+        VQXLCredentialServiceNames::Proxy, proxyFailures, proxyHost, options,
+        [this, url, settingsFailures, proxyFailures, expected](std::shared_ptr<VQXLChallenge> challenge, int action,
+                                                               const QString& user, const QString& password) {
+            if (action != VQXLChallenge::ActionUseCredential) {
+                stopConfiguration(configurationError(VQXLClientConfigurationErrorConnectingToServer,
+                                                     QStringLiteral("The proxy refused the connection.")));
+                return;
+            }
+            if (user != expected.account || password != expected.password) {
+                askProxyCredentials(url, settingsFailures, proxyFailures + 1);
+                return;
+            }
+            challenge->credentialCache()->setAccount(user);
+            challenge->credentialCache()->setPassword(password);
+            m_proxyAuthenticated = true;
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidAcceptCredential(c, challenge); });
+            fetchSettings(url, settingsFailures);
+        });
+}
+
+void VQXLSignInFlow::askCloudAccount(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url,
+                                     const QUrl& signInPage) {
+    m_cloudAsked = true;
+    const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, true},
+                              {VQXLChallengeOptionIsBackAllowedKey, false},
+                              {VQXLChallengeOptionIsCancelAllowedKey, false},
+                              {VQXLChallengeOptionAuthenticationURLKey, signInPage}};
+    const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Pruk);
+    VQXLAuthenticationChallenge inner;
+    inner.setHost(signInPage.host());
+    inner.setAuthTokenSupported(true);
+    inner.setLocation(signInPage);
+    auto challenge = std::make_shared<VQXLChallenge>(cache, inner, options);
+    auto completion = guarded([this, challenge, data, url](int action, const QString&, const QString& token) {
+        if (!m_client.credentialMediator()->pendingCredentialChallenges().contains(challenge)) {
+            return;
+        }
+        const bool given = action == VQXLChallenge::ActionUseCredential && !token.isEmpty();
+        m_client.credentialMediator()->resolveChallenge(challenge, given ? VQXLCredentialMediator::StateAccepted
+                                                                         : VQXLCredentialMediator::StateSkipped);
+        if (given) {
+            challenge->credentialCache()->setPassword(token);
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidAcceptCredential(c, challenge); });
+        } else {
+            m_client.notifyDelegate(
+                [challenge](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidCancelCredential(c, challenge); });
+        }
+        // The cloud account is optional: the configuration goes on either way.
+        continueWithData(data, url);
+    });
+    m_client.credentialMediator()->addPendingChallenge(challenge, completion);
+    m_client.notifyDelegate([challenge, completion](VQXLClientDelegate& d, VQXLClient& c) {
+        d.clientDidRequestCredential(c, challenge, completion);
+    });
 }

@@ -53,6 +53,12 @@ private:
     void goBackFromFirstStep();
     void fetchSettings(const QUrl& url, int failureCount);
     void askSettingsCredentials(const QUrl& url, int failureCount, const QString& host);
+    // The settings of an OAuth deployment: a token from the web sign-in at the address.
+    void askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize);
+    // A domain behind an authenticating proxy: the proxy's credentials first.
+    void askProxyCredentials(const QUrl& url, int settingsFailures, int proxyFailures);
+    // A domain with a cloud account: its web sign-in, which the user may skip.
+    void askCloudAccount(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url, const QUrl& signInPage);
     void askClientIdentity(const QUrl& url, const QByteArray& settings);
     // The stored identity preferred for the URL's server, or empty.
     QVariantMap preferredIdentity(const QUrl& url) const;
@@ -73,6 +79,8 @@ private:
     std::unique_ptr<VQXLDnsServiceDiscoverer> m_discoverer;
     int m_generation = 0;
     bool m_busy = false;
+    bool m_proxyAuthenticated = false;
+    bool m_cloudAsked = false;
     int m_method = 3;
     QVariantMap m_arguments;
     std::shared_ptr<VQXLChallenge> m_pendingAccepted;

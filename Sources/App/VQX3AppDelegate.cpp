@@ -43,6 +43,9 @@
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
 #include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
 #include "Sources/Notifications/VQX3WindowNotificationManager.h"
@@ -438,6 +441,46 @@ void VQX3AppDelegate::finishAppLaunch() {
     m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
         m_windowManager, VQX3Container::defaultContainer()->component<VQX3ConnectionManager>(),
         VQX3UserData::sharedInstance());
+    if (m_windowManager) {
+        // The OAuth and cloud-account sign-ins open the window manager's browser.
+        std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
+        if (auto oAuth = VQX3Container::defaultContainer()->component<VQX3OAuthManager>()) {
+            oAuth->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
+                                                 bool, VQX3OAuthManager::CompletionHandler completion) {
+                auto manager = windows.lock();
+                if (!manager) {
+                    completion(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
+                    return;
+                }
+                manager->showBrowserWindowWithChallenge(
+                    challenge, QUrl(), cancelWhenClosed, [completion](int code, const QString&, const QString& result) {
+                        completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel,
+                                   QString(), result);
+                    });
+            });
+        }
+        if (auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>()) {
+            cloud->setBrowserPresenter([windows](const std::shared_ptr<VQXLChallenge>& challenge, bool cancelWhenClosed,
+                                                 VQX3CloudManager::CompletionHandler completion) {
+                if (auto manager = windows.lock()) {
+                    manager->showBrowserWindowWithChallenge(challenge, QUrl(), cancelWhenClosed, std::move(completion));
+                } else {
+                    completion(3, QString(), QString());
+                }
+            });
+        }
+        m_windowManager->setSignInFlags(m_clientDelegate);
+        // Closing the sign-in or signed-out window quits, through the usual quit question.
+        m_windowManager->setShutdownHandler([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->applicationShouldTerminate([](bool terminate) {
+                    if (terminate) {
+                        QCoreApplication::quit();
+                    }
+                });
+            }
+        });
+    }
     if (m_client) {
         m_client->setDelegate(m_clientDelegate);
         m_client->identityManager()->addDelegate(m_clientDelegate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Configuration/SignIn/VQX3LoginURLNotifications.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +32,6 @@ inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationURLKey =
     QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationURLKey");
 inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationDateKey =
     QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationDateKey");
-inline const QString VQX3ProtocolHandlerDidAddURLToBufferNotification =
-    QStringLiteral("VQX3ProtocolHandlerDidAddURLToBufferNotification");
-inline const QString VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey =
-    QStringLiteral("VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey");
 inline const QString VQX3AppDelegateWillWipeAllDataNotification =
     QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification");
 inline const QString VQX3AppDelegateDidWipeAllDataNotification =

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLAutoDiscoveryProfile.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -21,6 +22,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3ConfigurationUpdateDelegate.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
@@ -86,11 +88,31 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
                                        std::shared_ptr<VQXLUserData> userData)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)),
-      // The library's own answers until the configuration-update delegates of the
-      // configuration subsystem take over.
-      m_automaticConfigurationUpdateDelegate(std::make_shared<VQXLConfigurationUpdateDelegate>()),
-      m_upgradeConfigurationUpdateDelegate(std::make_shared<VQXLConfigurationUpdateDelegate>()) {}
+      m_userData(std::move(userData)) {
+    const auto container = VQX3Container::defaultContainer();
+    const auto client = container ? container->component<VQXLClient>() : nullptr;
+    std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
+    VQX3ConfigurationUpdateDelegate::Windows hooks;
+    hooks.showLoginStep = [windows](int type, const QVariantMap& options,
+                                    VQX3ConfigurationUpdateDelegate::StepCompletion completion) {
+        auto manager = windows.lock();
+        return manager && manager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
+    };
+    hooks.closeLoginWindow = [windows] {
+        if (auto manager = windows.lock()) {
+            manager->closeLoginWindow();
+        }
+    };
+    for (auto* slot : {&m_automaticConfigurationUpdateDelegate, &m_upgradeConfigurationUpdateDelegate}) {
+        auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
+            slot == &m_automaticConfigurationUpdateDelegate ? VQX3ConfigurationUpdateDelegate::Automatic
+                                                            : VQX3ConfigurationUpdateDelegate::Upgrade,
+            client);
+        delegate->setWindows(hooks);
+        delegate->setOAuthManager(container ? container->component<VQX3OAuthManager>() : nullptr);
+        *slot = delegate;
+    }
+}
 
 std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const {
     return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
@@ -132,10 +154,10 @@ void VQX3ClientDelegate::logCalled(const char* method) const {
     VQX3Log::info("[%@] Called method: %@", ClassName, QString::fromLatin1(method));
 }
 
-bool VQX3ClientDelegate::showStep(VQXLClient&, int type, const QVariantMap& options,
+bool VQX3ClientDelegate::showStep(VQXLClient& client, int type, const QVariantMap& options,
                                   std::function<void(int, const QVariantMap&)> completion) {
-    return m_windowManager &&
-           m_windowManager->showLoginConfigurationWindowWithType(type, nullptr, options, std::move(completion));
+    return m_windowManager && m_windowManager->showLoginConfigurationWindowWithType(
+                                  type, client.weak_from_this().lock(), options, std::move(completion));
 }
 
 void VQX3ClientDelegate::clientDidStartInitialization(VQXLClient&) { logCalled("clientDidStartInitialization:"); }
@@ -170,7 +192,12 @@ void VQX3ClientDelegate::clientDidRequestProfile(VQXLClient& client,
     logCalled("clientDidRequestProfile:profiles:lastProfileName:completionHandler:");
     QVariantMap options;
     if (!profiles.isEmpty()) {
-        options.insert(QStringLiteral("VQX3AutoDiscoveryProfilesKey"), static_cast<int>(profiles.size()));
+        // The names in the library's order; the step answers the index of the chosen one.
+        QStringList names;
+        for (const auto& profile : profiles) {
+            names.append(profile ? profile->name() : QString());
+        }
+        options.insert(QStringLiteral("VQX3AutoDiscoveryProfilesKey"), names);
     }
     if (!lastProfileName.isEmpty()) {
         options.insert(QStringLiteral("VQX3LastProfileKey"), lastProfileName);
@@ -222,7 +249,7 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
                     });
             }
         } else {
-            showStep(client, StepCredentials, {{QStringLiteral("challenge"), challenge->description()}},
+            showStep(client, StepCredentials, {{QStringLiteral("challenge"), QVariant::fromValue(challenge)}},
                      [completion](int code, const QVariantMap& values) {
                          completion(code, values.value(QStringLiteral("user")).toString(),
                                     values.value(QStringLiteral("password")).toString());
@@ -244,8 +271,9 @@ void VQX3ClientDelegate::requestOAuthCredential(VQXLClientState state, const std
     }
     if (challenge->options().value(VQXLChallengeOptionIsSkipAllowedKey).toBool() &&
         oAuth->canShowBrowserByUserActionOnly()) {
+        // The options may carry authentication addresses: only their names are logged.
         VQX3Log::info("[%@] Ignoring OAuth credential challenge: %@ options: %@", ClassName, challenge->description(),
-                      challenge->options());
+                      challenge->options().keys().join(QStringLiteral(", ")));
         if (state == VQXLClientState::Configuring) {
             completion(VQXLChallenge::ActionSkip, QString(), QString());
         }
@@ -718,7 +746,15 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
     VQX3ErrorCenter::sharedInstance().removeNotification(ErrorClientIdentityExpiry);
 }
 
-void VQX3ClientDelegate::publishLoginNotification() { post(VQXLClientDidLoginNotification); }
+void VQX3ClientDelegate::publishLoginNotification() {
+    VQX3Log::info("[%@] Signed in", ClassName);
+    if (m_windowManager) {
+        m_windowManager->closeSplashScreenWindow();
+        m_windowManager->closeLoginWindow();
+        m_windowManager->closeLogoutWindow();
+    }
+    post(VQXLClientDidLoginNotification);
+}
 
 void VQX3ClientDelegate::restartInteractiveConfiguration(VQXLClient&, std::function<void()> completionHandler) {
     logCalled("restartInteractiveConfiguration:completionHandler:");

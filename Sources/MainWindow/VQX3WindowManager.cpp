@@ -6,6 +6,14 @@
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserData.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QGuiApplication>
@@ -46,27 +54,101 @@ bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_spl
 
 QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash.get(); }
 
-bool VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>&,
+bool VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
                                                              const QVariantMap& configurationOptions,
                                                              LoginStepCompletion completionBlock) {
     VQX3Log::info("[%@] Showing sign-in step %d", ClassName, type);
-    if (!m_presenter) {
-        VQX3Log::warn("[%@] No sign-in window can show step %d", ClassName, type);
-        return false;
+    if (m_presenter) {
+        m_presenter(type, configurationOptions, completionBlock);
+        return true;
     }
-    m_presenter(type, configurationOptions, completionBlock);
+    auto theClient = client ? client : VQX3Container::defaultContainer()->component<VQXLClient>();
+    VQX3LoginConfigurationWindowController* window = loginWindow(theClient);
+    closeLogoutWindow();
+    VQX3LoginConfigurationUtils::configureWindowController(window, type, theClient, configurationOptions,
+                                                           std::move(completionBlock));
+    window->showWindow();
     return true;
 }
 
-void VQX3WindowManager::closeLoginWindow() {}
+void VQX3WindowManager::setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags) {
+    m_signInFlags = flags;
+    if (m_loginWindow) {
+        m_loginWindow->setSignInFlags(std::move(flags));
+    }
+}
+
+VQX3LoginConfigurationWindowController* VQX3WindowManager::loginWindow(const std::shared_ptr<VQXLClient>& client) {
+    if (!m_loginWindow) {
+        m_loginWindow = std::make_unique<VQX3LoginConfigurationWindowController>(client);
+        m_loginWindow->setSignInFlags(m_signInFlags);
+        VQX3LoginConfigurationWindowController::Delegate delegate;
+        delegate.loginWindowWillAppear = [this] { closeSplashScreenWindow(); };
+        delegate.shutdownRequested = [this] {
+            if (m_shutdownHandler) {
+                m_shutdownHandler();
+            }
+        };
+        m_loginWindow->setDelegate(delegate);
+    } else if (client) {
+        m_loginWindow->setClient(client);
+    }
+    return m_loginWindow.get();
+}
+
+VQX3LogoutWindowController* VQX3WindowManager::logoutWindow() {
+    if (!m_logoutWindow) {
+        VQX3LogoutWindowController::Delegate delegate;
+        delegate.logoutWindowWillAppear = [this] { closeSplashScreenWindow(); };
+        delegate.shutdownRequested = [this] {
+            if (m_shutdownHandler) {
+                m_shutdownHandler();
+            }
+        };
+        if (!delegate.userDetails) {
+            // Until the contacts know the user, the window names the account last used.
+            delegate.userDetails = [] {
+                VQX3LogoutWindowController::UserDetails details;
+                if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+                    details.displayName = client->configurationManager()->lastEmailAddress();
+                }
+                return details;
+            };
+        }
+        m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
+            VQX3Container::defaultContainer()->component<VQXLClient>(), delegate);
+    }
+    return m_logoutWindow.get();
+}
+
+bool VQX3WindowManager::isLoginWindowVisible() const { return m_loginWindow && m_loginWindow->isVisible(); }
+
+bool VQX3WindowManager::isLogoutWindowVisible() const { return m_logoutWindow && m_logoutWindow->isVisible(); }
+
+void VQX3WindowManager::closeLoginWindow() {
+    if (m_loginWindow) {
+        m_loginWindow->hide();
+    }
+}
 
 void VQX3WindowManager::showLoginWindowError(const Error& error) {
     VQX3Log::info("[%@] Sign-in window error: %@", ClassName, error.localizedDescription());
+    if (m_loginWindow) {
+        m_loginWindow->showError(error);
+    }
 }
 
-void VQX3WindowManager::enableLoginWindowControls(bool) {}
+void VQX3WindowManager::enableLoginWindowControls(bool enable) {
+    if (m_loginWindow) {
+        m_loginWindow->enableInteraction(enable);
+    }
+}
 
-void VQX3WindowManager::closeLogoutWindow() {}
+void VQX3WindowManager::closeLogoutWindow() {
+    if (m_logoutWindow) {
+        m_logoutWindow->hide();
+    }
+}
 
 void VQX3WindowManager::closeConfigurationWindow() {}
 
@@ -76,7 +158,25 @@ void VQX3WindowManager::closeEngagementBar() {}
 
 void VQX3WindowManager::closeDialpadWindow() {}
 
-void VQX3WindowManager::closeBrowserWindow() {}
+void VQX3WindowManager::closeBrowserWindow() {
+    if (m_browserWindow) {
+        m_browserWindow->close();
+    }
+}
+
+void VQX3WindowManager::showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
+                                                       const QUrl& challengeURL, bool cancelChallengeWhenClosed,
+                                                       BrowserCompletion completion) {
+    if (m_browserWindow) {
+        m_browserWindow->supersede();
+    }
+    m_browserWindow =
+        new VQX3BrowserWindowController(challenge, challengeURL, cancelChallengeWhenClosed, std::move(completion));
+    m_browserWindow->show();
+    m_browserWindow->raise();
+}
+
+VQX3BrowserWindowController* VQX3WindowManager::browserWindowController() const { return m_browserWindow; }
 
 bool VQX3WindowManager::showDebugWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showDebugWindow"));
@@ -120,18 +220,44 @@ void VQX3WindowManager::showInApplicationTutorial(bool cloudAccountsEnabled) {
 
 void VQX3WindowManager::showLogoutWindowError(const Error& error) {
     VQX3Log::info("[%@] Sign-out window error: %@", ClassName, error.localizedDescription());
+    if (m_logoutWindow) {
+        m_logoutWindow->showLogoutError(error);
+    }
 }
 
 void VQX3WindowManager::showLoggingOutMessage() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showLoggingOutMessage"));
+    if (m_logoutWindow) {
+        m_logoutWindow->showLoggingOutMessage();
+    }
 }
 
 void VQX3WindowManager::showLogoutClearingDataMessage() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showLogoutClearingDataMessage"));
+    if (m_logoutWindow) {
+        m_logoutWindow->showClearingDataMessage();
+    }
 }
 
 void VQX3WindowManager::showLogoutWindow(bool relogin) {
     VQX3Log::info("[%@] Showing the sign-out window, relogin: %hhd", ClassName, relogin);
+    if (m_presenter) {
+        // Tests that answer the sign-in steps themselves have no windows.
+        return;
+    }
+    VQX3LogoutWindowController* window = logoutWindow();
+    window->setLoginButtonHandler([this] {
+        if (m_signInAgain) {
+            m_signInAgain();
+        } else if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+            client->startInitializationWithUserData(VQX3UserData::sharedInstance());
+        }
+    });
+    closeLoginWindow();
+    window->showWindow();
+    if (relogin) {
+        window->performLogin();
+    }
 }
 
 void VQX3WindowManager::shutdown() {
@@ -139,4 +265,7 @@ void VQX3WindowManager::shutdown() {
     closeSplashScreenWindow();
     closeDebugWindow();
     m_presenter = nullptr;
+    closeBrowserWindow();
+    m_loginWindow.reset();
+    m_logoutWindow.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -11,6 +12,11 @@ class Error;
 class QWidget;
 class VQX3DebugWindowController;
 class VQX3InApplicationTutorialWindowController;
+class VQX3BrowserWindowController;
+class VQX3LoginConfigurationWindowController;
+class VQXLChallenge;
+class VQX3LogoutWindowController;
+class VQX3SignInFlags;
 class VQXLClient;
 
 // Opens and closes the application's windows. Grows with the main window; for now
@@ -39,8 +45,24 @@ public:
     bool showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
                                               const QVariantMap& configurationOptions,
                                               LoginStepCompletion completionBlock);
-    // Who shows the sign-in steps until the sign-in window exists.
+    // Replaces the sign-in window (tests that answer the steps themselves).
     void setLoginStepPresenter(LoginStepPresenter presenter) { m_presenter = std::move(presenter); }
+    // The sign-in flags the steps read (reconfiguring, cancellable): the client delegate's.
+    void setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags);
+    // What "SIGN IN" of the signed-out window does; quitting on a closed window.
+    void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
+    void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
+    // The windows, made on first need (nullptr before).
+    VQX3LoginConfigurationWindowController* loginWindowController() const { return m_loginWindow.get(); }
+    VQX3LogoutWindowController* logoutWindowController() const { return m_logoutWindow.get(); }
+    bool isLoginWindowVisible() const;
+    // The one sign-in browser: a new one replaces an open one, whose request is then
+    // answered as cancelled, so that every request hears exactly once.
+    using BrowserCompletion = std::function<void(int code, const QString& value, const QString& result)>;
+    void showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge, const QUrl& challengeURL,
+                                        bool cancelChallengeWhenClosed, BrowserCompletion completion);
+    VQX3BrowserWindowController* browserWindowController() const;
+    bool isLogoutWindowVisible() const;
 
     void closeLoginWindow();
     void showLoginWindowError(const Error& error);
@@ -73,4 +95,12 @@ private:
     std::unique_ptr<VQX3DebugWindowController> m_debugWindow;
     QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
     LoginStepPresenter m_presenter;
+    std::unique_ptr<VQX3LoginConfigurationWindowController> m_loginWindow;
+    std::unique_ptr<VQX3LogoutWindowController> m_logoutWindow;
+    QPointer<VQX3BrowserWindowController> m_browserWindow;
+    std::weak_ptr<VQX3SignInFlags> m_signInFlags;
+    std::function<void()> m_signInAgain;
+    std::function<void()> m_shutdownHandler;
+    VQX3LoginConfigurationWindowController* loginWindow(const std::shared_ptr<VQXLClient>& client);
+    VQX3LogoutWindowController* logoutWindow();
 };

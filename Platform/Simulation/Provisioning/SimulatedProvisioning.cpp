@@ -205,12 +205,28 @@ SimulatedProvisioning::Response SimulatedProvisioning::settingsFile(const QUrl& 
     if (!profileName.isEmpty() && !profile) {
         return response;
     }
-    if (!verifyCredential(domainName, AutoConfigService, account, password)) {
+    SimulatedUser* found = nullptr;
+    if (domainEntry.oAuthAuthorizeUrl.isValid()) {
+        // An OAuth domain takes the code or token its identity provider handed out.
+        const QString email = account.isEmpty() ? m_oAuthCodes.value(password) : QString();
+        for (SimulatedUser& existing : m_users) {
+            if (!email.isEmpty() && existing.email.compare(email, Qt::CaseInsensitive) == 0 &&
+                domainOfEmail(existing.email) == domainName) {
+                found = &existing;
+            }
+        }
+        if (!found) {
+            response.status = 401;
+            return response;
+        }
+    } else if (!verifyCredential(domainName, AutoConfigService, account, password)) {
         response.status = 401;
         return response;
     }
-    SimulatedUser* found = nullptr;
     for (SimulatedUser& existing : m_users) {
+        if (found) {
+            break;
+        }
         const auto credential = existing.credentials.find(AutoConfigService);
         if (domainOfEmail(existing.email) == domainName && credential != existing.credentials.end() &&
             credential->account.compare(account, Qt::CaseInsensitive) == 0) {
@@ -288,4 +304,21 @@ std::optional<int> SimulatedProvisioning::certificateExpiryForAccount(const QStr
 QString SimulatedProvisioning::domainOfEmail(const QString& emailAddress) {
     const int at = emailAddress.lastIndexOf(QLatin1Char('@'));
     return at < 0 ? emailAddress.toLower() : emailAddress.mid(at + 1).toLower();
+}
+
+QUrl SimulatedProvisioning::oAuthAuthorizeUrlForSettings(const QUrl& settingsUrl) const {
+    if (!servesHost(settingsUrl.host())) {
+        return QUrl();
+    }
+    const QString domainName = settingsUrl.host().toLower().mid(ProvisioningHostPrefix.size());
+    const auto it = m_domains.find(domainName);
+    return it == m_domains.end() ? QUrl() : it->oAuthAuthorizeUrl;
+}
+
+const SimulatedDomain* SimulatedProvisioning::domainForSettings(const QUrl& settingsUrl) const {
+    if (!servesHost(settingsUrl.host())) {
+        return nullptr;
+    }
+    const auto it = m_domains.find(settingsUrl.host().toLower().mid(ProvisioningHostPrefix.size()));
+    return it == m_domains.end() ? nullptr : &*it;
 }

@@ -49,6 +49,15 @@ struct SimulatedDomain {
     bool requiresClientIdentity = false;
     // Where the online-meetings portal of the domain lives; empty when it has none.
     QString gimloPortalUrl;
+    // The web sign-in page of a domain whose settings are fetched with an OAuth code or
+    // token instead of a password; empty for a password domain.
+    QUrl oAuthAuthorizeUrl;
+    // An authenticating proxy in front of the domain's settings: its host and the one
+    // account it lets through; no proxy when the host is empty.
+    QString proxyHost;
+    SimulatedServiceCredential proxyCredential;
+    // The web sign-in of the domain's cloud account, asked for after the settings; none when empty.
+    QUrl cloudAccountUrl;
 };
 
 // What a call server needs to register one user.
@@ -109,6 +118,12 @@ public:
                           bool publishPending = false);
     bool verifyCredential(const QString& domain, const QString& service, const QString& account,
                           const QString& password) const;
+    // A code or token the identity provider handed out for a user (by e-mail address).
+    void addOAuthCode(const QString& code, const QString& emailAddress) { m_oAuthCodes.insert(code, emailAddress); }
+    // The web sign-in page of the domain of a settings address; empty for a password domain.
+    QUrl oAuthAuthorizeUrlForSettings(const QUrl& settingsUrl) const;
+    // The domain behind a settings address, when the simulation serves it.
+    const SimulatedDomain* domainForSettings(const QUrl& settingsUrl) const;
     // The online-meetings portal of the e-mail address's domain, when it has one.
     QString gimloPortalForEmail(const QString& emailAddress) const;
     bool verifyGimloCredential(const QUrl& portal, const QString& account, const QString& password) const;
@@ -122,4 +137,5 @@ private:
 
     QHash<QString, SimulatedDomain> m_domains;
     QList<SimulatedUser> m_users;
+    QHash<QString, QString> m_oAuthCodes;
 };

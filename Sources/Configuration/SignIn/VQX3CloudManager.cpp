@@ -42,6 +42,9 @@ void VQX3CloudManager::notifyConnectionStatusChanged() {
 void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                                          bool cancelChallengeWhenClosed,
                                                          CompletionHandler completionHandler) {
+    if (!challenge) {
+        return;
+    }
     auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
     auto* monitor = connection ? connection->networkMonitor() : nullptr;
     if (monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
@@ -50,9 +53,10 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
             VQX3LocalizedString("VQX3NetworkUnavailableDescription",
                                 "Please check your network connection and try again."),
             VQX3MainWindowIdentifier);
-        return;
-    }
-    if (!challenge) {
+        // Without a network there is no sign-in page: the request still gets its one answer.
+        if (completionHandler) {
+            completionHandler(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
+        }
         return;
     }
     std::weak_ptr<VQX3CloudManager> weak = weak_from_this();

@@ -135,14 +135,23 @@ void VQX3LogoutManager::logoutWithRelogin(bool relogin, CompletionHandler comple
 }
 
 void VQX3LogoutManager::relogin() {
-    setAutoRelogin(true);
-    logout();
+    // The flag is set only once the sign-out is confirmed: an abandoned relogin must not
+    // sign a later sign-out straight back in.
+    logoutWithRelogin(true, {});
 }
 
 void VQX3LogoutManager::reloginWithCustomDialogTitle(const QString& title, const QString& message,
                                                      const QString& positiveButtonName,
                                                      const QString& negativeButtonName,
                                                      CompletionHandler completionHandler) {
-    setAutoRelogin(true);
-    logoutWithCustomDialogTitle(title, message, positiveButtonName, negativeButtonName, std::move(completionHandler));
+    endCallsWithCustomDialogTitle(title, message, positiveButtonName, negativeButtonName,
+                                  whileAlive([completionHandler](VQX3LogoutManager& self) {
+                                      self.setAutoRelogin(true);
+                                      if (completionHandler) {
+                                          completionHandler();
+                                      }
+                                      if (auto theClient = client()) {
+                                          theClient->logout();
+                                      }
+                                  }));
 }

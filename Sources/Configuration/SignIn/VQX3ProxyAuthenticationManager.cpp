@@ -38,46 +38,66 @@ void VQX3ProxyAuthenticationManager::handleProxyChallenge(const std::shared_ptr<
     }
     const QString from = QStringLiteral("handleProxyChallenge:completionHandler:");
     if (m_proxyAlert && !m_proxyAlert->isClosed()) {
+        if (!sameHost(m_alertChallenge, challenge)) {
+            // Another proxy: its prompt follows once this one is done.
+            m_waiting.append({challenge, std::move(completionHandler)});
+            return;
+        }
         VQX3Log::info("[%@] Update existing proxy alert with error: %@. { Called from: %@ }", ClassName,
                       error ? error->description() : QStringLiteral("(null)"), from);
-        // Every answer of the open alert goes to the challenge that opened it.
-        if (sameHost(m_pendingChallenge, challenge)) {
-            m_pendingChallenge.reset();
-            m_proxyAlert->updateProxyCredentialAlertWithError(error);
+        // The newest request for the host is the one the prompt answers; an older one
+        // still waiting for the user is superseded and told so.
+        if (auto superseded = std::exchange(m_alertCompletion, nullptr)) {
+            superseded(VQXLChallenge::ActionCancel, QString(), QString());
         }
+        m_pendingChallenge.reset();
+        m_alertChallenge = challenge;
+        m_alertCompletion = std::move(completionHandler);
+        m_proxyAlert->updateProxyCredentialAlertWithError(error);
         return;
     }
     VQX3Log::info("[%@] Create and show new proxy alert. { Called from: %@ }", ClassName, from);
     const auto cache = challenge->credentialCache();
+    m_alertChallenge = challenge;
+    m_alertCompletion = std::move(completionHandler);
     std::weak_ptr<VQX3ProxyAuthenticationManager> weak = weak_from_this();
+    // The stored password is not shown again: the prompt starts with the account only.
     m_proxyAlert = VQX3AlertHandler::sharedInstance().showProxyCredentialAlertWithUsername(
-        cache ? cache->account() : QString(), cache ? cache->password() : QString(), challenge->challenge().host(),
-        error, VQX3MainWindowIdentifier,
-        [weak, challenge, completionHandler, from](quint64 index, const QString& user, const QString& password) {
+        cache ? cache->account() : QString(QLatin1String("")), QString(QLatin1String("")),
+        challenge->challenge().host(), error, VQX3MainWindowIdentifier,
+        [weak, from](quint64 index, const QString& user, const QString& password) {
             auto self = weak.lock();
-            if (self && self->m_closingAlert) {
+            if (!self || self->m_closingAlert) {
                 return;
             }
+            const auto answered = self->m_alertChallenge;
+            auto completion = std::exchange(self->m_alertCompletion, nullptr);
             if (index == 0) {
-                if (self) {
-                    self->m_pendingChallenge = challenge;
-                }
-                VQX3Log::debug("[%@] User answered with proxy credentials: %@, for challenge: %@. { Called from: %@ }",
-                               ClassName, user, challenge->description(), from);
-                if (completionHandler) {
-                    completionHandler(VQXLChallenge::ActionUseCredential, user, password);
+                self->m_pendingChallenge = answered;
+                VQX3Log::debug("[%@] User answered with proxy credentials for challenge: %@. { Called from: %@ }",
+                               ClassName, answered ? answered->description() : QStringLiteral("(null)"), from);
+                if (completion) {
+                    completion(VQXLChallenge::ActionUseCredential, user, password);
                 }
                 return;
             }
-            VQX3Log::warn("[%@] User cancelled proxy credentials: %@, for challenge: %@. { Called from: %@ }",
-                          ClassName, user, challenge->description(), from);
-            if (self) {
-                self->m_proxyAlert.reset();
+            VQX3Log::warn("[%@] User cancelled proxy credentials for challenge: %@. { Called from: %@ }", ClassName,
+                          answered ? answered->description() : QStringLiteral("(null)"), from);
+            self->m_proxyAlert.reset();
+            self->m_alertChallenge.reset();
+            if (completion) {
+                completion(VQXLChallenge::ActionCancel, QString(), QString());
             }
-            if (completionHandler) {
-                completionHandler(VQXLChallenge::ActionCancel, QString(), QString());
-            }
+            self->showNextWaitingChallenge();
         });
+}
+
+void VQX3ProxyAuthenticationManager::showNextWaitingChallenge() {
+    if (m_waiting.isEmpty() || (m_proxyAlert && !m_proxyAlert->isClosed())) {
+        return;
+    }
+    auto [challenge, completion] = m_waiting.takeFirst();
+    handleProxyChallenge(challenge, std::move(completion));
 }
 
 void VQX3ProxyAuthenticationManager::handleProxyChallengeAccept(const std::shared_ptr<VQXLChallenge>& challenge) {
@@ -94,12 +114,19 @@ void VQX3ProxyAuthenticationManager::closeProxyAlertWithChallenge(const std::sha
         return;
     }
     m_pendingChallenge.reset();
-    // Closing here is not an answer: the alert's handler must not answer again.
+    // Closing here is not an answer: the alert's handler must not answer again. A newer
+    // request the prompt still waits on is answered as cancelled, so none is left hanging.
     auto alert = std::move(m_proxyAlert);
     m_proxyAlert.reset();
+    m_alertChallenge.reset();
+    auto unanswered = std::exchange(m_alertCompletion, nullptr);
     if (alert) {
         m_closingAlert = true;
         alert->close(VQX3Alert::ClosedByProgramIndex);
         m_closingAlert = false;
     }
+    if (unanswered) {
+        unanswered(VQXLChallenge::ActionCancel, QString(), QString());
+    }
+    showNextWaitingChallenge();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -11,8 +13,10 @@ class VQXLChallenge;
 inline const QString VQX3ProxyErrorDomain = QStringLiteral("com.lorimel.VQX3ProxyErrorDomain");
 
 // Asks the user for proxy credentials: at most one proxy alert at a time, in the main
-// window, prefilled from the library's proxy credential cache. A new challenge for
-// the host of the pending answer turns the open alert into its retry form.
+// window, with the account from the library's proxy credential cache (never the stored
+// password). A new challenge for the alert's host turns it into its retry form and
+// takes over the answer (an older unanswered one hears cancel); a challenge for another
+// proxy waits for its own alert. Every challenge is answered exactly once.
 class VQX3ProxyAuthenticationManager : public std::enable_shared_from_this<VQX3ProxyAuthenticationManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ProxyAuthenticationManager");
@@ -41,8 +45,13 @@ public:
 
 private:
     void logCalled(const char* method) const;
+    void showNextWaitingChallenge();
 
     std::shared_ptr<VQXLChallenge> m_pendingChallenge;
+    // The challenge the open alert answers, and its completion until it is answered.
+    std::shared_ptr<VQXLChallenge> m_alertChallenge;
+    CompletionHandler m_alertCompletion;
+    QList<QPair<std::shared_ptr<VQXLChallenge>, CompletionHandler>> m_waiting;
     std::shared_ptr<VQX3Alert> m_proxyAlert;
     bool m_closingAlert = false;
 };

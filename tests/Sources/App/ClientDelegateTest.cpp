@@ -30,6 +30,8 @@
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/Configuration/SignIn/VQX3LoginViews.h"
 
 #include "MainWindowForAlerts.h"
 #include "support/TestSupport.h"
@@ -293,12 +295,20 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
     EXPECT_EQ(code, 2);
     EXPECT_FALSE(answer);
 
-    // Without a sign-in window the library hears a cancel at once.
+    // The sign-in window shows the step; its Cancel answers with no settings.
     windows->setLoginStepPresenter(nullptr);
     delegate->clientDidRequestManualConfiguration(client, record);
+    auto* window = windows->loginWindowController();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("CONFIGURING MANUALLY"));
+    ASSERT_TRUE(window->backCancelButton()->isVisibleTo(window));
+    EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Cancel"));
+    window->backCancelButton()->click();
     EXPECT_EQ(answers, 3);
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(answer);
+    windows->shutdown();
     auto windowless = std::make_shared<VQX3ClientDelegate>(nullptr, nullptr, nullptr);
     windowless->clientDidRequestManualConfiguration(client, record);
     EXPECT_EQ(answers, 4);
@@ -516,7 +526,8 @@ TEST_F(CredentialRoutingTest, ProxyRequestsArePromptedOnceAndClosedWhenTheLibrar
     EXPECT_EQ(answer.password, QStringLiteral("proxy-secret"));
     EXPECT_FALSE(alert->isClosed()) << "the prompt waits for the library's verdict";
 
-    // A second refusal for the same host reuses the prompt; its answer goes to the first request.
+    // A second refusal for the same host reuses the prompt, and its answer goes to the
+    // request that asked: each request is answered once.
     Answer second;
     delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuProxyService"), {}, {}, 1),
                                          recorder(second));
@@ -524,16 +535,43 @@ TEST_F(CredentialRoutingTest, ProxyRequestsArePromptedOnceAndClosedWhenTheLibrar
     EXPECT_FALSE(proxy->pendingChallenge());
     fields->passwordTextField()->setText(QStringLiteral("proxy-secret-2"));
     alert->pressButton(0);
-    EXPECT_EQ(second.count, 0);
-    EXPECT_EQ(answer.count, 2);
-    EXPECT_EQ(answer.password, QStringLiteral("proxy-secret-2"));
+    alert->pressButton(0);
+    EXPECT_EQ(second.count, 1);
+    EXPECT_EQ(second.password, QStringLiteral("proxy-secret-2"));
+    EXPECT_EQ(answer.count, 1);
 
-    // Accepted: the prompt closes without another answer and nothing is posted.
+    // Overlapping requests: a third for the host while the prompt waits on the user
+    // supersedes the one before (cancelled); one for another proxy waits its turn.
+    Answer third;
+    Answer superseding;
+    Answer otherHost;
+    delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuProxyService"), {}, {}, 2),
+                                         recorder(third));
+    delegate->clientDidRequestCredential(*client, challenge(QStringLiteral("VornuProxyService"), {}, {}, 3),
+                                         recorder(superseding));
+    delegate->clientDidRequestCredential(
+        *client, challenge(QStringLiteral("VornuProxyService"), {}, {}, 0, QStringLiteral("other-proxy.test")),
+        recorder(otherHost));
+    EXPECT_EQ(third.count, 1);
+    EXPECT_EQ(third.action, 3);
+    EXPECT_EQ(superseding.count, 0);
+    EXPECT_EQ(otherHost.count, 0);
+    alert->pressButton(0);
+    EXPECT_EQ(superseding.count, 1);
+    EXPECT_EQ(superseding.action, 0);
+
+    // Accepted: the prompt closes without another answer and nothing is posted; the
+    // other proxy's prompt comes next, and cancelling it answers that request.
     delegate->clientDidAcceptCredential(*client, first);
     EXPECT_TRUE(alert->isClosed());
-    EXPECT_FALSE(proxy->proxyAlert());
-    EXPECT_EQ(answer.count, 2);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(superseding.count, 1);
     EXPECT_EQ(notifications, 0);
+    ASSERT_TRUE(proxy->proxyAlert());
+    proxy->proxyAlert()->pressButton(1);
+    EXPECT_EQ(otherHost.count, 1);
+    EXPECT_EQ(otherHost.action, 3);
+    EXPECT_FALSE(proxy->proxyAlert());
 
     // A new request opens a fresh prompt; cancelling it answers 3 without credentials.
     Answer cancelled;

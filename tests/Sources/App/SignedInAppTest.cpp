@@ -156,9 +156,17 @@ TEST_F(SignedInAppTest, SigningOutDuringACallAsksFirstAndEndsTheCallOnlyWhenConf
     TestSupport::processEvents();
     EXPECT_EQ(continued, 0);
     EXPECT_EQ(call->state(), KXCallState::Established);
-    EXPECT_TRUE(clientDelegate->autoRelogin()) << "a relogin sets the flag before it asks";
+    EXPECT_FALSE(clientDelegate->autoRelogin()) << "a declined relogin leaves the automatic sign-in alone";
 
-    clientDelegate->setAutoRelogin(false);
+    // Nor does the plain relogin set it before the user agrees.
+    manager->relogin();
+    alert = onlyOpenAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(clientDelegate->autoRelogin());
+    alert->close(1);
+    TestSupport::processEvents();
+    EXPECT_FALSE(clientDelegate->autoRelogin());
+
     manager->logoutWithCustomDialogTitle(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("Log out"),
                                          QStringLiteral("Cancel"), [&] {
                                              // The calls are gone before the client is asked to log out.

@@ -1,0 +1,227 @@
+#include "VQX3BrowserWindowController.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLOAuthAuthenticationManager.h"
+#include "Platform/VQXLibrary/VQXLPrukAuthenticationManager.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+// The page of the sign-in browser: every navigation (of every frame) goes through the
+// window first.
+class VQX3BrowserWindowPage : public QWebEnginePage {
+public:
+    VQX3BrowserWindowPage(QWebEngineProfile* profile, VQX3BrowserWindowController* window)
+        : QWebEnginePage(profile, window), m_window(window) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        return !m_window || m_window->navigationRequested(url);
+    }
+
+private:
+    QPointer<VQX3BrowserWindowController> m_window;
+};
+
+namespace {
+
+QString browserWindowDefaultErrorTemplate() {
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                          "<style>body{font-family:sans-serif;color:#4A525E;margin:48px;text-align:center}"
+                          "h1{font-size:20px;color:#5A6878}</style></head>"
+                          "<body><h1>%@</h1><p>%@</p></body></html>");
+}
+
+} // namespace
+
+VQX3BrowserWindowController::VQX3BrowserWindowController(std::shared_ptr<VQXLChallenge> challenge,
+                                                         const QUrl& challengeURL, bool cancelChallengeWhenClosed,
+                                                         CompletionHandler completionHandler, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_challenge(std::move(challenge)), m_challengeURL(challengeURL),
+      m_cancelChallengeWhenClosed(cancelChallengeWhenClosed), m_completionHandler(std::move(completionHandler)) {
+    setObjectName(ClassName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(VQX3LocalizedString("VQX3BrowserWindowController.title", "Sign in"));
+    resize(520, 640);
+    if (!m_challenge || !m_completionHandler) {
+        VQX3Log::error("[%@] %@ Invalid parameter not satisfying: %@", ClassName,
+                       QStringLiteral("initWithChallenge:challengeURL:cancelChallengeWhenClosed:completionHandler:"),
+                       m_challenge ? QStringLiteral("completionHandler") : QStringLiteral("challenge"));
+        m_completionHandler = nullptr;
+        return;
+    }
+    if (m_challengeURL.isEmpty()) {
+        const QVariant address = m_challenge->options().value(VQXLChallengeOptionAuthenticationURLKey);
+        m_challengeURL = address.toUrl().isValid() ? address.toUrl() : m_challenge->challenge().location();
+    }
+    // A profile of its own that keeps nothing: other web sessions stay untouched.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_webView = new QWebEngineView(this);
+    m_webView->setObjectName(QStringLiteral("VQX3BrowserWindowWebView"));
+    m_webView->setAccessibleName(VQX3LocalizedString("VQX3BrowserWindowController.accessibility", "Sign-in page"));
+    m_page = new VQX3BrowserWindowPage(m_profile, this);
+    m_webView->setPage(m_page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_webView);
+    // Verification stays on: only a certificate the deployment names as its own is taken.
+    connect(m_page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+        const QList<QSslCertificate> trusted = VQXLConfigurationRetriever::additionalCaCertificates();
+        const QList<QSslCertificate> chain = error.certificateChain();
+        bool known = false;
+        for (const QSslCertificate& certificate : chain) {
+            known = known || trusted.contains(certificate);
+        }
+        QWebEngineCertificateError copy = error;
+        if (known) {
+            copy.acceptCertificate();
+        } else {
+            VQX3Log::warn("[%@] Refusing the certificate of %@: %@", ClassName, error.url().host(),
+                          error.description());
+            copy.rejectCertificate();
+        }
+    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage()) {
+            return;
+        }
+        VQX3Log::debug("[%@] Error loading page '%@'.. { Called from: %@ }", ClassName, info.errorString(),
+                       QStringLiteral("webView:didFailProvisionalLoadWithError:forFrame:"));
+        // Chromium's "name not resolved" is -105.
+        showPageLoadError(info.errorString(), info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain &&
+                                                  info.errorCode() == -105);
+    });
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    m_webView->load(m_challengeURL);
+}
+
+VQX3BrowserWindowController::~VQX3BrowserWindowController() {
+    // The page goes before its profile.
+    if (m_webView) {
+        m_webView->setPage(nullptr);
+    }
+    delete m_page;
+    m_page = nullptr;
+}
+
+QUrl VQX3BrowserWindowController::locationUri(const QUrl& challengeURL) {
+    QUrl url = challengeURL.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    QString path = url.path();
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    path = slash >= 0 ? path.left(slash + 1) : QStringLiteral("/");
+    url.setPath(path);
+    return url;
+}
+
+QString VQX3BrowserWindowController::resultForNavigation(const QUrl& url) const {
+    const QString service =
+        m_challenge && m_challenge->credentialCache() ? m_challenge->credentialCache()->service() : QString();
+    if (service == VQXLCredentialServiceNames::OAuth) {
+        return VQXLOAuthAuthenticationManager::parseAuthenticationRedirectRequest(url, locationUri(m_challengeURL));
+    }
+    if (service == VQXLCredentialServiceNames::Pruk) {
+        return VQXLPrukAuthenticationManager::parseAuthenticationRedirectRequest(url);
+    }
+    return QString();
+}
+
+bool VQX3BrowserWindowController::navigationRequested(const QUrl& url) {
+    if (!m_completionHandler) {
+        // The result was taken: nothing more loads in this window.
+        return false;
+    }
+    const QString result = resultForNavigation(url);
+    if (result.isEmpty()) {
+        return true;
+    }
+    auto completion = std::exchange(m_completionHandler, nullptr);
+    completion(0, QString(), result);
+    QPointer<VQX3BrowserWindowController> guard(this);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (guard) {
+                guard->close();
+            }
+        },
+        Qt::QueuedConnection);
+    // The navigation that carries the result never reaches its host.
+    return false;
+}
+
+QString VQX3BrowserWindowController::errorPageHtml(const QString& title, const QString& description) {
+    QString page = browserWindowDefaultErrorTemplate();
+    const QString path =
+        Bundle::mainBundle().pathForResource(QStringLiteral("PrukBrowserError"), QStringLiteral("html"));
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            page = QString::fromUtf8(file.readAll());
+        } else {
+            VQX3Log::error("[%@] Could not present page load error, because failed to read HTML string for it. Error "
+                           "'%@'. { Called from: %@ }",
+                           ClassName, file.errorString(), QStringLiteral("showPageLoadError:forFrame:"));
+        }
+    }
+    // Both texts come from outside (host names, addresses): they are text, never markup.
+    const QString arguments[] = {title.toHtmlEscaped(), description.toHtmlEscaped()};
+    QString result;
+    int argument = 0;
+    int from = 0;
+    for (int at = page.indexOf(QStringLiteral("%@")); at >= 0; at = page.indexOf(QStringLiteral("%@"), from)) {
+        result += page.mid(from, at - from);
+        result += argument < 2 ? arguments[argument] : QString();
+        ++argument;
+        from = at + 2;
+    }
+    result += page.mid(from);
+    return result;
+}
+
+QString VQX3BrowserWindowController::localizedTitleForLoadError(int, bool hostNotFound) {
+    return hostNotFound ? VQX3LocalizedString("VQX3BrowserWindowController.cantFindTheServer", "Can't Find the Server")
+                        : VQX3LocalizedString("VQX3BrowserWindowController.cantOpenThePage", "Can't Open the Page");
+}
+
+void VQX3BrowserWindowController::showPageLoadError(const QString& description, bool hostNotFound) {
+    if (m_page) {
+        m_page->setHtml(errorPageHtml(localizedTitleForLoadError(0, hostNotFound), description), m_challengeURL);
+    }
+}
+
+void VQX3BrowserWindowController::cancel() { close(); }
+
+void VQX3BrowserWindowController::supersede() {
+    if (auto completion = std::exchange(m_completionHandler, nullptr)) {
+        completion(3, QString(), QString());
+    }
+    close();
+}
+
+void VQX3BrowserWindowController::closeEvent(QCloseEvent* event) {
+    if (auto completion = std::exchange(m_completionHandler, nullptr)) {
+        if (m_cancelChallengeWhenClosed) {
+            completion(3, QString(), QString());
+        }
+    }
+    QWidget::closeEvent(event);
+}

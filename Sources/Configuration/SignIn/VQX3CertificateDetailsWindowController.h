@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSslCertificate>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// A window with the details of one client identity certificate: subject and issuer,
+// serial number, version, signature algorithm, validity, thumbprints, basic
+// constraints, alternative names and key usages. One window per certificate, keyed by
+// its SHA-1 thumbprint; asking again brings it to the front.
+class VQX3CertificateDetailsWindowController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CertificateDetailsWindowController");
+
+    // The DER certificate; false (logged) when it cannot be read.
+    static bool showCertificateDetails(const QByteArray& certificate);
+    // The open window of a certificate, by its SHA-1 thumbprint (lower-case hex); nullptr when none.
+    static VQX3CertificateDetailsWindowController* existingController(const QString& sha1);
+
+    // The value shown in a row, by the value field's name ("commonNameValue", ...).
+    QString valueText(const QString& field) const;
+    QString sha1() const { return m_sha1; }
+
+    // "a1b2c3" → "A1 B2 C3"; a text of up to two characters is returned unchanged.
+    static QString formatStringWithData(const QString& hex);
+    // The names of the set bits (1 digital signature … 64 CRL sign), joined by ", ".
+    static QString stringWithKeyUsage(int usage);
+    static QString humanReadableAlgorithmName(const QString& oid);
+    // By the OID's encoded bytes as upper-case hex pairs ("2B 06 01 05 05 07 03 02").
+    static QString humanReadableExtendedKeyUsage(const QString& hexText);
+    // The signature algorithm OID (dotted) of a DER certificate and its parameters as
+    // hex; empty texts when the certificate cannot be read.
+    static QPair<QString, QString> signatureAlgorithm(const QByteArray& der);
+
+private:
+    VQX3CertificateDetailsWindowController(const QSslCertificate& certificate, QWidget* parent = nullptr);
+    void fill();
+    void addSection(const QString& title);
+    void addRow(const QString& label, const QString& valueField, const QString& value);
+
+    QSslCertificate m_certificate;
+    QString m_sha1;
+    QHash<QString, QLabel*> m_values;
+    class QGridLayout* m_grid = nullptr;
+    int m_row = 0;
+};

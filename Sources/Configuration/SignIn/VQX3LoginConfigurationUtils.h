@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class VQX3LoginConfigurationWindowController;
+class VQXLChallenge;
+class VQXLClient;
+
+inline const QString VQX3AutoDiscoveryProfilesKey = QStringLiteral("VQX3AutoDiscoveryProfilesKey");
+inline const QString VQX3LastProfileKey = QStringLiteral("VQX3LastProfileKey");
+inline const QString VQX3LastAddressKey = QStringLiteral("lastAddressKey");
+inline const QString VQX3ChallengeKey = QStringLiteral("challenge");
+inline const QString VQX3ChallengeForceHideSkipButtonKey = QStringLiteral("VQX3ChallengeForceHideSkipButtonKey");
+inline const QString VQX3ChallengeForceHideBackButtonKey = QStringLiteral("VQX3ChallengeForceHideBackButtonKey");
+inline const QString VQX3ChallengeForceShowCancelButtonKey = QStringLiteral("VQX3ChallengeForceShowCancelButtonKey");
+inline const QString VQX3ChallengeCustomLoadingMessageKey = QStringLiteral("VQX3ChallengeCustomLoadingMessageKey");
+inline const QString VQX3LoginConfigurationClientCertificateKey =
+    QStringLiteral("VQX3LoginConfigurationClientCertificateKey");
+inline const QString VQX3LoginConfigurationClientCertificateErroryMessageKey =
+    QStringLiteral("VQX3LoginConfigurationClientCertificateErroryMessageKey");
+inline const QString VQX3LoginConfigurationClientCertificateFilePathKey =
+    QStringLiteral("VQX3LoginConfigurationClientCertificateFilePathKey");
+inline const QString VQX3LoginConfigurationClientCertificateFilePasswordKey =
+    QStringLiteral("VQX3LoginConfigurationClientCertificateFilePasswordKey");
+
+// The sign-in steps: one entry point resets the sign-in window to the common frame,
+// builds the requested step into it and wires its buttons to the client library's
+// completion. Never instantiated.
+//
+// Answers: a result code (0 continue, 1 skip, 2 back, 3 cancel) and the step's values:
+// "profileIndex" and "profileName" (profile step), "user" and "password" (credentials),
+// "address" (address steps), the identity itself (client identity). The application
+// mode step answers 1 for meeting-only and 0 for the full client.
+//
+// A link never answers a step by itself: a configuration link or a meeting link that
+// arrives while the application-mode step is shown is offered to the user with its
+// host first, and the "go on at once" option of an address step only fills the field.
+class VQX3LoginConfigurationUtils {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3LoginConfigurationUtils");
+    using CompletionBlock = std::function<void(int code, const QVariantMap& values)>;
+    enum StepType {
+        DiscoveryProfile = 0,
+        Credentials = 1,
+        WebAddress = 2,
+        EmailAddress = 3,
+        ClientIdentityFromKeychain = 4,
+        ClientIdentityFromFile = 5,
+        ClientIdentityFilePassword = 6,
+        ManualConfiguration = 7,
+        ApplicationMode = 8,
+        OnlineMeetingsSuccess = 9,
+    };
+    enum Answer { Continue = 0, Skip = 1, Back = 2, Cancel = 3 };
+    static constexpr double WidthMultiplier = 0.85;
+
+    // What the steps need from outside their layer; tests replace members.
+    struct Environment {
+        // Shows the certificate file chooser; the block gets the chosen path or a null text.
+        std::function<void(QWidget* window, std::function<void(const QString&)>)> selectClientCertificateFile;
+        // Shows the details of a certificate (DER).
+        std::function<void(const QByteArray& certificate)> showCertificateDetails;
+        // Asks the user whether to follow a link; the block gets true only on confirmation.
+        std::function<void(QWidget* window, const QString& title, const QString& message,
+                           std::function<void(bool)> answer)>
+            confirmLink;
+        // The URL the URL-scheme handler holds, if any.
+        std::function<QUrl()> bufferedURL;
+        // Starts the configuration from a settings-file address.
+        std::function<void(const QString& address, bool reset)> configureWithWebAddress;
+        // Whether a URL of the scheme is a meeting link.
+        std::function<bool(const QUrl&)> isMeetingURL;
+    };
+    static Environment& environment();
+    static void resetEnvironment();
+
+    static void configureWindowController(VQX3LoginConfigurationWindowController* window, int type,
+                                          const std::shared_ptr<VQXLClient>& client, const QVariantMap& options,
+                                          CompletionBlock completion);
+
+    static QString credentialsLabelForChallenge(const VQXLChallenge& challenge);
+    static QString credentialsErrorMessageForChallenge(const VQXLChallenge& challenge);
+    static QString credentialsLoginTextFieldLabelForServiceName(const QString& serviceName);
+    // The options as a log text: keys only, so that no password or identity is printed.
+    static QString describeOptions(const QVariantMap& options);
+
+private:
+    static void autoDiscoveryProfileConfiguration(VQX3LoginConfigurationWindowController* window,
+                                                  const QVariantMap& options, const CompletionBlock& completion);
+    static void credentialsConfiguration(VQX3LoginConfigurationWindowController* window,
+                                         const std::shared_ptr<VQXLClient>& client, const QVariantMap& options,
+                                         const CompletionBlock& completion);
+    static void addressConfiguration(VQX3LoginConfigurationWindowController* window, int type,
+                                     const QVariantMap& options, const CompletionBlock& completion);
+    static void clientCertificateFromKeychain(VQX3LoginConfigurationWindowController* window,
+                                              const std::shared_ptr<VQXLClient>& client, QVariantMap options,
+                                              const CompletionBlock& completion);
+    static void clientCertificateFromFile(VQX3LoginConfigurationWindowController* window,
+                                          const std::shared_ptr<VQXLClient>& client, QVariantMap options,
+                                          const CompletionBlock& completion);
+    static void clientCertificateFromFileWithPassword(VQX3LoginConfigurationWindowController* window,
+                                                      const std::shared_ptr<VQXLClient>& client, QVariantMap options,
+                                                      const CompletionBlock& completion);
+    static void importClientCertificateFromFile(VQX3LoginConfigurationWindowController* window,
+                                                const std::shared_ptr<VQXLClient>& client, QVariantMap options,
+                                                const CompletionBlock& completion);
+    static void manualConfiguration(VQX3LoginConfigurationWindowController* window, const CompletionBlock& completion);
+    static void applicationModeConfiguration(VQX3LoginConfigurationWindowController* window,
+                                             const CompletionBlock& completion);
+    static void gimloSuccessModeConfiguration(VQX3LoginConfigurationWindowController* window,
+                                              const CompletionBlock& completion);
+};

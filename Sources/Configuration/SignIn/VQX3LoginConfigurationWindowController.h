@@ -1,0 +1,216 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Error;
+class QLabel;
+class QListWidget;
+class VQX3LoginConfigurationButton;
+class VQX3LoginHeaderView;
+class VQX3LoginLinkButton;
+class VQX3LoginViewsProvider;
+class VQX3SignInFlags;
+class VQXLClient;
+
+// The content area of the sign-in window. The steps add their controls as rows from
+// the top: each row has a height (or its size hint), the spacing above it and a width
+// rule (a share of the area's width, or fixed margins at both sides with a minimum).
+// A row may fill the remaining height (the profile table).
+class VQX3LoginContentView : public QWidget {
+    Q_OBJECT
+public:
+    struct Row {
+        QPointer<QWidget> view;
+        int height = -1;
+        int spacingBefore = 0;
+        double widthMultiplier = 0.85;
+        int sideMargin = -1;
+        int minimumWidth = 0;
+        bool fillsHeight = false;
+    };
+
+    explicit VQX3LoginContentView(QWidget* parent = nullptr);
+    void addRow(const Row& row);
+    QList<Row> rows() const { return m_rows; }
+    // Removes every control: reusable ones (marked by the views provider) go back to
+    // the shelf, the others are deleted.
+    void removeAllSubviews(QWidget* shelf);
+    void relayout();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QList<Row> m_rows;
+};
+
+// The sign-in window: one window reused for every sign-in step. It knows no step: it
+// offers a header, a content area, a primary button, Back/Cancel, Skip, a settings
+// button, the two application-mode buttons and the profile table, and routes every
+// click to the handler that the current step set.
+class VQX3LoginConfigurationWindowController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3LoginConfigurationWindowController");
+    inline static const QString WindowIdentifier = QStringLiteral("VQX3LoginWindowIdentifier");
+    using Handler = std::function<void()>;
+    using ProtocolHandler = std::function<void(const Notification&)>;
+    // Message kinds of the header.
+    enum MessageType { MessageError = 0, MessageProgress = 1, MessageInformation = 2 };
+    struct MenuItem {
+        QString title;
+        Handler action;
+    };
+    // The window manager's side.
+    struct Delegate {
+        Handler loginWindowWillAppear;
+        Handler shutdownRequested;
+    };
+    static constexpr int WindowWidth = 400;
+    static constexpr int WindowHeight = 470;
+    // Height of the logo block above the header.
+    static constexpr int LogoAreaHeight = 112;
+
+    explicit VQX3LoginConfigurationWindowController(std::shared_ptr<VQXLClient> client, QWidget* parent = nullptr);
+    ~VQX3LoginConfigurationWindowController() override;
+
+    void setDelegate(Delegate delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<VQXLClient> client() const { return m_client; }
+    void setClient(std::shared_ptr<VQXLClient> client) { m_client = std::move(client); }
+    std::weak_ptr<VQX3SignInFlags> signInFlags() const { return m_signInFlags; }
+    void setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags) { m_signInFlags = std::move(flags); }
+    VQX3LoginViewsProvider* viewsProvider() const { return m_viewsProvider.get(); }
+
+    QPushButton* settingsButton() const { return m_settingsButton; }
+    VQX3LoginConfigurationButton* loginButton() const { return m_loginButton; }
+    VQX3LoginLinkButton* backCancelButton() const { return m_backCancelButton; }
+    VQX3LoginLinkButton* skipButton() const { return m_skipButton; }
+    VQX3LoginHeaderView* loginHeaderView() const { return m_header; }
+    VQX3LoginContentView* contentContainerView() const { return m_content; }
+    QWidget* shelf() const { return m_shelf; }
+
+    // The four layout values the steps adjust, in points.
+    int contentContainerViewTopConstraint() const { return m_contentTop; }
+    void setContentContainerViewTopConstraint(int value);
+    int contentContainerViewBottomConstraint() const { return m_contentBottom; }
+    void setContentContainerViewBottomConstraint(int value);
+    int loginHeaderViewTopConstraint() const { return m_headerTop; }
+    void setLoginHeaderViewTopConstraint(int value);
+    int loginHeaderHeightConstraint() const { return m_headerHeight; }
+    void setLoginHeaderHeightConstraint(int value);
+
+    void setLoginButtonHandler(Handler handler) { m_loginButtonHandler = std::move(handler); }
+    bool hasLoginButtonHandler() const { return static_cast<bool>(m_loginButtonHandler); }
+    void setBackCancelButtonHandler(Handler handler) { m_backCancelButtonHandler = std::move(handler); }
+    void setSkipButtonHandler(Handler handler) { m_skipButtonHandler = std::move(handler); }
+    void setRazuRuModeButtonHandler(Handler handler) { m_razuRuModeButtonHandler = std::move(handler); }
+    void setZrModeButtonHandler(Handler handler) { m_zrModeButtonHandler = std::move(handler); }
+    void setProtocolHandler(ProtocolHandler handler) { m_protocolHandler = std::move(handler); }
+    bool hasProtocolHandler() const { return static_cast<bool>(m_protocolHandler); }
+    // Runs the current step's URL handler with a URL notification (when it has one).
+    void runProtocolHandler(const Notification& notification) {
+        if (const ProtocolHandler handler = m_protocolHandler) {
+            handler(notification);
+        }
+    }
+
+    QPushButton* razuRuModeButton() const { return m_razuRuModeButton; }
+    void setRazuRuModeButton(QPushButton* button);
+    QPushButton* zrModeButton() const { return m_zrModeButton; }
+    void setZrModeButton(QPushButton* button);
+
+    VQX3InputView* loginContainerView() const { return m_loginContainerView; }
+    void setLoginContainerView(VQX3InputView* view) { m_loginContainerView = view; }
+    VQX3InputView* passwordContainerView() const { return m_passwordContainerView; }
+    void setPasswordContainerView(VQX3InputView* view) { m_passwordContainerView = view; }
+    bool isEmptyPasswordAllowed() const { return m_emptyPasswordAllowed; }
+    void setEmptyPasswordAllowed(bool allowed) { m_emptyPasswordAllowed = allowed; }
+
+    QList<MenuItem> discoveryProfilesMenu() const { return m_discoveryProfilesMenu; }
+    void setDiscoveryProfilesMenu(QList<MenuItem> menu) { m_discoveryProfilesMenu = std::move(menu); }
+    // The profile table of a short profile list, filled from the menu.
+    QListWidget* makeProfilesTable();
+
+    void enableInteraction(bool enable);
+    void enableLoginButton(bool enable);
+    void performLoginButtonAction();
+    void showError(const Error& error);
+    void showMessage(const QString& message, int type);
+    void showMessage(const QString& message, int type, bool forceUppercase);
+    void showMessage(const QString& message, int type, bool forceUppercase, const QString& loginButtonTitle);
+    // The input-view delegate callback.
+    void inputTextDidChange();
+    std::shared_ptr<class VQX3InputViewDelegate> inputDelegate() const { return m_inputDelegate; }
+
+    void loginButtonClicked();
+    void backCancelButtonClicked();
+    void skipButtonClicked();
+    void razuRuModeButtonClicked();
+    void zrModeButtonClicked();
+    void settingsButtonClicked();
+    void infoButtonClicked();
+    // The popover of the settings button (the configuration-method chooser), when open.
+    QWidget* configurationMethodPopover() const { return m_methodPopover; }
+    QWidget* infoButtonPopover() const { return m_infoPopover; }
+
+    // Shows the window: on its first showing it fades in after a second, then tells the
+    // delegate it appears.
+    void showWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void protocolHandlerDidAddURLToBufferNotification(const Notification& notification);
+    void relayoutFrame();
+    QWidget* makePopover(QWidget* anchor, const QString& objectName);
+
+    std::shared_ptr<VQXLClient> m_client;
+    std::weak_ptr<VQX3SignInFlags> m_signInFlags;
+    std::unique_ptr<VQX3LoginViewsProvider> m_viewsProvider;
+    std::shared_ptr<VQX3InputViewDelegate> m_inputDelegate;
+    Delegate m_delegate;
+    ObserverToken m_urlObserver;
+
+    QWidget* m_shelf = nullptr;
+    QLabel* m_logo = nullptr;
+    QLabel* m_title = nullptr;
+    QPushButton* m_settingsButton = nullptr;
+    VQX3LoginConfigurationButton* m_loginButton = nullptr;
+    VQX3LoginLinkButton* m_backCancelButton = nullptr;
+    VQX3LoginLinkButton* m_skipButton = nullptr;
+    VQX3LoginHeaderView* m_header = nullptr;
+    VQX3LoginContentView* m_content = nullptr;
+    QPointer<QPushButton> m_razuRuModeButton;
+    QPointer<QPushButton> m_zrModeButton;
+    QPointer<VQX3InputView> m_loginContainerView;
+    QPointer<VQX3InputView> m_passwordContainerView;
+    QPointer<QWidget> m_methodPopover;
+    QPointer<QWidget> m_infoPopover;
+    bool m_emptyPasswordAllowed = false;
+    bool m_appeared = false;
+    int m_contentTop = 10;
+    int m_contentBottom = 80;
+    int m_headerTop = 20;
+    int m_headerHeight = 50;
+
+    Handler m_loginButtonHandler;
+    Handler m_backCancelButtonHandler;
+    Handler m_skipButtonHandler;
+    Handler m_razuRuModeButtonHandler;
+    Handler m_zrModeButtonHandler;
+    ProtocolHandler m_protocolHandler;
+    QList<MenuItem> m_discoveryProfilesMenu;
+};

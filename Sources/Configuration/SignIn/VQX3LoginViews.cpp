@@ -1,0 +1,502 @@
+#include "VQX3LoginViews.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace {
+
+QColor loginViewsColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+QFont loginViewsFont(const char* nameKey, const char* sizeKey) {
+    return VQX3FontExtension::fontForKeys(QString::fromLatin1(nameKey), QString::fromLatin1(sizeKey));
+}
+
+// One counter for every header, so that all spinners show the same frame.
+int& loginViewsSharedFrame() {
+    static int frame = 0;
+    return frame;
+}
+
+void loginViewsSetLinkPalette(QPushButton* button, const QColor& color) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::WindowText, color);
+    button->setPalette(palette);
+}
+
+} // namespace
+
+namespace VQX3LoginImages {
+
+QImage imageNamed(const QString& name, int size) {
+    const int s = size;
+    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double stroke = std::max(1.5, s / 10.0);
+    if (name == QLatin1String("login-x")) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(loginViewsColor("VQX3LightGray"));
+        painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+        painter.setPen(QPen(loginViewsColor("VQX3MidGray"), stroke, Qt::SolidLine, Qt::RoundCap));
+        const double m = s * 0.32;
+        painter.drawLine(QPointF(m, m), QPointF(s - m, s - m));
+        painter.drawLine(QPointF(s - m, m), QPointF(m, s - m));
+    } else if (name == QLatin1String("login-info")) {
+        painter.setPen(QPen(loginViewsColor("VQX3MidBlue"), stroke));
+        painter.drawEllipse(QRectF(stroke, stroke, s - 2 * stroke, s - 2 * stroke));
+        painter.drawLine(QPointF(s / 2.0, s * 0.45), QPointF(s / 2.0, s * 0.72));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(loginViewsColor("VQX3MidBlue"));
+        painter.drawEllipse(QPointF(s / 2.0, s * 0.3), stroke * 0.7, stroke * 0.7);
+    } else if (name == QLatin1String("window-settings-n")) {
+        // A gear: a toothed ring around a hole.
+        const QPointF c(s / 2.0, s / 2.0);
+        const double outer = s * 0.46;
+        const double inner = s * 0.34;
+        QPainterPath gear;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 2; ++i) {
+            const double a0 = (i - 0.5) * M_PI / teeth;
+            const double a1 = (i + 0.5) * M_PI / teeth;
+            const double r = i % 2 == 0 ? outer : inner;
+            const QPointF p0 = c + QPointF(std::cos(a0) * r, std::sin(a0) * r);
+            const QPointF p1 = c + QPointF(std::cos(a1) * r, std::sin(a1) * r);
+            if (i == 0) {
+                gear.moveTo(p0);
+            } else {
+                gear.lineTo(p0);
+            }
+            gear.lineTo(p1);
+        }
+        gear.closeSubpath();
+        gear.addEllipse(c, s * 0.15, s * 0.15);
+        gear.setFillRule(Qt::OddEvenFill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(loginViewsColor("VQX3MidGray"));
+        painter.drawPath(gear);
+    } else if (name == QLatin1String("login-error")) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(loginViewsColor("VQX3PresenceRed"));
+        painter.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+        painter.setPen(QPen(loginViewsColor("VQX3White"), stroke, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(s / 2.0, s * 0.25), QPointF(s / 2.0, s * 0.58));
+        painter.drawPoint(QPointF(s / 2.0, s * 0.75));
+    } else if (name == QLatin1String("avatar-multiuser-60-n")) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(loginViewsColor("VQX3LightGray"));
+        painter.drawEllipse(QRectF(0, 0, s, s));
+        const auto person = [&](double cx, double scale, const QColor& color) {
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(cx, s * 0.38), s * 0.12 * scale, s * 0.12 * scale);
+            painter.drawChord(QRectF(cx - s * 0.22 * scale, s * 0.55, s * 0.44 * scale, s * 0.4 * scale), 0, 180 * 16);
+        };
+        person(s * 0.34, 0.85, loginViewsColor("VQX3MidGray"));
+        person(s * 0.66, 0.85, loginViewsColor("VQX3MidGray"));
+        person(s * 0.5, 1.0, loginViewsColor("VQX3BlueGray"));
+    } else if (name == QLatin1String("lorimel-logo")) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(loginViewsColor("VQX3MidOrange"));
+        painter.drawRoundedRect(QRectF(0, 0, s, s), s * 0.22, s * 0.22);
+        painter.setPen(QPen(loginViewsColor("VQX3White"), s * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(
+            QPolygonF({QPointF(s * 0.34, s * 0.24), QPointF(s * 0.34, s * 0.74), QPointF(s * 0.7, s * 0.74)}));
+    } else if (name.startsWith(QLatin1String("login-progress-"))) {
+        const int frame = name.mid(15).toInt();
+        const QPointF c(s / 2.0, s / 2.0);
+        for (int i = 0; i < VQX3LoginHeaderView::FrameCount; ++i) {
+            QColor color = loginViewsColor("VQX3MidOrange");
+            const int age = (frame - i + VQX3LoginHeaderView::FrameCount) % VQX3LoginHeaderView::FrameCount;
+            color.setAlphaF(1.0 - age * 0.11);
+            painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+            const double a = i * 2 * M_PI / VQX3LoginHeaderView::FrameCount - M_PI / 2;
+            painter.drawLine(c + QPointF(std::cos(a), std::sin(a)) * (s * 0.22),
+                             c + QPointF(std::cos(a), std::sin(a)) * (s * 0.44));
+        }
+    } else {
+        return QImage();
+    }
+    return image;
+}
+
+} // namespace VQX3LoginImages
+
+// --- Header
+
+VQX3LoginHeaderView::VQX3LoginHeaderView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("VQX3LoginHeaderView"));
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("VQX3AutomationLoginHeaderLabelIdentifier"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    m_label->setAccessibleName(VQX3LocalizedString("VQX3LoginHeaderView.accessibility", "Sign-in status"));
+    m_progress = new QLabel(this);
+    m_progress->setFixedSize(18, 18);
+    m_progress->hide();
+    m_error = new QLabel(this);
+    m_error->setFixedSize(18, 18);
+    m_error->setPixmap(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-error"), 18)));
+    m_error->hide();
+    m_infoButton = new QPushButton(this);
+    m_infoButton->setObjectName(QStringLiteral("VQX3AutomationLoginInfoButtonIdentifier"));
+    m_infoButton->setFlat(true);
+    m_infoButton->setFocusPolicy(Qt::NoFocus);
+    m_infoButton->setFixedSize(20, 20);
+    m_infoButton->setIconSize(QSize(16, 16));
+    m_infoButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-info"), 32)));
+    m_infoButton->setAccessibleName(VQX3LocalizedString("VQX3LoginHeaderView.info.accessibility", "More information"));
+    m_infoButton->setToolTip(m_infoButton->accessibleName());
+    m_infoButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_infoButton->hide();
+    connect(m_infoButton, &QPushButton::clicked, this, &VQX3LoginHeaderView::infoButtonClicked);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, loginViewsColor("VQX3BlueGray"));
+    m_label->setPalette(palette);
+    m_timer.setInterval(FrameIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &VQX3LoginHeaderView::advanceFrame);
+}
+
+int VQX3LoginHeaderView::currentFrame() { return loginViewsSharedFrame(); }
+
+void VQX3LoginHeaderView::showMessage(const QString& message) { setState(DisplayState::Message, message); }
+
+void VQX3LoginHeaderView::showLoadingMessage(const QString& message) { setState(DisplayState::Loading, message); }
+
+void VQX3LoginHeaderView::showError(const QString& message) { setState(DisplayState::Error, message); }
+
+void VQX3LoginHeaderView::hiddenInfoButton(bool hidden) {
+    m_infoButton->setHidden(hidden);
+    layoutParts();
+}
+
+void VQX3LoginHeaderView::setState(DisplayState state, const QString& message) {
+    m_state = state;
+    m_label->setText(message.isNull() ? QString() : message);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, state == DisplayState::Error ? loginViewsColor("VQX3PresenceRed")
+                                                                        : loginViewsColor("VQX3BlueGray"));
+    m_label->setPalette(palette);
+    if (state == DisplayState::Loading) {
+        m_progress->setPixmap(QPixmap::fromImage(
+            VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(loginViewsSharedFrame()), 36)));
+        m_progress->show();
+        m_error->hide();
+        m_timer.start();
+    } else {
+        m_timer.stop();
+        m_progress->hide();
+        m_error->setVisible(state == DisplayState::Error && !message.isEmpty());
+    }
+    // Every new text hides the information button; the steps that want it show it again.
+    m_infoButton->hide();
+    layoutParts();
+}
+
+void VQX3LoginHeaderView::advanceFrame() {
+    int& frame = loginViewsSharedFrame();
+    frame = (frame + 1) % FrameCount;
+    m_progress->setPixmap(
+        QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-progress-%1").arg(frame), 36)));
+}
+
+void VQX3LoginHeaderView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void VQX3LoginHeaderView::layoutParts() {
+    const int w = width();
+    const int h = height();
+    const bool image = !m_progress->isHidden() || !m_error->isHidden();
+    const bool info = !m_infoButton->isHidden();
+    const int side = 24;
+    const int available = std::max(0, w - 2 * side);
+    const QFontMetrics metrics(m_label->font());
+    const int textWidth = std::min(
+        available, metrics.boundingRect(QRect(0, 0, available, h), Qt::TextWordWrap, m_label->text()).width() + 4);
+    const int labelX = (w - textWidth) / 2;
+    m_label->setGeometry(labelX, 0, textWidth, h);
+    const int imageY = (h - 18) / 2;
+    if (image) {
+        const QRect imageRect(std::max(0, labelX - 24), imageY, 18, 18);
+        m_progress->setGeometry(imageRect);
+        m_error->setGeometry(imageRect);
+    }
+    if (info) {
+        m_infoButton->move(std::min(w - 20, labelX + textWidth + 4), (h - 20) / 2);
+    }
+}
+
+// --- Action button
+
+VQX3LoginConfigurationButton::VQX3LoginConfigurationButton(QWidget* parent) : QPushButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFont(loginViewsFont("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
+    setMinimumHeight(32);
+    setButtonType(1);
+}
+
+void VQX3LoginConfigurationButton::setButtonType(int type) {
+    m_buttonType = type;
+    switch (type) {
+    case 0:
+        setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.login.text", "SIGN IN"));
+        break;
+    case 2:
+        setTitle(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"));
+        break;
+    case 3:
+        setTitle(VQX3LocalizedString("VQX3RetryButton", "RETRY"));
+        break;
+    default:
+        setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.next.text", "NEXT"));
+        break;
+    }
+}
+
+void VQX3LoginConfigurationButton::setTitle(const QString& title) {
+    setText(title.toUpper());
+    setAccessibleName(title);
+}
+
+QColor VQX3LoginConfigurationButton::currentBackgroundColor() const {
+    QColor color = VQX3ColorExtension::colorForKeyPath(m_backgroundColorKey);
+    if (!isEnabled()) {
+        color.setAlphaF(0.4);
+    } else if (m_hovered) {
+        color.setAlphaF(0.7);
+    }
+    return color;
+}
+
+void VQX3LoginConfigurationButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentBackgroundColor());
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::min(m_cornerRadius, r.height() / 2);
+    painter.drawRoundedRect(r, radius, radius);
+    if (hasFocus()) {
+        QColor ring = loginViewsColor("VQX3MidBlue");
+        painter.setPen(QPen(ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    painter.setPen(loginViewsColor("VQX3White"));
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(8, 0, -8, -1), Qt::AlignCenter, text());
+}
+
+void VQX3LoginConfigurationButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void VQX3LoginConfigurationButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+// --- Link button
+
+VQX3LoginLinkButton::VQX3LoginLinkButton(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px; }"));
+}
+
+void VQX3LoginLinkButton::setTitle(const QString& title, const QString& colorKey) {
+    setText(title);
+    setAccessibleName(title);
+    QColor color = VQX3ColorExtension::colorForKeyPath(colorKey);
+    setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px; color: %1; }"
+                                 "QPushButton:disabled { color: %2; }")
+                      .arg(color.name(), loginViewsColor("VQX3MidGray").name()));
+    loginViewsSetLinkPalette(this, color);
+}
+
+// --- Input container
+
+VQX3LoginInputView::VQX3LoginInputView(QWidget* parent) : VQX3InputView(parent) {
+    QPalette palette = labelTextField()->palette();
+    palette.setColor(QPalette::WindowText, loginViewsColor("VQX3MidGray"));
+    labelTextField()->setPalette(palette);
+    labelTextField()->setObjectName(QStringLiteral("VQX3AutomationLoginLabelIdentifier"));
+    clearTextButton()->setObjectName(QStringLiteral("VQX3AutomationLoginClearButtonIdentifier"));
+    clearTextButton()->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-x"), 32)));
+    clearTextButton()->setIconSize(QSize(16, 16));
+    clearTextButton()->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    setViewFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    // One label column for every field, so that the texts of stacked fields line up.
+    labelTextField()->setMinimumWidth(
+        QFontMetrics(labelTextField()->font())
+            .horizontalAdvance(
+                VQX3LocalizedString("VQX3LoginConfigurationWindowController.webAddress.text", "WEB ADDRESS")) +
+        4);
+}
+
+void VQX3LoginInputView::paintEvent(QPaintEvent* event) {
+    VQX3InputView::paintEvent(event);
+    QPainter painter(this);
+    const bool focused = inputTextField() && inputTextField()->hasFocus();
+    painter.fillRect(QRect(0, height() - (focused ? 2 : 1), width(), focused ? 2 : 1),
+                     focused ? loginViewsColor("VQX3MidOrange") : loginViewsColor("VQX3AlertSeparatorLineColor"));
+}
+
+// --- Certificate rows
+
+VQX3LoginCertificateLabelView::VQX3LoginCertificateLabelView(const QString& text, QWidget* parent) : QWidget(parent) {
+    m_textField = new QLabel(text.isNull() ? QString() : text, this);
+    m_textField->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    QPalette palette = m_textField->palette();
+    palette.setColor(QPalette::WindowText, loginViewsColor("VQX3DarkGray"));
+    m_textField->setPalette(palette);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 0, 0);
+    layout->addWidget(m_textField);
+    setFixedHeight(20);
+}
+
+VQX3LoginCertificateFileView::VQX3LoginCertificateFileView(const QString& file, QWidget* parent) : QWidget(parent) {
+    m_textField = new QLabel(this);
+    m_textField->setObjectName(QStringLiteral("VQX3AutomationLoginCertificateFileIdentifier"));
+    m_textField->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    const QFontMetrics metrics(m_textField->font());
+    m_textField->setText(metrics.elidedText(file, Qt::ElideRight, 240));
+    m_textField->setToolTip(file);
+    m_textField->setMaximumWidth(240);
+    m_removeButton = new QPushButton(this);
+    m_removeButton->setObjectName(QStringLiteral("VQX3AutomationLoginRemoveCertificateButtonIdentifier"));
+    m_removeButton->setFixedSize(16, 16);
+    m_removeButton->setIconSize(QSize(16, 16));
+    m_removeButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-x"), 32)));
+    m_removeButton->setToolTip(VQX3LocalizedString("VQX3LoginCertificateFileView.remove.tooltip", "Undo selection"));
+    m_removeButton->setAccessibleName(m_removeButton->toolTip());
+    m_removeButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(m_removeButton, &QPushButton::clicked, this, [this] {
+        if (m_handler) {
+            m_handler();
+        }
+    });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_textField);
+    layout->addWidget(m_removeButton);
+    layout->addStretch(1);
+    setFixedHeight(22);
+}
+
+VQX3LoginCertificateButtonView::VQX3LoginCertificateButtonView(const QString& text, QWidget* parent) : QWidget(parent) {
+    auto* button = new VQX3LoginLinkButton(this);
+    button->setTitle(text.isNull() ? QString() : text, QStringLiteral("VQX3MidBlue"));
+    m_button = button;
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_handler) {
+            m_handler();
+        }
+    });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_button);
+    layout->addStretch(1);
+    setFixedHeight(24);
+}
+
+VQX3LoginCertificatesListView::VQX3LoginCertificatesListView(QWidget* parent) : QWidget(parent) {
+    m_selectionButton = new QComboBox(this);
+    m_selectionButton->setObjectName(QStringLiteral("VQX3AutomationLoginCertificatesListIdentifier"));
+    m_selectionButton->setAccessibleName(
+        VQX3LocalizedString("VQX3LoginCertificatesListView.accessibility", "Identity certificates"));
+    m_selectionButton->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    m_detailsButton = new QPushButton(this);
+    m_detailsButton->setObjectName(QStringLiteral("VQX3AutomationLoginCertificateDetailsButtonIdentifier"));
+    m_detailsButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-info"), 32)));
+    m_detailsButton->setIconSize(QSize(16, 16));
+    m_detailsButton->setToolTip(
+        VQX3LocalizedString("VQX3LoginCertificatesListView.details.tooltip", "Open certificate details"));
+    m_detailsButton->setAccessibleName(m_detailsButton->toolTip());
+    m_detailsButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_detailsButton->setFixedWidth(0);
+    connect(m_selectionButton, &QComboBox::currentIndexChanged, this, &VQX3LoginCertificatesListView::selectionChanged);
+    connect(m_detailsButton, &QPushButton::clicked, this, [this] {
+        if (m_detailsButtonHandler) {
+            m_detailsButtonHandler(m_selectedIdentity);
+        }
+    });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_selectionButton, 1);
+    layout->addWidget(m_detailsButton);
+    setFixedHeight(28);
+}
+
+QString VQX3LoginCertificatesListView::displayName(const QVariantMap& identity) {
+    return identity.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString();
+}
+
+void VQX3LoginCertificatesListView::configureWithIdentities(const QList<QVariantMap>& identities,
+                                                            const QVariantMap& selectedIdentity,
+                                                            SelectionChangeHandler selectionChangeHandler,
+                                                            DetailsButtonHandler detailsHandler) {
+    m_configuring = true;
+    m_selectionChangeHandler = std::move(selectionChangeHandler);
+    m_detailsButtonHandler = std::move(detailsHandler);
+    m_selectionButton->clear();
+    m_shown.clear();
+    m_selectionButton->addItem(VQX3LocalizedString("VQX3LoginCertificatesListView.empty", "No certificate selected"));
+    m_selectionButton->setItemData(0, loginViewsColor("VQX3MidGray"), Qt::ForegroundRole);
+    int chosen = 0;
+    for (const QVariantMap& identity : identities) {
+        const QString name = displayName(identity);
+        if (name.isEmpty()) {
+            continue;
+        }
+        m_shown.append(identity);
+        m_selectionButton->addItem(name);
+        // The library's comparison, first match: the same rule as the step that asks.
+        if (chosen == 0 && !selectedIdentity.isEmpty() &&
+            VQXLKeychainUtilities::compareIdentity(identity, selectedIdentity) == 0) {
+            chosen = static_cast<int>(m_shown.size());
+        }
+    }
+    m_selectedIdentity = chosen > 0 ? m_shown.at(chosen - 1) : QVariantMap();
+    m_selectionButton->setCurrentIndex(chosen);
+    m_configuring = false;
+    updateDetailsWidth();
+}
+
+void VQX3LoginCertificatesListView::selectionChanged(int index) {
+    if (m_configuring) {
+        return;
+    }
+    const QVariantMap identity = index > 0 && index <= m_shown.size() ? m_shown.at(index - 1) : QVariantMap();
+    const bool changed =
+        identity.isEmpty() != m_selectedIdentity.isEmpty() ||
+        (!identity.isEmpty() && VQXLKeychainUtilities::compareIdentity(identity, m_selectedIdentity) != 0);
+    m_selectedIdentity = identity;
+    updateDetailsWidth();
+    if (changed && m_selectionChangeHandler) {
+        m_selectionChangeHandler(identity);
+    }
+}
+
+void VQX3LoginCertificatesListView::updateDetailsWidth() {
+    m_detailsButton->setFixedWidth(!m_selectedIdentity.isEmpty() && !m_hideDetailsButton ? 30 : 0);
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+// Pictures of the sign-in and signed-out windows, drawn in theme colours: "login-x",
+// "login-info", "window-settings-n", "login-error", "avatar-multiuser-60-n",
+// "lorimel-logo" and the spinner frames "login-progress-0" .. "login-progress-7".
+namespace VQX3LoginImages {
+QImage imageNamed(const QString& name, int size);
+} // namespace VQX3LoginImages
+
+// The status line at the top of the sign-in and signed-out windows: a plain message,
+// a loading message with a spinner, or an error with a failure image; an optional
+// information button to its right.
+class VQX3LoginHeaderView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3LoginHeaderView");
+    enum class DisplayState { Message, Loading, Error };
+    static constexpr int FrameCount = 8;
+    static constexpr int FrameIntervalMs = 180;
+
+    explicit VQX3LoginHeaderView(QWidget* parent = nullptr);
+
+    void showMessage(const QString& message);
+    void showLoadingMessage(const QString& message);
+    void showError(const QString& message);
+    void hiddenInfoButton(bool hidden);
+
+    QLabel* labelTextField() const { return m_label; }
+    QLabel* progressBarImageView() const { return m_progress; }
+    QLabel* progressErrorImageView() const { return m_error; }
+    QPushButton* infoButton() const { return m_infoButton; }
+    DisplayState displayState() const { return m_state; }
+    bool isRotating() const { return m_timer.isActive(); }
+    // The frame counter shared by every header, so that two spinners turn together.
+    static int currentFrame();
+
+signals:
+    void infoButtonClicked();
+
+private:
+    void setState(DisplayState state, const QString& message);
+    void advanceFrame();
+    void layoutParts();
+    void resizeEvent(QResizeEvent* event) override;
+
+    QLabel* m_label = nullptr;
+    QLabel* m_progress = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_infoButton = nullptr;
+    QTimer m_timer;
+    DisplayState m_state = DisplayState::Message;
+};
+
+// The rounded orange action button of the sign-in and signed-out windows; its title
+// follows a button type: 0 "SIGN IN", 2 "CANCEL", 3 "RETRY", any other "NEXT".
+class VQX3LoginConfigurationButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit VQX3LoginConfigurationButton(QWidget* parent = nullptr);
+
+    int buttonType() const { return m_buttonType; }
+    void setButtonType(int type);
+    // Always drawn in capitals.
+    void setTitle(const QString& title);
+    QColor currentBackgroundColor() const;
+    // Kept apart from QPushButton::setText, which would bypass the capitals.
+    QString title() const { return text(); }
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    // The theme colour of the normal state; hover draws it at 0.7, disabled at 0.4.
+    void setBackgroundColorKey(const QString& key) { m_backgroundColorKey = key; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int m_buttonType = 1;
+    bool m_hovered = false;
+    double m_cornerRadius = 12.5;
+    QString m_backgroundColorKey = QStringLiteral("VQX3MidOrange");
+};
+
+// A plain text button drawn in a theme colour (Back, Cancel, Skip, certificate links).
+class VQX3LoginLinkButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit VQX3LoginLinkButton(QWidget* parent = nullptr);
+    void setTitle(const QString& title, const QString& colorKey);
+};
+
+// The input container of the sign-in window: the toolkit's labelled input with a
+// separator line under it.
+class VQX3LoginInputView : public VQX3InputView {
+    Q_OBJECT
+public:
+    explicit VQX3LoginInputView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Rows of the client-identity steps.
+class VQX3LoginCertificateLabelView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3LoginCertificateLabelView(const QString& text, QWidget* parent = nullptr);
+    QLabel* textField() const { return m_textField; }
+
+private:
+    QLabel* m_textField = nullptr;
+};
+
+class VQX3LoginCertificateFileView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3LoginCertificateFileView(const QString& file, QWidget* parent = nullptr);
+    QLabel* certificateFileTextField() const { return m_textField; }
+    QPushButton* removeCertificateButton() const { return m_removeButton; }
+    void setRemoveCertificateButtonHandler(std::function<void()> handler) { m_handler = std::move(handler); }
+
+private:
+    QLabel* m_textField = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    std::function<void()> m_handler;
+};
+
+class VQX3LoginCertificateButtonView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3LoginCertificateButtonView(const QString& text, QWidget* parent = nullptr);
+    QPushButton* button() const { return m_button; }
+    void setButtonHandler(std::function<void()> handler) { m_handler = std::move(handler); }
+
+private:
+    QPushButton* m_button = nullptr;
+    std::function<void()> m_handler;
+};
+
+// A pop-up list of keychain identities with a details button. The first entry is the
+// empty one ("No certificate selected"); identities without a display name are not
+// listed, and an identity is selected only when the list shows it.
+class VQX3LoginCertificatesListView : public QWidget {
+    Q_OBJECT
+public:
+    using SelectionChangeHandler = std::function<void(const QVariantMap& identity)>;
+    using DetailsButtonHandler = std::function<void(const QVariantMap& identity)>;
+
+    explicit VQX3LoginCertificatesListView(QWidget* parent = nullptr);
+
+    void configureWithIdentities(const QList<QVariantMap>& identities, const QVariantMap& selectedIdentity,
+                                 SelectionChangeHandler selectionChangeHandler, DetailsButtonHandler detailsHandler);
+    QVariantMap selectedIdentity() const { return m_selectedIdentity; }
+    bool hideDetailsButton() const { return m_hideDetailsButton; }
+    void setHideDetailsButton(bool hide) { m_hideDetailsButton = hide; }
+    QComboBox* selectionButton() const { return m_selectionButton; }
+    QPushButton* detailsButton() const { return m_detailsButton; }
+    // The display name the list shows for an identity; empty when it has none.
+    static QString displayName(const QVariantMap& identity);
+
+private:
+    void selectionChanged(int index);
+    void updateDetailsWidth();
+
+    QComboBox* m_selectionButton = nullptr;
+    QPushButton* m_detailsButton = nullptr;
+    QList<QVariantMap> m_shown;
+    QVariantMap m_selectedIdentity;
+    bool m_hideDetailsButton = false;
+    bool m_configuring = false;
+    SelectionChangeHandler m_selectionChangeHandler;
+    DetailsButtonHandler m_detailsButtonHandler;
+};

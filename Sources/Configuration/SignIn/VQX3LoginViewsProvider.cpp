@@ -1,0 +1,157 @@
+#include "VQX3LoginViewsProvider.h"
+
+#include "VQX3LoginViews.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+VQX3LoginViewsProvider::VQX3LoginViewsProvider(std::weak_ptr<VQX3InputViewDelegate> inputDelegate)
+    : m_inputDelegate(std::move(inputDelegate)), m_store(std::make_unique<QWidget>()) {}
+
+// Reused controls shown in a window belong to that window's tree and die with it;
+// the store deletes the others.
+VQX3LoginViewsProvider::~VQX3LoginViewsProvider() = default;
+
+template <typename T>
+void VQX3LoginViewsProvider::keep(T* view) {
+    view->setProperty(ReusableProperty, true);
+}
+
+QComboBox* VQX3LoginViewsProvider::popUpButtonWithMenu(const QStringList& titles, const QString& selectedItemName) {
+    auto* button = new QComboBox();
+    button->setObjectName(QStringLiteral("VQX3AutomationLoginPopUpIdentifier"));
+    button->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    button->addItems(titles);
+    const int index = titles.indexOf(selectedItemName);
+    button->setCurrentIndex(index >= 0 ? index : (titles.isEmpty() ? -1 : 0));
+    return button;
+}
+
+QListWidget* VQX3LoginViewsProvider::selectionTableView() {
+    auto* table = new QListWidget();
+    table->setObjectName(QStringLiteral("VQX3AutomationLoginTableIdentifier"));
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setSpacing(2);
+    table->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                  QStringLiteral("VQX3DefaultFontSize")));
+    table->setCursor(Qt::PointingHandCursor);
+    table->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; color: %1; }"
+                       "QListWidget::item { border-bottom: 1px solid %2; padding-left: 6px; }"
+                       "QListWidget::item:hover { color: %3; }")
+            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name(),
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3AlertSeparatorLineColor")).name(),
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()));
+    return table;
+}
+
+VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
+    auto* container = new VQX3LoginInputView(m_store.get());
+    QLineEdit* field = container->inputTextField();
+    field->setObjectName(secure ? QStringLiteral("VQX3AutomationLoginPasswordTextFieldIdentifier")
+                                : QStringLiteral("VQX3AutomationLoginTextFieldIdentifier"));
+    if (secure) {
+        field->setEchoMode(QLineEdit::Password);
+    }
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
+    container->setViewFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    container->setDelegate(m_inputDelegate);
+    keep(container);
+    container->hide();
+    return container;
+}
+
+VQX3InputView* VQX3LoginViewsProvider::textFieldWithLabel(const QString& label, const QString& text) {
+    if (!m_textField) {
+        m_textField = makeInputContainer(false);
+    }
+    m_textField->setLabel(label, text);
+    return m_textField;
+}
+
+VQX3InputView* VQX3LoginViewsProvider::passwordTextFieldWithLabel(const QString& label, const QString& text) {
+    if (!m_passwordField) {
+        m_passwordField = makeInputContainer(true);
+    }
+    m_passwordField->setLabel(label, text);
+    return m_passwordField;
+}
+
+VQX3LoginCertificateLabelView* VQX3LoginViewsProvider::certificateLabelViewWithText(const QString& text) {
+    if (text.isNull()) {
+        return nullptr;
+    }
+    auto& view = m_certificateLabelViews[text];
+    if (!view) {
+        view = new VQX3LoginCertificateLabelView(text, m_store.get());
+        keep(view.data());
+    }
+    return view;
+}
+
+VQX3LoginCertificateFileView*
+VQX3LoginViewsProvider::certificateFileViewWithFile(const QString& file,
+                                                    std::function<void()> removeCertificateButtonHandler) {
+    if (file.isNull()) {
+        return nullptr;
+    }
+    auto& view = m_certificateFileViews[file];
+    if (!view) {
+        view = new VQX3LoginCertificateFileView(file, m_store.get());
+        keep(view.data());
+    }
+    view->setRemoveCertificateButtonHandler(std::move(removeCertificateButtonHandler));
+    return view;
+}
+
+VQX3LoginCertificateButtonView*
+VQX3LoginViewsProvider::certificateButtonViewWithText(const QString& text, std::function<void()> buttonHandler) {
+    if (text.isNull()) {
+        return nullptr;
+    }
+    auto& view = m_certificateButtonViews[text];
+    if (!view) {
+        view = new VQX3LoginCertificateButtonView(text, m_store.get());
+        keep(view.data());
+    }
+    view->setButtonHandler(std::move(buttonHandler));
+    return view;
+}
+
+VQX3LoginCertificatesListView* VQX3LoginViewsProvider::certificatesListViewWithIdentities(
+    const std::optional<QList<QVariantMap>>& identities, const QVariantMap& selectedIdentity,
+    std::function<void(const QVariantMap&)> selectionChangeHandler,
+    std::function<void(const QVariantMap&)> detailsButtonHandler) {
+    if (!identities) {
+        return nullptr;
+    }
+    if (!m_certificatesList) {
+        m_certificatesList = new VQX3LoginCertificatesListView(m_store.get());
+        keep(m_certificatesList.data());
+    }
+    m_certificatesList->configureWithIdentities(*identities, selectedIdentity, std::move(selectionChangeHandler),
+                                                std::move(detailsButtonHandler));
+    return m_certificatesList;
+}
+
+VQX3LoginConfigurationButton* VQX3LoginViewsProvider::applicationModeButtonWithTitle(const QString& title,
+                                                                                     const QString& colorKey) {
+    auto* button = new VQX3LoginConfigurationButton();
+    button->setCornerRadius(16);
+    button->setBackgroundColorKey(colorKey);
+    button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                   QStringLiteral("VQX3DefaultLargeFontSize")));
+    button->setText(title);
+    button->setAccessibleName(title);
+    return button;
+}

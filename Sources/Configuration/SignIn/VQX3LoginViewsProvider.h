@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class VQX3InputView;
+class VQX3InputViewDelegate;
+class VQX3LoginCertificateButtonView;
+class VQX3LoginCertificateFileView;
+class VQX3LoginCertificateLabelView;
+class VQX3LoginCertificatesListView;
+class VQX3LoginConfigurationButton;
+
+// The controls factory of one sign-in window. The plain text field, the password
+// field, the certificate rows (one per text or file name) and the identity list are
+// made once and handed out again with their label, text or handler replaced; the
+// pop-up button, the profile table and the mode buttons are new on every request.
+// Reused controls carry the property ReusableProperty, so that emptying the content
+// area keeps them.
+class VQX3LoginViewsProvider {
+public:
+    inline static const char* const ReusableProperty = "VQX3LoginReusable";
+
+    // The input containers report their edits to the delegate.
+    explicit VQX3LoginViewsProvider(std::weak_ptr<VQX3InputViewDelegate> inputDelegate);
+    ~VQX3LoginViewsProvider();
+    VQX3LoginViewsProvider(const VQX3LoginViewsProvider&) = delete;
+    VQX3LoginViewsProvider& operator=(const VQX3LoginViewsProvider&) = delete;
+
+    // A new pop-up showing the titles, the first title equal to the name selected (the
+    // first item when none is; nothing for an empty list).
+    QComboBox* popUpButtonWithMenu(const QStringList& titles, const QString& selectedItemName);
+    QListWidget* selectionTableView();
+    VQX3InputView* textFieldWithLabel(const QString& label, const QString& text);
+    VQX3InputView* passwordTextFieldWithLabel(const QString& label, const QString& text);
+    // nullptr for a null text or name.
+    VQX3LoginCertificateLabelView* certificateLabelViewWithText(const QString& text);
+    VQX3LoginCertificateFileView* certificateFileViewWithFile(const QString& file,
+                                                              std::function<void()> removeCertificateButtonHandler);
+    VQX3LoginCertificateButtonView* certificateButtonViewWithText(const QString& text,
+                                                                  std::function<void()> buttonHandler);
+    // nullptr without identities (an empty list still gives the list).
+    VQX3LoginCertificatesListView*
+    certificatesListViewWithIdentities(const std::optional<QList<QVariantMap>>& identities,
+                                       const QVariantMap& selectedIdentity,
+                                       std::function<void(const QVariantMap&)> selectionChangeHandler,
+                                       std::function<void(const QVariantMap&)> detailsButtonHandler);
+    VQX3LoginConfigurationButton* applicationModeButtonWithTitle(const QString& title, const QString& colorKey);
+
+    VQX3InputView* textFieldContainerView() const { return m_textField; }
+    VQX3InputView* passwordFieldContainerView() const { return m_passwordField; }
+    VQX3LoginCertificatesListView* certificatesListView() const { return m_certificatesList; }
+
+private:
+    VQX3InputView* makeInputContainer(bool secure);
+    template <typename T>
+    static void keep(T* view);
+
+    std::weak_ptr<VQX3InputViewDelegate> m_inputDelegate;
+    QPointer<VQX3InputView> m_textField;
+    QPointer<VQX3InputView> m_passwordField;
+    QPointer<VQX3LoginCertificatesListView> m_certificatesList;
+    QHash<QString, QPointer<VQX3LoginCertificateLabelView>> m_certificateLabelViews;
+    QHash<QString, QPointer<VQX3LoginCertificateFileView>> m_certificateFileViews;
+    QHash<QString, QPointer<VQX3LoginCertificateButtonView>> m_certificateButtonViews;
+    // Owns the reusable controls while they are not shown.
+    std::unique_ptr<class QWidget> m_store;
+};

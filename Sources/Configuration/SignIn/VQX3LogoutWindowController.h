@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Error;
+class QLabel;
+class QPushButton;
+class VQX3LoginConfigurationButton;
+class VQX3LoginHeaderView;
+class VQX3RoundImageView;
+class VQXLClient;
+
+inline const QString VQX3UserDetailsDidChangeNotification = QStringLiteral("VQX3UserDetailsDidChangeNotification");
+
+// The small window shown while the user is signed out or being signed out: avatar and
+// name, a message line, "SIGN IN" and a settings button. A configuration link that
+// arrives while it exists is offered to the user (with its host) and then starts the
+// configuration; any other link of the application signs in again when the client is
+// idle.
+class VQX3LogoutWindowController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3LogoutWindowController");
+    inline static const QString WindowIdentifier = QStringLiteral("VQX3LogoutWindowIdentifier");
+    using Handler = std::function<void()>;
+    struct UserDetails {
+        QImage avatarImage;
+        QString displayName;
+    };
+    // The window manager's side.
+    struct Delegate {
+        Handler logoutWindowWillAppear;
+        Handler settingsOpenRequested;
+        Handler shutdownRequested;
+        // The signed-in (or last) user's details.
+        std::function<UserDetails()> userDetails;
+    };
+    static constexpr int WindowWidth = 360;
+    static constexpr int WindowHeight = 380;
+
+    VQX3LogoutWindowController(std::shared_ptr<VQXLClient> client, Delegate delegate, QWidget* parent = nullptr);
+    ~VQX3LogoutWindowController() override;
+
+    void setLoginButtonHandler(Handler handler) { m_loginButtonHandler = std::move(handler); }
+    void showWindow();
+    void performLogin();
+    void showLogoutError(const Error& error);
+    void showLoggingOutMessage();
+    void showClearingDataMessage();
+    void enableControls(bool enable);
+    void updateUserDetails();
+
+    QPushButton* settingsButton() const { return m_settingsButton; }
+    VQX3LoginConfigurationButton* loginButton() const { return m_loginButton; }
+    VQX3LoginHeaderView* headerView() const { return m_header; }
+    QLabel* nameTextField() const { return m_name; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatar; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void protocolHandlerDidAddURLToBufferNotification(const Notification& notification);
+
+    std::shared_ptr<VQXLClient> m_client;
+    Delegate m_delegate;
+    Handler m_loginButtonHandler;
+    ObserverToken m_userObserver;
+    ObserverToken m_urlObserver;
+    QPushButton* m_settingsButton = nullptr;
+    VQX3RoundImageView* m_avatar = nullptr;
+    QLabel* m_name = nullptr;
+    VQX3LoginHeaderView* m_header = nullptr;
+    VQX3LoginConfigurationButton* m_loginButton = nullptr;
+    bool m_appeared = false;
+};

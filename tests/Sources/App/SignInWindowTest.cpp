@@ -1,0 +1,540 @@
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Provisioning/SimulatedIdentityProvider.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3ClientDelegate.h"
+#include "Sources/Configuration/SignIn/VQX3ConfigurationMethodViewController.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/Configuration/SignIn/VQX3LoginViews.h"
+#include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The launched application with the real sign-in window, walked like a user would:
+// typing into its fields and pressing its buttons, against the simulated deployment.
+class SignInWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQX3LoginConfigurationUtils::resetEnvironment();
+        signedIn = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQXLClientDidLoginNotification, [this](const Notification&) { ++logins; }));
+    }
+
+    void TearDown() override {
+        VQX3LoginConfigurationUtils::resetEnvironment();
+        if (app) {
+            app->windowManager()->shutdown();
+        }
+        signedIn.reset();
+        TestSupport::processEvents();
+    }
+
+    void launch() {
+        app = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(app);
+        app->applicationWillFinishLaunching();
+        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+    }
+
+    VQX3LoginConfigurationWindowController* window() const {
+        return app ? app->windowManager()->loginWindowController() : nullptr;
+    }
+    QString header() const { return window()->loginHeaderView()->labelTextField()->text(); }
+    bool showsHeader(const QString& text) {
+        return TestSupport::runUntil([&] { return window() && window()->isVisible() && header() == text; });
+    }
+    QLineEdit* field(const char* name) const { return window()->contentContainerView()->findChild<QLineEdit*>(name); }
+    QLineEdit* userField() const { return field("VQX3AutomationLoginTextFieldIdentifier"); }
+    QLineEdit* passwordField() const { return field("VQX3AutomationLoginPasswordTextFieldIdentifier"); }
+    void type(QLineEdit* target, const QString& text) {
+        ASSERT_TRUE(target);
+        target->selectAll();
+        QTest::keyClick(target, Qt::Key_Backspace);
+        QTest::keyClicks(target, text);
+    }
+    void press(QAbstractButton* button) {
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisibleTo(window()) || button->isVisible());
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void pressNext() { press(window()->loginButton()); }
+    // A picture of the window for looking at, when LORIMEL_SCREENSHOT_DIR names a folder.
+    void shoot(QWidget* widget, const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && widget) {
+            QDir().mkpath(folder);
+            TestSupport::processEvents();
+            widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+    bool waitForSignIn() {
+        return TestSupport::runUntil([&] { return logins > 0 && app->client()->state() == VQXLClientState::SignedIn; },
+                                     8000);
+    }
+
+    std::shared_ptr<VQX3AppDelegate> app;
+    std::unique_ptr<ObserverToken> signedIn;
+    int logins = 0;
+};
+
+const QString Bob = QStringLiteral("bob@demo.lorimel.test");
+
+// A loopback HTTPS identity provider with a certificate made for this run, named as the
+// deployment's own; the codes it hands out sign in "<user>@<domain>".
+std::unique_ptr<SimulatedIdentityProvider> startIdentityProvider(const QString& user, const QString& password,
+                                                                 const QString& domain) {
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    }
+    static QTemporaryDir folder;
+    const QString keyPath = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificatePath = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath,
+                   QStringLiteral("-out"), certificatePath, QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        return nullptr;
+    }
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    const QSslCertificate certificate(certificateFile.readAll(), QSsl::Pem);
+    auto provider = std::make_unique<SimulatedIdentityProvider>(certificate, QSslKey(keyFile.readAll(), QSsl::Rsa));
+    provider->addUser(user, password);
+    provider->setIssueHandler([domain](const QString& code, const QString& who) {
+        SimulatedProvisioning::shared().addOAuthCode(code, who + QLatin1Char('@') + domain);
+    });
+    if (!provider->start()) {
+        return nullptr;
+    }
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({certificate});
+    return provider;
+}
+
+} // namespace
+
+TEST_F(SignInWindowTest, EmailAddressAWrongPasswordAndItsRetryThenSignedIn) {
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    shoot(window(), QStringLiteral("03-email"));
+    EXPECT_TRUE(window()->loginHeaderView()->infoButton()->isVisibleTo(window()));
+    EXPECT_FALSE(window()->loginButton()->isEnabled()) << "nothing typed yet";
+    EXPECT_EQ(window()->loginButton()->text(), QStringLiteral("NEXT"));
+    EXPECT_EQ(userField()->accessibleName(), QStringLiteral("Email Address"));
+    type(userField(), Bob);
+    EXPECT_TRUE(window()->loginButton()->isEnabled());
+    pressNext();
+
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    EXPECT_EQ(window()->contentContainerView()->findChild<QLabel*>("VQX3AutomationLoginLabelIdentifier")->text(),
+              QStringLiteral("USERNAME"));
+    type(userField(), Bob);
+    type(passwordField(), QStringLiteral("not-it"));
+    shoot(window(), QStringLiteral("01-credentials"));
+    pressNext();
+    EXPECT_EQ(window()->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Loading);
+    EXPECT_EQ(header(), QStringLiteral("SETTING UP YOUR APP"));
+
+    ASSERT_TRUE(showsHeader(QStringLiteral("Check your auto-configuration credentials and try again")));
+    shoot(window(), QStringLiteral("01-credentials-retry"));
+    EXPECT_EQ(window()->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Error);
+    EXPECT_EQ(window()->loginButton()->text(), QStringLiteral("RETRY"));
+    EXPECT_EQ(userField()->text(), Bob) << "the refused account stays";
+    type(passwordField(), QStringLiteral("bob-demo"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(logins, 1);
+}
+
+TEST_F(SignInWindowTest, TheGearSwitchesToTheWebAddressWhichSignsIn) {
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    ASSERT_TRUE(window()->settingsButton()->isVisibleTo(window()));
+    press(window()->settingsButton());
+    ASSERT_TRUE(window()->configurationMethodPopover());
+    auto* chooser = window()->configurationMethodPopover()->findChild<VQX3ConfigurationMethodViewController*>();
+    ASSERT_TRUE(chooser);
+    shoot(window()->configurationMethodPopover(), QStringLiteral("chooser"));
+    EXPECT_EQ(chooser->automaticConfigurationButton()->text(), QStringLiteral("Use a web address"));
+    press(chooser->automaticConfigurationButton());
+    EXPECT_EQ(app->client()->configurationProcessManager()->configurationMethod(),
+              VQXLConfigurationProcessManager::MethodWebAddress);
+
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your web address")));
+    shoot(window(), QStringLiteral("02-web-address"));
+    EXPECT_FALSE(window()->loginHeaderView()->infoButton()->isVisibleTo(window()));
+    type(userField(), QStringLiteral("https://provisioning.demo.lorimel.test/lorimel/settings"));
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), QStringLiteral("alice@demo.lorimel.test"));
+    type(passwordField(), QStringLiteral("alice-demo"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+}
+
+TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesTheProfile) {
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("branches.test");
+    domain.profiles = {{QStringLiteral("beta"), {}}, {QStringLiteral("Zeta"), {}}};
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser user;
+    user.email = QStringLiteral("dana@branches.test");
+    user.credentials.insert(SimulatedProvisioning::AutoConfigService, {user.email, QStringLiteral("pw")});
+    SimulatedProvisioning::shared().addUser(user);
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), user.email);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
+    shoot(window(), QStringLiteral("00-profile"));
+    auto* table = window()->contentContainerView()->findChild<QListWidget*>("VQX3AutomationLoginTableIdentifier");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->count(), 2);
+    EXPECT_EQ(table->item(0)->text(), QStringLiteral("ZETA")) << "capitals sort before small letters";
+    EXPECT_EQ(table->item(1)->text(), QStringLiteral("BETA"));
+    EXPECT_FALSE(window()->loginButton()->isVisibleTo(window()));
+
+    press(window()->backCancelButton());
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), user.email);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
+    table = window()->contentContainerView()->findChild<QListWidget*>("VQX3AutomationLoginTableIdentifier");
+    ASSERT_TRUE(table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1)).center());
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    EXPECT_EQ(app->client()->configurationManager()->lastProfileName(), QStringLiteral("beta"));
+    type(userField(), user.email);
+    type(passwordField(), QStringLiteral("pw"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+}
+
+TEST_F(SignInWindowTest, ApplicationModeStepAndAMeetingLinkThatIsOnlyFollowedWhenConfirmed) {
+    SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)->asksApplicationMode = true;
+    QStringList confirmations;
+    bool confirm = false;
+    VQX3LoginConfigurationUtils::environment().confirmLink = [&](QWidget*, const QString&, const QString& message,
+                                                                 std::function<void(bool)> answer) {
+        confirmations << message;
+        answer(confirm);
+    };
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), Bob);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), Bob);
+    type(passwordField(), QStringLiteral("bob-demo"));
+    pressNext();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return window()->zrModeButton() && window()->zrModeButton()->isVisible(); }));
+    shoot(window(), QStringLiteral("08-application-mode"));
+    EXPECT_EQ(window()->loginHeaderHeightConstraint(), 30);
+    EXPECT_FALSE(window()->loginButton()->isVisibleTo(window()));
+
+    const auto link = [](const char* url) {
+        NotificationCenter::defaultCenter().post(
+            VQX3ProtocolHandlerDidAddURLToBufferNotification, QVariant(),
+            {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, QUrl(QString::fromLatin1(url))}});
+    };
+    link("vornu://meet.demo.lorimel.test/join?MeetingPasscode=1234");
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_TRUE(confirmations.first().contains(QStringLiteral("meet.demo.lorimel.test")));
+    TestSupport::processEvents();
+    EXPECT_TRUE(window()->zrModeButton()->isEnabled()) << "a declined link answers nothing";
+    EXPECT_EQ(logins, 0);
+
+    press(window()->zrModeButton());
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(app->client()->applicationMode(), VQXLClient::ApplicationModeFull);
+}
+
+TEST_F(SignInWindowTest, AClientCertificateImportedFromAPkcs12FileAfterAWrongPassword) {
+    QTemporaryDir folder;
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("cert.pem"));
+    const QString bundle = folder.filePath(QStringLiteral("Bob Client.P12"));
+    // A throw-away identity made for this run.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                                 QStringLiteral("-out"), certificate, QStringLiteral("-days"), QStringLiteral("2"),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=Bob Client")}),
+              0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), key,
+                                 QStringLiteral("-in"), certificate, QStringLiteral("-out"), bundle,
+                                 QStringLiteral("-passout"), QStringLiteral("pass:p12-secret")}),
+              0);
+    SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)->requiresClientIdentity = true;
+    int chooserOpened = 0;
+    VQX3LoginConfigurationUtils::environment().selectClientCertificateFile =
+        [&](QWidget*, std::function<void(const QString&)> done) {
+            ++chooserOpened;
+            done(bundle);
+        };
+    TestSupport::LogCapture log;
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), Bob);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), Bob);
+    type(passwordField(), QStringLiteral("bob-demo"));
+    pressNext();
+
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return window()->isVisible() &&
+               window()->contentContainerView()->findChild<VQX3LoginCertificatesListView*>() != nullptr &&
+               window()->contentContainerView()->findChild<VQX3LoginCertificatesListView*>()->isVisible();
+    }));
+    shoot(window(), QStringLiteral("04-identity-keychain"));
+    EXPECT_FALSE(window()->loginButton()->isEnabled()) << "no identity selected";
+    auto* fromFile = window()->contentContainerView()->findChild<VQX3LoginCertificateButtonView*>();
+    ASSERT_TRUE(fromFile);
+    press(fromFile->button());
+    EXPECT_EQ(chooserOpened, 1);
+    ASSERT_TRUE(showsHeader(QStringLiteral("Selected identity certificate file")));
+    shoot(window(), QStringLiteral("05-identity-file"));
+    pressNext();
+
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter password for your identity certificate: Bob Client.P12")));
+    shoot(window(), QStringLiteral("06-identity-password"));
+    EXPECT_FALSE(window()->loginButton()->isEnabled()) << "an empty password is not accepted here";
+    type(passwordField(), QStringLiteral("wrong-one"));
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Password is incorrect. Please try again")));
+    EXPECT_EQ(passwordField()->text(), QStringLiteral("wrong-one")) << "the refused password is offered again";
+    type(passwordField(), QStringLiteral("p12-secret"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(app->client()->identityManager()->identity().value(
+                  QStringLiteral("VQXLKeychainUtilitiesIdentityCertificateCMKey")),
+              QStringLiteral("Bob Client"));
+    for (const auto& line : log.lines()) {
+        EXPECT_FALSE(line.second.contains(QStringLiteral("p12-secret"))) << line.second.toStdString();
+        EXPECT_FALSE(line.second.contains(QStringLiteral("wrong-one"))) << line.second.toStdString();
+    }
+}
+
+TEST_F(SignInWindowTest, SigningOutShowsTheSignedOutWindowWhoseSignInSignsInAgain) {
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), Bob);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), Bob);
+    type(passwordField(), QStringLiteral("bob-demo"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+
+    app->clientDelegate()->logout();
+    auto signedOut = [&] { return app->windowManager()->logoutWindowController(); };
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return signedOut() && signedOut()->isVisible() && app->client()->state() == VQXLClientState::Initial &&
+               signedOut()->loginButton()->isEnabled();
+    }));
+    shoot(signedOut(), QStringLiteral("signed-out"));
+    EXPECT_EQ(signedOut()->loginButton()->text(), QStringLiteral("SIGN IN"));
+    QTest::mouseClick(signedOut()->loginButton(), Qt::LeftButton);
+    EXPECT_EQ(signedOut()->headerView()->labelTextField()->text(), QStringLiteral("SIGNING IN"));
+    EXPECT_FALSE(signedOut()->loginButton()->isEnabled());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return logins == 2; }, 8000));
+    EXPECT_FALSE(signedOut()->isVisible());
+}
+
+TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIdentityProvider) {
+    auto provider =
+        startIdentityProvider(QStringLiteral("oscar"), QStringLiteral("oscar-pw"), QStringLiteral("oauth.test"));
+    ASSERT_TRUE(provider);
+    SimulatedIdentityProvider& identityProvider = *provider;
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("oauth.test");
+    domain.oAuthAuthorizeUrl = identityProvider.authorizeUrl();
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser oscar;
+    oscar.email = QStringLiteral("oscar@oauth.test");
+    SimulatedProvisioning::shared().addUser(oscar);
+
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), oscar.email);
+    pressNext();
+    const auto browser = [&] { return app->windowManager()->browserWindowController(); };
+    const auto script = [&](const QString& text) {
+        QString value;
+        bool done = false;
+        if (!browser()) {
+            return value;
+        }
+        browser()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
+            value = result.toString();
+            done = true;
+        });
+        TestSupport::runUntil([&] { return done || !browser(); }, 10000);
+        return value;
+    };
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000));
+    EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
+    script(QStringLiteral("document.getElementById('user').value = 'oscar';"
+                          "document.getElementById('password').value = 'oscar-pw';"
+                          "document.getElementById('login').submit(); 'sent'"));
+    const bool signedInNow = waitForSignIn();
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({});
+    ASSERT_TRUE(signedInNow);
+    EXPECT_FALSE(browser()) << "the browser closes with the result";
+    EXPECT_FALSE(identityProvider.redirectWasLoaded());
+}
+
+TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst) {
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("proxied.test");
+    domain.proxyHost = QStringLiteral("proxy.proxied.test");
+    domain.proxyCredential = {QStringLiteral("pat"), QStringLiteral("proxy-pw")};
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser pat;
+    pat.email = QStringLiteral("pat@proxied.test");
+    pat.credentials.insert(SimulatedProvisioning::AutoConfigService, {pat.email, QStringLiteral("pat-pw")});
+    SimulatedProvisioning::shared().addUser(pat);
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), pat.email);
+    pressNext();
+    const auto proxyAlert = [] {
+        const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+        return alerts.size() == 1 ? alerts.first() : nullptr;
+    };
+    ASSERT_TRUE(TestSupport::runUntil([&] { return proxyAlert() && proxyAlert()->isShown(); }));
+    auto alert = proxyAlert();
+    auto* fields = static_cast<VQX3CredentialAlertCustomView*>(alert->customView());
+    ASSERT_TRUE(fields && fields->passwordTextField());
+    EXPECT_EQ(fields->passwordTextField()->echoMode(), QLineEdit::Password);
+    fields->usernameTextField()->setText(QStringLiteral("pat"));
+    fields->passwordTextField()->setText(QStringLiteral("nope"));
+    alert->pressButton(0);
+    // The refusal comes back to the same prompt, in its retry form.
+    TestSupport::processEvents(10);
+    ASSERT_EQ(proxyAlert(), alert);
+    fields->passwordTextField()->setText(QStringLiteral("proxy-pw"));
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alert->isClosed(); }));
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), pat.email);
+    type(passwordField(), QStringLiteral("pat-pw"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+}
+
+TEST_F(SignInWindowTest, TheDemoRunAsksWithTheDemoAddressFilledInAndTheListedPasswordSignsIn) {
+    ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment());
+    EXPECT_FALSE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("mallory"))) << "not a demo user";
+    const QStringList accounts = VQXLClient::embeddedDemoAccounts();
+    ASSERT_TRUE(accounts.contains(QStringLiteral("alice@demo.lorimel.test  alice-demo")));
+    launch();
+    const bool asked = showsHeader(QStringLiteral("Enter your web address"));
+    if (asked) {
+        EXPECT_EQ(userField()->text(), VQXLClient::embeddedDemoSettingsAddress());
+        pressNext();
+    }
+    const bool credentials = asked && showsHeader(QStringLiteral("Enter your credentials for auto-configuration"));
+    if (credentials) {
+        type(userField(), QStringLiteral("alice@demo.lorimel.test"));
+        type(passwordField(), QStringLiteral("alice-demo"));
+        pressNext();
+    }
+    const bool signedInNow = credentials && waitForSignIn();
+    SimulatedDeployment::shared().endDemoRun();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(credentials);
+    EXPECT_TRUE(signedInNow);
+}
+
+TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings) {
+    auto provider =
+        startIdentityProvider(QStringLiteral("cleo"), QStringLiteral("cleo-pw"), QStringLiteral("cloud.test"));
+    ASSERT_TRUE(provider);
+    SimulatedDomain domain;
+    domain.name = QStringLiteral("cloud.test");
+    domain.cloudAccountUrl = provider->authorizeUrl(true);
+    SimulatedProvisioning::shared().addDomain(domain);
+    SimulatedUser cleo;
+    cleo.email = QStringLiteral("cleo@cloud.test");
+    cleo.credentials.insert(SimulatedProvisioning::AutoConfigService, {cleo.email, QStringLiteral("cleo-settings")});
+    SimulatedProvisioning::shared().addUser(cleo);
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    type(userField(), cleo.email);
+    pressNext();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
+    type(userField(), cleo.email);
+    type(passwordField(), QStringLiteral("cleo-settings"));
+    pressNext();
+    const auto browser = [&] { return app->windowManager()->browserWindowController(); };
+    const auto script = [&](const QString& text) {
+        QString value;
+        bool done = false;
+        if (!browser()) {
+            return value;
+        }
+        browser()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
+            value = result.toString();
+            done = true;
+        });
+        TestSupport::runUntil([&] { return done || !browser(); }, 10000);
+        return value;
+    };
+    const bool formShown = TestSupport::runUntil(
+        [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000);
+    script(QStringLiteral("document.getElementById('user').value = 'cleo';"
+                          "document.getElementById('password').value = 'cleo-pw';"
+                          "document.getElementById('login').submit(); 'sent'"));
+    const bool signedInNow = formShown && waitForSignIn();
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({});
+    ASSERT_TRUE(formShown);
+    ASSERT_TRUE(signedInNow);
+    EXPECT_EQ(
+        app->client()->credentialMediator()->credentialCacheForService(QStringLiteral("VornuPrukService"))->password(),
+        provider->lastResult());
+}
