@@ -11,13 +11,15 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
 struct ContactSettings {
     QString preferedLocale;
     qint64 contactDefaultNumber = 0;
+    // The language of the preferred locale, worked out once per change.
+    QString preferedLanguage;
+    bool preferedLanguageKnown = false;
 };
 
 ContactSettings& contactSettings() {
@@ -30,9 +32,7 @@ const KXContactData& contactEmptyData() {
     return empty;
 }
 
-QString contactDialable(const QString& address) {
-    return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
-}
+QString contactDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
 
 // The address without a "sip:"/"sips:"/"tel:" scheme and without URI parameters.
 QString contactBareAddress(const QString& address) {
@@ -127,6 +127,7 @@ void VQX3Contact::setPreferedLocale(const QString& identifier) {
         return;
     }
     settings.preferedLocale = identifier;
+    settings.preferedLanguageKnown = false;
     VQX3Log::debug(QStringLiteral("[%@] Prefered locale changed to '%@'"), ClassName, identifier);
 }
 
@@ -139,15 +140,27 @@ QString VQX3Contact::languageCodeFromLocale(const QString& identifier) {
     if (identifier.isEmpty()) {
         return {};
     }
-    const int cut = identifier.indexOf(QRegularExpression(QStringLiteral("[_-]")));
-    return cut >= 0 ? identifier.left(cut) : identifier;
+    for (int i = 0; i < identifier.size(); ++i) {
+        if (identifier.at(i) == QLatin1Char('_') || identifier.at(i) == QLatin1Char('-')) {
+            return identifier.left(i);
+        }
+    }
+    return identifier;
 }
 
 bool VQX3Contact::isNativeFieldPrefered(const QString& language) {
-    return languageCodeFromLocale(language) == languageCodeFromLocale(preferedLocale());
+    auto& settings = contactSettings();
+    if (!settings.preferedLanguageKnown) {
+        settings.preferedLanguage = languageCodeFromLocale(preferedLocale());
+        settings.preferedLanguageKnown = !contactSettings().preferedLocale.isEmpty();
+    }
+    return languageCodeFromLocale(language) == settings.preferedLanguage;
 }
 
 QString VQX3Contact::preferedField(const QString& native, const QString& ascii) const {
+    if (ascii.isEmpty() || native.isEmpty()) {
+        return native.isEmpty() ? ascii : native;
+    }
     const bool nativeFirst = isNativeFieldPrefered(data().language);
     const QString& first = nativeFirst ? native : ascii;
     const QString& second = nativeFirst ? ascii : native;
@@ -491,4 +504,40 @@ QString VQX3Contact::description() const {
 void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {
     clearEndpointCache();
     VQX3Log::debug(QStringLiteral("[%@] Contact updated. { Called from: %@ }"), ClassName, description());
+}
+
+QString VQX3Contact::dialableNumber(const QString& address) {
+    // The parser's rule in one pass: formatting characters do not count, the first run
+    // that starts with a digit or "*" and goes on with digits, "*", "#" or ",".
+    bool hasDigit = false;
+    for (const QChar c : address) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph || c == QChar(0x85)) {
+            return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
+        }
+        hasDigit = hasDigit || c.isDigit();
+    }
+    if (!hasDigit) {
+        return {};
+    }
+    QString run;
+    for (const QChar c : address) {
+        if (c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || c == QLatin1Char('-') ||
+            c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            continue;
+        }
+        const bool starts = c.isDigit() || c == QLatin1Char('*');
+        if (run.isEmpty()) {
+            if (starts) {
+                run.append(c);
+            }
+            continue;
+        }
+        if (starts || c == QLatin1Char('#') || c == QLatin1Char(',')) {
+            run.append(c);
+        } else {
+            break;
+        }
+    }
+    return run;
 }

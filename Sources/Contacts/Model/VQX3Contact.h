@@ -91,6 +91,9 @@ public:
     static void setContactDefaultNumber(qint64 value);
     static qint64 contactDefaultNumber();
 
+    // The dialable part of an address (VQX3EndpointAddressParser::callStringFromAddress),
+    // worked out without regular expressions for the lookups over the whole list.
+    static QString dialableNumber(const QString& address);
     static QString normalizePhoneNumber(const QString& number);
     static QString normalizePhoneNumberAndPlusSign(const QString& number);
     static QString domainsFromAddress(const QString& address);

@@ -20,9 +20,7 @@
 
 namespace {
 
-QString managerDialable(const QString& address) {
-    return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
-}
+QString managerDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
 
 QString managerContactId(const VQX3Contact& contact) {
     if (contact.hasEditableContact()) {

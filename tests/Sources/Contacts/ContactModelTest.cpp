@@ -3,6 +3,7 @@
 #include "Sources/Contacts/Model/VQX3QuickSearchCache.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QStringList>
@@ -127,6 +128,27 @@ TEST(ContactModelTest, AParticipantMatchesOnlyByTheWholeNormalisedAddress) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(contact->matchesParticipant(c.address, c.displayName), c.matches) << c.address.toStdString();
+    }
+}
+
+TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
+    const QString addresses[] = {
+        QStringLiteral("+1 (555) 010-1001"),
+        QStringLiteral("sip:+1-555-010-1003@demo.lorimel.test;user=phone"),
+        QStringLiteral("sip:bob@host2.example.com"),
+        QStringLiteral("*72 1002#"),
+        QStringLiteral("tel:1002,,3#"),
+        QStringLiteral("no digits"),
+        QString(),
+        QStringLiteral("12\n34"),
+        QStringLiteral("a1b2"),
+        QStringLiteral("+44\u00a020 7946 0958"),
+        QStringLiteral("(030) 1234-56"),
+    };
+    for (const auto& address : addresses) {
+        EXPECT_EQ(VQX3Contact::dialableNumber(address),
+                  VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address))
+            << address.toStdString();
     }
 }
 
