@@ -257,12 +257,29 @@ void VQX3Contact::setContactDefaultNumber(qint64 value) { contactSettings().cont
 
 qint64 VQX3Contact::contactDefaultNumber() { return contactSettings().contactDefaultNumber; }
 
-QString VQX3Contact::normalizePhoneNumber(const QString& number) {
-    return QString(number).remove(VQX3EndpointAddressParser::phoneNumberFormattingCharacters());
+namespace {
+
+// The parser's phone-number formatting characters (blanks, tab, "-", "(" and ")"),
+// and "+" when asked, removed in one pass.
+QString contactRemoveFormatting(const QString& number, bool plus) {
+    QString result;
+    result.reserve(number.size());
+    for (const QChar c : number) {
+        if (c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || c == QLatin1Char('-') ||
+            c == QLatin1Char('(') || c == QLatin1Char(')') || (plus && c == QLatin1Char('+'))) {
+            continue;
+        }
+        result.append(c);
+    }
+    return result;
 }
 
+} // namespace
+
+QString VQX3Contact::normalizePhoneNumber(const QString& number) { return contactRemoveFormatting(number, false); }
+
 QString VQX3Contact::normalizePhoneNumberAndPlusSign(const QString& number) {
-    return QString(number).remove(VQX3EndpointAddressParser::phoneNumberAndPlusFormattingCharacters());
+    return contactRemoveFormatting(number, true);
 }
 
 QString VQX3Contact::domainsFromAddress(const QString& address) {

@@ -149,6 +149,8 @@ TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
         EXPECT_EQ(VQX3Contact::dialableNumber(address),
                   VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address))
             << address.toStdString();
+        EXPECT_EQ(VQX3Contact::normalizePhoneNumberAndPlusSign(address),
+                  QString(address).remove(VQX3EndpointAddressParser::phoneNumberAndPlusFormattingCharacters()));
     }
 }
 
