@@ -88,6 +88,10 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
         m_dataSet->removeDelegate(shared_from_this());
         m_dataSet.reset();
     }
+    // The previous user's contacts are not shown to the next one, nor after sign-out.
+    if (!m_contacts.isEmpty()) {
+        clearContactList();
+    }
     m_contactService = service;
     if (service) {
         service->setDelegate(weak_from_this());

@@ -207,6 +207,9 @@ TEST_F(ContactsManagerTest, SignOutCancelsRunningResolutionsAndDropsEverythingOf
     ASSERT_TRUE(errors.front());
     EXPECT_EQ(errors.front()->code(), 89);
     EXPECT_EQ(manager->contactResolver()->quickSearchCache()->queryRecordsCount(), 0);
+    EXPECT_TRUE(manager->contacts().isEmpty());
+    EXPECT_TRUE(manager->sortedContacts().isEmpty());
+    EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("+15550201002")));
 
     bool searched = false;
     manager->searchManager().searchPhrase(QStringLiteral("carol"), {}, [&](const auto& contacts, const auto& error) {
