@@ -14,6 +14,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
@@ -296,4 +297,12 @@ void KXUser::externalAppChanged(const QString& appId, bool registered) {
     } else {
         delegate->userDidUnregisterExternalAppWithId(shared_from_this(), appId);
     }
+}
+
+std::shared_ptr<KXContactService> KXUser::contactService() const {
+    if (!m_contactService) {
+        m_contactService = KXContactService::create(m_address);
+        m_contactService->start();
+    }
+    return m_contactService;
 }

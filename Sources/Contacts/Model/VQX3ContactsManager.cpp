@@ -1,5 +1,911 @@
 #include "VQX3ContactsManager.h"
 
-VQX3ContactsManager::VQX3ContactsManager() = default;
+#include "ContactGroup.h"
+#include "VQX3ContactSearchManager.h"
+#include "VQX3QuickSearchCache.h"
 
-VQX3ContactsManager::~VQX3ContactsManager() = default;
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3EndpointAddressParser.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+QString managerDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
+
+QString managerContactId(const VQX3Contact& contact) {
+    if (contact.hasEditableContact()) {
+        return {};
+    }
+    const auto kx = contact.kxContact();
+    return kx ? kx->contactId() : QString();
+}
+
+} // namespace
+
+VQX3ContactsManager::VQX3ContactsManager()
+    : m_groupManager(std::make_unique<ContactGroupManager>()),
+      m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
+      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()) {
+    VQX3Log::debug(QStringLiteral("[%@] Contacts manager has been created. { Called from: %@ }"), ClassName,
+                   description());
+}
+
+VQX3ContactsManager::~VQX3ContactsManager() {
+    if (m_contactService && m_contactService->delegate().get() == this) {
+        m_contactService->setDelegate({});
+    }
+    if (m_dataRetrieval) {
+        m_dataRetrieval->cancel();
+    }
+}
+
+Error VQX3ContactsManager::makeError(ErrorCode code, const QString& description) {
+    return Error(ErrorDomain, code, description);
+}
+
+QString VQX3ContactsManager::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p { count=%ld, service=%p }"), ClassName, static_cast<const void*>(this),
+                       qint64(m_contacts.size()), static_cast<const void*>(m_contactService.get()));
+}
+
+std::shared_ptr<VQX3ContactResolver> VQX3ContactsManager::contactResolver() {
+    if (!m_resolver) {
+        m_resolver = std::make_shared<VQX3ContactResolver>(weak_from_this(), m_quickSearchCache);
+    }
+    return m_resolver;
+}
+
+// --- Binding and loading ---------------------------------------------------------------
+
+void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactService>& service) {
+    if (service == m_contactService) {
+        return;
+    }
+    VQX3Log::info(QStringLiteral("[%@] Contact service did change from %p to %p. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(m_contactService.get()), static_cast<const void*>(service.get()),
+                  description());
+    if (m_contactService) {
+        m_contactService->setDelegate({});
+        m_doneLoadingAllSources = false;
+    }
+    // Nothing of the previous user stays: retrieval, searches, groups and caches.
+    if (m_dataRetrieval) {
+        m_dataRetrieval->cancel();
+        m_dataRetrieval->removeDelegate(shared_from_this());
+        m_dataRetrieval.reset();
+    }
+    if (m_dataSet) {
+        m_dataSet->removeDelegate(shared_from_this());
+        m_dataSet.reset();
+    }
+    // The previous user's contacts are not shown to the next one, nor after sign-out.
+    if (!m_contacts.isEmpty()) {
+        clearContactList();
+    }
+    m_contactService = service;
+    if (service) {
+        service->setDelegate(weak_from_this());
+    }
+    m_groupManager->setContactService(service);
+    m_searchManager->setContactService(service);
+    updateSearchLocation();
+}
+
+void VQX3ContactsManager::updateSearchLocation() {
+    // The configured contact matching is "all" unless network search is denied.
+    const bool network =
+        m_contactService && KXCapability::isAllowed(m_contactService->networkSearchContactCapability());
+    contactResolver()->configureWithContactService(m_contactService, network ? 2 : 0);
+}
+
+void VQX3ContactsManager::clearContactList() {
+    VQX3Log::info(QStringLiteral("[%@] Clearing contacts list. { Called from: %@ }"), ClassName, description());
+    for (const auto& contact : std::as_const(m_contacts)) {
+        m_quickSearchCache->removeContact(contact);
+    }
+    m_contacts.clear();
+    m_sortedContacts.clear();
+    invalidateIndexes();
+    m_favorites.removeAllContacts();
+    setCurrentFilter(AllContacts);
+}
+
+void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
+                                                                      KXContactSourceType source, bool done) {
+    VQX3Log::info(
+        QStringLiteral("[%@] Contact service %p - Load contacts for source type %d. Done loading all sources: "
+                       "%@. { Called from: %@ }"),
+        ClassName, static_cast<const void*>(service.get()), int(source),
+        done ? QStringLiteral("YES") : QStringLiteral("NO"), description());
+    if (service == m_contactService) {
+        retrieveContactsFromAllSources(done);
+    }
+}
+
+void VQX3ContactsManager::contactServiceLoadContactsFailedWithErrorForSource(
+    const std::shared_ptr<KXContactService>& service, const Error& error, KXContactSourceType source, bool done) {
+    VQX3Log::error(QStringLiteral("[%@] Contact service %p - Load contacts for source type %d did fail with error: %@. "
+                                  "Done loading all sources: %@. { Called from: %@ }"),
+                   ClassName, static_cast<const void*>(service.get()), int(source), error.description(),
+                   done ? QStringLiteral("YES") : QStringLiteral("NO"), description());
+    if (service == m_contactService) {
+        retrieveContactsFromAllSources(done);
+    }
+}
+
+void VQX3ContactsManager::retrieveContactsFromAllSources(bool done) {
+    if (!done || !m_contactService) {
+        return;
+    }
+    const auto self = shared_from_this();
+    if (m_dataRetrieval) {
+        VQX3Log::info(QStringLiteral("[%@] Removing existing contacts. { Called from: %@ }"), ClassName, description());
+        m_dataRetrieval->cancel();
+        m_dataRetrieval->removeDelegate(self);
+        if (m_dataSet) {
+            m_dataSet->removeDelegate(self);
+            m_dataSet.reset();
+        }
+        m_contacts.clear();
+        invalidateIndexes();
+        m_favorites.removeAllContacts();
+        m_quickSearchCache->clear();
+        NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification);
+    }
+    m_doneLoadingAllSources = true;
+    m_dataRetrieval = m_contactService->contactsForSource(KXContactSourceType::All);
+    m_dataRetrieval->addDelegate(self);
+}
+
+void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXContactDataRetrieval>& retrieval) {
+    if (retrieval != m_dataRetrieval) {
+        VQX3Log::warn(QStringLiteral("[%@] Performing workaround cancel on a data retrieval. { Called from: %@ }"),
+                      ClassName, description());
+        return;
+    }
+    m_dataSet = retrieval->dataSet();
+    m_dataSet->addDelegate(weak_from_this());
+    m_contacts.clear();
+    for (const auto& kx : m_dataSet->array()) {
+        m_contacts.append(VQX3Contact::create(kx, false));
+    }
+    invalidateIndexes();
+    m_favorites.updateContacts(m_contacts);
+    rebuildSortedContacts();
+    VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
+                  quint64(m_contacts.size()), description());
+    NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+}
+
+void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>&,
+                                                        const Error& error) {
+    VQX3Log::error(QStringLiteral("[%@] Data retrieval did fail with error: %@. { Called from: %@ }"), ClassName,
+                   error.description(), description());
+}
+
+void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactDataSet>& dataSet) {
+    if (dataSet != m_dataSet) {
+        return;
+    }
+    // Read again as a whole, keeping the wrappers of contacts that stay.
+    QHash<QString, VQX3ContactPtr> previous;
+    for (const auto& contact : std::as_const(m_contacts)) {
+        previous.insert(managerContactId(*contact), contact);
+    }
+    m_contacts.clear();
+    for (const auto& kx : dataSet->array()) {
+        auto contact = previous.value(kx->contactId());
+        m_contacts.append(contact ? contact : VQX3Contact::create(kx, false));
+    }
+    invalidateIndexes();
+    m_favorites.updateContacts(m_contacts);
+    rebuildSortedContacts();
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+    NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
+}
+
+void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSet>& dataSet,
+                                           KXDataSetChangeType changeType, const QList<int>& indexes) {
+    if (dataSet != m_dataSet) {
+        return;
+    }
+    auto& center = NotificationCenter::defaultCenter();
+    const auto d = delegate();
+    switch (changeType) {
+    case KXDataSetChangeType::Added: {
+        // Positions after the change, ascending: each goes in where the SDK put it.
+        auto sorted = indexes;
+        std::sort(sorted.begin(), sorted.end());
+        for (int index : sorted) {
+            const auto kx = dataSet->objectAtIndex(index);
+            if (!kx || index > m_contacts.size()) {
+                continue;
+            }
+            const auto contact = VQX3Contact::create(kx, false);
+            m_contacts.insert(index, contact);
+            m_favorites.updateContact(contact);
+        }
+        invalidateIndexes();
+        rebuildSortedContacts();
+        if (d) {
+            d->didAddContact();
+        }
+        break;
+    }
+    case KXDataSetChangeType::Deleted: {
+        // Positions before the change: the highest first, so the others stay valid.
+        auto sorted = indexes;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        for (int index : sorted) {
+            if (index < 0 || index >= m_contacts.size()) {
+                continue;
+            }
+            const auto contact = m_contacts.takeAt(index);
+            m_favorites.removeContact(contact);
+            m_quickSearchCache->removeContact(contact);
+            center.post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
+        }
+        invalidateIndexes();
+        rebuildSortedContacts();
+        if (d) {
+            d->didDeleteContact();
+        }
+        break;
+    }
+    case KXDataSetChangeType::Updated: {
+        for (int index : indexes) {
+            if (index < 0 || index >= m_contacts.size()) {
+                continue;
+            }
+            const auto& contact = m_contacts.at(index);
+            contact->clearEndpointCache();
+            center.post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
+            m_favorites.updateContact(contact);
+            m_quickSearchCache->removeContact(contact);
+        }
+        invalidateIndexes();
+        rebuildSortedContacts();
+        if (d) {
+            d->contactDidUpdate();
+        }
+        break;
+    }
+    }
+    center.post(VQX3ContactReloadedNotification);
+}
+
+// --- Filter and sort -----------------------------------------------------------------------
+
+QList<VQX3ContactPtr> VQX3ContactsManager::enterpriseContacts() const {
+    QList<VQX3ContactPtr> found;
+    for (const auto& contact : m_contacts) {
+        if (contact->isEnterpriseContact()) {
+            found.append(contact);
+        }
+    }
+    return found;
+}
+
+bool VQX3ContactsManager::passesCurrentFilter(const VQX3Contact& contact) const {
+    switch (m_currentFilter) {
+    case EnterpriseContacts:
+        return contact.isEnterpriseContact();
+    case LocalContacts:
+        return contact.hasLocalSourceType();
+    default:
+        return true;
+    }
+}
+
+void VQX3ContactsManager::setCurrentFilter(int filter) {
+    if (filter == m_currentFilter) {
+        return;
+    }
+    m_currentFilter = filter;
+    rebuildSortedContacts();
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+    NotificationCenter::defaultCenter().post(VQX3ContactListDidChangeFilterNotification);
+}
+
+void VQX3ContactsManager::setContactsSortOrder(int order) {
+    if (order == m_sortOrder) {
+        return;
+    }
+    m_sortOrder = order;
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    m_favorites.setAdditionalComparator([order](const VQX3Contact& a, const VQX3Contact& b) {
+        const QString sa = a.sortStringForSortOrder(order, true);
+        const QString sb = b.sortStringForSortOrder(order, true);
+        if (sa.isNull() != sb.isNull()) {
+            return sa.isNull() ? 1 : -1;
+        }
+        return QString::localeAwareCompare(sa.toCaseFolded(), sb.toCaseFolded());
+    });
+    rebuildSortedContacts();
+}
+
+void VQX3ContactsManager::setContactDisplayOrder(unsigned order) { m_displayOrder = order; }
+
+void VQX3ContactsManager::reloadContacts() {
+    VQX3Log::info(QStringLiteral("[%@] Reloading contacts. { Called from: %@ }"), ClassName, description());
+    for (const auto& contact : std::as_const(m_contacts)) {
+        contact->clearSortCache();
+    }
+    rebuildSortedContacts();
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+    NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
+}
+
+QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const {
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Entry {
+        std::optional<QCollatorSortKey> key;
+        QString identity;
+        VQX3ContactPtr contact;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(contacts.size());
+    for (const auto& contact : contacts) {
+        if (!contact) {
+            continue;
+        }
+        const QString text = contact->sortStringForSortOrder(m_sortOrder);
+        entries.push_back({text.isNull() ? std::nullopt : std::optional<QCollatorSortKey>(collator.sortKey(text)),
+                           managerContactId(*contact), contact});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.key.has_value() != b.key.has_value()) {
+            return a.key.has_value(); // contacts without a sort string last
+        }
+        if (a.key) {
+            const int order = a.key->compare(*b.key);
+            if (order != 0) {
+                return order < 0;
+            }
+        }
+        if (a.identity != b.identity) {
+            return a.identity < b.identity;
+        }
+        return std::less<const VQX3Contact*>()(a.contact.get(), b.contact.get());
+    });
+    QList<VQX3ContactPtr> sorted;
+    sorted.reserve(int(entries.size()));
+    for (auto& entry : entries) {
+        sorted.append(std::move(entry.contact));
+    }
+    return sorted;
+}
+
+void VQX3ContactsManager::rebuildSortedContacts() {
+    QList<VQX3ContactPtr> filtered;
+    filtered.reserve(m_contacts.size());
+    for (const auto& contact : std::as_const(m_contacts)) {
+        if (passesCurrentFilter(*contact)) {
+            filtered.append(contact);
+        }
+    }
+    m_sortedContacts = sortedContactsArrayFromArray(filtered);
+}
+
+// --- Lookup --------------------------------------------------------------------------------
+
+void VQX3ContactsManager::buildIndexes() const {
+    if (m_indexesValid) {
+        return;
+    }
+    m_byDialable.clear();
+    m_byContactId.clear();
+    m_byUniqueAddress.clear();
+    m_byDialable.reserve(m_contacts.size() * 2);
+    m_byContactId.reserve(m_contacts.size());
+    for (const auto& contact : m_contacts) {
+        m_byContactId.insert(managerContactId(*contact), contact);
+        for (const auto& number : contact->dialableNumbers()) {
+            if (!m_byDialable.contains(number)) {
+                m_byDialable.insert(number, contact);
+            } // the first in list order wins
+        }
+        const QString unique = contact->uniqueAddressForMatching();
+        if (!unique.isEmpty()) {
+            if (!m_byUniqueAddress.contains(unique.toLower())) {
+                m_byUniqueAddress.insert(unique.toLower(), contact);
+            }
+        }
+    }
+    m_indexesValid = true;
+}
+
+VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& address) const {
+    const QString dialable = managerDialable(address);
+    if (dialable.isEmpty()) {
+        return nullptr;
+    }
+    buildIndexes();
+    const auto contact = m_byDialable.value(dialable);
+    if (!contact) {
+        VQX3Log::debug(
+            QStringLiteral("[%@] Contact for address: '%@' endpointTypeMask: '%lu' not found. { Called from: "
+                           "%@ }"),
+            ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(address), quint64(1), description());
+    }
+    return contact;
+}
+
+VQX3ContactPtr VQX3ContactsManager::wrappedContactContainingContact(const std::shared_ptr<KXContact>& contact) const {
+    if (!contact) {
+        return nullptr;
+    }
+    buildIndexes();
+    return m_byContactId.value(contact->contactId());
+}
+
+VQX3ContactPtr VQX3ContactsManager::localContactMatchedToContact(const std::shared_ptr<KXContact>& contact) const {
+    if (!contact || contact->uniqueAddressForMatching().isEmpty()) {
+        return nullptr;
+    }
+    buildIndexes();
+    return m_byUniqueAddress.value(contact->uniqueAddressForMatching().toLower());
+}
+
+VQX3ContactPtr VQX3ContactsManager::lorimelContactMatchingContact(const VQX3ContactPtr& contact) const {
+    if (!contact) {
+        return nullptr;
+    }
+    for (const auto& candidate : m_contacts) {
+        if (candidate != contact && candidate->isEnterpriseContact() && contact->isSimilarTo(*candidate)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+VQX3ContactPtr VQX3ContactsManager::contactForParticipant(const QString& address, const QString& displayName) const {
+    const QString user = VQX3Contact::removeDomainsFromAddress(address.section(QLatin1Char(':'), -1));
+    if (auto byNumber = contactForPhoneNumberAddress(user);
+        byNumber && byNumber->matchesParticipant(address, displayName)) {
+        return byNumber;
+    }
+    for (const auto& contact : m_contacts) {
+        if (contact->matchesParticipant(address, displayName)) {
+            return contact;
+        }
+    }
+    return nullptr;
+}
+
+VQX3ContactPtr VQX3ContactsManager::vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact,
+                                                            bool enterpriseSearchResult) {
+    if (auto listed = wrappedContactContainingContact(contact)) {
+        return listed;
+    }
+    return VQX3Contact::create(contact, enterpriseSearchResult);
+}
+
+VQX3ContactPtr
+VQX3ContactsManager::contactResolverDidRequestContactForBestContactMatch(VQX3ContactResolver&,
+                                                                         const std::shared_ptr<KXContact>& contact) {
+    if (auto listed = wrappedContactContainingContact(contact)) {
+        return listed;
+    }
+    return VQX3Contact::create(contact, false);
+}
+
+bool VQX3ContactsManager::resolveContactAllowed() const {
+    if (m_doneLoadingAllSources) {
+        return true;
+    }
+    return m_contactService && KXCapability::isAllowed(m_contactService->resolveEnterpriseContactsCapability());
+}
+
+void VQX3ContactsManager::resolveContact(const QString& address, unsigned scope, ResolveHandler handler) {
+    if (!resolveContactAllowed()) {
+        if (handler) {
+            handler(nullptr, std::nullopt);
+        }
+        return;
+    }
+    // A number that is in the list needs no search.
+    if (scope == 0) {
+        if (auto listed = contactForPhoneNumberAddress(address)) {
+            if (handler) {
+                dispatchMain([handler, listed] { handler(listed, std::nullopt); });
+            }
+            return;
+        }
+    }
+    contactResolver()->resolveContact(address, scope, std::move(handler));
+}
+
+void VQX3ContactsManager::retrieveContactNameWithAddress(const QString& address,
+                                                         std::function<void(const QString& name)> handler) {
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    resolveContact(address, 0, [weak, handler](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+        const auto self = weak.lock();
+        if (!handler) {
+            return;
+        }
+        handler(self && contact ? contact->contactDisplayForCase(0, self->m_displayOrder) : QString());
+    });
+}
+
+// --- Service status --------------------------------------------------------------------------
+
+void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContactService>& service) {
+    VQX3ErrorCenter::sharedInstance().removeNotification(ContactServiceUnavailableEntry);
+    // The capabilities are known now: the resolver may search the network.
+    updateSearchLocation();
+    NotificationCenter::defaultCenter().post(VQX3ContactServiceDidBecomeAvailableNotification,
+                                             QVariant::fromValue(service));
+}
+
+void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>&) {
+    VQX3ErrorCenter::sharedInstance().addNotification(ContactServiceUnavailableEntry);
+}
+
+void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(const std::shared_ptr<KXContactService>&,
+                                                                              KXContactSourceType source,
+                                                                              const Error& error) {
+    VQX3Log::error(
+        QStringLiteral("[%@] Contact service - Provider for source type %d did fail with error: %@. { Called "
+                       "from: %@ }"),
+        ClassName, int(source), error.description(), description());
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    if (source == KXContactSourceType::Enterprise) {
+        if (VQX3ErrorCenter::addCertificateErrorNotification(VQX3CertificateErrorSource::QVJ, error)) {
+            center.removeNotification(EnterpriseContactsProviderFailedEntry);
+        } else {
+            center.addNotification(EnterpriseContactsProviderFailedEntry, QVariant::fromValue(error.description()));
+        }
+    } else if (source == KXContactSourceType::Local) {
+        center.addNotification(LocalContactsProviderFailedEntry, QVariant::fromValue(error.description()));
+    }
+}
+
+void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXContactService>& service) {
+    for (const auto source : service->availableContactSourceTypes()) {
+        if (source == KXContactSourceType::Local) {
+            VQX3ErrorCenter::sharedInstance().removeNotification(LocalContactsProviderFailedEntry);
+        } else if (source == KXContactSourceType::Enterprise) {
+            VQX3ErrorCenter::sharedInstance().removeNotification(EnterpriseContactsProviderFailedEntry);
+            VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource::QVJ);
+        }
+    }
+}
+
+void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_ptr<KXContactService>& service) {
+    updateSearchLocation();
+    NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification,
+                                             QVariant::fromValue(service));
+}
+
+// --- Editing -------------------------------------------------------------------------------------
+
+bool VQX3ContactsManager::canAddContact(const VQX3ContactPtr& contact) const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->addContactCapability()) && contact &&
+           contact->isEnterpriseContact() && contact->isEnterpriseSearchResult();
+}
+
+bool VQX3ContactsManager::canUpdateContact(const VQX3ContactPtr& contact) const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->updateContactCapability()) && contact &&
+           contact->isUpdateAllowed();
+}
+
+bool VQX3ContactsManager::canRemoveContact(const VQX3ContactPtr& contact) const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactCapability()) && contact &&
+           contact->isDeleteAllowed();
+}
+
+bool VQX3ContactsManager::isContactSavable(const KXEditableContact& contact) {
+    const auto& d = contact.data();
+    if (d.lastName.isEmpty() || (d.firstName.isEmpty() && d.displayName.isEmpty())) {
+        return false;
+    }
+    if (d.phoneNumbers.isEmpty() && d.emailAddresses.isEmpty()) {
+        return false;
+    }
+    if (d.extendedContactDetailsAvailable) {
+        return std::count_if(d.emailAddresses.begin(), d.emailAddresses.end(),
+                             [](const auto& e) { return e.type == KXContactEmailAddressType::Work; }) <= 1;
+    }
+    if (d.phoneNumbers.size() > 6) {
+        return false;
+    }
+    return std::count_if(d.IMAddresses.begin(), d.IMAddresses.end(), [](const auto& im) { return im.writable; }) <= 1;
+}
+
+void VQX3ContactsManager::normalizePhoneNumbersForContact(KXEditableContact& contact) {
+    auto& phones = contact.phoneNumbers();
+    for (auto it = phones.begin(); it != phones.end();) {
+        if (!it->writable) {
+            ++it;
+            continue;
+        }
+        const QString domains = VQX3Contact::domainsFromAddress(it->phoneNumber);
+        const QString base =
+            domains.isEmpty() ? it->phoneNumber : VQX3Contact::removeDomainsFromAddress(it->phoneNumber);
+        const QString normalized = VQX3Contact::normalizePhoneNumber(base);
+        const bool empty = normalized.startsWith(QLatin1Char('+')) ? normalized.size() < 2 : normalized.isEmpty();
+        if (empty) {
+            VQX3Log::warn(QStringLiteral("[%@] Phone number '%@' is considered as empty and will be removed!. { Called "
+                                         "from: %@ }"),
+                          ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber), ClassName);
+            it = phones.erase(it);
+            continue;
+        }
+        it->phoneNumber = domains.isEmpty() ? normalized : normalized + QLatin1Char('@') + domains;
+        ++it;
+    }
+}
+
+void VQX3ContactsManager::specifyDefaultPhoneNumber(KXEditableContact& contact) {
+    auto& phones = contact.phoneNumbers();
+    const int prefered = VQX3Contact::findPreferedPhoneField(phones);
+    if (prefered < 0 || phones.at(prefered).isDefaultPhoneNumber) {
+        return;
+    }
+    int chosen = phones.at(prefered).writable ? prefered : -1;
+    if (chosen < 0) {
+        QList<KXContactPhoneField> writable;
+        QList<int> positions;
+        for (int i = 0; i < phones.size(); ++i) {
+            if (phones.at(i).writable) {
+                writable.append(phones.at(i));
+                positions.append(i);
+            }
+        }
+        const int found = VQX3Contact::findPreferedPhoneField(writable);
+        chosen = found >= 0 ? positions.at(found) : -1;
+    }
+    if (chosen < 0) {
+        VQX3Log::warn(QStringLiteral("[%@] Failed to set prefered phone number!. { Called from: %@ }"), ClassName,
+                      ClassName);
+        return;
+    }
+    for (int i = 0; i < phones.size(); ++i) {
+        phones[i].isDefaultPhoneNumber = i == chosen;
+    }
+}
+
+std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContact(const VQX3ContactPtr& contact) const {
+    if (!m_contactService) {
+        return nullptr;
+    }
+    if (!contact) {
+        return m_contactService->createEditableContact();
+    }
+    if (contact->hasEditableContact()) {
+        return contact->editableContact();
+    }
+    return m_contactService->createEditableContactFromContact(contact->kxContact());
+}
+
+void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
+                                      SaveHandler handler) {
+    if (!m_contactService || !contact) {
+        if (handler) {
+            dispatchMain(
+                [handler] { handler(nullptr, makeError(NotConnected, QStringLiteral("No contact service"))); });
+        }
+        return;
+    }
+    if (options & 1) {
+        specifyDefaultPhoneNumber(*contact);
+    }
+    normalizePhoneNumbersForContact(*contact);
+    m_contactService->addContact(
+        contact, [handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact: %@. { Called from: %@ }"),
+                               ClassName, error->description(), ClassName);
+            }
+            if (handler) {
+                handler(saved, error);
+            }
+        });
+}
+
+void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler) {
+    if (!m_contactService || !contact) {
+        if (handler) {
+            dispatchMain(
+                [handler] { handler(nullptr, makeError(NotConnected, QStringLiteral("No contact service"))); });
+        }
+        return;
+    }
+    normalizePhoneNumbersForContact(*contact);
+    m_contactService->updateContact(
+        contact, [handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Update of contact failed with error: %@. { Called from: %@ }"),
+                               ClassName, error->description(), ClassName);
+            }
+            if (handler) {
+                handler(saved, error);
+            }
+        });
+}
+
+void VQX3ContactsManager::deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler) {
+    // Local and enterprise contacts alike are deleted by their source; the list
+    // follows when the data set reports the deletion, never before.
+    if (!canRemoveContact(contact)) {
+        if (handler) {
+            dispatchMain(
+                [handler] { handler(makeError(NotAllowed, QStringLiteral("The contact cannot be removed"))); });
+        }
+        return;
+    }
+    m_contactService->deleteContact(contact->kxContact(), [handler](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to remove contact: %@ . { Called from: %@ }"), ClassName,
+                           error->description(), ClassName);
+        }
+        if (handler) {
+            handler(error);
+        }
+    });
+}
+
+// --- Favorites -------------------------------------------------------------------------------------
+
+bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->favoriteContactsCapability());
+}
+
+void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                          FavoriteHandler handler) {
+    const auto finish = [handler](FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& kx,
+                                  const std::optional<Error>& error) {
+        if (handler) {
+            dispatchMain([handler, status, kx, error] { handler(status, kx, error); });
+        }
+    };
+    if (!contact) {
+        finish(Failed, nullptr, makeError(InvalidContact, QStringLiteral("Contact object is nil.")));
+        return;
+    }
+    if (contact->isFavorite() == flag) {
+        finish(ContactIsUpToDate, contact->hasEditableContact() ? nullptr : contact->kxContact(), std::nullopt);
+        return;
+    }
+    if (!isFavoriteContactsAllowed()) {
+        finish(Failed, nullptr, makeError(NotAllowed, QStringLiteral("Favorite contacts are not allowed.")));
+        return;
+    }
+    writeFavorite(flag, contact, rank, handler);
+}
+
+void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                        FavoriteHandler handler) {
+    const auto fail = [handler](const QString& text, const std::optional<Error>& error) {
+        VQX3Log::error(QStringLiteral("[%@] Task to change value of favorite flag has been completed with status "
+                                      "'Failed'. Error message: %@. { Called from: %@ }"),
+                       ClassName, text, ClassName);
+        if (handler) {
+            const Error reported = error ? *error : makeError(NotSavable, text);
+            dispatchMain([handler, reported] { handler(Failed, nullptr, reported); });
+        }
+    };
+    auto editable = editableContactForContact(contact);
+    if (!editable) {
+        fail(QStringLiteral("Cannot create editable contact."), std::nullopt);
+        return;
+    }
+    editable->setFavorite(flag);
+    if (editable->isExtendedContactDetailsAvailable() || contact->hasLocalSourceType()) {
+        if (VQX3FavoriteContactsUtilities::isRankValid(rank)) {
+            editable->setRank(*rank);
+        } else {
+            editable->setRank(flag ? m_favorites.rankForCreatedFavorite() : m_favorites.rankForRemovedFavorite());
+        }
+    }
+    const bool listed = contact->isEnterpriseContact() || contact->hasLocalSourceType();
+    if (listed && !contact->isEnterpriseSearchResult()) {
+        if (!canUpdateContact(contact)) {
+            fail(QStringLiteral("Contact update copability is denied."), std::nullopt);
+            return;
+        }
+        updateContact(editable,
+                      [handler, fail](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+                          if (error) {
+                              fail(QStringLiteral("Cannot update contact."), error);
+                          } else if (handler) {
+                              handler(ContactUpdated, saved, std::nullopt);
+                          }
+                      });
+        return;
+    }
+    // A directory result becomes one of the user's enterprise contacts.
+    editable->setTargetSource(KXContactSourceType::Enterprise);
+    normalizePhoneNumbersForContact(*editable);
+    if (!isContactSavable(*editable)) {
+        fail(QStringLiteral("Contact is not savable."), std::nullopt);
+        return;
+    }
+    saveContact(editable, contact->isEnterpriseSearchResult() ? 1 : 0,
+                [handler, fail](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+                    if (error) {
+                        fail(QStringLiteral("Cannot add new contact."), error);
+                    } else if (handler) {
+                        handler(ContactCreated, saved, std::nullopt);
+                    }
+                });
+}
+
+void VQX3ContactsManager::updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged,
+                                                       const VQX3ContactPtr& target,
+                                                       std::function<void(int, const std::optional<Error>&)> handler) {
+    const auto done = [handler](int written, const std::optional<Error>& error) {
+        if (handler) {
+            dispatchMain([handler, written, error] { handler(written, error); });
+        }
+    };
+    if (dragged.isEmpty() || !m_contactService ||
+        !KXCapability::isAllowed(m_contactService->updateContactCapability())) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: Invalid input.. { Called "
+                                      "from: %@ }"),
+                       ClassName, description());
+        done(0, makeError(NotAllowed, QStringLiteral("Ranks cannot be updated")));
+        return;
+    }
+    const auto ranks = m_favorites.calculateRanksForDraggedContacts(dragged, target);
+    if (ranks.empty()) {
+        done(0, std::nullopt);
+        return;
+    }
+    struct Progress {
+        int open = 0;
+        int written = 0;
+        std::optional<Error> error;
+    };
+    auto progress = std::make_shared<Progress>();
+    QList<std::shared_ptr<KXEditableContact>> edits;
+    for (const auto& [contact, rank] : ranks) {
+        auto editable = contact->isUpdateAllowed() ? editableContactForContact(contact) : nullptr;
+        if (!editable) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to update rank of dragged contact %@: Cannot create editable "
+                                          "contact.. { Called from: %@ }"),
+                           ClassName, contact->description(), description());
+            continue;
+        }
+        editable->setRank(rank);
+        edits.append(editable);
+    }
+    progress->open = edits.size();
+    if (edits.isEmpty()) {
+        done(0, makeError(NotAllowed, QStringLiteral("No rank could be written")));
+        return;
+    }
+    for (const auto& editable : edits) {
+        updateContact(editable, [progress, done](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
+            if (error && !progress->error) {
+                progress->error = error;
+            } else if (!error) {
+                ++progress->written;
+            }
+            if (--progress->open == 0) {
+                done(progress->written, progress->error);
+            }
+        });
+    }
+}

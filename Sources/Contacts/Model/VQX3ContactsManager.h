@@ -1,14 +1,203 @@
 #pragma once
 
+#include "VQX3Contact.h"
+#include "VQX3ContactResolver.h"
+#include "VQX3FavoriteContactsManager.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 
-// The signed-in user's contacts, groups and favorites; one for the process.
-class VQX3ContactsManager {
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ContactGroupManager;
+class VQX3ContactSearchManager;
+
+inline const QString VQX3ContactsManagerDidFinishContactsLoading =
+    QStringLiteral("VQX3ContactsManagerDidFinishContactsLoading");
+inline const QString VQX3ContactReloadedNotification = QStringLiteral("VQX3ContactReloadedNotification");
+inline const QString VQX3ContactDeletedNotification = QStringLiteral("VQX3ContactDeletedNotification");
+inline const QString VQX3ContactUpdatedNotification = QStringLiteral("VQX3ContactUpdatedNotification");
+inline const QString VQX3ContactListDidChangeFilterNotification =
+    QStringLiteral("VQX3ContactListDidChangeFilterNotification");
+inline const QString VQX3ContactServiceDidChangeCapabilitiesNotification =
+    QStringLiteral("VQX3ContactServiceDidChangeCapabilitiesNotification");
+inline const QString VQX3ContactServiceDidBecomeAvailableNotification =
+    QStringLiteral("VQX3ContactServiceDidBecomeAvailableNotification");
+
+// The contact list of the main window.
+class VQX3ContactsManagerDelegate {
+public:
+    virtual ~VQX3ContactsManagerDelegate() = default;
+    virtual void contactsListDidFinishLoading() {}
+    virtual void didAddContact() {}
+    virtual void contactDidUpdate() {}
+    virtual void didDeleteContact() {}
+    virtual void contactsListDidClearSearchResults() {}
+};
+
+// The one contacts hub of the process: binds to the signed-in user's contact service,
+// keeps one wrapper per contact of the service's merged list, position for position
+// with its data set, shows it filtered and sorted, feeds the favorites, answers
+// lookups through indexes that follow the list, resolves numbers and handles through
+// the resolver and edits contacts. Main thread only.
+class VQX3ContactsManager : public KXContactServiceDelegate,
+                            public KXContactDataRetrievalDelegate,
+                            public KXContactDataSetDelegate,
+                            public VQX3ContactResolverDelegate,
+                            public std::enable_shared_from_this<VQX3ContactsManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactsManager");
+    enum Filter : int { AllContacts = 0, EnterpriseContacts = 1, LocalContacts = 2 };
+    // Favorite-flag update outcomes.
+    enum FavoriteFlagUpdateStatus : int {
+        Failed = 0,
+        ContactUpdated = 1,
+        ContactCreated = 2,
+        ContactIsUpToDate = 3,
+        CancelledByUser = 4
+    };
+    // Error-center entries.
+    static constexpr qint64 ContactServiceUnavailableEntry = 13;
+    static constexpr qint64 LocalContactsProviderFailedEntry = 14;
+    static constexpr qint64 EnterpriseContactsProviderFailedEntry = 15;
+    inline static const QString ErrorDomain = QStringLiteral("VQX3ContactsManagerErrorDomain");
+    enum ErrorCode : int { NotConnected = 1, NotAllowed = 2, NotSavable = 3, InvalidContact = 4 };
+
+    using ResolveHandler = VQX3ContactResolver::Handler;
+    using SaveHandler =
+        std::function<void(const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
+    using DeleteHandler = std::function<void(const std::optional<Error>& error)>;
+    using FavoriteHandler = std::function<void(
+        FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
 
     VQX3ContactsManager();
-    ~VQX3ContactsManager();
+    ~VQX3ContactsManager() override;
     VQX3ContactsManager(const VQX3ContactsManager&) = delete;
     VQX3ContactsManager& operator=(const VQX3ContactsManager&) = delete;
+
+    // --- Binding and lifecycle ---
+    // At sign-in the user's service, at sign-out none: everything of the previous user
+    // (caches, searches, participant lookups) goes.
+    void setContactService(const std::shared_ptr<KXContactService>& service);
+    std::shared_ptr<KXContactService> contactService() const { return m_contactService; }
+    void clearContactList();
+    bool doneLoadingAllSources() const { return m_doneLoadingAllSources; }
+    void setDelegate(std::weak_ptr<VQX3ContactsManagerDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // --- The list ---
+    QList<VQX3ContactPtr> contacts() const { return m_contacts; }
+    QList<VQX3ContactPtr> sortedContacts() const { return m_sortedContacts; }
+    int contactsCount() const { return m_contacts.size(); }
+    QList<VQX3ContactPtr> enterpriseContacts() const;
+    int currentFilter() const { return m_currentFilter; }
+    void setCurrentFilter(int filter);
+    int contactsSortOrder() const { return m_sortOrder; }
+    void setContactsSortOrder(int order);
+    unsigned contactDisplayOrder() const { return m_displayOrder; }
+    void setContactDisplayOrder(unsigned order);
+    void reloadContacts();
+    bool passesCurrentFilter(const VQX3Contact& contact) const;
+    // Sorted by the sort string under the current sort order (collated, ignoring
+    // case); contacts without one last; ties by identity, so the order is total.
+    QList<VQX3ContactPtr> sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const;
+    VQX3FavoriteContactsManager& favoriteContacts() { return m_favorites; }
+    ContactGroupManager& contactGroupManager() { return *m_groupManager; }
+    VQX3ContactSearchManager& searchManager() { return *m_searchManager; }
+    std::shared_ptr<VQX3ContactResolver> contactResolver();
+
+    // --- Lookup and resolution ---
+    bool resolveContactAllowed() const;
+    void resolveContact(const QString& address, unsigned scope, ResolveHandler handler);
+    void retrieveContactNameWithAddress(const QString& address, std::function<void(const QString& name)> handler);
+    VQX3ContactPtr contactForPhoneNumberAddress(const QString& address) const;
+    VQX3ContactPtr wrappedContactContainingContact(const std::shared_ptr<KXContact>& contact) const;
+    VQX3ContactPtr localContactMatchedToContact(const std::shared_ptr<KXContact>& contact) const;
+    VQX3ContactPtr lorimelContactMatchingContact(const VQX3ContactPtr& contact) const;
+    VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
+    VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
+
+    // --- Capabilities and editing ---
+    bool canAddContact(const VQX3ContactPtr& contact) const;
+    bool canUpdateContact(const VQX3ContactPtr& contact) const;
+    bool canRemoveContact(const VQX3ContactPtr& contact) const;
+    static bool isContactSavable(const KXEditableContact& contact);
+    static void normalizePhoneNumbersForContact(KXEditableContact& contact);
+    static void specifyDefaultPhoneNumber(KXEditableContact& contact);
+    std::shared_ptr<KXEditableContact> editableContactForContact(const VQX3ContactPtr& contact) const;
+    // Each handler runs exactly once, later, with the error when there is one.
+    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options, SaveHandler handler);
+    void updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler);
+    void deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler);
+
+    // --- Favorites ---
+    bool isFavoriteContactsAllowed() const;
+    void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
+    // Writes the new ranks of a drag in the Favorites list; the handler gets the number
+    // of contacts written and the first error.
+    void updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target,
+                                      std::function<void(int written, const std::optional<Error>& error)> handler = {});
+
+    // KXContactServiceDelegate
+    void contactServiceAvailable(const std::shared_ptr<KXContactService>& service) override;
+    void contactServiceUnavailable(const std::shared_ptr<KXContactService>& service) override;
+    void contactServiceProviderForSourceTypeDidFailWithError(const std::shared_ptr<KXContactService>& service,
+                                                             KXContactSourceType source, const Error& error) override;
+    void contactServiceDidReloadData(const std::shared_ptr<KXContactService>& service) override;
+    void contactServiceDidChangeCapabilities(const std::shared_ptr<KXContactService>& service) override;
+    void contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
+                                                     KXContactSourceType source, bool doneLoadingAllSources) override;
+    void contactServiceLoadContactsFailedWithErrorForSource(const std::shared_ptr<KXContactService>& service,
+                                                            const Error& error, KXContactSourceType source,
+                                                            bool doneLoadingAllSources) override;
+    // KXContactDataRetrievalDelegate
+    void dataRetrievalDidComplete(const std::shared_ptr<KXContactDataRetrieval>& retrieval) override;
+    void dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>& retrieval,
+                                       const Error& error) override;
+    // KXContactDataSetDelegate
+    void dataSetDidChange(const std::shared_ptr<KXContactDataSet>& dataSet, KXDataSetChangeType changeType,
+                          const QList<int>& indexes) override;
+    void dataSetInvalidated(const std::shared_ptr<KXContactDataSet>& dataSet) override;
+    // VQX3ContactResolverDelegate
+    VQX3ContactPtr
+    contactResolverDidRequestContactForBestContactMatch(VQX3ContactResolver& resolver,
+                                                        const std::shared_ptr<KXContact>& contact) override;
+
+    QString description() const;
+    static Error makeError(ErrorCode code, const QString& description);
+
+private:
+    void retrieveContactsFromAllSources(bool doneLoadingAllSources);
+    void rebuildSortedContacts();
+    void invalidateIndexes() const { m_indexesValid = false; }
+    void buildIndexes() const;
+    void updateSearchLocation();
+    std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
+    void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
+
+    std::shared_ptr<KXContactService> m_contactService;
+    bool m_doneLoadingAllSources = false;
+    std::shared_ptr<KXContactDataRetrieval> m_dataRetrieval;
+    std::shared_ptr<KXContactDataSet> m_dataSet;
+    QList<VQX3ContactPtr> m_contacts;
+    QList<VQX3ContactPtr> m_sortedContacts;
+    int m_currentFilter = AllContacts;
+    int m_sortOrder = VQX3Contact::ByFirstName;
+    unsigned m_displayOrder = VQX3Contact::FirstNameFirst;
+    std::weak_ptr<VQX3ContactsManagerDelegate> m_delegate;
+    VQX3FavoriteContactsManager m_favorites;
+    std::unique_ptr<ContactGroupManager> m_groupManager;
+    std::unique_ptr<VQX3ContactSearchManager> m_searchManager;
+    std::shared_ptr<VQX3QuickSearchCache> m_quickSearchCache;
+    std::shared_ptr<VQX3ContactResolver> m_resolver;
+
+    // Indexes over m_contacts, rebuilt on first use after a change.
+    mutable bool m_indexesValid = false;
+    mutable QHash<QString, VQX3ContactPtr> m_byDialable;
+    mutable QHash<QString, VQX3ContactPtr> m_byContactId;
+    mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;
 };

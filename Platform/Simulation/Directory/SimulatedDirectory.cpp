@@ -1,0 +1,184 @@
+#include "SimulatedDirectory.h"
+
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString simulatedDirectoryDigits(const QString& text) {
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            digits.append(c);
+        }
+    }
+    return digits;
+}
+
+bool simulatedDirectoryNameMatches(const SimulatedDirectoryPerson& person, const QString& text) {
+    const auto starts = [&](const QString& field) { return field.startsWith(text, Qt::CaseInsensitive); };
+    return starts(person.firstName) || starts(person.lastName) ||
+           person.displayName.contains(text, Qt::CaseInsensitive) || starts(person.email) || starts(person.uid);
+}
+
+bool simulatedDirectoryNumberMatches(const SimulatedDirectoryPerson& person, const QString& text) {
+    const QString digits = simulatedDirectoryDigits(text);
+    if (digits.isEmpty()) {
+        return false;
+    }
+    return simulatedDirectoryDigits(person.workPhone).contains(digits) ||
+           simulatedDirectoryDigits(person.mobilePhone).contains(digits);
+}
+
+bool simulatedDirectoryHandleMatches(const SimulatedDirectoryPerson& person, const QString& text) {
+    return person.email.compare(text, Qt::CaseInsensitive) == 0 || person.uid.compare(text, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+SimulatedDirectory::SimulatedDirectory() {
+    // The demo domain's people: the three demo users first, then their colleagues.
+    const QString domain = SimulatedProvisioning::DemoDomain;
+    struct Row {
+        const char* uid;
+        const char* first;
+        const char* last;
+        const char* extension;
+        const char* department;
+        const char* location;
+    };
+    static const Row rows[] = {
+        {"alice", "Alice", "Archer", "1001", "Engineering", "Lisbon"},
+        {"bob", "Bob", "Brennan", "1002", "Sales", "Dublin"},
+        {"carol", "Carol", "Castillo", "1003", "Engineering", "Madrid"},
+        {"dmitri", "Dmitri", "Dvorak", "1004", "Support", "Prague"},
+        {"elena", "Elena", "Esposito", "1005", "Marketing", "Milan"},
+        {"farid", "Farid", "Fakhoury", "1006", "Engineering", "Lisbon"},
+        {"greta", "Greta", "Gunnarsdottir", "1007", "Finance", "Reykjavik"},
+        {"hiro", "Hiro", "Hayashi", "1008", "Engineering", "Osaka"},
+        {"ines", "Ines", "Iglesias", "1009", "Sales", "Madrid"},
+        {"jonas", "Jonas", "Jansen", "1010", "Support", "Rotterdam"},
+        {"katrin", "Katrin", "Keller", "1011", "Legal", "Zurich"},
+        {"liam", "Liam", "Lynch", "1012", "Sales", "Dublin"},
+        {"maria", "Maria", "Moreau", "1013", "Marketing", "Lyon"},
+        {"nikos", "Nikos", "Nikolaidis", "1014", "Engineering", "Athens"},
+        {"olga", "Olga", "Orlova", "1015", "Finance", "Tallinn"},
+        {"pavel", "Pavel", "Petrov", "1016", "Support", "Sofia"},
+        {"quinn", "Quinn", "Quigley", "1017", "Engineering", "Cork"},
+        {"rosa", "Rosa", "Romero", "1018", "Sales", "Seville"},
+        {"sven", "Sven", "Svensson", "1019", "Engineering", "Malmo"},
+        {"tara", "Tara", "Thompson", "1020", "Marketing", "Leeds"},
+        {"umar", "Umar", "Usman", "1021", "Support", "Lisbon"},
+        {"vera", "Vera", "Vasquez", "1022", "Legal", "Porto"},
+        {"wen", "Wen", "Wang", "1023", "Engineering", "Lisbon"},
+        {"ximena", "Ximena", "Xavier", "1024", "Sales", "Porto"},
+        {"yusuf", "Yusuf", "Yilmaz", "1025", "Finance", "Izmir"},
+        {"zoe", "Zoe", "Zimmermann", "1026", "Engineering", "Berlin"},
+        {"anna", "Anna", "Archer", "1027", "Support", "Lisbon"},
+        {"ben", "Ben", "Brennan", "1028", "Engineering", "Dublin"},
+        {"chloe", "Chloe", "Castillo", "1029", "Marketing", "Madrid"},
+        {"david", "David", "Dvorak", "1030", "Sales", "Brno"},
+        {"emma", "Emma", "Evans", "1031", "Engineering", "Cardiff"},
+        {"felix", "Felix", "Fischer", "1032", "Finance", "Vienna"},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SimulatedDirectoryPerson person;
+        person.uid = QLatin1String(row.uid);
+        person.firstName = QLatin1String(row.first);
+        person.lastName = QLatin1String(row.last);
+        person.displayName = person.firstName + QLatin1Char(' ') + person.lastName;
+        person.email = person.uid + QLatin1Char('@') + domain;
+        person.workPhone = QStringLiteral("+1 555 010 ") + QLatin1String(row.extension);
+        person.mobilePhone = QStringLiteral("+1 555 020 ") + QLatin1String(row.extension);
+        person.department = QLatin1String(row.department);
+        person.location = QLatin1String(row.location);
+        person.title = QStringLiteral("Staff");
+        person.hasPicture = index % 3 == 0;
+        m_people.append(person);
+        ++index;
+    }
+}
+
+void SimulatedDirectory::addPerson(const SimulatedDirectoryPerson& person) { m_people.append(person); }
+
+QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, SimulatedDirectoryMatch match,
+                                                           int maxResults) const {
+    QList<SimulatedDirectoryPerson> found;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return found;
+    }
+    for (const auto& person : m_people) {
+        bool matches = false;
+        switch (match) {
+        case SimulatedDirectoryMatch::Name:
+            matches = simulatedDirectoryNameMatches(person, trimmed);
+            break;
+        case SimulatedDirectoryMatch::Handle:
+            matches = simulatedDirectoryHandleMatches(person, trimmed);
+            break;
+        case SimulatedDirectoryMatch::Number:
+            matches = simulatedDirectoryNumberMatches(person, trimmed);
+            break;
+        case SimulatedDirectoryMatch::Any:
+            matches =
+                simulatedDirectoryNameMatches(person, trimmed) || simulatedDirectoryNumberMatches(person, trimmed);
+            break;
+        }
+        if (matches) {
+            found.append(person);
+            if (maxResults > 0 && found.size() >= maxResults) {
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+QList<SimulatedDirectoryPerson> SimulatedDirectory::searchFields(const QString& name, const QString& location,
+                                                                 const QString& department, int maxResults) const {
+    QList<SimulatedDirectoryPerson> found;
+    for (const auto& person : m_people) {
+        if (!name.trimmed().isEmpty() && !simulatedDirectoryNameMatches(person, name.trimmed())) {
+            continue;
+        }
+        if (!location.trimmed().isEmpty() && !person.location.startsWith(location.trimmed(), Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (!department.trimmed().isEmpty() &&
+            !person.department.startsWith(department.trimmed(), Qt::CaseInsensitive)) {
+            continue;
+        }
+        found.append(person);
+        if (maxResults > 0 && found.size() >= maxResults) {
+            break;
+        }
+    }
+    return found;
+}
+
+QList<SimulatedPersonalContact> SimulatedDirectory::personalContacts(const QString& userAddress) const {
+    return m_personal.value(userAddress.toLower());
+}
+
+QString SimulatedDirectory::storePersonalContact(const QString& userAddress, SimulatedPersonalContact contact) {
+    auto& list = m_personal[userAddress.toLower()];
+    if (contact.contactId.isEmpty()) {
+        contact.contactId = QStringLiteral("server-%1").arg(m_nextContactId++);
+    }
+    for (auto& existing : list) {
+        if (existing.contactId == contact.contactId) {
+            existing = contact;
+            return contact.contactId;
+        }
+    }
+    list.append(contact);
+    return contact.contactId;
+}
+
+bool SimulatedDirectory::removePersonalContact(const QString& userAddress, const QString& contactId) {
+    auto& list = m_personal[userAddress.toLower()];
+    return list.removeIf([&](const SimulatedPersonalContact& c) { return c.contactId == contactId; }) > 0;
+}

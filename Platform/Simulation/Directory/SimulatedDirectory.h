@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One person of the simulated enterprise directory.
+struct SimulatedDirectoryPerson {
+    QString uid; // unique within the directory; the person's address is uid@domain
+    QString firstName;
+    QString lastName;
+    QString displayName;
+    QString email;
+    QString workPhone;
+    QString mobilePhone;
+    QString department;
+    QString location;
+    QString title;
+    bool hasPicture = false;
+};
+
+// A contact of a user's own server-side contact list ("Lorimel contacts"): a copy of
+// a directory person, or one the user entered, with the favorite flag and rank.
+struct SimulatedPersonalContact {
+    QString contactId;
+    SimulatedDirectoryPerson person;
+    bool favorite = false;
+    std::optional<double> rank;
+};
+
+// How a search matches: by name (first, last, display name, e-mail), by number (the
+// digits of either phone), or by handle (the e-mail address or uid).
+enum class SimulatedDirectoryMatch : int { Name = 0, Handle = 1, Any = 2, Number = 3 };
+
+// The simulated deployment's enterprise directory: the people of the demo domain
+// (a few dozen, including the demo users) and each user's own contact list. It is a
+// store of the deployment (SimulatedDeployment::store<SimulatedDirectory>()), made
+// afresh when the shared instances are reset. Tests drive failures through it.
+class SimulatedDirectory {
+public:
+    SimulatedDirectory();
+
+    // --- The directory ------------------------------------------------------------
+    QList<SimulatedDirectoryPerson> people() const { return m_people; }
+    void addPerson(const SimulatedDirectoryPerson& person);
+    void removeAllPeople() { m_people.clear(); }
+    // Every person that matches the text, in directory order, at most maxResults (0: no limit).
+    QList<SimulatedDirectoryPerson> search(const QString& text, SimulatedDirectoryMatch match,
+                                           int maxResults = 0) const;
+    // The people whose name fields match each given field (empty fields match all).
+    QList<SimulatedDirectoryPerson> searchFields(const QString& name, const QString& location,
+                                                 const QString& department, int maxResults = 0) const;
+
+    // --- Control API ----------------------------------------------------------------
+    // While set, every directory request fails as the server refused the bind (the
+    // LDAP result 49, invalid credentials).
+    void setRefusesBind(bool refuses) { m_refusesBind = refuses; }
+    bool refusesBind() const { return m_refusesBind; }
+    // While set, every directory request fails as the server cannot be reached.
+    void setUnreachable(bool unreachable) { m_unreachable = unreachable; }
+    bool isUnreachable() const { return m_unreachable; }
+
+    // --- Users' own contact lists ------------------------------------------------------
+    QList<SimulatedPersonalContact> personalContacts(const QString& userAddress) const;
+    // Adds or replaces (by contactId; a new id is made when it is empty); returns the id.
+    QString storePersonalContact(const QString& userAddress, SimulatedPersonalContact contact);
+    bool removePersonalContact(const QString& userAddress, const QString& contactId);
+    // While set, writes to the users' lists fail (the server refuses the change).
+    void setRefusesPersonalContactWrites(bool refuses) { m_refusesWrites = refuses; }
+    bool refusesPersonalContactWrites() const { return m_refusesWrites; }
+
+private:
+    QList<SimulatedDirectoryPerson> m_people;
+    QHash<QString, QList<SimulatedPersonalContact>> m_personal;
+    int m_nextContactId = 1;
+    bool m_refusesBind = false;
+    bool m_unreachable = false;
+    bool m_refusesWrites = false;
+};

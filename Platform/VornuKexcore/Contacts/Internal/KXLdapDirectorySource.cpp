@@ -1,0 +1,207 @@
+#include "KXLdapDirectorySource.h"
+
+#include "KXDirectoryPerson.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+#include <QByteArray>
+#include <QScopeGuard>
+#include <QStringList>
+
+#include <ldap.h>
+
+namespace {
+
+Error ldapDirectoryError(int result) {
+    QVariantMap userInfo;
+    userInfo.insert(KXProtocolErrorCode, result);
+    userInfo.insert(Error::LocalizedDescriptionKey, QString::fromUtf8(ldap_err2string(result)));
+    int code = KXErrorFailed;
+    if (result == LDAP_INVALID_CREDENTIALS || result == LDAP_INAPPROPRIATE_AUTH || result == LDAP_INSUFFICIENT_ACCESS) {
+        code = KXErrorAuthenticationFailure;
+    } else if (result == LDAP_SERVER_DOWN || result == LDAP_CONNECT_ERROR || result == LDAP_TIMEOUT) {
+        code = KXErrorConnectionError;
+    }
+    return Error(KXErrorDomain, code, userInfo);
+}
+
+QString ldapDirectoryFirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
+    berval** values = ldap_get_values_len(ld, entry, attribute);
+    if (!values) {
+        return {};
+    }
+    QString value;
+    if (values[0]) {
+        value = QString::fromUtf8(values[0]->bv_val, int(values[0]->bv_len));
+    }
+    ldap_value_free_len(values);
+    return value;
+}
+
+bool ldapDirectoryHasValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
+    berval** values = ldap_get_values_len(ld, entry, attribute);
+    const bool has = values && values[0];
+    ldap_value_free_len(values);
+    return has;
+}
+
+// Binds and searches; runs off the main thread.
+std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configuration, const QString& filter,
+                                         int maxResults, QList<KXContactData>& people) {
+    LDAP* ld = nullptr;
+    int result = ldap_initialize(&ld, configuration.serverAddress.toUtf8().constData());
+    if (result != LDAP_SUCCESS) {
+        return ldapDirectoryError(result);
+    }
+    const auto release = qScopeGuard([&] { ldap_unbind_ext_s(ld, nullptr, nullptr); });
+    const int version = LDAP_VERSION3;
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    timeval timeout{configuration.timeoutSeconds, 0};
+    ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
+    ldap_set_option(ld, LDAP_OPT_TIMEOUT, &timeout);
+
+    QByteArray password = configuration.password.toUtf8();
+    berval credentials{ber_len_t(password.size()), password.data()};
+    const QByteArray bindDn = configuration.bindDn.toUtf8();
+    result = ldap_sasl_bind_s(ld, bindDn.isEmpty() ? nullptr : bindDn.constData(), LDAP_SASL_SIMPLE, &credentials,
+                              nullptr, nullptr, nullptr);
+    password.fill('\0');
+    if (result != LDAP_SUCCESS) {
+        return ldapDirectoryError(result);
+    }
+
+    static const char* attributes[] = {"uid",    "givenName", "sn", "cn",    "displayName", "mail", "telephoneNumber",
+                                       "mobile", "ou",        "l",  "title", "jpegPhoto",   nullptr};
+    const int scope = configuration.searchScope == 0   ? LDAP_SCOPE_BASE
+                      : configuration.searchScope == 1 ? LDAP_SCOPE_ONELEVEL
+                                                       : LDAP_SCOPE_SUBTREE;
+    LDAPMessage* answer = nullptr;
+    result = ldap_search_ext_s(ld, configuration.searchBase.toUtf8().constData(), scope, filter.toUtf8().constData(),
+                               const_cast<char**>(attributes), 0, nullptr, nullptr, &timeout, maxResults, &answer);
+    const auto releaseAnswer = qScopeGuard([&] {
+        if (answer) {
+            ldap_msgfree(answer);
+        }
+    });
+    if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED) {
+        return ldapDirectoryError(result);
+    }
+    for (LDAPMessage* entry = ldap_first_entry(ld, answer); entry; entry = ldap_next_entry(ld, entry)) {
+        QString display = ldapDirectoryFirstValue(ld, entry, "displayName");
+        if (display.isEmpty()) {
+            display = ldapDirectoryFirstValue(ld, entry, "cn");
+        }
+        people.append(KXDirectoryPerson::contactData(
+            ldapDirectoryFirstValue(ld, entry, "uid"), ldapDirectoryFirstValue(ld, entry, "givenName"),
+            ldapDirectoryFirstValue(ld, entry, "sn"), display, ldapDirectoryFirstValue(ld, entry, "mail"),
+            ldapDirectoryFirstValue(ld, entry, "telephoneNumber"), ldapDirectoryFirstValue(ld, entry, "mobile"),
+            ldapDirectoryFirstValue(ld, entry, "ou"), ldapDirectoryFirstValue(ld, entry, "l"),
+            ldapDirectoryFirstValue(ld, entry, "title"), ldapDirectoryHasValue(ld, entry, "jpegPhoto")));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+KXLdapDirectorySource::KXLdapDirectorySource(KXDirectoryConfiguration configuration)
+    : m_configuration(std::move(configuration)) {}
+
+QString KXLdapDirectorySource::escapeFilterValue(const QString& value) {
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '*':
+            escaped += QLatin1String("\\2a");
+            break;
+        case '(':
+            escaped += QLatin1String("\\28");
+            break;
+        case ')':
+            escaped += QLatin1String("\\29");
+            break;
+        case '\\':
+            escaped += QLatin1String("\\5c");
+            break;
+        case 0:
+            escaped += QLatin1String("\\00");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString KXLdapDirectorySource::filterForQuery(const KXDirectoryQuery& query) {
+    const auto nameFilter = [](const QString& text) {
+        const QString v = escapeFilterValue(text.trimmed());
+        return QStringLiteral("(|(givenName=%1*)(sn=%1*)(cn=*%1*)(displayName=*%1*)(mail=%1*)(uid=%1*))").arg(v);
+    };
+    const auto numberFilter = [](const QString& text) {
+        QString digits;
+        for (const QChar c : text) {
+            if (c.isDigit()) {
+                digits.append(c);
+            }
+        }
+        if (digits.isEmpty()) {
+            return QStringLiteral("(!(objectClass=*))");
+        }
+        // Phone-number matching rules ignore blanks and hyphens.
+        return QStringLiteral("(|(telephoneNumber=*%1*)(mobile=*%1*))").arg(digits);
+    };
+    QString match;
+    switch (query.kind) {
+    case KXDirectoryQuery::Kind::Name:
+        match = nameFilter(query.text);
+        break;
+    case KXDirectoryQuery::Kind::Number:
+        match = numberFilter(query.text);
+        break;
+    case KXDirectoryQuery::Kind::Handle: {
+        const QString v = escapeFilterValue(query.text.trimmed());
+        match = QStringLiteral("(|(mail=%1)(uid=%1))").arg(v);
+        break;
+    }
+    case KXDirectoryQuery::Kind::Any: {
+        QString digits;
+        for (const QChar c : query.text) {
+            if (c.isDigit()) {
+                digits.append(c);
+            }
+        }
+        match = digits.isEmpty() ? nameFilter(query.text)
+                                 : QStringLiteral("(|%1%2)").arg(nameFilter(query.text), numberFilter(query.text));
+        break;
+    }
+    case KXDirectoryQuery::Kind::Fields: {
+        QStringList parts;
+        if (!query.name.trimmed().isEmpty()) {
+            parts << nameFilter(query.name);
+        }
+        if (!query.location.trimmed().isEmpty()) {
+            parts << QStringLiteral("(l=%1*)").arg(escapeFilterValue(query.location.trimmed()));
+        }
+        if (!query.department.trimmed().isEmpty()) {
+            parts << QStringLiteral("(ou=%1*)").arg(escapeFilterValue(query.department.trimmed()));
+        }
+        match =
+            parts.isEmpty() ? QStringLiteral("(!(objectClass=*))") : QStringLiteral("(&%1)").arg(parts.join(QString()));
+        break;
+    }
+    }
+    return QStringLiteral("(&(objectClass=inetOrgPerson)%1)").arg(match);
+}
+
+void KXLdapDirectorySource::search(const KXDirectoryQuery& query, Handler handler) {
+    const QString filter = filterForQuery(query);
+    const int maxResults = query.maxResults;
+    dispatchGlobal([configuration = m_configuration, filter, maxResults, handler = std::move(handler)] {
+        QList<KXContactData> people;
+        const auto error = ldapDirectorySearch(configuration, filter, maxResults, people);
+        dispatchMain([handler, people, error] { handler(people, error); });
+    });
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "KXDirectorySource.h"
+
+#include "Platform/VornuKexcore/Contacts/KXDirectoryConfiguration.h"
+
+// The enterprise directory on an LDAP server (OpenLDAP's client library). Each search
+// binds and searches on a thread of the global pool, with the configured time-out,
+// and posts its answer back to the main thread.
+class KXLdapDirectorySource : public KXDirectorySource {
+public:
+    explicit KXLdapDirectorySource(KXDirectoryConfiguration configuration);
+    void search(const KXDirectoryQuery& query, Handler handler) override;
+
+    // The value escaped for a search filter (RFC 4515): "*", "(", ")", "\" and NUL as
+    // "\2a", "\28", "\29", "\5c" and "\00".
+    static QString escapeFilterValue(const QString& value);
+    // The filter for a query; user text is always escaped.
+    static QString filterForQuery(const KXDirectoryQuery& query);
+
+private:
+    KXDirectoryConfiguration m_configuration;
+};

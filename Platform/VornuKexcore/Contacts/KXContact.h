@@ -1,0 +1,125 @@
+#pragma once
+
+#include "KXContactFields.h"
+
+#include "Platform/Foundation/Error.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KXContact;
+class KXContactService;
+
+class KXContactDelegate {
+public:
+    virtual ~KXContactDelegate() = default;
+    virtual void contactUpdated(const std::shared_ptr<KXContact>&) {}
+};
+
+// One contact of the service: local, enterprise, or both merged, or a directory
+// result. The service replaces its data when the contact changes and tells the
+// delegate; two contacts are equal when they have the same contact id.
+class KXContact : public std::enable_shared_from_this<KXContact> {
+public:
+    using PictureHandler = std::function<void(const QByteArray& data, const std::optional<Error>& error)>;
+
+    static std::shared_ptr<KXContact> create(KXContactData data, std::weak_ptr<KXContactService> service = {});
+
+    const KXContactData& data() const { return m_data; }
+    QString contactId() const { return m_data.contactId; }
+
+    QString firstName() const { return m_data.firstName; }
+    QString lastName() const { return m_data.lastName; }
+    QString displayName() const { return m_data.displayName; }
+    QString alias() const { return m_data.alias; }
+    QString asciiFirstName() const { return m_data.asciiFirstName; }
+    QString asciiLastName() const { return m_data.asciiLastName; }
+    QString asciiDisplayName() const { return m_data.asciiDisplayName; }
+    QString asciiAlias() const { return m_data.asciiAlias; }
+    QString language() const { return m_data.language; }
+    QString department() const { return m_data.department; }
+    QString location() const { return m_data.location; }
+    QString company() const { return m_data.company; }
+    QString title() const { return m_data.title; }
+    QString notes() const { return m_data.notes; }
+    bool favorite() const { return m_data.favorite; }
+    std::optional<double> rank() const { return m_data.hasRank ? std::optional<double>(m_data.rank) : std::nullopt; }
+    bool isBuddy() const { return m_data.isBuddy; }
+    const QList<KXContactPhoneField>& phoneNumbers() const { return m_data.phoneNumbers; }
+    const QList<KXContactEmailAddressField>& emailAddresses() const { return m_data.emailAddresses; }
+    const QList<KXContactIMAddressField>& IMAddresses() const { return m_data.IMAddresses; }
+    QList<KXContactSourceType> contactSources() const { return m_data.contactSources; }
+    bool hasContactSourceType(KXContactSourceType type) const { return m_data.hasContactSourceType(type); }
+    bool hasPicture() const { return m_data.hasPicture; }
+    bool isExtendedContactDetailsAvailable() const { return m_data.extendedContactDetailsAvailable; }
+    QString uniqueAddressForMatching() const { return m_data.uniqueAddressForMatching; }
+
+    // Local and enterprise-list contacts may be changed and removed; directory results
+    // that are not in the list may not.
+    std::shared_ptr<KXCapability> updateCapability() const;
+    std::shared_ptr<KXCapability> deleteCapability() const;
+
+    void setDelegate(std::weak_ptr<KXContactDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<KXContactDelegate> delegate() const { return m_delegate.lock(); }
+
+    // The picture, later on the main thread; an error when the contact has none.
+    void retrievePictureWithCompletionHandler(PictureHandler handler);
+    void removePictureFromCache() {}
+
+    bool operator==(const KXContact& other) const { return contactId() == other.contactId(); }
+
+private:
+    friend class KXContactService;
+    KXContact(KXContactData data, std::weak_ptr<KXContactService> service);
+    // The service's new data for this contact; tells the delegate.
+    void replaceData(KXContactData data);
+
+    KXContactData m_data;
+    std::weak_ptr<KXContactService> m_service;
+    std::weak_ptr<KXContactDelegate> m_delegate;
+};
+
+// A contact being created or edited: the fields may be set; the service saves it with
+// addContact() or updateContact(). The target source says where a new contact goes.
+class KXEditableContact {
+public:
+    KXEditableContact() = default;
+    explicit KXEditableContact(KXContactData data) : m_data(std::move(data)) {}
+
+    KXContactData& data() { return m_data; }
+    const KXContactData& data() const { return m_data; }
+    // The contact this one edits, empty for a new one.
+    QString contactId() const { return m_data.contactId; }
+
+    QString firstName() const { return m_data.firstName; }
+    void setFirstName(const QString& v) { m_data.firstName = v; }
+    QString lastName() const { return m_data.lastName; }
+    void setLastName(const QString& v) { m_data.lastName = v; }
+    QString displayName() const { return m_data.displayName; }
+    void setDisplayName(const QString& v) { m_data.displayName = v; }
+    bool favorite() const { return m_data.favorite; }
+    void setFavorite(bool v) { m_data.favorite = v; }
+    std::optional<double> rank() const { return m_data.hasRank ? std::optional<double>(m_data.rank) : std::nullopt; }
+    void setRank(double v) {
+        m_data.hasRank = true;
+        m_data.rank = v;
+    }
+    QList<KXContactPhoneField>& phoneNumbers() { return m_data.phoneNumbers; }
+    QList<KXContactEmailAddressField>& emailAddresses() { return m_data.emailAddresses; }
+    QList<KXContactIMAddressField>& IMAddresses() { return m_data.IMAddresses; }
+    bool isExtendedContactDetailsAvailable() const { return m_data.extendedContactDetailsAvailable; }
+    QString uniqueAddressForMatching() const { return m_data.uniqueAddressForMatching; }
+
+    std::shared_ptr<KXCapability> favoriteWriteCapability() const { return KXCapability::allowedCapability(); }
+    std::shared_ptr<KXCapability> rankWriteCapability() const { return KXCapability::allowedCapability(); }
+
+    KXContactSourceType targetSource() const { return m_targetSource; }
+    void setTargetSource(KXContactSourceType source) { m_targetSource = source; }
+
+private:
+    KXContactData m_data;
+    KXContactSourceType m_targetSource = KXContactSourceType::Enterprise;
+};

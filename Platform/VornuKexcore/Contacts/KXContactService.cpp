@@ -1,0 +1,653 @@
+#include "KXContactService.h"
+
+#include "Internal/KXDirectoryPerson.h"
+#include "Internal/KXDirectorySource.h"
+#include "Internal/KXLdapDirectorySource.h"
+#include "Internal/KXLocalAddressBook.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+namespace {
+
+QString contactServiceDigits(const QString& text) {
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            digits.append(c);
+        }
+    }
+    return digits;
+}
+
+KXContactData contactServicePersonalData(const SimulatedPersonalContact& personal) {
+    KXContactData data = KXDirectoryPerson::contactData(personal.person);
+    data.contactId = personal.contactId;
+    data.favorite = personal.favorite;
+    data.hasRank = personal.rank.has_value();
+    data.rank = personal.rank.value_or(0);
+    data.contactSources = {KXContactSourceType::Enterprise};
+    for (auto& phone : data.phoneNumbers) {
+        phone.writable = true;
+    }
+    for (auto& email : data.emailAddresses) {
+        email.writable = true;
+    }
+    for (auto& im : data.IMAddresses) {
+        im.writable = true;
+    }
+    return data;
+}
+
+SimulatedPersonalContact contactServicePersonal(const KXContactData& data) {
+    SimulatedPersonalContact personal;
+    personal.contactId = data.contactId;
+    personal.favorite = data.favorite;
+    if (data.hasRank) {
+        personal.rank = data.rank;
+    }
+    auto& p = personal.person;
+    p.firstName = data.firstName;
+    p.lastName = data.lastName;
+    p.displayName = data.displayName;
+    p.department = data.department;
+    p.location = data.location;
+    p.title = data.title;
+    p.hasPicture = data.hasPicture;
+    for (const auto& phone : data.phoneNumbers) {
+        if (phone.type == KXContactPhoneNumberType::Mobile && p.mobilePhone.isEmpty()) {
+            p.mobilePhone = phone.phoneNumber;
+        } else if (p.workPhone.isEmpty()) {
+            p.workPhone = phone.phoneNumber;
+        }
+    }
+    if (!data.emailAddresses.isEmpty()) {
+        p.email = data.emailAddresses.first().address;
+    }
+    const int at = p.email.indexOf(QLatin1Char('@'));
+    p.uid = at > 0 ? p.email.left(at) : p.email;
+    return personal;
+}
+
+} // namespace
+
+std::shared_ptr<KXContactService> KXContactService::create(const QString& userAddress, const QString& addressBookPath) {
+    return std::shared_ptr<KXContactService>(new KXContactService(userAddress, addressBookPath));
+}
+
+KXContactService::KXContactService(QString userAddress, QString addressBookPath)
+    : m_userAddress(std::move(userAddress)),
+      m_addressBook(std::make_unique<KXLocalAddressBook>(addressBookPath.isEmpty() ? KXLocalAddressBook::defaultPath()
+                                                                                   : addressBookPath)),
+      m_directory(makeSimulatedDirectorySource()) {}
+
+KXContactService::~KXContactService() = default;
+
+QList<KXContactSourceType> KXContactService::availableContactSourceTypes() const {
+    QList<KXContactSourceType> sources;
+    if (m_localLoaded) {
+        sources.append(KXContactSourceType::Local);
+    }
+    if (m_enterpriseLoaded) {
+        sources.append(KXContactSourceType::Enterprise);
+    }
+    return sources;
+}
+
+QSet<KXContactPhoneNumberType> KXContactService::supportedPhoneNumberTypes() const {
+    return {KXContactPhoneNumberType::Work, KXContactPhoneNumberType::Mobile, KXContactPhoneNumberType::Home,
+            KXContactPhoneNumberType::Fax, KXContactPhoneNumberType::Other};
+}
+
+void KXContactService::setDirectoryConfiguration(const KXDirectoryConfiguration& configuration) {
+    m_directoryConfiguration = configuration;
+    if (configuration.usesLdap()) {
+        m_directory = std::make_unique<KXLdapDirectorySource>(configuration);
+    } else {
+        m_directory = makeSimulatedDirectorySource();
+    }
+}
+
+void KXContactService::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    dispatchMain([weak] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->m_available = true;
+        if (const auto delegate = self->delegate()) {
+            delegate->contactServiceAvailable(self);
+        }
+        self->m_addressBook->load([weak](const QList<KXContactData>& contacts, const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!error) {
+                for (const auto& data : contacts) {
+                    self->insertContact(KXContact::create(data, weak));
+                }
+            }
+            self->finishLoading(KXContactSourceType::Local, error);
+        });
+        // The user's enterprise list comes from the server.
+        dispatchMain([weak] {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            const auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+            for (const auto& personal : directory.personalContacts(self->m_userAddress)) {
+                self->insertContact(KXContact::create(contactServicePersonalData(personal), weak));
+            }
+            self->finishLoading(KXContactSourceType::Enterprise, std::nullopt);
+        });
+    });
+}
+
+void KXContactService::finishLoading(KXContactSourceType source, const std::optional<Error>& error) {
+    if (source == KXContactSourceType::Local) {
+        m_localLoaded = !error;
+    } else {
+        m_enterpriseLoaded = !error;
+    }
+    m_loadedSources.insert(int(source));
+    const bool doneAll = m_loadedSources.size() == 2;
+    const auto self = shared_from_this();
+    if (const auto delegate = this->delegate()) {
+        if (error) {
+            delegate->contactServiceProviderForSourceTypeDidFailWithError(self, source, *error);
+            delegate->contactServiceLoadContactsFailedWithErrorForSource(self, *error, source, doneAll);
+        } else {
+            delegate->contactServiceLoadContactsCompleteForSource(self, source, doneAll);
+        }
+    }
+}
+
+bool KXContactService::inSource(const KXContact& contact, KXContactSourceType source) {
+    return source == KXContactSourceType::All || contact.hasContactSourceType(source);
+}
+
+int KXContactService::indexOfContact(const QString& contactId) const {
+    for (int i = 0; i < m_contacts.size(); ++i) {
+        if (m_contacts.at(i)->contactId() == contactId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+template <class Each>
+void KXContactService::forEachLiveDataSet(Each each) {
+    std::erase_if(m_retrievals, [](const LiveRetrieval& live) {
+        const auto retrieval = live.retrieval.lock();
+        return !retrieval || retrieval->isCancelled();
+    });
+    const auto retrievals = m_retrievals;
+    for (const auto& live : retrievals) {
+        if (const auto retrieval = live.retrieval.lock()) {
+            each(*retrieval->dataSet(), live.source);
+        }
+    }
+}
+
+void KXContactService::insertContact(const std::shared_ptr<KXContact>& contact) {
+    const bool local = contact->hasContactSourceType(KXContactSourceType::Local);
+    const int index = local ? m_localCount : int(m_contacts.size());
+    m_contacts.insert(index, contact);
+    if (local) {
+        ++m_localCount;
+    }
+    forEachLiveDataSet([&](KXContactDataSet& dataSet, KXContactSourceType source) {
+        if (!inSource(*contact, source)) {
+            return;
+        }
+        int position = 0;
+        for (int i = 0; i < index; ++i) {
+            if (inSource(*m_contacts.at(i), source)) {
+                ++position;
+            }
+        }
+        dataSet.insertValue(contact, position);
+    });
+}
+
+void KXContactService::removeContact(const QString& contactId) {
+    const int index = indexOfContact(contactId);
+    if (index < 0) {
+        return;
+    }
+    const auto contact = m_contacts.takeAt(index);
+    if (contact->hasContactSourceType(KXContactSourceType::Local)) {
+        --m_localCount;
+    }
+    forEachLiveDataSet([&](KXContactDataSet& dataSet, KXContactSourceType) {
+        const int position = dataSet.indexWhere([&](const KXContact& c) { return c.contactId() == contactId; });
+        if (position >= 0) {
+            dataSet.removeValuesAtIndexes({position});
+        }
+    });
+}
+
+void KXContactService::contactChanged(const QString& contactId, KXContactData data) {
+    const int index = indexOfContact(contactId);
+    if (index < 0) {
+        return;
+    }
+    m_contacts.at(index)->replaceData(std::move(data));
+    forEachLiveDataSet([&](KXContactDataSet& dataSet, KXContactSourceType) {
+        const int position = dataSet.indexWhere([&](const KXContact& c) { return c.contactId() == contactId; });
+        if (position >= 0) {
+            dataSet.updateValueAtIndex(position);
+        }
+    });
+}
+
+std::shared_ptr<KXContactDataRetrieval> KXContactService::contactsForSource(KXContactSourceType source) {
+    auto retrieval = KXContactDataRetrieval::create(m_nextRequestId++);
+    QList<std::shared_ptr<KXContact>> values;
+    for (const auto& contact : m_contacts) {
+        if (inSource(*contact, source)) {
+            values.append(contact);
+        }
+    }
+    retrieval->dataSet()->replaceAll(values);
+    m_retrievals.push_back({retrieval, source});
+    dispatchMain([weak = std::weak_ptr<KXContactDataRetrieval>(retrieval)] {
+        if (const auto retrieval = weak.lock()) {
+            retrieval->complete();
+        }
+    });
+    return retrieval;
+}
+
+std::shared_ptr<KXEditableContact> KXContactService::createEditableContact() const {
+    if (!m_available) {
+        return nullptr;
+    }
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->data().extendedContactDetailsAvailable = true;
+    return editable;
+}
+
+std::shared_ptr<KXEditableContact>
+KXContactService::createEditableContactFromContact(const std::shared_ptr<KXContact>& contact) const {
+    if (!m_available || !contact) {
+        return nullptr;
+    }
+    auto editable = std::make_shared<KXEditableContact>(contact->data());
+    editable->setTargetSource(contact->hasContactSourceType(KXContactSourceType::Local) &&
+                                      !contact->hasContactSourceType(KXContactSourceType::Enterprise)
+                                  ? KXContactSourceType::Local
+                                  : KXContactSourceType::Enterprise);
+    return editable;
+}
+
+void KXContactService::addContact(const std::shared_ptr<KXEditableContact>& editable, AddHandler handler) {
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    const auto answer = [handler](const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error) {
+        if (handler) {
+            handler(contact, false, error);
+        }
+    };
+    if (!editable || !m_available) {
+        const int code = editable ? KXErrorInvalidState : KXErrorInvalidParameter;
+        dispatchMain([answer, code] { answer(nullptr, KXMakeError(code)); });
+        return;
+    }
+    KXContactData data = editable->data();
+    data.contactId.clear();
+    if (editable->targetSource() == KXContactSourceType::Local) {
+        m_addressBook->insert(data, [weak, answer](const KXContactData& saved, const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (!self || error) {
+                answer(nullptr, error ? error : KXMakeError(KXErrorInvalidState));
+                return;
+            }
+            const auto contact = KXContact::create(saved, weak);
+            self->insertContact(contact);
+            answer(contact, std::nullopt);
+        });
+        return;
+    }
+    dispatchMain([weak, answer, data]() mutable {
+        const auto self = weak.lock();
+        if (!self) {
+            answer(nullptr, KXMakeError(KXErrorInvalidState));
+            return;
+        }
+        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+        if (directory.refusesPersonalContactWrites()) {
+            answer(nullptr, KXMakeError(KXErrorRejected));
+            return;
+        }
+        SimulatedPersonalContact personal = contactServicePersonal(data);
+        personal.contactId = directory.storePersonalContact(self->m_userAddress, personal);
+        const auto contact = KXContact::create(contactServicePersonalData(personal), weak);
+        self->insertContact(contact);
+        answer(contact, std::nullopt);
+    });
+}
+
+void KXContactService::updateContact(const std::shared_ptr<KXEditableContact>& editable, UpdateHandler handler) {
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    const auto answer = [handler](const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error) {
+        if (handler) {
+            handler(contact, error);
+        }
+    };
+    const int index = editable ? indexOfContact(editable->contactId()) : -1;
+    if (index < 0 || !m_available) {
+        dispatchMain([answer] { answer(nullptr, KXMakeError(KXErrorInvalidParameter)); });
+        return;
+    }
+    KXContactData data = editable->data();
+    data.contactSources = m_contacts.at(index)->contactSources();
+    if (KXLocalAddressBook::isLocalContactId(data.contactId)) {
+        m_addressBook->update(data, [weak, answer](const KXContactData& saved, const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (!self || error) {
+                answer(nullptr, error ? error : KXMakeError(KXErrorInvalidState));
+                return;
+            }
+            self->contactChanged(saved.contactId, saved);
+            const int index = self->indexOfContact(saved.contactId);
+            answer(index >= 0 ? self->m_contacts.at(index) : nullptr, std::nullopt);
+        });
+        return;
+    }
+    dispatchMain([weak, answer, data] {
+        const auto self = weak.lock();
+        if (!self) {
+            answer(nullptr, KXMakeError(KXErrorInvalidState));
+            return;
+        }
+        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+        if (directory.refusesPersonalContactWrites()) {
+            answer(nullptr, KXMakeError(KXErrorRejected));
+            return;
+        }
+        directory.storePersonalContact(self->m_userAddress, contactServicePersonal(data));
+        self->contactChanged(data.contactId, data);
+        const int index = self->indexOfContact(data.contactId);
+        answer(index >= 0 ? self->m_contacts.at(index) : nullptr, std::nullopt);
+    });
+}
+
+void KXContactService::deleteContact(const std::shared_ptr<KXContact>& contact, DeleteHandler handler) {
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    const auto answer = [handler](const std::optional<Error>& error) {
+        if (handler) {
+            handler(error);
+        }
+    };
+    if (!contact || indexOfContact(contact->contactId()) < 0 || !m_available) {
+        dispatchMain([answer] { answer(KXMakeError(KXErrorInvalidParameter)); });
+        return;
+    }
+    const QString contactId = contact->contactId();
+    if (KXLocalAddressBook::isLocalContactId(contactId)) {
+        m_addressBook->remove(contactId, [weak, answer, contactId](const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (self && !error) {
+                self->removeContact(contactId);
+            }
+            answer(error);
+        });
+        return;
+    }
+    dispatchMain([weak, answer, contactId] {
+        const auto self = weak.lock();
+        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+        if (!self || directory.refusesPersonalContactWrites()) {
+            answer(KXMakeError(self ? KXErrorRejected : KXErrorInvalidState));
+            return;
+        }
+        directory.removePersonalContact(self->m_userAddress, contactId);
+        self->removeContact(contactId);
+        answer(std::nullopt);
+    });
+}
+
+QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& text, Match match, int max) const {
+    QList<std::shared_ptr<KXContact>> found;
+    const QString trimmed = text.trimmed();
+    const QString digits = contactServiceDigits(trimmed);
+    if (trimmed.isEmpty()) {
+        return found;
+    }
+    const auto numberMatches = [&](const KXContact& c) {
+        if (digits.isEmpty()) {
+            return false;
+        }
+        for (const auto& phone : c.phoneNumbers()) {
+            const QString own = contactServiceDigits(phone.phoneNumber);
+            // The whole number, or its last digits (an extension or a national form).
+            if (own == digits || (digits.size() >= 4 && own.endsWith(digits)) ||
+                (own.size() >= 4 && digits.endsWith(own))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto handleMatches = [&](const KXContact& c) {
+        for (const auto& email : c.emailAddresses()) {
+            if (email.address.compare(trimmed, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        for (const auto& im : c.IMAddresses()) {
+            if (im.value.compare(trimmed, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto nameMatches = [&](const KXContact& c) {
+        const auto starts = [&](const QString& field) { return field.startsWith(trimmed, Qt::CaseInsensitive); };
+        if (starts(c.firstName()) || starts(c.lastName()) || c.displayName().contains(trimmed, Qt::CaseInsensitive)) {
+            return true;
+        }
+        const QString full = c.firstName() + QLatin1Char(' ') + c.lastName();
+        return full.startsWith(trimmed, Qt::CaseInsensitive) ||
+               std::any_of(c.emailAddresses().begin(), c.emailAddresses().end(),
+                           [&](const KXContactEmailAddressField& e) { return starts(e.address); });
+    };
+    for (const auto& contact : m_contacts) {
+        bool matches = false;
+        switch (match) {
+        case Match::Name:
+            matches = nameMatches(*contact);
+            break;
+        case Match::Number:
+            matches = numberMatches(*contact);
+            break;
+        case Match::Handle:
+            matches = handleMatches(*contact);
+            break;
+        case Match::Any:
+            matches =
+                nameMatches(*contact) || handleMatches(*contact) || (!digits.isEmpty() && numberMatches(*contact));
+            break;
+        }
+        if (matches) {
+            found.append(contact);
+            if (max > 0 && found.size() >= max) {
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::shared_ptr<KXContact> KXContactService::directoryContact(const KXContactData& data) {
+    if (const auto existing = m_directoryContacts.value(data.contactId).lock()) {
+        return existing;
+    }
+    auto contact = KXContact::create(data, weak_from_this());
+    m_directoryContacts.insert(data.contactId, contact);
+    return contact;
+}
+
+void KXContactService::reportEnterpriseFailure(const Error& error) {
+    m_enterpriseFailed = true;
+    if (const auto delegate = this->delegate()) {
+        delegate->contactServiceProviderForSourceTypeDidFailWithError(shared_from_this(),
+                                                                      KXContactSourceType::Enterprise, error);
+    }
+}
+
+void KXContactService::searchDirectory(
+    const KXDirectoryQuery& query,
+    std::function<void(const QList<std::shared_ptr<KXContact>>&, const std::optional<Error>&)> done) {
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    m_directory->search(query, [weak, done](const QList<KXContactData>& people, const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        QList<std::shared_ptr<KXContact>> contacts;
+        for (const auto& data : people) {
+            contacts.append(self->directoryContact(data));
+        }
+        if (error) {
+            self->reportEnterpriseFailure(*error);
+        } else if (self->m_enterpriseFailed) {
+            self->m_enterpriseFailed = false;
+            if (const auto delegate = self->delegate()) {
+                delegate->contactServiceDidReloadData(self);
+            }
+        }
+        done(contacts, error);
+    });
+}
+
+void KXContactService::deliver(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
+                               const QList<std::shared_ptr<KXContact>>& contacts, const std::optional<Error>& error) {
+    if (!watcher || watcher->isFinished()) {
+        return;
+    }
+    if (error && contacts.isEmpty()) {
+        watcher->fail(*error);
+        return;
+    }
+    watcher->add(contacts);
+    watcher->complete();
+}
+
+void KXContactService::searchContacts(const QString& searchString, KXContactSearchScope scope,
+                                      KXContactSearchLocation location, int maxNumberOfResults, int,
+                                      const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    const Match match = scope == KXContactSearchScope::Name     ? Match::Name
+                        : scope == KXContactSearchScope::Handle ? Match::Handle
+                                                                : Match::Any;
+    KXDirectoryQuery query;
+    query.kind = match == Match::Name     ? KXDirectoryQuery::Kind::Name
+                 : match == Match::Handle ? KXDirectoryQuery::Kind::Handle
+                                          : KXDirectoryQuery::Kind::Any;
+    query.text = searchString;
+    query.maxResults = maxNumberOfResults;
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    if (!m_available) {
+        dispatchMain([watcher] { watcher->fail(KXMakeError(KXErrorInvalidState)); });
+        return;
+    }
+    if (location == KXContactSearchLocation::LocalCache) {
+        const auto found = searchLocal(searchString, match, maxNumberOfResults);
+        dispatchMain([weak, watcher, found] {
+            if (const auto self = weak.lock()) {
+                self->deliver(watcher, found, std::nullopt);
+            }
+        });
+        return;
+    }
+    const auto local = location == KXContactSearchLocation::All ? searchLocal(searchString, match, maxNumberOfResults)
+                                                                : QList<std::shared_ptr<KXContact>>();
+    searchDirectory(query, [weak, watcher, local, maxNumberOfResults](const QList<std::shared_ptr<KXContact>>& found,
+                                                                      const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto all = local;
+        for (const auto& contact : found) {
+            if (maxNumberOfResults > 0 && all.size() >= maxNumberOfResults) {
+                break;
+            }
+            all.append(contact);
+        }
+        self->deliver(watcher, all, error);
+    });
+}
+
+void KXContactService::searchContacts(const KXContactSearchRequest& request,
+                                      const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    KXDirectoryQuery query;
+    query.kind = KXDirectoryQuery::Kind::Fields;
+    query.name = request.nameSearchString();
+    query.location = request.locationSearchString();
+    query.department = request.departmentSearchString();
+    query.maxResults = request.maxNumberOfResults();
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    searchDirectory(query,
+                    [weak, watcher](const QList<std::shared_ptr<KXContact>>& found, const std::optional<Error>& error) {
+                        if (const auto self = weak.lock()) {
+                            self->deliver(watcher, found, error);
+                        }
+                    });
+}
+
+void KXContactService::resolveContacts(const std::shared_ptr<KXContactResolveContactsRequest>& request) {
+    if (!request) {
+        return;
+    }
+    const bool number = request->scopeType() == KXContactResolveContactsScope::Number;
+    const Match match = number ? Match::Number : Match::Handle;
+    const auto location = request->searchLocation();
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    for (const auto& pair : request->searches()) {
+        const auto watcher = pair ? pair->dataRetrievalWatcher() : nullptr;
+        if (!watcher) {
+            continue;
+        }
+        const QString query = pair->queryString();
+        if (!m_available) {
+            dispatchMain([watcher] { watcher->fail(KXMakeError(KXErrorInvalidState)); });
+            continue;
+        }
+        const auto local = location != KXContactSearchLocation::Network ? searchLocal(query, match, 10)
+                                                                        : QList<std::shared_ptr<KXContact>>();
+        if (location == KXContactSearchLocation::LocalCache ||
+            (location == KXContactSearchLocation::All && !local.isEmpty())) {
+            dispatchMain([weak, watcher, local] {
+                if (const auto self = weak.lock()) {
+                    self->deliver(watcher, local, std::nullopt);
+                }
+            });
+            continue;
+        }
+        KXDirectoryQuery directoryQuery;
+        directoryQuery.kind = number ? KXDirectoryQuery::Kind::Number : KXDirectoryQuery::Kind::Handle;
+        directoryQuery.text = query;
+        directoryQuery.maxResults = 10;
+        searchDirectory(directoryQuery, [weak, watcher](const QList<std::shared_ptr<KXContact>>& found,
+                                                        const std::optional<Error>& error) {
+            if (const auto self = weak.lock()) {
+                self->deliver(watcher, found, error);
+            }
+        });
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "KXContact.h"
+#include "KXContactSearch.h"
+#include "KXContactServiceDelegate.h"
+#include "KXDirectoryConfiguration.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class KXDirectorySource;
+struct KXDirectoryQuery;
+class KXLocalAddressBook;
+
+// The contact service of one signed-in user: the merged list of the local address
+// book (a SQLite file of the user's data folder) and the user's enterprise contacts
+// (kept by the server), searches of the enterprise directory (the deployment's, or
+// an LDAP server), resolution of numbers and handles, and contact editing. Every
+// answer and callback comes later on the main thread, never inside the call.
+//
+// The merged list keeps the local contacts first, then the enterprise ones, each in
+// the order they were added: a new local contact is inserted in the middle of it,
+// and the data sets report it at that position.
+class KXContactService : public std::enable_shared_from_this<KXContactService> {
+public:
+    using AddHandler =
+        std::function<void(const std::shared_ptr<KXContact>& contact, bool merged, const std::optional<Error>& error)>;
+    using UpdateHandler =
+        std::function<void(const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
+    using DeleteHandler = std::function<void(const std::optional<Error>& error)>;
+
+    // The service of the user with that address; the address book at the given path
+    // (the default one of the user's data folder when empty).
+    static std::shared_ptr<KXContactService> create(const QString& userAddress, const QString& addressBookPath = {});
+    ~KXContactService();
+    KXContactService(const KXContactService&) = delete;
+    KXContactService& operator=(const KXContactService&) = delete;
+
+    void setDelegate(std::weak_ptr<KXContactServiceDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<KXContactServiceDelegate> delegate() const { return m_delegate.lock(); }
+
+    // Loads both sources; each reports its end through the delegate.
+    void start();
+    bool serviceAvailable() const { return m_available; }
+    QList<KXContactSourceType> availableContactSourceTypes() const;
+    QSet<KXContactPhoneNumberType> supportedPhoneNumberTypes() const;
+    QString userAddress() const { return m_userAddress; }
+
+    void setDirectoryConfiguration(const KXDirectoryConfiguration& configuration);
+    KXDirectoryConfiguration directoryConfiguration() const { return m_directoryConfiguration; }
+
+    // --- Capabilities (all denied while the service is not available) ---
+    std::shared_ptr<KXCapability> addContactCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> updateContactCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> deleteContactCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> favoriteContactsCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> networkSearchContactCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> resolveEnterpriseContactsCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> networkContactSearchByNameCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> networkContactSearchByLocationCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> networkContactSearchByDepartmentCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> createContactGroupCapability() const { return whileAvailable(); }
+    std::shared_ptr<KXCapability> deleteContactGroupCapability() const { return whileAvailable(); }
+    int maxContactGroupNameLength() const { return 40; }
+
+    // --- The list ---
+    // A retrieval of the contacts of a source (2: all); it completes later and its data
+    // set then follows every change.
+    std::shared_ptr<KXContactDataRetrieval> contactsForSource(KXContactSourceType source);
+    QList<std::shared_ptr<KXContact>> allContacts() const { return m_contacts; }
+
+    // --- Editing ---
+    std::shared_ptr<KXEditableContact> createEditableContact() const;
+    std::shared_ptr<KXEditableContact>
+    createEditableContactFromContact(const std::shared_ptr<KXContact>& contact) const;
+    // A new contact: into the local address book when the editable contact's target
+    // source is Local, else into the user's enterprise list.
+    void addContact(const std::shared_ptr<KXEditableContact>& contact, AddHandler handler);
+    void updateContact(const std::shared_ptr<KXEditableContact>& contact, UpdateHandler handler);
+    void deleteContact(const std::shared_ptr<KXContact>& contact, DeleteHandler handler);
+
+    // --- Searches ---
+    void searchContacts(const QString& searchString, KXContactSearchScope scope, KXContactSearchLocation location,
+                        int maxNumberOfResults, int maxChunkSize,
+                        const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher);
+    void searchContacts(const KXContactSearchRequest& request,
+                        const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher);
+    void resolveContacts(const std::shared_ptr<KXContactResolveContactsRequest>& request);
+
+private:
+    struct LiveRetrieval {
+        std::weak_ptr<KXContactDataRetrieval> retrieval;
+        KXContactSourceType source;
+    };
+    enum class Match { Name, Number, Handle, Any };
+
+    KXContactService(QString userAddress, QString addressBookPath);
+    std::shared_ptr<KXCapability> whileAvailable() const {
+        return KXCapability::when(m_available, KXCapabilityDenialReason::InvalidState);
+    }
+    void finishLoading(KXContactSourceType source, const std::optional<Error>& error);
+    static bool inSource(const KXContact& contact, KXContactSourceType source);
+    int indexOfContact(const QString& contactId) const;
+    void insertContact(const std::shared_ptr<KXContact>& contact);
+    void removeContact(const QString& contactId);
+    void contactChanged(const QString& contactId, KXContactData data);
+    template <class Each>
+    void forEachLiveDataSet(Each each);
+    QList<std::shared_ptr<KXContact>> searchLocal(const QString& text, Match match, int max) const;
+    void
+    searchDirectory(const KXDirectoryQuery& query,
+                    std::function<void(const QList<std::shared_ptr<KXContact>>&, const std::optional<Error>&)> done);
+    void deliver(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
+                 const QList<std::shared_ptr<KXContact>>& contacts, const std::optional<Error>& error);
+    void reportEnterpriseFailure(const Error& error);
+    std::shared_ptr<KXContact> directoryContact(const KXContactData& data);
+
+    QString m_userAddress;
+    std::unique_ptr<KXLocalAddressBook> m_addressBook;
+    std::unique_ptr<KXDirectorySource> m_directory;
+    KXDirectoryConfiguration m_directoryConfiguration;
+    std::weak_ptr<KXContactServiceDelegate> m_delegate;
+    QList<std::shared_ptr<KXContact>> m_contacts;
+    int m_localCount = 0;
+    std::vector<LiveRetrieval> m_retrievals;
+    QHash<QString, std::weak_ptr<KXContact>> m_directoryContacts;
+    bool m_started = false;
+    bool m_available = false;
+    bool m_localLoaded = false;
+    bool m_enterpriseLoaded = false;
+    bool m_enterpriseFailed = false;
+    QSet<int> m_loadedSources;
+    qint64 m_nextRequestId = 1;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KXContactTypes.h"
+
+#include <QString>
+
+// Where the contact service searches the enterprise directory. With type LDAP and a
+// server address the service asks that server; otherwise the deployment's own
+// directory answers. The password comes from the credential store, is kept in
+// memory only and is never logged.
+struct KXDirectoryConfiguration {
+    KXDirectoryType type = KXDirectoryType::Simulated;
+    QString serverAddress; // "ldap://host:port" or "ldaps://host:port"
+    QString searchBase;
+    int searchScope = 2; // 0 base, 1 one level, 2 subtree
+    QString bindDn;
+    QString password;
+    int timeoutSeconds = 10;
+
+    bool usesLdap() const { return type == KXDirectoryType::LDAP && !serverAddress.isEmpty(); }
+};

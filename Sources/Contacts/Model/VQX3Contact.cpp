@@ -1,0 +1,560 @@
+#include "VQX3Contact.h"
+
+#include "VQX3ContactTypeNames.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLEmailValidator.h"
+#include "Sources/Core/VQX3EndpointAddressParser.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include <QLocale>
+
+namespace {
+
+struct ContactSettings {
+    QString preferedLocale;
+    qint64 contactDefaultNumber = 0;
+    // The language of the preferred locale, worked out once per change.
+    QString preferedLanguage;
+    bool preferedLanguageKnown = false;
+};
+
+ContactSettings& contactSettings() {
+    static SharedSlot<ContactSettings> slot;
+    return *slot;
+}
+
+const KXContactData& contactEmptyData() {
+    static const KXContactData empty;
+    return empty;
+}
+
+QString contactDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
+
+// The address without a "sip:"/"sips:"/"tel:" scheme and without URI parameters.
+QString contactBareAddress(const QString& address) {
+    QString bare = address.trimmed();
+    for (const auto& scheme : {QStringLiteral("sips:"), QStringLiteral("sip:"), QStringLiteral("tel:")}) {
+        if (bare.startsWith(scheme, Qt::CaseInsensitive)) {
+            bare = bare.mid(scheme.size());
+            break;
+        }
+    }
+    const int parameters = bare.indexOf(QLatin1Char(';'));
+    return parameters >= 0 ? bare.left(parameters) : bare;
+}
+
+} // namespace
+
+std::shared_ptr<VQX3Contact> VQX3Contact::create(const std::shared_ptr<KXContact>& contact,
+                                                 bool enterpriseSearchResult) {
+    if (!contact) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("create"), QStringLiteral("contact"));
+        return nullptr;
+    }
+    auto wrapper = std::shared_ptr<VQX3Contact>(new VQX3Contact(contact, nullptr, enterpriseSearchResult));
+    contact->setDelegate(wrapper);
+    return wrapper;
+}
+
+std::shared_ptr<VQX3Contact> VQX3Contact::create(const std::shared_ptr<KXEditableContact>& contact) {
+    if (!contact) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("create"), QStringLiteral("contact"));
+        return nullptr;
+    }
+    return std::shared_ptr<VQX3Contact>(new VQX3Contact(nullptr, contact, false));
+}
+
+VQX3Contact::VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,
+                         bool enterpriseSearchResult)
+    : m_contact(std::move(contact)), m_editable(std::move(editable)), m_enterpriseSearchResult(enterpriseSearchResult) {
+}
+
+VQX3Contact::~VQX3Contact() {
+    if (m_contact && m_contact->delegate().get() == this) {
+        m_contact->setDelegate({});
+    }
+}
+
+const KXContactData& VQX3Contact::data() const {
+    if (m_contact) {
+        return m_contact->data();
+    }
+    return m_editable ? m_editable->data() : contactEmptyData();
+}
+
+std::shared_ptr<KXContact> VQX3Contact::kxContact() const {
+    if (!m_contact) {
+        VQX3Log::warn(QStringLiteral("[%@] Cannot convert %@ to %@. { Called from: %@ }"), ClassName,
+                      QStringLiteral("KXEditableContact"), QStringLiteral("KXContact"), description());
+    }
+    return m_contact;
+}
+
+bool VQX3Contact::hasLocalSourceType() const {
+    return m_contact && m_contact->hasContactSourceType(KXContactSourceType::Local);
+}
+
+bool VQX3Contact::isEnterpriseContact() const {
+    return m_contact && m_contact->hasContactSourceType(KXContactSourceType::Enterprise);
+}
+
+bool VQX3Contact::isLocalContact() const {
+    return m_contact && m_contact->contactSources() == QList<KXContactSourceType>{KXContactSourceType::Local};
+}
+
+bool VQX3Contact::isUpdateAllowed() const {
+    return m_contact && KXCapability::isAllowed(m_contact->updateCapability());
+}
+
+bool VQX3Contact::isDeleteAllowed() const {
+    return m_contact && KXCapability::isAllowed(m_contact->deleteCapability());
+}
+
+std::optional<double> VQX3Contact::rank() const {
+    const auto& d = data();
+    return d.hasRank ? std::optional<double>(d.rank) : std::nullopt;
+}
+
+// --- Names -------------------------------------------------------------------------
+
+void VQX3Contact::setPreferedLocale(const QString& identifier) {
+    auto& settings = contactSettings();
+    if (identifier == settings.preferedLocale || (settings.preferedLocale.isEmpty() && identifier.isEmpty())) {
+        return;
+    }
+    settings.preferedLocale = identifier;
+    settings.preferedLanguageKnown = false;
+    VQX3Log::debug(QStringLiteral("[%@] Prefered locale changed to '%@'"), ClassName, identifier);
+}
+
+QString VQX3Contact::preferedLocale() {
+    const QString stored = contactSettings().preferedLocale;
+    return stored.isEmpty() ? QLocale().name() : stored;
+}
+
+QString VQX3Contact::languageCodeFromLocale(const QString& identifier) {
+    if (identifier.isEmpty()) {
+        return {};
+    }
+    for (int i = 0; i < identifier.size(); ++i) {
+        if (identifier.at(i) == QLatin1Char('_') || identifier.at(i) == QLatin1Char('-')) {
+            return identifier.left(i);
+        }
+    }
+    return identifier;
+}
+
+bool VQX3Contact::isNativeFieldPrefered(const QString& language) {
+    auto& settings = contactSettings();
+    if (!settings.preferedLanguageKnown) {
+        settings.preferedLanguage = languageCodeFromLocale(preferedLocale());
+        settings.preferedLanguageKnown = !contactSettings().preferedLocale.isEmpty();
+    }
+    return languageCodeFromLocale(language) == settings.preferedLanguage;
+}
+
+QString VQX3Contact::preferedField(const QString& native, const QString& ascii) const {
+    if (ascii.isEmpty() || native.isEmpty()) {
+        return native.isEmpty() ? ascii : native;
+    }
+    const bool nativeFirst = isNativeFieldPrefered(data().language);
+    const QString& first = nativeFirst ? native : ascii;
+    const QString& second = nativeFirst ? ascii : native;
+    return first.isEmpty() ? second : first;
+}
+
+QString VQX3Contact::firstName() const { return preferedField(data().firstName, data().asciiFirstName); }
+
+QString VQX3Contact::lastName() const { return preferedField(data().lastName, data().asciiLastName); }
+
+QString VQX3Contact::displayName() const { return preferedField(data().displayName, data().asciiDisplayName); }
+
+QString VQX3Contact::displayNameWithFirstName(const QString& first, const QString& last, unsigned order) {
+    if (order == FirstNameFirst) {
+        if (!first.isEmpty() && !last.isEmpty()) {
+            return cocoaFormat(VQX3LocalizedString("VQX3Contacts.firstNameLastName.order", "%@ %@"), first, last);
+        }
+        return !first.isEmpty() ? first : last;
+    }
+    if (order == LastNameFirst) {
+        if (!first.isEmpty() && !last.isEmpty()) {
+            return cocoaFormat(VQX3LocalizedString("VQX3Contacts.lastNameFirstName.order", "%@, %@"), last, first);
+        }
+        return !last.isEmpty() ? last : first;
+    }
+    return {};
+}
+
+QString VQX3Contact::contactFirstLastNameInOrder(unsigned order) const {
+    return displayNameWithFirstName(firstName(), lastName(), order);
+}
+
+QString VQX3Contact::contactDisplayForCase(int, unsigned order) const {
+    if (m_enterpriseSearchResult && !displayName().isEmpty()) {
+        return displayName();
+    }
+    if (const QString names = contactFirstLastNameInOrder(order); !names.isEmpty()) {
+        return names;
+    }
+    if (!displayName().isEmpty()) {
+        return displayName();
+    }
+    if (const QString mail = emailAddress(); !mail.isEmpty()) {
+        return mail;
+    }
+    if (const QString phone = phoneAddress(); !phone.isEmpty()) {
+        return phone;
+    }
+    return VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
+}
+
+QString VQX3Contact::sortStringForSortOrder(int order) const {
+    if (m_enterpriseSearchResult && !displayName().isEmpty()) {
+        return displayName();
+    }
+    const QString first = firstName();
+    const QString last = lastName();
+    if (order == ByFirstName && (!first.isEmpty() || !last.isEmpty())) {
+        return !first.isEmpty() ? first : last;
+    }
+    if (order == ByLastName && (!first.isEmpty() || !last.isEmpty())) {
+        return !last.isEmpty() ? last : first;
+    }
+    if (!displayName().isEmpty()) {
+        return displayName();
+    }
+    if (const QString mail = emailAddress(); !mail.isEmpty()) {
+        return mail;
+    }
+    if (const QString phone = phoneAddress(); !phone.isEmpty()) {
+        return phone;
+    }
+    return {};
+}
+
+QString VQX3Contact::sortStringForSortOrder(int order, bool cached) const {
+    if (!cached) {
+        return sortStringForSortOrder(order);
+    }
+    const auto found = m_sortStrings.constFind(order);
+    if (found != m_sortStrings.cend()) {
+        return *found;
+    }
+    const QString computed = sortStringForSortOrder(order);
+    if (!computed.isNull()) {
+        m_sortStrings.insert(order, computed);
+    }
+    return computed;
+}
+
+// --- Endpoints -----------------------------------------------------------------------
+
+void VQX3Contact::setContactDefaultNumber(qint64 value) { contactSettings().contactDefaultNumber = value; }
+
+qint64 VQX3Contact::contactDefaultNumber() { return contactSettings().contactDefaultNumber; }
+
+namespace {
+
+// The parser's phone-number formatting characters (blanks, tab, "-", "(" and ")"),
+// and "+" when asked, removed in one pass.
+QString contactRemoveFormatting(const QString& number, bool plus) {
+    QString result;
+    result.reserve(number.size());
+    for (const QChar c : number) {
+        if (c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || c == QLatin1Char('-') ||
+            c == QLatin1Char('(') || c == QLatin1Char(')') || (plus && c == QLatin1Char('+'))) {
+            continue;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+} // namespace
+
+QString VQX3Contact::normalizePhoneNumber(const QString& number) { return contactRemoveFormatting(number, false); }
+
+QString VQX3Contact::normalizePhoneNumberAndPlusSign(const QString& number) {
+    return contactRemoveFormatting(number, true);
+}
+
+QString VQX3Contact::domainsFromAddress(const QString& address) {
+    const int at = address.indexOf(QLatin1Char('@'));
+    return at >= 0 ? address.mid(at + 1) : QString();
+}
+
+QString VQX3Contact::removeDomainsFromAddress(const QString& address) {
+    const int at = address.indexOf(QLatin1Char('@'));
+    return at >= 0 ? address.left(at) : address;
+}
+
+bool VQX3Contact::phoneAddressesEqual(const QString& a, const QString& b) {
+    const auto strip = [](const QString& s) { return s.startsWith(QLatin1Char('+')) ? s.mid(1) : s; };
+    return strip(a).compare(strip(b), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<VQX3ContactEndpoint> VQX3Contact::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints,
+                                                                     const QList<KXContactPhoneNumberType>& priority) {
+    for (const auto type : priority) {
+        const QString label = VQX3ContactTypeNames::nameForPhoneNumberType(type);
+        for (const auto& endpoint : endpoints) {
+            if (endpoint.typeName().compare(label, Qt::CaseInsensitive) == 0) {
+                return endpoint;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<VQX3ContactEndpoint> VQX3Contact::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) {
+    if (endpoints.size() == 1) {
+        return endpoints.first();
+    }
+    for (const auto& endpoint : endpoints) {
+        if (endpoint.isPrefered()) {
+            return endpoint;
+        }
+    }
+    if (auto custom =
+            findPreferedEndpoint(endpoints, VQX3ContactTypeNames::customTypesPriority(contactDefaultNumber()))) {
+        return custom;
+    }
+    if (auto byDefault = findPreferedEndpoint(endpoints, VQX3ContactTypeNames::defaultTypesPriority())) {
+        return byDefault;
+    }
+    return endpoints.isEmpty() ? std::nullopt : std::optional<VQX3ContactEndpoint>(endpoints.first());
+}
+
+int VQX3Contact::findPreferedPhoneField(const QList<KXContactPhoneField>& fields) {
+    if (fields.size() == 1) {
+        return 0;
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).isDefaultPhoneNumber) {
+            return i;
+        }
+    }
+    for (const auto& priority : {VQX3ContactTypeNames::customTypesPriority(contactDefaultNumber()),
+                                 VQX3ContactTypeNames::defaultTypesPriority()}) {
+        for (const auto type : priority) {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (fields.at(i).type == type) {
+                    return i;
+                }
+            }
+        }
+    }
+    return fields.isEmpty() ? -1 : 0;
+}
+
+QList<VQX3ContactEndpoint>
+VQX3Contact::removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints,
+                              const std::optional<VQX3ContactEndpoint>& prefered,
+                              const std::function<bool(const QString&, const QString&)>& equal) {
+    if (endpoints.size() < 2) {
+        return endpoints;
+    }
+    const bool preferedListed = prefered && endpoints.contains(*prefered);
+    QList<VQX3ContactEndpoint> kept;
+    for (const auto& endpoint : endpoints) {
+        const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const VQX3ContactEndpoint& k) {
+            return equal(k.address(), endpoint.address());
+        });
+        if (duplicate) {
+            continue;
+        }
+        if (preferedListed && !(endpoint == *prefered) && equal(endpoint.address(), prefered->address())) {
+            continue;
+        }
+        kept.append(endpoint);
+    }
+    return kept;
+}
+
+QList<VQX3ContactEndpoint> VQX3Contact::callEndpoints() const {
+    if (m_callEndpoints) {
+        return *m_callEndpoints;
+    }
+    QList<VQX3ContactEndpoint> list;
+    for (const auto& field : data().phoneNumbers) {
+        auto endpoint = VQX3ContactEndpoint::fromPhoneField(field);
+        endpoint.setAddress(normalizePhoneNumber(removeDomainsFromAddress(endpoint.address())));
+        if (!endpoint.address().isEmpty()) {
+            list.append(endpoint);
+        }
+    }
+    // The "+" form of a number goes before its plain form.
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).address().startsWith(QLatin1Char('+'))) {
+            continue;
+        }
+        for (int j = i + 1; j < list.size(); ++j) {
+            if (list.at(j).address().startsWith(QLatin1Char('+')) &&
+                phoneAddressesEqual(list.at(i).address(), list.at(j).address())) {
+                list.swapItemsAt(i, j);
+                break;
+            }
+        }
+    }
+    m_callEndpoints = removeDuplicates(list, findPreferedEndpoint(list), &VQX3Contact::phoneAddressesEqual);
+    return *m_callEndpoints;
+}
+
+QList<VQX3ContactEndpoint> VQX3Contact::mailEndpoints() const {
+    if (m_mailEndpoints) {
+        return *m_mailEndpoints;
+    }
+    QList<VQX3ContactEndpoint> list;
+    for (const auto& field : data().emailAddresses) {
+        if (!field.address.isEmpty() && VQXLEmailValidator::isValidEmailAddress(field.address)) {
+            list.append(VQX3ContactEndpoint::fromEmailField(field));
+        }
+    }
+    m_mailEndpoints = removeDuplicates(list, findPreferedEndpoint(list), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    });
+    return *m_mailEndpoints;
+}
+
+QList<VQX3ContactEndpoint> VQX3Contact::editableCallEndpoints() const {
+    QList<VQX3ContactEndpoint> list;
+    for (const auto& field : data().phoneNumbers) {
+        list.append(VQX3ContactEndpoint::fromPhoneField(field));
+    }
+    return list;
+}
+
+QList<VQX3ContactEndpoint> VQX3Contact::editableMailEndpoints() const {
+    QList<VQX3ContactEndpoint> list;
+    for (const auto& field : data().emailAddresses) {
+        list.append(VQX3ContactEndpoint::fromEmailField(field));
+    }
+    return list;
+}
+
+QString VQX3Contact::phoneAddress() const {
+    const auto prefered = findPreferedEndpoint(callEndpoints());
+    return prefered ? prefered->address() : QString();
+}
+
+QString VQX3Contact::emailAddress() const {
+    const auto prefered = findPreferedEndpoint(mailEndpoints());
+    return prefered ? prefered->address() : QString();
+}
+
+QStringList VQX3Contact::dialableNumbers() const {
+    if (!m_dialableNumbers) {
+        QStringList numbers;
+        for (const auto& endpoint : callEndpoints()) {
+            const QString dialable = contactDialable(endpoint.address());
+            if (!dialable.isEmpty() && !numbers.contains(dialable)) {
+                numbers.append(dialable);
+            }
+        }
+        m_dialableNumbers = numbers;
+    }
+    return *m_dialableNumbers;
+}
+
+void VQX3Contact::clearEndpointCache() const {
+    m_callEndpoints.reset();
+    m_mailEndpoints.reset();
+    m_dialableNumbers.reset();
+    m_sortStrings.clear();
+}
+
+// --- Comparisons ---------------------------------------------------------------------
+
+bool VQX3Contact::matchesParticipant(const QString& address, const QString& participantDisplayName) const {
+    const QString bare = contactBareAddress(address);
+    const QString user = removeDomainsFromAddress(bare);
+    // A number: the whole dialable number must be one of the contact's.
+    const bool numeric =
+        !user.isEmpty() && contactDialable(user).size() == normalizePhoneNumberAndPlusSign(user).size();
+    if (numeric) {
+        const QString dialable = contactDialable(user);
+        if (!dialable.isEmpty() && dialableNumbers().contains(dialable)) {
+            return true;
+        }
+    } else if (!bare.isEmpty()) {
+        for (const auto& endpoint : mailEndpoints()) {
+            if (endpoint.address().compare(bare, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    if (bare.isEmpty() && !participantDisplayName.isEmpty()) {
+        return displayName() == participantDisplayName ||
+               contactFirstLastNameInOrder(FirstNameFirst) == participantDisplayName;
+    }
+    return false;
+}
+
+bool VQX3Contact::isSimilarTo(const VQX3Contact& other) const {
+    const auto same = [](const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; };
+    if (firstName() != other.firstName() || lastName() != other.lastName() ||
+        emailAddress().compare(other.emailAddress(), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    return same(normalizePhoneNumber(phoneAddress()), normalizePhoneNumber(other.phoneAddress())) ||
+           normalizePhoneNumberAndPlusSign(phoneAddress()) == normalizePhoneNumberAndPlusSign(other.phoneAddress());
+}
+
+QString VQX3Contact::description() const {
+    QStringList sources;
+    if (m_contact) {
+        for (const auto source : m_contact->contactSources()) {
+            sources << (source == KXContactSourceType::Local ? QStringLiteral("Local") : QStringLiteral("Enterprise"));
+        }
+    }
+    return cocoaFormat(QStringLiteral("%@=%p %@ { firstName='%@', lastName='%@', uniqueAddressForMatching='%@' }"),
+                       ClassName, static_cast<const void*>(this), sources.join(QLatin1Char(',')),
+                       VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().firstName),
+                       VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().lastName),
+                       VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));
+}
+
+void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {
+    clearEndpointCache();
+    VQX3Log::debug(QStringLiteral("[%@] Contact updated. { Called from: %@ }"), ClassName, description());
+}
+
+QString VQX3Contact::dialableNumber(const QString& address) {
+    // The parser's rule in one pass: formatting characters do not count, the first run
+    // that starts with a digit or "*" and goes on with digits, "*", "#" or ",".
+    bool hasDigit = false;
+    for (const QChar c : address) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph || c == QChar(0x85)) {
+            return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
+        }
+        hasDigit = hasDigit || c.isDigit();
+    }
+    if (!hasDigit) {
+        return {};
+    }
+    QString run;
+    for (const QChar c : address) {
+        if (c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || c == QLatin1Char('-') ||
+            c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            continue;
+        }
+        const bool starts = c.isDigit() || c == QLatin1Char('*');
+        if (run.isEmpty()) {
+            if (starts) {
+                run.append(c);
+            }
+            continue;
+        }
+        if (starts || c == QLatin1Char('#') || c == QLatin1Char(',')) {
+            run.append(c);
+        } else {
+            break;
+        }
+    }
+    return run;
+}

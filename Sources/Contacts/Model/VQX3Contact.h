@@ -1,0 +1,144 @@
+#pragma once
+
+#include "VQX3ContactEndpoint.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The application's contact: one wrapper around one SDK contact (or around an
+// editable contact while one is created or edited). It adds the choice between native
+// and ASCII names by locale, the display and sort texts with their fallbacks, the
+// endpoint lists (kept until the SDK contact changes) and the comparisons with call
+// participants and with other contacts. Main thread only.
+class VQX3Contact : public KXContactDelegate, public std::enable_shared_from_this<VQX3Contact> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3Contact");
+    enum DisplayOrder : unsigned { FirstNameFirst = 0, LastNameFirst = 1 };
+    enum SortOrder : int { ByFirstName = 0, ByLastName = 1 };
+
+    static std::shared_ptr<VQX3Contact> create(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
+    static std::shared_ptr<VQX3Contact> create(const std::shared_ptr<KXEditableContact>& contact);
+    ~VQX3Contact() override;
+
+    // --- The wrapped object ---
+    // Empty for an editable wrapper (logged as a warning).
+    std::shared_ptr<KXContact> kxContact() const;
+    std::shared_ptr<KXEditableContact> editableContact() const { return m_editable; }
+    bool hasEditableContact() const { return m_editable != nullptr; }
+
+    // --- Sources, flags and capabilities ---
+    bool hasLocalSourceType() const;
+    bool isEnterpriseContact() const;
+    // Exactly one source, the local address book.
+    bool isLocalContact() const;
+    bool isEnterpriseSearchResult() const { return m_enterpriseSearchResult; }
+    void setEnterpriseSearchResult(bool value) { m_enterpriseSearchResult = value; }
+    bool isExtendedContactDetailsAvailable() const { return data().extendedContactDetailsAvailable; }
+    bool isUpdateAllowed() const;
+    bool isDeleteAllowed() const;
+    bool hasPicture() const { return m_contact && m_contact->hasPicture(); }
+
+    // --- Fields ---
+    bool isFavorite() const { return data().favorite; }
+    std::optional<double> rank() const;
+    QString department() const { return data().department; }
+    QString location() const { return data().location; }
+    QString company() const { return data().company; }
+    QString notes() const { return data().notes; }
+    QString uniqueAddressForMatching() const { return data().uniqueAddressForMatching; }
+
+    // --- Names, display and sort texts ---
+    virtual QString firstName() const;
+    virtual QString lastName() const;
+    virtual QString displayName() const;
+    static QString displayNameWithFirstName(const QString& firstName, const QString& lastName, unsigned displayOrder);
+    virtual QString contactFirstLastNameInOrder(unsigned displayOrder) const;
+    // Case 2 tries the default messaging address among the fallbacks.
+    virtual QString contactDisplayForCase(int displayCase, unsigned displayOrder) const;
+    // Null when the contact has no name, display name, e-mail or phone.
+    QString sortStringForSortOrder(int sortOrder) const;
+    QString sortStringForSortOrder(int sortOrder, bool cached) const;
+    void clearSortCache() const { m_sortStrings.clear(); }
+
+    // The locale whose language decides between native and ASCII names.
+    static void setPreferedLocale(const QString& identifier);
+    static QString preferedLocale();
+    static QString languageCodeFromLocale(const QString& identifier);
+    static bool isNativeFieldPrefered(const QString& language);
+
+    // --- Endpoints ---
+    // The displayed phone numbers (formatting removed, "+" forms first, duplicates
+    // gone) and e-mail addresses; kept until the SDK contact changes.
+    virtual QList<VQX3ContactEndpoint> callEndpoints() const;
+    virtual QList<VQX3ContactEndpoint> mailEndpoints() const;
+    // The edit form's lists: as the SDK keeps them.
+    QList<VQX3ContactEndpoint> editableCallEndpoints() const;
+    QList<VQX3ContactEndpoint> editableMailEndpoints() const;
+    QString phoneAddress() const;
+    QString emailAddress() const;
+    // The dialable form of every displayed phone number, for lookups.
+    QStringList dialableNumbers() const;
+    void clearEndpointCache() const;
+
+    // The phone-type priority of the settings (contactDefaultNumber), process-wide.
+    static void setContactDefaultNumber(qint64 value);
+    static qint64 contactDefaultNumber();
+
+    // The dialable part of an address (VQX3EndpointAddressParser::callStringFromAddress),
+    // worked out without regular expressions for the lookups over the whole list.
+    static QString dialableNumber(const QString& address);
+    static QString normalizePhoneNumber(const QString& number);
+    static QString normalizePhoneNumberAndPlusSign(const QString& number);
+    static QString domainsFromAddress(const QString& address);
+    static QString removeDomainsFromAddress(const QString& address);
+    // One leading "+" on either side is ignored; the rest compares case-insensitively.
+    static bool phoneAddressesEqual(const QString& a, const QString& b);
+    static std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints);
+    static std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints,
+                                                                   const QList<KXContactPhoneNumberType>& priority);
+    // The index of the preferred phone field of an SDK list, -1 when empty.
+    static int findPreferedPhoneField(const QList<KXContactPhoneField>& fields);
+    static QList<VQX3ContactEndpoint>
+    removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints, const std::optional<VQX3ContactEndpoint>& prefered,
+                     const std::function<bool(const QString&, const QString&)>& equal);
+
+    // --- Comparisons ---
+    // Whether a call or messaging participant is this contact: the participant's
+    // address gives the same dialable number as one of the contact's numbers, or it is
+    // the contact's e-mail address (ignoring case and a "sip:" prefix), or, when the
+    // participant has no usable address, the display names are equal. A number is never
+    // matched as a part of a longer one.
+    bool matchesParticipant(const QString& address, const QString& displayName) const;
+    // The enterprise twin of a local contact: same names and e-mail, equal numbers.
+    bool isSimilarTo(const VQX3Contact& other) const;
+    // Personal fields in confidential form.
+    QString description() const;
+
+    // KXContactDelegate
+    void contactUpdated(const std::shared_ptr<KXContact>& contact) override;
+
+protected:
+    VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,
+                bool enterpriseSearchResult);
+
+private:
+    const KXContactData& data() const;
+    QString preferedField(const QString& native, const QString& ascii) const;
+
+    std::shared_ptr<KXContact> m_contact;
+    std::shared_ptr<KXEditableContact> m_editable;
+    bool m_enterpriseSearchResult = false;
+    mutable QHash<int, QString> m_sortStrings;
+    mutable std::optional<QList<VQX3ContactEndpoint>> m_callEndpoints;
+    mutable std::optional<QList<VQX3ContactEndpoint>> m_mailEndpoints;
+    mutable std::optional<QStringList> m_dialableNumbers;
+};
+
+using VQX3ContactPtr = std::shared_ptr<VQX3Contact>;

@@ -1,0 +1,299 @@
+#include "VQX3ContactResolver.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+namespace {
+
+QString resolverQueriesForLog(const QSet<QString>& queries) {
+    QStringList encoded;
+    for (const auto& query : queries) {
+        encoded << VQX3NSString::encodeConfidentialDataWithDefaultMethod(query);
+    }
+    return encoded.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// --- Request ---------------------------------------------------------------------------
+
+VQX3ContactResolverRequest::VQX3ContactResolverRequest(QSet<QString> queries, unsigned scope, unsigned location,
+                                                       std::shared_ptr<VQX3QuickSearchCache> cache,
+                                                       std::shared_ptr<VQX3QuickContactSearchProvider> provider,
+                                                       MakeContact makeContact, Completion completion)
+    : m_queries(std::move(queries)), m_scope(scope), m_location(location), m_cache(std::move(cache)),
+      m_provider(std::move(provider)), m_makeContact(std::move(makeContact)), m_completion(std::move(completion)) {}
+
+VQX3ContactResolverRequest::~VQX3ContactResolverRequest() {
+    // A request that goes away unfinished cancels itself; its completion is not run
+    // from a destructor.
+    m_completion = nullptr;
+    if (m_providerRequest) {
+        m_providerRequest->cancel();
+    }
+}
+
+void VQX3ContactResolverRequest::start() {
+    if (started() || completed()) {
+        return;
+    }
+    m_startDate = QDateTime::currentDateTimeUtc();
+    QSet<QString> open = m_queries;
+    if (m_cache) {
+        for (const auto& query : m_queries) {
+            if (auto contact = m_cache->fetchEnterpriseContact(query, m_scope)) {
+                m_contacts.insert(query, contact);
+                open.remove(query);
+            }
+        }
+    }
+    if (open.isEmpty() || !m_provider || !m_makeContact) {
+        // Answered from the cache, or nothing to search with: later, never inside start().
+        dispatchMain([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->executeCompletionHandler();
+            }
+        });
+        return;
+    }
+    if (m_location != 2) {
+        search(open, m_location, [this, open](const auto& found, const auto& errors) {
+            for (const auto& query : open) {
+                if (auto contact = cacheBestContactMatch(bestContactMatch(found.value(query), query, m_scope), query)) {
+                    m_contacts.insert(query, contact);
+                } else if (errors.contains(query)) {
+                    m_errors.insert(query, errors.value(query));
+                }
+            }
+            executeCompletionHandler();
+        });
+        return;
+    }
+    search(open, 0, [this, open](const auto& found, const auto&) {
+        QHash<QString, std::shared_ptr<KXContact>> fallbacks;
+        QSet<QString> remaining = open;
+        for (const auto& query : open) {
+            const auto match = bestContactMatch(found.value(query), query, m_scope);
+            if (match && match->hasContactSourceType(KXContactSourceType::Enterprise)) {
+                if (auto contact = cacheBestContactMatch(match, query)) {
+                    m_contacts.insert(query, contact);
+                    remaining.remove(query);
+                }
+            } else if (match) {
+                fallbacks.insert(query, match);
+            }
+        }
+        if (remaining.isEmpty()) {
+            executeCompletionHandler();
+            return;
+        }
+        search(remaining, 1, [this, remaining, fallbacks](const auto& network, const auto& errors) {
+            for (const auto& query : remaining) {
+                auto match = bestContactMatch(network.value(query), query, m_scope);
+                if (!match) {
+                    match = fallbacks.value(query);
+                }
+                if (auto contact = cacheBestContactMatch(match, query)) {
+                    m_contacts.insert(query, contact);
+                } else if (errors.contains(query)) {
+                    m_errors.insert(query, errors.value(query));
+                }
+            }
+            executeCompletionHandler();
+        });
+    });
+}
+
+void VQX3ContactResolverRequest::search(
+    const QSet<QString>& open, unsigned location,
+    std::function<void(const QHash<QString, QList<std::shared_ptr<KXContact>>>&, const QHash<QString, Error>&)> done) {
+    std::weak_ptr<VQX3ContactResolverRequest> weak = weak_from_this();
+    m_providerRequest =
+        m_provider->search(open, KXContactResolveContactsScope(m_scope), KXContactSearchLocation(location),
+                           [weak, done](const auto& contacts, const auto& errors) {
+                               const auto self = weak.lock();
+                               if (!self || self->completed()) {
+                                   return;
+                               }
+                               self->m_providerRequest.reset();
+                               done(contacts, errors);
+                           });
+}
+
+std::shared_ptr<KXContact>
+VQX3ContactResolverRequest::bestContactMatch(const QList<std::shared_ptr<KXContact>>& candidates, const QString& query,
+                                             unsigned scope) {
+    if (candidates.size() <= 1) {
+        return candidates.value(0);
+    }
+    QList<std::shared_ptr<KXContact>> enterprise;
+    QList<std::shared_ptr<KXContact>> local;
+    for (const auto& candidate : candidates) {
+        (candidate->hasContactSourceType(KXContactSourceType::Enterprise) ? enterprise : local).append(candidate);
+    }
+    const auto& pool = enterprise.isEmpty() ? local : enterprise;
+    if (pool.size() == 1) {
+        return pool.first();
+    }
+    if (pool.isEmpty() || (query.size() < 10 && scope == 0)) {
+        return nullptr;
+    }
+    const QString lastName = pool.first()->lastName();
+    for (const auto& candidate : pool) {
+        if (candidate->lastName() != lastName) {
+            return nullptr;
+        }
+    }
+    for (const auto& candidate : pool) {
+        if (candidate->hasPicture()) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+VQX3ContactPtr VQX3ContactResolverRequest::cacheBestContactMatch(const std::shared_ptr<KXContact>& match,
+                                                                 const QString& query) {
+    if (!match) {
+        return nullptr;
+    }
+    VQX3ContactPtr contact = m_cache ? m_cache->fetchContact(match) : nullptr;
+    if (!contact) {
+        contact = m_makeContact ? m_makeContact(match) : nullptr;
+        if (contact && m_cache) {
+            m_cache->storeContact(contact);
+        }
+    }
+    if (contact && m_cache && contact->isEnterpriseContact() && !query.isEmpty()) {
+        m_cache->storeEnterpriseContact(contact, m_scope, query);
+    }
+    return contact;
+}
+
+void VQX3ContactResolverRequest::cancel() {
+    if (completed()) {
+        return;
+    }
+    for (const auto& query : m_queries) {
+        if (!m_contacts.contains(query)) {
+            m_errors.insert(query, VQX3CancellationError());
+        }
+    }
+    auto providerRequest = std::exchange(m_providerRequest, nullptr);
+    executeCompletionHandler();
+    if (providerRequest) {
+        providerRequest->cancel();
+    }
+}
+
+void VQX3ContactResolverRequest::executeCompletionHandler() {
+    auto completion = std::exchange(m_completion, nullptr);
+    if (completion) {
+        completion(*this);
+    }
+}
+
+// --- Resolver ----------------------------------------------------------------------------
+
+VQX3ContactResolver::VQX3ContactResolver(std::weak_ptr<VQX3ContactResolverDelegate> delegate,
+                                         std::shared_ptr<VQX3QuickSearchCache> cache)
+    : m_delegate(std::move(delegate)), m_cache(cache ? std::move(cache) : std::make_shared<VQX3QuickSearchCache>()) {}
+
+VQX3ContactResolver::~VQX3ContactResolver() {
+    const auto requests = m_pending + m_inProgress;
+    m_pending.clear();
+    m_inProgress.clear();
+    for (const auto& request : requests) {
+        request->cancel();
+    }
+}
+
+void VQX3ContactResolver::configureWithContactService(const std::shared_ptr<KXContactService>& service,
+                                                      unsigned searchLocation) {
+    cancelRequests();
+    m_cache->clear();
+    m_searchLocation = searchLocation;
+    m_provider = service ? std::make_shared<VQX3QuickContactSearchProvider>(service) : nullptr;
+}
+
+void VQX3ContactResolver::resolveContacts(const QSet<QString>& queries, unsigned scope, BatchHandler handler) {
+    if (queries.isEmpty()) {
+        if (handler) {
+            handler({}, {});
+        }
+        return;
+    }
+    std::weak_ptr<VQX3ContactResolver> weak = weak_from_this();
+    const auto makeContact = [weak](const std::shared_ptr<KXContact>& contact) -> VQX3ContactPtr {
+        const auto self = weak.lock();
+        const auto delegate = self ? self->m_delegate.lock() : nullptr;
+        return delegate ? delegate->contactResolverDidRequestContactForBestContactMatch(*self, contact) : nullptr;
+    };
+    auto request = std::make_shared<VQX3ContactResolverRequest>(
+        queries, scope, m_searchLocation, m_cache, m_provider, makeContact,
+        [weak, handler](VQX3ContactResolverRequest& done) {
+            if (const auto self = weak.lock()) {
+                self->m_inProgress.removeIf([&](const auto& r) { return r.get() == &done; });
+                self->m_pending.removeIf([&](const auto& r) { return r.get() == &done; });
+                for (const auto& query : done.queries()) {
+                    self->m_queriesInProgress.remove(query);
+                }
+            }
+            if (handler) {
+                handler(done.contacts(), done.errors());
+            }
+            if (const auto self = weak.lock()) {
+                self->startRequests();
+            }
+        });
+    VQX3Log::info(QStringLiteral("[%@] Created new request with scope: '%lu' location: '%lu' and queries: %@"),
+                  ClassName, scope, m_searchLocation, resolverQueriesForLog(queries));
+    m_pending.append(request);
+    startRequests();
+}
+
+void VQX3ContactResolver::resolveContact(const QString& query, unsigned scope, Handler handler) {
+    if (query.isEmpty()) {
+        if (handler) {
+            handler(nullptr, std::nullopt);
+        }
+        return;
+    }
+    resolveContacts({query}, scope, [query, handler](const auto& contacts, const auto& errors) {
+        if (handler) {
+            const auto error = errors.constFind(query);
+            handler(contacts.value(query), error != errors.cend() ? std::optional<Error>(*error) : std::nullopt);
+        }
+    });
+}
+
+void VQX3ContactResolver::startRequests() {
+    QList<std::shared_ptr<VQX3ContactResolverRequest>> chosen;
+    for (const auto& request : std::as_const(m_pending)) {
+        const auto queries = request->queries();
+        if (queries.intersects(m_queriesInProgress)) {
+            continue;
+        }
+        m_queriesInProgress.unite(queries);
+        chosen.append(request);
+    }
+    for (const auto& request : chosen) {
+        m_pending.removeAll(request);
+        m_inProgress.append(request);
+    }
+    for (const auto& request : chosen) {
+        request->start();
+    }
+}
+
+void VQX3ContactResolver::cancelRequests() {
+    const auto requests = m_inProgress + m_pending;
+    m_inProgress.clear();
+    m_pending.clear();
+    m_queriesInProgress.clear();
+    for (const auto& request : requests) {
+        request->cancel();
+    }
+}

@@ -1,0 +1,197 @@
+#include "VQX3FavoriteContactsManager.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+VQX3FavoriteContactsUtilities::VQX3FavoriteContactsUtilities()
+    : VQX3ContactsUtilities(
+          [](const VQX3Contact& a, const VQX3Contact& b) {
+              const double ra = rankValueForContact(a);
+              const double rb = rankValueForContact(b);
+              return ra > rb ? -1 : (ra < rb ? 1 : 0);
+          },
+          [](const VQX3Contact& c) { return c.isFavorite(); }) {}
+
+double VQX3FavoriteContactsUtilities::rankValueForContact(const VQX3Contact& contact) {
+    const auto rank = contact.rank();
+    return isRankValid(rank) ? *rank : 0;
+}
+
+bool VQX3FavoriteContactsUtilities::isRankValueValid(double rank) { return std::isfinite(rank) && rank >= 0; }
+
+bool VQX3FavoriteContactsUtilities::isRankValid(const std::optional<double>& rank) {
+    return rank && isRankValueValid(*rank);
+}
+
+std::vector<std::pair<VQX3ContactPtr, double>> VQX3FavoriteContactsUtilities::calculateRanksForDraggedContacts(
+    const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target, const QList<VQX3ContactPtr>& favorites) const {
+    const auto fail = [](const QString& message) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to calculate ranks for dragged contacts: %@"), ClassName, message);
+        return std::vector<std::pair<VQX3ContactPtr, double>>();
+    };
+    const int p = target ? favorites.indexOf(target) : int(favorites.size());
+    if (p < 0) {
+        return fail(QStringLiteral("Target is not a favorite"));
+    }
+    QList<int> moving;
+    for (const auto& contact : dragged) {
+        const int index = favorites.indexOf(contact);
+        if (index < 0) {
+            VQX3Log::warn(QStringLiteral("[%@] Dragged contact %@ was not found in favorite contacts"), ClassName,
+                          contact ? contact->description() : QStringLiteral("nil"));
+            continue;
+        }
+        if (index == p) {
+            VQX3Log::warn(QStringLiteral("[%@] Removing target contact from dragged contacts"), ClassName);
+            continue;
+        }
+        if (!moving.contains(index)) {
+            moving.append(index);
+        }
+    }
+    if (moving.isEmpty()) {
+        return fail(QStringLiteral("List of dragged contacts is empty"));
+    }
+    std::sort(moving.begin(), moving.end());
+    if (p != 0 && moving.first() == p - moving.size() && moving.last() == p - 1) {
+        VQX3Log::debug(QStringLiteral("[%@] Nothing needs to be changed, dragged contacts are in correct location"),
+                       ClassName);
+        return {};
+    }
+    const double base = p < favorites.size() ? rankValueForContact(*favorites.at(p))
+                                             : std::max(0.0, rankValueForContact(*favorites.last()) - RankStep);
+    double step = RankStep;
+    for (int i = p - 1; i >= 0; --i) {
+        const double r = rankValueForContact(*favorites.at(i));
+        if (r > base) {
+            step = (r - base) / double(moving.size() + 1);
+            break;
+        }
+        if (!moving.contains(i)) {
+            moving.append(i);
+        }
+    }
+    std::sort(moving.begin(), moving.end());
+    const int m = moving.size();
+    std::vector<std::pair<VQX3ContactPtr, double>> ranks;
+    for (int k = 0; k < m; ++k) {
+        const auto& contact = favorites.at(moving.at(k));
+        const double rank = base + (m - k) * step;
+        if (!isRankValueValid(rank)) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to calculate valid rank value for %@."), ClassName,
+                           contact->description());
+            continue;
+        }
+        ranks.emplace_back(contact, rank);
+    }
+    if (ranks.empty()) {
+        return fail(QStringLiteral("Failed to calculate valid rank value for all contacts"));
+    }
+    return ranks;
+}
+
+VQX3FavoriteContactsManager::VQX3FavoriteContactsManager(VQX3ContactsUtilities::Comparator additionalComparator,
+                                                         VQX3ContactsUtilities::Filter additionalFilter)
+    : m_additionalComparator(std::move(additionalComparator)), m_additionalFilter(std::move(additionalFilter)) {}
+
+template <class Call>
+void VQX3FavoriteContactsManager::tell(Call call) {
+    std::erase_if(m_delegates, [](const auto& weak) { return weak.expired(); });
+    const auto delegates = m_delegates;
+    for (const auto& weak : delegates) {
+        if (const auto delegate = weak.lock()) {
+            call(*delegate);
+        }
+    }
+}
+
+void VQX3FavoriteContactsManager::addDelegate(const std::weak_ptr<VQX3FavoriteContactsManagerDelegate>& delegate) {
+    const auto strong = delegate.lock();
+    if (!strong ||
+        std::any_of(m_delegates.begin(), m_delegates.end(), [&](const auto& weak) { return weak.lock() == strong; })) {
+        return;
+    }
+    m_delegates.push_back(delegate);
+}
+
+void VQX3FavoriteContactsManager::removeDelegate(const std::shared_ptr<VQX3FavoriteContactsManagerDelegate>& delegate) {
+    std::erase_if(m_delegates, [&](const auto& weak) { return weak.expired() || weak.lock() == delegate; });
+}
+
+bool VQX3FavoriteContactsManager::passes(const VQX3ContactPtr& contact) const {
+    return m_utilities.isValidContact(contact, m_additionalFilter);
+}
+
+void VQX3FavoriteContactsManager::sort() { m_utilities.sortContacts(m_sortedContacts, m_additionalComparator); }
+
+void VQX3FavoriteContactsManager::setAdditionalComparator(VQX3ContactsUtilities::Comparator comparator) {
+    m_additionalComparator = std::move(comparator);
+    sort();
+    tell([&](auto& d) { d.favoriteContactsManagerDidReorderContacts(*this); });
+}
+
+void VQX3FavoriteContactsManager::updateContact(const VQX3ContactPtr& contact) {
+    if (!contact) {
+        return;
+    }
+    const bool listed = m_sortedContacts.contains(contact);
+    const bool wanted = passes(contact);
+    if (listed && wanted) {
+        sort();
+        tell([&](auto& d) { d.favoriteContactsManagerDidReorderContacts(*this); });
+    } else if (listed) {
+        m_sortedContacts.removeAll(contact);
+        tell([&](auto& d) { d.favoriteContactsManagerDidRemoveContact(*this, contact); });
+    } else if (wanted) {
+        m_sortedContacts.append(contact);
+        sort();
+        tell([&](auto& d) { d.favoriteContactsManagerDidAddContact(*this, contact); });
+    }
+}
+
+void VQX3FavoriteContactsManager::updateContacts(const QList<VQX3ContactPtr>& contacts) {
+    bool changed = false;
+    QSet<const VQX3Contact*> listed;
+    for (const auto& contact : std::as_const(m_sortedContacts)) {
+        listed.insert(contact.get());
+    }
+    for (const auto& contact : contacts) {
+        if (contact && !listed.contains(contact.get()) && passes(contact)) {
+            m_sortedContacts.append(contact);
+            listed.insert(contact.get());
+            changed = true;
+        }
+    }
+    if (changed) {
+        sort();
+        tell([&](auto& d) { d.favoriteContactsManagerDidReorderContacts(*this); });
+    }
+}
+
+void VQX3FavoriteContactsManager::removeContact(const VQX3ContactPtr& contact) {
+    if (contact && m_sortedContacts.removeAll(contact) > 0) {
+        tell([&](auto& d) { d.favoriteContactsManagerDidRemoveContact(*this, contact); });
+    }
+}
+
+void VQX3FavoriteContactsManager::removeAllContacts() {
+    if (m_sortedContacts.isEmpty()) {
+        return;
+    }
+    m_sortedContacts.clear();
+    tell([&](auto& d) { d.favoriteContactsManagerDidRemoveAllContacts(*this); });
+}
+
+double VQX3FavoriteContactsManager::rankForCreatedFavorite() const {
+    if (m_sortedContacts.isEmpty()) {
+        return VQX3FavoriteContactsUtilities::FirstRank;
+    }
+    const double next = VQX3FavoriteContactsUtilities::rankValueForContact(*m_sortedContacts.last()) -
+                        VQX3FavoriteContactsUtilities::RankStep;
+    return VQX3FavoriteContactsUtilities::isRankValueValid(next) ? next : 0;
+}

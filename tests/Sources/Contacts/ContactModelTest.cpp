@@ -1,0 +1,277 @@
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3FavoriteContactsManager.h"
+#include "Sources/Contacts/Model/VQX3QuickSearchCache.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Sources/Core/VQX3EndpointAddressParser.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+int contactModelTestCounter = 0;
+
+VQX3ContactPtr makeContact(const QString& first, const QString& last, QList<KXContactPhoneField> phones = {},
+                           QStringList emails = {},
+                           QList<KXContactSourceType> sources = {KXContactSourceType::Enterprise}) {
+    KXContactData data;
+    data.contactId = QStringLiteral("test-%1").arg(++contactModelTestCounter);
+    data.firstName = first;
+    data.lastName = last;
+    data.phoneNumbers = phones;
+    for (const auto& email : emails) {
+        data.emailAddresses.append({email, KXContactEmailAddressType::Work, true});
+    }
+    data.contactSources = sources;
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
+KXContactPhoneField phone(const QString& number, KXContactPhoneNumberType type = KXContactPhoneNumberType::Work,
+                          bool isDefault = false) {
+    return {number, type, isDefault, true};
+}
+
+QStringList addresses(const QList<VQX3ContactEndpoint>& endpoints) {
+    QStringList list;
+    for (const auto& endpoint : endpoints) {
+        list << endpoint.address();
+    }
+    return list;
+}
+
+TEST(ContactModelTest, DisplayAndSortTextsFallBackInOrder) {
+    const auto nobody = makeContact({}, {});
+    EXPECT_EQ(nobody->contactDisplayForCase(0, VQX3Contact::FirstNameFirst), QStringLiteral("Unknown"));
+    EXPECT_TRUE(nobody->sortStringForSortOrder(VQX3Contact::ByFirstName).isNull());
+
+    const auto firstOnly = makeContact(QStringLiteral("Ada"), {});
+    EXPECT_EQ(firstOnly->contactDisplayForCase(0, VQX3Contact::LastNameFirst), QStringLiteral("Ada"));
+    const auto both = makeContact(QStringLiteral("Ada"), QStringLiteral("Lovelace"));
+    EXPECT_EQ(both->contactDisplayForCase(0, VQX3Contact::LastNameFirst), QStringLiteral("Lovelace, Ada"));
+    EXPECT_EQ(both->contactDisplayForCase(0, VQX3Contact::FirstNameFirst), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(both->sortStringForSortOrder(VQX3Contact::ByLastName), QStringLiteral("Lovelace"));
+
+    const auto phoneOnly = makeContact({}, {}, {phone(QStringLiteral("+1 (555) 010-1001"))});
+    EXPECT_EQ(phoneOnly->contactDisplayForCase(0, 0), QStringLiteral("+15550101001"));
+    EXPECT_EQ(phoneOnly->sortStringForSortOrder(0), QStringLiteral("+15550101001"));
+}
+
+TEST(ContactModelTest, PhoneAndMailEndpointsAreNormalisedAndDeduplicated) {
+    struct Case {
+        const char* name;
+        QList<KXContactPhoneField> phones;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"formatting goes", {phone(QStringLiteral("+1 (555) 010-1001"))}, {QStringLiteral("+15550101001")}},
+        {"domain part goes, a bare domain is dropped",
+         {phone(QStringLiteral("1001@sip.example")), phone(QStringLiteral("@sip.example"))},
+         {QStringLiteral("1001")}},
+        {"plus form wins",
+         {phone(QStringLiteral("4930123")), phone(QStringLiteral("+4930123"))},
+         {QStringLiteral("+4930123")}},
+        {"the default number wins over the plus form",
+         {phone(QStringLiteral("4930123"), KXContactPhoneNumberType::Work, true), phone(QStringLiteral("+4930123"))},
+         {QStringLiteral("4930123")}},
+        {"two plus signs are another number",
+         {phone(QStringLiteral("++4930123")), phone(QStringLiteral("4930123"))},
+         {QStringLiteral("++4930123"), QStringLiteral("4930123")}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(addresses(makeContact(QStringLiteral("A"), QStringLiteral("B"), c.phones)->callEndpoints()),
+                  c.expected)
+            << c.name;
+    }
+    const auto mail = makeContact(
+        QStringLiteral("A"), QStringLiteral("B"), {},
+        {QStringLiteral("Ada@Example.org"), QStringLiteral("ada@example.org"), QStringLiteral("not-an-address")});
+    EXPECT_EQ(addresses(mail->mailEndpoints()), QStringList{QStringLiteral("Ada@Example.org")});
+}
+
+TEST(ContactModelTest, ThePreferredNumberFollowsTheTypePriority) {
+    const auto contact = makeContact(QStringLiteral("A"), QStringLiteral("B"),
+                                     {phone(QStringLiteral("111"), KXContactPhoneNumberType::Work),
+                                      phone(QStringLiteral("333"), KXContactPhoneNumberType::Home)});
+    VQX3Contact::setContactDefaultNumber(3); // Mobile, Home, Work
+    EXPECT_EQ(contact->phoneAddress(), QStringLiteral("333"));
+    VQX3Contact::setContactDefaultNumber(9); // none: the default priority
+    EXPECT_EQ(contact->phoneAddress(), QStringLiteral("111"));
+}
+
+TEST(ContactModelTest, AParticipantMatchesOnlyByTheWholeNormalisedAddress) {
+    const auto contact = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"),
+                                     {phone(QStringLiteral("+1 555 010 1003")), phone(QStringLiteral("12"))},
+                                     {QStringLiteral("carol@demo.lorimel.test")});
+    struct Case {
+        QString address;
+        QString displayName;
+        bool matches;
+    };
+    const Case cases[] = {
+        {QStringLiteral("+15550101003"), {}, true},
+        {QStringLiteral("sip:15550101003@demo.lorimel.test"), {}, true},
+        {QStringLiteral("sip:+1-555-010-1003@demo.lorimel.test;user=phone"), {}, true},
+        {QStringLiteral("sip:CAROL@demo.lorimel.test"), {}, true},
+        {QStringLiteral("12"), {}, true},
+        // A short number never matches as a part of a longer one, nor the reverse.
+        {QStringLiteral("5551234127"), {}, false},
+        {QStringLiteral("1003"), {}, false},
+        {QStringLiteral("sip:bob@demo.lorimel.test"), QStringLiteral("Carol Castillo"), false},
+        {{}, QStringLiteral("Carol Castillo"), true},
+        {{}, QStringLiteral("Someone Else"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(contact->matchesParticipant(c.address, c.displayName), c.matches) << c.address.toStdString();
+    }
+}
+
+TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
+    const QString addresses[] = {
+        QStringLiteral("+1 (555) 010-1001"),
+        QStringLiteral("sip:+1-555-010-1003@demo.lorimel.test;user=phone"),
+        QStringLiteral("sip:bob@host2.example.com"),
+        QStringLiteral("*72 1002#"),
+        QStringLiteral("tel:1002,,3#"),
+        QStringLiteral("no digits"),
+        QString(),
+        QStringLiteral("12\n34"),
+        QStringLiteral("a1b2"),
+        QStringLiteral("+44\u00a020 7946 0958"),
+        QStringLiteral("(030) 1234-56"),
+    };
+    for (const auto& address : addresses) {
+        EXPECT_EQ(VQX3Contact::dialableNumber(address),
+                  VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address))
+            << address.toStdString();
+        EXPECT_EQ(VQX3Contact::normalizePhoneNumberAndPlusSign(address),
+                  QString(address).remove(VQX3EndpointAddressParser::phoneNumberAndPlusFormattingCharacters()));
+    }
+}
+
+TEST(ContactModelTest, ContactDescriptionsCarryNoPersonalDataInTheClear) {
+    const auto contact = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
+    EXPECT_FALSE(contact->description().contains(QStringLiteral("Carol")));
+    EXPECT_FALSE(contact->description().contains(QStringLiteral("Castillo")));
+}
+
+// Favorites ---------------------------------------------------------------------------------
+
+VQX3ContactPtr favorite(const QString& name, std::optional<double> rank) {
+    KXContactData data;
+    data.contactId = QStringLiteral("fav-") + name;
+    data.firstName = name;
+    data.lastName = name;
+    data.favorite = true;
+    data.hasRank = rank.has_value();
+    data.rank = rank.value_or(0);
+    data.contactSources = {KXContactSourceType::Enterprise};
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
+QStringList rankList(const std::vector<std::pair<VQX3ContactPtr, double>>& ranks) {
+    QStringList list;
+    for (const auto& [contact, rank] : ranks) {
+        list << QStringLiteral("%1=%2").arg(contact->firstName()).arg(rank);
+    }
+    return list;
+}
+
+TEST(FavoritesTest, DragCalculationsGiveTheWorkedRanks) {
+    VQX3FavoriteContactsUtilities utilities;
+    const auto a = favorite(QStringLiteral("A"), 100), b = favorite(QStringLiteral("B"), 90),
+               c = favorite(QStringLiteral("C"), 80), d = favorite(QStringLiteral("D"), 70);
+    const QList<VQX3ContactPtr> list{a, b, c, d};
+    struct Case {
+        QList<VQX3ContactPtr> dragged;
+        VQX3ContactPtr target;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{a}, d, {QStringLiteral("A=75")}},
+        {{d}, b, {QStringLiteral("D=95")}},
+        {{b}, a, {QStringLiteral("B=110")}},
+        {{a}, nullptr, {QStringLiteral("A=65")}},
+        {{b}, c, {}},                                // already in place
+        {{c}, c, {}},                                // onto itself
+        {{favorite(QStringLiteral("X"), 5)}, b, {}}, // not a favorite
+    };
+    for (const auto& cs : cases) {
+        EXPECT_EQ(rankList(utilities.calculateRanksForDraggedContacts(cs.dragged, cs.target, list)), cs.expected);
+    }
+    const auto a2 = favorite(QStringLiteral("A"), 100), b0 = favorite(QStringLiteral("B"), 0),
+               c0 = favorite(QStringLiteral("C"), 0), d0 = favorite(QStringLiteral("D"), 0);
+    EXPECT_EQ(rankList(utilities.calculateRanksForDraggedContacts({d0}, b0, {a2, b0, c0, d0})),
+              QStringList{QStringLiteral("D=50")});
+    EXPECT_EQ(rankList(utilities.calculateRanksForDraggedContacts({a2}, d0, {a2, b0, c0, d0})),
+              (QStringList{QStringLiteral("A=75"), QStringLiteral("B=50"), QStringLiteral("C=25")}));
+}
+
+TEST(FavoritesTest, OrderIsByRankThenByTheListOrderAndNewFavoritesGoLast) {
+    VQX3FavoriteContactsManager favorites(
+        [](const VQX3Contact& x, const VQX3Contact& y) { return x.firstName().compare(y.firstName()); });
+    EXPECT_EQ(favorites.rankForCreatedFavorite(), 10000);
+    const auto low = favorite(QStringLiteral("Low"), 5);
+    const auto nan = favorite(QStringLiteral("Nan"), std::nan(""));
+    favorites.updateContacts({low, favorite(QStringLiteral("Zed"), 9000), favorite(QStringLiteral("Amy"), 9000), nan});
+    QStringList names;
+    for (const auto& contact : favorites.contacts()) {
+        names << contact->firstName();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Amy"), QStringLiteral("Zed"), QStringLiteral("Low"),
+                                  QStringLiteral("Nan")}));
+    // The last favorite has no valid rank: counts as 0, the next gets 0.
+    EXPECT_EQ(favorites.rankForCreatedFavorite(), 0);
+    favorites.removeContact(nan);
+    EXPECT_EQ(favorites.rankForCreatedFavorite(), 0); // 5 - 10 is not valid
+}
+
+// Quick-search cache ------------------------------------------------------------------------
+
+class QuickSearchCacheTest : public testing::Test {
+protected:
+    void SetUp() override { Clock::setCurrent(clock); }
+    void TearDown() override { Clock::setCurrent(nullptr); }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+TEST_F(QuickSearchCacheTest, RecordsAgePerScopeAndOverflowEvictsTheOldestQuarter) {
+    VQX3QuickSearchCache cache(100, 100, 60, 60);
+    const auto carol = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
+    cache.storeEnterpriseContact(carol, 0, QStringLiteral("1003"));
+    EXPECT_EQ(cache.fetchEnterpriseContact(QStringLiteral("1003"), 0), carol);
+    EXPECT_FALSE(cache.fetchEnterpriseContact(QStringLiteral("1003"), 1));
+    clock->advance(60);
+    EXPECT_EQ(cache.fetchEnterpriseContact(QStringLiteral("1003"), 0), carol); // exactly the limit still answers
+    clock->advance(1);
+    EXPECT_FALSE(cache.fetchEnterpriseContact(QStringLiteral("1003"), 0));
+
+    const auto local = makeContact(QStringLiteral("L"), QStringLiteral("L"), {}, {}, {KXContactSourceType::Local});
+    cache.storeEnterpriseContact(local, 0, QStringLiteral("x"));
+    EXPECT_EQ(cache.queryRecordsCount(), 0); // only enterprise contacts are remembered by query
+
+    for (int i = 0; i < 101; ++i) {
+        cache.storeEnterpriseContact(carol, i % 2, QStringLiteral("q%1").arg(i));
+        clock->advance(0.001);
+    }
+    EXPECT_EQ(cache.queryRecordsCount(), 101 - (101 * 25 - 25) / 100);
+    EXPECT_FALSE(cache.fetchEnterpriseContact(QStringLiteral("q0"), 0));
+    EXPECT_EQ(cache.fetchEnterpriseContact(QStringLiteral("q100"), 0), carol);
+    cache.removeContact(carol);
+    EXPECT_EQ(cache.queryRecordsCount(), 0);
+}
+
+TEST(QuickSearchCacheLimitsTest, InvalidLimitsFallBackToTheDefaults) {
+    VQX3QuickSearchCache cache(99, 1001, 59, 86401);
+    EXPECT_EQ(cache.maxQueryRecords(), 500u);
+    EXPECT_EQ(cache.maxContactRecords(), 500u);
+    EXPECT_EQ(cache.maxQueryRecordAge(), 43200);
+    EXPECT_EQ(cache.maxContactRecordAge(), 43200);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "SlapdServer.h"
+
+#include "TestSupport.h"
+
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+namespace {
+
+const QString slapdProgram = QStringLiteral("/usr/sbin/slapd");
+const QString slapaddProgram = QStringLiteral("/usr/sbin/slapadd");
+const QString slappasswdProgram = QStringLiteral("/usr/sbin/slappasswd");
+
+bool slapdWriteFile(const QString& path, const QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    return file.write(text.toUtf8()) >= 0;
+}
+
+QString slapdRun(const QString& program, const QStringList& arguments, bool* ok) {
+    QProcess process;
+    process.start(program, arguments);
+    *ok = process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed() +
+           QString::fromUtf8(process.readAllStandardError()).trimmed();
+}
+
+QString slapdLdif(const QList<SimulatedDirectoryPerson>& people) {
+    const QString suffix = SlapdServer::suffix();
+    QString ldif = QStringLiteral("dn: %1\nobjectClass: dcObject\nobjectClass: organization\no: Demo\ndc: demo\n\n"
+                                  "dn: ou=people,%1\nobjectClass: organizationalUnit\nou: people\n\n"
+                                  "dn: cn=reader,%1\nobjectClass: person\ncn: reader\nsn: reader\nuserPassword: %2\n\n")
+                       .arg(suffix, SlapdServer::readerPassword());
+    for (const auto& p : people) {
+        ldif += QStringLiteral("dn: uid=%1,ou=people,%2\nobjectClass: inetOrgPerson\nuid: %1\ncn: %3\nsn: %4\n")
+                    .arg(p.uid, suffix, p.displayName, p.lastName);
+        const auto line = [&](const char* attribute, const QString& value) {
+            if (!value.isEmpty()) {
+                ldif += QLatin1String(attribute) + QStringLiteral(": ") + value + QLatin1Char('\n');
+            }
+        };
+        line("givenName", p.firstName);
+        line("displayName", p.displayName);
+        line("mail", p.email);
+        line("telephoneNumber", p.workPhone);
+        line("mobile", p.mobilePhone);
+        line("ou", p.department);
+        line("l", p.location);
+        line("title", p.title);
+        ldif += QLatin1Char('\n');
+    }
+    return ldif;
+}
+
+} // namespace
+
+SlapdServer::SlapdServer() = default;
+
+SlapdServer::~SlapdServer() {
+    if (m_slapd && m_slapd->state() != QProcess::NotRunning) {
+        m_slapd->terminate();
+        if (!m_slapd->waitForFinished(5000)) {
+            m_slapd->kill();
+            m_slapd->waitForFinished(5000);
+        }
+    }
+}
+
+bool SlapdServer::isInstalled() {
+    return QFileInfo(slapdProgram).isExecutable() && QFileInfo(slapaddProgram).isExecutable() &&
+           QFileInfo(slappasswdProgram).isExecutable() &&
+           QFileInfo::exists(QStringLiteral("/etc/ldap/schema/core.schema"));
+}
+
+QString SlapdServer::address() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(m_port); }
+
+bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people) {
+    if (!isInstalled()) {
+        m_error = QStringLiteral("slapd is not installed (run scripts/bootstrap: slapd ldap-utils libldap-dev)");
+        return false;
+    }
+    m_folder = std::make_unique<QTemporaryDir>();
+    const QString folder = m_folder->path();
+    QDir().mkpath(folder + QStringLiteral("/db"));
+    bool ok = false;
+    const QString rootHash =
+        slapdRun(slappasswdProgram, {QStringLiteral("-s"), QStringLiteral("root-test-password")}, &ok);
+    if (!ok) {
+        m_error = QStringLiteral("slappasswd failed: ") + rootHash;
+        return false;
+    }
+    const QString config = QStringLiteral("include /etc/ldap/schema/core.schema\n"
+                                          "include /etc/ldap/schema/cosine.schema\n"
+                                          "include /etc/ldap/schema/inetorgperson.schema\n"
+                                          "pidfile %1/slapd.pid\n"
+                                          "modulepath /usr/lib/ldap\n"
+                                          "moduleload back_mdb\n"
+                                          "database mdb\n"
+                                          "maxsize 10485760\n"
+                                          "suffix \"%2\"\n"
+                                          "rootdn \"cn=admin,%2\"\n"
+                                          "rootpw %3\n"
+                                          "directory %1/db\n"
+                                          "access to attrs=userPassword by anonymous auth by * none\n"
+                                          "access to * by dn.exact=\"cn=reader,%2\" read by * none\n")
+                               .arg(folder, suffix(), rootHash);
+    if (!slapdWriteFile(folder + QStringLiteral("/slapd.conf"), config) ||
+        !slapdWriteFile(folder + QStringLiteral("/people.ldif"), slapdLdif(people))) {
+        m_error = QStringLiteral("cannot write the slapd configuration");
+        return false;
+    }
+    const QString added = slapdRun(slapaddProgram,
+                                   {QStringLiteral("-q"), QStringLiteral("-f"), folder + QStringLiteral("/slapd.conf"),
+                                    QStringLiteral("-l"), folder + QStringLiteral("/people.ldif")},
+                                   &ok);
+    if (!ok) {
+        m_error = QStringLiteral("slapadd failed: ") + added;
+        return false;
+    }
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+    }
+    m_slapd = std::make_unique<QProcess>();
+    m_slapd->setProcessChannelMode(QProcess::MergedChannels);
+    m_slapd->start(slapdProgram, {QStringLiteral("-h"), address() + QLatin1Char('/'), QStringLiteral("-f"),
+                                  folder + QStringLiteral("/slapd.conf"), QStringLiteral("-d"), QStringLiteral("0")});
+    if (!m_slapd->waitForStarted(5000)) {
+        m_error = QStringLiteral("slapd did not start");
+        return false;
+    }
+    const bool listening = runUntil(
+        [&] {
+            if (m_slapd->state() == QProcess::NotRunning) {
+                return true;
+            }
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            return socket.waitForConnected(100);
+        },
+        10000);
+    if (!listening || m_slapd->state() == QProcess::NotRunning) {
+        m_error = QStringLiteral("slapd is not listening: ") + QString::fromUtf8(m_slapd->readAll());
+        return false;
+    }
+    return true;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+class QTemporaryDir;
+struct SimulatedDirectoryPerson;
+
+namespace TestSupport {
+
+// A private OpenLDAP server for one test: slapd from Debian's package, listening on a
+// free loopback port, with an mdb database under a temporary folder filled from an
+// LDIF of the given people (suffix dc=demo,dc=lorimel,dc=test, people under
+// ou=people). A reader account "cn=reader,..." binds with readerPassword().
+class SlapdServer {
+public:
+    static QString suffix() { return QStringLiteral("dc=demo,dc=lorimel,dc=test"); }
+    static QString readerDn() { return QStringLiteral("cn=reader,dc=demo,dc=lorimel,dc=test"); }
+    static QString readerPassword() { return QStringLiteral("reader-test-password"); }
+
+    SlapdServer();
+    ~SlapdServer();
+    SlapdServer(const SlapdServer&) = delete;
+    SlapdServer& operator=(const SlapdServer&) = delete;
+
+    // Whether slapd and its tools are installed (scripts/bootstrap installs them).
+    static bool isInstalled();
+    // Builds the database and starts the server; false with the reason in error().
+    bool start(const QList<SimulatedDirectoryPerson>& people);
+    QString error() const { return m_error; }
+    QString address() const; // "ldap://127.0.0.1:PORT"
+    QString searchBase() const { return QStringLiteral("ou=people,") + suffix(); }
+
+private:
+    QString m_error;
+    int m_port = 0;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QProcess> m_slapd;
+};
+
+} // namespace TestSupport
