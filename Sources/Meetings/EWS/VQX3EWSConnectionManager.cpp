@@ -273,27 +273,23 @@ void VQX3EWSConnectionManager::validateServerWithServicesURL(const QUrl& service
                   servicesURL.toString(), email);
     auto request = std::make_shared<VQX3EWSGetServerVersionRequest>(*VQX3EWSServerInfo::make(servicesURL),
                                                                     VQX3EWSServerInfo::CallerValidation);
-    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    sendRequest(request, [weak, servicesURL, email, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
-        if (weak.expired()) {
-            return;
-        }
-        const auto response = std::static_pointer_cast<VQX3EWSGetServerVersionResponse>(base);
-        std::optional<Error> error = response->error();
-        const std::optional<quint32> version = response->serverVersion();
-        if (!error && (!version || !VQX3EWSServerInfo::isSupportedVersion(*version))) {
-            error = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::UnsupportedServerVersion);
-        }
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Server validation failed with error: %@"), ClassName, *error);
-            completion(nullptr, error);
-            return;
-        }
-        const auto info = VQX3EWSConnectionInfo::make(email, VQX3EWSServerInfo::make(servicesURL, *version), QUrl(),
-                                                      VQX3EWSConnectionManagerInfoExpiry);
-        VQX3Log::info(QStringLiteral("[%@] Server validation completed with connection info: %@"), ClassName, info);
-        completion(info, std::nullopt);
-    });
+    sendAnswered<VQX3EWSGetServerVersionResponse>(
+        request, [servicesURL, email, completion](const std::shared_ptr<VQX3EWSGetServerVersionResponse>& response) {
+            std::optional<Error> error = response->error();
+            const std::optional<quint32> version = response->serverVersion();
+            if (!error && (!version || !VQX3EWSServerInfo::isSupportedVersion(*version))) {
+                error = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::UnsupportedServerVersion);
+            }
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Server validation failed with error: %@"), ClassName, *error);
+                completion(nullptr, error);
+                return;
+            }
+            const auto info = VQX3EWSConnectionInfo::make(email, VQX3EWSServerInfo::make(servicesURL, *version), QUrl(),
+                                                          VQX3EWSConnectionManagerInfoExpiry);
+            VQX3Log::info(QStringLiteral("[%@] Server validation completed with connection info: %@"), ClassName, info);
+            completion(info, std::nullopt);
+        });
 }
 
 void VQX3EWSConnectionManager::checkServerVersionSupported(quint32,
@@ -311,19 +307,15 @@ void VQX3EWSConnectionManager::checkServerVersionSupported(quint32,
     }
     auto request = std::make_shared<VQX3EWSGetServerVersionRequest>(*VQX3EWSServerInfo::make(services),
                                                                     VQX3EWSServerInfo::CallerOutlookAddOn);
-    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    sendRequest(request, [weak, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
-        if (weak.expired()) {
-            return;
-        }
-        const auto response = std::static_pointer_cast<VQX3EWSGetServerVersionResponse>(base);
-        if (const auto error = response->error()) {
-            VQX3Log::error(QStringLiteral("[%@] Server validation failed with error: %@"), ClassName, *error);
-            completion(false);
-            return;
-        }
-        completion(VQX3EWSServerInfo::isOutlookAddOnSupportedVersion(response->serverVersion().value_or(0)));
-    });
+    sendAnswered<VQX3EWSGetServerVersionResponse>(
+        request, [completion](const std::shared_ptr<VQX3EWSGetServerVersionResponse>& response) {
+            if (const auto error = response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Server validation failed with error: %@"), ClassName, *error);
+                completion(false);
+                return;
+            }
+            completion(VQX3EWSServerInfo::isOutlookAddOnSupportedVersion(response->serverVersion().value_or(0)));
+        });
 }
 
 void VQX3EWSConnectionManager::cancelAllOperations() {
@@ -342,23 +334,19 @@ void VQX3EWSConnectionManager::getMainCalendarWithConnectionInfo(
         return;
     }
     auto request = std::make_shared<VQX3EWSGetMainCalendarRequest>(*connectionInfo->serverInfo());
-    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    sendRequest(request, [weak, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
-        if (weak.expired()) {
-            return;
-        }
-        const auto response = std::static_pointer_cast<VQX3EWSGetMainCalendarResponse>(base);
-        std::optional<Error> error = response->error();
-        if (!error && !response->calendar()) {
-            error = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::NoCalendarsFound);
-        }
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to get main calendar: %@"), ClassName, *error);
-            completion(nullptr, error);
-            return;
-        }
-        completion(response->calendar(), std::nullopt);
-    });
+    sendAnswered<VQX3EWSGetMainCalendarResponse>(
+        request, [completion](const std::shared_ptr<VQX3EWSGetMainCalendarResponse>& response) {
+            std::optional<Error> error = response->error();
+            if (!error && !response->calendar()) {
+                error = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::NoCalendarsFound);
+            }
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to get main calendar: %@"), ClassName, *error);
+                completion(nullptr, error);
+                return;
+            }
+            completion(response->calendar(), std::nullopt);
+        });
 }
 
 void VQX3EWSConnectionManager::findCalendarsWithConnectionInfo(
@@ -373,22 +361,18 @@ void VQX3EWSConnectionManager::findCalendarsWithConnectionInfo(
         return;
     }
     auto request = std::make_shared<VQX3EWSFindCalendarsRequest>(*connectionInfo->serverInfo());
-    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    sendRequest(request, [weak, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
-        if (weak.expired()) {
-            return;
-        }
-        const auto response = std::static_pointer_cast<VQX3EWSFindCalendarsResponse>(base);
-        if (const auto error = response->error()) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to find calendars: %@"), ClassName, *error);
-            completion({}, error);
-            return;
-        }
-        if (response->calendars().isEmpty()) {
-            VQX3Log::warn(QStringLiteral("[%@] No calendars has been found!"), ClassName);
-        }
-        completion(response->calendars(), std::nullopt);
-    });
+    sendAnswered<VQX3EWSFindCalendarsResponse>(
+        request, [completion](const std::shared_ptr<VQX3EWSFindCalendarsResponse>& response) {
+            if (const auto error = response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to find calendars: %@"), ClassName, *error);
+                completion({}, error);
+                return;
+            }
+            if (response->calendars().isEmpty()) {
+                VQX3Log::warn(QStringLiteral("[%@] No calendars has been found!"), ClassName);
+            }
+            completion(response->calendars(), std::nullopt);
+        });
 }
 
 void VQX3EWSConnectionManager::findMeetingsWithConnectionInfo(
@@ -414,22 +398,18 @@ void VQX3EWSConnectionManager::findMeetingsWithConnectionInfo(
     }
     auto request = std::make_shared<VQX3EWSFindMeetingsRequest>(*connectionInfo->serverInfo(), calendars, startDate,
                                                                 endDate, maxResults);
-    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    sendRequest(request, [weak, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
-        if (weak.expired()) {
-            return;
-        }
-        const auto response = std::static_pointer_cast<VQX3EWSFindMeetingsResponse>(base);
-        if (const auto error = response->error()) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to find meetings: %@"), ClassName, *error);
-            completion({}, error);
-            return;
-        }
-        if (response->meetingIDs().isEmpty()) {
-            VQX3Log::warn(QStringLiteral("[%@] No meetings IDs has been founds!"), ClassName);
-        }
-        completion(response->meetingIDs(), std::nullopt);
-    });
+    sendAnswered<VQX3EWSFindMeetingsResponse>(
+        request, [completion](const std::shared_ptr<VQX3EWSFindMeetingsResponse>& response) {
+            if (const auto error = response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to find meetings: %@"), ClassName, *error);
+                completion({}, error);
+                return;
+            }
+            if (response->meetingIDs().isEmpty()) {
+                VQX3Log::warn(QStringLiteral("[%@] No meetings IDs has been founds!"), ClassName);
+            }
+            completion(response->meetingIDs(), std::nullopt);
+        });
 }
 
 void VQX3EWSConnectionManager::getMeetingDetailsWithConnectionInfo(
@@ -488,26 +468,22 @@ void VQX3EWSConnectionManager::subscribeWithConnectionInfo(
         return;
     }
     auto request = std::make_shared<VQX3EWSStreamingSubscriptionRequest>(*connectionInfo->serverInfo(), calendars);
-    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
-    sendRequest(request, [weak, completion](const std::shared_ptr<VQX3EWSResponse>& base) {
-        if (weak.expired()) {
-            return;
-        }
-        const auto response = std::static_pointer_cast<VQX3EWSStreamingSubscriptionResponse>(base);
-        std::optional<Error> error = response->error();
-        if (!error && response->subscriptionId().isEmpty()) {
-            error = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse);
-        }
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to subscribe: %@"), ClassName, *error);
-            completion(nullptr, error);
-            return;
-        }
-        const auto info =
-            VQX3EWSSubscriptionInfo::make(response->subscriptionId(), VQX3EWSConnectionManagerSubscriptionExpiry);
-        VQX3Log::info(QStringLiteral("[%@] Subscribed successfully: %@"), ClassName, info);
-        completion(info, std::nullopt);
-    });
+    sendAnswered<VQX3EWSStreamingSubscriptionResponse>(
+        request, [completion](const std::shared_ptr<VQX3EWSStreamingSubscriptionResponse>& response) {
+            std::optional<Error> error = response->error();
+            if (!error && response->subscriptionId().isEmpty()) {
+                error = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse);
+            }
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to subscribe: %@"), ClassName, *error);
+                completion(nullptr, error);
+                return;
+            }
+            const auto info =
+                VQX3EWSSubscriptionInfo::make(response->subscriptionId(), VQX3EWSConnectionManagerSubscriptionExpiry);
+            VQX3Log::info(QStringLiteral("[%@] Subscribed successfully: %@"), ClassName, info);
+            completion(info, std::nullopt);
+        });
 }
 
 void VQX3EWSConnectionManager::getStreamingEventsWithConnectionInfo(

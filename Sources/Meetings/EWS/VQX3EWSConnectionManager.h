@@ -110,6 +110,18 @@ public:
                              std::shared_ptr<VQX3EWSCredentialProvider> credentialProvider);
 
 private:
+    // Sends a request whose answer is a Response; the handler runs only while this
+    // manager is still alive.
+    template <class Response>
+    void sendAnswered(const std::shared_ptr<VQX3EWSRequest>& request,
+                      std::function<void(const std::shared_ptr<Response>&)> handler) {
+        std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
+        sendRequest(request, [weak, handler = std::move(handler)](const std::shared_ptr<VQX3EWSResponse>& base) {
+            if (!weak.expired()) {
+                handler(std::static_pointer_cast<Response>(base));
+            }
+        });
+    }
     void autodiscoverWithURLs(QList<QUrl> URLs, const QString& email, QList<Error> errors, int addressRedirections,
                               ListCompletion completionHandler);
     void autodiscoverWithURL(const QUrl& URL, const QString& email, int redirections, int addressRedirections,
