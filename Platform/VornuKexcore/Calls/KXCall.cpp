@@ -406,6 +406,12 @@ void KXCall::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandle
         complete(std::move(completionHandler), std::nullopt);
         return;
     }
+    if (auto service = m_service.lock(); service && m_dialogId != 0) {
+        if (const int code = m_server->changeDialogMedia(m_dialogId, service->endpoint().lock().get())) {
+            complete(std::move(completionHandler), KXMakeError(code));
+            return;
+        }
+    }
     m_state = KXCallState::VideoUpdating;
     later([mode, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
         if (call.m_state != KXCallState::VideoUpdating) {

@@ -1,6 +1,6 @@
 // Incoming calls as the call server offers them: automatic answering, the ring chosen
-// by the alert type, calls on bridged lines and on the user's other device, and the
-// requests the server refuses.
+// by the alert type, calls on bridged lines and on the user's other device; and the
+// hold, answer and video requests the server refuses.
 
 #include "CallEngineFixture.h"
 
@@ -273,6 +273,23 @@ TEST_F(IncomingCallTest, RefusedHoldAndAnswerAreReported) {
     manager->acceptAudioCallWithId(incoming->callId());
     settle();
     EXPECT_EQ(incoming->callState(), KXCallState::Established);
+}
+
+TEST_F(IncomingCallTest, AVideoEscalationTheServerRefusesIsReportedAsAFailure) {
+    enableVideo();
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    recorder->take();
+    server->setRequestFailure(SimulatedCallServer::CallRequest::MediaChange, 400);
+    session->escalateCallToVideo();
+    settle();
+    const QStringList posted = recorder->take();
+    EXPECT_EQ(posted.value(0), VQX3CallWillEscalateToVideoNotification);
+    EXPECT_TRUE(posted.contains(VQX3CallDidFailToEscalateToVideoNotification)) << posted.join(' ').toStdString();
+    EXPECT_FALSE(posted.contains(VQX3CallDidEscalateToVideoNotification));
+    EXPECT_FALSE(session->callHasVideo());
+    EXPECT_EQ(session->callState(), KXCallState::Established);
+    EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
 }
 
 } // namespace
