@@ -160,17 +160,30 @@ TEST_F(IncomingCallTest, TheAlertTypeChoosesTheRingAndIgnoringStopsIt) {
         settle();
     }
 
-    // A delayed ring that is ignored before it starts never starts.
-    SimulatedIncomingCallDetails delayed;
-    delayed.alertType = 15;
-    auto session = offer(delayed);
-    ASSERT_TRUE(session);
-    advance(0.5);
-    manager->ignoreOrEndCallWithId(session->callId());
-    player->take();
-    advance(1.0);
-    EXPECT_FALSE(player->take().contains("play:1"));
-    EXPECT_TRUE(VQX3AudioHelper::sharedInstance().playingTypes().isEmpty());
+    // A delayed ring whose call is ignored or answered before it starts never starts; an
+    // answer stops the coverage ring.
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "answered" : "ignored");
+        for (const int alertType : {14, 15}) {
+            SimulatedIncomingCallDetails details;
+            details.alertType = alertType;
+            auto session = offer(details);
+            ASSERT_TRUE(session);
+            advance(0.5);
+            if (answer) {
+                manager->acceptAudioCallWithId(session->callId());
+            } else {
+                manager->ignoreOrEndCallWithId(session->callId());
+            }
+            player->take();
+            advance(1.0);
+            EXPECT_FALSE(player->take().contains("play:1"));
+            EXPECT_TRUE(VQX3AudioHelper::sharedInstance().playingTypes().isEmpty());
+            EXPECT_EQ(session->callState(), answer ? KXCallState::Established : KXCallState::Ignored);
+            manager->endAllCalls();
+            settle();
+        }
+    }
 }
 
 TEST_F(IncomingCallTest, AWaitingCallWithAlertTypeOneGivesNoWaitingTone) {
