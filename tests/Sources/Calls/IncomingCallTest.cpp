@@ -7,6 +7,9 @@
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -226,6 +229,49 @@ TEST_F(IncomingCallTest, ARingingCallOnABridgedLineIsShownAsSuchAndJoinedOnAnswe
     EXPECT_TRUE(posted.contains(VQX3NotificationRemoteCallJoinRequested)) << posted.join(' ').toStdString();
     EXPECT_TRUE(posted.contains(VQX3NotificationRemoteCallJoinDidFinish));
     EXPECT_TRUE(VQX3AudioHelper::sharedInstance().playingTypes().isEmpty());
+}
+
+TEST_F(IncomingCallTest, CallsPlacedOnABridgedLineTakeItsFreeAppearancesAndOfferNoVideo) {
+    const QString bob = QStringLiteral("bob@lorimel.test");
+    server->addAccount(bob, QStringLiteral("bob-secret"), QStringLiteral("Bob Baker"));
+    server->shareBridgedLine(Alice, bob, 2);
+    enableVideo();
+    auto preferences = CallEngineTest::preferences();
+    ASSERT_TRUE(preferences);
+    const auto groups = manager->bridgedLineAppearanceGroups();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.first()->lineAppearances().size(), 2);
+    EXPECT_TRUE(VQX3VideoFeatureManager::videoCallCanBeStarted());
+    preferences->setAutoRevertToDefaultLineAppearance(false);
+    manager->setActiveLineAppearanceGroup(groups.first());
+    EXPECT_FALSE(VQX3VideoFeatureManager::videoCallCanBeStarted()) << "no video on someone else's line";
+
+    QList<qint64> lines;
+    for (int i = 0; i < 3; ++i) {
+        auto session = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(session->lineAppearanceOwnerAddress()),
+                  VQX3CallSessionManager::normalizedOwnerNumber(bob));
+        lines << session->lineAppearanceId();
+        settle();
+    }
+    // Both appearances, then the first again once none is free.
+    EXPECT_EQ(lines, QList<qint64>({1, 2, 1}));
+    manager->endAllCalls();
+    settle();
+
+    // With the automatic return to the own line, the next call goes out on it again.
+    preferences->setAutoRevertToDefaultLineAppearance(true);
+    auto bridged = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(bridged);
+    ASSERT_TRUE(waitUntilStarted(bridged));
+    EXPECT_FALSE(manager->activeLineAppearanceGroup());
+    auto own = manager->startCallWithNumber(NeverAnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(own);
+    EXPECT_NE(VQX3CallSessionManager::normalizedOwnerNumber(own->lineAppearanceOwnerAddress()),
+              VQX3CallSessionManager::normalizedOwnerNumber(bob));
+    manager->endAllCalls();
+    settle();
 }
 
 TEST_F(IncomingCallTest, ACallOfTheUsersOtherDeviceIsJoinedHere) {
