@@ -377,8 +377,20 @@ void VQX3CallSession::acceptAudioCall() {
     if (m_call->isRemote()) {
         joinCall();
     } else {
-        m_call->accept();
+        m_call->accept(acceptCompletion());
     }
+}
+
+KXCompletionHandler VQX3CallSession::acceptCompletion() {
+    return weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        if (!error) {
+            return;
+        }
+        VQX3Log::error("[%@] Accept call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
+                       self.description());
+        self.m_acceptRequested = false;
+        VQX3AlertHandler::sharedInstance().handleError(*error);
+    });
 }
 
 void VQX3CallSession::acceptVideoCall() {
@@ -406,7 +418,7 @@ void VQX3CallSession::acceptVideoCall() {
     }
     m_acceptRequested = true;
     setVideoMode(mode, nullptr);
-    m_call->accept();
+    m_call->accept(acceptCompletion());
 }
 
 void VQX3CallSession::joinCall() {
@@ -426,6 +438,10 @@ void VQX3CallSession::joinCall() {
         if (error) {
             VQX3Log::error("[%@] Join call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                            self->description());
+            if (status != KXJoinStatus::Completed) {
+                // The join did not happen: the user may answer again.
+                self->m_acceptRequested = false;
+            }
         } else {
             VQX3Log::debug("[%@] Call joined successfully with status: %@. { Called from: %@ }", ClassName,
                            VQX3ValueToString::stringWithKXJoinStatus(int(status)), self->description());
@@ -491,6 +507,7 @@ void VQX3CallSession::holdCall() {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("holdCall"), description());
     if (!checkCapability(m_call->holdCapability(),
                          QStringLiteral("[%@] Hold call error: Capability not allowed - %@. { Called from: %@ }"))) {
+        reportHoldRequestFailed(true);
         return;
     }
     VQX3Analytics::reportMidCallFeature(0);
@@ -499,6 +516,7 @@ void VQX3CallSession::holdCall() {
         if (error) {
             VQX3Log::error("[%@] Hold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                            self.description());
+            self.reportHoldRequestFailed(true);
             self.post(VQX3CallDidFailToHoldNotification);
             VQX3AlertHandler::sharedInstance().handleError(*error);
             return;
@@ -513,6 +531,7 @@ void VQX3CallSession::unholdCall() {
                    description());
     if (!checkCapability(m_call->unholdCapability(),
                          QStringLiteral("[%@] Unhold call error: Capability not allowed - %@. { Called from: %@ }"))) {
+        reportHoldRequestFailed(false);
         return;
     }
     m_call->unholdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
@@ -520,6 +539,7 @@ void VQX3CallSession::unholdCall() {
         if (error) {
             VQX3Log::error("[%@] Unhold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                            self.description());
+            self.reportHoldRequestFailed(false);
             self.post(VQX3CallDidFailToUnholdNotification);
             VQX3AlertHandler::sharedInstance().handleError(*error);
             return;
@@ -527,6 +547,12 @@ void VQX3CallSession::unholdCall() {
         VQX3Log::debug("[%@] Call unheld successfully. { Called from: %@ }", ClassName, self.description());
         self.post(VQX3CallDidUnholdNotification);
     }));
+}
+
+void VQX3CallSession::reportHoldRequestFailed(bool hold) {
+    if (auto delegate = m_stateDelegate.lock()) {
+        delegate->callSessionHoldRequestDidFail(*this, hold);
+    }
 }
 
 // --- Mute -----------------------------------------------------------------------------

@@ -80,10 +80,14 @@ inline const QString VQX3ConferenceEndMeetingDateChangedNotificationIdentifier =
 // The error domain of operations the engine refuses itself.
 inline const QString VQX3CallSessionErrorDomain = QStringLiteral("VQX3CallSessionErrorDomain");
 
+class VQX3CallSession;
+
 class VQX3CallSessionStateDelegate {
 public:
     virtual ~VQX3CallSessionStateDelegate() = default;
     virtual bool shouldShowAddParticipantFailedError() = 0;
+    // A hold (or resume) the session was asked for did not happen: refused or failed.
+    virtual void callSessionHoldRequestDidFail(VQX3CallSession&, bool) {}
 };
 
 // The application's object for one call: the SDK call and its conference, the flags
@@ -312,6 +316,9 @@ private:
         };
     }
     static bool isMultiStreamVideoMode(KXVideoMode mode);
+    // The completion of an answer: a failed one may be tried again.
+    KXCompletionHandler acceptCompletion();
+    void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();
     bool concernsThisCall(const Notification& notification) const;

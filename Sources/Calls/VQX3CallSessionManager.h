@@ -206,6 +206,7 @@ public:
     void unholdCallWithId(qint64 callId);
     void joinCallWithId(qint64 callId);
     bool shouldShowAddParticipantFailedError() override;
+    void callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) override;
 
     // --- Ad-hoc conferences and dial-out lists --------------------------------------
     // A conference on the provisioned conference factory with these participants.

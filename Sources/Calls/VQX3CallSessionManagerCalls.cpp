@@ -449,6 +449,15 @@ void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
 
 bool VQX3CallSessionManager::shouldShowAddParticipantFailedError() { return !m_hasStartedConference; }
 
+void VQX3CallSessionManager::callSessionHoldRequestDidFail(VQX3CallSession& session, bool hold) {
+    // No SDK callback follows a hold that did not happen: the request is over.
+    auto& requests = hold ? m_callsRequestedToHold : m_callsRequestedToUnhold;
+    requests.removeIf([&session](const std::weak_ptr<VQX3CallSession>& entry) {
+        auto locked = entry.lock();
+        return !locked || locked.get() == &session;
+    });
+}
+
 // --- Ad-hoc conferences and dial-out lists ---------------------------------------------
 
 namespace {

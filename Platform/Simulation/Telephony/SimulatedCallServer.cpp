@@ -1052,6 +1052,14 @@ int SimulatedCallServer::hangUpDialog(qint64 dialogId, const SimulatedCallEndpoi
     return 0;
 }
 
+int SimulatedCallServer::changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint*) {
+    const Dialog* d = dialog(dialogId);
+    if (!d || d->state != DialogState::Connected) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    return refusal(CallRequest::MediaChange);
+}
+
 int SimulatedCallServer::holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold) {
     Dialog* d = dialog(dialogId);
     if (!d || d->state != DialogState::Connected) {

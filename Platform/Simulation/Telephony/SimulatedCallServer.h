@@ -142,10 +142,11 @@ public:
     QStringList registrationGroups() const { return m_registrationGroups; }
 
     // --- Control API: failure injection -------------------------------------------------
-    enum class CallRequest { Hold = 0, Answer = 1, Transfer = 2, Merge = 3, Escalation = 4 };
+    enum class CallRequest { Hold = 0, Answer = 1, Transfer = 2, Merge = 3, Escalation = 4, MediaChange = 5 };
     // Every later client request of the kind (holding and resuming, answering, either
-    // transfer, merging two calls, escalating one call to a conference) fails with the
-    // code, a media error 400 or 401 for instance, until cleared.
+    // transfer, merging two calls, escalating one call to a conference, adding or
+    // removing video on a connected call) fails with the code, a media error 400 or 401
+    // for instance, until cleared.
     void setRequestFailure(CallRequest request, int code);
     void clearRequestFailure(CallRequest request);
     // Calls to the address fail with the code once they reach the server, until cleared:
@@ -219,6 +220,8 @@ public:
     int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by);
     int holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold);
     int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit);
+    // The requester adds or removes video on a connected dialog; 0 when it may.
+    int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by);
     // Blind transfer of the far end to the target: the requester's dialog ends for both
     // sides and the far end calls the target in a new dialog.
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target);

@@ -149,7 +149,10 @@ std::shared_ptr<KXCapability> KXCall::updateVideoModeCapability() const {
     if (!service || !KXCapability::isAllowed(service->videoCapability())) {
         return KXCapability::denied(Denial::NotSupported);
     }
-    return KXCapability::when(m_state == KXCallState::Idle || m_state == KXCallState::Established,
+    // An offer still ringing here may be given the mode it is answered with.
+    const bool unansweredOffer =
+        m_incoming && !m_answered && !m_remote && (m_state == KXCallState::Alerting || m_state == KXCallState::Ignored);
+    return KXCapability::when(m_state == KXCallState::Idle || m_state == KXCallState::Established || unansweredOffer,
                               Denial::InvalidState);
 }
 
@@ -397,11 +400,17 @@ void KXCall::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandle
         complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
         return;
     }
-    if (m_state == KXCallState::Idle) {
-        // Before the call starts the mode only shapes the offer.
+    if (m_state == KXCallState::Idle || m_state == KXCallState::Alerting || m_state == KXCallState::Ignored) {
+        // Before the call starts or is answered the mode only shapes the offer or the answer.
         m_videoMode = mode;
         complete(std::move(completionHandler), std::nullopt);
         return;
+    }
+    if (auto service = m_service.lock(); service && m_dialogId != 0) {
+        if (const int code = m_server->changeDialogMedia(m_dialogId, service->endpoint().lock().get())) {
+            complete(std::move(completionHandler), KXMakeError(code));
+            return;
+        }
     }
     m_state = KXCallState::VideoUpdating;
     later([mode, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
@@ -665,7 +674,7 @@ void KXCall::handleOffered(const QString& fromAddress, const QString& fromDispla
     const SimulatedIncomingCallDetails details = m_server->incomingCallDetails(m_dialogId);
     m_alertType = details.alertType;
     m_canAutoAnswer = details.canAutoAnswer;
-    m_incomingVideoStatus = details.videoOffered ? 1 : 0;
+    m_incomingVideoStatus = details.videoOffered ? 2 : 1;
     if (!details.forwarderDisplayName.isEmpty()) {
         m_forwardingInformation =
             std::make_shared<KXForwardingInformation>(details.forwarderDisplayName, details.forwardingCause);

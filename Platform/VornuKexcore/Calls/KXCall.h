@@ -65,7 +65,8 @@ public:
     bool isAudioMuted() const { return m_audioMuted; }
     // The server lets this client answer the incoming call by itself.
     bool canAutoAnswer() const { return m_canAutoAnswer; }
-    // 0 no incoming video, 1 the caller offers video, 2 video is being received.
+    // 1 the offer is audio only, 2 the caller offers video or video is being received, 0
+    // otherwise.
     int incomingVideoStatus() const { return m_incomingVideoStatus; }
     KXVideoMode videoMode() const { return m_videoMode; }
     QString lineAppearanceOwnerAddress() const { return m_lineAppearanceOwner; }

@@ -217,8 +217,13 @@ void KXCallService::dialogOfferedAsRemote(qint64 dialogId, const QString& lineOw
     call->m_answered = answered;
     call->m_state = answered ? KXCallState::Established : KXCallState::Alerting;
     m_calls.append(call);
-    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
-        d.callServiceDidReceiveIncomingCall(self, call);
+    // A call already talking elsewhere is one more call of the user, not an offer that rings.
+    tellDelegate([call, answered](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        if (answered) {
+            d.callServiceDidCreateCall(self, call);
+        } else {
+            d.callServiceDidReceiveIncomingCall(self, call);
+        }
     });
 }
 

@@ -305,7 +305,7 @@ TEST_F(CallTest, AnIncomingCallCarriesItsAlertTypeAutoAnswerVideoOfferAndForward
         ASSERT_TRUE(call);
         EXPECT_EQ(call->alertType(), c.alertType);
         EXPECT_EQ(call->canAutoAnswer(), c.canAutoAnswer);
-        EXPECT_EQ(call->incomingVideoStatus(), c.videoOffered ? 1 : 0);
+        EXPECT_EQ(call->incomingVideoStatus(), c.videoOffered ? 2 : 1);
         if (c.forwarder.isEmpty()) {
             EXPECT_FALSE(call->forwardingInformation());
         } else {

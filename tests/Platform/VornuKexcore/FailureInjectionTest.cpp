@@ -33,11 +33,10 @@ TEST_F(FailureInjectionTest, EveryCallRequestFailsWithTheInjectedCodeAndLeavesTh
         Request request;
         int code;
     };
-    const QList<Case> cases = {{Request::Hold, KXErrorMediaCreationFailure},
-                               {Request::Answer, KXErrorMediaStartFailure},
-                               {Request::Transfer, KXErrorInvalidState},
-                               {Request::Merge, KXErrorMediaStartFailure},
-                               {Request::Escalation, KXErrorFailed}};
+    const QList<Case> cases = {
+        {Request::Hold, KXErrorMediaCreationFailure}, {Request::Answer, KXErrorMediaStartFailure},
+        {Request::Transfer, KXErrorInvalidState},     {Request::Merge, KXErrorMediaStartFailure},
+        {Request::Escalation, KXErrorFailed},         {Request::MediaChange, KXErrorMediaCreationFailure}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.request));
         server->setRequestFailure(c.request, c.code);
@@ -92,6 +91,15 @@ TEST_F(FailureInjectionTest, EveryCallRequestFailsWithTheInjectedCodeAndLeavesTh
                                                [&](const std::optional<Error>& e) { result = e; });
             settle();
             EXPECT_FALSE(call->isConference());
+            calls << call;
+            break;
+        }
+        case Request::MediaChange: {
+            auto call = connected(QStringLiteral("6000"));
+            call->setVideoMode(KXVideoMode::SendReceive, [&](const std::optional<Error>& e) { result = e; });
+            settle();
+            EXPECT_EQ(call->state(), KXCallState::Established);
+            EXPECT_TRUE(call->videoChannels().isEmpty());
             calls << call;
             break;
         }

@@ -74,8 +74,9 @@ TEST_F(LineAppearanceTest, ACallOfTheAccountsSecondDeviceIsRemoteAndEndingItHere
     const qint64 onDesk =
         server->placeRemoteLineCall(Alice, 1, QStringLiteral("5000"), QStringLiteral("Test Line"), true);
     settle();
-    auto call = recorder->incoming;
-    ASSERT_TRUE(call);
+    auto call = recorder->created;
+    ASSERT_TRUE(call) << "a call talking elsewhere is reported as created, not offered";
+    EXPECT_FALSE(recorder->incoming);
     EXPECT_TRUE(call->isRemote());
     EXPECT_EQ(call->state(), KXCallState::Established);
     EXPECT_EQ(call->lineAppearanceOwnerAddress(), Alice);

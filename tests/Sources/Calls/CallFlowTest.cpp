@@ -134,12 +134,16 @@ TEST_F(CallFlowTest, FailedCallsGiveTheirTonesAlertsAndEnds) {
         bool alert;           // an alert waits over the main window
         bool endedAtOnce;     // the engine ends the call without the user
         QString alertMessage; // part of the alert's text, when one is expected
+        int code;             // the reason's code
     };
+    const QString mediaFails = QStringLiteral("5005");
+    server->setCallFailure(mediaFails, 400);
     const Case cases[] = {
-        {BusyNumber, 0.2, "play:4", false, false, {}},
-        {Rejects403Number, 1.0, "play:5", true, false, {}},
-        {DeclinesNumber, 1.0, {}, false, true, {}},
-        {QStringLiteral("no-such-user"), 0.0, {}, true, true, QStringLiteral("no-such-user")},
+        {BusyNumber, 0.2, "play:4", false, false, {}, 306},
+        {Rejects403Number, 1.0, "play:5", true, false, {}, 305},
+        {DeclinesNumber, 1.0, {}, false, true, {}, 305},
+        {QStringLiteral("no-such-user"), 0.0, {}, true, true, QStringLiteral("no-such-user"), 309},
+        {mediaFails, 0.0, {}, true, false, {}, 400},
     };
     auto& alerts = VQX3AlertHandler::sharedInstance();
     for (const auto& c : cases) {
@@ -159,6 +163,7 @@ TEST_F(CallFlowTest, FailedCallsGiveTheirTonesAlertsAndEnds) {
         const Error reason =
             recorder->notifications.at(failed + 1).userInfo.value(VQX3CallFailedReasonKey).value<Error>();
         EXPECT_EQ(reason.domain(), KXErrorDomain);
+        EXPECT_EQ(reason.code(), c.code);
         const QStringList sounds = player->take();
         if (!c.tone.isEmpty()) {
             EXPECT_TRUE(sounds.contains(c.tone)) << sounds.join(' ').toStdString();
