@@ -216,6 +216,11 @@ public:
     QStringList conferenceParticipantNumbers() const { return m_conferenceParticipantNumbers; }
     // The five most recent numbers dialled out into YQ conferences and into others.
     void addDialoutNumber(const QString& number, bool forYQConference);
+    // Dials each address into the call's conference; the completion always comes, once,
+    // with the addresses that were not added (refused, failed, or never answered
+    // because the call went away).
+    void addParticipants(const QStringList& addresses, qint64 callId,
+                         std::function<void(const QStringList& failed)> completion);
     QStringList lastDialoutConferenceNumbers() const { return m_lastDialoutConferenceNumbers; }
     QStringList lastDialoutYQConferenceNumbers() const { return m_lastDialoutYQConferenceNumbers; }
     // At each sign-in: the list of other conferences starts empty.
