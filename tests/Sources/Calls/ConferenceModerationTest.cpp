@@ -3,6 +3,8 @@
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -93,4 +95,44 @@ TEST_F(ConferenceModerationTest, OnlyALayoutTheConferenceTookIsSaved) {
     // Already in force: a warning, nothing sent.
     session->setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
     EXPECT_TRUE(log.contains(QStringLiteral("Video layout is already set to"), KXULogLevel::Warn));
+}
+
+TEST_F(ConferenceModerationTest, TheRosterFollowsJoinsDropsAndTalkersAndEveryChangeIsPosted) {
+    auto names = [](const std::shared_ptr<KXDataSet>& dataSet) {
+        QStringList list;
+        for (const auto& participant : dataSet->array()) {
+            list << participant->displayName();
+        }
+        return list;
+    };
+    auto conference = session->conference();
+    int participantChanges = 0;
+    auto participantsToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3ConferenceDidChangeParticipants, [&](const Notification&) { ++participantChanges; });
+    QList<int> recordingStatuses;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3NotificationConferenceDidChangeRecordingStatus, [&](const Notification& notification) {
+            EXPECT_EQ(notification.object.toLongLong(), session->callId());
+            recordingStatuses << notification.userInfo.value(QStringLiteral("KXConferenceRecordingStatus")).toInt();
+        });
+
+    const QString riley = bridge->addParticipant(QStringLiteral("Riley"), QStringLiteral("riley@lorimel.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferenceActiveParticipantsCount() == 3; }));
+    EXPECT_TRUE(names(conference->activeParticipants()).contains(QStringLiteral("Riley")));
+    EXPECT_GE(participantChanges, 1);
+
+    bridge->setTalking(riley, true);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return names(conference->activeTalkerParticipants()) == QStringList({QStringLiteral("Riley")}); }));
+    bridge->setTalking(riley, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return conference->activeTalkerParticipants()->array().isEmpty(); }));
+
+    bridge->removeParticipant(riley);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferenceActiveParticipantsCount() == 2; }));
+    EXPECT_TRUE(names(conference->droppedParticipantsDS()).contains(QStringLiteral("Riley")));
+
+    bridge->setRecordingStatus(1);
+    bridge->setRecordingStatus(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return recordingStatuses.size() == 2; }));
+    EXPECT_EQ(recordingStatuses, QList<int>({1, 0}));
 }
