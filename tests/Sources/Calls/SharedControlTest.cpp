@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
 #include "support/TestSupport.h"
@@ -72,4 +73,24 @@ TEST_F(SharedControlTest, WithoutADeskPhoneTheChoiceReportsTheMissingEndpoint) {
     EXPECT_FALSE(VQX3ErrorCenter::sharedInstance().hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
     sharedControl->enableSharedControl(false);
     settle();
+}
+
+TEST_F(SharedControlTest, AfterRegistrationTheDeskPhoneIsAwaitedForFiveSeconds) {
+    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    const int connected = int(VQX3ConnectionState::Connected);
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConnectionStateChangeNotification"), connected);
+    advance(4.9);
+    EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
+    advance(0.2);
+    EXPECT_TRUE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType)) << "no desk phone came";
+
+    // Computer mode chosen while waiting: the timer only logs.
+    sharedControl->enableSharedControl(false);
+    EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
+    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConnectionStateChangeNotification"), connected);
+    preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+    advance(5.1);
+    EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
 }
