@@ -2,6 +2,7 @@
 
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -59,4 +60,25 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
     ASSERT_TRUE(*refused);
     EXPECT_EQ((*refused)->code(), 200);
     EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
+}
+
+TEST_F(OtherPhoneTest, EditsSavedWithoutAUserAreKeptUntilTheyCanBeStored) {
+    auto& phones = VQX3OtherPhonesProvider::workingList();
+    phones = {{QStringLiteral("Home"), QStringLiteral("+49301234567")},
+              {QStringLiteral("Other"), QStringLiteral("  ")},
+              {QStringLiteral("Mobile"), QString()},
+              {QStringLiteral("Bike shed"), QStringLiteral("555")}};
+    const QList<VQX3OtherPhone> kept = {{QStringLiteral("Home"), QStringLiteral("+49301234567")},
+                                        {QStringLiteral("Bike shed"), QStringLiteral("555")}};
+    VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QString(); });
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(VQX3OtherPhonesProvider::saveCurrentPhones());
+    EXPECT_TRUE(log.contains(QStringLiteral("nobody is signed in"), KXULogLevel::Error));
+    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(), kept) << "the edits are not lost";
+
+    VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
+    EXPECT_TRUE(VQX3OtherPhonesProvider::saveCurrentPhones());
+    VQX3OtherPhonesProvider::workingList().clear();
+    VQX3OtherPhonesProvider::loadSharedInstances();
+    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(), kept);
 }
