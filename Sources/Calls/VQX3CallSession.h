@@ -20,6 +20,7 @@ class KXCall;
 class KXCallDelegate;
 class KXCapability;
 class KXConference;
+class KXPendingParticipant;
 class KXConferenceDelegate;
 class KXMediaServicesInstance;
 class KXVideoChannel;
@@ -56,6 +57,20 @@ inline const QString VQX3CallDidCahngeCurrentTimeNotification =
     QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification");
 inline const QString VQX3CallCameraPreviewVisibilityDidChangeNotification =
     QStringLiteral("VQX3CallCameraPreviewVisibilityDidChangeNotification");
+inline const QString VQX3CallDidBeginTransfer = QStringLiteral("VQX3CallDidBeginTransfer");
+inline const QString VQX3NotificationCallTransferDidFail = QStringLiteral("VQX3NotificationCallTransferDidFail");
+inline const QString VQX3StartEscalationToConference = QStringLiteral("VQX3StartEscalationToConference");
+inline const QString VQX3NotificationConferenceDidChangeMuteAllStatus =
+    QStringLiteral("VQX3NotificationConferenceDidChangeMuteAllStatus");
+inline const QString VQX3ConferenceDidRequestAdmissionNotification =
+    QStringLiteral("VQX3ConferenceDidRequestAdmissionNotification");
+inline const QString VQX3ConferenceDidAcceptAdmissionNotification =
+    QStringLiteral("VQX3ConferenceDidAcceptAdmissionNotification");
+inline const QString VQX3ConferenceDidDenyAdmissionNotification =
+    QStringLiteral("VQX3ConferenceDidDenyAdmissionNotification");
+inline const QString VQX3ConferenceActiveParticipantsCountDidChangeNotification =
+    QStringLiteral("VQX3ConferenceActiveParticipantsCountDidChangeNotification");
+inline const QString VQX3CallSessionErrorDomain = QStringLiteral("VQX3CallSessionErrorDomain");
 inline const QString VQX3ConferenceRosterVisibilityDidChangeNotification =
     QStringLiteral("VQX3ConferenceRosterVisibilityDidChangeNotification");
 inline const QString VQX3ConferenceActiveTalkerVisibilityDidChangeNotification =
@@ -78,7 +93,6 @@ inline const QString VQX3ConferenceEndMeetingDateChangedNotificationIdentifier =
     QStringLiteral("VQX3ConferenceEndMeetingDateChangedNotificationIdentifier");
 
 // The error domain of operations the engine refuses itself.
-inline const QString VQX3CallSessionErrorDomain = QStringLiteral("VQX3CallSessionErrorDomain");
 
 class VQX3CallSession;
 
@@ -257,6 +271,41 @@ public:
 
     bool isYQConference() const;
     bool localUserModerator() const;
+    // Moving the call on and combining calls; the outcome follows through the SDK's
+    // call and conference events, failures through alerts and notifications.
+    void transferToExtension(const QString& address);
+    void transferToCall(const VQX3CallSession& other);
+    // This (held) call joins the other call's conference.
+    void addToCall(const VQX3CallSession& other);
+    void transformToConference();
+    // False for an empty address; the completion then never runs.
+    bool addParticipantToConference(const QString& address,
+                                    std::function<void(const std::optional<Error>&)> completion = {});
+    void dropLastParticipantFromYQConference();
+    void terminateConference();
+    // Conference moderation, recording and layout; refusals by a capability are logged only.
+    void extendMeetingWithMinutes(int minutes);
+    void conferenceModeratorMuteAllParticipants();
+    void startRecordingWithName(const QString& name, const QString& recordingDescription);
+    void toggleConferenceRecording();
+    void togglePauseConferenceRecording();
+    void requestConferenceAdmission();
+    void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
+    void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
+    // Ids with this moderator's admit or refuse request in flight, once per request.
+    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const {
+        return m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
+    }
+    // The user's choice is saved only once the conference took it.
+    void setVideoLayout(int layout);
+    void initializeVideoLayout();
+    bool isVideoLayoutsInitialized() const { return m_videoLayoutsInitialized; }
+    void updateConferenceProperties();
+    quint64 conferenceActiveParticipantsCount() const { return m_conferenceActiveParticipantsCount; }
+    quint64 conferencePendingParticipantsCount() const { return m_conferencePendingParticipantsCount; }
+    bool startEscalationToConference() const { return m_startEscalationToConference; }
+    void setStartEscalationToConference(bool value) { m_startEscalationToConference = value; }
+
     // Call-to-call rules: transfer to, merge into and drag onto another call.
     bool callCanBeTransferedToCall(const VQX3CallSession& other) const;
     // Whether the other call may be merged into this one; the SDK's capability must
@@ -323,10 +372,16 @@ private:
     void registerForNotifications();
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);
+    void answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant, bool admit);
     void enableSendVideo();
     void disableSendVideo();
 
     std::shared_ptr<KXCall> m_call;
+    bool m_startEscalationToConference = false;
+    bool m_videoLayoutsInitialized = false;
+    QStringList m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
+    quint64 m_conferenceActiveParticipantsCount = 0;
+    quint64 m_conferencePendingParticipantsCount = 0;
     std::shared_ptr<KXConference> m_conference;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;

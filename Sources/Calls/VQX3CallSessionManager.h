@@ -54,6 +54,22 @@ inline const QString VQX3CallDidStartNotification = QStringLiteral("VQX3CallDidS
 inline const QString VQX3CallDidBeginRemoteAlertingNotification =
     QStringLiteral("VQX3CallDidBeginRemoteAlertingNotification");
 inline const QString VQX3NotificationCallDidEstablish = QStringLiteral("VQX3NotificationCallDidEstablish");
+inline const QString VQX3NotificationConferenceDidStart = QStringLiteral("VQX3NotificationConferenceDidStart");
+inline const QString VQX3NotificationEscalationToConference = QStringLiteral("VQX3NotificationEscalationToConference");
+inline const QString VQX3NotificationConferenceDidChangeLockStatus =
+    QStringLiteral("VQX3NotificationConferenceDidChangeLockStatus");
+inline const QString VQX3NotificationConferenceDidChangeRecordingStatus =
+    QStringLiteral("VQX3NotificationConferenceDidChangeRecordingStatus");
+inline const QString VQX3ConferenceDidChangeVideoLayoutNotification =
+    QStringLiteral("VQX3ConferenceDidChangeVideoLayoutNotification");
+inline const QString VQX3ConferenceDidChangeSupportedVideoLayoutsNotification =
+    QStringLiteral("VQX3ConferenceDidChangeSupportedVideoLayoutsNotification");
+inline const QString VQX3ConferenceDidChangeEncryptionStatusNotification =
+    QStringLiteral("VQX3ConferenceDidChangeEncryptionStatusNotification");
+inline const QString VQX3EncryptionEnabledNotficationKey = QStringLiteral("VQX3EncryptionEnabledNotficationKey");
+inline const QString VQX3ConferenceDidChangeParticipants = QStringLiteral("VQX3ConferenceDidChangeParticipants");
+inline const QString VQX3ConferenceDidChangePendingParticipants =
+    QStringLiteral("VQX3ConferenceDidChangePendingParticipants");
 inline const QString VQX3NotificationConferenceDidHold = QStringLiteral("VQX3NotificationConferenceDidHold");
 inline const QString VQX3NotificationConferenceDidUnhold = QStringLiteral("VQX3NotificationConferenceDidUnhold");
 inline const QString VQX3NotificationCallDidRemoteHold = QStringLiteral("VQX3NotificationCallDidRemoteHold");
@@ -217,6 +233,11 @@ public:
     QStringList conferenceParticipantNumbers() const { return m_conferenceParticipantNumbers; }
     // The five most recent numbers dialled out into YQ conferences and into others.
     void addDialoutNumber(const QString& number, bool forYQConference);
+    // Dials each address into the call's conference; the completion always comes, once,
+    // with the addresses that were not added (refused, failed, or never answered
+    // because the call went away).
+    void addParticipants(const QStringList& addresses, qint64 callId,
+                         std::function<void(const QStringList& failed)> completion);
     QStringList lastDialoutConferenceNumbers() const { return m_lastDialoutConferenceNumbers; }
     QStringList lastDialoutYQConferenceNumbers() const { return m_lastDialoutYQConferenceNumbers; }
     // At each sign-in: the list of other conferences starts empty.
@@ -293,6 +314,26 @@ public:
     void callDidDenyVideoAddRequest(const KXCallDelegate::Call&) override;
     void callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) override;
     void callDidChangeConferenceAttributes(const KXCallDelegate::Call&) override;
+    // Conference events: application notifications and the sessions' conference state.
+    void conferenceDidStart(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceCapabilitiesDidChange(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceDidChangeLockStatus(const KXConferenceDelegate::Conference& conference, bool locked) override;
+    void conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
+                                            KXConferenceRecordingStatus status) override;
+    void conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
+                                        KXVideoLayout layout) override;
+    void conferenceDidChangeSupportedVideoLayouts(const KXConferenceDelegate::Conference& conference,
+                                                  const QList<int>& layouts) override;
+    void conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                         KXConferenceDelegate::ChangeType type,
+                                         const KXConferenceDelegate::Participants& participants) override;
+    void conferenceDroppedParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                                KXConferenceDelegate::ChangeType type,
+                                                const KXConferenceDelegate::Participants& participants) override;
+    void conferencePendingParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                                KXConferenceDelegate::ChangeType type,
+                                                const KXConferenceDelegate::Participants& participants) override;
     void callDidQueue(const KXCallDelegate::Call&) override;
     void callDidRedirect(const KXCallDelegate::Call&) override;
     void callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) override;

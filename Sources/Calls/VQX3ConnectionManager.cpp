@@ -12,6 +12,26 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
+#include "Platform/VornuKexcore/User/KXSignalingServer.h"
+#include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"
+#include "Platform/VornuKexcore/User/KXUserAdminEventDelegate.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3ConnectionStateManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationStateManager.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include <QMap>
+
+#include <cmath>
 
 namespace {
 
@@ -21,35 +41,99 @@ const QString HeadsetVendorAppId = QStringLiteral("Plantronics");
 
 } // namespace
 
-// Follows the SDK user's registration and the other applications registered with
-// the SDK for the connection manager.
+// Follows the SDK user's registration, the other applications registered with the
+// SDK and the administrator's requests for the connection manager.
 class VQX3ConnectionRegistrationObserver : public KXUserRegistrationDelegate,
-                                           public KXUserExternalAppInterfaceDelegate {
+                                           public KXUserExternalAppInterfaceDelegate,
+                                           public KXUserAdminEventDelegate {
 public:
     explicit VQX3ConnectionRegistrationObserver(std::weak_ptr<VQX3ConnectionManager> owner)
         : m_owner(std::move(owner)) {}
-    void userDidRegisterWithAllServers(const User&) override { finish(true); }
-    void userDidFailToRegisterWithAllServers(const User&, bool) override { finish(false); }
+    void userDidStartRegistrationWithServer(const User&, const Server& server) override {
+        VQX3Log::debug("[%@] Started registration with server: %@. { Called from: %@ }", ClassName(), describe(server),
+                       ClassName());
+    }
+    void userDidRegisterWithServer(const User&, const Server& server) override {
+        VQX3Log::debug("[%@] Registered with server: %@. { Called from: %@ }", ClassName(), describe(server),
+                       ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.didRegisterWithServer(); });
+    }
+    void userDidFailToRegisterWithServer(const User&, const Server& server, const Error& error) override {
+        VQX3Log::error("[%@] Failed to register with server: %@ failed with error: %@. { Called from: %@ }",
+                       ClassName(), describe(server), error.localizedDescription(), ClassName());
+        withOwner([&](VQX3ConnectionManager& owner) { owner.didFailToRegisterWithServer(describe(server), error); });
+    }
+    void userDidRegisterWithAllServers(const User&) override {
+        VQX3Log::debug("[%@] Registered with all servers.. { Called from: %@ }", ClassName(), ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.didRegisterWithAllServers(); });
+    }
+    void userDidFailToRegisterWithAllServers(const User&, bool willRetry) override {
+        withOwner([&](VQX3ConnectionManager& owner) {
+            QStringList errors;
+            for (auto it = owner.m_serverConnectionErrors.cbegin(); it != owner.m_serverConnectionErrors.cend(); ++it) {
+                errors << it.key() + QStringLiteral(" = ") + QString::number(it.value().code());
+            }
+            VQX3Log::debug("[%@] Failed to register with all servers. Will retry '%hhd'. Current server errors are "
+                           "'%@'.. { Called from: %@ }",
+                           ClassName(), willRetry, errors.join(QStringLiteral(", ")), ClassName());
+            owner.didFailToRegisterWithAllServers(willRetry);
+        });
+    }
+    void userDidStartUnregistrationWithServer(const User&, const Server& server) override {
+        VQX3Log::debug("[%@] Started unregistration with server: %@. { Called from: %@ }", ClassName(),
+                       describe(server), ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.didStartUnregistration(); });
+    }
+    void userDidUnregisterWithServer(const User&, const Server& server) override {
+        VQX3Log::debug("[%@] Unregistered with server: %@. { Called from: %@ }", ClassName(), describe(server),
+                       ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.didUnregisterWithServer(); });
+    }
+    void userDidFailToUnregisterWithServer(const User&, const Server& server, const Error& error) override {
+        VQX3Log::error("[%@] Failed to unregister with server: %@ failed with error: %@. { Called from: %@ }",
+                       ClassName(), describe(server), error.localizedDescription(), ClassName());
+    }
+    void userDidCompleteUnregistrationWithAllServers(const User&) override {
+        VQX3Log::debug("[%@] Unregistered with all servers.. { Called from: %@ }", ClassName(), ClassName());
+        withOwner([](VQX3ConnectionManager& owner) { owner.didCompleteUnregistrationWithAllServers(); });
+    }
+    void userDidReceiveRegistrationResponsePayload(const User&, const QByteArray&, const Server&) override {
+        VQX3Log::debug("[%@] Received registartion response payload.. { Called from: %@ }", ClassName(), ClassName());
+    }
+
     void userDidRegisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        VQX3Log::debug("[%@] User did register with external app ID: %@. { Called from: %@ }", ClassName(), appId,
+                       ClassName());
         if (appId == HeadsetVendorAppId && VQX3ConnectionManager::headsetVendorAppHandler()) {
             VQX3ConnectionManager::headsetVendorAppHandler()(true);
         }
     }
     void userDidUnregisterExternalAppWithId(const std::shared_ptr<KXUser>&, const QString& appId) override {
+        VQX3Log::debug("[%@] User did unregister with external app ID: %@. { Called from: %@ }", ClassName(), appId,
+                       ClassName());
         if (appId == HeadsetVendorAppId && VQX3ConnectionManager::headsetVendorAppHandler()) {
             VQX3ConnectionManager::headsetVendorAppHandler()(false);
         }
     }
 
-private:
-    void finish(bool connected) {
-        auto owner = m_owner.lock();
-        if (!owner) {
+    void userDidReceiveSignalingServerGroup(const std::shared_ptr<KXUser>&,
+                                            const std::shared_ptr<KXSignalingServerGroup>& group) override {
+        VQX3Log::debug("[%@] Received signaling server group. { Called from: %@ }", ClassName(), ClassName());
+        if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+            VQX3Log::debug("[%@] Mirrowel is not enabled. Ignore didReceiveSignalingServerGroup. { Called from: %@ }",
+                           ClassName(), ClassName());
             return;
         }
-        owner->setConnectionState(connected ? VQX3ConnectionState::Connected : VQX3ConnectionState::Disconnected);
-        if (auto completion = std::exchange(owner->m_completion, nullptr)) {
-            completion(connected);
+        withOwner([&](VQX3ConnectionManager& owner) { owner.processSignalingServerGroupInfoReceived(group); });
+    }
+
+private:
+    static const QString& ClassName() { return VQX3ConnectionManager::ClassName; }
+    static QString describe(const Server& server) { return server ? server->description() : QString(); }
+    template <typename F>
+    void withOwner(F&& body) {
+        if (auto owner = m_owner.lock()) {
+            body(*owner);
         }
     }
     std::weak_ptr<VQX3ConnectionManager> m_owner;
@@ -68,7 +152,8 @@ private:
 };
 
 VQX3ConnectionManager::VQX3ConnectionManager()
-    : m_networkObserver(std::make_shared<VQX3ConnectionNetworkObserver>(*this)),
+    : m_connectionState(std::make_shared<VQX3ConnectionStateManager>()),
+      m_networkObserver(std::make_shared<VQX3ConnectionNetworkObserver>(*this)),
       m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
 
 VQX3ConnectionManager::~VQX3ConnectionManager() {
@@ -91,58 +176,296 @@ void VQX3ConnectionManager::networkDidChangeAddress() {
 }
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
-                                                       const std::shared_ptr<VQXLUserData>&) {
+                                                       const std::shared_ptr<VQXLUserData>& userData) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("configureConnectionForUser:username:userData:"));
+    if (m_user) {
+        // A second sign-in over a live one is a programming error: keep the wiring that
+        // exists and tell the caller.
+        VQX3Log::error("[%@] Server connection already configured. { Called from: %@ }", ClassName, ClassName);
+        return false;
+    }
     if (!user) {
         VQX3Log::error("[%@] No SDK user to configure the connection for", ClassName);
         return false;
     }
-    m_user = user;
+    if (username.isNull()) {
+        VQX3Log::debug("[%@] Configuring with empty username. It won't be availble!. { Called from: %@ }", ClassName,
+                       ClassName);
+    }
     m_username = username;
-    m_sharedControlManager = std::make_shared<VQX3SharedControlManager>();
+    m_user = user;
     m_observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
     m_user->setRegistrationDelegate(m_observer);
     m_user->setExternalAppInterfaceDelegate(m_observer);
+    m_user->setUserAdminDelegate(m_observer);
+    m_userData = userData;
+    if (m_sharedControlManager) {
+        m_sharedControlManager->setSharedControlService(user->sharedControlService());
+    } else {
+        m_sharedControlManager = VQX3SharedControlManager::create(user->sharedControlService());
+    }
+    if (m_otherPhoneManager) {
+        m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
+    } else {
+        m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService());
+    }
+    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
     // The call session manager takes the user's call service.
     if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
         calls->setUser(m_user);
     }
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    if (auto config = factory ? factory->currentConfig() : nullptr; config && config->firstLogIn()) {
+        config->setFirstLogIn(false);
+        config->save();
+    }
     return true;
 }
 
-void VQX3ConnectionManager::connectToServer(bool, std::function<void(bool)> completion) {
+bool VQX3ConnectionManager::isConnectionConfigured() const { return m_user && m_user->callFeatureService(); }
+
+bool VQX3ConnectionManager::sipIsAvailable() const {
+    return connectionState() == VQX3ConnectionState::Connected &&
+           VQX3CallEngineSettings::configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool();
+}
+
+VQX3ConnectionState VQX3ConnectionManager::connectionState() const { return m_connectionState->state(); }
+
+bool VQX3ConnectionManager::sipEnabled() const {
+    if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
+        return client->userSIPEnabled();
+    }
+    // Without the client library the SDK user is driven directly (tests, the demo run):
+    // a provisioned value given in its place decides, and SIP is on otherwise.
+    const QVariant value = VQX3CallEngineSettings::configurationValue(QStringLiteral("userSIPEnabled"));
+    return !value.isValid() || value.toBool();
+}
+
+void VQX3ConnectionManager::connectToServer(bool reportTimeSinceLastRegistration,
+                                            std::function<void(bool)> completion) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("connectToServer:completion:"), ClassName);
     m_completion = std::move(completion);
-    if (!m_user) {
+    if (isConnectionConfigured()) {
+        m_connectionState->connecting();
+    }
+    m_serverConnectionErrors.clear();
+    NotificationCenter::defaultCenter().post(VQX3LoginStateDidChangeNotification);
+    m_shouldReportTimeSinceLastRegistration = reportTimeSinceLastRegistration;
+    if (m_user) {
+        m_user->start();
+    }
+}
+
+void VQX3ConnectionManager::disconnect() {
+    if (m_user) {
+        m_user->stop();
+    }
+}
+
+void VQX3ConnectionManager::didRegisterWithServer() {
+    m_serverConnectionErrors.clear();
+    if (!sipEnabled() || connectionState() == VQX3ConnectionState::Connected) {
         return;
     }
-    setConnectionState(VQX3ConnectionState::Connecting);
-    NotificationCenter::defaultCenter().post(VQX3LoginStateDidChangeNotification);
-    m_user->start();
+    m_registrationDate = QDateTime::currentDateTimeUtc();
+    if (m_shouldReportTimeSinceLastRegistration) {
+        const QDateTime last = VQX3UserDefaultsUtil::lastRegistrationDate();
+        if (last.isValid()) {
+            VQX3Analytics::reportTimeSinceLastRegistration(std::abs(last.secsTo(m_registrationDate)));
+        }
+        VQX3UserDefaultsUtil::setLastRegistrationDate(m_registrationDate);
+        m_shouldReportTimeSinceLastRegistration = false;
+    }
+    m_connectionState->connected();
+    updateCrashReporter(true);
+    VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Checked);
+    NotificationCenter::defaultCenter().post(VQX3ConnectedToServer);
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    if (const QString destination = config ? config->lastOtherPhoneDestination() : QString();
+        !destination.isEmpty() && m_otherPhoneManager) {
+        m_otherPhoneManager->setShouldShowReminder(true);
+        m_otherPhoneManager->activateOtherPhoneModeWithNumber(destination);
+    }
+    if (m_sharedControlManager) {
+        m_sharedControlManager->showSharedControlReminderNotification();
+    }
+}
+
+void VQX3ConnectionManager::didFailToRegisterWithServer(const QString& server, const Error& error) {
+    m_serverConnectionErrors.insert(server, error);
+}
+
+void VQX3ConnectionManager::didRegisterWithAllServers() {
+    if (m_completion) {
+        m_completion(false);
+    }
+    m_serverConnectionErrors.clear();
+    if (sipEnabled()) {
+        NotificationCenter::defaultCenter().post(VQX3UserDidRegisterNotification);
+    }
+}
+
+void VQX3ConnectionManager::didFailToRegisterWithAllServers(bool willRetry) {
+    if (!sipEnabled()) {
+        return;
+    }
+    QMap<qint64, Error> byCode;
+    for (auto it = m_serverConnectionErrors.cbegin(); it != m_serverConnectionErrors.cend(); ++it) {
+        byCode.insert(it.value().code(), it.value());
+    }
+    m_connectionState->disconnectedWithError(byCode.isEmpty() ? std::nullopt : std::optional<Error>(byCode.first()));
+    bool fatal = false;
+    if (!willRetry) {
+        if (byCode.contains(ServerEndedErrorCode)) {
+            VQX3Log::debug(
+                "[%@] No non-fatal error received. Handling received server ended error.. { Called from: %@ }",
+                ClassName, ClassName);
+            NotificationCenter::defaultCenter().post(VQX3NotificationDisconnectedFromServerBecauseOfMDA);
+            fatal = true;
+        } else if (byCode.contains(MaxRegistrationsExceededErrorCode)) {
+            VQX3Log::debug("[%@] No non-fatal error received. Handling received max registrations exceeded error.. { "
+                           "Called from: %@ }",
+                           ClassName, ClassName);
+            NotificationCenter::defaultCenter().post(
+                VQX3NotificationUnrecoverableServerConnectionFailure, QVariant(),
+                {{VQXNotificationUserInfoErrorKey,
+                  QVariant::fromValue(byCode.value(MaxRegistrationsExceededErrorCode))}});
+            fatal = true;
+        }
+    }
+    NotificationCenter::defaultCenter().post(VQX3UserDidFailToRegisterNotification);
+    if (m_completion) {
+        m_completion(fatal);
+    }
+}
+
+void VQX3ConnectionManager::didStartUnregistration() {
+    if (sipEnabled()) {
+        m_connectionState->disconnecting();
+    }
+}
+
+void VQX3ConnectionManager::didUnregisterWithServer() {
+    if (!sipEnabled()) {
+        return;
+    }
+    updateCrashReporter(false);
+    m_connectionState->disconnected();
+}
+
+void VQX3ConnectionManager::didCompleteUnregistrationWithAllServers() {
+    if (!sipEnabled()) {
+        return;
+    }
+    NotificationCenter::defaultCenter().post(VQX3DisconnectedToServer);
+    if (m_registrationDate.isValid()) {
+        VQX3Analytics::reportRegistrationDuration(std::abs(m_registrationDate.secsTo(QDateTime::currentDateTimeUtc())));
+        m_registrationDate = QDateTime();
+    }
+}
+
+void VQX3ConnectionManager::processSignalingServerGroupInfoReceived(
+    const std::shared_ptr<KXSignalingServerGroup>& group) {
+    const auto groups = group ? group->registrationGroups() : QList<std::shared_ptr<KXRegistrationGroup>>();
+    if (groups.size() != 2 || !groups.at(0) || !groups.at(1)) {
+        VQX3Log::error(
+            "[%@] Incorrect number (%lu) of registrationGroups received. Ignore didReceiveSignalingServerGroup "
+            "event. { Called from: %@ }",
+            ClassName, static_cast<qulonglong>(groups.size()), ClassName);
+        return;
+    }
+    const auto primaries = groups.at(0)->servers();
+    if (primaries.size() != 1 || !primaries.first()) {
+        VQX3Log::error("[%@] Incorrect number (%lu) of primary servers received. Ignore didReceiveSignalingServerGroup "
+                       "event. { Called from: %@ }",
+                       ClassName, static_cast<qulonglong>(primaries.size()), ClassName);
+        return;
+    }
+    const auto primary = primaries.first();
+    const QVariantList controllers =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("sipConfiguration.sipControllerList")).toList();
+    if (controllers.isEmpty()) {
+        VQX3Log::error(
+            "[%@] No sip servers are in use. Ignore didReceiveSignalingServerGroup event. { Called from: %@ }",
+            ClassName, ClassName);
+        return;
+    }
+    const QString configuredHost = controllers.first().toMap().value(QStringLiteral("hostname")).toString();
+    // Host names are case-insensitive.
+    if (configuredHost.compare(primary->hostName(), Qt::CaseInsensitive) != 0) {
+        VQX3Log::error("[%@] Current server (%@) is different than the received primary server (%@) . Ignore "
+                       "didReceiveSignalingServerGroup event. { Called from: %@ }",
+                       ClassName, configuredHost, primary->hostName(), ClassName);
+        return;
+    }
+    const auto backups = groups.at(1)->servers();
+    if (backups.size() != 1 || !backups.first()) {
+        VQX3Log::error(
+            "[%@] Incorrect number (%lu) of secondary servers received. Ignore didReceiveSignalingServerGroup "
+            "event. { Called from: %@ }",
+            ClassName, static_cast<qulonglong>(backups.size()), ClassName);
+        return;
+    }
+    const auto backup = backups.first();
+    if (backup->hostName().isEmpty()) {
+        VQX3Log::error("[%@] Backup server has no host name defined. Ignore didReceiveSignalingServerGroup event. { "
+                       "Called from: %@ }",
+                       ClassName, ClassName);
+        return;
+    }
+    if (primary->transportTypeToPortMap().isEmpty()) {
+        VQX3Log::error("[%@] Primary server has no port and transport type defined. Ignore "
+                       "didReceiveSignalingServerGroup event. { Called from: %@ }",
+                       ClassName, ClassName);
+        return;
+    }
+    if (backup->transportTypeToPortMap().isEmpty()) {
+        VQX3Log::error("[%@] Backup server has no port and transport type defined. Ignore "
+                       "didReceiveSignalingServerGroup event. { Called from: %@ }",
+                       ClassName, ClassName);
+        return;
+    }
+    const auto info = [](const KXSignalingServer& server) {
+        const auto ports = server.transportTypeToPortMap();
+        const int transport = ports.firstKey();
+        return QStringLiteral("%1:%2:%3").arg(server.hostName()).arg(ports.value(transport)).arg(transport);
+    };
+    const QString primaryInfo = info(*primary);
+    const QString backupInfo = info(*backup);
+    VQXLUserDefaultsUtil::setPelqPrimaryServerInfo(primaryInfo);
+    VQXLUserDefaultsUtil::setPelqSecondaryServerInfo(backupInfo);
+    VQX3Log::debug("[%@] Pelq store primary server as %@ and secondary server as %@. { Called from: %@ }", ClassName,
+                   primaryInfo, backupInfo, ClassName);
 }
 
 void VQX3ConnectionManager::clearConfiguration() {
-    if (m_user) {
-        m_user->setRegistrationDelegate({});
-        m_user->setExternalAppInterfaceDelegate({});
+    if (!m_user) {
+        return;
+    }
+    m_user->setRegistrationDelegate({});
+    m_user->setExternalAppInterfaceDelegate({});
+    m_user->setUserAdminDelegate({});
+    // The client library's sign-out does not unregister the SDK user here, so the
+    // sign-out does: the registration ends with the user, and the state says so.
+    if (m_user->isRegistered()) {
         m_user->stop();
     }
     m_user.reset();
     m_observer.reset();
-    m_sharedControlManager.reset();
-    setConnectionState(VQX3ConnectionState::Disconnected);
+    m_serverConnectionErrors.clear();
+    if (connectionState() != VQX3ConnectionState::Disconnected && connectionState() != VQX3ConnectionState::None) {
+        updateCrashReporter(false);
+        m_connectionState->disconnected();
+    }
 }
 
-void VQX3ConnectionManager::setConnectionState(VQX3ConnectionState state) {
-    if (state == m_state) {
-        return;
+void VQX3ConnectionManager::updateCrashReporter(bool logged) {
+    if (auto reporter = VQX3CrashReporter::instance()) {
+        reporter->setUserLogged(logged);
     }
-    const bool wasConnected = m_state == VQX3ConnectionState::Connected;
-    const bool connected = state == VQX3ConnectionState::Connected;
-    m_state = state;
-    VQX3Log::info("[%@] Connection state changed to %d", ClassName, static_cast<int>(state));
-    if (auto reporter = VQX3CrashReporter::instance(); reporter && (wasConnected || connected)) {
-        reporter->setUserLogged(connected);
-    }
-    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, static_cast<int>(state));
 }
 
 VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVendorAppHandler() {
@@ -156,6 +479,7 @@ void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler h
 
 bool VQX3ConnectionManager::isSharedControlEnabledForCurrentUser() {
     auto manager = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    auto sharedControl = manager ? manager->sharedControlManager() : nullptr;
+    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
+    auto sharedControl = manager && manager->user() ? manager->sharedControlManager() : nullptr;
     return sharedControl && sharedControl->isSharedControlEnabled();
 }

@@ -3,16 +3,24 @@
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 
+#include "Platform/Foundation/Error.h"
+
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class KXSignalingServerGroup;
 class KXUser;
 class VQXLUserData;
 class VQX3ConnectionNetworkObserver;
 class VQX3ConnectionRegistrationObserver;
+class VQX3ConnectionStateManager;
+class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
+class VQX3VoiceMailManager;
 
 inline const QString VQX3ConnectionStateChangeNotification = QStringLiteral("VQX3ConnectionStateChangeNotification");
 inline const QString VQX3LoginStateDidChangeNotification = QStringLiteral("VQX3LoginStateDidChangeNotification");
@@ -22,6 +30,14 @@ inline const QString VQX3NetworkDidBecomeUnavailableNotification =
     QStringLiteral("VQX3NetworkDidBecomeUnavailableNotification");
 inline const QString VQX3NetworkDidChangeAddressNotification =
     QStringLiteral("VQX3NetworkDidChangeAddressNotification");
+inline const QString VQX3ConnectedToServer = QStringLiteral("VQX3ConnectedToServer");
+inline const QString VQX3DisconnectedToServer = QStringLiteral("VQX3DisconnectedToServer");
+inline const QString VQX3UserDidRegisterNotification = QStringLiteral("VQX3UserDidRegisterNotification");
+inline const QString VQX3UserDidFailToRegisterNotification = QStringLiteral("VQX3UserDidFailToRegisterNotification");
+inline const QString VQX3NotificationDisconnectedFromServerBecauseOfMDA =
+    QStringLiteral("VQX3NotificationDisconnectedFromServerBecauseOfMDA");
+inline const QString VQX3NotificationUnrecoverableServerConnectionFailure =
+    QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure");
 
 // Holds the signed-in SDK user and its connection state; every change is posted with
 // the state's number as the notification's object. It watches
@@ -32,20 +48,39 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConnectionManager");
     // The error-center entry shown while the internet cannot be reached.
     static constexpr qint64 NetworkUnavailableErrorType = 22;
+    // Registration errors the SDK gives up on: the server ended the registration
+    // (another device took the line) and too many registrations of the account.
+    static constexpr qint64 ServerEndedErrorCode = 302;
+    static constexpr qint64 MaxRegistrationsExceededErrorCode = 304;
 
     VQX3ConnectionManager();
     ~VQX3ConnectionManager() override;
 
-    // Wires the signed-in user; false refuses it.
+    // Wires the signed-in user; false refuses it: no user, or a user already configured
+    // (logged; the earlier wiring stays).
     bool configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                     const std::shared_ptr<VQXLUserData>& userData);
     // Starts the user's registration with the call server.
     void connectToServer(bool reportTimeSinceLastRegistration, std::function<void(bool)> completion);
     void clearConfiguration();
+    // Asks the SDK user to unregister; the state follows through its callbacks.
+    void disconnect();
+    bool isConnectionConfigured() const;
+    // Registered, and SIP provisioned for the user.
+    bool sipIsAvailable() const;
+    // Stores the primary and backup server of a well-formed group for the client
+    // library; anything else is logged and ignored.
+    void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group);
 
     std::shared_ptr<KXUser> user() const { return m_user; }
     QString username() const { return m_username; }
-    VQX3ConnectionState connectionState() const { return m_state; }
+    std::shared_ptr<VQXLUserData> userData() const { return m_userData; }
+    VQX3ConnectionState connectionState() const;
+    std::shared_ptr<VQX3ConnectionStateManager> connectionStateManager() const { return m_connectionState; }
+    std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const { return m_otherPhoneManager; }
+    std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
+    bool shouldReportTimeSinceLastRegistration() const { return m_shouldReportTimeSinceLastRegistration; }
+    QHash<QString, Error> serverConnectionErrors() const { return m_serverConnectionErrors; }
     VQX3NetworkMonitor* networkMonitor() const { return m_networkMonitor.get(); }
 
     void networkDidBecomeAvailable() override;
@@ -66,14 +101,28 @@ public:
 
 private:
     friend class VQX3ConnectionRegistrationObserver;
-    void setConnectionState(VQX3ConnectionState state);
+    void didRegisterWithServer();
+    void didFailToRegisterWithServer(const QString& server, const Error& error);
+    void didRegisterWithAllServers();
+    void didFailToRegisterWithAllServers(bool willRetry);
+    void didStartUnregistration();
+    void didUnregisterWithServer();
+    void didCompleteUnregistrationWithAllServers();
+    void updateCrashReporter(bool logged);
+    bool sipEnabled() const;
 
+    std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
+    std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
+    std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
     std::shared_ptr<KXUser> m_user;
+    std::shared_ptr<VQXLUserData> m_userData;
     QString m_username;
+    QDateTime m_registrationDate;
+    QHash<QString, Error> m_serverConnectionErrors;
+    bool m_shouldReportTimeSinceLastRegistration = true;
     std::shared_ptr<VQX3ConnectionRegistrationObserver> m_observer;
     std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<void(bool)> m_completion;
-    VQX3ConnectionState m_state = VQX3ConnectionState::Disconnected;
 };

@@ -35,8 +35,8 @@ VQX3ConfigurationStateManager::VQX3ConfigurationStateManager(Internal)
         bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString());
     m_appVersion = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
     m_logDirectory = VQXLClient::logDirectoryPath();
-    const QStringList arguments = QCoreApplication::arguments();
-    m_executablePath = arguments.isEmpty() ? QString() : arguments.first();
+    // The install manager starts the program by this path, from any folder.
+    m_executablePath = QCoreApplication::applicationFilePath();
 }
 
 VQX3ConfigurationStateManager::~VQX3ConfigurationStateManager() = default;
@@ -123,8 +123,9 @@ void VQX3ConfigurationStateManager::publishConfigurationForState(VQX3Configurati
                 data->valueForKeyPath(QStringLiteral("userPreferences.razuRuOnly")).toBool());
         }
         const bool connected = m_connectionState && m_connectionState() == VQX3ConnectionState::Connected;
-        m_publishedConfiguration->setSIPReady(theClient && theClient->userSIPEnabled() &&
-                                              (state == VQX3ConfigurationState::Checked || connected));
+        // A saved "checked" says only that some earlier registration worked; ready is
+        // what the registration is now.
+        m_publishedConfiguration->setSIPReady(theClient && theClient->userSIPEnabled() && connected);
         m_publishedConfiguration->setTemporary(false);
     }
     m_publishedConfiguration->saveToFile();

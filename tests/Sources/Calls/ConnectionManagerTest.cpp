@@ -46,7 +46,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     auto manager = std::make_shared<VQX3ConnectionManager>();
     EXPECT_FALSE(manager->sharedControlManager()) << "nothing before sign-in";
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("bob"), nullptr));
-    ASSERT_TRUE(manager->sharedControlManager());
+    const auto sharedControl = manager->sharedControlManager();
+    ASSERT_TRUE(sharedControl);
     EXPECT_FALSE(manager->sharedControlManager()->isSharedControlEnabled());
     manager->connectToServer(false, {});
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
@@ -54,7 +55,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_EQ(reporter->config()->crashCount(), 0);
 
     manager->clearConfiguration();
-    EXPECT_FALSE(manager->sharedControlManager());
+    EXPECT_EQ(manager->sharedControlManager(), sharedControl) << "kept, and re-targeted at the next sign-in";
+    EXPECT_FALSE(VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
     EXPECT_FALSE(VQX3CallSessionManager().logoutAffectingCallsExist());
 }

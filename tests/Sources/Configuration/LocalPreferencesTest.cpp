@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,7 +189,12 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
     manager->setState(VQX3ConfigurationState::Checked);
     EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(QStringLiteral("ConfigurationState")));
     reload();
-    EXPECT_TRUE(published.SIPReady()) << "checked means registered";
+    EXPECT_FALSE(published.SIPReady()) << "a saved check is not a live registration";
+    connection = VQX3ConnectionState::Connected;
+    manager->setState(VQX3ConfigurationState::Checked);
+    reload();
+    EXPECT_TRUE(published.SIPReady()) << "registered now";
+    EXPECT_TRUE(QFileInfo(published.executablePath()).isAbsolute()) << published.executablePath().toStdString();
 
     manager->removeTemporaryPublishedConfiguration();
     EXPECT_TRUE(QFile::exists(published.persistentFilePath())) << "a non-temporary file stays";

@@ -1,0 +1,301 @@
+#include "VQX3CallSession.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+namespace {
+
+// The conference's answer that the admission waits for a moderator.
+constexpr qint64 VQX3CallSessionAdmissionPendingErrorCode = 20;
+
+QString moderationDenialReason(const std::shared_ptr<KXCapability>& capability) {
+    return QString::number(capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported));
+}
+
+void showRecordingAlert(bool start) {
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), start ? VQX3LocalizedString("kVQX3ConferenceRecordingStartFailureMsg",
+                                               "The conference recording could not be started")
+                         : VQX3LocalizedString("kVQX3ConferenceRecordingStopFailureMsg",
+                                               "The conference recording could not be stopped"));
+}
+
+} // namespace
+
+void VQX3CallSession::extendMeetingWithMinutes(int minutes) {
+    if (!m_conference ||
+        !checkCapability(m_conference->extendMeetingCapability(),
+                         QStringLiteral("[%@] Extend meeting not allowed. Denial reaseon: %@. { Called from: %@ }"))) {
+        return;
+    }
+    m_conference->extendMeeting(
+        minutes, weakCompletion([minutes](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Cannot extend meeting - minutes %u  - erro %@. { Called from: %@ }", ClassName,
+                               minutes, error->localizedDescription(), self.description());
+                VQX3AlertHandler::sharedInstance().handleError(*error);
+                return;
+            }
+            VQX3Log::debug("[%@] Meeting successfully extended by - %u minutes. { Called from: %@ }", ClassName,
+                           minutes, self.description());
+        }));
+}
+
+void VQX3CallSession::conferenceModeratorMuteAllParticipants() {
+    if (!m_conference) {
+        return;
+    }
+    m_conference->muteAllParticipantsWithCompletionHandler(
+        weakCompletion([](VQX3CallSession&, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Mute all participants error: %@", ClassName, error->localizedDescription());
+                VQX3AlertHandler::sharedInstance().handleError(*error);
+                return;
+            }
+            NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
+        }));
+}
+
+void VQX3CallSession::startRecordingWithName(const QString& name, const QString& recordingDescription) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("startRecordingWithName:description:"), description());
+    if (!m_conference) {
+        return;
+    }
+    auto completion = weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] Start recording error: %@. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+            showRecordingAlert(true);
+        }
+    });
+    if (!name.isNull() || !recordingDescription.isNull()) {
+        m_conference->startRecording(name, recordingDescription, std::move(completion));
+    } else {
+        m_conference->startRecordingWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallSession::toggleConferenceRecording() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("toggleConferenceRecording"), description());
+    if (!m_conference) {
+        return;
+    }
+    const bool stop = m_conference->isRecordingActive() || m_conference->isRecordingPaused();
+    const auto capability = stop ? m_conference->stopRecordingCapability() : m_conference->startRecordingCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error(
+            stop ? QStringLiteral("[%@] StopRecordingCapability not allowed, reason: %lu. { Called from: %@ }")
+                 : QStringLiteral("[%@] StartRecordingCapability not allowed, reason: %lu. { Called from: "
+                                  "%@ }"),
+            ClassName, moderationDenialReason(capability), description());
+        return;
+    }
+    auto completion = weakCompletion([stop](VQX3CallSession&, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error(stop ? QStringLiteral("[%@] Stop recording error: %@")
+                                : QStringLiteral("[%@] Start recording error: %@"),
+                           ClassName, error->localizedDescription());
+            showRecordingAlert(!stop);
+        }
+    });
+    if (stop) {
+        m_conference->stopRecordingWithCompletionHandler(std::move(completion));
+    } else {
+        m_conference->startRecordingWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallSession::togglePauseConferenceRecording() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("togglePauseConferenceRecording"), description());
+    if (!m_conference) {
+        return;
+    }
+    const bool pause = m_conference->isRecordingActive();
+    const auto capability =
+        pause ? m_conference->pauseRecordingCapability() : m_conference->resumeRecordingCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error(pause ? QStringLiteral("[%@] pauseRecordingCapability not allowed, reason: %lu. { Called from: "
+                                              "%@ }")
+                             : QStringLiteral("[%@] ResumeRecordingCapability not allowed, reason: %lu. { Called from: "
+                                              "%@ }"),
+                       ClassName, moderationDenialReason(capability), description());
+        return;
+    }
+    auto completion = weakCompletion([pause](VQX3CallSession& self, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error(pause ? QStringLiteral("[%@] Pause recording error: %@. { Called from: %@ }")
+                                 : QStringLiteral("[%@] Resume recording error: %@. { Called from: %@ }"),
+                           ClassName, error->localizedDescription(), self.description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        VQX3Log::debug(pause ? QStringLiteral("[%@] Pause recording success. { Called from: %@ }")
+                             : QStringLiteral("[%@] Resume recording success. { Called from: %@ }"),
+                       ClassName, self.description());
+    });
+    if (pause) {
+        m_conference->pauseRecordingWithCompletionHandler(std::move(completion));
+    } else {
+        m_conference->resumeRecordingWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallSession::requestConferenceAdmission() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("requestConferenceAdmission"));
+    post(VQX3ConferenceDidRequestAdmissionNotification);
+    if (!m_conference) {
+        return;
+    }
+    m_conference->sendRequestToEnterLockedConferenceWithCompletionHandler(
+        weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Conference admission success for callId '%lu.. { Called from: %@ }", ClassName,
+                               self.callId(), self.description());
+                self.post(VQX3ConferenceDidAcceptAdmissionNotification);
+                return;
+            }
+            if (error->code() == VQX3CallSessionAdmissionPendingErrorCode) {
+                VQX3Log::debug("[%@] Conference admission pending approval error. Ignoring: '%@'.. { Called from: %@ }",
+                               ClassName, error->localizedDescription(), self.description());
+                return;
+            }
+            VQX3Log::error("[%@] Conference admission pending error '%@'.. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+            self.post(VQX3ConferenceDidDenyAdmissionNotification);
+            auto strong = self.shared_from_this();
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(),
+                VQX3LocalizedString("VQX3ConferenceAdmissionDenied", "Sorry, your request to join was not granted."),
+                QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                VQX3MainWindowIdentifier, QString(),
+                VQX3AlertHandler::ButtonHandler([strong](qint64) { strong->endCall(); }));
+        }));
+}
+
+void VQX3CallSession::acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
+    answerPendingParticipantRequest(participant, true);
+}
+
+void VQX3CallSession::denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
+    answerPendingParticipantRequest(participant, false);
+}
+
+void VQX3CallSession::answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant,
+                                                      bool admit) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   admit ? QStringLiteral("acceptPendingParticipant:") : QStringLiteral("denyPendingParticipant:"));
+    if (!m_conference || !participant) {
+        return;
+    }
+    const auto capability = m_conference->acceptDenyPendingParticipantCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error(admit ? QStringLiteral("[%@] Could not accept pending participant to conference. Capability "
+                                              "allowed '%hhd', denial reason '%lu'. { Called from: %@ }")
+                             : QStringLiteral("[%@] Could not deny pending participant access to conference. "
+                                              "Capability allowed '%hhd', denial reason '%lu'. { Called from: %@ }"),
+                       ClassName, false, moderationDenialReason(capability), description());
+        return;
+    }
+    const QString participantId = participant->participantId();
+    VQX3Log::debug(admit ? QStringLiteral("[%@] Accepting conference join for participant with id '%@'.. { Called "
+                                          "from: %@ }")
+                         : QStringLiteral("[%@] Denying conference join for participant with id '%@'.. { Called from: "
+                                          "%@ }"),
+                   ClassName, participantId, description());
+    m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests << participantId;
+    auto completion = weakCompletion([admit, participantId](VQX3CallSession& self, const std::optional<Error>& error) {
+        // One request answered: a second request for the same id is still in flight.
+        self.m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests.removeOne(participantId);
+        if (error) {
+            VQX3Log::error(admit ? QStringLiteral("[%@] Accepting conference join error '%@' for participant with id "
+                                                  "'%@'.. { Called from: %@ }")
+                                 : QStringLiteral("[%@] Denying conference join error '%@' for participant with id "
+                                                  "'%@'.. { Called from: %@ }"),
+                           ClassName, error->localizedDescription(), participantId, self.description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        VQX3Log::debug(admit ? QStringLiteral("[%@] Accepting conference join success for participant with id '%@'.. "
+                                              "{ Called from: %@ }")
+                             : QStringLiteral("[%@] Denying conference join success for participant with id '%@'.. { "
+                                              "Called from: %@ }"),
+                       ClassName, participantId, self.description());
+    });
+    if (admit) {
+        participant->acceptWithCompletionHandler(std::move(completion));
+    } else {
+        participant->denyWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallSession::setVideoLayout(int layout) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setVideoLayout:"),
+                   description());
+    if (!m_conference) {
+        return;
+    }
+    const QString name = VQX3ValueToString::stringWithKXVideoLayout(layout);
+    if (int(m_conference->videoLayout()) == layout) {
+        VQX3Log::warn("[%@] Video layout is already set to: %@. { Called from: %@ }", ClassName, name, description());
+        return;
+    }
+    if (!checkCapability(m_conference->updateVideoLayoutCapability(),
+                         QStringLiteral("[%@] Update video layout failed with error: Capability not allowed - %@. { "
+                                        "Called from: %@ }"))) {
+        return;
+    }
+    m_conference->setVideoLayout(
+        KXVideoLayout(layout), weakCompletion([layout, name](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Update video layout to %@ failed with error: %@. { Called from: %@ }", ClassName,
+                               name, error->localizedDescription(), self.description());
+                return;
+            }
+            // Only a layout the conference took becomes the choice for later conferences.
+            VQX3UserDefaultsUtil::saveSelectedVideoLayout(uint(layout));
+            const QString now = self.m_conference
+                                    ? VQX3ValueToString::stringWithKXVideoLayout(int(self.m_conference->videoLayout()))
+                                    : QString();
+            VQX3Log::debug("[%@] Update video layout to %@ succeeded (conference property: %@). { Called from: %@ }",
+                           ClassName, name, now, self.description());
+        }));
+}
+
+void VQX3CallSession::initializeVideoLayout() {
+    const int saved = int(VQX3UserDefaultsUtil::selectedVideoLayout());
+    if (saved == 0 || m_videoLayoutsInitialized || !m_conference) {
+        return;
+    }
+    if (!KXCapability::isAllowed(m_conference->updateVideoLayoutCapability()) ||
+        int(m_conference->videoLayout()) == saved) {
+        return;
+    }
+    if (saved != int(KXVideoLayout::Dynamic) && !m_conference->supportedVideoLayouts().contains(saved)) {
+        return;
+    }
+    setVideoLayout(saved);
+    m_videoLayoutsInitialized = true;
+}
+
+void VQX3CallSession::updateConferenceProperties() {
+    auto conference = m_call->conference();
+    const quint64 active = conference ? quint64(conference->participants().size()) : 0;
+    const quint64 pending = conference ? quint64(conference->pendingParticipants().size()) : 0;
+    if (active == m_conferenceActiveParticipantsCount && pending == m_conferencePendingParticipantsCount) {
+        return;
+    }
+    m_conferenceActiveParticipantsCount = active;
+    m_conferencePendingParticipantsCount = pending;
+    post(VQX3ConferenceActiveParticipantsCountDidChangeNotification);
+}

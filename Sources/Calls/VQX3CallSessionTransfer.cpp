@@ -1,0 +1,250 @@
+#include "VQX3CallSession.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+namespace {
+
+constexpr qint64 VQX3CallSessionTransferMidCallFeature = 1;
+constexpr qint64 VQX3CallSessionMergeMidCallFeature = 2;
+constexpr qint64 VQX3CallSessionMergeRefusedErrorCode = 5;
+
+QString transferFailedTitle() {
+    return VQX3LocalizedString("VQX3ErrorTransferFailed", "Transfer could not be completed.");
+}
+
+QString mergeFailedTitle() {
+    return VQX3LocalizedString("VQX3ErrorMergeFailed",
+                               "Unable to merge the calls. If the problem persists, please contact your support team.");
+}
+
+} // namespace
+
+void VQX3CallSession::transferToExtension(const QString& address) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transferToExtension:"),
+                   description());
+    const auto capability = m_call->transferCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        const QString reason = VQX3ValueToString::stringWithKXCapabilityDenialReason(
+            capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported));
+        VQX3Log::error("[%@] Transfer to extension %@ failed with error: Capability not allowed - %@. { Called from: "
+                       "%@ }",
+                       ClassName, address, reason, description());
+        return;
+    }
+    VQX3Analytics::reportMidCallFeature(VQX3CallSessionTransferMidCallFeature);
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    m_call->transferToRemoteAddress(
+        VQX3NSString::stringWithNonBreakingSpace(address),
+        [weak, address](KXTransferStatus status, const std::optional<Error>& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            VQX3Analytics::reportTransferCallResult(error ? &*error : nullptr);
+            VQX3Log::debug("[%@] Transfer to extension %@ status: %@. { Called from: %@ }", ClassName, address,
+                           VQX3ValueToString::stringWithKXTransferStatus(int(status)), self->description());
+            if (error) {
+                VQX3Log::error("[%@] Transfer to extension %@ failed with error: %@. { Called from: %@ }", ClassName,
+                               address, error->localizedDescription(), self->description());
+                self->post(VQX3NotificationCallTransferDidFail);
+                VQX3AlertHandler::sharedInstance().handleError(*error);
+                return;
+            }
+            VQX3Log::debug("[%@] Transfer to extension %@ succeeded. { Called from: %@ }", ClassName, address,
+                           self->description());
+            if (status == KXTransferStatus::Started) {
+                self->post(VQX3CallDidBeginTransfer);
+            }
+        });
+}
+
+void VQX3CallSession::transferToCall(const VQX3CallSession& other) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transferToCall:"),
+                   description());
+    const QString otherDescription = other.description();
+    if (!callCanBeTransferedToCall(other)) {
+        VQX3Log::error("[%@] Transfer to call %@ failed with error: Not allowed. { Called from: %@ }", ClassName,
+                       otherDescription, description());
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(transferFailedTitle());
+        return;
+    }
+    VQX3Analytics::reportMidCallFeature(VQX3CallSessionTransferMidCallFeature);
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    m_call->transferToCall(
+        other.call(), [weak, otherDescription](KXTransferStatus status, const std::optional<Error>& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            VQX3Analytics::reportTransferCallResult(error ? &*error : nullptr);
+            VQX3Log::debug("[%@] Transfer to call %@ status: %@. { Called from: %@ }", ClassName, otherDescription,
+                           VQX3ValueToString::stringWithKXTransferStatus(int(status)), self->description());
+            if (error) {
+                VQX3Log::error("[%@] Transfer to call %@ failed with error: %@. { Called from: %@ }", ClassName,
+                               otherDescription, error->localizedDescription(), self->description());
+                self->post(VQX3NotificationCallTransferDidFail);
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(transferFailedTitle());
+                return;
+            }
+            VQX3Log::debug("[%@] Transfer to call %@ succeeded. { Called from: %@ }", ClassName, otherDescription,
+                           self->description());
+            if (status == KXTransferStatus::Started) {
+                self->post(VQX3CallDidBeginTransfer);
+            }
+        });
+}
+
+void VQX3CallSession::addToCall(const VQX3CallSession& other) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addToCall:"),
+                   description());
+    VQX3Analytics::reportMidCallFeature(VQX3CallSessionMergeMidCallFeature);
+    const QString otherDescription = other.description();
+    const auto conference = other.conference();
+    if (!callCanBeAddedToCall(other) || !conference) {
+        VQX3Log::error("[%@] Merge to call %@ failed with error: Not allowed. { Called from: %@ }", ClassName,
+                       otherDescription, description());
+        const Error refused(VQX3CallSessionErrorDomain, VQX3CallSessionMergeRefusedErrorCode);
+        VQX3Analytics::reportMergeCallResult(&refused);
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(mergeFailedTitle());
+        return;
+    }
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    std::weak_ptr<const VQX3CallSession> weakOther = other.weak_from_this();
+    conference->addParticipantFromCall(m_call, [weak, weakOther, otherDescription](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        VQX3Analytics::reportMergeCallResult(error ? &*error : nullptr);
+        if (error) {
+            VQX3Log::error("[%@] Call cannot be added to cal %@ error: %@. { Called from: %@ }", ClassName,
+                           otherDescription, error->localizedDescription(), self->description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        VQX3Log::debug("[%@] Call has been successfully added to call %@. { Called from: %@ }", ClassName,
+                       otherDescription, self->description());
+        auto otherSession = std::const_pointer_cast<VQX3CallSession>(weakOther.lock());
+        auto survivor = otherSession && otherSession->isConference() ? otherSession : self;
+        if (survivor->callState() == KXCallState::Held) {
+            survivor->unholdCall();
+        }
+        survivor->timeCounter().resume();
+        if (survivor->callHasVideo() && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*survivor)) {
+            survivor->escalateCallToVideo();
+        }
+    });
+}
+
+void VQX3CallSession::transformToConference() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transformToConference"),
+                   description());
+    m_startEscalationToConference = true;
+    post(VQX3StartEscalationToConference);
+    if (!m_conference) {
+        VQX3Log::error("[%@] Transform to conference failed with error: %@. { Called from: %@ }", ClassName,
+                       QStringLiteral("the call has no conference"), description());
+        return;
+    }
+    // The SDK's request answers later on the main thread, so it is made from here.
+    m_conference->addParticipantFromCall(
+        m_call, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Transform to conference failed with error: %@. "
+                               "{ Called from: %@ }",
+                               ClassName, error->localizedDescription(), self.description());
+            } else {
+                VQX3Log::debug("[%@] Transform to conference succeeded. { Called "
+                               "from: %@ }",
+                               ClassName, self.description());
+            }
+        }));
+}
+
+bool VQX3CallSession::addParticipantToConference(const QString& address,
+                                                 std::function<void(const std::optional<Error>&)> completion) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("addParticipantToConference:withCompletion:"), description());
+    if (address.trimmed().isEmpty()) {
+        VQX3Log::error("[%@] Cannot add participant to conference: Number is empty. { Called from: %@ }", ClassName,
+                       description());
+        return false;
+    }
+    if (!m_conference) {
+        const Error error(VQX3CallSessionErrorDomain, VQX3CallSessionMergeRefusedErrorCode,
+                          QStringLiteral("The call has no conference"));
+        VQX3Log::error("[%@] Cannot add participant %@ to conference: %@. { Called from: %@ }", ClassName, address,
+                       error.localizedDescription(), description());
+        if (completion) {
+            completion(error);
+        }
+        return true;
+    }
+    m_conference->addParticipant(
+        address, weakCompletion([address, completion](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Added participant %@ to conference. { Called from: %@ }", ClassName, address,
+                               self.description());
+            } else if (!completion) {
+                VQX3Log::error("[%@] Cannot add participant %@ to conference: %@. { Called "
+                               "from: %@ }",
+                               ClassName, address, error->localizedDescription(), self.description());
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                    VQX3LocalizedString("VQX3ErrorTitle", "Error"),
+                    VQX3LocalizedString("VQX3ErrorHandler.failedToAddParticipantError",
+                                        "Can't add participant to the Meeting"));
+            }
+            if (completion) {
+                completion(error);
+            }
+        }));
+    return true;
+}
+
+void VQX3CallSession::dropLastParticipantFromYQConference() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("dropLastParticipantFromYQConference"), description());
+    if (!m_conference) {
+        return;
+    }
+    m_conference->removeLastParticipantWithCompletionHandler(
+        weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Drop Last Participant failed with error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
+                    "VQX3ConferenceDropLastParticipantFailedMsg", "The participant could not be dropped"));
+                return;
+            }
+            VQX3Log::debug("[%@] Drop Last Participant succeeded. { Called from: %@ }", ClassName, self.description());
+        }));
+}
+
+void VQX3CallSession::terminateConference() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("terminateConference"),
+                   description());
+    if (!m_conference ||
+        !checkCapability(
+            m_conference->endConferenceCapability(),
+            QStringLiteral("[%@] Terminate conference not allowed. Denial reason: %@. { Called from: %@ }"))) {
+        return;
+    }
+    m_conference->endConferenceWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
+                                                                       const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] Terminate conference failed with error: %@. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+        } else {
+            VQX3Log::debug("[%@] Terminate conference succeeded. { Called from: %@ }", ClassName, self.description());
+        }
+    }));
+}

@@ -1,0 +1,133 @@
+#include "VQX3OtherPhoneManager.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Services/KXOtherPhoneService.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+namespace {
+
+std::shared_ptr<VQX3Config> otherPhonePreferences() {
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    return factory ? factory->currentConfig() : nullptr;
+}
+
+void otherPhoneSave(const std::shared_ptr<VQX3Config>& config) {
+    if (config && !config->save()) {
+        VQX3Log::error("[%@] The other phone destination could not be saved", VQX3OtherPhoneManager::ClassName);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared_ptr<KXOtherPhoneService> service) {
+    auto manager = std::make_shared<VQX3OtherPhoneManager>(Internal{}, nullptr);
+    manager->setOtherPhoneService(std::move(service));
+    return manager;
+}
+
+void VQX3OtherPhoneManager::setOtherPhoneService(std::shared_ptr<KXOtherPhoneService> service) {
+    if (m_service) {
+        m_service->setDelegate({});
+    }
+    m_service = std::move(service);
+    if (m_service) {
+        m_service->setDelegate(weak_from_this());
+    }
+}
+
+QString VQX3OtherPhoneManager::currentOtherPhoneNumber() const {
+    return m_service ? m_service->otherPhoneNumber() : QString();
+}
+
+void VQX3OtherPhoneManager::activateOtherPhoneModeWithNumber(const QString& number, Completion completion) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("activateOtherPhoneModeWithNumber:completion:"), ClassName);
+    if (!m_service) {
+        if (completion) {
+            const Error error(QStringLiteral("KXErrorDomain"), 5, QStringLiteral("No other phone service"));
+            dispatchMain([completion, error] { completion(error); });
+        }
+        return;
+    }
+    m_service->activateOtherPhoneModeWithNumber(number, [completion](const std::optional<Error>& error) {
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+void VQX3OtherPhoneManager::deactivateOtherPhoneModeWithCompletionHandler(Completion completion) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("deactivateOtherPhoneModeWithCompletionHandler:"), ClassName);
+    if (!m_service) {
+        if (completion) {
+            dispatchMain([completion] { completion(std::nullopt); });
+        }
+        return;
+    }
+    m_service->deactivateOtherPhoneModeWithCompletionHandler([completion](const std::optional<Error>& error) {
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+void VQX3OtherPhoneManager::deactivateOtherPhoneMode() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("deactivateOtherPhoneMode"));
+    auto config = otherPhonePreferences();
+    if (!config || config->sharedControlMode() != VQX3SharedControlManager::DeskPhoneMode) {
+        NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidDisconnectFromEndpointNotification);
+    }
+    deactivateOtherPhoneModeWithCompletionHandler({});
+}
+
+void VQX3OtherPhoneManager::showOtherPhoneReminderNotification() {
+    auto config = otherPhonePreferences();
+    const bool preference = config && config->otherPhoneTCModeReminderNotificationEnabled();
+    if (preference && isOtherPhoneActivated()) {
+        VQX3Log::debug("[%@] showing reminder notification", ClassName);
+        NotificationCenter::defaultCenter().post(VQX3OtherPhoneManagerShouldShowReminderNotification);
+        return;
+    }
+    VQX3Log::debug("[%@] not showing reminder notification. Preference '%d', other phone enabled '%d'", ClassName,
+                   int(preference), int(isOtherPhoneActivated()));
+}
+
+void VQX3OtherPhoneManager::otherPhoneServiceDidActivate(const std::shared_ptr<KXOtherPhoneService>&) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("otherPhoneServiceDidActivate:"), ClassName);
+    auto config = otherPhonePreferences();
+    if (config) {
+        config->setLastOtherPhoneDestination(currentOtherPhoneNumber());
+        otherPhoneSave(config);
+    }
+    NotificationCenter::defaultCenter().post(VQX3OtherPhoneNumberDidChangeNotification);
+    if (m_shouldShowReminder) {
+        m_shouldShowReminder = false;
+        showOtherPhoneReminderNotification();
+        return;
+    }
+    // The label of the saved entry is added by the other-phones list when it has one.
+    NotificationCenter::defaultCenter().post(VQX3TelecommuterModeChangeNotification);
+}
+
+void VQX3OtherPhoneManager::otherPhoneServiceDidDeactivate(const std::shared_ptr<KXOtherPhoneService>&) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("otherPhoneServiceDidDeactivate:"), ClassName);
+    m_shouldShowReminder = false;
+    if (auto config = otherPhonePreferences()) {
+        config->setLastOtherPhoneDestination(QString());
+        // The calls are back on this computer: the mode says so too, so that desk-phone
+        // notices are no longer held back.
+        if (config->sharedControlMode() == VQX3SharedControlManager::OtherPhoneMode) {
+            config->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+        }
+        otherPhoneSave(config);
+    }
+    NotificationCenter::defaultCenter().post(VQX3OtherPhoneNumberDidChangeNotification);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/Services/KXOtherPhoneServiceDelegate.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KXOtherPhoneService;
+
+inline const QString VQX3OtherPhoneNumberDidChangeNotification =
+    QStringLiteral("VQX3OtherPhoneNumberDidChangeNotification");
+inline const QString VQX3TelecommuterModeChangeNotification = QStringLiteral("VQX3TelecommuterModeChangeNotification");
+inline const QString VQX3OtherPhoneManagerShouldShowReminderNotification =
+    QStringLiteral("VQX3OtherPhoneManagerShouldShowReminderNotification");
+
+// Other-phone mode of the signed-in user: calls are placed and received on another
+// phone number while this client controls them. The mode lives in the SDK service;
+// the manager remembers the last number in the local preferences. Kept across
+// sign-ins and re-targeted to the new user's service.
+class VQX3OtherPhoneManager : public KXOtherPhoneServiceDelegate,
+                              public std::enable_shared_from_this<VQX3OtherPhoneManager> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3OtherPhoneManager");
+    using Completion = std::function<void(const std::optional<Error>&)>;
+
+    // Made through create() so that the service can hold it weakly as its delegate.
+    static std::shared_ptr<VQX3OtherPhoneManager> create(std::shared_ptr<KXOtherPhoneService> service);
+
+    std::shared_ptr<KXOtherPhoneService> otherPhoneService() const { return m_service; }
+    void setOtherPhoneService(std::shared_ptr<KXOtherPhoneService> service);
+
+    // Null while the mode is off; an empty number counts as on.
+    QString currentOtherPhoneNumber() const;
+    bool isOtherPhoneActivated() const { return !currentOtherPhoneNumber().isNull(); }
+
+    bool shouldShowReminder() const { return m_shouldShowReminder; }
+    void setShouldShowReminder(bool show) { m_shouldShowReminder = show; }
+    void activateOtherPhoneModeWithNumber(const QString& number, Completion completion = {});
+    void deactivateOtherPhoneModeWithCompletionHandler(Completion completion);
+    void deactivateOtherPhoneMode();
+    void showOtherPhoneReminderNotification();
+
+    void otherPhoneServiceDidActivate(const std::shared_ptr<KXOtherPhoneService>&) override;
+    void otherPhoneServiceDidDeactivate(const std::shared_ptr<KXOtherPhoneService>&) override;
+
+private:
+    struct Internal {};
+
+public:
+    VQX3OtherPhoneManager(Internal, std::shared_ptr<KXOtherPhoneService> service) : m_service(std::move(service)) {}
+
+private:
+    std::shared_ptr<KXOtherPhoneService> m_service;
+    bool m_shouldShowReminder = false;
+};

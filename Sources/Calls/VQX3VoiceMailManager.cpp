@@ -1,0 +1,103 @@
+#include "VQX3VoiceMailManager.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+std::function<void()>& voiceMailSettingsOpener() {
+    static SharedSlot<std::function<void()>> slot;
+    return *slot;
+}
+
+} // namespace
+
+std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_ptr<KXVoiceMessagingService> service) {
+    auto manager = std::make_shared<VQX3VoiceMailManager>(Internal{}, std::move(service));
+    if (manager->m_service) {
+        manager->m_service->setDelegate(manager);
+    }
+    return manager;
+}
+
+void VQX3VoiceMailManager::setSettingsOpener(std::function<void()> opener) {
+    voiceMailSettingsOpener() = std::move(opener);
+}
+
+QString VQX3VoiceMailManager::voicemailNumberString() const {
+    const QString number = m_service ? m_service->voicemailNumber() : QString();
+    if (!number.isEmpty()) {
+        return number;
+    }
+    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
+    return VQX3CallEngineSettings::configurationValue(
+               mirrowel ? QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber")
+                        : QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber"))
+        .toString();
+}
+
+QString VQX3VoiceMailManager::messageWaitingString() const {
+    return m_messageWaiting ? VQX3LocalizedString("VQX3VoiceMailNewMessageTooltip", "New messages")
+                            : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
+}
+
+void VQX3VoiceMailManager::callVoiceMailServer() {
+    const QString number = voicemailNumberString();
+    if (!number.isEmpty()) {
+        if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+            calls->startCallWithNumber(number);
+            VQX3Analytics::reportCallOrigination(VisualVoicemailCallOrigination);
+        }
+        return;
+    }
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3VoiceMailAlertMessage", "Voicemail not configured"),
+        QStringList{VQX3LocalizedString("VQX3Common.SettingsTitle", "Settings"),
+                    VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
+        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([](qint64 index) {
+            if (index == 0 && voiceMailSettingsOpener()) {
+                voiceMailSettingsOpener()();
+            }
+        }));
+}
+
+void VQX3VoiceMailManager::voiceMessagingServiceDidChangeVoiceMessagingStatus(
+    const Service&, const std::shared_ptr<KXVoiceMessagingStatus>& status) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("voiceMessagingService:didChangeVoiceMessagingStatus:"));
+    m_messageWaiting = status && status->isMessageWaiting();
+    if (auto delegate = m_uiDelegate.lock()) {
+        delegate->setVoiceMailControlState(m_messageWaiting);
+    }
+    const QWidget* key = QApplication::activeWindow();
+    const bool mainWindowIsKey = key && key->objectName() == VQX3MainWindowIdentifier;
+    if (m_messageWaiting && !mainWindowIsKey) {
+        NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
+    }
+}
+
+void VQX3VoiceMailManager::voiceMessagingServiceDidBecomeAvailable(const Service&) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("voiceMessagingServiceDidBecomeAvailable:"));
+}
+
+void VQX3VoiceMailManager::voiceMessagingServiceDidBecomeUnavailable(const Service&) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("voiceMessagingServiceDidBecomeUnavailable:"));
+}
+
+void VQX3VoiceMailManager::voiceMessagingServiceDidChangeVoicemailNumber(const Service&, const QString&) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("voiceMessagingService:didChangeVoicemailNumber:"));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class KXVoiceMessagingService;
+
+inline const QString VQX3VoiceMailNewMessageAvailable = QStringLiteral("VQX3VoiceMailNewMessageAvailable");
+
+// The view that shows whether voicemail messages wait.
+class VQX3VoiceMailManagerUIDelegate {
+public:
+    virtual ~VQX3VoiceMailManagerUIDelegate() = default;
+    virtual void setVoiceMailControlState(bool messageWaiting) = 0;
+};
+
+// The signed-in user's voicemail box: its number, whether messages wait, and the call
+// to it. A new one for every sign-in.
+class VQX3VoiceMailManager : public KXVoiceMessagingServiceDelegate,
+                             public std::enable_shared_from_this<VQX3VoiceMailManager> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VoiceMailManager");
+    static constexpr qint64 VisualVoicemailCallOrigination = 8;
+
+    // Made through create() so that the service can hold it weakly as its delegate.
+    static std::shared_ptr<VQX3VoiceMailManager> create(std::shared_ptr<KXVoiceMessagingService> service);
+
+    std::shared_ptr<KXVoiceMessagingService> voiceMessagingService() const { return m_service; }
+    bool messageWaiting() const { return m_messageWaiting; }
+    void setMessageWaiting(bool waiting) { m_messageWaiting = waiting; }
+    void setUIdelegate(std::weak_ptr<VQX3VoiceMailManagerUIDelegate> delegate) { m_uiDelegate = std::move(delegate); }
+
+    // The service's number, else the provisioned one; may be empty.
+    QString voicemailNumberString() const;
+    QString messageWaitingString() const;
+    // Calls the voicemail, or tells the user that none is configured.
+    void callVoiceMailServer();
+    // Opens the settings window from the "not configured" alert; the application installs it.
+    static void setSettingsOpener(std::function<void()> opener);
+
+    void
+    voiceMessagingServiceDidChangeVoiceMessagingStatus(const Service&,
+                                                       const std::shared_ptr<KXVoiceMessagingStatus>& status) override;
+    void voiceMessagingServiceDidBecomeAvailable(const Service&) override;
+    void voiceMessagingServiceDidBecomeUnavailable(const Service&) override;
+    void voiceMessagingServiceDidChangeVoicemailNumber(const Service&, const QString&) override;
+
+private:
+    struct Internal {};
+
+public:
+    VQX3VoiceMailManager(Internal, std::shared_ptr<KXVoiceMessagingService> service) : m_service(std::move(service)) {}
+
+private:
+    std::shared_ptr<KXVoiceMessagingService> m_service;
+    std::weak_ptr<VQX3VoiceMailManagerUIDelegate> m_uiDelegate;
+    bool m_messageWaiting = false;
+};

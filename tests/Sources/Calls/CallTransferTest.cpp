@@ -1,0 +1,126 @@
+#include "CallEngineFixture.h"
+
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Calls/VQX3CallSession.h"
+
+#include "support/TestSupport.h"
+
+// A second registered client that keeps the last call offered to it.
+class CallTransferTestFarEnd : public KXCallServiceDelegate {
+public:
+    void callServiceDidReceiveIncomingCall(const Service&, const Call& call) override { incoming = call; }
+    std::shared_ptr<KXCall> incoming;
+};
+
+class CallTransferTest : public CallEngineTest {
+protected:
+    inline static const QString Bob = QStringLiteral("bob@lorimel.test");
+
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        server->addAccount(Bob, QStringLiteral("bob-secret"), QStringLiteral("Bob Brandt"));
+        KXUserConfiguration configuration;
+        configuration.address = Bob;
+        configuration.password = QStringLiteral("bob-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        bob = KXUser::create(configuration, server);
+        bob->callService()->setDelegate(bobEvents);
+        bob->start();
+        ASSERT_TRUE(TestSupport::runUntil([this] { return bob->isRegistered(); }));
+    }
+    void TearDown() override {
+        if (bobEvents->incoming) {
+            bobEvents->incoming->end();
+        }
+        bob->stop();
+        settle();
+        CallEngineTest::TearDown();
+    }
+
+    // Alice holds a call to the test line and talks to Bob.
+    std::pair<std::shared_ptr<VQX3CallSession>, std::shared_ptr<VQX3CallSession>> heldAndActive() {
+        auto first = placeAnsweredCall();
+        first->holdCall();
+        settle();
+        auto second = manager->startCallWithNumber(Bob, std::nullopt, nullptr);
+        EXPECT_TRUE(waitUntilStarted(second));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+        bobEvents->incoming->accept();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return second->callState() == KXCallState::Established; }));
+        EXPECT_EQ(first->callState(), KXCallState::Held);
+        return {first, second};
+    }
+
+    std::shared_ptr<KXUser> bob;
+    std::shared_ptr<CallTransferTestFarEnd> bobEvents = std::make_shared<CallTransferTestFarEnd>();
+};
+
+TEST_F(CallTransferTest, BlindTransferRingsTheTargetAndPostsTheBeginningOnce) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    // The address as a contact card may show it, with non-breaking spaces.
+    session->transferToExtension(QStringLiteral("bob@lorimel.test").insert(3, QChar(0x00A0)));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+    settle();
+    EXPECT_EQ(bobEvents->incoming->remoteDisplayName(), QStringLiteral("Test Line"));
+    EXPECT_EQ(recorder->names.count(VQX3CallDidBeginTransfer), 1);
+    EXPECT_FALSE(recorder->names.contains(VQX3NotificationCallTransferDidFail));
+    EXPECT_EQ(session->callState(), KXCallState::Ended);
+}
+
+TEST_F(CallTransferTest, AFailedTransferIsPostedAndLeavesTheCall) {
+    auto session = placeAnsweredCall();
+    server->setRequestFailure(SimulatedCallServer::CallRequest::Transfer, 500);
+    session->transferToExtension(Bob);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return recorder->names.contains(VQX3NotificationCallTransferDidFail); }));
+    EXPECT_EQ(session->callState(), KXCallState::Established);
+    server->clearRequestFailure(SimulatedCallServer::CallRequest::Transfer);
+    session->endCall();
+}
+
+TEST_F(CallTransferTest, AttendedTransferJoinsTheFarEnds) {
+    auto [first, second] = heldAndActive();
+    first->transferToCall(*second);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return first->callState() == KXCallState::Ended; }));
+    settle();
+    EXPECT_EQ(second->callState(), KXCallState::Ended);
+    EXPECT_EQ(bobEvents->incoming->state(), KXCallState::Established);
+    EXPECT_EQ(bobEvents->incoming->remoteDisplayName(), QStringLiteral("Test Line"));
+    EXPECT_EQ(recorder->names.count(VQX3CallDidBeginTransfer), 1);
+}
+
+TEST_F(CallTransferTest, MergingTheHeldCallMakesAConferenceAndRefusalsAreReported) {
+    auto [first, second] = heldAndActive();
+    // The active call cannot join the held one: refused before the server hears of it.
+    TestSupport::LogCapture log;
+    second->addToCall(*first);
+    EXPECT_TRUE(log.contains(QStringLiteral("failed with error: Not allowed"), KXULogLevel::Error));
+    EXPECT_FALSE(second->isConference());
+
+    first->addToCall(*second);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return second->isConference(); }));
+    settle();
+    EXPECT_EQ(second->callState(), KXCallState::Established);
+    EXPECT_TRUE(bobEvents->incoming->isConference());
+
+    // A list dial-out always completes, with the addresses that were not added.
+    std::optional<QStringList> failed;
+    manager->addParticipants({QString(), AnswersNumber}, second->callId(),
+                             [&](const QStringList& list) { failed = list; });
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        QCoreApplication::processEvents();
+        clock->advance(1.0);
+        return failed.has_value();
+    }));
+    EXPECT_EQ(*failed, QStringList({QString()}));
+
+    std::optional<QStringList> orphaned;
+    manager->addParticipants({AnswersNumber}, 987654, [&](const QStringList& list) { orphaned = list; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return orphaned.has_value(); }));
+    EXPECT_EQ(*orphaned, QStringList({AnswersNumber})) << "no such call: every address failed";
+    second->endCall();
+}

@@ -1,0 +1,138 @@
+#include "CallEngineFixture.h"
+
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include "support/TestSupport.h"
+
+class ConferenceModerationTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+        bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+        session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(waitUntilStarted(session));
+        ASSERT_TRUE(TestSupport::runUntil([&] {
+            return session->callState() == KXCallState::Established && session->conference() &&
+                   session->conference()->isLocalUserModerator();
+        }));
+    }
+    void TearDown() override {
+        session->endCall();
+        CallEngineTest::TearDown();
+    }
+    std::shared_ptr<KXPendingParticipant> waitingGuest() {
+        bridge->addPendingParticipant(QStringLiteral("Guest"), QStringLiteral("guest@elsewhere.test"));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !session->conference()->pendingParticipants().isEmpty(); }));
+        return session->conference()->pendingParticipants().value(0);
+    }
+
+    std::shared_ptr<SimulatedConferenceBridge> bridge;
+    std::shared_ptr<VQX3CallSession> session;
+};
+
+TEST_F(ConferenceModerationTest, TheLobbyAdmitsAndDeniesAndAnIdAskedTwiceLeavesOncePerAnswer) {
+    auto guest = waitingGuest();
+    ASSERT_TRUE(guest);
+    session->acceptPendingParticipant(guest);
+    session->acceptPendingParticipant(guest);
+    EXPECT_EQ(session->pendingParticipantIdsWithLocalModeratorAdmittanceRequests(),
+              QStringList({guest->participantId(), guest->participantId()}));
+    // Each answer takes one listing away; the list empties only once both are answered.
+    QList<int> seen;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const int left = session->pendingParticipantIdsWithLocalModeratorAdmittanceRequests().size();
+        if (seen.isEmpty() || seen.last() != left) {
+            seen << left;
+        }
+        return left == 0;
+    }));
+    EXPECT_TRUE(bridge->pendingParticipants().isEmpty());
+    EXPECT_EQ(bridge->participants().size(), 3) << "Avery, Alice and the admitted guest";
+
+    auto second = waitingGuest();
+    ASSERT_TRUE(second);
+    session->denyPendingParticipant(second);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->pendingParticipants().isEmpty(); }));
+    EXPECT_EQ(bridge->participants().size(), 3) << "the refused guest stays out";
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        session->updateConferenceProperties();
+        return session->conferencePendingParticipantsCount() == 0;
+    }));
+    EXPECT_EQ(session->conferenceActiveParticipantsCount(), 3u);
+}
+
+TEST_F(ConferenceModerationTest, RecordingStartsAndStops) {
+    session->toggleConferenceRecording();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conference()->isRecordingActive(); }));
+    session->togglePauseConferenceRecording();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conference()->isRecordingPaused(); }));
+    session->toggleConferenceRecording();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return !session->conference()->isRecordingActive() && !session->conference()->isRecordingPaused(); }));
+}
+
+TEST_F(ConferenceModerationTest, OnlyALayoutTheConferenceTookIsSaved) {
+    VQX3UserDefaultsUtil::saveSelectedVideoLayout(0);
+    TestSupport::LogCapture log;
+    // Not offered by this conference: the request fails and the choice stays unsaved.
+    session->setVideoLayout(int(KXVideoLayout::OneVideoWindowOptionTwoWithPresentation));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("failed with error")); }));
+    EXPECT_EQ(VQX3UserDefaultsUtil::selectedVideoLayout(), 0u);
+
+    session->setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return VQX3UserDefaultsUtil::selectedVideoLayout() == uint(KXVideoLayout::TwoVideoWindowsOptionOne); }));
+    EXPECT_EQ(session->conference()->videoLayout(), KXVideoLayout::TwoVideoWindowsOptionOne);
+    // Already in force: a warning, nothing sent.
+    session->setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
+    EXPECT_TRUE(log.contains(QStringLiteral("Video layout is already set to"), KXULogLevel::Warn));
+}
+
+TEST_F(ConferenceModerationTest, TheRosterFollowsJoinsDropsAndTalkersAndEveryChangeIsPosted) {
+    auto names = [](const std::shared_ptr<KXDataSet>& dataSet) {
+        QStringList list;
+        for (const auto& participant : dataSet->array()) {
+            list << participant->displayName();
+        }
+        return list;
+    };
+    auto conference = session->conference();
+    int participantChanges = 0;
+    auto participantsToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3ConferenceDidChangeParticipants, [&](const Notification&) { ++participantChanges; });
+    QList<int> recordingStatuses;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3NotificationConferenceDidChangeRecordingStatus, [&](const Notification& notification) {
+            EXPECT_EQ(notification.object.toLongLong(), session->callId());
+            recordingStatuses << notification.userInfo.value(QStringLiteral("KXConferenceRecordingStatus")).toInt();
+        });
+
+    const QString riley = bridge->addParticipant(QStringLiteral("Riley"), QStringLiteral("riley@lorimel.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferenceActiveParticipantsCount() == 3; }));
+    EXPECT_TRUE(names(conference->activeParticipants()).contains(QStringLiteral("Riley")));
+    EXPECT_GE(participantChanges, 1);
+
+    bridge->setTalking(riley, true);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return names(conference->activeTalkerParticipants()) == QStringList({QStringLiteral("Riley")}); }));
+    bridge->setTalking(riley, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return conference->activeTalkerParticipants()->array().isEmpty(); }));
+
+    bridge->removeParticipant(riley);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferenceActiveParticipantsCount() == 2; }));
+    EXPECT_TRUE(names(conference->droppedParticipantsDS()).contains(QStringLiteral("Riley")));
+
+    bridge->setRecordingStatus(1);
+    bridge->setRecordingStatus(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return recordingStatuses.size() == 2; }));
+    EXPECT_EQ(recordingStatuses, QList<int>({1, 0}));
+}
