@@ -69,6 +69,16 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
         answer(unansweredAction(*challenge));
         return;
     }
+    // A token obtained from this location makes it the OAuth location of the account.
+    auto answerAndRemember = [location, completionHandler = std::move(completionHandler)](
+                                 int action, const QString& user, const QString& secret) {
+        if (action == VQXLChallenge::ActionUseCredential && !secret.isEmpty()) {
+            VQX3UserDefaultsUtil::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
+        }
+        if (completionHandler) {
+            completionHandler(action, user, secret);
+        }
+    };
     m_browserPresenter(challenge, cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
-                       std::move(completionHandler));
+                       std::move(answerAndRemember));
 }

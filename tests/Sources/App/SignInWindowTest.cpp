@@ -19,6 +19,7 @@
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -417,7 +418,7 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     };
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000));
-    EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
+    EXPECT_FALSE(app->client()->credentialMediator()->isOAuthInUse()) << "not before a token is obtained";
     script(QStringLiteral("document.getElementById('user').value = 'oscar';"
                           "document.getElementById('password').value = 'oscar-pw';"
                           "document.getElementById('login').submit(); 'sent'"));
@@ -426,6 +427,9 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     ASSERT_TRUE(signedInNow);
     EXPECT_FALSE(browser()) << "the browser closes with the result";
     EXPECT_FALSE(identityProvider.redirectWasLoaded());
+    EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
+    EXPECT_EQ(VQX3UserDefaultsUtil::oAuthLocationURI(), identityProvider.authorizeUrl().toString(QUrl::FullyEncoded))
+        << "later checks and updates know the account signs in through the browser";
 }
 
 TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst) {
