@@ -368,6 +368,7 @@ protected:
                                              const QString& host = QStringLiteral("proxy.demo.lorimel.test")) {
         VQXLAuthenticationChallenge serverChallenge;
         serverChallenge.setLocation(location);
+        serverChallenge.setAuthTokenSupported(!location.isEmpty());
         serverChallenge.setFailureCount(failures);
         serverChallenge.setHost(host);
         return std::make_shared<VQXLChallenge>(client->credentialMediator()->credentialCacheForService(service),
@@ -426,6 +427,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         SCOPED_TRACE(routing.name);
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         notifications = 0;
+        // A browser sign-in of an earlier case stores a location that later requests would use.
+        VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
         oAuth->setCanShowBrowserByUserActionOnly(routing.userActionOnly);
         int browsers = 0;
         bool cancelWhenClosed = false;
