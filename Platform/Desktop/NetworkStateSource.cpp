@@ -79,6 +79,11 @@ unsigned flagsFromInterfaces() {
     return 0;
 }
 
+SharedSlot<bool>& networkStateForcedOffline() {
+    static SharedSlot<bool> offline;
+    return offline;
+}
+
 class SystemNetworkStateSource;
 
 class SystemTarget : public NetworkReachabilityTarget {
@@ -122,6 +127,9 @@ public:
     }
 
     unsigned currentFlags() const {
+        if (*networkStateForcedOffline()) {
+            return 0;
+        }
         if (QNetworkInformation* information = QNetworkInformation::instance()) {
             switch (information->reachability()) {
             case QNetworkInformation::Reachability::Online:
@@ -143,6 +151,15 @@ public:
         m_targets.push_back(target);
     }
     void remove(SystemTarget* target) { std::erase(m_targets, target); }
+
+    void notifyTargets() {
+        const std::vector<SystemTarget*> targets = m_targets;
+        for (SystemTarget* target : targets) {
+            if (std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end()) {
+                target->changed();
+            }
+        }
+    }
 
 private:
     void startWatching() {
@@ -183,15 +200,6 @@ private:
             }
             notifyTargets();
         });
-    }
-
-    void notifyTargets() {
-        const std::vector<SystemTarget*> targets = m_targets;
-        for (SystemTarget* target : targets) {
-            if (std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end()) {
-                target->changed();
-            }
-        }
     }
 
     bool m_watching = false;
@@ -240,3 +248,15 @@ std::shared_ptr<NetworkStateSource> NetworkStateSource::current() {
 void NetworkStateSource::setCurrent(std::shared_ptr<NetworkStateSource> source) {
     *installedSource() = std::move(source);
 }
+
+void NetworkStateSource::setForcedOffline(bool offline) {
+    if (*networkStateForcedOffline() == offline) {
+        return;
+    }
+    *networkStateForcedOffline() = offline;
+    if (const auto system = std::dynamic_pointer_cast<SystemNetworkStateSource>(current())) {
+        system->notifyTargets();
+    }
+}
+
+bool NetworkStateSource::isForcedOffline() { return *networkStateForcedOffline(); }

@@ -59,4 +59,9 @@ public:
     static std::shared_ptr<NetworkStateSource> current();
     // Installs a source; nullptr goes back to the system's.
     static void setCurrent(std::shared_ptr<NetworkStateSource> source);
+    // Failure injection: while forced offline the system's source reports every target
+    // unreachable, and its scheduled targets hear of each change. Back to false when
+    // the shared instances are reset.
+    static void setForcedOffline(bool offline);
+    static bool isForcedOffline();
 };

@@ -572,7 +572,6 @@ void VQXLSignInFlow::stopConfiguration(const Error& error) {
 }
 
 void VQXLSignInFlow::askOAuthToken(const QUrl& url, int failureCount, const QString& host, const QUrl& authorize) {
-    m_client.credentialMediator()->setOAuthInUse(true);
     const int failures = failureCount;
     const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
                               {VQXLChallengeOptionIsBackAllowedKey, false},
@@ -600,6 +599,8 @@ void VQXLSignInFlow::askOAuthToken(const QUrl& url, int failureCount, const QStr
             return;
         }
         challenge->credentialCache()->setPassword(token);
+        // Only a token actually obtained makes the account an OAuth one.
+        m_client.credentialMediator()->setOAuthInUse(true);
         m_pendingAccepted = challenge;
         fetchSettings(url, failures + 1);
     });

@@ -453,7 +453,8 @@ void VQX3AppDelegate::finishAppLaunch() {
                     return;
                 }
                 manager->showBrowserWindowWithChallenge(
-                    challenge, QUrl(), cancelWhenClosed, [completion](int code, const QString&, const QString& result) {
+                    challenge, VQX3OAuthManager::locationForChallenge(*challenge), cancelWhenClosed,
+                    [completion](int code, const QString&, const QString& result) {
                         completion(code == 0 ? VQXLChallenge::ActionUseCredential : VQXLChallenge::ActionCancel,
                                    QString(), result);
                     });

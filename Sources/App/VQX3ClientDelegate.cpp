@@ -41,6 +41,8 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
+#include <utility>
+
 namespace {
 
 const QString& ProxyService = VQXLCredentialServiceNames::Proxy;
@@ -224,6 +226,14 @@ void VQX3ClientDelegate::clientDidRequestCredential(VQXLClient& client, std::sha
         }
         return;
     }
+    // The request is parked in the error center and handed on as well: whichever answers
+    // first is its one answer (a later request that replaces the parked one cancels it).
+    auto unanswered = std::make_shared<CredentialCompletion>(std::move(completion));
+    completion = [unanswered](int action, const QString& user, const QString& password) {
+        if (const CredentialCompletion answer = std::exchange(*unanswered, nullptr)) {
+            answer(action, user, password);
+        }
+    };
     auto& errorCenter = VQX3ErrorCenter::sharedInstance();
     errorCenter.addNotification(
         errorCenter.errorNotificationForChallenge(*challenge),

@@ -31,8 +31,8 @@ public:
     void setAccountExists(bool exists);
 
     // Opens the sign-in browser for a cloud challenge. Without a network an alert says
-    // so and the completion never runs; without a browser the answer is 1 (skip) when
-    // the challenge allows skipping, else 3 (cancel).
+    // so, and without a network or a browser the answer is 1 (skip) when the
+    // challenge allows skipping, else 3 (cancel).
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
     void notifyConnectionStatusChanged();

@@ -13,6 +13,7 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -412,69 +413,77 @@ void VQX3LoginConfigurationWindowController::zrModeButtonClicked() {
     }
 }
 
-QWidget* VQX3LoginConfigurationWindowController::makePopover(QWidget* anchor, const QString& objectName) {
-    auto* popover = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+std::unique_ptr<VQX3Popover> VQX3LoginConfigurationWindowController::makePopover(const QString& objectName,
+                                                                                 qint64 edgeMask, double arrowHeight,
+                                                                                 double arrowWidth,
+                                                                                 double arrowPosition) {
+    auto popover = std::make_unique<VQX3Popover>();
     popover->setObjectName(objectName);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
     QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
-    background.setAlphaF(0.95);
-    popover->setAutoFillBackground(true);
-    QPalette palette = popover->palette();
-    palette.setColor(QPalette::Window, background);
-    popover->setPalette(palette);
-    popover->move(anchor->mapToGlobal(QPoint(0, anchor->height() + 2)));
+    background.setAlphaF(0.9);
+    popover->setPopoverBackgroundColor(background);
+    popover->setArrowBackgroundColor(background);
+    popover->setEdgeMask(edgeMask);
+    popover->setClosesWhenResignsKey(true);
+    popover->setArrowHeight(arrowHeight);
+    popover->setArrowWidth(arrowWidth);
+    popover->setVerticalOffset(-2);
+    popover->setPreferredArrowPosition(arrowPosition);
     return popover;
 }
 
 void VQX3LoginConfigurationWindowController::settingsButtonClicked() {
     loginWindowLogCalled("settingsButtonClicked:");
-    if (m_methodPopover) {
-        m_methodPopover->close();
+    if (!m_methodPopover) {
+        m_methodPopover = makePopover(QStringLiteral("VQX3LoginConfigurationMethodPopover"),
+                                      VQX3PopoverPlacement::Below, 12, 26, 1.0);
+        m_methodPopover->setAccessibleName(
+            VQX3LocalizedString("VQX3LoginConfigurationWindowController.settingsPopover.name", "Configuration method"));
+        auto* chooser = new VQX3ConfigurationMethodViewController(m_client);
+        QPointer<VQX3Popover> weakPopover(m_methodPopover.get());
+        chooser->setCloseHandler([weakPopover] {
+            if (weakPopover) {
+                weakPopover->closePopover();
+            }
+        });
+        m_methodPopover->setSubViewController(chooser);
+        m_methodChooser = chooser;
     }
-    QWidget* popover = makePopover(m_settingsButton, QStringLiteral("VQX3LoginConfigurationMethodPopover"));
-    auto* chooser = new VQX3ConfigurationMethodViewController(m_client, popover);
-    chooser->updateAutomaticConfigurationButtonTitle();
-    QPointer<QWidget> weakPopover(popover);
-    chooser->setCloseHandler([weakPopover] {
-        if (weakPopover) {
-            weakPopover->close();
-        }
-    });
-    auto* layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(chooser);
-    popover->adjustSize();
-    // Right-aligned under the gear, inside the window.
-    popover->move(m_settingsButton->mapToGlobal(
-        QPoint(m_settingsButton->width() - popover->width(), m_settingsButton->height() + 2)));
-    m_methodPopover = popover;
-    popover->show();
+    if (m_methodChooser && m_methodPopover->subViewController() == m_methodChooser) {
+        m_methodChooser->updateAutomaticConfigurationButtonTitle();
+        m_methodChooser->adjustSize();
+    }
+    m_methodPopover->showRelativeToRect(QRectF(m_settingsButton->rect()), m_settingsButton);
 }
 
 void VQX3LoginConfigurationWindowController::infoButtonClicked() {
     loginWindowLogCalled("infoButtonClicked:");
-    if (m_infoPopover) {
-        m_infoPopover->close();
+    if (!m_infoPopover) {
+        m_infoPopover = makePopover(QStringLiteral("VQX3LoginInfoPopover"), VQX3PopoverPlacement::Above, 8, 18, 0.928);
+        m_infoPopover->setAccessibleName(
+            VQX3LocalizedString("VQX3LoginConfigurationWindowController.infoPopover.name", "Information"));
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("VQX3LoginTooltipPopupViewController"));
+        auto* text = new QLabel(content);
+        text->setObjectName(QStringLiteral("descriptionTextField"));
+        text->setWordWrap(true);
+        text->setFixedWidth(260);
+        text->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
+                                                     QStringLiteral("VQX3DefaultMediumFontSize")));
+        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+        text->setText(VQX3LocalizedString("VQX3LoginConfigurationWindowController.error.timeout.emailError.info",
+                                          "Automatic configuration by email may not work for everyone. Tap the gear "
+                                          "icon for other ways to configure Lorimel or contact your support team for "
+                                          "instructions."));
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(12, 10, 12, 10);
+        layout->addWidget(text);
+        content->adjustSize();
+        m_infoPopover->setSubViewController(content);
     }
-    QWidget* popover = makePopover(m_header->infoButton(), QStringLiteral("VQX3LoginTooltipPopupViewController"));
-    auto* text = new QLabel(popover);
-    text->setObjectName(QStringLiteral("descriptionTextField"));
-    text->setWordWrap(true);
-    text->setFixedWidth(260);
-    text->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
-                                                 QStringLiteral("VQX3DefaultMediumFontSize")));
-    text->setStyleSheet(
-        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
-    text->setText(VQX3LocalizedString("VQX3LoginConfigurationWindowController.error.timeout.emailError.info",
-                                      "Automatic configuration by email may not work for everyone. Tap the gear icon "
-                                      "for other ways to configure Lorimel or contact your support team for "
-                                      "instructions."));
-    auto* layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(text);
-    popover->adjustSize();
-    m_infoPopover = popover;
-    popover->show();
+    QWidget* anchor = m_header->infoButton();
+    m_infoPopover->showRelativeToRect(QRectF(anchor->rect()), anchor);
 }
 
 void VQX3LoginConfigurationWindowController::protocolHandlerDidAddURLToBufferNotification(
@@ -520,6 +529,24 @@ void VQX3LoginConfigurationWindowController::showWindow() {
     show();
     raise();
     activateWindow();
+}
+
+void VQX3LoginConfigurationWindowController::setClient(std::shared_ptr<VQXLClient> client) {
+    if (client != m_client) {
+        // The chooser restarts the configuration of the client it was made with.
+        m_methodPopover.reset();
+    }
+    m_client = std::move(client);
+}
+
+void VQX3LoginConfigurationWindowController::hideEvent(QHideEvent* event) {
+    // The popovers are windows of their own: they go with the window.
+    for (VQX3Popover* popover : {m_methodPopover.get(), m_infoPopover.get()}) {
+        if (popover && popover->isVisible()) {
+            popover->closePopover();
+        }
+    }
+    QWidget::hideEvent(event);
 }
 
 void VQX3LoginConfigurationWindowController::closeEvent(QCloseEvent* event) {

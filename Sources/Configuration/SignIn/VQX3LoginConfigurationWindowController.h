@@ -19,6 +19,8 @@ class VQX3LoginConfigurationButton;
 class VQX3LoginHeaderView;
 class VQX3LoginLinkButton;
 class VQX3LoginViewsProvider;
+class VQX3ConfigurationMethodViewController;
+class VQX3Popover;
 class VQX3SignInFlags;
 class VQXLClient;
 
@@ -86,7 +88,7 @@ public:
 
     void setDelegate(Delegate delegate) { m_delegate = std::move(delegate); }
     std::shared_ptr<VQXLClient> client() const { return m_client; }
-    void setClient(std::shared_ptr<VQXLClient> client) { m_client = std::move(client); }
+    void setClient(std::shared_ptr<VQXLClient> client);
     std::weak_ptr<VQX3SignInFlags> signInFlags() const { return m_signInFlags; }
     void setSignInFlags(std::weak_ptr<VQX3SignInFlags> flags) { m_signInFlags = std::move(flags); }
     VQX3LoginViewsProvider* viewsProvider() const { return m_viewsProvider.get(); }
@@ -159,9 +161,10 @@ public:
     void zrModeButtonClicked();
     void settingsButtonClicked();
     void infoButtonClicked();
-    // The popover of the settings button (the configuration-method chooser), when open.
-    QWidget* configurationMethodPopover() const { return m_methodPopover; }
-    QWidget* infoButtonPopover() const { return m_infoPopover; }
+    // The popovers of the settings button (the configuration-method chooser) and of the
+    // header's info button; each is made when first opened and reused after.
+    VQX3Popover* configurationMethodPopover() const { return m_methodPopover.get(); }
+    VQX3Popover* infoButtonPopover() const { return m_infoPopover.get(); }
 
     // Shows the window: on its first showing it fades in after a second, then tells the
     // delegate it appears.
@@ -169,13 +172,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void protocolHandlerDidAddURLToBufferNotification(const Notification& notification);
     void relayoutFrame();
-    QWidget* makePopover(QWidget* anchor, const QString& objectName);
+    std::unique_ptr<VQX3Popover> makePopover(const QString& objectName, qint64 edgeMask, double arrowHeight,
+                                             double arrowWidth, double arrowPosition);
 
     std::shared_ptr<VQXLClient> m_client;
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;
@@ -197,8 +202,9 @@ private:
     QPointer<QPushButton> m_zrModeButton;
     QPointer<VQX3InputView> m_loginContainerView;
     QPointer<VQX3InputView> m_passwordContainerView;
-    QPointer<QWidget> m_methodPopover;
-    QPointer<QWidget> m_infoPopover;
+    std::unique_ptr<VQX3Popover> m_methodPopover;
+    std::unique_ptr<VQX3Popover> m_infoPopover;
+    QPointer<VQX3ConfigurationMethodViewController> m_methodChooser;
     bool m_emptyPasswordAllowed = false;
     bool m_appeared = false;
     int m_contentTop = 10;

@@ -39,6 +39,15 @@ int VQX3OAuthManager::unansweredAction(const VQXLChallenge& challenge) {
                                                                                    : VQXLChallenge::ActionCancel;
 }
 
+QUrl VQX3OAuthManager::locationForChallenge(const VQXLChallenge& challenge) {
+    if (challenge.supportsTokens() && !challenge.challenge().location().isEmpty()) {
+        const QUrl address = challenge.options().value(VQXLChallengeOptionAuthenticationURLKey).toUrl();
+        return address.isValid() && !address.isEmpty() ? address : challenge.challenge().location();
+    }
+    const QString stored = VQX3UserDefaultsUtil::oAuthLocationURI();
+    return stored.isEmpty() ? QUrl() : QUrl(stored);
+}
+
 void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                                          bool cancelChallengeWhenClosed,
                                                          CompletionHandler completionHandler) {
@@ -57,8 +66,9 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
             completionHandler(action, QString(), QString());
         }
     };
-    const QUrl location = challenge->challenge().location();
-    if (location.isEmpty() || !location.isValid()) {
+    const QUrl location = locationForChallenge(*challenge);
+    if (location.isEmpty() || !location.isValid() ||
+        location.toString().simplified().remove(QLatin1Char(' ')).isEmpty()) {
         VQX3Log::warn("[%@] no location to open", ClassName);
         answer(unansweredAction(*challenge));
         return;
@@ -69,6 +79,16 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
         answer(unansweredAction(*challenge));
         return;
     }
+    // A token obtained from this location makes it the OAuth location of the account.
+    auto answerAndRemember = [location, completionHandler = std::move(completionHandler)](
+                                 int action, const QString& user, const QString& secret) {
+        if (action == VQXLChallenge::ActionUseCredential && !secret.isEmpty()) {
+            VQX3UserDefaultsUtil::setOAuthLocationURI(location.toString(QUrl::FullyEncoded));
+        }
+        if (completionHandler) {
+            completionHandler(action, user, secret);
+        }
+    };
     m_browserPresenter(challenge, cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
-                       std::move(completionHandler));
+                       std::move(answerAndRemember));
 }

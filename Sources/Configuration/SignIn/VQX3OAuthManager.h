@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ public:
 
     // 1 when the challenge allows skipping, else 3.
     static int unansweredAction(const VQXLChallenge& challenge);
+    // The sign-in address for a challenge: its authentication address when it supports
+    // tokens and has a location of its own, else the stored OAuth location (empty when
+    // the account has none).
+    static QUrl locationForChallenge(const VQXLChallenge& challenge);
 
 private:
     BrowserPresenter m_browserPresenter;

@@ -1,3 +1,4 @@
+#include "Platform/Desktop/NetworkStateSource.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
@@ -6,6 +7,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
@@ -28,6 +30,7 @@
 #include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/App/VQX3ClientDelegate.h"
 #include "Sources/Core/VQX3DeviceData.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
@@ -365,6 +368,7 @@ protected:
                                              const QString& host = QStringLiteral("proxy.demo.lorimel.test")) {
         VQXLAuthenticationChallenge serverChallenge;
         serverChallenge.setLocation(location);
+        serverChallenge.setAuthTokenSupported(!location.isEmpty());
         serverChallenge.setFailureCount(failures);
         serverChallenge.setHost(host);
         return std::make_shared<VQXLChallenge>(client->credentialMediator()->credentialCacheForService(service),
@@ -423,6 +427,8 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
         SCOPED_TRACE(routing.name);
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         notifications = 0;
+        // A browser sign-in of an earlier case stores a location that later requests would use.
+        VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
         oAuth->setCanShowBrowserByUserActionOnly(routing.userActionOnly);
         int browsers = 0;
         bool cancelWhenClosed = false;
@@ -467,6 +473,42 @@ TEST_F(CredentialRoutingTest, OAuthRequestsOpenTheBrowserUnlessTheUserMustAskFir
     EXPECT_FALSE(oAuth->canShowBrowserByUserActionOnly());
 }
 
+TEST_F(CredentialRoutingTest, OnlyATokenFromTheBrowserMakesTheAccountAnOAuthOne) {
+    struct BrowserAnswer {
+        const char* name;
+        int action;
+        const char* token;
+        bool usingOAuth;
+    };
+    const BrowserAnswer cases[] = {
+        {"token given", 0, "token", true},
+        {"given without a token", 0, "", false},
+        {"closed", 3, "", false},
+        {"skipped", 1, "token", false},
+    };
+    auto oAuth = delegate->oAuthManager();
+    ASSERT_TRUE(oAuth);
+    const QUrl location(QStringLiteral("https://sso.demo.lorimel.test/authorize?client_id=lorimel"));
+    for (const BrowserAnswer& browser : cases) {
+        SCOPED_TRACE(browser.name);
+        VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
+        oAuth->setBrowserPresenter(
+            [&](const std::shared_ptr<VQXLChallenge>&, bool, bool, const VQX3OAuthManager::CompletionHandler& done) {
+                done(browser.action, QString(), QString::fromLatin1(browser.token));
+            });
+        Answer answer;
+        oAuth->requestAuthenticationForChallenge(challenge(QStringLiteral("VornuOAuthService"), {}, location), true,
+                                                 recorder(answer));
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_EQ(answer.action, browser.action);
+        EXPECT_EQ(oAuth->isUsingOAuth(), browser.usingOAuth);
+        EXPECT_EQ(delegate->oAuthAccountExists(), browser.usingOAuth) << "the library hears the same";
+        EXPECT_EQ(VQX3UserDefaultsUtil::oAuthLocationURI(),
+                  browser.usingOAuth ? location.toString(QUrl::FullyEncoded) : QString());
+    }
+    VQX3UserDefaultsUtil::setOAuthLocationURI(QString());
+}
+
 TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUnlessTheyFailedBefore) {
     auto cloud = delegate->cloudManager();
     ASSERT_TRUE(cloud);
@@ -501,6 +543,47 @@ TEST_F(CredentialRoutingTest, CloudRequestsWhileConfiguringGoToTheCloudBrowserUn
     EXPECT_TRUE(VQX3UserDefaultsUtil::prukAccountExists());
     EXPECT_EQ(statusChanges, 1);
     EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(CredentialRoutingTest, WithoutANetworkCloudRequestsAreAnsweredOnceAndNoBrowserOpens) {
+    auto cloud = delegate->cloudManager();
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    ASSERT_TRUE(cloud && connection && connection->networkMonitor());
+    int browsers = 0;
+    cloud->setBrowserPresenter(
+        [&](const std::shared_ptr<VQXLChallenge>&, bool, const VQX3CloudManager::CompletionHandler& done) {
+            ++browsers;
+            done(0, QString(), QStringLiteral("cloud-token"));
+        });
+    NetworkStateSource::setForcedOffline(true);
+    ASSERT_EQ(connection->networkMonitor()->networkStatus(), VQX3NetworkStatus::NotReachable);
+    client->setState(VQXLClientState::Configuring);
+    const struct {
+        const char* name;
+        bool skipAllowed;
+        int expectedAction;
+    } cases[] = {{"skippable", true, 1}, {"not skippable", false, 3}};
+    Answer answers[std::size(cases)];
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const auto& request = cases[index];
+        SCOPED_TRACE(request.name);
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        Answer& answer = answers[index];
+        delegate->clientDidRequestCredential(
+            *client,
+            challenge(QStringLiteral("VornuPrukService"), {{VQXLChallengeOptionIsSkipAllowedKey, request.skipAllowed}}),
+            recorder(answer));
+        TestSupport::processEvents();
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_EQ(answer.action, request.expectedAction);
+        EXPECT_TRUE(answer.password.isEmpty());
+        const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->title(), QStringLiteral("Network Currently Unavailable"));
+    }
+    EXPECT_EQ(answers[0].count, 1) << "an earlier request is not answered again";
+    EXPECT_EQ(browsers, 0);
+    NetworkStateSource::setForcedOffline(false);
 }
 
 TEST_F(CredentialRoutingTest, ProxyRequestsArePromptedOnceAndClosedWhenTheLibraryIsDone) {

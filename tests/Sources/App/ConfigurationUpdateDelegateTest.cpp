@@ -6,6 +6,8 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/Configuration/SignIn/VQX3ConfigurationUpdateDelegate.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
+#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -166,4 +168,46 @@ TEST_F(ConfigurationUpdateDelegateTest, AManualCheckShowsProgressAsksInTheSignIn
     EXPECT_EQ(result->message(), QStringLiteral("Configuration is up to date."));
     EXPECT_FALSE(VQX3ErrorCenter::sharedInstance().hasNotification(11));
     EXPECT_GE(loginWindowClosed, 1);
+}
+
+TEST_F(ConfigurationUpdateDelegateTest, AnUpdateAsksInTheBrowserOnlyForAnOAuthAccountOrALocatedChallenge) {
+    const struct {
+        const char* name;
+        bool oAuthAccount;
+        bool located;
+        bool browser;
+    } cases[] = {
+        {"password account, no location", false, false, false},
+        {"OAuth account, authentication address only", true, false, true},
+        {"password account, located challenge", false, true, true},
+    };
+    const QUrl authorize(QStringLiteral("https://sso.demo.lorimel.test/authorize"));
+    auto oAuth = std::make_shared<VQX3OAuthManager>();
+    for (const auto& request : cases) {
+        SCOPED_TRACE(request.name);
+        steps.clear();
+        VQX3UserDefaultsUtil::setOAuthLocationURI(request.oAuthAccount ? authorize.toString() : QString());
+        int browsers = 0;
+        oAuth->setBrowserPresenter(
+            [&](const std::shared_ptr<VQXLChallenge>&, bool, bool, const VQX3OAuthManager::CompletionHandler& done) {
+                ++browsers;
+                done(0, QString(), QStringLiteral("token"));
+            });
+        auto manual = make(VQX3ConfigurationUpdateDelegate::Manual);
+        manual->setOAuthManager(oAuth);
+        VQXLAuthenticationChallenge inner;
+        inner.setAuthTokenSupported(true);
+        if (request.located) {
+            inner.setLocation(authorize);
+        }
+        auto located = std::make_shared<VQXLChallenge>(
+            client->credentialMediator()->credentialCacheForService(QStringLiteral("VornuAutoConfig")), inner,
+            QVariantMap{{VQXLChallengeOptionAuthenticationURLKey, authorize}});
+        int answers = 0;
+        manual->configurationUpdateManagerDidRequestClientCredential(
+            manager(), located, [&](int, const QString&, const QString&) { ++answers; });
+        EXPECT_EQ(browsers, request.browser ? 1 : 0);
+        EXPECT_EQ(steps.isEmpty(), request.browser) << "else the sign-in window asks";
+        EXPECT_EQ(answers, request.browser ? 1 : 0);
+    }
 }

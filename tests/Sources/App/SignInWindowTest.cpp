@@ -19,13 +19,17 @@
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -184,6 +188,52 @@ TEST_F(SignInWindowTest, EmailAddressAWrongPasswordAndItsRetryThenSignedIn) {
     ASSERT_TRUE(waitForSignIn());
     EXPECT_FALSE(window()->isVisible());
     EXPECT_EQ(logins, 1);
+}
+
+TEST_F(SignInWindowTest, TheInfoAndSettingsPopoversOpenAtTheirButtonsInTheTheme) {
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    QColor navy = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    navy.setAlphaF(0.9);
+    const auto atButton = [&](VQX3Popover* popover, QWidget* button) {
+        const QRect frame = popover->frameGeometry();
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        EXPECT_TRUE(frame.left() <= centre.x() && centre.x() <= frame.right()) << "the arrow reaches the button";
+        EXPECT_EQ(popover->popoverBackgroundColor(), navy);
+        EXPECT_EQ(popover->arrowBackgroundColor(), navy);
+        EXPECT_TRUE(popover->closesWhenResignsKey());
+    };
+
+    QWidget* info = window()->loginHeaderView()->infoButton();
+    press(window()->loginHeaderView()->infoButton());
+    VQX3Popover* infoPopover = window()->infoButtonPopover();
+    ASSERT_TRUE(infoPopover);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return infoPopover->isVisible(); }, 2000));
+    auto* text = infoPopover->findChild<QLabel*>(QStringLiteral("descriptionTextField"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Automatic configuration by email may not work")));
+    EXPECT_TRUE(text->isVisible());
+    atButton(infoPopover, info);
+    // The arrow's tip reaches 2 points over the button's edge.
+    EXPECT_LE(infoPopover->frameGeometry().bottom(), info->mapToGlobal(QPoint(0, 0)).y() + 2) << "above the button";
+    shoot(infoPopover, QStringLiteral("popover-info"));
+    infoPopover->closePopover();
+
+    press(window()->settingsButton());
+    VQX3Popover* methodPopover = window()->configurationMethodPopover();
+    ASSERT_TRUE(methodPopover);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return methodPopover->isVisible(); }, 2000));
+    atButton(methodPopover, window()->settingsButton());
+    EXPECT_GE(methodPopover->frameGeometry().top() + 2,
+              window()->settingsButton()->mapToGlobal(QPoint(0, window()->settingsButton()->height())).y())
+        << "below the gear";
+    shoot(methodPopover, QStringLiteral("popover-settings"));
+    methodPopover->closePopover();
+    press(window()->settingsButton());
+    EXPECT_EQ(window()->configurationMethodPopover(), methodPopover) << "made once, shown again";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return methodPopover->isVisible(); }, 2000));
+    window()->hide();
+    EXPECT_FALSE(methodPopover->isVisible()) << "the popover goes with its window";
 }
 
 TEST_F(SignInWindowTest, TheGearSwitchesToTheWebAddressWhichSignsIn) {
@@ -417,7 +467,7 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     };
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000));
-    EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
+    EXPECT_FALSE(app->client()->credentialMediator()->isOAuthInUse()) << "not before a token is obtained";
     script(QStringLiteral("document.getElementById('user').value = 'oscar';"
                           "document.getElementById('password').value = 'oscar-pw';"
                           "document.getElementById('login').submit(); 'sent'"));
@@ -426,6 +476,9 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     ASSERT_TRUE(signedInNow);
     EXPECT_FALSE(browser()) << "the browser closes with the result";
     EXPECT_FALSE(identityProvider.redirectWasLoaded());
+    EXPECT_TRUE(app->client()->credentialMediator()->isOAuthInUse());
+    EXPECT_EQ(VQX3UserDefaultsUtil::oAuthLocationURI(), identityProvider.authorizeUrl().toString(QUrl::FullyEncoded))
+        << "later checks and updates know the account signs in through the browser";
 }
 
 TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst) {

@@ -248,6 +248,23 @@ TEST_F(SignInStepsTest, SuccessStepHasNoHeaderAndAnswersOnLetsGo) {
     EXPECT_EQ(answers, QList<int>{0});
 }
 
+TEST_F(SignInStepsTest, TheManualStepShowsItsProgressAndWaitsForTheSettingsWindow) {
+    // After a step with a field and its buttons.
+    show(Utils::EmailAddress);
+    client->configurationProcessManager()->setConfigurationMethod(VQXLConfigurationProcessManager::MethodManual);
+    show(Utils::ManualConfiguration);
+    shoot(QStringLiteral("07-manual"));
+    EXPECT_EQ(header(), QStringLiteral("CONFIGURING MANUALLY"));
+    EXPECT_EQ(window->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Loading);
+    EXPECT_FALSE(visible(window->loginButton()));
+    EXPECT_FALSE(visible(window->skipButton()));
+    EXPECT_FALSE(visible(window->settingsButton())) << "no other method to choose while configuring manually";
+    for (QLineEdit* field : window->contentContainerView()->findChildren<QLineEdit*>()) {
+        EXPECT_FALSE(visible(field)) << "no field of the earlier step";
+    }
+    EXPECT_TRUE(answers.isEmpty()) << "the settings window answers, not this step";
+}
+
 TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     QStringList asked;
     bool confirm = true;
