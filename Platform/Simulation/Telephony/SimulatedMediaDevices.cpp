@@ -54,6 +54,14 @@ bool SimulatedMediaDevices::unplug(Kind kind, const QString& uniqueId) {
     return removed > 0;
 }
 
+void SimulatedMediaDevices::swap(Kind kind, const QString& leavingId, const Device& arriving) {
+    auto& list = m_devices[int(kind)];
+    list.removeIf(
+        [&](const Device& device) { return device.uniqueId == leavingId || device.uniqueId == arriving.uniqueId; });
+    list.append(arriving);
+    notify(kind);
+}
+
 std::shared_ptr<void> SimulatedMediaDevices::addChangeHandler(ChangeHandler handler) {
     auto shared = std::make_shared<ChangeHandler>(std::move(handler));
     m_handlers.push_back(shared);

@@ -32,6 +32,8 @@ public:
     QList<Device> devices(Kind kind) const;
     void plugIn(Kind kind, const Device& device);
     bool unplug(Kind kind, const QString& uniqueId);
+    // One device leaves and another arrives in the same list change (the count stays).
+    void swap(Kind kind, const QString& leavingId, const Device& arriving);
 
     // Listeners hear list changes on the main thread, synchronously; the handle
     // keeps the registration.
