@@ -104,6 +104,14 @@ void VQX3ApplicationHooks::install() {
         auto sessions = component<VQX3CallSessionManager>();
         return sessions && sessions->findActiveCall() != nullptr;
     });
+    VQX3Devices::setActiveCallSendsVideoQuery([] {
+        auto sessions = component<VQX3CallSessionManager>();
+        auto call = sessions ? sessions->findActiveCall() : nullptr;
+        return call && call->callHasOutgoingVideo();
+    });
+    VQX3Devices::setAlertPresenter([](const QString& title, const QString& message) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    });
     VQX3AudioHelper::setPolicy({[] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); },
                                 [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }});
     VQX3Analytics::setCallContextProvider([] {

@@ -187,8 +187,18 @@ void VQX3Devices::clearMediaInterfaces() {
     m_speakersObservation.reset();
     m_camerasObservation.reset();
     m_callEndObservation = ObserverToken();
-    // The camera is not left running behind a detached model.
-    stopVideoCapturer();
+    // The camera is not left running behind a detached model, and the state machine
+    // starts afresh with the next capturer.
+    if (m_capturer && m_capturer->openDevice()) {
+        m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
+        m_capturer->setLocalVideoSink(std::weak_ptr<KXVideoSink>());
+        m_capturer->closeVideoCaptureDeviceWithCompletion({});
+    }
+    m_alive = std::make_shared<int>(0);
+    m_capturerState = CapturerStopped;
+    m_capturerRequest = CapturerRequestNone;
+    m_openedDevice.reset();
+    m_requestedDevice.reset();
     m_audioInterface.reset();
     m_videoInterface.reset();
     m_capturer.reset();
@@ -569,7 +579,7 @@ void VQX3Devices::updateSelectedCameraDevice(bool forced) {
     m_selectedCamera = chosen;
     devicesPost(VQX3DevicesDidChangeCameraNotification, chosen ? QVariant(chosen->localizedName()) : QVariant());
     if (forced || !oldPresent || (chosen && !chosen->isEqual(old))) {
-        openSelectedCamera();
+        refreshVideoDevicesIfNeeded();
     }
 }
 
@@ -629,7 +639,7 @@ void VQX3Devices::changeCameraDeviceWithUID(const QString& uniqueId) {
     }
     m_selectedCamera = camera;
     updatePreferredList(Camera, uniqueId);
-    openSelectedCamera();
+    refreshVideoDevicesIfNeeded();
     devicesPost(VQX3DevicesDidChangeCameraNotification, camera->localizedName());
 }
 
@@ -662,63 +672,6 @@ void VQX3Devices::stopAudioDevices() {
         m_audioInterface->setUserRequestedSpeaker(nullptr);
     }
 }
-
-void VQX3Devices::openSelectedCamera() {
-    // Only a running camera (a call sending video) follows the selection.
-    if (!m_capturer || !m_capturer->openDevice()) {
-        return;
-    }
-    if (!m_selectedCamera) {
-        stopVideoCapturer();
-        return;
-    }
-    if (m_selectedCamera->isEqual(m_capturer->openDevice())) {
-        return;
-    }
-    m_capturer->openVideoCaptureDevice(m_selectedCamera, nullptr, [](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] The camera could not be opened: %@", ClassName, error->localizedDescription());
-        }
-    });
-}
-
-void VQX3Devices::connectVideoCapturerWithVideoChannel(qint32 channelId) {
-    if (!m_capturer || !m_videoInterface) {
-        setupMediaInterfaces();
-    }
-    if (!m_capturer) {
-        return;
-    }
-    m_videoChannel = channelId;
-    m_capturer->setVideoSink(m_videoInterface ? m_videoInterface->getLocalVideoSink(channelId) : nullptr);
-    if (m_capturer->openDevice()) {
-        return;
-    }
-    auto camera = m_selectedCamera ? cameraDeviceWithUID(m_selectedCamera->uniqueID()) : nullptr;
-    if (!camera) {
-        const auto cameras = m_capturer->availableDevices();
-        if (cameras.isEmpty()) {
-            VQX3Log::warn("[%@] No camera to send video on channel %d", ClassName, channelId);
-            return;
-        }
-        camera = cameras.first();
-    }
-    m_capturer->openVideoCaptureDevice(camera, nullptr, [](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] The camera could not be opened: %@", ClassName, error->localizedDescription());
-        }
-    });
-}
-
-void VQX3Devices::stopVideoCapturer() {
-    if (!m_capturer || !m_capturer->openDevice()) {
-        return;
-    }
-    m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
-    m_capturer->closeVideoCaptureDeviceWithCompletion({});
-}
-
-bool VQX3Devices::isVideoCapturerRunning() const { return m_capturer && m_capturer->openDevice(); }
 
 // --- Plug and unplug ----------------------------------------------------------------------
 

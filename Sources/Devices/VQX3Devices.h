@@ -18,7 +18,10 @@ class KXAudioInterface;
 class KXMicrophoneDevice;
 class KXSpeakerDevice;
 class KXVideoCaptureDevice;
+class KXVideoCaptureFormat;
 class KXVideoCapturerOSX;
+class KXVideoSink;
+class Error;
 class KXVideoInterface;
 
 // Notification names of the device model. Connected notifications carry the device
@@ -43,6 +46,7 @@ inline const QString VQX3DevicesDidChangeCameraNotification = QStringLiteral("VQ
 inline const QString VQX3MicrophoneVolumeChanged = QStringLiteral("VQX3MicrophoneVolumeChanged");
 inline const QString VQX3SpeakerVolumeChanged = QStringLiteral("VQX3SpeakerVolumeChanged");
 inline const QString VQX3RingingVolumeChanged = QStringLiteral("VQX3RingingVolumeChanged");
+inline const QString VQX3DevicesDidStartCameraNotification = QStringLiteral("VQX3DevicesDidStartCameraNotification");
 inline const QString VQX3DeviceEffectivelyChangedNotificationKey =
     QStringLiteral("VQX3DeviceEffectivelyChangedNotificationKey");
 
@@ -64,6 +68,21 @@ public:
     // Whether an established call that is not a remote call exists; installed by the
     // composition root (without it there is never an active call).
     static void setActiveCallQuery(std::function<bool()> query);
+    // Whether that call sends video; installed by the composition root.
+    static void setActiveCallSendsVideoQuery(std::function<bool()> query);
+    // Shows a capture failure to the user (title, message); installed by the
+    // composition root (without it the failure is only logged).
+    static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
+
+    enum CapturerState : quint64 {
+        CapturerStopped = 0,
+        CapturerStopping = 1,
+        CapturerStarted = 2,
+        CapturerStarting = 3
+    };
+    enum CapturerRequest : quint64 { CapturerRequestNone = 0, CapturerRequestStart = 1, CapturerRequestStop = 2 };
+    static QString stringForCapturerState(quint64 state);
+    static QString stringForCapturerRequest(quint64 request);
 
     VQX3Devices();
     ~VQX3Devices();
@@ -137,11 +156,24 @@ public:
     void startAudioDevices();
     void refreshAudioDevicesIfNeeded();
     void stopAudioDevices();
-    // Sends the selected camera's frames to a call's sent video channel, opening it
-    // when none is open; stopVideoCapturer closes it again.
-    void connectVideoCapturerWithVideoChannel(qint32 channelId);
+    // The camera capturer: one camera open at a time; requests that come while it
+    // opens or closes are served when it settles (the latest wins). Every step runs
+    // on the main thread; a call from another thread is handed there.
+    void startVideoCapturer(const std::shared_ptr<KXVideoCaptureDevice>& camera);
     void stopVideoCapturer();
+    void connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink> sink);
+    // Sends the selected camera's frames to a call's sent video channel.
+    void connectVideoCapturerWithVideoChannel(qint32 channelId);
+    // Restarts the capturer on the selected camera when the active call sends video.
+    void refreshVideoDevicesIfNeeded();
+    void videoCapturerRuntimeError(const Error& error);
     bool isVideoCapturerRunning() const;
+    CapturerState capturerState() const { return m_capturerState; }
+    CapturerRequest capturerRequestState() const { return m_capturerRequest; }
+    std::shared_ptr<KXVideoCaptureDevice> openedDevice() const { return m_openedDevice; }
+    std::shared_ptr<KXVideoCaptureDevice> capturerRequestedDevice() const { return m_requestedDevice; }
+    std::shared_ptr<KXVideoCaptureFormat> videoCaptureFormat();
+    std::shared_ptr<KXVideoCapturerOSX> videoCapturer() const { return m_capturer; }
 
     // The end of a call: with no established call left, every kind is re-selected.
     void refreshPreferredDevices();
@@ -203,7 +235,8 @@ private:
     QStringList namesOfKind(int kind);
     QString selectedIdOfKind(int kind) const;
     QString selectedNameOfKind(int kind) const;
-    void openSelectedCamera();
+    void videoCapturerDidOpen(const std::shared_ptr<KXVideoCaptureDevice>& camera, const std::optional<Error>& error);
+    void videoCapturerDidClose();
 
     std::shared_ptr<KXAudioInterface> m_audioInterface;
     std::shared_ptr<KXVideoCapturerOSX> m_capturer;
@@ -226,6 +259,13 @@ private:
     QStringList m_preferred[4];
     bool m_shouldReloadInputDevicesLater = false;
     qint32 m_videoChannel = -1;
+    CapturerState m_capturerState = CapturerStopped;
+    CapturerRequest m_capturerRequest = CapturerRequestNone;
+    std::shared_ptr<KXVideoCaptureDevice> m_openedDevice;
+    std::shared_ptr<KXVideoCaptureDevice> m_requestedDevice;
+    std::shared_ptr<KXVideoCaptureFormat> m_captureFormat;
+    // Completions and handed-over calls hold this weakly and do nothing once it is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
     double m_ringerVolume = 0.0;
     QHash<QString, double> m_lastUnmutedSpeakerVolumes;

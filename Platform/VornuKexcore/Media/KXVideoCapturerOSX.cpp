@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QVideoFrame>
@@ -61,6 +62,10 @@ void KXVideoCapturerOSX::openVideoCaptureDevice(const std::shared_ptr<KXVideoCap
                                               [&](const auto& camera) { return camera->isEqual(device); });
     if (!listed) {
         error = Error(KXVideoCaptureErrorDomain, DeviceNotFound);
+    } else if (const int injected = device->isSimulated()
+                                        ? SimulatedMediaDevices::sharedInstance().cameraOpenError(device->uniqueID())
+                                        : 0) {
+        error = Error(KXVideoCaptureErrorDomain, injected);
     } else if (format && (format->maxWidth() <= 0 || format->maxHeight() <= 0 || format->maxRate() <= 0 ||
                           format->minRate() > format->maxRate())) {
         error = Error(KXVideoCaptureErrorDomain, FormatNotFound);

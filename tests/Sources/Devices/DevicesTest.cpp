@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
@@ -283,4 +284,89 @@ TEST(DevicesTest, CapturePermissionIsGrantedLaterOnTheMainQueue) {
     EXPECT_TRUE(answers.isEmpty());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !answers.isEmpty(); }));
     EXPECT_EQ(answers, QList<bool>({true}));
+}
+
+TEST_F(DeviceModelTest, TheCapturerOpensFailsToOpenAndCloses) {
+    QStringList alerts;
+    VQX3Devices::setAlertPresenter([&](const QString& title, const QString&) { alerts << title; });
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
+    const auto builtIn = devices->cameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
+    const auto usb = devices->cameraDeviceWithUID(QStringLiteral("usb-cam"));
+    ASSERT_TRUE(builtIn && usb);
+    auto settled = [&] {
+        return TestSupport::runUntil([&] {
+            const auto state = devices->capturerState();
+            return state == VQX3Devices::CapturerStarted || state == VQX3Devices::CapturerStopped;
+        });
+    };
+
+    devices->startVideoCapturer(builtIn);
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStarting);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStarted);
+    EXPECT_EQ(devices->openedDevice(), builtIn);
+    EXPECT_EQ(objectsOf(VQX3DevicesDidStartCameraNotification).size(), 1);
+
+    devices->stopVideoCapturer();
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopping);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(devices->openedDevice());
+    EXPECT_FALSE(devices->videoCapturer()->openDevice());
+
+    // A camera that cannot be opened: Stopped with nothing open, and the alert.
+    sim().setCameraOpenError(QStringLiteral("usb-cam"), 3);
+    devices->startVideoCapturer(usb);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(devices->openedDevice());
+    EXPECT_EQ(alerts, QStringList({QStringLiteral("Camera not available")}));
+    sim().setCameraOpenError(QStringLiteral("usb-cam"), 0);
+    devices->startVideoCapturer(usb);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->openedDevice(), usb);
+
+    // Detaching closes the camera and starts the state machine afresh.
+    devices->clearMediaInterfaces();
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(devices->openedDevice());
+}
+
+TEST_F(DeviceModelTest, RequestsDuringABusyCapturerAreServedWhenItSettles) {
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
+    const auto a = devices->cameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
+    const auto b = devices->cameraDeviceWithUID(QStringLiteral("usb-cam"));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        VQX3Devices::CapturerState state;
+        std::shared_ptr<KXVideoCaptureDevice> opened;
+    };
+    const QList<Case> cases = {
+        {"start A then B", [&] { devices->startVideoCapturer(a), devices->startVideoCapturer(b); },
+         VQX3Devices::CapturerStarted, b},
+        {"start A twice", [&] { devices->startVideoCapturer(a), devices->startVideoCapturer(a); },
+         VQX3Devices::CapturerStarted, a},
+        {"start A then stop", [&] { devices->startVideoCapturer(a), devices->stopVideoCapturer(); },
+         VQX3Devices::CapturerStopped, nullptr},
+        {"stop then start B",
+         [&] {
+             devices->startVideoCapturer(a);
+             TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; });
+             devices->stopVideoCapturer();
+             devices->startVideoCapturer(b);
+         },
+         VQX3Devices::CapturerStarted, b},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            return devices->capturerState() == c.state &&
+                   devices->capturerRequestState() == VQX3Devices::CapturerRequestNone &&
+                   devices->openedDevice() == c.opened;
+        })) << c.name;
+        EXPECT_EQ(devices->videoCapturer()->openDevice(), c.opened) << c.name;
+        devices->stopVideoCapturer();
+        TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStopped; });
+    }
 }
