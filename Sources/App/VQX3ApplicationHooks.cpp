@@ -17,6 +17,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
@@ -110,6 +111,9 @@ void VQX3ApplicationHooks::install() {
         return call && call->callHasOutgoingVideo();
     });
     VQX3Devices::setAlertPresenter([](const QString& title, const QString& message) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    });
+    VQX3MediaCaptureAuthorizationHandler::setAlertPresenter([](const QString& title, const QString& message) {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
     });
     VQX3AudioHelper::setPolicy({[] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); },

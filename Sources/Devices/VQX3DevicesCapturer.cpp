@@ -1,4 +1,5 @@
 #include "VQX3Devices.h"
+#include "VQX3MediaCaptureAuthorizationHandler.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
@@ -136,8 +137,15 @@ void VQX3Devices::videoCapturerDidOpen(const std::shared_ptr<KXVideoCaptureDevic
         m_capturerState = CapturerStopped;
         // Nothing is open after a failed open, whatever was open before.
         m_openedDevice.reset();
-        videoCapturerRuntimeError(*error);
+        if (error->code() == KXVideoCapturerOSX::NotAuthorized) {
+            VQX3MediaCaptureAuthorizationHandler::setDeniedBySystem(VQX3MediaCaptureAuthorizationHandler::Video, true);
+            VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(
+                VQX3MediaCaptureAuthorizationHandler::Video);
+        } else {
+            videoCapturerRuntimeError(*error);
+        }
     } else {
+        VQX3MediaCaptureAuthorizationHandler::setDeniedBySystem(VQX3MediaCaptureAuthorizationHandler::Video, false);
         VQX3Log::info("[%@] Video capturer open successfuly. { Called from: %@ }", ClassName, DevicesCapturerCaller);
         m_capturerState = CapturerStarted;
         m_openedDevice = camera;

@@ -33,6 +33,8 @@ public:
     }
 };
 
+} // namespace
+
 using Kind = SimulatedMediaDevices::Kind;
 using SimDevice = SimulatedMediaDevices::Device;
 
@@ -89,8 +91,6 @@ protected:
     ObserverToken recorder;
     std::unique_ptr<VQX3Devices> devices;
 };
-
-} // namespace
 
 TEST_F(DeviceModelTest, AHeadsetPluggedDuringACallTakesOverOnlyAtTheCallsEnd) {
     ASSERT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
@@ -369,4 +369,40 @@ TEST_F(DeviceModelTest, RequestsDuringABusyCapturerAreServedWhenItSettles) {
         devices->stopVideoCapturer();
         TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStopped; });
     }
+}
+
+TEST_F(DeviceModelTest, ACameraTheSystemRefusesRevokesVideoPermissionUntilItOpens) {
+    using Handler = VQX3MediaCaptureAuthorizationHandler;
+    QStringList alerts;
+    Handler::setAlertPresenter([&](const QString& title, const QString& message) { alerts << title << message; });
+    EXPECT_TRUE(Handler::isVideoAuthorized());
+    const auto camera = devices->selectedCameraDevice();
+    sim().setCameraOpenError(camera->uniqueID(), KXVideoCapturerOSX::NotAuthorized);
+    devices->startVideoCapturer(camera);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(Handler::isVideoAuthorized());
+    EXPECT_TRUE(Handler::isAudioAuthorized());
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts.first(), QStringLiteral("Lorimel Video Calling"));
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("privacy settings")));
+
+    QList<bool> answers;
+    Handler::requestPermissionForMediaTypeIfNeeded(Handler::Video, [&](bool granted) { answers << granted; });
+    Handler::requestPermissionForMediaTypeIfNeeded(7, [&](bool granted) { answers << granted; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !answers.isEmpty(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(answers, QList<bool>({false})) << "an unknown media type is never answered";
+
+    // The microphone alert is its own; an unknown type shows none.
+    alerts.clear();
+    Handler::showErrorAlertForMediaType(Handler::Audio);
+    Handler::showErrorAlertForMediaType(5);
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts.first(), QStringLiteral("Lorimel Calling is Disabled"));
+
+    sim().setCameraOpenError(camera->uniqueID(), 0);
+    devices->startVideoCapturer(camera);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; }));
+    EXPECT_TRUE(Handler::isVideoAuthorized());
 }

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 // What the helper asks of the output, as "device:T:id", "volume:T:v", "play:T:file"
 // and "stop:T"; a sound counts as playing from play to stop.
 class SoundsRecorder : public VQX3AudioHelper::Player {
@@ -49,8 +47,6 @@ protected:
     VQX3Devices devices;
     VQX3AudioHelper& audio = VQX3AudioHelper::sharedInstance();
 };
-
-} // namespace
 
 TEST_F(SoundsTest, SoundsPlayOnTheChosenDevicesAndStopByType) {
     SimulatedMediaDevices::sharedInstance().plugIn(
