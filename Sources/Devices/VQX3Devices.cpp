@@ -2,6 +2,7 @@
 
 #include "VQX3AudioHelper.h"
 
+#include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -79,13 +80,6 @@ std::shared_ptr<Device> devicesFirstNamed(const QList<std::shared_ptr<Device>>& 
     return nullptr;
 }
 
-const QString& devicesPreferredKey(int kind) {
-    static const QString keys[4] = {
-        VQX3UserDefaultsUtil::PreferredAudioInputDevicesKey, VQX3UserDefaultsUtil::PreferredAudioOutputDevicesKey,
-        VQX3UserDefaultsUtil::PreferredAudioRingingDevicesKey, VQX3UserDefaultsUtil::PreferredCameraDevicesKey};
-    return keys[kind];
-}
-
 QStringList devicesLoadPreferred(int kind) {
     QVariantList stored;
     switch (kind) {
@@ -150,7 +144,21 @@ void devicesPost(const QString& name, const QVariant& object = QVariant(), const
 
 void VQX3Devices::setActiveCallQuery(std::function<bool()> query) { *devicesActiveCallQuery() = std::move(query); }
 
-VQX3Devices::VQX3Devices() = default;
+VQX3Devices::VQX3Devices() {
+    // The machine's sleep detaches from the SDK and its wake attaches again, which
+    // re-reads every list and hands the devices to the SDK anew.
+    if (auto source = ScreenStateSource::current()) {
+        m_sleepObservation = source->subscribe([this](ScreenStateEvent event) {
+            if (event == ScreenStateEvent::ScreensSlept) {
+                m_attachedBeforeSleep = hasMediaInterfaces();
+                clearMediaInterfaces();
+            } else if (event == ScreenStateEvent::ScreensWoke && m_attachedBeforeSleep) {
+                m_attachedBeforeSleep = false;
+                setupMediaInterfaces();
+            }
+        });
+    }
+}
 
 VQX3Devices::~VQX3Devices() { clearMediaInterfaces(); }
 

@@ -245,6 +245,8 @@ private:
     std::shared_ptr<void> m_speakersObservation;
     std::shared_ptr<void> m_camerasObservation;
     ObserverToken m_callEndObservation;
+    std::shared_ptr<void> m_sleepObservation;
+    bool m_attachedBeforeSleep = false;
 
     QList<std::shared_ptr<KXMicrophoneDevice>> m_inputDevices;
     QList<std::shared_ptr<KXSpeakerDevice>> m_outputDevices;

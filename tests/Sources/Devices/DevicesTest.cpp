@@ -1,3 +1,4 @@
+#include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -46,6 +47,7 @@ protected:
         qputenv("LORIMEL_SIMULATED_MEDIA_DEVICES", "1");
         VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
         VQX3Devices::setActiveCallQuery([this] { return inCall; });
+        ScreenStateSource::setCurrent(screen);
         recorder = NotificationCenter::defaultCenter().addObserver(QString(),
                                                                    [this](const Notification& n) { posted.append(n); });
         devices = std::make_unique<VQX3Devices>();
@@ -87,6 +89,7 @@ protected:
     }
 
     bool inCall = false;
+    std::shared_ptr<ScreenStateSource> screen = std::make_shared<ScreenStateSource>();
     QList<Notification> posted;
     ObserverToken recorder;
     std::unique_ptr<VQX3Devices> devices;
@@ -405,4 +408,39 @@ TEST_F(DeviceModelTest, ACameraTheSystemRefusesRevokesVideoPermissionUntilItOpen
     devices->startVideoCapturer(camera);
     ASSERT_TRUE(TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; }));
     EXPECT_TRUE(Handler::isVideoAuthorized());
+}
+
+TEST_F(DeviceModelTest, SleepDetachesAndWakeHandsTheDevicesToTheSDKAgain) {
+    screen->deliver(ScreenStateEvent::ScreensSlept);
+    EXPECT_FALSE(devices->hasMediaInterfaces());
+    audio()->setUserRequestedSpeaker(nullptr);
+    screen->deliver(ScreenStateEvent::ScreensWoke);
+    ASSERT_TRUE(devices->hasMediaInterfaces());
+    ASSERT_TRUE(audio()->userRequestedSpeaker());
+    EXPECT_EQ(audio()->userRequestedSpeaker()->guid(), QStringLiteral("simulated-speaker-builtin"));
+    // Detached on purpose (SDK shut down): a wake does not attach.
+    devices->clearMediaInterfaces();
+    screen->deliver(ScreenStateEvent::ScreensSlept);
+    screen->deliver(ScreenStateEvent::ScreensWoke);
+    EXPECT_FALSE(devices->hasMediaInterfaces());
+}
+
+TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {
+    bool sendsVideo = false;
+    VQX3Devices::setActiveCallSendsVideoQuery([&] { return sendsVideo; });
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
+    // Without a call sending video, a choice only selects.
+    devices->changeCameraDeviceWithUID(QStringLiteral("usb-cam"));
+    TestSupport::processEvents();
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+
+    sendsVideo = true;
+    devices->connectVideoCapturerWithVideoChannel(1);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; }));
+    EXPECT_EQ(devices->openedDevice()->uniqueID(), QStringLiteral("usb-cam"));
+    devices->changeCameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return devices->capturerState() == VQX3Devices::CapturerStarted &&
+               devices->openedDevice()->uniqueID() == QStringLiteral("simulated-camera-1");
+    }));
 }
