@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
@@ -14,7 +15,9 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
@@ -98,6 +101,23 @@ void installErrorListServices() {
 
 void VQX3ApplicationHooks::install() {
     VQX3TooltipHandler::installAsToolkitPresenter();
+    VQX3Devices::setActiveCallQuery([] {
+        auto sessions = component<VQX3CallSessionManager>();
+        return sessions && sessions->findActiveCall() != nullptr;
+    });
+    VQX3Devices::setActiveCallSendsVideoQuery([] {
+        auto sessions = component<VQX3CallSessionManager>();
+        auto call = sessions ? sessions->findActiveCall() : nullptr;
+        return call && call->callHasOutgoingVideo();
+    });
+    VQX3Devices::setAlertPresenter([](const QString& title, const QString& message) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    });
+    VQX3MediaCaptureAuthorizationHandler::setAlertPresenter([](const QString& title, const QString& message) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    });
+    VQX3AudioHelper::setPolicy({[] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); },
+                                [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }});
     VQX3Analytics::setCallContextProvider([] {
         VQX3Analytics::CallContext context;
         context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();

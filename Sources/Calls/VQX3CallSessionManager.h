@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 
 #include <QHash>
@@ -99,7 +100,7 @@ inline const QString VQX3VideoChannelDidBecomeInactiveNotification =
 inline const QString VQX3VideoChannelDidBecomeActiveNotification =
     QStringLiteral("VQX3VideoChannelDidBecomeActiveNotification");
 
-inline const QString VQX3CameraDeviceListChanged = QStringLiteral("VQX3CameraDeviceListChanged");
+// VQX3CameraDeviceListChanged is the device model's (Sources/Devices/VQX3Devices.h).
 inline const QString VQX3CallFeatureManagerDidBecomeAvailableNotification =
     QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification");
 inline const QString VQX3CallFeatureManagerDidBecomeUnavailableNotification =

@@ -1,5 +1,9 @@
 #include "VQX3Devices.h"
 
+#include "VQX3AudioHelper.h"
+
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXAudioInterface.h"
@@ -12,11 +16,37 @@
 #include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
-template <class Devices>
-QStringList namesOf(const Devices& devices) {
+// Posted by the call engine once an ended call's session is gone.
+const QString VQX3DevicesCallDidEndNotification = QStringLiteral("VQX3CallDidEndNotification");
+
+SharedSlot<std::function<bool()>>& devicesActiveCallQuery() {
+    static SharedSlot<std::function<bool()>> slot;
+    return slot;
+}
+
+bool devicesActiveCallExists() {
+    const auto& query = *devicesActiveCallQuery();
+    return query && query();
+}
+
+template <class Device>
+QList<std::shared_ptr<KXAudioDevice>> devicesAsAudio(const QList<std::shared_ptr<Device>>& list) {
+    QList<std::shared_ptr<KXAudioDevice>> result;
+    for (const auto& device : list) {
+        result.append(device);
+    }
+    return result;
+}
+
+template <class Device>
+QStringList devicesNames(const QList<std::shared_ptr<Device>>& devices) {
     QStringList names;
     for (const auto& device : devices) {
         names << device->name();
@@ -24,89 +54,747 @@ QStringList namesOf(const Devices& devices) {
     return names;
 }
 
+QStringList devicesAudioIds(const QList<std::shared_ptr<KXAudioDevice>>& devices) {
+    QStringList ids;
+    for (const auto& device : devices) {
+        ids << device->guid();
+    }
+    return ids;
+}
+
+QStringList devicesCameraIds(const QList<std::shared_ptr<KXVideoCaptureDevice>>& cameras) {
+    QStringList ids;
+    for (const auto& camera : cameras) {
+        ids << camera->uniqueID();
+    }
+    return ids;
+}
+
+template <class Device>
+std::shared_ptr<Device> devicesFirstNamed(const QList<std::shared_ptr<Device>>& devices, const QString& name) {
+    for (const auto& device : devices) {
+        if (device->name() == name) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+QStringList devicesLoadPreferred(int kind) {
+    QVariantList stored;
+    switch (kind) {
+    case VQX3Devices::Microphone:
+        stored = VQX3UserDefaultsUtil::preferredAudioInputDevices();
+        break;
+    case VQX3Devices::Speaker:
+        stored = VQX3UserDefaultsUtil::preferredAudioOutputDevices();
+        break;
+    case VQX3Devices::RingingDevice:
+        stored = VQX3UserDefaultsUtil::preferredAudioRingingDevices();
+        break;
+    default:
+        stored = VQX3UserDefaultsUtil::preferredCameraDevices();
+        break;
+    }
+    QStringList list;
+    for (const auto& value : stored) {
+        const QString entry = value.toString();
+        // Other shapes, empty and repeated entries from the file are dropped.
+        if (value.typeId() == QMetaType::QString && !entry.isEmpty() && !list.contains(entry) &&
+            list.size() < VQX3Devices::MaxPreferredDevices) {
+            list << entry;
+        }
+    }
+    return list;
+}
+
+void devicesSavePreferred(int kind, const QStringList& list) {
+    QVariantList values;
+    for (const auto& entry : list) {
+        values << entry;
+    }
+    switch (kind) {
+    case VQX3Devices::Microphone:
+        VQX3UserDefaultsUtil::savePreferredAudioInputDevices(values);
+        break;
+    case VQX3Devices::Speaker:
+        VQX3UserDefaultsUtil::savePreferredAudioOutputDevices(values);
+        break;
+    case VQX3Devices::RingingDevice:
+        VQX3UserDefaultsUtil::savePreferredAudioRingingDevices(values);
+        break;
+    default:
+        VQX3UserDefaultsUtil::savePreferredCameraDevices(values);
+        break;
+    }
+}
+
+const QString devicesListChanged[4] = {VQX3MicrophoneDeviceListChanged, VQX3SpeakerDeviceListChanged,
+                                       VQX3RingingDeviceListChanged, VQX3CameraDeviceListChanged};
+const QString devicesConnected[4] = {VQX3ConnectedMicrophone, VQX3ConnectedSpeaker, VQX3ConnectedRingingDevice,
+                                     VQX3NotificationConnectedCamera};
+const QString devicesDisconnected[4] = {VQX3DisconnectedMicrophone, VQX3DisconnectedSpeaker,
+                                        VQX3DisconnectedRingingDevice, VQX3NotificationDisconnectedCamera};
+
+void devicesPost(const QString& name, const QVariant& object = QVariant(), const QVariantMap& userInfo = {}) {
+    NotificationCenter::defaultCenter().post(name, object, userInfo);
+}
+
 } // namespace
 
-VQX3Devices::VQX3Devices() = default;
+void VQX3Devices::setActiveCallQuery(std::function<bool()> query) { *devicesActiveCallQuery() = std::move(query); }
 
-VQX3Devices::~VQX3Devices() = default;
+VQX3Devices::VQX3Devices() {
+    // The machine's sleep detaches from the SDK and its wake attaches again, which
+    // re-reads every list and hands the devices to the SDK anew.
+    if (auto source = ScreenStateSource::current()) {
+        m_sleepObservation = source->subscribe([this](ScreenStateEvent event) {
+            if (event == ScreenStateEvent::ScreensSlept) {
+                m_attachedBeforeSleep = hasMediaInterfaces();
+                clearMediaInterfaces();
+            } else if (event == ScreenStateEvent::ScreensWoke && m_attachedBeforeSleep) {
+                m_attachedBeforeSleep = false;
+                setupMediaInterfaces();
+            }
+        });
+    }
+}
+
+VQX3Devices::~VQX3Devices() { clearMediaInterfaces(); }
 
 void VQX3Devices::setupMediaInterfaces() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("setupMediaInterfaces"));
+    // A second attach first ends the observations of the first one.
+    clearMediaInterfaces();
     // The client is made here when it does not exist yet.
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     auto sdk = client ? client->sdkClient() : nullptr;
     auto services = sdk ? sdk->mediaServices() : KXMediaServicesInstance::sharedInstance();
     m_audioInterface = services ? services->audioInterface() : nullptr;
     m_videoInterface = services ? services->videoInterface() : nullptr;
-    if (!m_capturer) {
-        m_capturer = std::make_shared<KXVideoCapturerOSX>();
+    m_capturer = std::make_shared<KXVideoCapturerOSX>();
+    if (m_audioInterface) {
+        m_microphonesObservation =
+            m_audioInterface->observeAvailableRecordDevices([this](const auto&, const auto&) { updateInputDevices(); });
+        m_speakersObservation =
+            m_audioInterface->observeAvailablePlayDevices([this](const auto&, const auto&) { updateOutputDevices(); });
     }
+    m_camerasObservation =
+        m_capturer->observeAvailableDevices([this](const auto&, const auto&) { updateVideoDevices(); });
+    getDevicesData();
+    m_callEndObservation = NotificationCenter::defaultCenter().addObserver(
+        VQX3DevicesCallDidEndNotification, [this](const Notification&) { refreshPreferredDevices(); }, this);
 }
 
 void VQX3Devices::clearMediaInterfaces() {
+    if (!m_audioInterface && !m_capturer) {
+        return;
+    }
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("clearMediaInterfaces"));
+    m_microphonesObservation.reset();
+    m_speakersObservation.reset();
+    m_camerasObservation.reset();
+    m_callEndObservation = ObserverToken();
+    // The camera is not left running behind a detached model, and the state machine
+    // starts afresh with the next capturer.
+    if (m_capturer && m_capturer->openDevice()) {
+        m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
+        m_capturer->setLocalVideoSink(std::weak_ptr<KXVideoSink>());
+        m_capturer->closeVideoCaptureDeviceWithCompletion({});
+    }
+    m_alive = std::make_shared<int>(0);
+    m_capturerState = CapturerStopped;
+    m_capturerRequest = CapturerRequestNone;
+    m_openedDevice.reset();
+    m_requestedDevice.reset();
     m_audioInterface.reset();
+    m_videoInterface.reset();
+    m_capturer.reset();
+    m_pluggedIn.clear();
 }
 
-QStringList VQX3Devices::inputDeviceNames() const {
-    return m_audioInterface ? namesOf(m_audioInterface->availableRecordDevices()) : QStringList();
+void VQX3Devices::getDevicesData() {
+    m_currentCameras = m_capturer ? m_capturer->availableDevices() : QList<std::shared_ptr<KXVideoCaptureDevice>>();
+    if (m_currentCameras.isEmpty()) {
+        VQX3Log::info("[%@] No camera devices available", ClassName);
+    }
+    for (const auto& camera : m_currentCameras) {
+        VQX3Log::info("[%@] Camera device: %@ available", ClassName, camera->localizedName());
+    }
+    m_current[Microphone] = m_audioInterface ? devicesAsAudio(m_audioInterface->availableRecordDevices())
+                                             : QList<std::shared_ptr<KXAudioDevice>>();
+    if (m_current[Microphone].isEmpty()) {
+        VQX3Log::info("[%@] No input devices available", ClassName);
+    }
+    for (const auto& device : m_current[Microphone]) {
+        VQX3Log::info("[%@] Input device: %@ available", ClassName, device->name());
+    }
+    m_current[Speaker] = m_audioInterface ? devicesAsAudio(m_audioInterface->availablePlayDevices())
+                                          : QList<std::shared_ptr<KXAudioDevice>>();
+    if (m_current[Speaker].isEmpty()) {
+        VQX3Log::info("[%@] No output devices available", ClassName);
+    }
+    for (const auto& device : m_current[Speaker]) {
+        VQX3Log::info("[%@] Output device: %@ available", ClassName, device->name());
+    }
+    m_current[RingingDevice] = m_current[Speaker];
+    for (int kind = Microphone; kind <= Camera; ++kind) {
+        m_preferred[kind] = devicesLoadPreferred(kind);
+    }
+    updateSelectedCameraDevice(true);
+    updateSelectedInputDevice(true);
+    updateSelectedOutputDevice(true);
+    updateSelectedRingingDevice(true);
 }
 
-QStringList VQX3Devices::outputDeviceNames() const {
-    return m_audioInterface ? namesOf(m_audioInterface->availablePlayDevices()) : QStringList();
+// --- Lists and lookups ---------------------------------------------------------
+
+QStringList VQX3Devices::inputDeviceNames() {
+    m_inputDevices = m_audioInterface ? m_audioInterface->availableRecordDevices() : decltype(m_inputDevices)();
+    return devicesNames(m_inputDevices);
 }
 
-QStringList VQX3Devices::ringingDeviceNames() const { return outputDeviceNames(); }
+QStringList VQX3Devices::outputDeviceNames() {
+    m_outputDevices = m_audioInterface ? m_audioInterface->availablePlayDevices() : decltype(m_outputDevices)();
+    return devicesNames(m_outputDevices);
+}
 
-QStringList VQX3Devices::cameraDeviceNames() const {
-    QStringList names;
-    if (m_capturer) {
-        for (const auto& camera : m_capturer->availableDevices()) {
-            names << camera->localizedName();
-        }
+QStringList VQX3Devices::ringingDeviceNames() {
+    // Every play device can ring here; the sound player is told its identifier.
+    const QStringList names = outputDeviceNames();
+    m_playbackIds.clear();
+    for (const auto& device : m_outputDevices) {
+        m_playbackIds << device->guid();
     }
     return names;
 }
 
-std::shared_ptr<KXSpeakerDevice> VQX3Devices::selectedSpeakerDevice() const {
-    return m_audioInterface ? m_audioInterface->userRequestedSpeaker() : nullptr;
+QStringList VQX3Devices::cameraDeviceNames() {
+    m_cameraDevices = m_capturer ? m_capturer->availableDevices() : decltype(m_cameraDevices)();
+    QStringList names;
+    for (const auto& camera : m_cameraDevices) {
+        names << camera->localizedName();
+    }
+    return names;
 }
+
+std::shared_ptr<KXMicrophoneDevice> VQX3Devices::microphoneDeviceWithName(const QString& name) const {
+    return devicesFirstNamed(m_inputDevices, name);
+}
+
+std::shared_ptr<KXSpeakerDevice> VQX3Devices::speakerDeviceWithName(const QString& name) const {
+    return devicesFirstNamed(m_outputDevices, name);
+}
+
+std::shared_ptr<KXSpeakerDevice> VQX3Devices::ringingDeviceWithName(const QString& name) const {
+    return devicesFirstNamed(m_outputDevices, name);
+}
+
+std::shared_ptr<KXVideoCaptureDevice> VQX3Devices::cameraDeviceWithName(const QString& name) const {
+    if (!m_capturer) {
+        return nullptr;
+    }
+    for (const auto& camera : m_capturer->availableDevices()) {
+        if (camera->localizedName() == name) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<KXVideoCaptureDevice> VQX3Devices::cameraDeviceWithUID(const QString& uniqueId) const {
+    if (!m_capturer) {
+        return nullptr;
+    }
+    for (const auto& camera : m_capturer->availableDevices()) {
+        if (camera->uniqueID() == uniqueId) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+bool VQX3Devices::isDeviceHeadset(const std::shared_ptr<KXAudioDevice>& device) {
+    return device && !device->isBuiltIn() && inputDeviceNames().contains(device->name()) &&
+           outputDeviceNames().contains(device->name());
+}
+
+QStringList VQX3Devices::namesOfKind(int kind) {
+    switch (kind) {
+    case Microphone:
+        return inputDeviceNames();
+    case Speaker:
+        return outputDeviceNames();
+    case RingingDevice:
+        return ringingDeviceNames();
+    default:
+        return cameraDeviceNames();
+    }
+}
+
+QString VQX3Devices::selectedIdOfKind(int kind) const {
+    switch (kind) {
+    case Microphone:
+        return m_selectedMicrophone ? m_selectedMicrophone->guid() : QString();
+    case Speaker:
+        return m_selectedSpeaker ? m_selectedSpeaker->guid() : QString();
+    case RingingDevice:
+        return m_selectedRinging ? m_selectedRinging->guid() : QString();
+    default:
+        return m_selectedCamera ? m_selectedCamera->uniqueID() : QString();
+    }
+}
+
+QString VQX3Devices::selectedNameOfKind(int kind) const {
+    switch (kind) {
+    case Microphone:
+        return m_selectedMicrophone ? m_selectedMicrophone->name() : QString();
+    case Speaker:
+        return m_selectedSpeaker ? m_selectedSpeaker->name() : QString();
+    case RingingDevice:
+        return m_selectedRinging ? m_selectedRinging->name() : QString();
+    default:
+        return m_selectedCamera ? m_selectedCamera->localizedName() : QString();
+    }
+}
+
+// --- Preference order ------------------------------------------------------------
+
+bool VQX3Devices::isMicrophoneDevice(const std::shared_ptr<KXAudioDevice>& a,
+                                     const std::shared_ptr<KXAudioDevice>& b) const {
+    return isDevice(a, b, Microphone);
+}
+
+bool VQX3Devices::isSpeakerDevice(const std::shared_ptr<KXAudioDevice>& a,
+                                  const std::shared_ptr<KXAudioDevice>& b) const {
+    return isDevice(a, b, Speaker);
+}
+
+bool VQX3Devices::isRingingDevice(const std::shared_ptr<KXAudioDevice>& a,
+                                  const std::shared_ptr<KXAudioDevice>& b) const {
+    return isDevice(a, b, RingingDevice);
+}
+
+bool VQX3Devices::isDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b,
+                           int withType) const {
+    if (!a || !b) {
+        return false;
+    }
+    const QStringList& list = m_preferred[withType == Microphone      ? Microphone
+                                          : withType == RingingDevice ? RingingDevice
+                                                                      : Speaker];
+    constexpr auto absent = std::numeric_limits<qsizetype>::max();
+    const qsizetype posA = list.contains(a->name()) ? list.indexOf(a->name()) : absent;
+    const qsizetype posB = list.contains(b->name()) ? list.indexOf(b->name()) : absent;
+    if (posA == absent && posB == absent) {
+        return b->isBuiltIn();
+    }
+    return posA < posB;
+}
+
+bool VQX3Devices::isCameraDevice(const std::shared_ptr<KXVideoCaptureDevice>& a,
+                                 const std::shared_ptr<KXVideoCaptureDevice>& b) const {
+    if (!a || !b) {
+        return false;
+    }
+    const QStringList& list = m_preferred[Camera];
+    constexpr auto absent = std::numeric_limits<qsizetype>::max();
+    const qsizetype posA = list.contains(a->uniqueID()) ? list.indexOf(a->uniqueID()) : absent;
+    const qsizetype posB = list.contains(b->uniqueID()) ? list.indexOf(b->uniqueID()) : absent;
+    return posA < posB;
+}
+
+void VQX3Devices::updatePreferredList(int kind, const QString& entry) {
+    if (entry.isEmpty()) {
+        return;
+    }
+    QStringList& list = m_preferred[kind];
+    list.removeAll(entry);
+    list.prepend(entry);
+    while (list.size() > MaxPreferredDevices) {
+        list.removeLast();
+    }
+    devicesSavePreferred(kind, list);
+    if (kind != Camera) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            VQX3Log::debug("[%@] %i - %@\n", ClassName, int(i), list.at(i));
+        }
+    }
+}
+
+// --- Selection ---------------------------------------------------------------------
+
+QString VQX3Devices::customDeviceForKind(int kind) {
+    const QStringList names = namesOfKind(kind);
+    for (const auto& name : m_preferred[kind]) {
+        if (names.contains(name)) {
+            return name;
+        }
+    }
+    QString candidate;
+    for (const auto& device : m_pluggedIn) {
+        if (isDeviceHeadset(device)) {
+            candidate = device->name();
+            break;
+        }
+    }
+    if (candidate.isNull()) {
+        const auto kept = kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices);
+        for (const auto& device : kept) {
+            if (isDeviceHeadset(device)) {
+                candidate = device->name();
+                break;
+            }
+        }
+    }
+    if (!candidate.isNull()) {
+        m_shouldReloadInputDevicesLater = kind == Speaker;
+    }
+    return candidate;
+}
+
+bool VQX3Devices::setMicrophoneDevice(const QString& name) {
+    if (name.isNull()) {
+        return false;
+    }
+    if (m_inputDevices.isEmpty()) {
+        VQX3Log::info("[%@] No microphone available", ClassName);
+        return false;
+    }
+    auto device = microphoneDeviceWithName(name);
+    if (!device) {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+        return false;
+    }
+    const bool changed = !m_selectedMicrophone || m_selectedMicrophone->name() != name;
+    m_selectedMicrophone = device;
+    return changed;
+}
+
+bool VQX3Devices::setSpeakerDevice(const QString& name) {
+    if (name.isNull()) {
+        return false;
+    }
+    const QStringList ringing = ringingDeviceNames();
+    if (const auto index = ringing.indexOf(name); index >= 0) {
+        VQX3AudioHelper::sharedInstance().setSpeakerDeviceName(m_playbackIds.at(index));
+    }
+    if (m_outputDevices.isEmpty()) {
+        VQX3Log::info("[%@] No speaker available", ClassName);
+        return false;
+    }
+    auto device = speakerDeviceWithName(name);
+    if (!device) {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+        return false;
+    }
+    const bool changed = !m_selectedSpeaker || m_selectedSpeaker->name() != name;
+    m_selectedSpeaker = device;
+    return changed;
+}
+
+void VQX3Devices::setRingingDevice(const QString& name) {
+    if (name.isNull()) {
+        return;
+    }
+    const QStringList ringing = ringingDeviceNames();
+    if (const auto index = ringing.indexOf(name); index >= 0) {
+        VQX3AudioHelper::sharedInstance().setRingerDeviceName(m_playbackIds.at(index));
+    }
+    if (m_outputDevices.isEmpty()) {
+        VQX3Log::info("[%@] No ringer available", ClassName);
+        return;
+    }
+    if (auto device = ringingDeviceWithName(name)) {
+        m_selectedRinging = device;
+    }
+}
+
+void VQX3Devices::reselect(int kind, bool forced) {
+    if (kind == Camera) {
+        updateSelectedCameraDevice(forced);
+        return;
+    }
+    const QString oldName = selectedNameOfKind(kind);
+    const QString oldId = selectedIdOfKind(kind);
+    const QStringList names = namesOfKind(kind);
+    const QStringList ids =
+        devicesAudioIds(kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices));
+    const bool oldPresent = !oldId.isNull() && ids.contains(oldId);
+    QString chosen = customDeviceForKind(kind);
+    if (chosen.isNull()) {
+        chosen = names.isEmpty() ? oldName : names.first();
+    }
+    const bool nameChanged = chosen != oldName;
+    bool effective = false;
+    if (kind == Microphone) {
+        effective = setMicrophoneDevice(chosen);
+    } else if (kind == Speaker) {
+        effective = setSpeakerDevice(chosen);
+    } else {
+        setRingingDevice(chosen);
+    }
+    if (forced || !oldPresent || nameChanged) {
+        refreshAudioDevicesIfNeeded();
+    }
+    if (kind == Microphone) {
+        devicesPost(VQX3MicrophoneDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
+        devicesPost(VQX3MicrophoneVolumeChanged, chosen);
+    } else if (kind == Speaker) {
+        setSpeakerVolume(getSpeakerLevel(), chosen);
+        devicesPost(VQX3SpeakerDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
+        devicesPost(VQX3SpeakerVolumeChanged, chosen);
+        if (m_shouldReloadInputDevicesLater) {
+            m_shouldReloadInputDevicesLater = false;
+            updateSelectedInputDevice(forced);
+        }
+    } else {
+        if (!chosen.isNull()) {
+            const QVariantMap stored = VQX3UserDefaultsUtil::ringingDevicesVolumes();
+            const QVariant volume = stored.value(chosen);
+            setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0, chosen);
+        }
+        devicesPost(VQX3RingingDeviceChanged, chosen);
+    }
+}
+
+void VQX3Devices::updateSelectedInputDevice(bool forced) { reselect(Microphone, forced); }
+
+void VQX3Devices::updateSelectedOutputDevice(bool forced) { reselect(Speaker, forced); }
+
+void VQX3Devices::updateSelectedRingingDevice(bool forced) { reselect(RingingDevice, forced); }
+
+void VQX3Devices::updateSelectedCameraDevice(bool forced) {
+    const auto old = m_selectedCamera;
+    cameraDeviceNames();
+    const bool oldPresent =
+        old && std::any_of(m_cameraDevices.cbegin(), m_cameraDevices.cend(),
+                           [&](const auto& camera) { return camera->uniqueID() == old->uniqueID(); });
+    // Cameras are chosen by identifier: of two cameras of one model, the one the
+    // user chose stays chosen.
+    std::shared_ptr<KXVideoCaptureDevice> chosen;
+    for (const auto& uniqueId : m_preferred[Camera]) {
+        if ((chosen = cameraDeviceWithUID(uniqueId))) {
+            break;
+        }
+    }
+    if (!chosen && oldPresent) {
+        chosen = cameraDeviceWithUID(old->uniqueID());
+    }
+    if (!chosen && !m_cameraDevices.isEmpty()) {
+        chosen = m_cameraDevices.first();
+    }
+    m_selectedCamera = chosen;
+    devicesPost(VQX3DevicesDidChangeCameraNotification, chosen ? QVariant(chosen->localizedName()) : QVariant());
+    if (forced || !oldPresent || (chosen && !chosen->isEqual(old))) {
+        refreshVideoDevicesIfNeeded();
+    }
+}
+
+// --- User choice ---------------------------------------------------------------------
+
+void VQX3Devices::changeMicrophoneDevice(const QString& name) {
+    inputDeviceNames();
+    if (!microphoneDeviceWithName(name)) {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+        return;
+    }
+    const bool effective = setMicrophoneDevice(name);
+    updatePreferredList(Microphone, name);
+    refreshAudioDevicesIfNeeded();
+    devicesPost(VQX3MicrophoneDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
+}
+
+void VQX3Devices::changeSpeakerDevice(const QString& name) {
+    outputDeviceNames();
+    if (!speakerDeviceWithName(name)) {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+        return;
+    }
+    const bool effective = setSpeakerDevice(name);
+    updatePreferredList(Speaker, name);
+    refreshAudioDevicesIfNeeded();
+    devicesPost(VQX3SpeakerDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
+}
+
+void VQX3Devices::changeRingingDevice(const QString& name) {
+    outputDeviceNames();
+    if (!ringingDeviceWithName(name)) {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+        return;
+    }
+    setRingingDevice(name);
+    updatePreferredList(RingingDevice, name);
+    updateSelectedRingingDevice(false);
+}
+
+void VQX3Devices::changeCameraDevice(const QString& name) {
+    if (m_selectedCamera && m_selectedCamera->localizedName() == name &&
+        cameraDeviceWithUID(m_selectedCamera->uniqueID())) {
+        changeCameraDeviceWithUID(m_selectedCamera->uniqueID());
+    } else if (auto camera = cameraDeviceWithName(name)) {
+        changeCameraDeviceWithUID(camera->uniqueID());
+    } else {
+        VQX3Log::warn("[%@] Index of given camera device object not found in array", ClassName);
+    }
+}
+
+void VQX3Devices::changeCameraDeviceWithUID(const QString& uniqueId) {
+    auto camera = cameraDeviceWithUID(uniqueId);
+    if (!camera) {
+        VQX3Log::warn("[%@] Index of given camera device object not found in array", ClassName);
+        return;
+    }
+    m_selectedCamera = camera;
+    updatePreferredList(Camera, uniqueId);
+    refreshVideoDevicesIfNeeded();
+    devicesPost(VQX3DevicesDidChangeCameraNotification, camera->localizedName());
+}
+
+// --- SDK hand-over ---------------------------------------------------------------------
 
 void VQX3Devices::startAudioDevices() {
     if (!m_audioInterface) {
         setupMediaInterfaces();
     }
+    updateSelectedInputDevice(false);
+    updateSelectedOutputDevice(false);
+    refreshAudioDevicesIfNeeded();
 }
 
-void VQX3Devices::connectVideoCapturerWithVideoChannel(qint32 channelId) {
-    if (!m_capturer || !m_videoInterface) {
-        setupMediaInterfaces();
+void VQX3Devices::refreshAudioDevicesIfNeeded() {
+    if (!m_audioInterface) {
+        return;
     }
+    if (m_selectedMicrophone) {
+        m_audioInterface->setUserRequestedMicrophone(m_selectedMicrophone);
+    }
+    if (m_selectedSpeaker) {
+        m_audioInterface->setUserRequestedSpeaker(m_selectedSpeaker);
+    }
+}
+
+void VQX3Devices::stopAudioDevices() {
+    if (m_audioInterface) {
+        m_audioInterface->setUserRequestedMicrophone(nullptr);
+        m_audioInterface->setUserRequestedSpeaker(nullptr);
+    }
+}
+
+// --- Plug and unplug ----------------------------------------------------------------------
+
+void VQX3Devices::updateInputDevices() {
+    if (m_audioInterface) {
+        handleAudioChange(Microphone, devicesAsAudio(m_audioInterface->availableRecordDevices()));
+    }
+}
+
+void VQX3Devices::updateOutputDevices() {
+    if (m_audioInterface) {
+        const auto next = devicesAsAudio(m_audioInterface->availablePlayDevices());
+        handleAudioChange(Speaker, next);
+        handleAudioChange(RingingDevice, next);
+    }
+}
+
+void VQX3Devices::handleAudioChange(int kind, const QList<std::shared_ptr<KXAudioDevice>>& next) {
+    const auto& old = m_current[kind];
+    const QStringList oldIds = devicesAudioIds(old);
+    const QStringList newIds = devicesAudioIds(next);
+    QStringList appearedIds;
+    m_pluggedIn.clear();
+    if (oldIds != newIds) {
+        devicesPost(devicesListChanged[kind], QVariant::fromValue(next));
+        // Appearances and disappearances by identifier, whatever the counts.
+        for (const auto& device : next) {
+            if (!oldIds.contains(device->guid())) {
+                VQX3Log::info("[%@] An audio device has been plugged in. { Called from: %@ }", ClassName,
+                              device->name());
+                devicesPost(devicesConnected[kind], QVariant::fromValue(device));
+                m_pluggedIn.append(device);
+                appearedIds << device->guid();
+            }
+        }
+        for (const auto& device : old) {
+            if (!newIds.contains(device->guid())) {
+                VQX3Log::info("[%@] An audio device has been plugged out. { Called from: %@ }", ClassName,
+                              device->name());
+                devicesPost(devicesDisconnected[kind], device->name());
+            }
+        }
+    }
+    m_current[kind] = next;
+    for (const auto& device : next) {
+        VQX3Log::debug("[%@] Device: %@ available", ClassName, device->name());
+    }
+    devicesPost(devicesListChanged[kind], QVariant::fromValue(next));
+    const QString selected = selectedIdOfKind(kind);
+    applyActiveCallRule(kind, !selected.isNull() && newIds.contains(selected), appearedIds);
+}
+
+void VQX3Devices::updateVideoDevices() {
     if (!m_capturer) {
         return;
     }
-    m_capturer->setVideoSink(m_videoInterface ? m_videoInterface->getLocalVideoSink(channelId) : nullptr);
-    if (m_capturer->openDevice()) {
-        return;
-    }
-    const auto cameras = m_capturer->availableDevices();
-    if (cameras.isEmpty()) {
-        VQX3Log::warn("[%@] No camera to send video on channel %d", ClassName, channelId);
-        return;
-    }
-    m_capturer->openVideoCaptureDevice(cameras.first(), nullptr, [](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] The camera could not be opened: %@", ClassName, error->localizedDescription());
+    const auto next = m_capturer->availableDevices();
+    const QStringList oldIds = devicesCameraIds(m_currentCameras);
+    const QStringList newIds = devicesCameraIds(next);
+    QStringList appearedIds;
+    m_pluggedIn.clear();
+    if (oldIds != newIds) {
+        devicesPost(VQX3CameraDeviceListChanged, QVariant::fromValue(next));
+        for (const auto& camera : next) {
+            if (!oldIds.contains(camera->uniqueID())) {
+                devicesPost(VQX3NotificationConnectedCamera, QVariant::fromValue(camera));
+                appearedIds << camera->uniqueID();
+            }
         }
-    });
+        for (const auto& camera : m_currentCameras) {
+            if (!newIds.contains(camera->uniqueID())) {
+                devicesPost(VQX3NotificationDisconnectedCamera, camera->localizedName());
+            }
+        }
+    }
+    m_currentCameras = next;
+    for (const auto& camera : next) {
+        VQX3Log::debug("[%@] Camera device: %@ available", ClassName, camera->localizedName());
+    }
+    devicesPost(VQX3CameraDeviceListChanged, QVariant::fromValue(next));
+    const QString selected = selectedIdOfKind(Camera);
+    applyActiveCallRule(Camera, !selected.isNull() && newIds.contains(selected), appearedIds);
 }
 
-void VQX3Devices::stopVideoCapturer() {
-    if (!m_capturer || !m_capturer->openDevice()) {
+void VQX3Devices::applyActiveCallRule(int kind, bool selectedPresent, const QStringList& appearedIds) {
+    if (!devicesActiveCallExists()) {
+        reselect(kind, false);
         return;
     }
-    m_capturer->setVideoSink(std::weak_ptr<KXVideoSink>());
-    m_capturer->closeVideoCaptureDeviceWithCompletion({});
+    auto& lost = m_lostDuringActiveCall[kind];
+    if (selectedPresent) {
+        // During a call only a device lost in it comes back at once; others wait.
+        for (const auto& id : appearedIds) {
+            if (lost.contains(id)) {
+                reselect(kind, false);
+                return;
+            }
+        }
+        return;
+    }
+    if (const QString selected = selectedIdOfKind(kind); !selected.isNull()) {
+        lost.insert(selected);
+    }
+    reselect(kind, false);
 }
 
-bool VQX3Devices::isVideoCapturerRunning() const { return m_capturer && m_capturer->openDevice(); }
+void VQX3Devices::refreshPreferredDevices() {
+    if (devicesActiveCallExists()) {
+        return;
+    }
+    for (auto& lost : m_lostDuringActiveCall) {
+        lost.clear();
+    }
+    updateSelectedCameraDevice(false);
+    updateSelectedInputDevice(false);
+    updateSelectedOutputDevice(false);
+    updateSelectedRingingDevice(false);
+}

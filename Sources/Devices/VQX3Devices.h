@@ -1,21 +1,88 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class KXAudioDevice;
 class KXAudioInterface;
+class KXMicrophoneDevice;
 class KXSpeakerDevice;
+class KXVideoCaptureDevice;
+class KXVideoCaptureFormat;
 class KXVideoCapturerOSX;
+class KXVideoSink;
+class Error;
 class KXVideoInterface;
 
-// The machine's media devices as the SDK offers them: microphones, speakers (which
-// also ring), cameras, and the speaker in use. Attached to the SDK's media services
-// by setupMediaInterfaces and detached before the SDK client shuts down.
+// Notification names of the device model. Connected notifications carry the device
+// (std::shared_ptr<KXAudioDevice> or std::shared_ptr<KXVideoCaptureDevice>), the
+// disconnected ones only its name, list notifications the new list.
+inline const QString VQX3MicrophoneDeviceListChanged = QStringLiteral("VQX3MicrophoneDeviceListChanged");
+inline const QString VQX3SpeakerDeviceListChanged = QStringLiteral("VQX3SpeakerDeviceListChanged");
+inline const QString VQX3RingingDeviceListChanged = QStringLiteral("VQX3RingingDeviceListChanged");
+inline const QString VQX3CameraDeviceListChanged = QStringLiteral("VQX3CameraDeviceListChanged");
+inline const QString VQX3ConnectedMicrophone = QStringLiteral("VQX3ConnectedMicrophone");
+inline const QString VQX3ConnectedSpeaker = QStringLiteral("VQX3ConnectedSpeaker");
+inline const QString VQX3ConnectedRingingDevice = QStringLiteral("VQX3ConnectedRingingDevice");
+inline const QString VQX3DisconnectedMicrophone = QStringLiteral("VQX3DisconnectedMicrophone");
+inline const QString VQX3DisconnectedSpeaker = QStringLiteral("VQX3DisconnectedSpeaker");
+inline const QString VQX3DisconnectedRingingDevice = QStringLiteral("VQX3DisconnectedRingingDevice");
+inline const QString VQX3NotificationConnectedCamera = QStringLiteral("VQX3NotificationConnectedCamera");
+inline const QString VQX3NotificationDisconnectedCamera = QStringLiteral("VQX3NotificationDisconnectedCamera");
+inline const QString VQX3MicrophoneDeviceChanged = QStringLiteral("VQX3MicrophoneDeviceChanged");
+inline const QString VQX3SpeakerDeviceChanged = QStringLiteral("VQX3SpeakerDeviceChanged");
+inline const QString VQX3RingingDeviceChanged = QStringLiteral("VQX3RingingDeviceChanged");
+inline const QString VQX3DevicesDidChangeCameraNotification = QStringLiteral("VQX3DevicesDidChangeCameraNotification");
+inline const QString VQX3MicrophoneVolumeChanged = QStringLiteral("VQX3MicrophoneVolumeChanged");
+inline const QString VQX3SpeakerVolumeChanged = QStringLiteral("VQX3SpeakerVolumeChanged");
+inline const QString VQX3RingingVolumeChanged = QStringLiteral("VQX3RingingVolumeChanged");
+inline const QString VQX3DevicesDidStartCameraNotification = QStringLiteral("VQX3DevicesDidStartCameraNotification");
+inline const QString VQX3DeviceEffectivelyChangedNotificationKey =
+    QStringLiteral("VQX3DeviceEffectivelyChangedNotificationKey");
+
+// The machine's media devices as the SDK offers them: microphones, speakers, ringing
+// devices (the play devices that can ring) and cameras, with one selected device of
+// each kind chosen from the user's most recent choices (the preferred lists, newest
+// first, at most 10, in user defaults). Attached to the SDK's media services by
+// setupMediaInterfaces and detached before the SDK client shuts down.
+//
+// Devices are told apart by their identifier (guid, uniqueID), compared exactly;
+// names are for display and for the preferred audio lists. Everything runs on the
+// main thread, where the SDK delivers its list observations.
 class VQX3Devices {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Devices");
+    static constexpr int MaxPreferredDevices = 10;
+    enum DeviceKind : int { Microphone = 0, Speaker = 1, RingingDevice = 2, Camera = 3 };
+
+    // Whether an established call that is not a remote call exists; installed by the
+    // composition root (without it there is never an active call).
+    static void setActiveCallQuery(std::function<bool()> query);
+    // Whether that call sends video; installed by the composition root.
+    static void setActiveCallSendsVideoQuery(std::function<bool()> query);
+    // Shows a capture failure to the user (title, message); installed by the
+    // composition root (without it the failure is only logged).
+    static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
+
+    enum CapturerState : quint64 {
+        CapturerStopped = 0,
+        CapturerStopping = 1,
+        CapturerStarted = 2,
+        CapturerStarting = 3
+    };
+    enum CapturerRequest : quint64 { CapturerRequestNone = 0, CapturerRequestStart = 1, CapturerRequestStop = 2 };
+    static QString stringForCapturerState(quint64 state);
+    static QString stringForCapturerRequest(quint64 request);
 
     VQX3Devices();
     ~VQX3Devices();
@@ -26,25 +93,192 @@ public:
     void clearMediaInterfaces();
     bool hasMediaInterfaces() const { return static_cast<bool>(m_audioInterface); }
 
-    // The names offered now; empty while detached.
-    QStringList inputDeviceNames() const;
-    QStringList outputDeviceNames() const;
-    QStringList ringingDeviceNames() const;
-    QStringList cameraDeviceNames() const;
+    // The names offered now (refreshing the kept lists); empty while detached.
+    QStringList inputDeviceNames();
+    QStringList outputDeviceNames();
+    QStringList ringingDeviceNames();
+    QStringList cameraDeviceNames();
+    // The identifiers of the ringing devices, index-aligned with ringingDeviceNames.
+    QStringList playbackDevicesNamesArray() const { return m_playbackIds; }
 
-    // The speaker the SDK plays through, nullptr when none is selected.
-    std::shared_ptr<KXSpeakerDevice> selectedSpeakerDevice() const;
+    QList<std::shared_ptr<KXMicrophoneDevice>> inputDevices() const { return m_inputDevices; }
+    QList<std::shared_ptr<KXSpeakerDevice>> outputDevices() const { return m_outputDevices; }
+    QList<std::shared_ptr<KXVideoCaptureDevice>> cameraDevices() const { return m_cameraDevices; }
 
-    // Attaches the audio devices for a call when they are not attached yet.
+    std::shared_ptr<KXMicrophoneDevice> microphoneDeviceWithName(const QString& name) const;
+    std::shared_ptr<KXSpeakerDevice> speakerDeviceWithName(const QString& name) const;
+    std::shared_ptr<KXSpeakerDevice> ringingDeviceWithName(const QString& name) const;
+    std::shared_ptr<KXVideoCaptureDevice> cameraDeviceWithName(const QString& name) const;
+    std::shared_ptr<KXVideoCaptureDevice> cameraDeviceWithUID(const QString& uniqueId) const;
+    bool isDeviceHeadset(const std::shared_ptr<KXAudioDevice>& device);
+
+    std::shared_ptr<KXMicrophoneDevice> selectedMicrophoneDevice() const { return m_selectedMicrophone; }
+    std::shared_ptr<KXSpeakerDevice> selectedSpeakerDevice() const { return m_selectedSpeaker; }
+    std::shared_ptr<KXSpeakerDevice> selectedRingingDevice() const { return m_selectedRinging; }
+    std::shared_ptr<KXVideoCaptureDevice> selectedCameraDevice() const { return m_selectedCamera; }
+
+    // The user's choices: select, move to the front of the preferred list, hand to
+    // the SDK and announce. A name that matches no device changes nothing.
+    void changeMicrophoneDevice(const QString& name);
+    void changeSpeakerDevice(const QString& name);
+    void changeRingingDevice(const QString& name);
+    // By name picks the selected camera when it has that name, else the first of it;
+    // by identifier picks exactly that camera.
+    void changeCameraDevice(const QString& name);
+    void changeCameraDeviceWithUID(const QString& uniqueId);
+
+    // Selects without touching the preferred list; true when the name differs.
+    bool setMicrophoneDevice(const QString& name);
+    bool setSpeakerDevice(const QString& name);
+    void setRingingDevice(const QString& name);
+
+    void updateSelectedInputDevice(bool forced);
+    void updateSelectedOutputDevice(bool forced);
+    void updateSelectedRingingDevice(bool forced);
+    void updateSelectedCameraDevice(bool forced);
+
+    bool isMicrophoneDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b) const;
+    bool isSpeakerDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b) const;
+    bool isRingingDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b) const;
+    bool isDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b, int withType) const;
+    bool isCameraDevice(const std::shared_ptr<KXVideoCaptureDevice>& a,
+                        const std::shared_ptr<KXVideoCaptureDevice>& b) const;
+
+    QStringList preferredInputDeviceNames() const { return m_preferred[Microphone]; }
+    QStringList preferredOutputDeviceNames() const { return m_preferred[Speaker]; }
+    QStringList preferredRingingDeviceNames() const { return m_preferred[RingingDevice]; }
+    QStringList preferredCameraDeviceNames() const { return m_preferred[Camera]; }
+
+    // The audio devices found new by the latest list comparison.
+    QList<std::shared_ptr<KXAudioDevice>> pluggedInDevices() const { return m_pluggedIn; }
+
+    // Re-selects the microphone and the speaker and hands both to the SDK.
     void startAudioDevices();
-    // Sends the camera's frames to a call's sent video channel, opening the first
-    // camera when none is open; stopVideoCapturer closes it again.
-    void connectVideoCapturerWithVideoChannel(qint32 channelId);
+    void refreshAudioDevicesIfNeeded();
+    void stopAudioDevices();
+    // The camera capturer: one camera open at a time; requests that come while it
+    // opens or closes are served when it settles (the latest wins). Every step runs
+    // on the main thread; a call from another thread is handed there.
+    void startVideoCapturer(const std::shared_ptr<KXVideoCaptureDevice>& camera);
     void stopVideoCapturer();
+    void connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink> sink);
+    // Sends the selected camera's frames to a call's sent video channel.
+    void connectVideoCapturerWithVideoChannel(qint32 channelId);
+    // Restarts the capturer on the selected camera when the active call sends video.
+    void refreshVideoDevicesIfNeeded();
+    void videoCapturerRuntimeError(const Error& error);
     bool isVideoCapturerRunning() const;
+    CapturerState capturerState() const { return m_capturerState; }
+    CapturerRequest capturerRequestState() const { return m_capturerRequest; }
+    std::shared_ptr<KXVideoCaptureDevice> openedDevice() const { return m_openedDevice; }
+    std::shared_ptr<KXVideoCaptureDevice> capturerRequestedDevice() const { return m_requestedDevice; }
+    std::shared_ptr<KXVideoCaptureFormat> videoCaptureFormat();
+    std::shared_ptr<KXVideoCapturerOSX> videoCapturer() const { return m_capturer; }
+
+    // The end of a call: with no established call left, every kind is re-selected.
+    void refreshPreferredDevices();
+
+    // Levels from 0 to 1. The SDK's gains (0 to 255) are logarithmic in the level;
+    // the ringing volume is linear and kept per ringing device in user defaults.
+    static double logarithmicLevel(double level);
+    static double linearLevel(double logarithmic);
+    static int gainForLevel(double level);
+    static double levelForGain(int gain);
+    double getMicrophoneLevel() const;
+    double getSpeakerLevel() const;
+    double getRingerLevel() const { return m_ringerVolume; }
+    void setMicrophoneVolume(double level, const QString& forMicrophoneDevice);
+    void setSpeakerVolume(double level, const QString& forSpeakerDevice);
+    void setRingingVolume(double volume, const QString& forRingingDevice);
+    // Mutes the selected speaker, remembering its level, or restores that level.
+    void toggleMuteSpeaker();
+    double ringerVolume() const { return m_ringerVolume; }
+    void setRingerVolume(double volume) { m_ringerVolume = volume; }
+    QHash<QString, double> lastUnmutedSpeakerVolumes() const { return m_lastUnmutedSpeakerVolumes; }
+
+    // Choices of the settings page, applied on its Done.
+    QString tempMicrophoneDevice() const { return m_tempDevice[Microphone]; }
+    void setTempMicrophoneDevice(const QString& name) { m_tempDevice[Microphone] = name; }
+    QString tempSpeakerDevice() const { return m_tempDevice[Speaker]; }
+    void setTempSpeakerDevice(const QString& name) { m_tempDevice[Speaker] = name; }
+    QString tempRingingDevice() const { return m_tempDevice[RingingDevice]; }
+    void setTempRingingDevice(const QString& name) { m_tempDevice[RingingDevice] = name; }
+    QString tempCameraDevice() const { return m_tempDevice[Camera]; }
+    void setTempCameraDevice(const QString& name) { m_tempDevice[Camera] = name; }
+    std::optional<double> tempMicrophoneVolume() const { return m_tempMicrophoneVolume; }
+    void setTempMicrophoneVolume(std::optional<double> volume) { m_tempMicrophoneVolume = volume; }
+    std::optional<double> tempSpeakerVolume() const { return m_tempSpeakerVolume; }
+    void setTempSpeakerVolume(std::optional<double> volume) { m_tempSpeakerVolume = volume; }
+    std::optional<double> tempRingerVolume() const { return m_tempRingerVolume; }
+    void setTempRingerVolume(std::optional<double> volume) { m_tempRingerVolume = volume; }
+    double lastTempSpeakerVolume() const { return m_lastTempSpeakerVolume; }
+    // Stores the level when above 0, else 0.5.
+    void setLastTempSpeakerVolume(std::optional<double> volume);
+    void clearTempDevicesSettings();
 
 private:
+    struct Comparison {
+        QList<std::shared_ptr<KXAudioDevice>> appearedAudio;
+        QList<std::shared_ptr<KXVideoCaptureDevice>> appearedCameras;
+        bool vanishedSelected = false;
+    };
+
+    void getDevicesData();
+    void updateInputDevices();
+    void updateOutputDevices();
+    void updateVideoDevices();
+    void handleAudioChange(int kind, const QList<std::shared_ptr<KXAudioDevice>>& next);
+    void applyActiveCallRule(int kind, bool selectedPresent, const QStringList& appearedIds);
+    void reselect(int kind, bool forced);
+    QString customDeviceForKind(int kind);
+    void updatePreferredList(int kind, const QString& entry);
+    QStringList namesOfKind(int kind);
+    QString selectedIdOfKind(int kind) const;
+    QString selectedNameOfKind(int kind) const;
+    void videoCapturerDidOpen(const std::shared_ptr<KXVideoCaptureDevice>& camera, const std::optional<Error>& error);
+    void videoCapturerDidClose();
+
     std::shared_ptr<KXAudioInterface> m_audioInterface;
     std::shared_ptr<KXVideoCapturerOSX> m_capturer;
     std::shared_ptr<KXVideoInterface> m_videoInterface;
+    std::shared_ptr<void> m_microphonesObservation;
+    std::shared_ptr<void> m_speakersObservation;
+    std::shared_ptr<void> m_camerasObservation;
+    ObserverToken m_callEndObservation;
+    std::shared_ptr<void> m_sleepObservation;
+    bool m_attachedBeforeSleep = false;
+
+    QList<std::shared_ptr<KXMicrophoneDevice>> m_inputDevices;
+    QList<std::shared_ptr<KXSpeakerDevice>> m_outputDevices;
+    QList<std::shared_ptr<KXVideoCaptureDevice>> m_cameraDevices;
+    QStringList m_playbackIds;
+    // The lists as the change handlers last saw them, by kind (identifiers).
+    QList<std::shared_ptr<KXAudioDevice>> m_current[3];
+    QList<std::shared_ptr<KXVideoCaptureDevice>> m_currentCameras;
+    QList<std::shared_ptr<KXAudioDevice>> m_pluggedIn;
+    // Per kind, identifiers of selected devices that vanished during an established call.
+    QSet<QString> m_lostDuringActiveCall[4];
+    QStringList m_preferred[4];
+    bool m_shouldReloadInputDevicesLater = false;
+    qint32 m_videoChannel = -1;
+    CapturerState m_capturerState = CapturerStopped;
+    CapturerRequest m_capturerRequest = CapturerRequestNone;
+    std::shared_ptr<KXVideoCaptureDevice> m_openedDevice;
+    std::shared_ptr<KXVideoCaptureDevice> m_requestedDevice;
+    std::shared_ptr<KXVideoCaptureFormat> m_captureFormat;
+    // Completions and handed-over calls hold this weakly and do nothing once it is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+
+    double m_ringerVolume = 0.0;
+    QHash<QString, double> m_lastUnmutedSpeakerVolumes;
+    QString m_tempDevice[4];
+    std::optional<double> m_tempMicrophoneVolume;
+    std::optional<double> m_tempSpeakerVolume;
+    std::optional<double> m_tempRingerVolume;
+    double m_lastTempSpeakerVolume = 0.5;
+
+    std::shared_ptr<KXMicrophoneDevice> m_selectedMicrophone;
+    std::shared_ptr<KXSpeakerDevice> m_selectedSpeaker;
+    std::shared_ptr<KXSpeakerDevice> m_selectedRinging;
+    std::shared_ptr<KXVideoCaptureDevice> m_selectedCamera;
 };

@@ -4,18 +4,30 @@
 
 #include <functional>
 
-// Asks for the right to capture audio or video. The desktop grants capture to every
-// program of the user, so the answer is always "granted"; it still comes later, on
-// the main queue, as callers expect of a permission prompt.
+// The right to capture audio or video. The Linux desktop keeps no permission store
+// for ordinary programs, so capture counts as authorised unless the system refused a
+// device when it was opened; that refusal is remembered (until a later open works)
+// and the privacy alert then tells the user where the desktop grants access.
 class VQX3MediaCaptureAuthorizationHandler {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MediaCaptureAuthorizationHandler");
     enum MediaType { Audio = 0, Video = 1 };
+    enum Status { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
-    // Whether capture is granted now; the desktop grants both to every program.
-    static bool isAudioAuthorized() { return true; }
-    static bool isVideoAuthorized() { return true; }
+    static bool isAudioAuthorized() { return mediaTypeIsAuthorized(Audio); }
+    static bool isVideoAuthorized() { return mediaTypeIsAuthorized(Video); }
+    static bool mediaTypeIsAuthorized(int mediaType);
+    static Status authorizationStatus(int mediaType);
 
-    static void requestPermissionForMediaTypeIfNeeded(MediaType mediaType,
-                                                      std::function<void(bool granted)> completion = {});
+    // Answers later on the main queue; an unknown media type is logged and never answered.
+    static void requestPermissionForMediaTypeIfNeeded(int mediaType, std::function<void(bool granted)> completion = {});
+    // The system refused (true) or granted (false) a device of that type when it was opened.
+    static void setDeniedBySystem(int mediaType, bool denied);
+
+    static void showErrorAlertForMediaType(int mediaType);
+    // Installed by the composition root; without it the alert is only logged.
+    static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
+
+    static QString mediaTypeReprString(int mediaType);
+    static QString mediaCaptureAuthStatusString(int status);
 };

@@ -24,6 +24,7 @@ SimulatedMediaDevices& SimulatedMediaDevices::sharedInstance() {
         devices.reset();
         devices.m_handlers.clear();
         devices.m_hidHandlers.clear();
+        devices.m_cameraOpenErrors.clear();
     });
     return *slot;
 }
@@ -52,6 +53,22 @@ bool SimulatedMediaDevices::unplug(Kind kind, const QString& uniqueId) {
         notify(kind);
     }
     return removed > 0;
+}
+
+void SimulatedMediaDevices::setCameraOpenError(const QString& uniqueId, int code) {
+    if (code == 0) {
+        m_cameraOpenErrors.remove(uniqueId);
+    } else {
+        m_cameraOpenErrors.insert(uniqueId, code);
+    }
+}
+
+void SimulatedMediaDevices::swap(Kind kind, const QString& leavingId, const Device& arriving) {
+    auto& list = m_devices[int(kind)];
+    list.removeIf(
+        [&](const Device& device) { return device.uniqueId == leavingId || device.uniqueId == arriving.uniqueId; });
+    list.append(arriving);
+    notify(kind);
 }
 
 std::shared_ptr<void> SimulatedMediaDevices::addChangeHandler(ChangeHandler handler) {

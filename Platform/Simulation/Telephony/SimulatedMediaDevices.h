@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -32,6 +33,12 @@ public:
     QList<Device> devices(Kind kind) const;
     void plugIn(Kind kind, const Device& device);
     bool unplug(Kind kind, const QString& uniqueId);
+    // One device leaves and another arrives in the same list change (the count stays).
+    void swap(Kind kind, const QString& leavingId, const Device& arriving);
+
+    // The next opens of that camera fail with the capturer's error code (0: they work).
+    void setCameraOpenError(const QString& uniqueId, int code);
+    int cameraOpenError(const QString& uniqueId) const { return m_cameraOpenErrors.value(uniqueId); }
 
     // Listeners hear list changes on the main thread, synchronously; the handle
     // keeps the registration.
@@ -52,6 +59,7 @@ private:
     void notify(Kind kind);
 
     QList<Device> m_devices[3];
+    QHash<QString, int> m_cameraOpenErrors;
     std::vector<std::weak_ptr<ChangeHandler>> m_handlers;
     std::vector<std::weak_ptr<HIDHandler>> m_hidHandlers;
 };

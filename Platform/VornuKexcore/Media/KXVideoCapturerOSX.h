@@ -12,6 +12,9 @@
 #include <vector>
 
 class KXMediaDeviceCatalog;
+class QCamera;
+class QMediaCaptureSession;
+class QVideoSink;
 class KXVideoCaptureDevice;
 class KXVideoCaptureFormat;
 class KXVideoCapturerDelegate;
@@ -20,10 +23,19 @@ class ScheduledTimer;
 
 // The camera: its observable list, and one open camera at a time whose frames go to
 // the call's sink and to the preview sink. Opening another camera switches without
-// a close. Completions arrive later on the main thread.
+// a close. Completions arrive later on the main thread. Cameras of the machine run
+// through QCamera, QMediaCaptureSession and QVideoSink; simulated ones give synthetic frames.
 class KXVideoCapturerOSX : public std::enable_shared_from_this<KXVideoCapturerOSX> {
 public:
-    enum ErrorCode { RuntimeError = 1, DeviceNotFound = 2, CameraNotAvailable = 3, FormatNotFound = 4, Unknown = 5 };
+    enum ErrorCode {
+        RuntimeError = 1,
+        DeviceNotFound = 2,
+        CameraNotAvailable = 3,
+        FormatNotFound = 4,
+        Unknown = 5,
+        // The system refused access to the camera.
+        NotAuthorized = 8
+    };
     using Cameras = QList<std::shared_ptr<KXVideoCaptureDevice>>;
     using CamerasObserver = std::function<void(const Cameras& newValue, const Cameras& oldValue)>;
 
@@ -48,6 +60,11 @@ public:
 private:
     void refresh();
     void stopFrames();
+    // A machine's camera through Qt Multimedia; simulated cameras get synthetic frames.
+    void openCamera(const std::shared_ptr<KXVideoCaptureDevice>& device,
+                    const std::shared_ptr<KXVideoCaptureFormat>& format,
+                    std::function<void(const std::optional<Error>& error)> completion);
+    void stopCamera();
     void deliverFrame();
 
     std::unique_ptr<KXMediaDeviceCatalog> m_catalog;
@@ -59,5 +76,8 @@ private:
     std::weak_ptr<KXVideoSink> m_localSink;
     std::weak_ptr<KXVideoCapturerDelegate> m_delegate;
     std::shared_ptr<ScheduledTimer> m_timer;
+    std::unique_ptr<QCamera> m_camera;
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QVideoSink> m_qtSink;
     quint64 m_frameNumber = 0;
 };

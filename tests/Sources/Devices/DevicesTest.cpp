@@ -1,4 +1,15 @@
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Media/KXAudioInterface.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3DeviceData.h"
@@ -24,6 +35,218 @@ public:
 };
 
 } // namespace
+
+using Kind = SimulatedMediaDevices::Kind;
+using SimDevice = SimulatedMediaDevices::Device;
+
+// The device model attached to the simulated device set, with a switch for "an
+// established call exists" and a record of what the model posts.
+class DeviceModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("LORIMEL_SIMULATED_MEDIA_DEVICES", "1");
+        VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
+        VQX3Devices::setActiveCallQuery([this] { return inCall; });
+        ScreenStateSource::setCurrent(screen);
+        recorder = NotificationCenter::defaultCenter().addObserver(QString(),
+                                                                   [this](const Notification& n) { posted.append(n); });
+        devices = std::make_unique<VQX3Devices>();
+        devices->setupMediaInterfaces();
+        posted.clear();
+    }
+    void TearDown() override {
+        devices.reset();
+        qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
+    }
+
+    static SimulatedMediaDevices& sim() { return SimulatedMediaDevices::sharedInstance(); }
+    static void plugHeadset(const QString& name, const QString& id) {
+        sim().plugIn(Kind::Microphone, SimDevice{name, id + QStringLiteral("-in"), 3, false});
+        sim().plugIn(Kind::Speaker, SimDevice{name, id + QStringLiteral("-out"), 3, false});
+    }
+    QStringList objectsOf(const QString& name) const {
+        QStringList objects;
+        for (const auto& n : posted) {
+            if (n.name == name) {
+                objects << n.object.toString();
+            }
+        }
+        return objects;
+    }
+    QStringList connectedAudioIds(const QString& name) const {
+        QStringList ids;
+        for (const auto& n : posted) {
+            if (n.name == name) {
+                ids << n.object.value<std::shared_ptr<KXAudioDevice>>()->guid();
+            }
+        }
+        return ids;
+    }
+    QString micName() const { return devices->selectedMicrophoneDevice()->name(); }
+    QString speakerName() const { return devices->selectedSpeakerDevice()->name(); }
+    std::shared_ptr<KXAudioInterface> audio() const {
+        return KXMediaServicesInstance::sharedInstance()->audioInterface();
+    }
+
+    bool inCall = false;
+    std::shared_ptr<ScreenStateSource> screen = std::make_shared<ScreenStateSource>();
+    QList<Notification> posted;
+    ObserverToken recorder;
+    std::unique_ptr<VQX3Devices> devices;
+};
+
+TEST_F(DeviceModelTest, AHeadsetPluggedDuringACallTakesOverOnlyAtTheCallsEnd) {
+    ASSERT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+    inCall = true;
+    plugHeadset(QStringLiteral("USB Headset"), QStringLiteral("usb-headset"));
+    EXPECT_EQ(connectedAudioIds(VQX3ConnectedMicrophone), QStringList({QStringLiteral("usb-headset-in")}));
+    EXPECT_EQ(connectedAudioIds(VQX3ConnectedSpeaker), QStringList({QStringLiteral("usb-headset-out")}));
+    EXPECT_EQ(connectedAudioIds(VQX3ConnectedRingingDevice), QStringList({QStringLiteral("usb-headset-out")}));
+    // The established call keeps its devices.
+    EXPECT_EQ(micName(), QStringLiteral("Built-in Microphone"));
+    EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+
+    // Another call still established: nothing yet.
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+
+    inCall = false;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    EXPECT_EQ(micName(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(speakerName(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(devices->selectedRingingDevice()->guid(), QStringLiteral("usb-headset-out"));
+    EXPECT_EQ(audio()->userRequestedSpeaker()->guid(), QStringLiteral("usb-headset-out"));
+    EXPECT_EQ(audio()->userRequestedMicrophone()->guid(), QStringLiteral("usb-headset-in"));
+    EXPECT_EQ(VQX3AudioHelper::sharedInstance().ringerDeviceName(), QStringLiteral("usb-headset-out"));
+}
+
+TEST_F(DeviceModelTest, WithoutACallAPluggedHeadsetIsUsedAtBothEnds) {
+    plugHeadset(QStringLiteral("USB Headset"), QStringLiteral("usb-headset"));
+    EXPECT_EQ(micName(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(speakerName(), QStringLiteral("USB Headset"));
+    // A preferred device present wins over the headset rule.
+    devices->changeSpeakerDevice(QStringLiteral("Built-in Speakers"));
+    sim().unplug(Kind::Speaker, QStringLiteral("usb-headset-out"));
+    sim().plugIn(Kind::Speaker, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-headset-out"), 3, false});
+    EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+}
+
+TEST_F(DeviceModelTest, UnpluggingTheSelectedSpeakerDuringACallFallsBackAndTakesItBackOnReturn) {
+    const SimDevice desk{QStringLiteral("Desk Speaker"), QStringLiteral("desk-1"), 2, false};
+    sim().plugIn(Kind::Speaker, desk);
+    devices->changeSpeakerDevice(desk.name);
+    ASSERT_EQ(speakerName(), desk.name);
+    posted.clear();
+
+    inCall = true;
+    sim().unplug(Kind::Speaker, desk.uniqueId);
+    EXPECT_EQ(objectsOf(VQX3DisconnectedSpeaker), QStringList({desk.name}));
+    EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+    EXPECT_EQ(audio()->userRequestedSpeaker()->guid(), QStringLiteral("simulated-speaker-builtin"));
+
+    // An unrelated device plugged in during the call changes nothing; the lost one
+    // coming back is taken at once.
+    sim().plugIn(Kind::Speaker, SimDevice{QStringLiteral("Monitor"), QStringLiteral("hdmi-1"), 2, false});
+    EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
+    sim().plugIn(Kind::Speaker, desk);
+    EXPECT_EQ(speakerName(), desk.name);
+}
+
+TEST_F(DeviceModelTest, TwoDevicesSwappedInOneChangeAreReportedByIdentifier) {
+    sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Headset B"), QStringLiteral("b-in"), 3, false});
+    sim().plugIn(Kind::Speaker, SimDevice{QStringLiteral("Speaker A"), QStringLiteral("a-out"), 2, false});
+    posted.clear();
+    // The count stays the same: A leaves and the headset B arrives.
+    sim().swap(Kind::Speaker, QStringLiteral("a-out"),
+               SimDevice{QStringLiteral("Headset B"), QStringLiteral("b-out"), 3, false});
+    EXPECT_EQ(connectedAudioIds(VQX3ConnectedSpeaker), QStringList({QStringLiteral("b-out")}));
+    EXPECT_EQ(objectsOf(VQX3DisconnectedSpeaker), QStringList({QStringLiteral("Speaker A")}));
+    EXPECT_EQ(objectsOf(VQX3DisconnectedRingingDevice), QStringList({QStringLiteral("Speaker A")}));
+    // The arrival counts as plugged in, so the headset rule sees it.
+    EXPECT_EQ(speakerName(), QStringLiteral("Headset B"));
+
+    // Identifiers are compared exactly: a pattern-like identifier matches only itself.
+    sim().plugIn(Kind::Speaker, SimDevice{QStringLiteral("Odd"), QStringLiteral("b-*"), 2, false});
+    posted.clear();
+    sim().unplug(Kind::Speaker, QStringLiteral("b-out"));
+    EXPECT_EQ(objectsOf(VQX3DisconnectedSpeaker), QStringList({QStringLiteral("Headset B")}));
+}
+
+TEST_F(DeviceModelTest, OfTwoCamerasWithOneNameTheChosenOneStaysSelected) {
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("Studio Cam"), QStringLiteral("cam-a"), 0, false});
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("Studio Cam"), QStringLiteral("cam-b"), 0, false});
+    EXPECT_EQ(objectsOf(VQX3NotificationConnectedCamera).size(), 2);
+    devices->changeCameraDeviceWithUID(QStringLiteral("cam-b"));
+    ASSERT_EQ(devices->selectedCameraDevice()->uniqueID(), QStringLiteral("cam-b"));
+    EXPECT_EQ(devices->preferredCameraDeviceNames().value(0), QStringLiteral("cam-b"));
+
+    // Choosing by the shared name, a re-attach and another plug keep it.
+    devices->changeCameraDevice(QStringLiteral("Studio Cam"));
+    devices->setupMediaInterfaces();
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("Other Cam"), QStringLiteral("cam-c"), 0, false});
+    EXPECT_EQ(devices->selectedCameraDevice()->uniqueID(), QStringLiteral("cam-b"));
+
+    // Unplugged during a call: the next camera; back in the same call: taken back.
+    inCall = true;
+    posted.clear();
+    sim().unplug(Kind::Camera, QStringLiteral("cam-b"));
+    EXPECT_EQ(objectsOf(VQX3NotificationDisconnectedCamera), QStringList({QStringLiteral("Studio Cam")}));
+    EXPECT_EQ(devices->selectedCameraDevice()->uniqueID(), QStringLiteral("simulated-camera-1"));
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("Studio Cam"), QStringLiteral("cam-b"), 0, false});
+    EXPECT_EQ(devices->selectedCameraDevice()->uniqueID(), QStringLiteral("cam-b"));
+
+    // No camera left: none selected, announced without an object.
+    for (const QString id : {"cam-a", "cam-b", "cam-c", "simulated-camera-1"}) {
+        sim().unplug(Kind::Camera, id);
+    }
+    EXPECT_FALSE(devices->selectedCameraDevice());
+    EXPECT_FALSE(posted.last().object.isValid());
+}
+
+TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
+    for (int i = 0; i < 11; ++i) {
+        sim().plugIn(Kind::Speaker,
+                     SimDevice{QStringLiteral("Speaker %1").arg(i), QStringLiteral("s-%1").arg(i), 2, false});
+        devices->changeSpeakerDevice(QStringLiteral("Speaker %1").arg(i));
+    }
+    devices->changeSpeakerDevice(QStringLiteral("Speaker 10"));
+    devices->changeSpeakerDevice(QStringLiteral("Speaker 5"));
+    // A name that matches no device is not taken in.
+    devices->changeSpeakerDevice(QStringLiteral("Gone"));
+    devices->changeSpeakerDevice(QString());
+    const QStringList expected = {QStringLiteral("Speaker 5"), QStringLiteral("Speaker 10"),
+                                  QStringLiteral("Speaker 9"), QStringLiteral("Speaker 8"),
+                                  QStringLiteral("Speaker 7"), QStringLiteral("Speaker 6"),
+                                  QStringLiteral("Speaker 4"), QStringLiteral("Speaker 3"),
+                                  QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1")};
+    EXPECT_EQ(devices->preferredOutputDeviceNames(), expected);
+    EXPECT_EQ(speakerName(), QStringLiteral("Speaker 5"));
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().size(), 10);
+
+    // A new model reads the list back and selects by it.
+    VQX3Devices again;
+    again.setupMediaInterfaces();
+    EXPECT_EQ(again.preferredOutputDeviceNames(), expected);
+    EXPECT_EQ(again.selectedSpeakerDevice()->name(), QStringLiteral("Speaker 5"));
+}
+
+TEST_F(DeviceModelTest, PreferenceOrderOfTwoDevices) {
+    devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
+    const auto builtIn =
+        std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"), QStringLiteral("x"), 4, true);
+    const auto usbA = std::make_shared<KXAudioDevice>(QStringLiteral("USB A"), QStringLiteral("a"), 3, false);
+    const auto usbB = std::make_shared<KXAudioDevice>(QStringLiteral("USB B"), QStringLiteral("b"), 3, false);
+    const auto otherBuiltIn = std::make_shared<KXAudioDevice>(QStringLiteral("Other"), QStringLiteral("o"), 4, true);
+    struct Case {
+        std::shared_ptr<KXAudioDevice> a, b;
+        bool preferred;
+    };
+    for (const auto& c : {Case{builtIn, usbA, true}, Case{usbA, builtIn, false}, Case{usbA, otherBuiltIn, true},
+                          Case{usbA, usbB, false}}) {
+        EXPECT_EQ(devices->isMicrophoneDevice(c.a, c.b), c.preferred)
+            << c.a->name().toStdString() << " vs " << c.b->name().toStdString();
+    }
+}
 
 TEST(DevicesTest, TheDeviceListsFollowTheMediaInterfaces) {
     VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
@@ -64,4 +287,160 @@ TEST(DevicesTest, CapturePermissionIsGrantedLaterOnTheMainQueue) {
     EXPECT_TRUE(answers.isEmpty());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !answers.isEmpty(); }));
     EXPECT_EQ(answers, QList<bool>({true}));
+}
+
+TEST_F(DeviceModelTest, TheCapturerOpensFailsToOpenAndCloses) {
+    QStringList alerts;
+    VQX3Devices::setAlertPresenter([&](const QString& title, const QString&) { alerts << title; });
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
+    const auto builtIn = devices->cameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
+    const auto usb = devices->cameraDeviceWithUID(QStringLiteral("usb-cam"));
+    ASSERT_TRUE(builtIn && usb);
+    auto settled = [&] {
+        return TestSupport::runUntil([&] {
+            const auto state = devices->capturerState();
+            return state == VQX3Devices::CapturerStarted || state == VQX3Devices::CapturerStopped;
+        });
+    };
+
+    devices->startVideoCapturer(builtIn);
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStarting);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStarted);
+    EXPECT_EQ(devices->openedDevice(), builtIn);
+    EXPECT_EQ(objectsOf(VQX3DevicesDidStartCameraNotification).size(), 1);
+
+    devices->stopVideoCapturer();
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopping);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(devices->openedDevice());
+    EXPECT_FALSE(devices->videoCapturer()->openDevice());
+
+    // A camera that cannot be opened: Stopped with nothing open, and the alert.
+    sim().setCameraOpenError(QStringLiteral("usb-cam"), 3);
+    devices->startVideoCapturer(usb);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(devices->openedDevice());
+    EXPECT_EQ(alerts, QStringList({QStringLiteral("Camera not available")}));
+    sim().setCameraOpenError(QStringLiteral("usb-cam"), 0);
+    devices->startVideoCapturer(usb);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(devices->openedDevice(), usb);
+
+    // Detaching closes the camera and starts the state machine afresh.
+    devices->clearMediaInterfaces();
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(devices->openedDevice());
+}
+
+TEST_F(DeviceModelTest, RequestsDuringABusyCapturerAreServedWhenItSettles) {
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
+    const auto a = devices->cameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
+    const auto b = devices->cameraDeviceWithUID(QStringLiteral("usb-cam"));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        VQX3Devices::CapturerState state;
+        std::shared_ptr<KXVideoCaptureDevice> opened;
+    };
+    const QList<Case> cases = {
+        {"start A then B", [&] { devices->startVideoCapturer(a), devices->startVideoCapturer(b); },
+         VQX3Devices::CapturerStarted, b},
+        {"start A twice", [&] { devices->startVideoCapturer(a), devices->startVideoCapturer(a); },
+         VQX3Devices::CapturerStarted, a},
+        {"start A then stop", [&] { devices->startVideoCapturer(a), devices->stopVideoCapturer(); },
+         VQX3Devices::CapturerStopped, nullptr},
+        {"stop then start B",
+         [&] {
+             devices->startVideoCapturer(a);
+             TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; });
+             devices->stopVideoCapturer();
+             devices->startVideoCapturer(b);
+         },
+         VQX3Devices::CapturerStarted, b},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            return devices->capturerState() == c.state &&
+                   devices->capturerRequestState() == VQX3Devices::CapturerRequestNone &&
+                   devices->openedDevice() == c.opened;
+        })) << c.name;
+        EXPECT_EQ(devices->videoCapturer()->openDevice(), c.opened) << c.name;
+        devices->stopVideoCapturer();
+        TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStopped; });
+    }
+}
+
+TEST_F(DeviceModelTest, ACameraTheSystemRefusesRevokesVideoPermissionUntilItOpens) {
+    using Handler = VQX3MediaCaptureAuthorizationHandler;
+    QStringList alerts;
+    Handler::setAlertPresenter([&](const QString& title, const QString& message) { alerts << title << message; });
+    EXPECT_TRUE(Handler::isVideoAuthorized());
+    const auto camera = devices->selectedCameraDevice();
+    sim().setCameraOpenError(camera->uniqueID(), KXVideoCapturerOSX::NotAuthorized);
+    devices->startVideoCapturer(camera);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+    EXPECT_FALSE(Handler::isVideoAuthorized());
+    EXPECT_TRUE(Handler::isAudioAuthorized());
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts.first(), QStringLiteral("Lorimel Video Calling"));
+    EXPECT_TRUE(alerts.last().contains(QStringLiteral("privacy settings")));
+
+    QList<bool> answers;
+    Handler::requestPermissionForMediaTypeIfNeeded(Handler::Video, [&](bool granted) { answers << granted; });
+    Handler::requestPermissionForMediaTypeIfNeeded(7, [&](bool granted) { answers << granted; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !answers.isEmpty(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(answers, QList<bool>({false})) << "an unknown media type is never answered";
+
+    // The microphone alert is its own; an unknown type shows none.
+    alerts.clear();
+    Handler::showErrorAlertForMediaType(Handler::Audio);
+    Handler::showErrorAlertForMediaType(5);
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts.first(), QStringLiteral("Lorimel Calling is Disabled"));
+
+    sim().setCameraOpenError(camera->uniqueID(), 0);
+    devices->startVideoCapturer(camera);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; }));
+    EXPECT_TRUE(Handler::isVideoAuthorized());
+}
+
+TEST_F(DeviceModelTest, SleepDetachesAndWakeHandsTheDevicesToTheSDKAgain) {
+    screen->deliver(ScreenStateEvent::ScreensSlept);
+    EXPECT_FALSE(devices->hasMediaInterfaces());
+    audio()->setUserRequestedSpeaker(nullptr);
+    screen->deliver(ScreenStateEvent::ScreensWoke);
+    ASSERT_TRUE(devices->hasMediaInterfaces());
+    ASSERT_TRUE(audio()->userRequestedSpeaker());
+    EXPECT_EQ(audio()->userRequestedSpeaker()->guid(), QStringLiteral("simulated-speaker-builtin"));
+    // Detached on purpose (SDK shut down): a wake does not attach.
+    devices->clearMediaInterfaces();
+    screen->deliver(ScreenStateEvent::ScreensSlept);
+    screen->deliver(ScreenStateEvent::ScreensWoke);
+    EXPECT_FALSE(devices->hasMediaInterfaces());
+}
+
+TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {
+    bool sendsVideo = false;
+    VQX3Devices::setActiveCallSendsVideoQuery([&] { return sendsVideo; });
+    sim().plugIn(Kind::Camera, SimDevice{QStringLiteral("USB Cam"), QStringLiteral("usb-cam"), 0, false});
+    // Without a call sending video, a choice only selects.
+    devices->changeCameraDeviceWithUID(QStringLiteral("usb-cam"));
+    TestSupport::processEvents();
+    EXPECT_EQ(devices->capturerState(), VQX3Devices::CapturerStopped);
+
+    sendsVideo = true;
+    devices->connectVideoCapturerWithVideoChannel(1);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return devices->capturerState() == VQX3Devices::CapturerStarted; }));
+    EXPECT_EQ(devices->openedDevice()->uniqueID(), QStringLiteral("usb-cam"));
+    devices->changeCameraDeviceWithUID(QStringLiteral("simulated-camera-1"));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return devices->capturerState() == VQX3Devices::CapturerStarted &&
+               devices->openedDevice()->uniqueID() == QStringLiteral("simulated-camera-1");
+    }));
 }
