@@ -155,6 +155,20 @@ static void BM_ContactsWrapAndSort(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactsWrapAndSort)->Unit(benchmark::kMillisecond);
 
+// A rebuild of the shown list over the loaded wrappers (filter or sort-order change,
+// data-set change): the contacts' collation keys are kept from the load.
+static void BM_ContactsResortOfLoadedList(benchmark::State& state) {
+    auto& world = BenchWorld::shared();
+    auto contacts = world.manager->contacts();
+    std::mt19937 random(3);
+    std::shuffle(contacts.begin(), contacts.end(), random);
+    for (auto _ : state) {
+        const auto sorted = world.manager->sortedContactsArrayFromArray(contacts);
+        benchmark::DoNotOptimize(sorted.size());
+    }
+}
+BENCHMARK(BM_ContactsResortOfLoadedList)->Unit(benchmark::kMillisecond);
+
 // The limit: std::sort of 12,000 precomputed collation keys.
 static void BM_BareSortOfPrecomputedKeys(benchmark::State& state) {
     QCollator collator{QLocale()};

@@ -11,6 +11,7 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -251,6 +252,15 @@ QString VQX3Contact::sortStringForSortOrder(int order, bool cached) const {
     return computed;
 }
 
+const QCollatorSortKey* VQX3Contact::sortKeyForSortOrder(int order, const QCollator& collator) const {
+    if (!m_sortKey || m_sortKey->order != order || m_sortKey->collator != &collator) {
+        const QString text = sortStringForSortOrder(order);
+        m_sortKey = SortKey{order, &collator,
+                            text.isNull() ? std::nullopt : std::optional<QCollatorSortKey>(collator.sortKey(text))};
+    }
+    return m_sortKey->key ? &*m_sortKey->key : nullptr;
+}
+
 // --- Endpoints -----------------------------------------------------------------------
 
 void VQX3Contact::setContactDefaultNumber(qint64 value) { contactSettings().contactDefaultNumber = value; }
@@ -465,6 +475,7 @@ void VQX3Contact::clearEndpointCache() const {
     m_mailEndpoints.reset();
     m_dialableNumbers.reset();
     m_sortStrings.clear();
+    m_sortKey.reset();
 }
 
 // --- Comparisons ---------------------------------------------------------------------
@@ -525,27 +536,39 @@ void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {
 
 QString VQX3Contact::dialableNumber(const QString& address) {
     // The parser's rule in one pass: formatting characters do not count, the first run
-    // that starts with a digit or "*" and goes on with digits, "*", "#" or ",".
-    bool hasDigit = false;
-    for (const QChar c : address) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph || c == QChar(0x85)) {
+    // that starts with a digit or "*" and goes on with digits, "*", "#" or ",". An
+    // address with a line break anywhere is left to the parser.
+    const auto isLineBreak = [](QChar c) {
+        if (c.unicode() < 0x80) {
+            return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        }
+        return c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph || c == QChar(0x85);
+    };
+    const auto isFormatting = [](QChar c) {
+        if (c.unicode() < 0x80) {
+            return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-') || c == QLatin1Char('(') ||
+                   c == QLatin1Char(')');
+        }
+        return c.category() == QChar::Separator_Space;
+    };
+    const QChar* const begin = address.constData();
+    const QChar* const end = begin + address.size();
+    const QChar* p = begin;
+    // The run is gathered in place and made a string once.
+    QVarLengthArray<QChar, 64> run;
+    bool started = false;
+    for (; p != end; ++p) {
+        const QChar c = *p;
+        if (isLineBreak(c)) {
             return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
         }
-        hasDigit = hasDigit || c.isDigit();
-    }
-    if (!hasDigit) {
-        return {};
-    }
-    QString run;
-    for (const QChar c : address) {
-        if (c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || c == QLatin1Char('-') ||
-            c == QLatin1Char('(') || c == QLatin1Char(')')) {
+        if (isFormatting(c)) {
             continue;
         }
         const bool starts = c.isDigit() || c == QLatin1Char('*');
-        if (run.isEmpty()) {
+        if (!started) {
             if (starts) {
+                started = true;
                 run.append(c);
             }
             continue;
@@ -556,5 +579,18 @@ QString VQX3Contact::dialableNumber(const QString& address) {
             break;
         }
     }
-    return run;
+    for (; p != end; ++p) {
+        if (isLineBreak(*p)) {
+            return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
+        }
+    }
+    // A run of "*" alone has no digit: nothing to dial, as the parser finds.
+    bool hasDigit = false;
+    for (const QChar c : std::as_const(address)) {
+        if (c.isDigit()) {
+            hasDigit = true;
+            break;
+        }
+    }
+    return hasDigit && !run.isEmpty() ? QString(run.constData(), run.size()) : QString();
 }

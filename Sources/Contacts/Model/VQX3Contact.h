@@ -4,6 +4,8 @@
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -65,7 +67,16 @@ public:
     // Null when the contact has no name, display name, e-mail or phone.
     QString sortStringForSortOrder(int sortOrder) const;
     QString sortStringForSortOrder(int sortOrder, bool cached) const;
-    void clearSortCache() const { m_sortStrings.clear(); }
+    void clearSortCache() const {
+        m_sortStrings.clear();
+        m_sortKey.reset();
+    }
+    // The collation key of the sort string under the order, made by the collator on
+    // first use and kept until the sort cache is cleared (the collator is the caller's
+    // and must stay the same for the same order); nullptr when there is no sort string.
+    const QCollatorSortKey* sortKeyForSortOrder(int sortOrder, const QCollator& collator) const;
+    // The SDK contact's identifier; empty for an editable wrapper.
+    QString contactId() const { return m_contact && !m_editable ? m_contact->contactId() : QString(); }
 
     // The locale whose language decides between native and ASCII names.
     static void setPreferedLocale(const QString& identifier);
@@ -139,6 +150,12 @@ private:
     mutable std::optional<QList<VQX3ContactEndpoint>> m_callEndpoints;
     mutable std::optional<QList<VQX3ContactEndpoint>> m_mailEndpoints;
     mutable std::optional<QStringList> m_dialableNumbers;
+    struct SortKey {
+        int order = 0;
+        const QCollator* collator = nullptr;
+        std::optional<QCollatorSortKey> key;
+    };
+    mutable std::optional<SortKey> m_sortKey;
 };
 
 using VQX3ContactPtr = std::shared_ptr<VQX3Contact>;

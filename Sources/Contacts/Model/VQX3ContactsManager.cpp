@@ -8,6 +8,9 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -22,20 +25,15 @@ namespace {
 
 QString managerDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
 
-QString managerContactId(const VQX3Contact& contact) {
-    if (contact.hasEditableContact()) {
-        return {};
-    }
-    const auto kx = contact.kxContact();
-    return kx ? kx->contactId() : QString();
-}
+QString managerContactId(const VQX3Contact& contact) { return contact.contactId(); }
 
 } // namespace
 
 VQX3ContactsManager::VQX3ContactsManager()
     : m_groupManager(std::make_unique<ContactGroupManager>()),
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
-      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()) {
+      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()), m_collator(std::make_unique<QCollator>(QLocale())) {
+    m_collator->setCaseSensitivity(Qt::CaseInsensitive);
     VQX3Log::debug(QStringLiteral("[%@] Contacts manager has been created. { Called from: %@ }"), ClassName,
                    description());
 }
@@ -345,9 +343,20 @@ void VQX3ContactsManager::setContactDisplayOrder(unsigned order) { m_displayOrde
 
 void VQX3ContactsManager::reloadContacts() {
     VQX3Log::info(QStringLiteral("[%@] Reloading contacts. { Called from: %@ }"), ClassName, description());
+    // The display and sort order of the current configuration; values out of range
+    // fall back to first name first and by first name.
+    const auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    if (const auto config = factory ? factory->currentConfig() : nullptr) {
+        m_displayOrder = config->contactDisplayOrder() == VQX3Contact::LastNameFirst ? VQX3Contact::LastNameFirst
+                                                                                     : VQX3Contact::FirstNameFirst;
+        setContactsSortOrder(config->contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
+                                                                                   : VQX3Contact::ByFirstName);
+    }
     for (const auto& contact : std::as_const(m_contacts)) {
         contact->clearSortCache();
     }
+    m_collator = std::make_unique<QCollator>(QLocale());
+    m_collator->setCaseSensitivity(Qt::CaseInsensitive);
     rebuildSortedContacts();
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -356,12 +365,12 @@ void VQX3ContactsManager::reloadContacts() {
 }
 
 QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const {
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Keys and identities are the contacts' own, made once and kept until a contact
+    // changes; the sort moves plain pointers.
     struct Entry {
-        std::optional<QCollatorSortKey> key;
+        const QCollatorSortKey* key;
         QString identity;
-        VQX3ContactPtr contact;
+        const VQX3ContactPtr* contact;
     };
     std::vector<Entry> entries;
     entries.reserve(contacts.size());
@@ -369,13 +378,11 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
         if (!contact) {
             continue;
         }
-        const QString text = contact->sortStringForSortOrder(m_sortOrder);
-        entries.push_back({text.isNull() ? std::nullopt : std::optional<QCollatorSortKey>(collator.sortKey(text)),
-                           managerContactId(*contact), contact});
+        entries.push_back({contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->contactId(), &contact});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.key.has_value() != b.key.has_value()) {
-            return a.key.has_value(); // contacts without a sort string last
+        if ((a.key != nullptr) != (b.key != nullptr)) {
+            return a.key != nullptr; // contacts without a sort string last
         }
         if (a.key) {
             const int order = a.key->compare(*b.key);
@@ -386,12 +393,12 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
         if (a.identity != b.identity) {
             return a.identity < b.identity;
         }
-        return std::less<const VQX3Contact*>()(a.contact.get(), b.contact.get());
+        return std::less<const VQX3Contact*>()(a.contact->get(), b.contact->get());
     });
     QList<VQX3ContactPtr> sorted;
     sorted.reserve(int(entries.size()));
-    for (auto& entry : entries) {
-        sorted.append(std::move(entry.contact));
+    for (const auto& entry : entries) {
+        sorted.append(*entry.contact);
     }
     return sorted;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ContactGroupManager;
+class QCollator;
 class VQX3ContactSearchManager;
 
 inline const QString VQX3ContactsManagerDidFinishContactsLoading =
@@ -194,6 +195,8 @@ private:
     std::unique_ptr<VQX3ContactSearchManager> m_searchManager;
     std::shared_ptr<VQX3QuickSearchCache> m_quickSearchCache;
     std::shared_ptr<VQX3ContactResolver> m_resolver;
+    // The collator of the list's sort keys (the contacts keep theirs until reload).
+    std::unique_ptr<QCollator> m_collator;
 
     // Indexes over m_contacts, rebuilt on first use after a change.
     mutable bool m_indexesValid = false;

@@ -1,6 +1,10 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
@@ -170,6 +174,53 @@ TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
     }
     EXPECT_FALSE(sorted.first()->sortStringForSortOrder(0).isNull());
     EXPECT_TRUE(sorted.last()->sortStringForSortOrder(0).isNull());
+}
+
+class ManagerConfigAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("ManagerConfigAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {
+            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+    }
+};
+
+// The kept sort keys follow a rename, and a reload takes the configured orders.
+TEST_F(ContactsManagerTest, ReloadTakesTheConfiguredOrdersAndKeptSortKeysFollowARename) {
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Zeller"), QStringLiteral("111"));
+    const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("Abbot"), QStringLiteral("222"));
+    ASSERT_TRUE(ada && cy);
+    EXPECT_EQ(firstNames(manager->sortedContacts()).first(), QStringLiteral("Ada"));
+
+    auto editable = manager->editableContactForContact(ada);
+    editable->setFirstName(QStringLiteral("Zoe"));
+    bool updated = false;
+    manager->updateContact(editable, [&](const auto&, const std::optional<Error>& error) {
+        EXPECT_FALSE(error);
+        updated = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return updated; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return ada->firstName() == QStringLiteral("Zoe"); }));
+    EXPECT_EQ(firstNames(manager->sortedContacts()),
+              (QStringList{QStringLiteral("Bob"), QStringLiteral("Cy"), QStringLiteral("Zoe")}));
+
+    VQX3Container::containerWithAssemblies({std::make_shared<ManagerConfigAssembly>()})->makeDefault();
+    const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    ASSERT_TRUE(config);
+    config->setContactSortOrder(VQX3Contact::ByLastName);
+    config->setContactDisplayOrder(VQX3Contact::LastNameFirst);
+    manager->reloadContacts();
+    EXPECT_EQ(manager->contactsSortOrder(), VQX3Contact::ByLastName);
+    EXPECT_EQ(manager->contactDisplayOrder(), unsigned(VQX3Contact::LastNameFirst));
+    EXPECT_EQ(manager->sortedContacts().first(), cy); // Abbot
+    EXPECT_EQ(manager->sortedContacts().last(), ada); // Zeller
+    // A value out of range falls back to the defaults.
+    config->setContactSortOrder(7);
+    config->setContactDisplayOrder(9);
+    manager->reloadContacts();
+    EXPECT_EQ(manager->contactsSortOrder(), VQX3Contact::ByFirstName);
+    EXPECT_EQ(manager->contactDisplayOrder(), unsigned(VQX3Contact::FirstNameFirst));
+    VQX3Container::resetDefaultContainer();
 }
 
 TEST_F(ContactsManagerTest, ConcurrentResolutionsOfOneNumberSearchOnceAndEveryHandlerRunsOnce) {
