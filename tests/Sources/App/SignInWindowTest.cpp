@@ -94,6 +94,22 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void pressNext() { press(window()->loginButton()); }
+    VQX3BrowserWindowController* browserWindow() const { return app->windowManager()->browserWindowController(); }
+    // Runs a script in the sign-in browser's page and waits for its answer (empty when
+    // the browser closes first).
+    QString browserScript(const QString& text) const {
+        QString value;
+        bool done = false;
+        if (!browserWindow()) {
+            return value;
+        }
+        browserWindow()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
+            value = result.toString();
+            done = true;
+        });
+        TestSupport::runUntil([&] { return done || !browserWindow(); }, 10000);
+        return value;
+    }
     // A picture of the window for looking at, when LORIMEL_SCREENSHOT_DIR names a folder.
     void shoot(QWidget* widget, const QString& name) {
         const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
@@ -451,20 +467,8 @@ TEST_F(SignInWindowTest, AnOAuthDeploymentSignsInThroughTheBrowserAgainstItsIden
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
     type(userField(), oscar.email);
     pressNext();
-    const auto browser = [&] { return app->windowManager()->browserWindowController(); };
-    const auto script = [&](const QString& text) {
-        QString value;
-        bool done = false;
-        if (!browser()) {
-            return value;
-        }
-        browser()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
-            value = result.toString();
-            done = true;
-        });
-        TestSupport::runUntil([&] { return done || !browser(); }, 10000);
-        return value;
-    };
+    const auto browser = [&] { return browserWindow(); };
+    const auto script = [&](const QString& text) { return browserScript(text); };
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000));
     EXPECT_FALSE(app->client()->credentialMediator()->isOAuthInUse()) << "not before a token is obtained";
@@ -564,20 +568,8 @@ TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings)
     type(userField(), cleo.email);
     type(passwordField(), QStringLiteral("cleo-settings"));
     pressNext();
-    const auto browser = [&] { return app->windowManager()->browserWindowController(); };
-    const auto script = [&](const QString& text) {
-        QString value;
-        bool done = false;
-        if (!browser()) {
-            return value;
-        }
-        browser()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
-            value = result.toString();
-            done = true;
-        });
-        TestSupport::runUntil([&] { return done || !browser(); }, 10000);
-        return value;
-    };
+    const auto browser = [&] { return browserWindow(); };
+    const auto script = [&](const QString& text) { return browserScript(text); };
     const bool formShown = TestSupport::runUntil(
         [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000);
     script(QStringLiteral("document.getElementById('user').value = 'cleo';"
