@@ -353,14 +353,13 @@ int SimulatedCallFeatures::setEnhancedForwarding(const QString& address, const Q
     if (!isFeatureAllowed(address, FeatureEnhancedCallForwarding, extension)) {
         return FeatureCapabilityDenied;
     }
-    if (!conditionValid(forwarding.busy) || !conditionValid(forwarding.noReply) ||
-        !conditionValid(forwarding.unconditional)) {
-        return SimulatedTelephonyCode::InvalidParameter;
-    }
     SimulatedEnhancedForwarding stored = forwarding;
     stored.busy = canonical(forwarding.busy);
     stored.noReply = canonical(forwarding.noReply);
     stored.unconditional = canonical(forwarding.unconditional);
+    if (!conditionValid(stored.busy) || !conditionValid(stored.noReply) || !conditionValid(stored.unconditional)) {
+        return SimulatedTelephonyCode::InvalidParameter;
+    }
     extensionState(a, extension).enhanced = stored;
     if (extension.isEmpty()) {
         tellAccount(a, [](SimulatedCallFeatureListener& l) { l.enhancedCallForwardingChanged(QString()); });
