@@ -198,11 +198,12 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
     // The caller hears the end of its request also when the manager went away.
     int calls = 0;
     std::optional<Error> error;
-    manager->enableQV900(true, [&](const std::optional<Error>& e) {
+    auto shortLived = VQX3CallFeatureManager::create(user->callFeatureService());
+    shortLived->enableQV900(true, [&](const std::optional<Error>& e) {
         ++calls;
         error = e;
     });
-    manager.reset();
+    shortLived.reset();
     settle();
     EXPECT_EQ(calls, 1);
     ASSERT_TRUE(error);

@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -24,7 +25,9 @@ public:
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                  VQX3Scope::LazySingleton)};
+                                                                  VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
+                                                                 VQX3Scope::LazySingleton)};
     }
 };
 
@@ -68,10 +71,12 @@ void CallFeaturesTest::SetUp() {
     mainWindow->resize(480, 320);
     mainWindow->show();
 
+    VQX3CallFeatureManager::installInConnectionManager();
     user = signIn(Alice, [this](const std::shared_ptr<KXUser>& alice) {
         // As at sign-in: the managers take the user's services before it registers.
-        VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()->setUser(alice);
-        manager = VQX3CallFeatureManager::create(alice->callFeatureService());
+        auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+        ASSERT_TRUE(connection->configureConnectionForUser(alice, QStringLiteral("alice"), nullptr));
+        manager = connection->callFeatureManager();
     });
     ASSERT_TRUE(manager->isCallFeatureServiceAvailable());
     recorder = std::make_unique<FeatureNotificationRecorder>();
@@ -82,6 +87,9 @@ void CallFeaturesTest::TearDown() {
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     recorder.reset();
     manager.reset();
+    if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+        connection->clearConfiguration();
+    }
     for (auto& u : others) {
         u->stop();
     }

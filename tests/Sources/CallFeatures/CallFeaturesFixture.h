@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 
 #include <QStringList>
@@ -23,6 +24,15 @@ public:
     void stop(int audioType) override { events << QStringLiteral("stop:%1").arg(audioType); }
     QStringList take() { return std::exchange(events, {}); }
     QStringList events;
+};
+
+// Hears the calls a user's call service creates and offers.
+class CreatedCalls : public KXCallServiceDelegate {
+public:
+    QList<std::shared_ptr<KXCall>> created;
+    QList<std::shared_ptr<KXCall>> incoming;
+    void callServiceDidCreateCall(const Service&, const Call& call) override { created << call; }
+    void callServiceDidReceiveIncomingCall(const Service&, const Call& call) override { incoming << call; }
 };
 
 // The call-feature manager's notifications in order, with their user info.

@@ -26,15 +26,6 @@ SimulatedPickupAlert stopped() {
     return alert;
 }
 
-// Hears the calls a user's call service creates.
-class CreatedCalls : public KXCallServiceDelegate {
-public:
-    QList<std::shared_ptr<KXCall>> created;
-    QList<std::shared_ptr<KXCall>> incoming;
-    void callServiceDidCreateCall(const Service&, const Call& call) override { created << call; }
-    void callServiceDidReceiveIncomingCall(const Service&, const Call& call) override { incoming << call; }
-};
-
 } // namespace
 
 TEST_F(CallFeaturesTest, OneCallThroughThreeReportsIsAnnouncedOnceAndTwoCallsAsSeveral) {
