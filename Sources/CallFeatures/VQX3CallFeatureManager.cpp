@@ -334,8 +334,13 @@ void VQX3CallFeatureManager::callFeatureServiceDidBecomeAvailable(const Service&
 void VQX3CallFeatureManager::callFeatureServiceDidBecomeUnavailable(const Service&) {
     logCalled(QStringLiteral("callFeatureServiceDidBecomeUnavailable:"));
     m_available = false;
-    // Signed out: a request under way will not finish for this user.
+    // Signed out: a request under way will not finish for this user, and nobody will
+    // report the end of a pickup alert that is running.
     m_extendActiveCallRequestPending = false;
+    if (m_callPickUpStatusAlerting) {
+        m_callPickUpStatusAlerting = false;
+        dismisCallPickupNotification();
+    }
     postNotification(VQX3CallFeatureManagerDidBecomeUnavailableNotification, {});
     m_initializedCallFeatures = 0;
 }

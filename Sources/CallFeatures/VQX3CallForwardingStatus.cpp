@@ -21,7 +21,8 @@ std::shared_ptr<KXCallForwardingStatus> VQX3CallForwardingStatus::kxsdkCallForwa
 bool VQX3CallForwardingStatus::isEqualToKXCallForwardingStatus(
     const std::shared_ptr<KXCallForwardingStatus>& status) const {
     if (!status) {
-        return false;
+        // A condition the server leaves out is off, without destinations.
+        return !m_external && !m_internal && m_externalDestination.isEmpty() && m_internalDestination.isEmpty();
     }
     return status->enabledForExternalCalls() == m_external && status->enabledForInternalCalls() == m_internal &&
            VQX3FeatureTexts::sameText(status->destinationForExternalCalls(), m_externalDestination) &&

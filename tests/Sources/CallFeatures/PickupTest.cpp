@@ -9,6 +9,9 @@
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 
 namespace {
 
@@ -186,4 +189,29 @@ TEST_F(CallFeaturesTest, PickupOfAGroupCallTakesTheCallRingingAtAColleague) {
     EXPECT_EQ(calls, 3);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->code(), KXErrorRejected);
+}
+
+TEST_F(CallFeaturesTest, IgnoringTheLastRingingCallBringsThePickupAlertBackAndSignOutEndsIt) {
+    features().sendPickupAlert(Alice, ringing("c1", "5551"));
+    settle();
+    const qint64 dialog =
+        server->placeIncomingCall(QStringLiteral("dave@elsewhere.test"), QStringLiteral("Dave"), Alice);
+    ASSERT_NE(dialog, 0);
+    settle();
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto incoming = calls->findIncomingCall();
+    ASSERT_TRUE(incoming);
+    recorder->clear();
+    calls->ignoreCallWithId(incoming->callId());
+    settle();
+    const auto again = recorder->named(VQX3CallFeatureCallPickupAlertingNotification);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_FALSE(again.first().object.isValid());
+
+    // Signed out while it rings: nobody will report the end of the alert.
+    recorder->clear();
+    user->stop();
+    settle();
+    EXPECT_FALSE(manager->callPickUpStatusAlerting());
+    EXPECT_EQ(recorder->named(VQX3CallFeatureCallPickupStoppedAlertingNotification).size(), 1);
 }
