@@ -3,6 +3,7 @@
 #include "Calendar/SimulatedCalendarDemo.h"
 #include "Calendar/SimulatedCalendarServer.h"
 #include "Provisioning/SimulatedProvisioning.h"
+#include "Telephony/SimulatedCallFeatures.h"
 #include "Telephony/SimulatedCallServer.h"
 #include "Telephony/SimulatedTelephonyDemo.h"
 
@@ -58,7 +59,10 @@ void SimulatedDeployment::registerSipAccounts() {
     }
 }
 
-void SimulatedDeployment::addDemoParties() { SimulatedTelephonyDemo::setUp(*callServer()); }
+void SimulatedDeployment::addDemoParties() {
+    SimulatedTelephonyDemo::setUp(*callServer());
+    callServer()->callFeatures().addDemoFeatures(demoEmailAddress());
+}
 
 void SimulatedDeployment::registerDemoRun() {
     m_demoRun = true;

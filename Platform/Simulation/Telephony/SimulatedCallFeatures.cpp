@@ -178,6 +178,22 @@ bool SimulatedCallFeatures::hasParkedCall(const QString& extension) const {
     return m_parked.contains(extension.trimmed().toLower());
 }
 
+void SimulatedCallFeatures::addDemoFeatures(const QString& address) {
+    QList<SimulatedFeatureButton> buttons;
+    int location = 1;
+    for (int type : {FeatureSendAllCalls, FeatureCallForwarding, FeatureCallForwardingBusyNoAnswer,
+                     FeatureEnhancedCallForwarding, FeatureGroupCallPickup, FeatureDirectedCallPickup,
+                     FeatureExtendedGroupCallPickup, FeatureCallUnpark, FeatureAutomaticCallback}) {
+        buttons.append({location++, type, QString(), QString(), 0, true});
+    }
+    buttons.append({location++, FeatureHuntGroupBusyPosition, QString(), QStringLiteral("Support Desk"), 301, false});
+    setFeatureButtons(address, buttons);
+    setAutodials(address, {{location, QStringLiteral("Reception"), QStringLiteral("5000"), true},
+                           {location + 1, QStringLiteral("Help Desk"), QStringLiteral("5001"), false}});
+    setBusyIndicators(address, {{location + 2, QStringLiteral("5000"), false}});
+    setPickupGroup(address, 1);
+}
+
 void SimulatedCallFeatures::sendPickupAlert(const QString& address, const SimulatedPickupAlert& alert) {
     tellAccount(account(address), [alert](SimulatedCallFeatureListener& l) { l.pickupAlert(alert); });
 }

@@ -140,6 +140,9 @@ public:
     // A call from the far end waits parked at the extension until unparked.
     void parkCall(const QString& extension, const QString& fromAddress, const QString& fromDisplayName);
     bool hasParkedCall(const QString& extension) const;
+    // The demo user's features: send all calls, forwarding, pickup, unpark, callback,
+    // two autodials, a busy lamp and a hunt group.
+    void addDemoFeatures(const QString& address);
     // A pickup-alert report for the account's client.
     void sendPickupAlert(const QString& address, const SimulatedPickupAlert& alert);
 
