@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/Services/KXCallForwardingStatus.h"
 #include "Platform/VornuKexcore/Services/KXEnhancedCallForwardingStatus.h"
+#include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingStatus.h"
@@ -291,4 +292,32 @@ TEST_F(CallFeaturesTest, CapabilityQueriesFollowTheServer) {
     EXPECT_EQ(manager->thirdPartyExtensions().size(), 1) << "not before the server says so";
     settle();
     EXPECT_EQ(manager->thirdPartyExtensions().size(), 2);
+}
+
+TEST_F(CallFeaturesTest, FeatureStatusChangesCarryTheirOwnerAndHuntGroupsTheirNumber) {
+    const auto service = user->callFeatureService();
+    auto report = [&](int type, int status, const QString& owner, int huntGroup) {
+        manager->callFeatureServiceDidChangeFeatureStatus(
+            service, std::make_shared<KXFeatureStatusParameters>(3, type, status, owner, QString(), QString(),
+                                                                 QString(), false, nullptr, huntGroup));
+    };
+    report(21, 0, QString(), 7);
+    report(21, 1, QString(), 0);
+    EXPECT_TRUE(recorder->notifications.isEmpty()) << "a hunt group needs a status and a number";
+    report(21, 1, QString(), 7);
+    ASSERT_EQ(recorder->notifications.size(), 1);
+    const auto& hunt = recorder->notifications.first().userInfo;
+    EXPECT_EQ(hunt.value(VQX3FeatureHuntGroupNumberKey).toInt(), 7);
+    EXPECT_EQ(hunt.value(VQX3FeatureStatusKey).toInt(), 1);
+    EXPECT_FALSE(hunt.contains(VQX3FeatureOwnerExtensionKey)) << "the own extension carries no owner";
+
+    report(4, 1, QString(), 0);
+    EXPECT_TRUE(manager->isExclusionEnabled());
+    report(4, 3, QString(), 0);
+    EXPECT_TRUE(manager->isExclusionEnabled()) << "neither on nor off leaves it";
+    report(4, 2, QString(), 0);
+    EXPECT_FALSE(manager->isExclusionEnabled());
+    report(2, 1, QStringLiteral("2002"), 0);
+    EXPECT_EQ(recorder->notifications.last().userInfo.value(VQX3FeatureOwnerExtensionKey).toString(),
+              QStringLiteral("2002"));
 }
