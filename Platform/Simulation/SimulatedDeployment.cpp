@@ -61,7 +61,12 @@ void SimulatedDeployment::registerSipAccounts() {
 
 void SimulatedDeployment::addDemoParties() {
     SimulatedTelephonyDemo::setUp(*callServer());
-    callServer()->callFeatures().addDemoFeatures(demoEmailAddress());
+    // The demo user's line has the call features to try.
+    for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
+        if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {
+            callServer()->callFeatures().addDemoFeatures(account.userName + QLatin1Char('@') + account.domain);
+        }
+    }
 }
 
 void SimulatedDeployment::registerDemoRun() {
