@@ -100,6 +100,8 @@ void VQX3CallFeatureManager::setCallFeatureService(std::shared_ptr<KXCallFeature
     // A request of the previous user cannot be cancelled by this one.
     m_extendActiveCallRequestPending = false;
     m_exclusionEnabled = false;
+    // The extensions the previous user controlled are not the next user's.
+    m_thirdPartyExtensions.reset();
     m_service = std::move(service);
     if (m_service) {
         m_service->setDelegate(weak_from_this());

@@ -243,6 +243,9 @@ TEST_F(CallFeaturesTest, ExtendingTheCallIsPendingUntilTheServerAnswersAndNotAcr
 }
 
 TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEachSignIn) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+    settle();
     VQX3CallFeatureManager::installInConnectionManager();
     auto connection = std::make_shared<VQX3ConnectionManager>();
     EXPECT_FALSE(connection->callFeatureManager());
@@ -250,6 +253,7 @@ TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEach
     const auto first = connection->callFeatureManager();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->callFeatureService(), user->callFeatureService());
+    EXPECT_EQ(first->thirdPartyExtensions().size(), 1);
     connection->clearConfiguration();
     settle();
 
@@ -258,6 +262,7 @@ TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEach
     EXPECT_EQ(connection->callFeatureManager(), first);
     EXPECT_EQ(first->callFeatureService(), bob->callFeatureService());
     EXPECT_EQ(bob->callFeatureService()->delegate(), first);
+    EXPECT_TRUE(first->thirdPartyExtensions().isEmpty()) << "Alice's extensions are not Bob's";
     connection->clearConfiguration();
     VQX3ConnectionManager::setCallFeatureManagerBuilder({});
 }
