@@ -3,6 +3,7 @@
 #include "Calendar/SimulatedCalendarDemo.h"
 #include "Calendar/SimulatedCalendarServer.h"
 #include "Provisioning/SimulatedProvisioning.h"
+#include "Telephony/SimulatedCallFeatures.h"
 #include "Telephony/SimulatedCallServer.h"
 #include "Telephony/SimulatedTelephonyDemo.h"
 
@@ -58,7 +59,15 @@ void SimulatedDeployment::registerSipAccounts() {
     }
 }
 
-void SimulatedDeployment::addDemoParties() { SimulatedTelephonyDemo::setUp(*callServer()); }
+void SimulatedDeployment::addDemoParties() {
+    SimulatedTelephonyDemo::setUp(*callServer());
+    // The demo user's line has the call features to try.
+    for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
+        if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {
+            callServer()->callFeatures().addDemoFeatures(account.userName + QLatin1Char('@') + account.domain);
+        }
+    }
+}
 
 void SimulatedDeployment::registerDemoRun() {
     m_demoRun = true;

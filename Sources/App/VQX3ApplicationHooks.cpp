@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -100,6 +101,8 @@ void installErrorListServices() {
 } // namespace
 
 void VQX3ApplicationHooks::install() {
+    // The connection manager makes the call-feature manager at the first sign-in.
+    VQX3CallFeatureManager::installInConnectionManager();
     VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3Devices::setActiveCallQuery([] {
         auto sessions = component<VQX3CallSessionManager>();

@@ -175,6 +175,13 @@ void VQX3ConnectionManager::networkDidChangeAddress() {
     NotificationCenter::defaultCenter().post(VQX3NetworkDidChangeAddressNotification);
 }
 
+namespace {
+VQX3ConnectionManager::CallFeatureManagerBuilder& callFeatureManagerBuilder() {
+    static VQX3ConnectionManager::CallFeatureManagerBuilder builder;
+    return builder;
+}
+} // namespace
+
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
                                                        const std::shared_ptr<VQXLUserData>& userData) {
     VQX3Log::debug("[%@] Called method: %@", ClassName,
@@ -211,6 +218,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService());
     }
     m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
+    if (const auto& build = callFeatureManagerBuilder()) {
+        m_callFeatureManager = build(m_callFeatureManager, user->callFeatureService());
+    }
     // The call session manager takes the user's call service.
     if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
         calls->setUser(m_user);
@@ -471,6 +481,10 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
 VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVendorAppHandler() {
     static SharedSlot<HeadsetVendorAppHandler> slot;
     return *slot;
+}
+
+void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder) {
+    callFeatureManagerBuilder() = std::move(builder);
 }
 
 void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler) {

@@ -17,6 +17,8 @@ class KXUser;
 class VQXLUserData;
 class VQX3ConnectionNetworkObserver;
 class VQX3ConnectionRegistrationObserver;
+class KXCallFeatureService;
+class VQX3CallFeatureManager;
 class VQX3ConnectionStateManager;
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
@@ -99,6 +101,14 @@ public:
     static void setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler);
     static HeadsetVendorAppHandler& headsetVendorAppHandler();
 
+    // The one call-feature manager of the process (nullptr before the first sign-in).
+    // The call-feature library installs how it is made at the first sign-in and handed
+    // each later user's service (it answers the manager to keep).
+    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const { return m_callFeatureManager; }
+    using CallFeatureManagerBuilder = std::function<std::shared_ptr<VQX3CallFeatureManager>(
+        const std::shared_ptr<VQX3CallFeatureManager>& existing, const std::shared_ptr<KXCallFeatureService>& service)>;
+    static void setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder);
+
 private:
     friend class VQX3ConnectionRegistrationObserver;
     void didRegisterWithServer();
@@ -125,4 +135,5 @@ private:
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<void(bool)> m_completion;
+    std::shared_ptr<VQX3CallFeatureManager> m_callFeatureManager;
 };

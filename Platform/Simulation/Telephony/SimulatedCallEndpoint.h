@@ -52,6 +52,10 @@ public:
     virtual void dialogConferenceEntry(qint64 /*dialogId*/,
                                        const std::shared_ptr<SimulatedConferenceBridge>& /*bridge*/,
                                        SimulatedConferenceEntryStep /*step*/) {}
+    // A call comes to this client already answered: picked up from another member of
+    // its pickup group, or unparked.
+    virtual void dialogPickedUp(qint64 /*dialogId*/, const QString& /*farAddress*/, const QString& /*farDisplayName*/) {
+    }
     // The far end asks to add video to the call.
     virtual void dialogVideoAddRequested(qint64) {}
 

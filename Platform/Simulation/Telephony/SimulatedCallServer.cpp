@@ -1,6 +1,7 @@
 #include "SimulatedCallServer.h"
 
 #include "SimulatedCallEndpoint.h"
+#include "SimulatedCallFeatures.h"
 #include "SimulatedConferenceBridge.h"
 #include "SimulatedTelephonyCodes.h"
 
@@ -78,7 +79,7 @@ QString userPart(const QString& address) {
 
 } // namespace
 
-SimulatedCallServer::SimulatedCallServer() = default;
+SimulatedCallServer::SimulatedCallServer() : m_callFeatures(std::make_unique<SimulatedCallFeatures>(*this)) {}
 
 SimulatedCallServer::~SimulatedCallServer() {
     for (auto& dialog : m_dialogs) {
@@ -1515,4 +1516,64 @@ int SimulatedCallServer::checkPasscode(const QString& bridgeNumber, const QStrin
     }
     const QString expected = moderator ? bridge->moderatorPasscode() : bridge->passcode();
     return expected.isEmpty() || expected == passcode ? 0 : SimulatedTelephonyCode::IncorrectPasscodeTryAgain;
+}
+
+// --- Pickup and unpark ----------------------------------------------------------------
+
+SimulatedCallFeatures& SimulatedCallServer::callFeatures() { return *m_callFeatures; }
+
+QList<qint64> SimulatedCallServer::ringingDialogsFor(const QString& address) const {
+    QList<qint64> ids;
+    const Account* account = findAccount(address);
+    if (!account) {
+        return ids;
+    }
+    for (const auto& d : m_dialogs) {
+        if (d->state == DialogState::Alerting && d->calleeIsClient && d->calleeAddress == account->address &&
+            d->lineOwner.isEmpty()) {
+            ids.append(d->id);
+        }
+    }
+    return ids;
+}
+
+int SimulatedCallServer::pickUpDialog(qint64 dialogId, const QString& byAddress) {
+    Dialog* d = dialog(dialogId);
+    auto picker = registeredEndpoint(byAddress);
+    if (!d || d->state != DialogState::Alerting || !d->calleeIsClient || !picker) {
+        return SimulatedTelephonyCode::InvalidState;
+    }
+    const std::weak_ptr<SimulatedCallEndpoint> rangAt = std::exchange(d->callee, picker);
+    d->calleeAddress = findAccount(byAddress)->address;
+    d->state = DialogState::Connected;
+    tell(rangAt, [dialogId](SimulatedCallEndpoint& endpoint) { endpoint.dialogEnded(dialogId); });
+    const QString far = d->callerAddress;
+    const QString farName = d->callerDisplayName;
+    tell(d->callee, [dialogId, far, farName](SimulatedCallEndpoint& endpoint) {
+        endpoint.dialogPickedUp(dialogId, far, farName);
+    });
+    if (auto caller = d->caller.lock()) {
+        tell(d->caller, [dialogId](SimulatedCallEndpoint& endpoint) { endpoint.dialogAnswered(dialogId); });
+    }
+    return 0;
+}
+
+qint64 SimulatedCallServer::deliverConnectedCall(const QString& fromAddress, const QString& fromDisplayName,
+                                                 const QString& toAddress) {
+    auto endpoint = registeredEndpoint(toAddress);
+    if (!endpoint) {
+        return 0;
+    }
+    Dialog& d = newDialog();
+    d.callerAddress = normalizedAddress(fromAddress);
+    d.callerDisplayName = fromDisplayName;
+    d.calleeAddress = findAccount(toAddress)->address;
+    d.callee = endpoint;
+    d.calleeIsClient = true;
+    d.state = DialogState::Connected;
+    const qint64 id = d.id;
+    const QString far = d.callerAddress;
+    tell(d.callee,
+         [id, far, fromDisplayName](SimulatedCallEndpoint& e) { e.dialogPickedUp(id, far, fromDisplayName); });
+    return id;
 }

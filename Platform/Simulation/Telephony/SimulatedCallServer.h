@@ -14,6 +14,7 @@
 
 class ScheduledTimer;
 class SimulatedCallEndpoint;
+class SimulatedCallFeatures;
 enum class SimulatedConferenceEntryStep;
 class SimulatedConferenceBridge;
 
@@ -132,6 +133,9 @@ public:
     // The desk phone a dialog's client side runs on, empty when it runs on the client.
     QString dialogDeskPhone(qint64 dialogId) const;
 
+    // The account's call features: buttons, forwarding, pickup groups, parked calls.
+    SimulatedCallFeatures& callFeatures();
+
     // --- Control API: administrator events ----------------------------------------------
     // False when the account has no registered client.
     bool sendRebootRequest(const QString& address);
@@ -249,6 +253,14 @@ public:
     // Sends a passcode for a bridge; 0 when right.
     int checkPasscode(const QString& bridgeNumber, const QString& passcode, bool moderator) const;
 
+    // Pickup and unpark: the calls ringing at the address's clients, oldest first; the
+    // requester takes one of them over (the client it rang at hears it ended); a far
+    // end reaches the requester as a call that talks at once. 0 or a code, or the new
+    // dialog id.
+    QList<qint64> ringingDialogsFor(const QString& address) const;
+    int pickUpDialog(qint64 dialogId, const QString& byAddress);
+    qint64 deliverConnectedCall(const QString& fromAddress, const QString& fromDisplayName, const QString& toAddress);
+
 private:
     struct Account;
     struct Dialog;
@@ -298,4 +310,5 @@ private:
     std::vector<std::shared_ptr<ScheduledTimer>> m_keptTimers;
     qint64 m_nextDialogId = 1;
     int m_nextAdHoc = 1;
+    std::unique_ptr<SimulatedCallFeatures> m_callFeatures;
 };

@@ -227,6 +227,21 @@ void KXCallService::dialogOfferedAsRemote(qint64 dialogId, const QString& lineOw
     });
 }
 
+void KXCallService::dialogPickedUp(qint64 dialogId, const QString& farAddress, const QString& farDisplayName) {
+    auto call = KXCall::make(weak_from_this(), m_server, true);
+    call->m_dialogId = dialogId;
+    call->m_lineAppearanceOwner = localAddress();
+    call->m_lineAppearanceId = 1;
+    call->m_remoteAddress = farAddress;
+    call->m_remoteDisplayName = farDisplayName;
+    call->m_answered = true;
+    call->m_state = KXCallState::Established;
+    m_calls.append(call);
+    tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
+        d.callServiceDidCreateCall(self, call);
+    });
+}
+
 void KXCallService::dialogConferenceEntry(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
                                           SimulatedConferenceEntryStep step) {
     auto call = callWithDialog(dialogId);

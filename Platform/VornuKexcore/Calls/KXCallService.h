@@ -70,6 +70,8 @@ private:
                                const QString& farAddress, const QString& farDisplayName, bool answered);
     void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing);
     void dialogRemovedByModerator(qint64 dialogId);
+    // A call picked up from the pickup group, or unparked: it talks at once.
+    void dialogPickedUp(qint64 dialogId, const QString& farAddress, const QString& farDisplayName);
 
     std::weak_ptr<KXUser> m_user;
     std::shared_ptr<SimulatedCallServer> m_server;

@@ -77,6 +77,10 @@ void KXSimulatedEndpoint::dialogConferenceEntry(qint64 dialogId,
     withCallService(m_user, [&](KXCallService& s) { s.dialogConferenceEntry(dialogId, bridge, step); });
 }
 
+void KXSimulatedEndpoint::dialogPickedUp(qint64 dialogId, const QString& farAddress, const QString& farDisplayName) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogPickedUp(dialogId, farAddress, farDisplayName); });
+}
+
 void KXSimulatedEndpoint::dialogVideoAddRequested(qint64 dialogId) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogVideoAddRequested(dialogId); });
 }

@@ -23,6 +23,7 @@ public:
     void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing) override;
     void dialogRemovedByModerator(qint64 dialogId) override;
     void dialogVideoAddRequested(qint64 dialogId) override;
+    void dialogPickedUp(qint64 dialogId, const QString& farAddress, const QString& farDisplayName) override;
     void dialogConferenceEntry(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
                                SimulatedConferenceEntryStep step) override;
     void dialogOfferedAsRemote(qint64 dialogId, const QString& lineOwnerAddress, qint64 lineId,

@@ -16,6 +16,9 @@ class KXCapability;
 class KXEnhancedCallForwardingStatus;
 class KXFeatureParameters;
 class KXFeatureStatusParameters;
+class KXUser;
+class SimulatedCallFeatureListener;
+class SimulatedCallServer;
 
 // The user's administered call features (send all calls, forwarding, extension to
 // cellular, callback, pickup, park, hunt groups, autodials, busy indicators). Every
@@ -39,15 +42,22 @@ public:
         HuntGroupBusyPosition = 21,
     };
 
+    // The service of the user, talking to the user's call server.
+    static std::shared_ptr<KXCallFeatureService> create(std::weak_ptr<KXUser> user,
+                                                        std::shared_ptr<SimulatedCallServer> server);
+    ~KXCallFeatureService();
+
     std::shared_ptr<KXCallFeatureServiceDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<KXCallFeatureServiceDelegate> delegate) { m_delegate = std::move(delegate); }
     bool isAvailable() const { return m_available; }
 
+    // What the server provisioned; empty lists and denied capabilities while the service
+    // is unavailable.
     std::shared_ptr<KXCapability> capabilityForFeature(int featureType) const;
     bool isFeatureAvailable(int featureType) const;
-    QList<std::shared_ptr<KXFeatureStatusParameters>> availableFeatures() const { return m_features; }
-    QList<std::shared_ptr<KXAutodial>> availableAutodials() const { return m_autodials; }
-    QList<std::shared_ptr<KXBusyIndicator>> availableBusyIndicators() const { return m_busyIndicators; }
+    QList<std::shared_ptr<KXFeatureStatusParameters>> availableFeatures() const;
+    QList<std::shared_ptr<KXAutodial>> availableAutodials() const;
+    QList<std::shared_ptr<KXBusyIndicator>> availableBusyIndicators() const;
     QList<std::shared_ptr<KXFeatureStatusParameters>> availableHuntGroupBusyPositionFeatures() const;
 
     std::shared_ptr<KXCapability> pickupGroupCallCapability() const;
@@ -60,17 +70,19 @@ public:
     std::shared_ptr<KXCapability> callForwardingBusyNoAnswerCapabilityForExtension(const QString& extension) const;
     std::shared_ptr<KXCapability> enhancedCallForwardingCapabilityForExtension(const QString& extension) const;
 
-    bool isSendAllCallsEnabled() const { return m_sendAllCalls.value(QString()); }
-    bool isCallForwardingEnabled() const { return m_forwarding.contains(QString()); }
-    QString callForwardingDestination() const { return m_forwarding.value(QString()); }
-    bool isCallForwardingBusyNoAnswerEnabled() const { return m_busyNoAnswer.contains(QString()); }
-    QString callForwardingBusyNoAnswerDestination() const { return m_busyNoAnswer.value(QString()); }
+    bool isSendAllCallsEnabled() const;
+    bool isCallForwardingEnabled() const;
+    QString callForwardingDestination() const;
+    bool isCallForwardingBusyNoAnswerEnabled() const;
+    QString callForwardingBusyNoAnswerDestination() const;
     std::shared_ptr<KXEnhancedCallForwardingStatus> enhancedCallForwardingStatus() const;
     std::shared_ptr<KXEnhancedCallForwardingStatus>
     enhancedCallForwardingStatusForExtension(const QString& extension) const;
-    bool isQV900Enabled() const { return m_qv900; }
-    bool isAutoCallbackEnabled() const { return m_autoCallback; }
+    bool isQV900Enabled() const;
+    bool isAutoCallbackEnabled() const;
 
+    // The forms with an extension act on that extension; the others, and an empty
+    // extension, on the user's own.
     void setSendAllCallsEnabled(bool enabled, KXCompletionHandler completionHandler);
     void setSendAllCallsEnabled(bool enabled, const QString& forExtension, KXCompletionHandler completionHandler);
     void setCallForwardingEnabled(bool enabled, const QString& destination, KXCompletionHandler completionHandler);
@@ -89,10 +101,9 @@ public:
     void setExclusionEnabled(bool enabled, KXCompletionHandler completionHandler);
     void extendCallWithCompletionHandler(KXCompletionHandler completionHandler);
     void cancelExtendCallWithCompletionHandler(KXCompletionHandler completionHandler);
-    void setHuntGroupBusyPositionEnabled(bool enabled, const QString& forHuntGroup,
-                                         KXCompletionHandler completionHandler);
+    void setHuntGroupBusyPositionEnabled(bool enabled, int forHuntGroup, KXCompletionHandler completionHandler);
     void pickupGroupCallWithCompletionHandler(KXCompletionHandler completionHandler);
-    void pickupCallForGroup(const QString& groupNumber, KXCompletionHandler completionHandler);
+    void pickupCallForGroup(int groupNumber, KXCompletionHandler completionHandler);
     void pickupCallAtExtension(const QString& extension, KXCompletionHandler completionHandler);
     void unparkCallWithCompletionHandler(KXCompletionHandler completionHandler);
     void unparkCallAtExtension(const QString& extension, KXCompletionHandler completionHandler);
@@ -100,35 +111,22 @@ public:
     void setPersonalizedLabel(const QString& label, const std::shared_ptr<KXFeatureParameters>& forFeature,
                               KXCompletionHandler completionHandler);
 
-    // What the administrator provisioned (the simulated deployment sets these).
-    void setAvailableFeatures(const QList<std::shared_ptr<KXFeatureStatusParameters>>& features);
-    void setAvailableAutodials(const QList<std::shared_ptr<KXAutodial>>& autodials);
-    void setAvailableBusyIndicators(const QList<std::shared_ptr<KXBusyIndicator>>& indicators);
-
 private:
     friend class KXUser;
+    friend class KXCallFeatureServerListener;
+    using Tell = std::function<void(KXCallFeatureServiceDelegate&, const std::shared_ptr<KXCallFeatureService>&)>;
+    KXCallFeatureService(std::weak_ptr<KXUser> user, std::shared_ptr<SimulatedCallServer> server);
     void setAvailable(bool available);
-    void finish(KXCompletionHandler handler, int code,
-                std::function<void(KXCallFeatureServiceDelegate&, const std::shared_ptr<KXCallFeatureService>&)> tell);
-    bool ownsExtension(const QString& extension) const;
-    using ForwardingTell =
-        std::function<void(KXCallFeatureServiceDelegate&, const std::shared_ptr<KXCallFeatureService>&, bool enabled,
-                           const QString& extension, const QString& destination)>;
-    void setForwarding(QHash<QString, QString>& table, const std::shared_ptr<KXCapability>& capability, bool enabled,
-                       const QString& extension, const QString& destination, KXCompletionHandler h,
-                       ForwardingTell tell);
+    QString address() const;
+    // Later, on the main thread: the delegate of the moment hears it (while available).
+    void tell(Tell tell);
+    // Later, on the main thread: the completion gets the server's code.
+    void finish(KXCompletionHandler handler, int code);
+    std::shared_ptr<KXCapability> allowedFor(int featureType, const QString& extension = QString()) const;
 
+    std::weak_ptr<KXUser> m_user;
+    std::shared_ptr<SimulatedCallServer> m_server;
+    std::shared_ptr<SimulatedCallFeatureListener> m_listener;
     std::weak_ptr<KXCallFeatureServiceDelegate> m_delegate;
-    QList<std::shared_ptr<KXFeatureStatusParameters>> m_features;
-    QList<std::shared_ptr<KXAutodial>> m_autodials;
-    QList<std::shared_ptr<KXBusyIndicator>> m_busyIndicators;
-    QHash<QString, bool> m_sendAllCalls;
-    QHash<QString, QString> m_forwarding;
-    QHash<QString, QString> m_busyNoAnswer;
-    QHash<QString, std::shared_ptr<KXEnhancedCallForwardingStatus>> m_enhanced;
-    QHash<QString, bool> m_huntGroupBusy;
-    bool m_qv900 = false;
-    bool m_autoCallback = false;
-    bool m_exclusion = false;
     bool m_available = false;
 };

@@ -4,6 +4,8 @@
 
 // Who is ringing in the pickup group, and how the alert sounds.
 struct KXCallPickupAlertArgs {
+    // The server's name of the ringing call: the same in every report about one call.
+    QString alertingCallId;
     QString callingName;
     QString callingNumber;
     QString calledName;

@@ -15,11 +15,11 @@ public:
                               QString destination, QString destinationShortForm, QString featureLabel,
                               bool destinationExtensionEditable,
                               std::shared_ptr<KXEnhancedCallForwardingStatus> enhancedCallForwardingStatus,
-                              QString huntGroupNumber)
+                              int huntGroupNumber)
         : m_location(buttonLocation), m_type(featureType), m_status(status), m_owner(std::move(ownerExtension)),
           m_destination(std::move(destination)), m_shortForm(std::move(destinationShortForm)),
           m_label(std::move(featureLabel)), m_editable(destinationExtensionEditable),
-          m_enhanced(std::move(enhancedCallForwardingStatus)), m_huntGroup(std::move(huntGroupNumber)) {}
+          m_enhanced(std::move(enhancedCallForwardingStatus)), m_huntGroup(huntGroupNumber) {}
 
     int buttonLocation() const { return m_location; }
     int featureType() const { return m_type; }
@@ -30,7 +30,7 @@ public:
     QString featureLabel() const { return m_label; }
     bool destinationExtensionEditable() const { return m_editable; }
     std::shared_ptr<KXEnhancedCallForwardingStatus> enhancedCallForwardingStatus() const { return m_enhanced; }
-    QString huntGroupNumber() const { return m_huntGroup; }
+    int huntGroupNumber() const { return m_huntGroup; }
     std::shared_ptr<KXCallPickupAlertArgs> callPickupAlertArgs() const { return m_pickupAlert; }
     void setCallPickupAlertArgs(std::shared_ptr<KXCallPickupAlertArgs> args) { m_pickupAlert = std::move(args); }
 
@@ -44,6 +44,6 @@ private:
     QString m_label;
     bool m_editable = false;
     std::shared_ptr<KXEnhancedCallForwardingStatus> m_enhanced;
-    QString m_huntGroup;
+    int m_huntGroup = 0;
     std::shared_ptr<KXCallPickupAlertArgs> m_pickupAlert;
 };

@@ -63,7 +63,7 @@ void KXUser::setUp() {
     std::weak_ptr<KXUser> weak = weak_from_this();
     m_endpoint = std::make_shared<KXSimulatedEndpoint>(weak);
     m_callService = std::make_shared<KXCallService>(weak, m_server);
-    m_callFeatureService = std::make_shared<KXCallFeatureService>();
+    m_callFeatureService = KXCallFeatureService::create(weak, m_server);
     m_sharedControlService = std::make_shared<KXSharedControlService>(weak, m_server);
     m_otherPhoneService = std::make_shared<KXOtherPhoneService>(weak);
     m_hidService = KXHIDService::create();

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+#include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 
@@ -94,4 +95,28 @@ TEST(CallServerTest, NoClientHearsOfItsOwnRequestBeforeTheRequestReturned) {
               QStringList({"mailbox", "alerting", "answered", "alerting", "answered", "joined", "joined", "answered"}));
     EXPECT_EQ(ben->calls, QStringList({"offered", "held", "replaced", "unheld", "joined"}));
     Clock::setCurrent(nullptr);
+}
+
+TEST(CallServerFeaturesTest, FeatureRequestsFollowTheButtonsAndTheInjectedFailures) {
+    SimulatedCallServer server;
+    const QString alice = QStringLiteral("alice@lorimel.test");
+    auto& features = server.callFeatures();
+    EXPECT_EQ(features.setSendAllCalls(alice, QString(), true), 22) << "no button, no feature";
+    features.addDemoFeatures(alice);
+    EXPECT_EQ(features.setSendAllCalls(alice, QString(), true), 0);
+    EXPECT_TRUE(features.sendAllCalls(alice));
+    EXPECT_EQ(features.setSendAllCalls(alice, QStringLiteral("2002"), true), 22) << "not another extension's";
+    EXPECT_EQ(features.setCallForwarding(alice, QString(), true, QStringLiteral("(555) 01-23")), 0);
+    EXPECT_EQ(features.callForwarding(alice), QStringLiteral("5550123"));
+    EXPECT_EQ(features.setCallForwarding(alice, QString(), true, QStringLiteral("call me")), 200);
+    EXPECT_EQ(features.callForwarding(alice), QStringLiteral("5550123")) << "a refused request changes nothing";
+    features.setRequestFailure(alice, SimulatedCallFeatures::Request::QV900, 305);
+    EXPECT_EQ(features.setQV900(alice, true), 305);
+    features.clearRequestFailure(alice, SimulatedCallFeatures::Request::QV900);
+    EXPECT_EQ(features.setQV900(alice, true), 22) << "the demo user has no QV900";
+    EXPECT_EQ(features.setHuntGroupBusy(alice, 301, true), 0);
+    EXPECT_EQ(features.huntGroupStatus(alice, 301), 1);
+    EXPECT_EQ(features.setHuntGroupBusy(alice, 302, true), 1409);
+    EXPECT_EQ(features.pickupGroupCall(alice), 5) << "nothing rings in the group";
+    EXPECT_EQ(features.requestCount(alice, SimulatedCallFeatures::Request::CallForwarding), 2);
 }

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 
 #include <QStringList>
@@ -40,4 +41,16 @@ TEST(DeploymentTest, ProvisionedAccountsReachTheCallServerWithTheirNamesAndMailb
     EXPECT_EQ(server->voicemailNumber(alice), QStringLiteral("8000"));
     server->leaveVoicemail(alice, QStringLiteral("bob@demo.lorimel.test"));
     EXPECT_TRUE(server->isMessageWaiting(alice));
+}
+
+TEST(DeploymentTest, TheDemoUsersLineHasCallFeatures) {
+    SimulatedDeployment& deployment = SimulatedDeployment::shared();
+    deployment.registerSipAccounts();
+    deployment.addDemoParties();
+    const auto& features = deployment.callServer()->callFeatures();
+    const QString alice = QStringLiteral("1001@demo.lorimel.test");
+    EXPECT_TRUE(features.isFeatureAllowed(alice, 2)) << "call forwarding";
+    EXPECT_TRUE(features.isFeatureAllowed(alice, 11)) << "group pickup";
+    EXPECT_EQ(features.autodials(alice).size(), 2);
+    EXPECT_FALSE(features.isFeatureAllowed(QStringLiteral("1002@demo.lorimel.test"), 2));
 }

@@ -1,5 +1,6 @@
 #include "TelephonyFixture.h"
 
+#include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
@@ -72,14 +73,13 @@ TEST_F(ServicesTest, ForwardingNeedsTheProvisionedFeatureAndADestination) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->code(), KXErrorCapabilityDenied);
 
-    features->setAvailableFeatures(
-        {std::make_shared<KXFeatureStatusParameters>(1, KXCallFeatureService::CallForwarding, 2, QString(), QString(),
-                                                     QString(), QStringLiteral("Forward"), true, nullptr, QString())});
+    server->callFeatures().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::CallForwarding, QString(), QStringLiteral("Forward"), 0, true}});
     features->setCallForwardingEnabled(true, QStringLiteral("  "), keep);
     settle();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->code(), KXErrorInvalidParameter);
-    features->setCallForwardingEnabled(true, QStringLiteral("5000"), keep);
+    features->setCallForwardingEnabled(true, QStringLiteral("50 00"), keep);
     settle();
     EXPECT_FALSE(result);
     EXPECT_TRUE(features->isCallForwardingEnabled());

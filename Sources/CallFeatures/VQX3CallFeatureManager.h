@@ -1,0 +1,272 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/KXTypes.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureServiceDelegate.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KXAutodial;
+class KXCallFeatureService;
+struct KXCallPickupAlertArgs;
+class KXCapability;
+class KXEnhancedCallForwardingStatus;
+class VQX3IncomingCallFeatureSet;
+
+// User-info keys of the feature notifications.
+inline const QString VQX3FeatureTypeKey = QStringLiteral("VQX3FeatureTypeKey");
+inline const QString VQX3FeatureEnabledKey = QStringLiteral("VQX3FeatureEnabledKey");
+inline const QString VQX3FeatureOwnerExtensionKey = QStringLiteral("VQX3FeatureOwnerExtensionKey");
+inline const QString VQX3FeatureStatusKey = QStringLiteral("VQX3FeatureStatusKey");
+inline const QString VQX3FeatureHuntGroupNumberKey = QStringLiteral("VQX3FeatureHuntGroupNumberKey");
+inline const QString VQX3BusyIndicatorNotificationKey = QStringLiteral("VQX3BusyIndicatorNotificationKey");
+inline const QString CallPickupAlertStatusNotificationKey = QStringLiteral("CallPickupAlertStatusNotificationKey");
+
+// The pickup alert's data.
+inline const QString VQX3PickupAlertingCallbackTypeKey = QStringLiteral("VQX3PickupAlertingCallbackTypeKey");
+inline const QString VQX3PickupAlertingCallingNameKey = QStringLiteral("VQX3PickupAlertingCallingNameKey");
+inline const QString VQX3PickupAlertingCallingNumberKey = QStringLiteral("VQX3PickupAlertingCallingNumberKey");
+inline const QString VQX3PickupAlertingCalledNameKey = QStringLiteral("VQX3PickupAlertingCalledNameKey");
+inline const QString VQX3PickupAlertingCalledNumberKey = QStringLiteral("VQX3PickupAlertingCalledNumberKey");
+inline const QString VQX3PickupAlertingRingPatternKey = QStringLiteral("VQX3PickupAlertingRingPatternKey");
+inline const QString VQX3PickupAlertingRingTypeKey = QStringLiteral("VQX3PickupAlertingRingTypeKey");
+inline const QString VQX3PickupAlertingRingAudioToneKey = QStringLiteral("VQX3PickupAlertingRingAudioToneKey");
+
+// VQX3CallFeatureManagerDidBecomeAvailableNotification and
+// VQX3CallFeatureManagerDidBecomeUnavailableNotification are declared by the call engine,
+// which follows them (Sources/Calls/VQX3CallSessionManager.h).
+inline const QString VQX3CallFeatureManagerDidChangeServiceAvailabilityNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeServiceAvailabilityNotification");
+inline const QString VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification =
+    QStringLiteral("VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification");
+inline const QString VQX3CallFeatureManagerDidChangeFeatureStatusNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeFeatureStatusNotification");
+inline const QString VQX3CallFeatureManagerDidChangeSendAllCallsNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeSendAllCallsNotification");
+inline const QString VQX3CallFeatureManagerDidChangeCallForwardingNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeCallForwardingNotification");
+inline const QString VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification");
+inline const QString VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification");
+inline const QString VQX3CallFeatureManagerDidChangeQV900Notification =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeQV900Notification");
+inline const QString VQX3CallFeatureDidChangeAutomaticCallback =
+    QStringLiteral("VQX3CallFeatureDidChangeAutomaticCallback");
+inline const QString VQX3CallFeatureDidChangeBusyIndicatorNotification =
+    QStringLiteral("VQX3CallFeatureDidChangeBusyIndicatorNotification");
+inline const QString VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification");
+inline const QString VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification");
+inline const QString VQX3CallFeatureManagerDidFailExtendActiveCallNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidFailExtendActiveCallNotification");
+inline const QString VQX3CallFeatureManagerDidCancelExtendActiveCallNotification =
+    QStringLiteral("VQX3CallFeatureManagerDidCancelExtendActiveCallNotification");
+inline const QString VQX3CallFeatureDidChangeCallPickupAlertStatusNotification =
+    QStringLiteral("VQX3CallFeatureDidChangeCallPickupAlertStatusNotification");
+inline const QString VQX3CallFeatureCallPickupAlertingNotification =
+    QStringLiteral("VQX3CallFeatureCallPickupAlertingNotification");
+inline const QString VQX3CallFeatureCallEmptyPickupAlertingNotification =
+    QStringLiteral("VQX3CallFeatureCallEmptyPickupAlertingNotification");
+inline const QString VQX3CallFeatureCallPickupMultipleAlertingNotification =
+    QStringLiteral("VQX3CallFeatureCallPickupMultipleAlertingNotification");
+inline const QString VQX3CallFeatureCallPickupStoppedAlertingNotification =
+    QStringLiteral("VQX3CallFeatureCallPickupStoppedAlertingNotification");
+
+// The error a caller's completion gets when the manager went away before the server
+// answered.
+inline const QString VQX3CallFeatureManagerErrorDomain = QStringLiteral("VQX3CallFeatureManagerErrorDomain");
+
+// The signed-in user's call features over the SDK call-feature service: whether each
+// is offered and allowed, its state, the feature sets of other extensions the user
+// controls, the switching operations, pickup and the pickup alert. The connection
+// manager makes one at the first sign-in and hands it each later user's service, so
+// listeners of its notifications subscribe once. Everything runs on the main thread.
+class VQX3CallFeatureManager : public KXCallFeatureServiceDelegate,
+                               public std::enable_shared_from_this<VQX3CallFeatureManager> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallFeatureManager");
+    static constexpr qint64 OwnerGoneErrorCode = 1;
+    // The pickup-alert counter once several ringing calls were announced.
+    static constexpr quint64 SeveralCallsAlerting = ~quint64(0);
+
+    enum FeatureType : int {
+        SendAllCalls = 1,
+        CallForwarding = 2,
+        CallForwardingBusyNoAnswer = 3,
+        Exclusion = 4,
+        QV900 = 5,
+        ExtendCall = 6,
+        Unpark = 8,
+        AutomaticCallback = 9,
+        GroupCallPickup = 11,
+        ExtendedGroupPickup = 12,
+        DirectedPickup = 16,
+        EnhancedCallForwarding = 18,
+        BusyIndicators = 19,
+        Autodials = 20,
+        HuntGroupBusyPosition = 21,
+    };
+
+    using Completion = std::function<void(const std::optional<Error>& error)>;
+
+    static std::shared_ptr<VQX3CallFeatureManager> create(std::shared_ptr<KXCallFeatureService> service);
+    ~VQX3CallFeatureManager() override;
+    VQX3CallFeatureManager(const VQX3CallFeatureManager&) = delete;
+    VQX3CallFeatureManager& operator=(const VQX3CallFeatureManager&) = delete;
+
+    // The connection manager makes the manager at the first sign-in and re-targets it
+    // at every later one; installed at launch (and by tests).
+    static void installInConnectionManager();
+
+    // A later user's service: the first-report rule and the pending flags start again.
+    void setCallFeatureService(std::shared_ptr<KXCallFeatureService> service);
+    std::shared_ptr<KXCallFeatureService> callFeatureService() const { return m_service; }
+
+    // --- Availability and capability --------------------------------------------------
+    bool isCallFeatureServiceAvailable() const { return m_available; }
+    bool isFeaturesCollectionAvailable() const;
+    bool isAnyCallFeatureAvailable() const;
+    bool callFeatureCapabilityAllowed(qint64 featureType) const;
+    static bool featureSupportThirdPartyControl(qint64 featureType);
+    std::shared_ptr<KXCapability> capabilityForFeatureType(qint64 featureType, const QString& extension) const;
+    QList<std::shared_ptr<KXAutodial>> autodials() const;
+    QList<std::shared_ptr<KXBusyIndicator>> busyIndicators() const;
+    QList<std::shared_ptr<KXFeatureStatusParameters>> huntGroups() const;
+
+    // --- State of the own extension -----------------------------------------------------
+    bool isSendAllCallsAllowed() const;
+    bool isSendAllCallsEnabled() const;
+    bool isCallForwardingAllowed() const;
+    bool isCallForwardingEnabled() const;
+    QString callForwardingDestination() const;
+    bool isCallForwardingBusyNoAnswerAllowed() const;
+    bool isCallForwardingBusyNoAnswerEnabled() const;
+    QString callForwardingBusyNoAnswerDestination() const;
+    bool isEnhancedCallForwardingAllowed() const;
+    bool isEnhancedCallForwardingEnabled() const;
+    std::shared_ptr<KXEnhancedCallForwardingStatus> enhancedCallForwardingStatusForExtension(const QString& ext) const;
+    bool isQV900Allowed() const;
+    bool isQV900Enabled() const;
+    bool isExclusionAllowed() const;
+    bool isExclusionEnabled() const { return m_exclusionEnabled; }
+    bool isExtendActiveCallAllowed() const;
+    bool isExtendActiveCallRequestPending() const { return m_extendActiveCallRequestPending; }
+    bool isAutomaticCallbackAllowed() const;
+    bool isAutomaticCallbackEnabled() const;
+    QString lastForwardedDestination() const;
+
+    // --- Other extensions -------------------------------------------------------------------
+    // Built on first read, dropped when the server's list of features changes.
+    const QHash<QString, std::shared_ptr<VQX3IncomingCallFeatureSet>>& thirdPartyExtensions();
+
+    static QSet<int> featureTypesForFeatureMask(quint64 mask);
+
+    // --- Notifications ------------------------------------------------------------------
+    void postNotification(const QString& name, const QVariantMap& userInfo);
+    static QVariantMap generateUserInfo(bool enabled, const QString& extension, qint64 featureType);
+    void postFeatureStateChangeNotificationNamed(const QString& name, const QString& extension, qint64 featureType,
+                                                 bool enabled);
+    // The first report of a feature after the service became usable is announced only
+    // when it is on.
+    void sendCallFeatureNotificationWithName(const QString& name, const QString& extension, quint64 mask, bool enabled);
+    void postHuntGroupStateChangedNotification(const QString& name,
+                                               const std::shared_ptr<KXFeatureStatusParameters>& status);
+
+    // --- Switching -------------------------------------------------------------------------
+    // An empty extension means the user's own. Every completion given is called exactly
+    // once: with the server's answer, or with an error when the manager went away.
+    void enableSendAllCalls(bool enable, const QString& extension = QString(), Completion completion = {});
+    void enableCallForwarding(bool enable, const QString& extension, const QString& destination,
+                              Completion completion = {});
+    void enableCallForwardingBusyNoAnswer(bool enable, const QString& extension, const QString& destination,
+                                          Completion completion = {});
+    void setEnhancedCallForwardingStatus(const std::shared_ptr<KXEnhancedCallForwardingStatus>& status,
+                                         const QString& extension, Completion completion = {});
+    void enableQV900(bool enable, Completion completion = {});
+    void enableAutomaticCallback(bool enable, Completion completion = {});
+    void enableExclusion(bool enable, Completion completion = {});
+    void extendActiveCall();
+    void cancelExtendingActiveCall();
+    void changeStatusAsBusy(bool busy, int huntGroupNumber, std::function<void(bool success)> completion);
+
+    // --- Pickup -------------------------------------------------------------------------------
+    void pickupGroupCallWithCompletionHandler(Completion completion = {});
+    void pickupCallForGroup(int groupNumber, Completion completion);
+    void pickupCallAtExtension(const QString& extension, Completion completion);
+
+    bool callPickUpStatusAlerting() const { return m_callPickUpStatusAlerting; }
+    bool pickupAlertDismissed() const { return m_pickupAlertDismissed; }
+    quint64 callPickupAlertsCounter() const { return m_callPickupAlertsCounter; }
+    QVariantMap pickupAlertingDictionary() const { return m_pickupAlertingDictionary; }
+    void stopPickupAlerting();
+    void dismissPickupAlert();
+    void dismisCallPickupNotification();
+    void didIgnoreAllAlertingCalls();
+    void toogleAudio(bool on, qint64 ringPattern, qint64 ringType);
+    static int callbackTypeForFeatureParams(const std::shared_ptr<KXCallPickupAlertArgs>& args);
+    // The call-progress sound of a pickup ring pattern and ring type; 0 for none.
+    static int pickupToneForRing(qint64 ringPattern, qint64 ringType);
+
+    // --- SDK delegate -----------------------------------------------------------------------
+    void callFeatureServiceDidBecomeAvailable(const Service&) override;
+    void callFeatureServiceDidBecomeUnavailable(const Service&) override;
+    void callFeatureServiceDidChangeFeatureCapability(const Service&, int featureType) override;
+    void callFeatureServiceDidChangeAvailableFeatures(const Service&) override;
+    void callFeatureServiceDidChangeFeatureStatus(const Service&, const Status& status) override;
+    void callFeatureServiceDidChangeSendAllCallsStatus(const Service&, bool enabled, const QString& extension) override;
+    void callFeatureServiceDidChangeCallForwardingStatus(const Service&, bool enabled, const QString& extension,
+                                                         const QString& destination) override;
+    void callFeatureServiceDidChangeCallForwardingBusyNoAnswerStatus(const Service&, bool enabled,
+                                                                     const QString& extension,
+                                                                     const QString& destination) override;
+    void callFeatureServiceDidChangeEnhancedCallForwardingStatus(
+        const Service&, const std::shared_ptr<KXEnhancedCallForwardingStatus>& status,
+        const QString& extension) override;
+    void callFeatureServiceDidChangeQV900Status(const Service&, bool enabled) override;
+    void callFeatureServiceDidChangeAutoCallbackStatus(const Service&, bool enabled) override;
+    void callFeatureServiceDidChangeBusyIndicator(const Service&,
+                                                  const std::shared_ptr<KXBusyIndicator>& indicator) override;
+    void callFeatureServiceDidChangeCallPickupAlertStatus(const Service&, const Status& status) override;
+
+    QString description() const;
+
+private:
+    explicit VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service);
+    void observeIgnoredCalls();
+    bool allowed(int featureType) const;
+    // What a switching request does when the server answers.
+    struct SwitchResult {
+        int analyticsFeature = -1; // -1: no analytics report
+        bool enable = false;
+        std::function<void(VQX3CallFeatureManager&)> onSuccess;
+        std::function<void()> logSuccess;
+        std::function<void(const Error&)> logFailure;
+    };
+    KXCompletionHandler switchCompletion(SwitchResult result, Completion completion);
+    void extendCallNow();
+    static Error ownerGoneError();
+
+    std::shared_ptr<KXCallFeatureService> m_service;
+    bool m_available = false;
+    quint64 m_initializedCallFeatures = 0;
+    std::optional<QHash<QString, std::shared_ptr<VQX3IncomingCallFeatureSet>>> m_thirdPartyExtensions;
+    bool m_exclusionEnabled = false;
+    bool m_extendActiveCallRequestPending = false;
+    bool m_callPickUpStatusAlerting = false;
+    bool m_pickupAlertDismissed = false;
+    quint64 m_callPickupAlertsCounter = 0;
+    QVariantMap m_pickupAlertingDictionary;
+    // The calls of the current pickup alert, by the server's call id (or their details).
+    QSet<QString> m_alertingCalls;
+    ObserverToken m_ignoredCallsToken;
+};

@@ -1,0 +1,338 @@
+#include "VQX3CallFeatureManager.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/Services/KXEnhancedCallForwardingStatus.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+namespace {
+
+// The analytics numbers of the switches.
+constexpr int AnalyticsSendAllCalls = 0;
+constexpr int AnalyticsCallForward = 1;
+constexpr int AnalyticsCallForwardBusy = 2;
+constexpr int AnalyticsQV900 = 3;
+constexpr int AnalyticsAutomaticCallback = 5;
+constexpr int AnalyticsExclusion = 6;
+
+// Forwarding destinations are personal data and stay out of the log.
+const QString OmittedDestination = QStringLiteral("Data omitted due to privacy restrictions");
+
+QString word(bool enable) { return enable ? QStringLiteral("Enable") : QStringLiteral("Disable"); }
+
+void storeLastForwardingDestination(const QString& destination) {
+    VQX3Log::debug("[%@] saving '%@' as the new last call forwarding destination.", VQX3CallFeatureManager::ClassName,
+                   OmittedDestination);
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    if (auto config = factory ? factory->currentConfig() : nullptr) {
+        config->setLastCallForwardingDestination(destination);
+        config->save();
+    }
+}
+
+} // namespace
+
+KXCompletionHandler VQX3CallFeatureManager::switchCompletion(SwitchResult result, Completion completion) {
+    std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
+    return [weak, result = std::move(result), completion = std::move(completion)](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            // The caller still hears that its request is over.
+            if (completion) {
+                completion(ownerGoneError());
+            }
+            return;
+        }
+        if (error) {
+            if (result.logFailure) {
+                result.logFailure(*error);
+            }
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        } else {
+            if (result.logSuccess) {
+                result.logSuccess();
+            }
+            if (result.onSuccess) {
+                result.onSuccess(*self);
+            }
+        }
+        if (completion) {
+            completion(error);
+        }
+        if (result.analyticsFeature >= 0) {
+            VQX3Analytics::reportEnableFeatureResult(result.analyticsFeature, result.enable, error ? &*error : nullptr);
+        }
+    };
+}
+
+void VQX3CallFeatureManager::enableSendAllCalls(bool enable, const QString& extension, Completion completion) {
+    SwitchResult result;
+    result.analyticsFeature = AnalyticsSendAllCalls;
+    result.enable = enable;
+    result.logSuccess = [enable] { VQX3Log::debug("[%@] %@ send all calls success", ClassName, word(enable)); };
+    result.logFailure = [enable](const Error& e) {
+        VQX3Log::error("[%@] %@ send all calls error: %@", ClassName, word(enable), e.description());
+    };
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    if (extension.trimmed().isEmpty()) {
+        m_service->setSendAllCallsEnabled(enable, done);
+    } else {
+        m_service->setSendAllCallsEnabled(enable, extension.trimmed(), done);
+    }
+}
+
+void VQX3CallFeatureManager::enableCallForwarding(bool enable, const QString& extension, const QString& destination,
+                                                  Completion completion) {
+    SwitchResult result;
+    result.analyticsFeature = AnalyticsCallForward;
+    result.enable = enable;
+    const bool own = extension.trimmed().isEmpty();
+    result.onSuccess = [enable, own, destination](VQX3CallFeatureManager& self) {
+        // For the own extension the destination as the server keeps it, not as typed.
+        if (enable) {
+            storeLastForwardingDestination(own ? self.callForwardingDestination() : destination.trimmed());
+        }
+    };
+    result.logSuccess = [enable] {
+        VQX3Log::debug("[%@] %@ call forwarding to destination %@ success", ClassName, word(enable),
+                       OmittedDestination);
+    };
+    result.logFailure = [enable](const Error& e) {
+        VQX3Log::error("[%@] %@ call forwarding to destination %@ error: %@", ClassName, word(enable),
+                       OmittedDestination, e.description());
+    };
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    if (own) {
+        m_service->setCallForwardingEnabled(enable, destination, done);
+    } else {
+        m_service->setCallForwardingEnabled(enable, extension.trimmed(), destination, done);
+    }
+}
+
+void VQX3CallFeatureManager::enableCallForwardingBusyNoAnswer(bool enable, const QString& extension,
+                                                              const QString& destination, Completion completion) {
+    SwitchResult result;
+    result.analyticsFeature = AnalyticsCallForwardBusy;
+    result.enable = enable;
+    const bool own = extension.trimmed().isEmpty();
+    result.onSuccess = [enable, own, destination](VQX3CallFeatureManager& self) {
+        if (enable) {
+            storeLastForwardingDestination(own ? self.callForwardingBusyNoAnswerDestination() : destination.trimmed());
+        }
+    };
+    result.logSuccess = [enable] {
+        VQX3Log::debug("[%@] %@ call forwarding busy no answer to destination %@ success", ClassName, word(enable),
+                       OmittedDestination);
+    };
+    result.logFailure = [enable](const Error& e) {
+        VQX3Log::error("[%@] %@ call forwarding busy no answer to destination %@ error: %@", ClassName, word(enable),
+                       OmittedDestination, e.description());
+    };
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    if (own) {
+        m_service->setCallForwardingBusyNoAnswerEnabled(enable, destination, done);
+    } else {
+        m_service->setCallForwardingBusyNoAnswerEnabled(enable, extension.trimmed(), destination, done);
+    }
+}
+
+void VQX3CallFeatureManager::enableQV900(bool enable, Completion completion) {
+    SwitchResult result;
+    result.analyticsFeature = AnalyticsQV900;
+    result.enable = enable;
+    result.logSuccess = [enable] { VQX3Log::debug("[%@] %@ QV900 success", ClassName, word(enable)); };
+    result.logFailure = [enable](const Error& e) {
+        VQX3Log::error("[%@] %@ QV900 error: %@", ClassName, word(enable), e.description());
+    };
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    m_service->setQV900Enabled(enable, done);
+}
+
+void VQX3CallFeatureManager::enableAutomaticCallback(bool enable, Completion completion) {
+    SwitchResult result;
+    result.analyticsFeature = AnalyticsAutomaticCallback;
+    result.enable = enable;
+    result.logSuccess = [enable] {
+        VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd sucess", ClassName, enable);
+    };
+    result.logFailure = [enable](const Error&) {
+        VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd failure", ClassName, enable);
+    };
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    m_service->setAutoCallbackEnabled(enable, done);
+}
+
+void VQX3CallFeatureManager::enableExclusion(bool enable, Completion completion) {
+    SwitchResult result;
+    result.analyticsFeature = AnalyticsExclusion;
+    result.enable = enable;
+    result.onSuccess = [enable](VQX3CallFeatureManager& self) { self.m_exclusionEnabled = enable; };
+    result.logSuccess = [enable] { VQX3Log::debug("[%@] %@ exclusion success", ClassName, word(enable)); };
+    result.logFailure = [enable](const Error& e) {
+        VQX3Log::error("[%@] %@ exclusion on active call error: %@", ClassName, word(enable), e.description());
+    };
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    m_service->setExclusionEnabled(enable, done);
+}
+
+void VQX3CallFeatureManager::setEnhancedCallForwardingStatus(
+    const std::shared_ptr<KXEnhancedCallForwardingStatus>& status, const QString& extension, Completion completion) {
+    const QString ext = extension.trimmed();
+    VQX3Log::debug("[%@] Setting enhanced call forwarding status for extension '%@'.. { Called from: %@ }", ClassName,
+                   ext, description());
+    std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
+    const QString owner = status ? status->ownerExtension() : ext;
+    auto done = [weak, ext, owner, completion = std::move(completion)](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            if (completion) {
+                completion(ownerGoneError());
+            }
+            return;
+        }
+        if (error) {
+            VQX3Log::debug("[%@] setEnhancedCallForwardingStatus for extension '%@' failure. Error: %@", ClassName, ext,
+                           error->description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        } else {
+            VQX3Log::debug("[%@] setEnhancedCallForwardingStatus for extension '%@' success.", ClassName, ext);
+        }
+        // What the server holds now, whether it took the change or not.
+        auto current = self->enhancedCallForwardingStatusForExtension(ext);
+        self->postFeatureStateChangeNotificationNamed(VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
+                                                      owner, EnhancedCallForwarding, current && current->status() == 1);
+        if (completion) {
+            completion(error);
+        }
+    };
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    if (ext.isEmpty()) {
+        m_service->setEnhancedCallForwardingStatus(status, done);
+    } else {
+        m_service->setEnhancedCallForwardingStatus(status, ext, done);
+    }
+}
+
+void VQX3CallFeatureManager::extendActiveCall() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("extendActiveCall"));
+    m_extendActiveCallRequestPending = true;
+    postNotification(VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification, {});
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto active = calls ? calls->findActiveCall() : nullptr;
+    auto local = active ? active->conferenceLocalParticipant() : nullptr;
+    if (active && local && active->isConference() && active->isAudioMutedByRemote() &&
+        active->unmuteLocalParticipantCapabilityAllowed()) {
+        VQX3Log::debug("[%@] Attempting remote unmute before call extend.", ClassName);
+        std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
+        local->unmuteWithCompletionHandler([weak](const std::optional<Error>& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (error) {
+                VQX3Log::error("[%@] Remote unmute before active call extend failed with error '%@'.", ClassName,
+                               error->description());
+                VQX3AlertHandler::sharedInstance().handleError(*error);
+            }
+            self->extendCallNow();
+        });
+        return;
+    }
+    extendCallNow();
+}
+
+void VQX3CallFeatureManager::extendCallNow() {
+    std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
+    auto done = [weak](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->m_extendActiveCallRequestPending = false;
+        if (error) {
+            self->postNotification(VQX3CallFeatureManagerDidFailExtendActiveCallNotification, {});
+            VQX3Log::error("[%@] Extending active call error: %@", ClassName, error->description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        } else {
+            self->postNotification(VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification, {});
+            VQX3Log::debug("[%@] Extending active call success", ClassName);
+        }
+        VQX3Analytics::reportExtendCallResult(error ? &*error : nullptr);
+    };
+    if (!m_service) {
+        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        return;
+    }
+    m_service->extendCallWithCompletionHandler(done);
+}
+
+void VQX3CallFeatureManager::cancelExtendingActiveCall() {
+    if (!m_service) {
+        return;
+    }
+    std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
+    m_service->cancelExtendCallWithCompletionHandler([weak](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error("[%@] Cancel extending active call error: %@", ClassName, error->description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        self->m_extendActiveCallRequestPending = false;
+        self->postNotification(VQX3CallFeatureManagerDidCancelExtendActiveCallNotification, {});
+        VQX3Log::debug("[%@] Cancelled extending active call", ClassName);
+    });
+}
+
+void VQX3CallFeatureManager::changeStatusAsBusy(bool busy, int huntGroupNumber,
+                                                std::function<void(bool success)> completion) {
+    if (!m_service) {
+        if (completion) {
+            completion(false);
+        }
+        return;
+    }
+    m_service->setHuntGroupBusyPositionEnabled(busy, huntGroupNumber,
+                                               [completion = std::move(completion)](const std::optional<Error>& error) {
+                                                   if (completion) {
+                                                       completion(!error);
+                                                   }
+                                               });
+}
