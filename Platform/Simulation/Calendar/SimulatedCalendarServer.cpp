@@ -185,7 +185,31 @@ bool SimulatedCalendarServer::listen(quint16 port, const SimulatedCalendarCertif
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
-quint16 SimulatedCalendarServer::port() const { return m_server ? m_server->serverPort() : 0; }
+quint16 SimulatedCalendarServer::port() const { return m_server ? m_server->serverPort() : m_stoppedPort; }
+
+void SimulatedCalendarServer::stop() {
+    if (!m_server) {
+        return;
+    }
+    m_stoppedPort = m_server->serverPort();
+    m_server->close();
+    m_server->deleteLater();
+    m_server = nullptr;
+    const auto connections = m_connections; // an abort takes the connection out of the list
+    for (const auto& connection : connections) {
+        if (connection->socket) {
+            connection->socket->abort();
+        }
+    }
+    m_connections.clear();
+}
+
+bool SimulatedCalendarServer::restart() {
+    if (m_server) {
+        return true;
+    }
+    return listen(m_stoppedPort, m_certificates);
+}
 
 QUrl SimulatedCalendarServer::URL(const QString& path, const QString& host) const {
     QUrl url;

@@ -77,6 +77,11 @@ public:
     bool listen(quint16 port = 0,
                 const SimulatedCalendarCertificates& certificates = SimulatedCalendarCertificates::make());
     quint16 port() const;
+    // Stops listening and drops every connection, as a server that went down; restart
+    // listens again on the same port with the same certificate.
+    void stop();
+    bool restart();
+    bool isListening() const { return m_server != nullptr; }
     QSslCertificate authority() const { return m_certificates.authority; }
     QUrl URL(const QString& path, const QString& host = QStringLiteral("localhost")) const;
     QUrl servicesURL() const { return URL(QStringLiteral("/EWS/Exchange.asmx")); }
@@ -141,6 +146,7 @@ private:
     QByteArray simpleAnswer(const QString& operation) const;
 
     QTcpServer* m_server = nullptr;
+    quint16 m_stoppedPort = 0;
     SimulatedCalendarCertificates m_certificates;
     QHash<QString, QString> m_accounts;
     QString m_serverVersion = QStringLiteral("Exchange2013_SP1");

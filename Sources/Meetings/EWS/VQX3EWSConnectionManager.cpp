@@ -9,6 +9,7 @@
 #include "VQX3EWSFolderRequests.h"
 #include "VQX3EWSGetServerVersionRequest.h"
 #include "VQX3EWSMeetingRequests.h"
+#include "VQX3EWSOutlookAddOnChangeRequests.h"
 #include "VQX3EWSOutlookAddOnRequests.h"
 #include "VQX3EWSServerInfo.h"
 #include "VQX3EWSStreamingRequests.h"
@@ -632,4 +633,89 @@ void VQX3EWSConnectionManager::deleteOutlookItem(
         return;
     }
     sendRequest(std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*connectionInfo->serverInfo(), item), completion);
+}
+
+namespace {
+
+// A response that failed before anything was sent, for operations that answer responses.
+std::shared_ptr<VQX3EWSResponse> VQX3EWSConnectionManagerFailedResponse() {
+    auto request = std::make_shared<VQX3EWSRequest>(QUrl(), QByteArray());
+    auto response = request->createResponse();
+    response->completeWithError(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+    return response;
+}
+
+} // namespace
+
+void VQX3EWSConnectionManager::requestInstallOutlookAddon(
+    const QByteArray& manifest, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    const QString operation = QStringLiteral("requestInstallOutlookAddon:withConnectionInfo:usingCompletionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(!manifest.isEmpty(), operation, QStringLiteral("manifest"))) {
+        completion(VQX3EWSConnectionManagerFailedResponse());
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*connectionInfo->serverInfo(), manifest),
+                std::move(completion));
+}
+
+void VQX3EWSConnectionManager::requestUninstallOutlookAddon(
+    const QString& identifier, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    const QString operation = QStringLiteral("requestUninstallOutlookAddon:withConnectionInfo:usingCompletionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(!identifier.isEmpty(), operation, QStringLiteral("identifier"))) {
+        completion(VQX3EWSConnectionManagerFailedResponse());
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*connectionInfo->serverInfo(), identifier),
+                std::move(completion));
+}
+
+void VQX3EWSConnectionManager::requestCreateOutlookMessageItemWithConnectionInfo(
+    const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::optional<VQX3EWSId>&)> completion) {
+    const QString operation = QStringLiteral("requestCreateOutlookMessageItemWithConnectionInfo:completionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo"))) {
+        completion(std::nullopt);
+        return;
+    }
+    sendAnswered<VQX3EWSOutlookChangeResponse>(
+        std::make_shared<VQX3EWSOutlookCreateItemRequest>(*connectionInfo->serverInfo()),
+        [completion](const std::shared_ptr<VQX3EWSOutlookChangeResponse>& response) {
+            if (const auto error = response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to create outlook message item: %@"), ClassName, *error);
+                completion(std::nullopt);
+                return;
+            }
+            completion(response->messageItemId());
+        });
+}
+
+void VQX3EWSConnectionManager::updateOutlookExtendedProperties(
+    const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    const QString& extendedProperties, std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    const QString operation =
+        QStringLiteral("updateOutlookExtendedProperties:withConnectionInfo:extendedProperties:withCompletionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(!extendedProperties.isEmpty(), operation, QStringLiteral("extendedProperties"))) {
+        completion(VQX3EWSConnectionManagerFailedResponse());
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookUpdateItemExtendedPropertiesRequest>(*connectionInfo->serverInfo(), item,
+                                                                                    extendedProperties),
+                std::move(completion));
 }

@@ -102,6 +102,22 @@ public:
     void deleteOutlookItem(const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
                            std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
 
+    // The manifest document as downloaded (sent Base64-encoded).
+    void requestInstallOutlookAddon(const QByteArray& manifest,
+                                    const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
+    void requestUninstallOutlookAddon(const QString& identifier,
+                                      const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                      std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
+    // The new settings item's identifier, or nothing on failure.
+    void requestCreateOutlookMessageItemWithConnectionInfo(
+        const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+        std::function<void(const std::optional<VQX3EWSId>&)> completionHandler);
+    void
+    updateOutlookExtendedProperties(const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                    const QString& extendedProperties,
+                                    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
+
     // The request gate: with the network down the request fails at once.
     void sendRequest(const std::shared_ptr<VQX3EWSRequest>& request,
                      std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);

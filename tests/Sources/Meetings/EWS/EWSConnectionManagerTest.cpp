@@ -167,7 +167,8 @@ TEST(EWSConnectionManagerTest, ARefusedCredentialEndsTheRequestAsACredentialErro
     });
     ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
     ASSERT_TRUE(error);
-    EXPECT_EQ(clientCode(*error), 15);
+    // A refused account is a credential error, not a failed request to retry.
+    EXPECT_EQ(clientCode(*error), int(VQX3EWSErrorCode::AuthenticationFailed));
     const auto underlying = VQX3EWSError::underlyingError(*error);
     ASSERT_TRUE(underlying);
     EXPECT_EQ(underlying->code(), VQX3EWSTransportError::UserAuthenticationRequired);
@@ -207,7 +208,7 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
         });
         ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
         ASSERT_TRUE(error);
-        EXPECT_EQ(clientCode(*error), 15);
+        EXPECT_EQ(clientCode(*error), int(VQX3EWSErrorCode::AuthenticationFailed));
         EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
     }
     {
@@ -385,4 +386,47 @@ TEST(EWSConnectionManagerTest, TheMailAddInIsInstalledAndItsSettingsItemMadeAndD
     EXPECT_FALSE(deleted->error());
     EXPECT_EQ(fixture.server.requestCount(QStringLiteral("InstallApp")), 1);
     EXPECT_EQ(fixture.server.requestCount(QStringLiteral("DeleteItem")), 1);
+}
+
+TEST(EWSConnectionManagerTest, TheHTTPStatusDecidesBeforeTheBody) {
+    // 401 and 403 refuse the account; a 5xx page is a server failure; a SOAP answer that
+    // comes with a 5xx keeps its own response code.
+    const struct {
+        int status;
+        QByteArray body;
+        QString responseCode;
+        int expected;
+        QString underlyingDomain;
+    } cases[] = {
+        {403, "<html>Forbidden</html>", {}, int(VQX3EWSErrorCode::AuthenticationFailed), VQX3EWSTransportError::Domain},
+        {401, "", {}, int(VQX3EWSErrorCode::AuthenticationFailed), VQX3EWSTransportError::Domain},
+        {503,
+         "<html>Service Unavailable</html>",
+         {},
+         int(VQX3EWSErrorCode::RequestFailed),
+         VQX3EWSTransportError::Domain},
+        {500, "", {}, int(VQX3EWSErrorCode::RequestFailed), VQX3EWSTransportError::Domain},
+        {0, {}, QStringLiteral("ErrorServerBusy"), int(VQX3EWSErrorCode::RequestFailed), QString()},
+    };
+    EWSClientFixture fixture;
+    for (const auto& item : cases) {
+        fixture.server.failNext(QStringLiteral("GetFolder"), {item.status, item.body, item.responseCode});
+        std::optional<Error> error;
+        bool done = false;
+        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
+                                                           [&](const auto&, const auto& failure) {
+                                                               error = failure;
+                                                               done = true;
+                                                           });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000)) << item.status;
+        ASSERT_TRUE(error) << item.status;
+        EXPECT_EQ(clientCode(*error), item.expected) << item.status;
+        const auto underlying = VQX3EWSError::underlyingError(*error);
+        ASSERT_TRUE(underlying) << item.status;
+        if (!item.underlyingDomain.isEmpty()) {
+            EXPECT_EQ(underlying->domain(), item.underlyingDomain) << item.status;
+        } else {
+            EXPECT_NE(underlying->domain(), VQX3EWSTransportError::Domain) << item.status;
+        }
+    }
 }
