@@ -1,5 +1,6 @@
 #include "SimulatedCalendarServer.h"
 
+#include <algorithm>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -645,18 +646,30 @@ QByteArray SimulatedCalendarServer::findItem(const QByteArray& body) const {
     const int maximum = request.attribute(QStringLiteral("CalendarView"), QStringLiteral("MaxEntriesReturned")).toInt();
     for (const SimulatedCalendarElement* folder : request.all(QStringLiteral("FolderId"))) {
         const QString folderId = folder->attributes.value(QStringLiteral("Id")).toString();
+        QList<const Meeting*> inView;
+        for (const Meeting& meeting : m_meetings) {
+            if (meeting.calendarId == folderId && !(start.isValid() && meeting.end <= start) &&
+                !(end.isValid() && meeting.start >= end)) {
+                inView.append(&meeting);
+            }
+        }
+        std::stable_sort(inView.begin(), inView.end(),
+                         [](const Meeting* a, const Meeting* b) { return a->start < b->start; });
+        const bool all = maximum <= 0 || inView.size() <= maximum;
+        if (!all) {
+            inView = inView.mid(0, maximum);
+        }
         answer.beginMessage(QStringLiteral("FindItemResponseMessage"), QStringLiteral("NoError"));
         answer.begin(QStringLiteral("m:RootFolder"));
+        answer.writer().writeAttribute(QStringLiteral("TotalItemsInView"), QString::number(inView.size()));
+        answer.writer().writeAttribute(QStringLiteral("IncludesLastItemInRange"),
+                                       all ? QStringLiteral("true") : QStringLiteral("false"));
         answer.begin(QStringLiteral("t:Items"));
-        int count = 0;
-        for (const Meeting& meeting : m_meetings) {
-            if (meeting.calendarId != folderId || (start.isValid() && meeting.end <= start) ||
-                (end.isValid() && meeting.start >= end) || (maximum > 0 && count >= maximum)) {
-                continue;
-            }
-            ++count;
+        for (const Meeting* meeting : inView) {
             answer.begin(QStringLiteral("t:CalendarItem"));
-            answer.id(QStringLiteral("t:ItemId"), meeting.id, meeting.changeKey);
+            answer.id(QStringLiteral("t:ItemId"), meeting->id, meeting->changeKey);
+            answer.text(QStringLiteral("t:Start"),
+                        meeting->start.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
             answer.end();
         }
         answer.end();

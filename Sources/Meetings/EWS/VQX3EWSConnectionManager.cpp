@@ -397,19 +397,51 @@ void VQX3EWSConnectionManager::findMeetingsWithConnectionInfo(
         completion({}, std::nullopt);
         return;
     }
+    findMeetingsPage(connectionInfo, calendars, startDate, endDate, maxResults, {}, 1, std::move(completion));
+}
+
+void VQX3EWSConnectionManager::findMeetingsPage(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                                const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars,
+                                                const QDateTime& startDate, const QDateTime& endDate,
+                                                quint32 maxResults, QList<VQX3EWSId> found, int page,
+                                                Result<QList<VQX3EWSId>> completion) {
     auto request = std::make_shared<VQX3EWSFindMeetingsRequest>(*connectionInfo->serverInfo(), calendars, startDate,
                                                                 endDate, maxResults);
+    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
     sendAnswered<VQX3EWSFindMeetingsResponse>(
-        request, [completion](const std::shared_ptr<VQX3EWSFindMeetingsResponse>& response) {
+        request, [weak, connectionInfo, calendars, startDate, endDate, maxResults, found, page,
+                  completion](const std::shared_ptr<VQX3EWSFindMeetingsResponse>& response) {
             if (const auto error = response->error()) {
                 VQX3Log::error(QStringLiteral("[%@] Failed to find meetings: %@"), ClassName, *error);
                 completion({}, error);
                 return;
             }
-            if (response->meetingIDs().isEmpty()) {
+            QList<VQX3EWSId> all = found;
+            qsizetype added = 0;
+            for (const VQX3EWSId& identifier : response->meetingIDs()) {
+                if (!all.contains(identifier)) {
+                    all.append(identifier);
+                    ++added;
+                }
+            }
+            // A view cut off at the maximum goes on from the start of its last item, as
+            // long as each page brings something new.
+            const QDateTime next = response->nextPageStart();
+            const auto self = weak.lock();
+            if (response->isTruncated()) {
+                if (self && added > 0 && next.isValid() && next >= startDate && next < endDate &&
+                    page < MaximumSearchPages) {
+                    self->findMeetingsPage(connectionInfo, calendars, next, endDate, maxResults, all, page + 1,
+                                           completion);
+                    return;
+                }
+                VQX3Log::warn(QStringLiteral("[%@] Calendar view stays cut off after %ld pages with %ld meetings"),
+                              ClassName, qint64(page), qint64(all.size()));
+            }
+            if (all.isEmpty()) {
                 VQX3Log::warn(QStringLiteral("[%@] No meetings IDs has been founds!"), ClassName);
             }
-            completion(response->meetingIDs(), std::nullopt);
+            completion(all, std::nullopt);
         });
 }
 

@@ -43,6 +43,8 @@ public:
     // At most this many address redirections are followed from one address.
     static constexpr int MaximumAddressRedirections = 3;
     static constexpr int MaximumURLRedirections = 3;
+    // A calendar view cut off at its maximum is read on for at most this many pages.
+    static constexpr int MaximumSearchPages = 10;
 
     // Nothing (logged) without a session or a credential provider. Without a reachability
     // test the network counts as reachable.
@@ -142,6 +144,10 @@ private:
                               ListCompletion completionHandler);
     void autodiscoverWithURL(const QUrl& URL, const QString& email, int redirections, int addressRedirections,
                              ConnectionCompletion completionHandler);
+    void findMeetingsPage(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                          const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars, const QDateTime& startDate,
+                          const QDateTime& endDate, quint32 maxResults, QList<VQX3EWSId> found, int page,
+                          Result<QList<VQX3EWSId>> completion);
     void validateServerWithServicesURL(const QUrl& servicesURL, const QString& email,
                                        ConnectionCompletion completionHandler);
     bool checkArgument(bool present, const QString& operation, const QString& name) const;
