@@ -373,9 +373,10 @@ TEST(EWSConnectionManagerTest, TheMailAddInIsInstalledAndItsSettingsItemMadeAndD
         EXPECT_TRUE(TestSupport::runUntil([&] { return bool(response); }, 10000));
         return response;
     };
-    EXPECT_FALSE(
-        run(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*info->serverInfo(), QByteArray("<OfficeApp/>")))
-            ->error());
+    EXPECT_FALSE(run(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(
+                         *info->serverInfo(), QByteArray("<OfficeApp><Id>6d1b5a10-3c4e-4b7a-9f2e-0a1b2c3d4e5f</Id>"
+                                                         "<Version>1.0</Version></OfficeApp>")))
+                     ->error());
     const auto created = std::static_pointer_cast<VQX3EWSOutlookChangeResponse>(
         run(std::make_shared<VQX3EWSOutlookCreateItemRequest>(*info->serverInfo())));
     ASSERT_FALSE(created->error());
