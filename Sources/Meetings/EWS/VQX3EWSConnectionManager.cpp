@@ -179,6 +179,18 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
         completion(nullptr, VQX3EWSConnectionManagerInvalidConfiguration());
         return;
     }
+    if (URL.scheme() != QLatin1String("https")) {
+        // The address never goes over plain http: only ask where the address redirects,
+        // and go on only to https at a host of the account's domains.
+        lookUpAutodiscoverRedirect(URL, email, redirections, addressRedirections, std::move(completion));
+        return;
+    }
+    if (!hostIsOfAccount(URL)) {
+        VQX3Log::error(QStringLiteral("[%@] Autodiscover refused for a host outside the account's domains: '%@'"),
+                       ClassName, URL.host());
+        completion(nullptr, VQX3EWSConnectionManagerInvalidConfiguration());
+        return;
+    }
     auto request = std::make_shared<VQX3EWSAutodiscoverRequest>(*serverInfo, email);
     std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
     auto fail = [](const ConnectionCompletion& completion, const Error& error) {
@@ -206,7 +218,7 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
                 VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to URL: '%@'"), ClassName,
                               target.toString());
                 // The account's details go only over https.
-                if (target.scheme() != QLatin1String("https")) {
+                if (target.scheme() != QLatin1String("https") || !self->hostIsOfAccount(target)) {
                     fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
                     return;
                 }
@@ -247,6 +259,39 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
                                                       VQX3EWSConnectionManagerInfoExpiry);
         VQX3Log::info(QStringLiteral("[%@] Autodiscover completed with connection info: %@"), ClassName, info);
         completion(info, std::nullopt);
+    });
+}
+
+bool VQX3EWSConnectionManager::hostIsOfAccount(const QUrl& URL) const {
+    const QString host = URL.host().toLower();
+    for (const QString& domain : m_session->credentialDomains()) {
+        if (!domain.isEmpty() && (host == domain || host.endsWith(u'.' + domain))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VQX3EWSConnectionManager::lookUpAutodiscoverRedirect(const QUrl& URL, const QString& email, int redirections,
+                                                          int addressRedirections, ConnectionCompletion completion) {
+    VQX3Log::info(QStringLiteral("[%@] Autodiscover redirect lookup at: '%@'"), ClassName, URL.toString());
+    auto request = std::make_shared<VQX3EWSAutodiscoverRedirectLookupRequest>(URL);
+    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
+    sendRequest(request, [weak, request, email, redirections, addressRedirections,
+                          completion](const std::shared_ptr<VQX3EWSResponse>& response) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        const QUrl target = request->redirectTarget();
+        if (target.isEmpty() || !self->hostIsOfAccount(target) || redirections >= MaximumURLRedirections) {
+            const Error error = target.isEmpty() && response->error() ? *response->error()
+                                                                      : VQX3EWSConnectionManagerInvalidConfiguration();
+            VQX3Log::error(QStringLiteral("[%@] Autodiscover failed with error: %@"), ClassName, error);
+            completion(nullptr, error);
+            return;
+        }
+        self->autodiscoverWithURL(target, email, redirections + 1, addressRedirections, completion);
     });
 }
 

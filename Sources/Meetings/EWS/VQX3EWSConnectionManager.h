@@ -148,6 +148,10 @@ private:
                           const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars, const QDateTime& startDate,
                           const QDateTime& endDate, quint32 maxResults, QList<VQX3EWSId> found, int page,
                           Result<QList<VQX3EWSId>> completion);
+    // Whether a host belongs to the account's domains (those that may get its credentials).
+    bool hostIsOfAccount(const QUrl& URL) const;
+    void lookUpAutodiscoverRedirect(const QUrl& URL, const QString& email, int redirections, int addressRedirections,
+                                    ConnectionCompletion completion);
     void validateServerWithServicesURL(const QUrl& servicesURL, const QString& email,
                                        ConnectionCompletion completionHandler);
     bool checkArgument(bool present, const QString& operation, const QString& name) const;

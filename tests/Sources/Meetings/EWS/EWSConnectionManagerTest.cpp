@@ -16,6 +16,9 @@
 #include "Sources/Meetings/EWS/VQX3EWSAutodiscoverError.h"
 #include "support/TestSupport.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -430,4 +433,70 @@ TEST(EWSConnectionManagerTest, TheHTTPStatusDecidesBeforeTheBody) {
             EXPECT_NE(underlying->domain(), VQX3EWSTransportError::Domain) << item.status;
         }
     }
+}
+
+namespace {
+
+// A plain-http autodiscover address: answers every request with a redirect and keeps
+// what it was sent.
+class PlainRedirector : public QObject {
+public:
+    explicit PlainRedirector(QUrl target) : m_target(std::move(target)) {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    received += socket->readAll();
+                    if (!received.contains("\r\n\r\n")) {
+                        return;
+                    }
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: " + m_target.toEncoded() +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl URL() const {
+        return QUrl(QStringLiteral("http://localhost:%1/autodiscover/autodiscover.svc").arg(m_server.serverPort()));
+    }
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+    QUrl m_target;
+};
+
+} // namespace
+
+TEST(EWSConnectionManagerTest, PlainHttpAutodiscoverOnlyLooksUpAnHttpsRedirectOfTheAccount) {
+    EWSClientFixture fixture;
+    Answer settings;
+    settings.externalURL = fixture.server.servicesURL();
+    fixture.server.setAutodiscoverAnswer(QStringLiteral("/autodiscover/secure.svc"), settings);
+
+    // Redirected to https at the account's host: discovered there, and the plain request
+    // carried neither the address nor a credential.
+    PlainRedirector toAccount(fixture.autodiscoverURL(QStringLiteral("secure")));
+    const Discovery found = discover(fixture, {toAccount.URL()});
+    ASSERT_TRUE(found.info);
+    EXPECT_EQ(found.info->autodiscoverURL(), fixture.autodiscoverURL(QStringLiteral("secure")));
+    ASSERT_FALSE(toAccount.received.isEmpty());
+    EXPECT_TRUE(toAccount.received.startsWith("GET "));
+    EXPECT_FALSE(toAccount.received.contains("alice"));
+    EXPECT_FALSE(toAccount.received.toLower().contains("authorization"));
+
+    // Redirected to a host outside the account's domains, or to plain http: refused, and
+    // nothing is posted anywhere.
+    const int posts = fixture.server.requestCount(QStringLiteral("GetUserSettingsRequestMessage"));
+    PlainRedirector toForeign(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/autodiscover/secure.svc").arg(fixture.server.port())));
+    PlainRedirector toPlain(
+        QUrl(QStringLiteral("http://localhost:%1/autodiscover/secure.svc").arg(fixture.server.port())));
+    const Discovery refused = discover(fixture, {toForeign.URL(), toPlain.URL()});
+    EXPECT_FALSE(refused.info);
+    EXPECT_EQ(refused.errors.size(), 2);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("GetUserSettingsRequestMessage")), posts);
+    EXPECT_FALSE(toForeign.received.contains("alice"));
+    EXPECT_FALSE(toPlain.received.contains("alice"));
 }
