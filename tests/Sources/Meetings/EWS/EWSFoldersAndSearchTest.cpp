@@ -1,6 +1,7 @@
 #include "EWSTestServer.h"
 
 #include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
+#include "Sources/Meetings/EWS/VQX3EWSConfiguration.h"
 #include "Sources/Meetings/EWS/VQX3EWSSubscriptionInfo.h"
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
@@ -89,4 +90,36 @@ TEST(EWSFoldersAndSearchTest, SubscriptionRecordsExpireOnceAndDescribeThemselves
     EXPECT_EQ(watcher->told, 1); // invalidated quietly, and the expiry never fires
     EXPECT_FALSE(VQX3EWSSubscriptionInfo::make(QString(), 10));
     Clock::setCurrent(nullptr);
+}
+
+TEST(EWSFoldersAndSearchTest, ConfigurationsAreTrimmedAndValidatedAndListSixAddresses) {
+    auto credentials = VQX3EWSCredentialProvider::make(std::make_shared<FakeClientCredentials>(), QStringLiteral(""));
+    auto certificates = std::make_shared<VQX3EWSCertificateManager>();
+    const auto make = [&](const QString& server, const QString& domain) {
+        return VQX3EWSConfiguration::make(server, domain, true, QString(""), credentials, certificates);
+    };
+    const auto trimmed = make(QStringLiteral("  "), QStringLiteral("  example.test \n"));
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->domain, QStringLiteral("example.test"));
+    EXPECT_TRUE(trimmed->server.isEmpty());
+    EXPECT_TRUE(trimmed->isValid());
+    const QStringList expected{QStringLiteral("https://autodiscover.example.test/autodiscover/autodiscover.svc"),
+                               QStringLiteral("https://example.test/autodiscover/autodiscover.svc"),
+                               QStringLiteral("https://email.example.test/autodiscover/autodiscover.svc"),
+                               QStringLiteral("http://autodiscover.example.test/autodiscover/autodiscover.svc"),
+                               QStringLiteral("http://example.test/autodiscover/autodiscover.svc"),
+                               QStringLiteral("http://email.example.test/autodiscover/autodiscover.svc")};
+    QStringList listed;
+    for (const QUrl& url : trimmed->autodiscoverURLs) {
+        listed.append(url.toString());
+    }
+    EXPECT_EQ(listed, expected);
+
+    EXPECT_FALSE(make(QString(""), QString(""))->isValid());
+    EXPECT_TRUE(make(QStringLiteral("mail.example.test"), QString(""))->isValid());
+    EXPECT_TRUE(make(QStringLiteral("mail.example.test"), QString(""))->autodiscoverURLs.isEmpty());
+    // Every object argument is required.
+    EXPECT_FALSE(make(QString(), QString("")));
+    EXPECT_FALSE(VQX3EWSConfiguration::make(QString(""), QString(""), true, QString(""), nullptr, certificates));
+    EXPECT_FALSE(VQX3EWSConfiguration::make(QString(""), QString(""), true, QString(""), credentials, nullptr));
 }

@@ -227,3 +227,23 @@ TEST(EWSMailAddInDocumentTest, VersionsCompareByTheirNumbers) {
                                                                 nullptr));
     EXPECT_FALSE(VQX3OutlookAddOnProvider::shouldInstallManifest(std::nullopt, nullptr));
 }
+
+TEST_F(EWSMailAddInTest, AnOlderServerGetsNeitherSettingsNorTheAddIn) {
+    fixture.server.setServerVersion(QStringLiteral("Exchange2013"));
+    fixture.server.setDocument(QStringLiteral("/addin/manifest.xml"), manifest(QStringLiteral("1.0")));
+    const int versionChecks = fixture.server.requestCount(QStringLiteral("GetFolder"));
+    provider->run();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return fixture.server.requestCount(QStringLiteral("GetFolder")) > versionChecks; }));
+    TestSupport::processEvents(20);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("FindItem")), 1); // the calendar view only
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("CreateItem")), 0);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("InstallApp")), 0);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("GetAppManifests")), 0);
+
+    // With the calendar server off, a wipe completes at once and sends nothing.
+    data->setValueForKeyPath(QStringLiteral("ewsConfiguration.ewsEnabled"), false);
+    bool done = false;
+    provider->wipeOutlookAddOnSettingsOnCompletion([&] { done = true; });
+    EXPECT_TRUE(done);
+}

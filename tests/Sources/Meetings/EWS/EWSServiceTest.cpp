@@ -3,6 +3,7 @@
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Desktop/SystemClockSource.h"
 #include "Platform/Foundation/Clock.h"
+#include "Sources/Meetings/EWS/VQX3EWSAutodiscoverError.h"
 #include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
 #include "Sources/Meetings/EWS/VQX3EWSCalendarMeeting.h"
 #include "Sources/Meetings/EWS/VQX3EWSConnectionInfo.h"
@@ -345,4 +346,65 @@ TEST_F(EWSServiceTest, WithoutAConfiguredDomainTheUserNameIsTheAddress) {
     service->startWithConfiguration(configuration(QString("")), {});
     ASSERT_TRUE(waitFor(State::Online));
     EXPECT_EQ(service->connectionInfo()->email(), QStringLiteral("alice@calendar.test"));
+}
+
+TEST_F(EWSServiceTest, DiscoveryPrefersTheConfiguredServerAndFallsBackToAutodiscover) {
+    startOnline();
+    using Answer = SimulatedCalendarServer::AutodiscoverAnswer;
+    Answer settings;
+    settings.externalURL = fixture.server.servicesURL();
+    fixture.server.setAutodiscoverAnswer(QStringLiteral("/autodiscover/good.svc"), settings);
+    fixture.server.setAutodiscoverAnswer(QStringLiteral("/autodiscover/bad.svc"),
+                                         Answer{Answer::Error, QStringLiteral("InvalidUser")});
+    struct Result {
+        bool done = false;
+        std::shared_ptr<VQX3EWSConnectionInfo> info;
+        QList<Error> errors;
+    };
+    const auto discover = [&](const std::shared_ptr<VQX3EWSConnectionInfo>& known,
+                              const VQX3EWSConfiguration& configuration) {
+        auto result = std::make_shared<Result>();
+        service->autodiscoverWithConnectionInfo(known, QStringLiteral("alice@calendar.test"), configuration,
+                                                [result](const auto& info, const QList<Error>& errors) {
+                                                    result->done = true;
+                                                    result->info = info;
+                                                    result->errors = errors;
+                                                });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return result->done; }, 10000));
+        return *result;
+    };
+    const SimulatedCalendarServer::Failure versionFails{0, {}, QStringLiteral("ErrorServerBusy")};
+
+    // The server fails its validation: the autodiscover addresses are tried.
+    auto configured = configuration();
+    configured.autodiscoverURLs = {fixture.autodiscoverURL(QStringLiteral("good"))};
+    fixture.server.failNext(QStringLiteral("GetFolder"), versionFails);
+    const Result fallback = discover(nullptr, configured);
+    ASSERT_TRUE(fallback.info);
+    EXPECT_EQ(fallback.info->autodiscoverURL(), fixture.autodiscoverURL(QStringLiteral("good")));
+
+    // Both fail: the autodiscover errors first, the validation error last.
+    configured.autodiscoverURLs = {fixture.autodiscoverURL(QStringLiteral("bad"))};
+    fixture.server.failNext(QStringLiteral("GetFolder"), versionFails);
+    const Result both = discover(nullptr, configured);
+    EXPECT_FALSE(both.info);
+    ASSERT_EQ(both.errors.size(), 2);
+    const auto last = VQX3EWSError::underlyingError(both.errors.last());
+    ASSERT_TRUE(last);
+    EXPECT_NE(last->domain(), VQX3EWSAutodiscoverError::Domain);
+    const auto first = VQX3EWSError::underlyingError(both.errors.first());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->domain(), VQX3EWSAutodiscoverError::Domain);
+
+    // Without a domain the validation error stands alone.
+    auto serverOnly = configuration(QString(""));
+    fixture.server.failNext(QStringLiteral("GetFolder"), versionFails);
+    EXPECT_EQ(discover(nullptr, serverOnly).errors.size(), 1);
+
+    // A record from autodiscover is renewed at its own address, without validation.
+    const int validations = fixture.server.requestCount(QStringLiteral("GetFolder"));
+    const Result renewed = discover(fallback.info, configured);
+    ASSERT_TRUE(renewed.info);
+    EXPECT_EQ(renewed.info->autodiscoverURL(), fixture.autodiscoverURL(QStringLiteral("good")));
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("GetFolder")), validations);
 }
