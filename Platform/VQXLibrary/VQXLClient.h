@@ -80,8 +80,8 @@ public:
     std::shared_ptr<VQXLConfigurationUpdateManager> configurationUpdateManager() const { return m_updateManager; }
     std::shared_ptr<VQXLCredentialMediator> credentialMediator() const { return m_mediator; }
     // Answers the calendar client's credential challenges with the account's calendar
-    // credentials; the composition root installs it, none until then.
-    std::shared_ptr<KXCredentialProvider> ewsCredentialProviderProxy() const { return m_ewsCredentialProviderProxy; }
+    // credentials from the credential mediator, unless another one was installed.
+    std::shared_ptr<KXCredentialProvider> ewsCredentialProviderProxy();
     void setEwsCredentialProviderProxy(std::shared_ptr<KXCredentialProvider> proxy) {
         m_ewsCredentialProviderProxy = std::move(proxy);
     }

@@ -172,6 +172,11 @@ void VQX3OutlookAddOnProvider::publishSettings() { publishSettingsWithConfigurat
 
 void VQX3OutlookAddOnProvider::publishSettingsWithConfiguration(const std::shared_ptr<VQXLXSDConfigurationData>& data,
                                                                 Completion completion) {
+    if (!data || !ewsService()) {
+        VQX3Log::error(QStringLiteral("[%@] Retrieve outlook message item failed"), ClassName);
+        VQX3OutlookAddOnRun(completion);
+        return;
+    }
     std::weak_ptr<VQX3OutlookAddOnProvider> weak = weak_from_this();
     retrieveOutlookMessageItem([weak, data, completion](const std::optional<VQX3EWSId>& item) {
         const auto self = weak.lock();

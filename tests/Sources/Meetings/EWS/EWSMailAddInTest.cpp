@@ -247,3 +247,17 @@ TEST_F(EWSMailAddInTest, AnOlderServerGetsNeitherSettingsNorTheAddIn) {
     provider->wipeOutlookAddOnSettingsOnCompletion([&] { done = true; });
     EXPECT_TRUE(done);
 }
+
+TEST_F(EWSMailAddInTest, ACloudStatusChangePublishesTheSettingsAgain) {
+    const auto shared = VQX3OutlookAddOnProvider::sharedInstance();
+    shared->setEWSService(service);
+    shared->setConfigurationDataSource([this] { return data; });
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CloudManagerDidChangeConnectionStatusNotification"));
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return fixture.server.settingsItems().size() == 1 &&
+               settingsObject(fixture.server.settingsItems().first().property)
+                   .contains(QStringLiteral("configuration"));
+    }));
+    shared->setConfigurationDataSource({});
+    shared->setEWSService(nullptr);
+}

@@ -408,3 +408,23 @@ TEST_F(EWSServiceTest, DiscoveryPrefersTheConfiguredServerAndFallsBackToAutodisc
     EXPECT_EQ(renewed.info->autodiscoverURL(), fixture.autodiscoverURL(QStringLiteral("good")));
     EXPECT_EQ(fixture.server.requestCount(QStringLiteral("GetFolder")), validations);
 }
+
+TEST_F(EWSServiceTest, AFailedUnsubscribeStillDropsTheRecordAndStopTwiceIsRefused) {
+    startOnline();
+    const auto subscription = service->subscriptionInfo();
+    fixture.server.failNext(QStringLiteral("Unsubscribe"), {0, {}, QStringLiteral("ErrorSubscriptionNotFound")});
+    std::optional<Error> second;
+    bool stopped = false;
+    service->stopWithCompletionHandler([&](const std::optional<Error>&) { stopped = true; });
+    service->stopWithCompletionHandler([&](const std::optional<Error>& error) { second = error; });
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->code(), int(VQX3EWSErrorCode::InvalidState));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return stopped; }));
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("Unsubscribe")), 1);
+    EXPECT_FALSE(service->subscriptionInfo());
+    EXPECT_FALSE(subscription->isValid());
+    EXPECT_FALSE(service->connectionInfo());
+    // Started again after the stop, it runs to streaming once more.
+    service->startWithConfiguration(configuration(), {});
+    EXPECT_TRUE(waitFor(State::Online));
+}
