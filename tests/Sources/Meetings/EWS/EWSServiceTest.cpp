@@ -428,3 +428,28 @@ TEST_F(EWSServiceTest, AFailedUnsubscribeStillDropsTheRecordAndStopTwiceIsRefuse
     service->startWithConfiguration(configuration(), {});
     EXPECT_TRUE(waitFor(State::Online));
 }
+
+TEST_F(EWSServiceTest, FailuresThatAreNotRetriedStartTheDelayedConnectionOnce) {
+    startOnline();
+    // An unsupported server version during discovery: reported at once with both errors.
+    service->failWithErrors({VQX3EWSError::errorWithCode(VQX3EWSErrorCode::UnsupportedServerVersion),
+                             VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration)});
+    ASSERT_EQ(owner->failures.size(), 1);
+    EXPECT_EQ(owner->failures.first().size(), 2);
+    EXPECT_TRUE(service->isDelayedConnectionScheduled());
+    EXPECT_FALSE(service->isQuickRetryScheduled());
+
+    // A retryable failure meanwhile is retried quickly and leaves the delayed connection
+    // as it was; coming online ends both.
+    service->failWithCode(VQX3EWSErrorCode::RequestFailed);
+    EXPECT_TRUE(service->isQuickRetryScheduled());
+    EXPECT_TRUE(service->isDelayedConnectionScheduled());
+    EXPECT_EQ(owner->failures.size(), 1);
+    clock->advance(VQX3EWSService::QuickRetryDelay);
+    ASSERT_TRUE(waitFor(State::Online));
+    EXPECT_FALSE(service->isDelayedConnectionScheduled());
+    EXPECT_EQ(service->connectionRetryCount(), 0u);
+    clock->advance(VQX3EWSService::DelayedConnectionInterval);
+    TestSupport::processEvents();
+    EXPECT_EQ(service->state(), State::Online);
+}
