@@ -1,6 +1,8 @@
 #include "EWSTestServer.h"
 
 #include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
+#include "Sources/Meetings/EWS/VQX3EWSCalendarMeeting.h"
+#include "Sources/Meetings/EWS/VQX3EWSMeetingAttendee.h"
 #include "Sources/Meetings/EWS/VQX3EWSConfiguration.h"
 #include "Sources/Meetings/EWS/VQX3EWSSubscriptionInfo.h"
 #include "Platform/Foundation/Clock.h"
@@ -122,4 +124,32 @@ TEST(EWSFoldersAndSearchTest, ConfigurationsAreTrimmedAndValidatedAndListSixAddr
     EXPECT_FALSE(make(QString(), QString("")));
     EXPECT_FALSE(VQX3EWSConfiguration::make(QString(""), QString(""), true, QString(""), nullptr, certificates));
     EXPECT_FALSE(VQX3EWSConfiguration::make(QString(""), QString(""), true, QString(""), credentials, nullptr));
+}
+
+TEST(EWSFoldersAndSearchTest, MeetingsAnswerTheEventInterface) {
+    VQX3EWSCalendarMeeting::Fields fields;
+    fields.identifier = VQX3EWSId::make(QStringLiteral("item-1"), QStringLiteral("ck"));
+    fields.calendarIdentifier = VQX3EWSId::make(QStringLiteral("main"), QStringLiteral("fck"));
+    fields.start = QDateTime::currentDateTimeUtc();
+    fields.end = fields.start.addSecs(600);
+    fields.organizer = VQX3EWSMeetingAttendee::make(QStringLiteral("bob@calendar.test"), QStringLiteral("Bob"), 2);
+    const auto meeting = VQX3EWSCalendarMeeting::make(fields);
+    ASSERT_TRUE(meeting);
+    const VQX3CalendarEventProtocol& event = *meeting;
+    EXPECT_EQ(event.eventIdentifier(), QStringLiteral("item-1"));
+    EXPECT_EQ(event.primaryKey(), QStringLiteral("item-1"));
+    EXPECT_FALSE(event.title().isNull());
+    EXPECT_TRUE(event.title().isEmpty());
+    EXPECT_TRUE(event.notes().isEmpty());
+    EXPECT_FALSE(event.hasAttendees());
+    EXPECT_TRUE(event.attendees().isEmpty());
+    EXPECT_EQ(event.organizer()->participantStatus(), 2u);
+    EXPECT_FALSE(event.calendar());
+    auto calendar = std::make_shared<VQX3EWSCalendar>(*fields.calendarIdentifier, QStringLiteral("Calendar"));
+    meeting->setCalendar(calendar);
+    ASSERT_TRUE(event.calendar());
+    EXPECT_EQ(event.calendar()->title(), QStringLiteral("Calendar"));
+
+    fields.organizer.reset();
+    EXPECT_FALSE(VQX3EWSCalendarMeeting::make(fields)); // no meeting without an organizer
 }
