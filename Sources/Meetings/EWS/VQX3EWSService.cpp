@@ -51,7 +51,6 @@ void VQX3EWSService::setUp(std::weak_ptr<VQX3EWSServiceDelegate> delegate) {
     const auto self = shared_from_this();
     m_meetingsCache = VQX3EWSMeetingsCache::make(std::weak_ptr<VQX3EWSMeetingsCacheDelegate>(self));
     m_networkMonitor = std::make_unique<VQX3NetworkMonitor>(std::weak_ptr<VQX3NetworkMonitorDelegate>(self));
-    m_networkMonitor->startNetworkMonitor();
     VQX3OutlookAddOnProvider::sharedInstance()->setEWSService(self);
     std::weak_ptr<VQX3EWSService> weak = self;
     if (const auto source = ScreenStateSource::current()) {
