@@ -62,9 +62,9 @@ TimerfdSystemClockSource::~TimerfdSystemClockSource() {
 }
 
 bool TimerfdSystemClockSource::arm() {
-    itimerspec spec{};
-    spec.it_value.tv_sec = std::time(nullptr) + 10L * 365 * 86400;
-    return ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+    itimerspec when{};
+    when.it_value.tv_sec = std::time(nullptr) + 10L * 365 * 86400;
+    return ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) == 0;
 }
 
 void TimerfdSystemClockSource::readable() {
