@@ -1,5 +1,7 @@
 #include "VQXLClient.h"
 
+#include "VQXLEwsCredentialProviderProxy.h"
+
 #include "VQXLClientDelegate.h"
 #include "VQXLClientIdentityManager.h"
 #include "VQXLConfigurationManager.h"
@@ -354,4 +356,11 @@ void VQXLClient::shutdown() {
     notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartShutdown(c); });
     logoutInternal({}, true);
     notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishShutdown(c); });
+}
+
+std::shared_ptr<KXCredentialProvider> VQXLClient::ewsCredentialProviderProxy() {
+    if (!m_ewsCredentialProviderProxy) {
+        m_ewsCredentialProviderProxy = std::make_shared<VQXLEwsCredentialProviderProxy>(m_mediator);
+    }
+    return m_ewsCredentialProviderProxy;
 }

@@ -11,6 +11,7 @@
 
 class Error;
 class KXClient;
+class KXCredentialProvider;
 class KXMediaServicesInstance;
 class KXUser;
 class VQXLChallenge;
@@ -78,6 +79,12 @@ public:
     std::shared_ptr<VQXLConfigurationProcessManager> configurationProcessManager() const { return m_processManager; }
     std::shared_ptr<VQXLConfigurationUpdateManager> configurationUpdateManager() const { return m_updateManager; }
     std::shared_ptr<VQXLCredentialMediator> credentialMediator() const { return m_mediator; }
+    // Answers the calendar client's credential challenges with the account's calendar
+    // credentials from the credential mediator, unless another one was installed.
+    std::shared_ptr<KXCredentialProvider> ewsCredentialProviderProxy();
+    void setEwsCredentialProviderProxy(std::shared_ptr<KXCredentialProvider> proxy) {
+        m_ewsCredentialProviderProxy = std::move(proxy);
+    }
     inline static const QString LastLogoutDateKey = QStringLiteral("VQXLLastLogoutDate");
 
     // The SDK user is made at login from the provisioned SIP configuration and the SIP
@@ -130,6 +137,7 @@ private:
     std::shared_ptr<VQXLDeviceData> m_deviceData;
     std::weak_ptr<VQXLClientDelegate> m_delegate;
     std::shared_ptr<VQXLCredentialMediator> m_mediator;
+    std::shared_ptr<KXCredentialProvider> m_ewsCredentialProviderProxy;
     std::shared_ptr<VQXLConfigurationManager> m_configurationManager;
     std::shared_ptr<VQXLConfigurationProcessManager> m_processManager;
     std::shared_ptr<VQXLConfigurationUpdateManager> m_updateManager;

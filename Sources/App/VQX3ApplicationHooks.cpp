@@ -19,6 +19,7 @@
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
+#include "Sources/Meetings/EWS/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
@@ -73,6 +74,10 @@ void installConfigurationEnvironment() {
             return;
         }
         delegate->restartInteractiveConfiguration(*client, completion);
+    });
+    // The mail add-in's settings item and the add-in leave the mailbox before a wipe.
+    fillIfEmpty(e.wipeOutlookAddOnSettings, [](VQX3ConfigurationUtils::Completion completion) {
+        VQX3OutlookAddOnProvider::sharedInstance()->wipeOutlookAddOnSettingsOnCompletion(std::move(completion));
     });
 }
 

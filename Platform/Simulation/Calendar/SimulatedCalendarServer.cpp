@@ -1,5 +1,6 @@
 #include "SimulatedCalendarServer.h"
 
+#include <algorithm>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -185,7 +186,31 @@ bool SimulatedCalendarServer::listen(quint16 port, const SimulatedCalendarCertif
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
-quint16 SimulatedCalendarServer::port() const { return m_server ? m_server->serverPort() : 0; }
+quint16 SimulatedCalendarServer::port() const { return m_server ? m_server->serverPort() : m_stoppedPort; }
+
+void SimulatedCalendarServer::stop() {
+    if (!m_server) {
+        return;
+    }
+    m_stoppedPort = m_server->serverPort();
+    m_server->close();
+    m_server->deleteLater();
+    m_server = nullptr;
+    const auto connections = m_connections; // an abort takes the connection out of the list
+    for (const auto& connection : connections) {
+        if (connection->socket) {
+            connection->socket->abort();
+        }
+    }
+    m_connections.clear();
+}
+
+bool SimulatedCalendarServer::restart() {
+    if (m_server) {
+        return true;
+    }
+    return listen(m_stoppedPort, m_certificates);
+}
 
 QUrl SimulatedCalendarServer::URL(const QString& path, const QString& host) const {
     QUrl url;
@@ -321,6 +346,10 @@ void SimulatedCalendarServer::handle(const std::shared_ptr<SimulatedCalendarConn
         write(connection, redirect->second, {}, {{"Location", redirect->first.toEncoded()}});
         return;
     }
+    if (method == "GET" && m_documents.contains(path)) {
+        write(connection, 200, m_documents.value(path), {{"Content-Type", "text/xml"}});
+        return;
+    }
     if (!m_accounts.isEmpty()) {
         const QByteArray authorization = headers.value("authorization");
         bool authorized = false;
@@ -377,6 +406,8 @@ void SimulatedCalendarServer::answer(const std::shared_ptr<SimulatedCalendarConn
         write(connection, 200, findFolder(), xml);
     } else if (operation == QLatin1String("FindItem")) {
         write(connection, 200, findItem(body), xml);
+    } else if (const QByteArray mailbox = mailboxAnswer(operation, body); !mailbox.isEmpty()) {
+        write(connection, 200, mailbox, xml);
     } else if (operation == QLatin1String("GetItem")) {
         write(connection, 200, getItem(body), xml);
     } else if (operation == QLatin1String("Subscribe")) {
@@ -609,9 +640,18 @@ QByteArray SimulatedCalendarServer::findItem(const QByteArray& body) const {
     SimulatedCalendarAnswer answer(m_serverVersion);
     answer.beginResponse(QStringLiteral("FindItemResponse"));
     if (request.attribute(QStringLiteral("FindItem"), QStringLiteral("Traversal")) == QLatin1String("Associated")) {
+        const QString wanted = request.attribute(QStringLiteral("Constant"), QStringLiteral("Value"));
         answer.beginMessage(QStringLiteral("FindItemResponseMessage"), QStringLiteral("NoError"));
         answer.begin(QStringLiteral("m:RootFolder"));
         answer.begin(QStringLiteral("t:Items"));
+        for (const SettingsItem& item : m_settingsItems) {
+            if (wanted.isEmpty() || item.itemClass == wanted) {
+                answer.begin(QStringLiteral("t:Message"));
+                answer.id(QStringLiteral("t:ItemId"), item.id, item.changeKey);
+                answer.text(QStringLiteral("t:ItemClass"), item.itemClass);
+                answer.end();
+            }
+        }
         return answer.finish();
     }
     const QDateTime start = QDateTime::fromString(
@@ -621,18 +661,30 @@ QByteArray SimulatedCalendarServer::findItem(const QByteArray& body) const {
     const int maximum = request.attribute(QStringLiteral("CalendarView"), QStringLiteral("MaxEntriesReturned")).toInt();
     for (const SimulatedCalendarElement* folder : request.all(QStringLiteral("FolderId"))) {
         const QString folderId = folder->attributes.value(QStringLiteral("Id")).toString();
+        QList<const Meeting*> inView;
+        for (const Meeting& meeting : m_meetings) {
+            if (meeting.calendarId == folderId && !(start.isValid() && meeting.end <= start) &&
+                !(end.isValid() && meeting.start >= end)) {
+                inView.append(&meeting);
+            }
+        }
+        std::stable_sort(inView.begin(), inView.end(),
+                         [](const Meeting* a, const Meeting* b) { return a->start < b->start; });
+        const bool all = maximum <= 0 || inView.size() <= maximum;
+        if (!all) {
+            inView = inView.mid(0, maximum);
+        }
         answer.beginMessage(QStringLiteral("FindItemResponseMessage"), QStringLiteral("NoError"));
         answer.begin(QStringLiteral("m:RootFolder"));
+        answer.writer().writeAttribute(QStringLiteral("TotalItemsInView"), QString::number(inView.size()));
+        answer.writer().writeAttribute(QStringLiteral("IncludesLastItemInRange"),
+                                       all ? QStringLiteral("true") : QStringLiteral("false"));
         answer.begin(QStringLiteral("t:Items"));
-        int count = 0;
-        for (const Meeting& meeting : m_meetings) {
-            if (meeting.calendarId != folderId || (start.isValid() && meeting.end <= start) ||
-                (end.isValid() && meeting.start >= end) || (maximum > 0 && count >= maximum)) {
-                continue;
-            }
-            ++count;
+        for (const Meeting* meeting : inView) {
             answer.begin(QStringLiteral("t:CalendarItem"));
-            answer.id(QStringLiteral("t:ItemId"), meeting.id, meeting.changeKey);
+            answer.id(QStringLiteral("t:ItemId"), meeting->id, meeting->changeKey);
+            answer.text(QStringLiteral("t:Start"),
+                        meeting->start.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
             answer.end();
         }
         answer.end();
@@ -722,4 +774,134 @@ QByteArray SimulatedCalendarServer::simpleAnswer(const QString& operation) const
     answer.beginResponse(operation + QStringLiteral("Response"));
     answer.beginMessage(operation + QStringLiteral("ResponseMessage"), QStringLiteral("NoError"));
     return answer.finish();
+}
+
+QString SimulatedCalendarServer::addSettingsItem(const QString& itemClass, const QByteArray& property) {
+    SettingsItem item;
+    item.id = QStringLiteral("settings-item-%1").arg(++m_itemCounter);
+    item.changeKey = nextChangeKey();
+    item.itemClass = itemClass;
+    item.property = property;
+    m_settingsItems.append(item);
+    return item.id;
+}
+
+bool SimulatedCalendarServer::installApp(const QByteArray& manifest) {
+    QXmlStreamReader reader(manifest);
+    InstalledApp app;
+    app.manifest = manifest;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement()) {
+            continue;
+        }
+        if (reader.name() == QLatin1String("Id") && app.id.isEmpty()) {
+            app.id = reader.readElementText().trimmed();
+        } else if (reader.name() == QLatin1String("Version") && app.version.isEmpty()) {
+            app.version = reader.readElementText().trimmed();
+        } else if (reader.name() == QLatin1String("DisplayName") && app.displayName.isEmpty()) {
+            app.displayName = reader.attributes().value(QStringLiteral("DefaultValue")).toString();
+        }
+    }
+    if (reader.hasError() || app.id.isEmpty() || app.version.isEmpty()) {
+        return false;
+    }
+    m_apps.removeIf([&](const InstalledApp& installed) { return installed.id == app.id; });
+    m_apps.append(app);
+    return true;
+}
+
+// The answers of the mail add-in operations on the mailbox; empty for other operations.
+QByteArray SimulatedCalendarServer::mailboxAnswer(const QString& operation, const QByteArray& body) {
+    const SimulatedCalendarRequest request = SimulatedCalendarRequest::read(body);
+    const QString itemId = request.attribute(QStringLiteral("ItemId"), QStringLiteral("Id"));
+    const auto found = std::find_if(m_settingsItems.begin(), m_settingsItems.end(),
+                                    [&](const SettingsItem& item) { return item.id == itemId; });
+    SimulatedCalendarAnswer answer(m_serverVersion);
+    auto simpleMessage = [&](const QString& name, bool ok) {
+        answer.beginResponse(name + QStringLiteral("Response"));
+        answer.beginMessage(name + QStringLiteral("ResponseMessage"),
+                            ok ? QStringLiteral("NoError") : QStringLiteral("ErrorItemNotFound"));
+        return answer.finish();
+    };
+    if (operation == QLatin1String("CreateItem")) {
+        QByteArray property;
+        for (const SimulatedCalendarElement* value : request.all(QStringLiteral("Value"))) {
+            const QByteArray decoded = QByteArray::fromBase64(value->text.trimmed().toLatin1());
+            if (value->text.trimmed() != QLatin1String("4")) {
+                property = decoded;
+            }
+        }
+        const QString id = addSettingsItem(request.text(QStringLiteral("ItemClass")), property);
+        answer.beginResponse(QStringLiteral("CreateItemResponse"));
+        answer.beginMessage(QStringLiteral("CreateItemResponseMessage"), QStringLiteral("NoError"));
+        answer.begin(QStringLiteral("m:Items"));
+        answer.begin(QStringLiteral("t:Message"));
+        answer.id(QStringLiteral("t:ItemId"), id, m_settingsItems.last().changeKey);
+        return answer.finish();
+    }
+    if (operation == QLatin1String("GetItem") && !request.all(QStringLiteral("ExtendedFieldURI")).isEmpty()) {
+        answer.beginResponse(QStringLiteral("GetItemResponse"));
+        if (found == m_settingsItems.end()) {
+            answer.beginMessage(QStringLiteral("GetItemResponseMessage"), QStringLiteral("ErrorItemNotFound"));
+            return answer.finish();
+        }
+        answer.beginMessage(QStringLiteral("GetItemResponseMessage"), QStringLiteral("NoError"));
+        answer.begin(QStringLiteral("m:Items"));
+        answer.begin(QStringLiteral("t:Message"));
+        answer.id(QStringLiteral("t:ItemId"), found->id, found->changeKey);
+        answer.begin(QStringLiteral("t:ExtendedProperty"));
+        answer.begin(QStringLiteral("t:ExtendedFieldURI"));
+        answer.writer().writeAttribute(QStringLiteral("PropertyTag"), QStringLiteral("0x7c07"));
+        answer.writer().writeAttribute(QStringLiteral("PropertyType"), QStringLiteral("Binary"));
+        answer.end();
+        answer.text(QStringLiteral("t:Value"), QString::fromLatin1(found->property.toBase64()));
+        return answer.finish();
+    }
+    if (operation == QLatin1String("UpdateItem")) {
+        if (found != m_settingsItems.end()) {
+            found->property = QByteArray::fromBase64(request.text(QStringLiteral("Value")).toLatin1());
+            found->changeKey = nextChangeKey();
+        }
+        return simpleMessage(QStringLiteral("UpdateItem"), found != m_settingsItems.end());
+    }
+    if (operation == QLatin1String("DeleteItem")) {
+        const bool known = found != m_settingsItems.end();
+        if (known) {
+            m_settingsItems.erase(found);
+        }
+        return simpleMessage(QStringLiteral("DeleteItem"), known);
+    }
+    if (operation == QLatin1String("GetAppManifests")) {
+        answer.begin(QStringLiteral("GetAppManifestsResponse"));
+        answer.writer().writeAttribute(QStringLiteral("ResponseClass"), QStringLiteral("Success"));
+        answer.writer().writeAttribute(QStringLiteral("xmlns"), SimulatedCalendarMessages);
+        answer.text(QStringLiteral("ResponseCode"), QStringLiteral("NoError"));
+        answer.begin(QStringLiteral("m:Apps"));
+        answer.writer().writeAttribute(QStringLiteral("xmlns:m"), SimulatedCalendarMessages);
+        answer.writer().writeAttribute(QStringLiteral("xmlns:t"), SimulatedCalendarTypes);
+        for (const InstalledApp& app : std::as_const(m_apps)) {
+            answer.begin(QStringLiteral("t:App"));
+            answer.text(QStringLiteral("t:Manifest"), QString::fromLatin1(app.manifest.toBase64()));
+            answer.end();
+        }
+        return answer.finish();
+    }
+    if (operation == QLatin1String("InstallApp") || operation == QLatin1String("UninstallApp")) {
+        bool ok = false;
+        if (operation == QLatin1String("InstallApp")) {
+            ok = installApp(QByteArray::fromBase64(request.text(QStringLiteral("Manifest")).toLatin1()));
+        } else {
+            const QString id = request.text(QStringLiteral("ID"));
+            ok = m_apps.removeIf([&](const InstalledApp& app) { return app.id == id; }) > 0;
+        }
+        answer.begin(QStringLiteral("m:") + operation + QStringLiteral("Response"));
+        answer.writer().writeAttribute(QStringLiteral("xmlns:m"), SimulatedCalendarMessages);
+        answer.writer().writeAttribute(QStringLiteral("ResponseClass"),
+                                       ok ? QStringLiteral("Success") : QStringLiteral("Error"));
+        answer.text(QStringLiteral("m:ResponseCode"),
+                    ok ? QStringLiteral("NoError") : QStringLiteral("ErrorItemNotFound"));
+        return answer.finish();
+    }
+    return {};
 }

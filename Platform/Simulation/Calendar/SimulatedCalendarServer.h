@@ -77,6 +77,11 @@ public:
     bool listen(quint16 port = 0,
                 const SimulatedCalendarCertificates& certificates = SimulatedCalendarCertificates::make());
     quint16 port() const;
+    // Stops listening and drops every connection, as a server that went down; restart
+    // listens again on the same port with the same certificate.
+    void stop();
+    bool restart();
+    bool isListening() const { return m_server != nullptr; }
     QSslCertificate authority() const { return m_certificates.authority; }
     QUrl URL(const QString& path, const QString& host = QStringLiteral("localhost")) const;
     QUrl servicesURL() const { return URL(QStringLiteral("/EWS/Exchange.asmx")); }
@@ -97,6 +102,30 @@ public:
     bool deleteMeeting(const QString& id);
     std::optional<Meeting> meeting(const QString& id) const;
     QList<Calendar> calendars() const { return m_calendars; }
+
+    // --- The mail add-in side of the mailbox -------------------------------------------
+    // A hidden settings item, with its settings property as stored (decoded).
+    struct SettingsItem {
+        QString id;
+        QString changeKey;
+        QString itemClass;
+        QByteArray property;
+    };
+    // An installed add-in, read from the manifest that installed it.
+    struct InstalledApp {
+        QString id;
+        QString version;
+        QString displayName;
+        QByteArray manifest;
+    };
+    QString addSettingsItem(const QString& itemClass, const QByteArray& property);
+    QList<SettingsItem> settingsItems() const { return m_settingsItems; }
+    void removeSettingsItems() { m_settingsItems.clear(); }
+    QList<InstalledApp> installedApps() const { return m_apps; }
+    // Installs as InstallApp would; false when the manifest names no Id and Version.
+    bool installApp(const QByteArray& manifest);
+    // A document answered to a GET of the path (an add-in manifest), without credentials.
+    void setDocument(const QString& path, const QByteArray& document) { m_documents.insert(path, document); }
 
     // --- Control -------------------------------------------------------------------
     void setAutodiscoverAnswer(const QString& path, const AutodiscoverAnswer& answer);
@@ -139,8 +168,10 @@ private:
     QByteArray getItem(const QByteArray& body) const;
     QByteArray subscribe(const QByteArray& body);
     QByteArray simpleAnswer(const QString& operation) const;
+    QByteArray mailboxAnswer(const QString& operation, const QByteArray& body);
 
     QTcpServer* m_server = nullptr;
+    quint16 m_stoppedPort = 0;
     SimulatedCalendarCertificates m_certificates;
     QHash<QString, QString> m_accounts;
     QString m_serverVersion = QStringLiteral("Exchange2013_SP1");
@@ -160,4 +191,8 @@ private:
     QStringList m_paths;
     QString m_lastUser;
     int m_changeCounter = 0;
+    QList<SettingsItem> m_settingsItems;
+    QList<InstalledApp> m_apps;
+    QHash<QString, QByteArray> m_documents;
+    int m_itemCounter = 0;
 };

@@ -103,3 +103,17 @@ std::optional<Error> VQX3EWSAutodiscoverResponse::parseXMLData(const VQX3EWSXMLN
     }
     return std::nullopt;
 }
+
+std::optional<VQX3EWSRedirect> VQX3EWSAutodiscoverRedirectLookupRequest::createRedirectRequest(const QUrl& proposedURL,
+                                                                                               int) {
+    if (proposedURL.scheme() == QLatin1String("https")) {
+        std::lock_guard lock(m_mutex);
+        m_target = proposedURL;
+    }
+    return std::nullopt;
+}
+
+QUrl VQX3EWSAutodiscoverRedirectLookupRequest::redirectTarget() const {
+    std::lock_guard lock(m_mutex);
+    return m_target;
+}

@@ -47,3 +47,20 @@ private:
     QUrl m_internalURL;
     QUrl m_externalURL;
 };
+
+// The one thing asked of an autodiscover address over plain http: where it redirects.
+// A GET without body, address or credentials; the redirect is recorded, never followed.
+class VQX3EWSAutodiscoverRedirectLookupRequest : public VQX3EWSRequest {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3EWSAutodiscoverRedirectLookupRequest");
+
+    explicit VQX3EWSAutodiscoverRedirectLookupRequest(const QUrl& URL) : VQX3EWSRequest(URL, QByteArray(), GET) {}
+    QString className() const override { return ClassName; }
+    std::optional<VQX3EWSRedirect> createRedirectRequest(const QUrl& proposedURL, int statusCode) override;
+    // The https address the answer redirected to; empty when it did not.
+    QUrl redirectTarget() const;
+
+private:
+    mutable std::mutex m_mutex;
+    QUrl m_target;
+};

@@ -1,5 +1,7 @@
 #include "VQX3EWSCalendarMeeting.h"
 
+#include "VQX3EWSCalendar.h"
+
 #include "Platform/KXU/VQX3Log.h"
 
 std::shared_ptr<VQX3EWSCalendarMeeting> VQX3EWSCalendarMeeting::make(Fields fields) {
@@ -24,3 +26,5 @@ std::shared_ptr<VQX3EWSCalendarMeeting> VQX3EWSCalendarMeeting::make(Fields fiel
     }
     return std::make_shared<VQX3EWSCalendarMeeting>(std::move(fields));
 }
+
+std::shared_ptr<VQX3CalendarProtocol> VQX3EWSCalendarMeeting::calendar() const { return m_calendar.lock(); }

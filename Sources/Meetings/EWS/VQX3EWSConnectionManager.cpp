@@ -9,6 +9,7 @@
 #include "VQX3EWSFolderRequests.h"
 #include "VQX3EWSGetServerVersionRequest.h"
 #include "VQX3EWSMeetingRequests.h"
+#include "VQX3EWSOutlookAddOnChangeRequests.h"
 #include "VQX3EWSOutlookAddOnRequests.h"
 #include "VQX3EWSServerInfo.h"
 #include "VQX3EWSStreamingRequests.h"
@@ -178,6 +179,18 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
         completion(nullptr, VQX3EWSConnectionManagerInvalidConfiguration());
         return;
     }
+    if (URL.scheme() != QLatin1String("https")) {
+        // The address never goes over plain http: only ask where the address redirects,
+        // and go on only to https at a host of the account's domains.
+        lookUpAutodiscoverRedirect(URL, email, redirections, addressRedirections, std::move(completion));
+        return;
+    }
+    if (!hostIsOfAccount(URL)) {
+        VQX3Log::error(QStringLiteral("[%@] Autodiscover refused for a host outside the account's domains: '%@'"),
+                       ClassName, URL.host());
+        completion(nullptr, VQX3EWSConnectionManagerInvalidConfiguration());
+        return;
+    }
     auto request = std::make_shared<VQX3EWSAutodiscoverRequest>(*serverInfo, email);
     std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
     auto fail = [](const ConnectionCompletion& completion, const Error& error) {
@@ -205,7 +218,7 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
                 VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to URL: '%@'"), ClassName,
                               target.toString());
                 // The account's details go only over https.
-                if (target.scheme() != QLatin1String("https")) {
+                if (target.scheme() != QLatin1String("https") || !self->hostIsOfAccount(target)) {
                     fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
                     return;
                 }
@@ -246,6 +259,39 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
                                                       VQX3EWSConnectionManagerInfoExpiry);
         VQX3Log::info(QStringLiteral("[%@] Autodiscover completed with connection info: %@"), ClassName, info);
         completion(info, std::nullopt);
+    });
+}
+
+bool VQX3EWSConnectionManager::hostIsOfAccount(const QUrl& URL) const {
+    const QString host = URL.host().toLower();
+    for (const QString& domain : m_session->credentialDomains()) {
+        if (!domain.isEmpty() && (host == domain || host.endsWith(u'.' + domain))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VQX3EWSConnectionManager::lookUpAutodiscoverRedirect(const QUrl& URL, const QString& email, int redirections,
+                                                          int addressRedirections, ConnectionCompletion completion) {
+    VQX3Log::info(QStringLiteral("[%@] Autodiscover redirect lookup at: '%@'"), ClassName, URL.toString());
+    auto request = std::make_shared<VQX3EWSAutodiscoverRedirectLookupRequest>(URL);
+    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
+    sendRequest(request, [weak, request, email, redirections, addressRedirections,
+                          completion](const std::shared_ptr<VQX3EWSResponse>& response) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        const QUrl target = request->redirectTarget();
+        if (target.isEmpty() || !self->hostIsOfAccount(target) || redirections >= MaximumURLRedirections) {
+            const Error error = target.isEmpty() && response->error() ? *response->error()
+                                                                      : VQX3EWSConnectionManagerInvalidConfiguration();
+            VQX3Log::error(QStringLiteral("[%@] Autodiscover failed with error: %@"), ClassName, error);
+            completion(nullptr, error);
+            return;
+        }
+        self->autodiscoverWithURL(target, email, redirections + 1, addressRedirections, completion);
     });
 }
 
@@ -396,19 +442,51 @@ void VQX3EWSConnectionManager::findMeetingsWithConnectionInfo(
         completion({}, std::nullopt);
         return;
     }
+    findMeetingsPage(connectionInfo, calendars, startDate, endDate, maxResults, {}, 1, std::move(completion));
+}
+
+void VQX3EWSConnectionManager::findMeetingsPage(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                                const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars,
+                                                const QDateTime& startDate, const QDateTime& endDate,
+                                                quint32 maxResults, QList<VQX3EWSId> found, int page,
+                                                Result<QList<VQX3EWSId>> completion) {
     auto request = std::make_shared<VQX3EWSFindMeetingsRequest>(*connectionInfo->serverInfo(), calendars, startDate,
                                                                 endDate, maxResults);
+    std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
     sendAnswered<VQX3EWSFindMeetingsResponse>(
-        request, [completion](const std::shared_ptr<VQX3EWSFindMeetingsResponse>& response) {
+        request, [weak, connectionInfo, calendars, startDate, endDate, maxResults, found, page,
+                  completion](const std::shared_ptr<VQX3EWSFindMeetingsResponse>& response) {
             if (const auto error = response->error()) {
                 VQX3Log::error(QStringLiteral("[%@] Failed to find meetings: %@"), ClassName, *error);
                 completion({}, error);
                 return;
             }
-            if (response->meetingIDs().isEmpty()) {
+            QList<VQX3EWSId> all = found;
+            qsizetype added = 0;
+            for (const VQX3EWSId& identifier : response->meetingIDs()) {
+                if (!all.contains(identifier)) {
+                    all.append(identifier);
+                    ++added;
+                }
+            }
+            // A view cut off at the maximum goes on from the start of its last item, as
+            // long as each page brings something new.
+            const QDateTime next = response->nextPageStart();
+            const auto self = weak.lock();
+            if (response->isTruncated()) {
+                if (self && added > 0 && next.isValid() && next >= startDate && next < endDate &&
+                    page < MaximumSearchPages) {
+                    self->findMeetingsPage(connectionInfo, calendars, next, endDate, maxResults, all, page + 1,
+                                           completion);
+                    return;
+                }
+                VQX3Log::warn(QStringLiteral("[%@] Calendar view stays cut off after %ld pages with %ld meetings"),
+                              ClassName, qint64(page), qint64(all.size()));
+            }
+            if (all.isEmpty()) {
                 VQX3Log::warn(QStringLiteral("[%@] No meetings IDs has been founds!"), ClassName);
             }
-            completion(response->meetingIDs(), std::nullopt);
+            completion(all, std::nullopt);
         });
 }
 
@@ -632,4 +710,89 @@ void VQX3EWSConnectionManager::deleteOutlookItem(
         return;
     }
     sendRequest(std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*connectionInfo->serverInfo(), item), completion);
+}
+
+namespace {
+
+// A response that failed before anything was sent, for operations that answer responses.
+std::shared_ptr<VQX3EWSResponse> VQX3EWSConnectionManagerFailedResponse() {
+    auto request = std::make_shared<VQX3EWSRequest>(QUrl(), QByteArray());
+    auto response = request->createResponse();
+    response->completeWithError(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+    return response;
+}
+
+} // namespace
+
+void VQX3EWSConnectionManager::requestInstallOutlookAddon(
+    const QByteArray& manifest, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    const QString operation = QStringLiteral("requestInstallOutlookAddon:withConnectionInfo:usingCompletionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(!manifest.isEmpty(), operation, QStringLiteral("manifest"))) {
+        completion(VQX3EWSConnectionManagerFailedResponse());
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*connectionInfo->serverInfo(), manifest),
+                std::move(completion));
+}
+
+void VQX3EWSConnectionManager::requestUninstallOutlookAddon(
+    const QString& identifier, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    const QString operation = QStringLiteral("requestUninstallOutlookAddon:withConnectionInfo:usingCompletionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(!identifier.isEmpty(), operation, QStringLiteral("identifier"))) {
+        completion(VQX3EWSConnectionManagerFailedResponse());
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*connectionInfo->serverInfo(), identifier),
+                std::move(completion));
+}
+
+void VQX3EWSConnectionManager::requestCreateOutlookMessageItemWithConnectionInfo(
+    const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    std::function<void(const std::optional<VQX3EWSId>&)> completion) {
+    const QString operation = QStringLiteral("requestCreateOutlookMessageItemWithConnectionInfo:completionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo"))) {
+        completion(std::nullopt);
+        return;
+    }
+    sendAnswered<VQX3EWSOutlookChangeResponse>(
+        std::make_shared<VQX3EWSOutlookCreateItemRequest>(*connectionInfo->serverInfo()),
+        [completion](const std::shared_ptr<VQX3EWSOutlookChangeResponse>& response) {
+            if (const auto error = response->error()) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to create outlook message item: %@"), ClassName, *error);
+                completion(std::nullopt);
+                return;
+            }
+            completion(response->messageItemId());
+        });
+}
+
+void VQX3EWSConnectionManager::updateOutlookExtendedProperties(
+    const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    const QString& extendedProperties, std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
+    const QString operation =
+        QStringLiteral("updateOutlookExtendedProperties:withConnectionInfo:extendedProperties:withCompletionHandler:");
+    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(!extendedProperties.isEmpty(), operation, QStringLiteral("extendedProperties"))) {
+        completion(VQX3EWSConnectionManagerFailedResponse());
+        return;
+    }
+    sendRequest(std::make_shared<VQX3EWSOutlookUpdateItemExtendedPropertiesRequest>(*connectionInfo->serverInfo(), item,
+                                                                                    extendedProperties),
+                std::move(completion));
 }

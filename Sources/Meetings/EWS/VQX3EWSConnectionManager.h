@@ -43,6 +43,8 @@ public:
     // At most this many address redirections are followed from one address.
     static constexpr int MaximumAddressRedirections = 3;
     static constexpr int MaximumURLRedirections = 3;
+    // A calendar view cut off at its maximum is read on for at most this many pages.
+    static constexpr int MaximumSearchPages = 10;
 
     // Nothing (logged) without a session or a credential provider. Without a reachability
     // test the network counts as reachable.
@@ -102,6 +104,22 @@ public:
     void deleteOutlookItem(const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
                            std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
 
+    // The manifest document as downloaded (sent Base64-encoded).
+    void requestInstallOutlookAddon(const QByteArray& manifest,
+                                    const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
+    void requestUninstallOutlookAddon(const QString& identifier,
+                                      const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                      std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
+    // The new settings item's identifier, or nothing on failure.
+    void requestCreateOutlookMessageItemWithConnectionInfo(
+        const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+        std::function<void(const std::optional<VQX3EWSId>&)> completionHandler);
+    void
+    updateOutlookExtendedProperties(const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                                    const QString& extendedProperties,
+                                    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
+
     // The request gate: with the network down the request fails at once.
     void sendRequest(const std::shared_ptr<VQX3EWSRequest>& request,
                      std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler);
@@ -126,6 +144,14 @@ private:
                               ListCompletion completionHandler);
     void autodiscoverWithURL(const QUrl& URL, const QString& email, int redirections, int addressRedirections,
                              ConnectionCompletion completionHandler);
+    void findMeetingsPage(const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                          const QList<std::shared_ptr<VQX3EWSCalendar>>& calendars, const QDateTime& startDate,
+                          const QDateTime& endDate, quint32 maxResults, QList<VQX3EWSId> found, int page,
+                          Result<QList<VQX3EWSId>> completion);
+    // Whether a host belongs to the account's domains (those that may get its credentials).
+    bool hostIsOfAccount(const QUrl& URL) const;
+    void lookUpAutodiscoverRedirect(const QUrl& URL, const QString& email, int redirections, int addressRedirections,
+                                    ConnectionCompletion completion);
     void validateServerWithServicesURL(const QUrl& servicesURL, const QString& email,
                                        ConnectionCompletion completionHandler);
     bool checkArgument(bool present, const QString& operation, const QString& name) const;

@@ -29,7 +29,8 @@ QString VQX3EWSError::stringWithErrorCode(int code) {
                                                "Request failed",
                                                "Invalid response",
                                                "Subscription closed",
-                                               "No calendars has been found"};
+                                               "No calendars has been found",
+                                               "Authentication failed"};
     if (code < 0 || code >= int(std::size(descriptions))) {
         return {};
     }

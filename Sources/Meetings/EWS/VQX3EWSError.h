@@ -28,6 +28,8 @@ enum class VQX3EWSErrorCode : int {
     InvalidResponse = 16,
     SubscriptionClosed = 17,
     NoCalendarsFound = 18,
+    // The server refused the account's credentials (or none were given): not retried.
+    AuthenticationFailed = 19,
 };
 
 class VQX3EWSError {
@@ -35,7 +37,7 @@ public:
     inline static const QString Domain = QStringLiteral("com.lorimel.calendar.client");
 
     static Error errorWithCode(VQX3EWSErrorCode code, const std::optional<Error>& underlyingError = std::nullopt);
-    // The description of codes 0 to 18; a null text for any other number.
+    // The description of codes 0 to 19; a null text for any other number.
     static QString stringWithErrorCode(int code);
 
     static bool hasCode(const std::optional<Error>& error, VQX3EWSErrorCode code);

@@ -23,6 +23,10 @@ QByteArray VQX3EWSFindMeetingsBody(const VQX3EWSServerInfo& serverInfo,
     writer.begin(QStringLiteral("m:FindItem"), {{QStringLiteral("Traversal"), QStringLiteral("Shallow")}});
     writer.begin(QStringLiteral("m:ItemShape"));
     writer.text(QStringLiteral("t:BaseShape"), QStringLiteral("IdOnly"));
+    // The start of each item tells where the next page of a cut-off view begins.
+    writer.begin(QStringLiteral("t:AdditionalProperties"));
+    writer.empty(QStringLiteral("t:FieldURI"), {{QStringLiteral("FieldURI"), QStringLiteral("calendar:Start")}});
+    writer.end();
     writer.end();
     writer.empty(QStringLiteral("m:CalendarView"),
                  {{QStringLiteral("MaxEntriesReturned"), QString::number(maxResults)},
@@ -85,10 +89,24 @@ std::optional<Error> VQX3EWSFindMeetingsResponse::parseXMLResponseMessage(const 
     if (auto error = VQX3EWSResponse::parseXMLResponseMessage(message, index, total)) {
         return error;
     }
+    QDateTime lastStart;
     for (const VQX3EWSXMLNode* item : message.list(QStringLiteral("m:RootFolder.t:Items.t:CalendarItem"))) {
         if (auto identifier = VQX3EWSId::make(item->string(QStringLiteral("t:ItemId._Id")),
                                               item->string(QStringLiteral("t:ItemId._ChangeKey")))) {
             m_meetingIDs.append(*identifier);
+        }
+        const QDateTime start = VQX3EWSDateFormatter::dateFromString(item->string(QStringLiteral("t:Start")));
+        if (start.isValid() && (!lastStart.isValid() || start > lastStart)) {
+            lastStart = start;
+        }
+    }
+    // A folder whose view was cut off at the maximum: the rest starts at its last item.
+    if (message.string(QStringLiteral("m:RootFolder._IncludesLastItemInRange")) == QLatin1String("false")) {
+        VQX3Log::warn(QStringLiteral("[%@] Calendar view was cut off at the maximum in response message: %ld/%ld"),
+                      ClassName, qint64(index + 1), qint64(total));
+        m_truncated = true;
+        if (lastStart.isValid() && (!m_nextPageStart.isValid() || lastStart < m_nextPageStart)) {
+            m_nextPageStart = lastStart;
         }
     }
     return std::nullopt;

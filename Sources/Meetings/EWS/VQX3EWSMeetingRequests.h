@@ -32,9 +32,15 @@ public:
     QString XMLResponseMessagesPath() const override;
     std::optional<Error> parseXMLResponseMessage(const VQX3EWSXMLNode& message, int index, int total) override;
     const QList<VQX3EWSId>& meetingIDs() const { return m_meetingIDs; }
+    // Whether a folder's view held more items than the maximum, and the start of the
+    // earliest last item among those folders (where the next page begins).
+    bool isTruncated() const { return m_truncated; }
+    const QDateTime& nextPageStart() const { return m_nextPageStart; }
 
 private:
     QList<VQX3EWSId> m_meetingIDs;
+    bool m_truncated = false;
+    QDateTime m_nextPageStart;
 };
 
 // GetItem of calendar items with the properties a meeting record holds.

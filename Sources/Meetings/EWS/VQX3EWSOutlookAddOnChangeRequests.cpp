@@ -71,6 +71,17 @@ QByteArray VQX3EWSOutlookCreateBody(const VQX3EWSServerInfo& serverInfo) {
                 VQX3EWSOutlookFindItemRequest::settingsItemClass(VQX3EWSGetManifestsResponse::lorimelAppIdentifier()));
     writer.text(QStringLiteral("t:Subject"),
                 VQX3EWSOutlookFindItemRequest::settingsItemClass(VQX3EWSGetManifestsResponse::lorimelAppIdentifier()));
+    writer.begin(QStringLiteral("t:ExtendedProperty"));
+    writer.empty(QStringLiteral("t:ExtendedFieldURI"), {{QStringLiteral("PropertyTag"), QStringLiteral("31750")},
+                                                        {QStringLiteral("PropertyType"), QStringLiteral("Integer")}});
+    writer.text(QStringLiteral("t:Value"), QStringLiteral("4"));
+    writer.end();
+    writer.begin(QStringLiteral("t:ExtendedProperty"));
+    VQX3EWSOutlookWriteProperty(writer);
+    writer.text(QStringLiteral("t:Value"),
+                QString::fromLatin1(VQX3EWSOutlookCreateItemRequest::initialSettingsDocument().toBase64()));
+    writer.end();
+    writer.text(QStringLiteral("t:IsAssociated"), QStringLiteral("true"));
     return writer.finish();
 }
 
@@ -106,6 +117,12 @@ std::shared_ptr<VQX3EWSResponse> VQX3EWSOutlookUpdateItemExtendedPropertiesReque
 
 VQX3EWSOutlookCreateItemRequest::VQX3EWSOutlookCreateItemRequest(const VQX3EWSServerInfo& serverInfo)
     : VQX3EWSRequest(serverInfo.URL(), VQX3EWSOutlookCreateBody(serverInfo)) {}
+
+QByteArray VQX3EWSOutlookCreateItemRequest::initialSettingsDocument() {
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><UserConfiguration><Info "
+                             "version=\"Exchange.12\" /><Data><e k=\"18-ExtensionSettings\" v=\"18-{}\" "
+                             "/></Data></UserConfiguration>");
+}
 
 std::shared_ptr<VQX3EWSResponse> VQX3EWSOutlookCreateItemRequest::createResponse() {
     return std::make_shared<VQX3EWSOutlookChangeResponse>(

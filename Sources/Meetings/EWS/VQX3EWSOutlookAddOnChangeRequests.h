@@ -41,6 +41,8 @@ class VQX3EWSOutlookCreateItemRequest : public VQX3EWSRequest {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EWSOutlookCreateItemRequest");
     explicit VQX3EWSOutlookCreateItemRequest(const VQX3EWSServerInfo& serverInfo);
+    // The settings document a new item starts with: an empty settings object.
+    static QByteArray initialSettingsDocument();
     QString className() const override { return ClassName; }
     std::shared_ptr<VQX3EWSResponse> createResponse() override;
 };

@@ -20,9 +20,68 @@ std::shared_ptr<VQX3EWSSubscriptionInfo> VQX3EWSSubscriptionInfo::make(const QSt
         std::weak_ptr<VQX3EWSSubscriptionInfo> weak = info;
         info->m_timer = VQX3Timer::scheduledTimerWithTimeInterval(expirationTime, false, [weak] {
             if (const auto strong = weak.lock()) {
-                strong->invalidate();
+                strong->invalidateAndNotify(true);
             }
         });
     }
     return info;
+}
+
+QDateTime VQX3EWSSubscriptionInfo::expirationDate() const {
+    return m_timer && m_valid ? m_timer->fireDate() : QDateTime();
+}
+
+void VQX3EWSSubscriptionInfo::addDelegate(const std::shared_ptr<VQX3EWSSubscriptionInfoDelegate>& delegate) {
+    if (!delegate) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("addDelegate:"), QStringLiteral("delegate"));
+        return;
+    }
+    for (const auto& held : m_delegates) {
+        if (held.lock() == delegate) {
+            return;
+        }
+    }
+    m_delegates.push_back(delegate);
+}
+
+void VQX3EWSSubscriptionInfo::removeDelegate(const std::shared_ptr<VQX3EWSSubscriptionInfoDelegate>& delegate) {
+    if (!delegate) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeDelegate:"), QStringLiteral("delegate"));
+        return;
+    }
+    std::erase_if(m_delegates, [&](const auto& held) { return held.lock() == delegate || held.expired(); });
+}
+
+void VQX3EWSSubscriptionInfo::invalidateAndNotify(bool notify) {
+    if (!m_valid) {
+        return;
+    }
+    m_valid = false;
+    if (m_timer) {
+        m_timer->stopTimer();
+    }
+    if (!notify) {
+        return;
+    }
+    const auto self = shared_from_this();
+    const auto delegates = m_delegates;
+    for (const auto& weak : delegates) {
+        if (const auto delegate = weak.lock()) {
+            delegate->ewsSubscriptionInfoDidBecomeInvalid(*this);
+        }
+    }
+}
+
+QString VQX3EWSSubscriptionInfo::description() const {
+    QString expiration;
+    if (!m_valid) {
+        expiration = QStringLiteral("EXPIRED");
+    } else if (!m_timer) {
+        expiration = QStringLiteral("MANUAL");
+    } else {
+        expiration = m_timer->fireDate().toString(Qt::ISODate);
+    }
+    return QStringLiteral("{ IsValid=%1 SubscriptionId='%2' ExpirationDate=%3 }")
+        .arg(int(m_valid))
+        .arg(m_subscriptionId, expiration);
 }

@@ -516,12 +516,29 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             context->challenge.reset();
         }
         std::optional<Error> mapped = VQX3EWSURLSession::ewsErrorWithError(error);
-        if (!error && context->response->parserMode() == VQX3EWSResponse::Collecting) {
+        const int status = context->response->statusCode();
+        if (!error && (status == 401 || status == 403)) {
+            // A refusal of the account is no answer to parse, and no reason to retry.
+            mapped = VQX3EWSError::errorWithCode(
+                VQX3EWSErrorCode::AuthenticationFailed,
+                VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
+                                             QStringLiteral("HTTP status %1").arg(status)));
+        } else if (!error && context->response->parserMode() == VQX3EWSResponse::Collecting) {
             const QByteArray data = context->response->data();
-            if (data.isEmpty()) {
-                mapped = VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse);
-            } else {
-                mapped = VQX3EWSURLSession::ewsErrorWithError(context->response->parseData(data));
+            const std::optional<Error> parsed =
+                data.isEmpty() ? std::optional<Error>(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse))
+                               : VQX3EWSURLSession::ewsErrorWithError(context->response->parseData(data));
+            mapped = parsed;
+            if (status >= 500 && status <= 599) {
+                // A server error: the response code of a SOAP answer tells more, whatever
+                // else the body holds does not; either way the server failed.
+                const std::optional<Error> inner = parsed ? VQX3EWSError::underlyingError(*parsed) : std::nullopt;
+                if (!inner || inner->domain() == VQX3EWSTransportError::Domain) {
+                    mapped = VQX3EWSError::errorWithCode(
+                        VQX3EWSErrorCode::RequestFailed,
+                        VQX3EWSTransportError::error(VQX3EWSTransportError::BadServerResponse,
+                                                     QStringLiteral("HTTP status %1").arg(status)));
+                }
             }
         }
         context->response->completeWithError(mapped);
@@ -559,24 +576,6 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         });
     }
 };
-
-QList<QUrl> VQX3EWSConfiguration::autodiscoverURLsWithDomain(const QString& domain) {
-    if (domain.isEmpty()) {
-        return {};
-    }
-    QList<QUrl> urls;
-    for (const QString scheme : {QStringLiteral("https"), QStringLiteral("http")}) {
-        for (const QString& host :
-             {QStringLiteral("autodiscover.") + domain, domain, QStringLiteral("email.") + domain}) {
-            QUrl url;
-            url.setScheme(scheme);
-            url.setHost(host);
-            url.setPath(QStringLiteral("/autodiscover/autodiscover.svc"));
-            urls.append(url);
-        }
-    }
-    return urls;
-}
 
 VQX3EWSURLSession::VQX3EWSURLSession() = default;
 
@@ -879,7 +878,9 @@ std::optional<Error> VQX3EWSURLSession::ewsErrorWithError(const std::optional<Er
     VQX3EWSErrorCode code = VQX3EWSErrorCode::RequestFailed;
     if (error->domain() == VQX3EWSTransportError::Domain) {
         const qint64 value = error->code();
-        if (value == ClientCertificateRequired) {
+        if (value == UserAuthenticationRequired) {
+            code = VQX3EWSErrorCode::AuthenticationFailed;
+        } else if (value == ClientCertificateRequired) {
             code = VQX3EWSErrorCode::ClientCertificateMissing;
         } else if (value == ClientCertificateRejected) {
             code = VQX3EWSErrorCode::ClientCertificateProblem;

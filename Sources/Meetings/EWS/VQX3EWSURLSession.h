@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3EWSConfiguration.h"
+
 #include "Platform/Foundation/Error.h"
 
 #include <QSet>
@@ -23,17 +25,6 @@ public:
     virtual ~VQX3EWSURLSessionDelegate() = default;
     virtual void ewsSessionDidBecomeInvalidWithError(VQX3EWSURLSession&, const Error&) {}
     virtual void ewsSessionDidDetectUsernameChange(VQX3EWSURLSession&, const QString&) {}
-};
-
-// What a session is made from.
-struct VQX3EWSConfiguration {
-    QString userAgentHeader;
-    std::shared_ptr<VQX3EWSCredentialProvider> credentialProvider;
-    std::shared_ptr<VQX3EWSCertificateManager> certificateManager;
-
-    // The six autodiscover addresses of a domain: https to "autodiscover.<domain>", the
-    // domain and "email.<domain>", then the same over http. Empty for an empty domain.
-    static QList<QUrl> autodiscoverURLsWithDomain(const QString& domain);
 };
 
 // The one HTTP transport of the calendar client. Requests run on the session's own

@@ -16,6 +16,9 @@
 #include "Sources/Meetings/EWS/VQX3EWSAutodiscoverError.h"
 #include "support/TestSupport.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,7 +170,8 @@ TEST(EWSConnectionManagerTest, ARefusedCredentialEndsTheRequestAsACredentialErro
     });
     ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
     ASSERT_TRUE(error);
-    EXPECT_EQ(clientCode(*error), 15);
+    // A refused account is a credential error, not a failed request to retry.
+    EXPECT_EQ(clientCode(*error), int(VQX3EWSErrorCode::AuthenticationFailed));
     const auto underlying = VQX3EWSError::underlyingError(*error);
     ASSERT_TRUE(underlying);
     EXPECT_EQ(underlying->code(), VQX3EWSTransportError::UserAuthenticationRequired);
@@ -207,7 +211,7 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
         });
         ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
         ASSERT_TRUE(error);
-        EXPECT_EQ(clientCode(*error), 15);
+        EXPECT_EQ(clientCode(*error), int(VQX3EWSErrorCode::AuthenticationFailed));
         EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
     }
     {
@@ -372,9 +376,10 @@ TEST(EWSConnectionManagerTest, TheMailAddInIsInstalledAndItsSettingsItemMadeAndD
         EXPECT_TRUE(TestSupport::runUntil([&] { return bool(response); }, 10000));
         return response;
     };
-    EXPECT_FALSE(
-        run(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*info->serverInfo(), QByteArray("<OfficeApp/>")))
-            ->error());
+    EXPECT_FALSE(run(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(
+                         *info->serverInfo(), QByteArray("<OfficeApp><Id>6d1b5a10-3c4e-4b7a-9f2e-0a1b2c3d4e5f</Id>"
+                                                         "<Version>1.0</Version></OfficeApp>")))
+                     ->error());
     const auto created = std::static_pointer_cast<VQX3EWSOutlookChangeResponse>(
         run(std::make_shared<VQX3EWSOutlookCreateItemRequest>(*info->serverInfo())));
     ASSERT_FALSE(created->error());
@@ -385,4 +390,113 @@ TEST(EWSConnectionManagerTest, TheMailAddInIsInstalledAndItsSettingsItemMadeAndD
     EXPECT_FALSE(deleted->error());
     EXPECT_EQ(fixture.server.requestCount(QStringLiteral("InstallApp")), 1);
     EXPECT_EQ(fixture.server.requestCount(QStringLiteral("DeleteItem")), 1);
+}
+
+TEST(EWSConnectionManagerTest, TheHTTPStatusDecidesBeforeTheBody) {
+    // 401 and 403 refuse the account; a 5xx page is a server failure; a SOAP answer that
+    // comes with a 5xx keeps its own response code.
+    const struct {
+        int status;
+        QByteArray body;
+        QString responseCode;
+        int expected;
+        QString underlyingDomain;
+    } cases[] = {
+        {403, "<html>Forbidden</html>", {}, int(VQX3EWSErrorCode::AuthenticationFailed), VQX3EWSTransportError::Domain},
+        {401, "", {}, int(VQX3EWSErrorCode::AuthenticationFailed), VQX3EWSTransportError::Domain},
+        {503,
+         "<html>Service Unavailable</html>",
+         {},
+         int(VQX3EWSErrorCode::RequestFailed),
+         VQX3EWSTransportError::Domain},
+        {500, "", {}, int(VQX3EWSErrorCode::RequestFailed), VQX3EWSTransportError::Domain},
+        {0, {}, QStringLiteral("ErrorServerBusy"), int(VQX3EWSErrorCode::RequestFailed), QString()},
+    };
+    EWSClientFixture fixture;
+    for (const auto& item : cases) {
+        fixture.server.failNext(QStringLiteral("GetFolder"), {item.status, item.body, item.responseCode});
+        std::optional<Error> error;
+        bool done = false;
+        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
+                                                           [&](const auto&, const auto& failure) {
+                                                               error = failure;
+                                                               done = true;
+                                                           });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000)) << item.status;
+        ASSERT_TRUE(error) << item.status;
+        EXPECT_EQ(clientCode(*error), item.expected) << item.status;
+        const auto underlying = VQX3EWSError::underlyingError(*error);
+        ASSERT_TRUE(underlying) << item.status;
+        if (!item.underlyingDomain.isEmpty()) {
+            EXPECT_EQ(underlying->domain(), item.underlyingDomain) << item.status;
+        } else {
+            EXPECT_NE(underlying->domain(), VQX3EWSTransportError::Domain) << item.status;
+        }
+    }
+}
+
+namespace {
+
+// A plain-http autodiscover address: answers every request with a redirect and keeps
+// what it was sent.
+class PlainRedirector : public QObject {
+public:
+    explicit PlainRedirector(QUrl target) : m_target(std::move(target)) {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    received += socket->readAll();
+                    if (!received.contains("\r\n\r\n")) {
+                        return;
+                    }
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: " + m_target.toEncoded() +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl URL() const {
+        return QUrl(QStringLiteral("http://localhost:%1/autodiscover/autodiscover.svc").arg(m_server.serverPort()));
+    }
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+    QUrl m_target;
+};
+
+} // namespace
+
+TEST(EWSConnectionManagerTest, PlainHttpAutodiscoverOnlyLooksUpAnHttpsRedirectOfTheAccount) {
+    EWSClientFixture fixture;
+    Answer settings;
+    settings.externalURL = fixture.server.servicesURL();
+    fixture.server.setAutodiscoverAnswer(QStringLiteral("/autodiscover/secure.svc"), settings);
+
+    // Redirected to https at the account's host: discovered there, and the plain request
+    // carried neither the address nor a credential.
+    PlainRedirector toAccount(fixture.autodiscoverURL(QStringLiteral("secure")));
+    const Discovery found = discover(fixture, {toAccount.URL()});
+    ASSERT_TRUE(found.info);
+    EXPECT_EQ(found.info->autodiscoverURL(), fixture.autodiscoverURL(QStringLiteral("secure")));
+    ASSERT_FALSE(toAccount.received.isEmpty());
+    EXPECT_TRUE(toAccount.received.startsWith("GET "));
+    EXPECT_FALSE(toAccount.received.contains("alice"));
+    EXPECT_FALSE(toAccount.received.toLower().contains("authorization"));
+
+    // Redirected to a host outside the account's domains, or to plain http: refused, and
+    // nothing is posted anywhere.
+    const int posts = fixture.server.requestCount(QStringLiteral("GetUserSettingsRequestMessage"));
+    PlainRedirector toForeign(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/autodiscover/secure.svc").arg(fixture.server.port())));
+    PlainRedirector toPlain(
+        QUrl(QStringLiteral("http://localhost:%1/autodiscover/secure.svc").arg(fixture.server.port())));
+    const Discovery refused = discover(fixture, {toForeign.URL(), toPlain.URL()});
+    EXPECT_FALSE(refused.info);
+    EXPECT_EQ(refused.errors.size(), 2);
+    EXPECT_EQ(fixture.server.requestCount(QStringLiteral("GetUserSettingsRequestMessage")), posts);
+    EXPECT_FALSE(toForeign.received.contains("alice"));
+    EXPECT_FALSE(toPlain.received.contains("alice"));
 }

@@ -160,7 +160,7 @@ TEST(EWSMeetingsCacheTest, AWeekOfMeetingsIsReadAndKeptCurrentByTheStream) {
     EXPECT_EQ(driver->shown.size(), 17);
     EXPECT_EQ(driver->detailsAsked, 17);
     ASSERT_TRUE(driver->shown.contains(QStringLiteral("main-meeting-3")));
-    EXPECT_EQ(driver->shown.value(QStringLiteral("main-meeting-3"))->calendar()->name(), QStringLiteral("Calendar"));
+    EXPECT_EQ(driver->shown.value(QStringLiteral("main-meeting-3"))->ewsCalendar()->name(), QStringLiteral("Calendar"));
 
     // Created, modified and deleted on the server, the changes come down the stream.
     fixture.server.createMeeting(meetingAt(QStringLiteral("new-é-☕"), QStringLiteral("main"), 2));
