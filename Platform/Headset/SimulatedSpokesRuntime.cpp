@@ -759,7 +759,7 @@ std::int32_t SimulatedSpokesRuntime::selectedSession() const {
     return m_state->selected;
 }
 
-void SimulatedSpokesRuntime::waitUntilIdle() { m_state->waitIdle(5000); }
+bool SimulatedSpokesRuntime::waitUntilIdle(int timeoutMs) { return m_state->waitIdle(timeoutMs); }
 
 std::thread::id SimulatedSpokesRuntime::eventThreadId() const { return m_state->thread.get_id(); }
 

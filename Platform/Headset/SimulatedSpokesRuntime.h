@@ -92,8 +92,9 @@ public:
     // The last session chosen through the auxiliary interface.
     std::int32_t selectedSession() const;
 
-    // Blocks until every event queued so far has been delivered to the observers.
-    void waitUntilIdle();
+    // Blocks until every event queued so far has been delivered to the observers;
+    // false when that takes longer than the time-out (an observer is stuck).
+    bool waitUntilIdle(int timeoutMs = 5000);
     std::thread::id eventThreadId() const;
 
     struct State;

@@ -6,14 +6,12 @@ qint32 VQX3EnhancedAudioDeviceCallTokens::tokenForCallID(qint64 callId) {
     if (auto it = m_tokens.constFind(callId); it != m_tokens.constEnd()) {
         return it.value();
     }
-    // Wrapping after two thousand million calls in one session skips tokens in use.
+    // After two thousand million calls in one session the numbers wrap, skipping those in use.
+    qint32 token = 0;
     do {
-        if (m_next == std::numeric_limits<qint32>::max()) {
-            m_next = 1;
-        }
-        ++m_next;
-    } while (m_callIds.contains(m_next - 1));
-    const qint32 token = m_next - 1;
+        token = m_next;
+        m_next = m_next == std::numeric_limits<qint32>::max() ? 1 : m_next + 1;
+    } while (m_callIds.contains(token));
     m_tokens.insert(callId, token);
     m_callIds.insert(token, callId);
     return token;

@@ -7,8 +7,6 @@
 
 #include "support/TestSupport.h"
 
-namespace {
-
 // A headset on the simulated runtime, bridged to the call engine of a signed-in user
 // on the simulated call server.
 class HeadsetBridgeTest : public CallEngineTest {
@@ -55,8 +53,6 @@ protected:
 
     std::shared_ptr<VQX3EnhancedAudioDeviceInteractionController> bridge;
 };
-
-} // namespace
 
 TEST_F(HeadsetBridgeTest, AnIncomingCallRingsTheHeadsetAndTheHeadsetAnswersIt) {
     auto session = receiveCall(QStringLiteral("5000"), QStringLiteral("Test Line"));

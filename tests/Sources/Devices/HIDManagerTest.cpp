@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 // The HID manager on the SDK's HID service, whose headsets the simulation drives.
 class HIDManagerTest : public ::testing::Test {
 protected:
@@ -48,93 +46,93 @@ protected:
     int attention = 0;
 };
 
-const QString A = QStringLiteral("Headset A");
-const QString B = QStringLiteral("Headset B");
-
+namespace {
+const QString HeadsetA = QStringLiteral("Headset A");
+const QString HeadsetB = QStringLiteral("Headset B");
 } // namespace
 
 TEST_F(HIDManagerTest, ALockedHeadsetIsToldApartFromAnUnplugASecondLater) {
-    status(A, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
     advance(1.0);
-    status(A, VQX3HIDManager::StatusDisconnected);
+    status(HeadsetA, VQX3HIDManager::StatusDisconnected);
     advance(2.0);
     EXPECT_EQ(alerts, 0);
-    EXPECT_FALSE(manager->lockedDevices().contains(A));
+    EXPECT_FALSE(manager->lockedDevices().contains(HeadsetA));
 
-    status(A, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
     advance(1.0);
     EXPECT_EQ(alerts, 0);
     advance(1.1);
     EXPECT_EQ(alerts, 1);
     EXPECT_EQ(attention, 1);
-    EXPECT_TRUE(manager->lockedDevices().contains(A));
+    EXPECT_TRUE(manager->lockedDevices().contains(HeadsetA));
 
-    // A status that is not "locked" ends the lock.
-    status(A, 0);
-    EXPECT_FALSE(manager->lockedDevices().contains(A));
+    // HeadsetA status that is not "locked" ends the lock.
+    status(HeadsetA, 0);
+    EXPECT_FALSE(manager->lockedDevices().contains(HeadsetA));
 }
 
 TEST_F(HIDManagerTest, EachHeadsetIsWaitedOnByItself) {
-    status(A, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
     advance(0.5);
-    status(B, VQX3HIDManager::StatusFailed);
-    // B's unplug does not end A's wait.
+    status(HeadsetB, VQX3HIDManager::StatusFailed);
+    // HeadsetB's unplug does not end HeadsetA's wait.
     advance(0.5);
-    status(B, VQX3HIDManager::StatusDisconnected);
+    status(HeadsetB, VQX3HIDManager::StatusDisconnected);
     advance(1.1);
     EXPECT_EQ(alerts, 1);
-    EXPECT_EQ(manager->lockedDevices(), QSet<QString>({A}));
+    EXPECT_EQ(manager->lockedDevices(), QSet<QString>({HeadsetA}));
 
     // Both locked within the wait: both are reported.
-    status(B, VQX3HIDManager::StatusFailed);
-    status(A, VQX3HIDManager::StatusDisconnected);
-    status(A, VQX3HIDManager::StatusFailed);
+    status(HeadsetB, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, VQX3HIDManager::StatusDisconnected);
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
     advance(2.1);
     EXPECT_EQ(alerts, 3);
-    EXPECT_EQ(manager->lockedDevices(), QSet<QString>({A, B}));
+    EXPECT_EQ(manager->lockedDevices(), QSet<QString>({HeadsetA, HeadsetB}));
 }
 
 TEST_F(HIDManagerTest, StatusesWaitForTheMainWindowOnePerHeadset) {
     mainWindowShown = false;
-    status(A, VQX3HIDManager::StatusFailed);
-    status(B, VQX3HIDManager::StatusFailed);
-    status(A, VQX3HIDManager::StatusDisconnected);
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
+    status(HeadsetB, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, VQX3HIDManager::StatusDisconnected);
     advance(3.0);
-    EXPECT_FALSE(manager->isWaitingForUnplugOfDevice(A));
+    EXPECT_FALSE(manager->isWaitingForUnplugOfDevice(HeadsetA));
     mainWindowShown = true;
     NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
-    EXPECT_FALSE(manager->isWaitingForUnplugOfDevice(A));
-    EXPECT_TRUE(manager->isWaitingForUnplugOfDevice(B));
+    EXPECT_FALSE(manager->isWaitingForUnplugOfDevice(HeadsetA));
+    EXPECT_TRUE(manager->isWaitingForUnplugOfDevice(HeadsetB));
     advance(2.1);
     EXPECT_EQ(alerts, 1);
-    EXPECT_EQ(manager->lockedDevices(), QSet<QString>({B}));
+    EXPECT_EQ(manager->lockedDevices(), QSet<QString>({HeadsetB}));
 }
 
 TEST_F(HIDManagerTest, TheAlertShowsOnlyForASelectedHeadsetAndAsTheUserAllows) {
     selected = {QStringLiteral("Speakers"), QString()};
-    status(A, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
     advance(2.1);
     EXPECT_EQ(alerts, 0);
-    EXPECT_TRUE(manager->lockedDevices().contains(A)) << "tracked also when no alert is shown";
+    EXPECT_TRUE(manager->lockedDevices().contains(HeadsetA)) << "tracked also when no alert is shown";
 
     // Choosing the locked headset shows the alert a second later, once for two choices.
-    selected = {A, QString()};
+    selected = {HeadsetA, QString()};
     const QVariantMap changed{{VQX3DeviceEffectivelyChangedNotificationKey, true}};
-    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged, A, changed);
+    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged, HeadsetA, changed);
     advance(0.5);
-    NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged, A, changed);
+    NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged, HeadsetA, changed);
     advance(0.9);
     EXPECT_EQ(alerts, 0);
     advance(0.2);
     EXPECT_EQ(alerts, 1);
 
     sharedControl = true;
-    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged, A, changed);
+    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged, HeadsetA, changed);
     advance(1.1);
     EXPECT_EQ(alerts, 1);
     sharedControl = false;
     VQX3UserDefaultsUtil::disableShowingAlertForKey(QStringLiteral("VQX3DontShowAgainCallControlLockedAlert"));
-    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged, A, changed);
+    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged, HeadsetA, changed);
     advance(1.1);
     EXPECT_EQ(alerts, 1);
 }
@@ -146,13 +144,13 @@ TEST_F(HIDManagerTest, UnhandledButtonsBecomeNotificationsAndOthersAreOnlyLogged
             posted << notification.name;
         }
     });
-    SimulatedMediaDevices::sharedInstance().pressHIDButton(A, 5);
-    SimulatedMediaDevices::sharedInstance().pressHIDButton(A, 6);
+    SimulatedMediaDevices::sharedInstance().pressHIDButton(HeadsetA, 5);
+    SimulatedMediaDevices::sharedInstance().pressHIDButton(HeadsetA, 6);
     SimulatedMediaDevices::sharedInstance().setHIDActive(true);
     TestSupport::processEvents();
     EXPECT_EQ(posted, QStringList({VQX3HIDServiceRedialButtonNotification, VQX3HIDServiceDidBecomeActiveNotification}));
 
-    // A new user's service takes over; the old one no longer reaches the manager.
+    // HeadsetA new user's service takes over; the old one no longer reaches the manager.
     auto next = KXHIDService::create();
     manager->setHIDService(next);
     EXPECT_EQ(service->delegate(), nullptr);

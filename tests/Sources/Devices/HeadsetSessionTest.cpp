@@ -19,13 +19,8 @@
 #include <atomic>
 #include <map>
 
-namespace {
-
-using Runtime = SimulatedSpokesRuntime;
-using Step = SimulatedSpokesRuntime::Step;
-
 // The application's calls as a plain table, with every operation the bridge asks for.
-class FakeCallEngine : public VQX3EnhancedAudioDeviceCallEngine {
+class HeadsetFakeCallEngine : public VQX3EnhancedAudioDeviceCallEngine {
 public:
     std::optional<VQX3EnhancedAudioDeviceCallSnapshot> callSessionWithID(qint64 callId) const override {
         auto it = calls.find(callId);
@@ -48,6 +43,14 @@ public:
         calls[callId].isAudioMuted = muted;
     }
 
+    std::optional<VQX3EnhancedAudioDeviceRemoteContact> remoteContactForCallID(qint64 callId) const override {
+        auto it = contacts.find(callId);
+        if (it == contacts.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    }
+
     void add(qint64 callId, const QString& name = QStringLiteral("Bob")) {
         VQX3EnhancedAudioDeviceCallSnapshot snapshot;
         snapshot.callId = callId;
@@ -58,6 +61,7 @@ public:
     }
 
     std::map<qint64, VQX3EnhancedAudioDeviceCallSnapshot> calls;
+    std::map<qint64, VQX3EnhancedAudioDeviceRemoteContact> contacts;
     std::optional<qint64> active;
     bool endSucceeds = true;
     QStringList log;
@@ -68,7 +72,7 @@ protected:
     void SetUp() override {
         clock = std::make_shared<ManualClock>();
         Clock::setCurrent(clock);
-        engine = std::make_shared<FakeCallEngine>();
+        engine = std::make_shared<HeadsetFakeCallEngine>();
         VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([this] { return engine; });
     }
     void TearDown() override {
@@ -76,7 +80,7 @@ protected:
         deliver();
     }
 
-    Runtime& runtime() { return Runtime::shared(); }
+    SimulatedSpokesRuntime& runtime() { return SimulatedSpokesRuntime::shared(); }
     // Lets the runtime's thread deliver what it queued and the main thread act on it.
     void deliver() {
         runtime().waitUntilIdle();
@@ -96,20 +100,21 @@ protected:
     qint32 tokenOf(qint64 callId) const { return bridge->callTokens()->existingTokenForCallID(callId).value_or(0); }
 
     std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<FakeCallEngine> engine;
+    std::shared_ptr<HeadsetFakeCallEngine> engine;
     std::shared_ptr<VQX3EnhancedAudioDeviceInteractionController> bridge;
 };
-
-} // namespace
 
 TEST_F(HeadsetSessionTest, ASetUpFailingAtAnyStepLeavesNothingRegisteredWithTheRuntime) {
     runtime().attachDevice(QStringLiteral("headset-1"));
     deliver();
     VQX3EnhancedAudioDeviceCallManager::performSetUp();
-    const std::vector<Step> steps = {
-        Step::GetSessionManager, Step::RegisterSession,         Step::GetAuxiliary,
-        Step::GetCallCommand,    Step::RegisterSessionCallback, Step::RegisterManagerCallback};
-    for (Step step : steps) {
+    const std::vector<SimulatedSpokesRuntime::Step> steps = {SimulatedSpokesRuntime::Step::GetSessionManager,
+                                                             SimulatedSpokesRuntime::Step::RegisterSession,
+                                                             SimulatedSpokesRuntime::Step::GetAuxiliary,
+                                                             SimulatedSpokesRuntime::Step::GetCallCommand,
+                                                             SimulatedSpokesRuntime::Step::RegisterSessionCallback,
+                                                             SimulatedSpokesRuntime::Step::RegisterManagerCallback};
+    for (SimulatedSpokesRuntime::Step step : steps) {
         SCOPED_TRACE(static_cast<int>(step));
         runtime().setFailure(step, SpokesFailure);
         EXPECT_EQ(VQX3EnhancedAudioDeviceCallManager::create(QStringLiteral("session"), nullptr), nullptr);
@@ -328,7 +333,7 @@ TEST_F(HeadsetSessionTest, ObserversRunOnTheRuntimesThreadAndHandOverWithoutWait
     auto manager = bridge->deviceCallManager();
     // The runtime's thread finishes the device event although the main thread is busy.
     runtime().attachDevice(QStringLiteral("headset-1"));
-    runtime().waitUntilIdle();
+    ASSERT_TRUE(runtime().waitUntilIdle(1000));
     EXPECT_FALSE(manager->hasActiveDevice());
     TestSupport::processEvents(5);
     EXPECT_TRUE(manager->hasActiveDevice());
@@ -405,4 +410,98 @@ TEST_F(HeadsetSessionTest, RecordsConvertTextsWithinTheirFixedCapacities) {
     EXPECT_FALSE(contact.email().isNull());
     EXPECT_TRUE(contact.email().isEmpty());
     EXPECT_FALSE(contact.description().contains(QStringLiteral("nnnn")));
+}
+
+TEST_F(HeadsetSessionTest, HeadsetChangesReplaceObserverAndLockAndAlignWithTheCalls) {
+    startWithHeadset();
+    auto manager = bridge->deviceCallManager();
+    const auto firstLock = manager->muteLock();
+    runtime().sendDeviceState(7, QStringLiteral("headset-1"));
+    deliver();
+    EXPECT_EQ(manager->muteLock(), firstLock) << "the same headset again keeps its lock";
+    EXPECT_EQ(runtime().deviceCallbackCount(), 1);
+
+    // A muted active call, then the headset is unplugged: calls go on, commands are still sent.
+    engine->add(1);
+    engine->active = 1;
+    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
+    engine->calls[1].isAudioMuted = true;
+    post(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), 1);
+    deliver();
+    runtime().detachDevice();
+    deliver();
+    EXPECT_FALSE(manager->hasActiveDevice());
+    EXPECT_EQ(manager->muteLock(), nullptr);
+    EXPECT_EQ(runtime().deviceCallbackCount(), 0);
+    runtime().takeCommands();
+    engine->add(2);
+    post(QStringLiteral("VQX3IncomingCall"), 2);
+    EXPECT_EQ(runtime().takeCommandNames(), QStringList({QStringLiteral("incomingCall:%1").arg(tokenOf(2))}));
+
+    // Without a headset its events change its own state only.
+    runtime().answer(tokenOf(2));
+    deliver();
+    EXPECT_EQ(manager->stateOfCallID(2), VQX3EnhancedAudioDeviceCallManager::Active);
+    EXPECT_TRUE(engine->log.isEmpty());
+
+    // Another headset plugged during the muted call takes the call's mute.
+    runtime().attachDevice(QStringLiteral("headset-2"));
+    deliver();
+    EXPECT_EQ(manager->deviceID(), QStringLiteral("headset-2"));
+    EXPECT_TRUE(runtime().isDeviceMuted());
+    EXPECT_NE(manager->muteLock(), firstLock);
+
+    // Only held calls left: the headset is locked at the mute of the call held last.
+    engine->calls[1].callIsHeld = true;
+    post(QStringLiteral("VQX3CallDidHoldNotification"), 1);
+    post(QStringLiteral("VQX3CallDidEndNotification"), 2);
+    deliver();
+    EXPECT_TRUE(manager->muteLock()->lockEnabled());
+    EXPECT_TRUE(manager->muteLock()->lockedMuteState());
+    EXPECT_TRUE(runtime().isDeviceMuted());
+    EXPECT_TRUE(engine->log.isEmpty());
+}
+
+TEST_F(HeadsetSessionTest, ContactRecordsComeFromTheSessionAndItsResolvedContact) {
+    bridge = VQX3EnhancedAudioDeviceInteractionController::create();
+    engine->add(1, QString());
+    VQX3EnhancedAudioDeviceRemoteContact bob;
+    bob.displayName = QStringLiteral("Bob Builder");
+    bob.emailAddress = QStringLiteral("bob@lorimel.test");
+    bob.callEndpoints = {{QStringLiteral("Work"), QStringLiteral("100")},
+                         {QStringLiteral("Mobile"), QStringLiteral("200")},
+                         {QStringLiteral("Work"), QStringLiteral("101")},
+                         {QStringLiteral("Home"), QStringLiteral("300")},
+                         {QStringLiteral("Other"), QStringLiteral("sips:bob@elsewhere.test")}};
+    engine->contacts[1] = bob;
+    const auto first = bridge->contactInfoForCallID(1);
+    EXPECT_EQ(first.name(), QStringLiteral("5000")) << "the number stands in for a missing name";
+    EXPECT_EQ(first.phone(), QStringLiteral("5000"));
+    EXPECT_EQ(first.sipURI(), QStringLiteral("sip:5000@lorimel.test"));
+    EXPECT_EQ(first.friendlyName(), QStringLiteral("Bob Builder"));
+    EXPECT_EQ(first.email(), QStringLiteral("bob@lorimel.test"));
+    EXPECT_EQ(first.workPhone(), QStringLiteral("101"));
+    EXPECT_EQ(first.mobilePhone(), QStringLiteral("200"));
+    EXPECT_EQ(first.homePhone(), QStringLiteral("300"));
+    EXPECT_EQ(first.identifier(), 0);
+
+    // Without a SIP remote address, the contact's first SIP endpoint is taken.
+    engine->calls[1].remoteAddress = QStringLiteral("5000");
+    EXPECT_EQ(bridge->contactInfoForCallID(1).sipURI(), QStringLiteral("sips:bob@elsewhere.test"));
+
+    // A conference gets name, number and SIP address only, and its id as conference id.
+    engine->add(2, QStringLiteral("Weekly Planning"));
+    engine->calls[2].isConference = true;
+    engine->contacts[2] = bob;
+    const auto conference = bridge->contactInfoForCallID(2);
+    EXPECT_EQ(conference.name(), QStringLiteral("Weekly Planning"));
+    EXPECT_TRUE(conference.friendlyName().isNull());
+    EXPECT_TRUE(conference.workPhone().isNull());
+    EXPECT_EQ(bridge->callInfoForCallID(2), VQX3EnhancedAudioDeviceCallInfo(2, 2, true));
+    EXPECT_EQ(bridge->callInfoForCallID(1), VQX3EnhancedAudioDeviceCallInfo(1, 0, false));
+
+    // A call with no session gives empty texts.
+    const auto none = bridge->contactInfoForCallID(9);
+    EXPECT_TRUE(none.name().isNull());
+    EXPECT_TRUE(none.phone().isNull());
 }
