@@ -135,3 +135,23 @@ TEST_F(HeadsetBridgeTest, HoldAndResumeFromEitherSideStayInStep) {
     EXPECT_EQ(commands(), QStringList({QStringLiteral("resumeCall")}));
     EXPECT_EQ(runtime().callState(token), QStringLiteral("active"));
 }
+
+TEST_F(HeadsetBridgeTest, ACallIdBeyondThirtyTwoBitsStillNamesTheRightCall) {
+    const qint64 bigId = (qint64(1) << 32) + 3;
+    server->setNextClientCallId(bigId);
+    auto first = receiveCall(QStringLiteral("5000"), QStringLiteral("Test Line"));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->callId(), bigId);
+    runtime().answer(tokenOf(first));
+    ASSERT_TRUE(deliverUntil([&] { return first->callState() == KXCallState::Established; }));
+
+    // A waiting call whose id has the same low 32 bits: the headset rejects that one only.
+    server->setNextClientCallId(bigId & 0xffffffff);
+    ASSERT_TRUE(receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller")));
+    auto second = manager->callSessionWithID(3);
+    ASSERT_TRUE(second);
+    ASSERT_NE(tokenOf(first), tokenOf(second));
+    runtime().reject(tokenOf(second));
+    ASSERT_TRUE(deliverUntil([&] { return second->callState() == KXCallState::Ignored; }));
+    EXPECT_EQ(first->callState(), KXCallState::Established);
+}
