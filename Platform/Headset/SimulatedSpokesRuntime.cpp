@@ -497,6 +497,9 @@ SpokesStatus SimulatedSpokesRuntime::State::CallCommandObject::record(const QStr
 
 SpokesStatus SimulatedSpokesRuntime::State::CallCommandObject::muteCall(bool muted) {
     State* state = session->state;
+    if (const SpokesStatus failure = state->failureFor(Step::MuteCall)) {
+        return failure;
+    }
     Device* device = nullptr;
     {
         std::lock_guard lock(state->mutex);

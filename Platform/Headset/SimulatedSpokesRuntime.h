@@ -28,6 +28,7 @@ public:
         RegisterDeviceCallback,
         GetDeviceListener,
         SetMute,
+        MuteCall,
     };
 
     // One call command as the runtime read it from the program's records.

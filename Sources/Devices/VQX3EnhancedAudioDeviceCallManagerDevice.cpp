@@ -187,7 +187,8 @@ void Manager::sendMuteRequest(bool mute) {
     }
     // The headset reports the change it is asked for; that one report is skipped, but
     // only when a headset is there to make it, and only for a short while.
-    if (hasActiveDevice()) {
+    const bool reported = hasActiveDevice();
+    if (reported) {
         SkipEntry entry;
         entry.callId = callIDOfCallInState(Active).value_or(0);
         entry.state = mute ? 11 : 12;
@@ -201,6 +202,10 @@ void Manager::sendMuteRequest(bool mute) {
     VQX3Log::debug(mute ? "[%@] Mute request status: %d. { Called from: %@ }"
                         : "[%@] Unmute request status: %d. { Called from: %@ }",
                    ClassName, status, ClassName);
+    // A refused request changes nothing on the headset, so no report of it comes.
+    if (reported && status != SpokesSuccess && !m_callbackIgnoredDeviceStates.isEmpty()) {
+        m_callbackIgnoredDeviceStates.removeLast();
+    }
 }
 
 void Manager::requestMute() {

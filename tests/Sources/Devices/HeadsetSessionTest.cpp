@@ -318,6 +318,11 @@ TEST_F(HeadsetSessionTest, ASkippedReportIsKeptOnlyForAHeadsetThatIsThereAndOnly
     post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
     deliver();
     runtime().takeCommands();
+    // A request the runtime refuses changes nothing on the headset: nothing to skip either.
+    runtime().setFailure(SimulatedSpokesRuntime::Step::MuteCall, SpokesFailure);
+    manager->requestMute();
+    EXPECT_EQ(manager->pendingSkipCount(), 0);
+    runtime().setFailure(SimulatedSpokesRuntime::Step::MuteCall, SpokesSuccess);
     manager->requestMute();
     EXPECT_EQ(manager->pendingSkipCount(), 1);
     // The report comes too late: it is no longer taken for the application's own change.
@@ -504,4 +509,27 @@ TEST_F(HeadsetSessionTest, ContactRecordsComeFromTheSessionAndItsResolvedContact
     const auto none = bridge->contactInfoForCallID(9);
     EXPECT_TRUE(none.name().isNull());
     EXPECT_TRUE(none.phone().isNull());
+}
+
+TEST_F(HeadsetSessionTest, ASkippedReportIsKeyedByItsCall) {
+    startWithHeadset();
+    auto manager = bridge->deviceCallManager();
+    engine->add(1);
+    engine->add(2);
+    engine->active = 1;
+    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
+    post(QStringLiteral("VQX3IncomingCall"), 2);
+    deliver();
+    runtime().takeCommands();
+    manager->requestMute();
+    ASSERT_EQ(manager->pendingSkipCount(), 1);
+    // A mute report naming another call, before the headset's report of the request,
+    // is not taken for it: it is acted on, and the request's report is still skipped.
+    manager->notifyCallDidChangeStateWithChangeInfo(
+        VQX3PlantronicsCallStatusChangeInfo(11, 0, VQX3EnhancedAudioDeviceCallInfo(tokenOf(2))));
+    EXPECT_EQ(manager->pendingSkipCount(), 1);
+    EXPECT_EQ(engine->log, QStringList({QStringLiteral("setMuted:1:1")}));
+    deliver();
+    EXPECT_EQ(manager->pendingSkipCount(), 0);
+    EXPECT_EQ(engine->log, QStringList({QStringLiteral("setMuted:1:1")}));
 }
