@@ -67,8 +67,13 @@ TEST_F(HIDManagerTest, ALockedHeadsetIsToldApartFromAnUnplugASecondLater) {
     EXPECT_EQ(attention, 1);
     EXPECT_TRUE(manager->lockedDevices().contains(HeadsetA));
 
-    // HeadsetA status that is not "locked" ends the lock.
+    // A status that is not "locked" ends the lock, and also a wait for an unplug.
     status(HeadsetA, 0);
+    EXPECT_FALSE(manager->lockedDevices().contains(HeadsetA));
+    status(HeadsetA, VQX3HIDManager::StatusFailed);
+    status(HeadsetA, 0);
+    advance(2.1);
+    EXPECT_EQ(alerts, 1);
     EXPECT_FALSE(manager->lockedDevices().contains(HeadsetA));
 }
 
@@ -76,7 +81,7 @@ TEST_F(HIDManagerTest, EachHeadsetIsWaitedOnByItself) {
     status(HeadsetA, VQX3HIDManager::StatusFailed);
     advance(0.5);
     status(HeadsetB, VQX3HIDManager::StatusFailed);
-    // HeadsetB's unplug does not end HeadsetA's wait.
+    // B's unplug does not end A's wait.
     advance(0.5);
     status(HeadsetB, VQX3HIDManager::StatusDisconnected);
     advance(1.1);
@@ -150,7 +155,7 @@ TEST_F(HIDManagerTest, UnhandledButtonsBecomeNotificationsAndOthersAreOnlyLogged
     TestSupport::processEvents();
     EXPECT_EQ(posted, QStringList({VQX3HIDServiceRedialButtonNotification, VQX3HIDServiceDidBecomeActiveNotification}));
 
-    // HeadsetA new user's service takes over; the old one no longer reaches the manager.
+    // A new user's service takes over; the old one no longer reaches the manager.
     auto next = KXHIDService::create();
     manager->setHIDService(next);
     EXPECT_EQ(service->delegate(), nullptr);
