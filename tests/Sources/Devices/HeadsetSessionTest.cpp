@@ -236,6 +236,15 @@ TEST_F(HeadsetSessionTest, CommandsAreSentOnlyForRealChangesOfTheHeadsetSideStat
         EXPECT_EQ(names, command.isEmpty() ? QStringList() : QStringList({command}));
     }
 
+    // A hold of a call whose session is gone, and a mute of a call that is not the
+    // active one, send nothing.
+    post(QStringLiteral("VQX3CallDidHoldNotification"), 99);
+    engine->add(5);
+    engine->calls[5].isAudioMuted = true;
+    engine->active = 1;
+    post(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), 5);
+    EXPECT_TRUE(runtime().takeCommands().isEmpty());
+
     // A notification without a call id is only logged.
     TestSupport::LogCapture log;
     NotificationCenter::defaultCenter().post(QStringLiteral("VQX3IncomingCall"), QStringLiteral("one"));
