@@ -695,7 +695,7 @@ void VQX3AppDelegate::startEnhancedDeviceInteractions() {
         VQX3Log::warn("[%@] Interaction with enhanced device has been already started. { Called from: %@ }", ClassName,
                       QStringLiteral("startEnhancedDeviceInteractions"));
     } else {
-        m_enhancedDeviceInteractionController = std::make_unique<VQX3EnhancedAudioDeviceInteractionController>();
+        m_enhancedDeviceInteractionController = VQX3EnhancedAudioDeviceInteractionController::create();
         VQX3Log::info("[%@] Interaction with enhanced device started. { Called from: %@ }", ClassName,
                       QStringLiteral("startEnhancedDeviceInteractions"));
     }

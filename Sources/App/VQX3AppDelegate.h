@@ -135,7 +135,7 @@ private:
     TerminateReply m_terminateReply;
     std::weak_ptr<VQX3Alert> m_quitAlert;
     std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> m_reporter;
-    std::unique_ptr<VQX3EnhancedAudioDeviceInteractionController> m_enhancedDeviceInteractionController;
+    std::shared_ptr<VQX3EnhancedAudioDeviceInteractionController> m_enhancedDeviceInteractionController;
     bool m_clearConfigurationRequested = false;
     std::unique_ptr<QMenu> m_dockMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;

@@ -10,20 +10,27 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
+#include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Meetings/EWS/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -103,6 +110,23 @@ void installErrorListServices() {
     fillIfEmpty(services.cloudAccountExists, cloudAccountExists);
 }
 
+// The remote party of a call as the contact list knows it, for the headset's display.
+std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const VQX3CallSession& session) {
+    auto contacts = component<VQX3ContactsManager>();
+    const QString address = session.remoteAddress().isEmpty() ? session.remoteDisplayNumber() : session.remoteAddress();
+    auto contact = contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
+    if (!contact) {
+        return std::nullopt;
+    }
+    VQX3EnhancedAudioDeviceRemoteContact remote;
+    remote.displayName = contact->displayName();
+    remote.emailAddress = contact->emailAddress();
+    for (const auto& endpoint : contact->callEndpoints()) {
+        remote.callEndpoints.append({endpoint.typeName(), endpoint.address()});
+    }
+    return remote;
+}
+
 } // namespace
 
 void VQX3ApplicationHooks::install() {
@@ -142,6 +166,24 @@ void VQX3ApplicationHooks::install() {
             } else {
                 delegate->startEnhancedDeviceInteractions();
             }
+        }
+    });
+    VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([] {
+        return std::make_shared<VQX3HeadsetCallEngine>([] { return component<VQX3CallSessionManager>(); },
+                                                       headsetRemoteContact);
+    });
+    VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
+    fillIfEmpty(hid.isMainWindowShown, [] {
+        QWidget* main = VQX3NSWindowExtension::getMainWindow();
+        return main && main->isVisible();
+    });
+    fillIfEmpty(hid.isSharedControlEnabled,
+                [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
+    fillIfEmpty(hid.isOtherPhoneActivated, [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); });
+    fillIfEmpty(hid.showHIDDeviceLockedAlert, [] { VQX3AlertHandler::sharedInstance().showHIDDeviceLockedAlert(); });
+    fillIfEmpty(hid.requestUserAttention, [] {
+        if (QWidget* main = VQX3NSWindowExtension::getMainWindow()) {
+            QApplication::alert(main);
         }
     });
     installConfigurationEnvironment();

@@ -3,6 +3,7 @@
 #include "VQX3Application.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
+    // The demo machine has one of the vendor's headsets plugged in, on the simulated runtime.
+    SimulatedSpokesRuntime::shared().attachDevice(QStringLiteral("Demo Headset"));
     const auto delegate = app.delegate();
     delegate->applicationWillFinishLaunching();
     QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(QCoreApplication::arguments()); });

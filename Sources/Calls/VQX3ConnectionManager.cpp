@@ -11,6 +11,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
 #include "Platform/VornuKexcore/User/KXSignalingServer.h"
@@ -220,6 +221,11 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
     if (const auto& build = callFeatureManagerBuilder()) {
         m_callFeatureManager = build(m_callFeatureManager, user->callFeatureService());
+    }
+    if (m_hidManager) {
+        m_hidManager->setHIDService(user->hidService());
+    } else {
+        m_hidManager = VQX3HIDManager::create(user->hidService());
     }
     // The call session manager takes the user's call service.
     if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {

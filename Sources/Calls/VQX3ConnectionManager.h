@@ -20,6 +20,7 @@ class VQX3ConnectionRegistrationObserver;
 class KXCallFeatureService;
 class VQX3CallFeatureManager;
 class VQX3ConnectionStateManager;
+class VQX3HIDManager;
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
 class VQX3VoiceMailManager;
@@ -81,6 +82,8 @@ public:
     std::shared_ptr<VQX3ConnectionStateManager> connectionStateManager() const { return m_connectionState; }
     std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const { return m_otherPhoneManager; }
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
+    // The HID headset manager, made at the first sign-in and handed each later user's service.
+    std::shared_ptr<VQX3HIDManager> hidManager() const { return m_hidManager; }
     bool shouldReportTimeSinceLastRegistration() const { return m_shouldReportTimeSinceLastRegistration; }
     QHash<QString, Error> serverConnectionErrors() const { return m_serverConnectionErrors; }
     VQX3NetworkMonitor* networkMonitor() const { return m_networkMonitor.get(); }
@@ -124,6 +127,7 @@ private:
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
+    std::shared_ptr<VQX3HIDManager> m_hidManager;
     std::shared_ptr<KXUser> m_user;
     std::shared_ptr<VQXLUserData> m_userData;
     QString m_username;

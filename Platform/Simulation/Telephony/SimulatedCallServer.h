@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,10 @@ public:
     // The registrar's host name, as registration reports it.
     QString serverName() const { return m_serverName; }
     void setServerName(const QString& name) { m_serverName = name; }
+    // The SDK's id of the next call made with this server (0: the SDK numbers it
+    // itself), for tests of ids beyond 32 bits; used once.
+    void setNextClientCallId(qint64 callId) { m_nextClientCallId = callId; }
+    qint64 takeNextClientCallId() { return m_nextClientCallId.exchange(0); }
 
     // Addresses compare without a "sip:" prefix and without case.
     static QString normalizedAddress(const QString& address);
@@ -299,6 +304,7 @@ private:
     int refusal(CallRequest request) const;
 
     QString m_serverName = QStringLiteral("sip.lorimel.test");
+    std::atomic<qint64> m_nextClientCallId{0};
     QHash<int, int> m_requestFailures;
     QHash<QString, std::pair<int, int>> m_callFailures;
     bool m_networkDown = false;

@@ -31,6 +31,13 @@ constexpr double FailedCallLifetime = 30.0;
 
 using Denial = KXCapabilityDenialReason;
 
+qint64 takeCallId(const std::shared_ptr<SimulatedCallServer>& server) {
+    if (const qint64 chosen = server ? server->takeNextClientCallId() : 0) {
+        return chosen;
+    }
+    return nextCallId++;
+}
+
 QChar digitCharacter(KXDTMFTone tone) {
     static const QString digits = QStringLiteral("0123456789*#ABCD");
     const int index = static_cast<int>(tone);
@@ -40,7 +47,8 @@ QChar digitCharacter(KXDTMFTone tone) {
 } // namespace
 
 KXCall::KXCall(Token, std::weak_ptr<KXCallService> service, std::shared_ptr<SimulatedCallServer> server, bool incoming)
-    : m_service(std::move(service)), m_server(std::move(server)), m_callId(nextCallId++), m_incoming(incoming) {}
+    : m_service(std::move(service)), m_server(std::move(server)), m_callId(takeCallId(m_server)), m_incoming(incoming) {
+}
 
 KXCall::~KXCall() {
     if (m_failureCleanup) {

@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
 #include "support/TestSupport.h"
@@ -48,6 +49,9 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("bob"), nullptr));
     const auto sharedControl = manager->sharedControlManager();
     ASSERT_TRUE(sharedControl);
+    const auto hid = manager->hidManager();
+    ASSERT_TRUE(hid);
+    EXPECT_EQ(hid->service(), user->hidService());
     EXPECT_FALSE(manager->sharedControlManager()->isSharedControlEnabled());
     manager->connectToServer(false, {});
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
@@ -59,4 +63,10 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_FALSE(VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
     EXPECT_FALSE(VQX3CallSessionManager().logoutAffectingCallsExist());
+
+    // The next user's HID service goes to the same HID manager.
+    auto next = KXUser::create(configuration, server);
+    ASSERT_TRUE(manager->configureConnectionForUser(next, QStringLiteral("bob"), nullptr));
+    EXPECT_EQ(manager->hidManager(), hid);
+    EXPECT_EQ(hid->service(), next->hidService());
 }

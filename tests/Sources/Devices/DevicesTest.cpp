@@ -271,11 +271,11 @@ TEST(DevicesTest, TheDeviceListsFollowTheMediaInterfaces) {
 }
 
 TEST(DevicesTest, TheHeadsetSessionEndsOnceAtCleanUp) {
-    VQX3EnhancedAudioDeviceInteractionController controller;
-    EXPECT_TRUE(controller.isSessionOpen());
-    controller.cleanUp();
-    controller.cleanUp();
-    EXPECT_FALSE(controller.isSessionOpen());
+    auto controller = VQX3EnhancedAudioDeviceInteractionController::create();
+    EXPECT_TRUE(controller->isSessionOpen());
+    controller->cleanUp();
+    controller->cleanUp();
+    EXPECT_FALSE(controller->isSessionOpen());
 }
 
 TEST(DevicesTest, CapturePermissionIsGrantedLaterOnTheMainQueue) {
