@@ -17,6 +17,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -77,6 +78,7 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     if (m_conference) {
         m_conference->setDelegate(conferenceDelegate);
     }
+    setConferenceParticipantsListDelegates();
     registerForNotifications();
     // The remote party's contact is resolved by the contacts subsystem, which is not
     // part of this layer: the display name comes from the SDK until it is, and
