@@ -199,6 +199,8 @@ public:
     void dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) override;
     // Delivers the queued talker changes, unless a delivery happened less than a second ago.
     void updateParticipants();
+    // Registers the session on the conference's five participant lists (once).
+    void setConferenceParticipantsListDelegates();
     QList<std::shared_ptr<KXParticipant>> activeTalkers() const { return m_activeTalkers; }
     std::shared_ptr<VQX3ParticipantStateManager> participantStateManager();
     // The system notifications of this call delivered and still shown.
@@ -358,6 +360,12 @@ public:
     void toggleConferenceRecording();
     void togglePauseConferenceRecording();
     void requestConferenceAdmission();
+    // The caller's completion hears the conference's answer (also "still waiting", 20);
+    // it is not called once the session is gone.
+    void sendPasscode(const QString& passcode, std::function<void(const std::optional<Error>&)> completionHandler = {});
+    bool requestToBecomeModeratorCapabilityAllowed() const;
+    void requestToBecomeModeratorWithPasscode(const QString& passcode);
+    void lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant);
     void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     // Ids with this moderator's admit or refuse request in flight, once per request.
@@ -438,7 +446,6 @@ private:
     void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();
-    void setConferenceParticipantsListDelegates();
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);

@@ -68,6 +68,13 @@ inline const QString VQX3ConferenceDidChangeSupportedVideoLayoutsNotification =
 inline const QString VQX3ConferenceDidChangeEncryptionStatusNotification =
     QStringLiteral("VQX3ConferenceDidChangeEncryptionStatusNotification");
 inline const QString VQX3EncryptionEnabledNotficationKey = QStringLiteral("VQX3EncryptionEnabledNotficationKey");
+inline const QString VQX3ConferenceDidChangeStreamingStatusNotification =
+    QStringLiteral("VQX3ConferenceDidChangeStreamingStatusNotification");
+inline const QString VQX3StreamingEnabledNotificationKey = QStringLiteral("VQX3StreamingEnabledNotificationKey");
+inline const QString VQX3ConferenceDidRequireAdmissionNotification =
+    QStringLiteral("VQX3ConferenceDidRequireAdmissionNotification");
+inline const QString VQX3ConferenceDidChangeActiveVideoParticipant =
+    QStringLiteral("VQX3ConferenceDidChangeActiveVideoParticipant");
 inline const QString VQX3ConferenceDidChangeParticipants = QStringLiteral("VQX3ConferenceDidChangeParticipants");
 inline const QString VQX3ConferenceDidChangePendingParticipants =
     QStringLiteral("VQX3ConferenceDidChangePendingParticipants");
@@ -326,6 +333,17 @@ public:
     void conferenceDidChangeSupportedVideoLayouts(const KXConferenceDelegate::Conference& conference,
                                                   const QList<int>& layouts) override;
     void conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference,
+                                      bool moderatorPasscode) override;
+    void conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceVideoChannelReceiveStatusDidChange(const KXConferenceDelegate::Conference& conference,
+                                                      const std::shared_ptr<KXVideoChannel>& channel,
+                                                      bool receiveStatus) override;
+    void conferenceDidActiveVideoParticipantChange(const KXConferenceDelegate::Conference& conference,
+                                                   const KXConferenceDelegate::Participant& participant) override;
+    // The last streaming status each conference call reported (0 before any).
+    int streamingStatusForCallId(qint64 callId) const { return m_streamingStatusToCallIdMap.value(callId, 0); }
     void conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
                                          KXConferenceDelegate::ChangeType type,
                                          const KXConferenceDelegate::Participants& participants) override;
@@ -395,6 +413,7 @@ private:
     bool m_conferenceRequiredOTP = false;
     bool m_startedConferenceHasVideo = false;
     QStringList m_conferenceParticipantNumbers;
+    QHash<qint64, int> m_streamingStatusToCallIdMap;
     QStringList m_lastDialoutConferenceNumbers;
     QStringList m_lastDialoutYQConferenceNumbers;
     bool m_systemSleepLocked = false;

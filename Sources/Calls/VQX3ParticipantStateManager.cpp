@@ -177,6 +177,23 @@ void VQX3ParticipantStateManager::activeParticipantDidChangeVideoStatus(const Pa
     m_wasVideoMutedByServer.insert(id, participant->isVideoBlockedByServer());
 }
 
+void VQX3ParticipantStateManager::activeParticipantDidRaiseHand(const Participant& participant) {
+    logCalled("activeParticipantDidRaiseHand:");
+    auto delegate = m_delegate.lock();
+    if (!participant || !delegate || !delegate->localUserModerator()) {
+        return;
+    }
+    UserNotification notification;
+    notification.informativeText =
+        cocoaFormat(VQX3LocalizedString("VQX3ActiveParticipantHandRaised.message", "%@'s hand is raised."),
+                    participant->displayName());
+    notification.playsDefaultSound = true;
+    notification.userInfo = {{VQX3UserNotificationTypeKey, RaisedHandType},
+                             {VQX3UserNotificationParticipantIdKey, participant->participantId()},
+                             {VQX3UserNotificationCallIdKey, delegate->callId()}};
+    UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+}
+
 void VQX3ParticipantStateManager::activeParticipantDidLowerHand(const Participant& participant) {
     logCalled("activeParticipantDidLowerHand:");
     if (auto delegate = m_delegate.lock(); delegate && participant) {

@@ -60,6 +60,7 @@ public:
     void activeParticipantDidUnassignAsPresenter(const Participant& participant) override;
     void activeParticipantDidChangeAudioStatus(const Participant& participant, quint64 status) override;
     void activeParticipantDidChangeVideoStatus(const Participant& participant, quint64 status) override;
+    void activeParticipantDidRaiseHand(const Participant& participant) override;
     void activeParticipantDidLowerHand(const Participant& participant) override;
 
 private:

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class VQX3CallSession;
+
+// What the call engine asks of the window manager, which sits above it: the
+// composition root fills these in at launch. An empty one shows nothing.
+struct VQX3CallWindowServices {
+    std::function<bool()> isPasscodePopoverVisible;
+    std::function<void(const std::shared_ptr<VQX3CallSession>&)> showPasscodeWindowForCallSession;
+    // The conference window of a call shows its become-moderator PIN dialog.
+    std::function<void(qint64 callId)> showBecomeModeratorWindowForCallId;
+
+    static VQX3CallWindowServices& shared();
+};
