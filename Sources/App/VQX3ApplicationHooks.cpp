@@ -9,8 +9,10 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -135,6 +137,13 @@ void VQX3ApplicationHooks::install() {
                 delegate->startEnhancedDeviceInteractions();
             }
         }
+    });
+    // The preferences hold the other-phones list as the rows of their "Other Phones"
+    // section, reloaded whenever they set up their local items.
+    VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
+        auto provider = VQX3OtherPhonesProvider::sharedInstance();
+        config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
+        provider->reloadCurrentPhones();
     });
     installConfigurationEnvironment();
     installErrorListServices();
