@@ -148,4 +148,5 @@ void VQX3ApplicationHooks::install() {
     installConfigurationEnvironment();
     installErrorListServices();
     fillIfEmpty(VQX3XMLSettingsProvider::environment().cloudAccountExists, cloudAccountExists);
+    fillIfEmpty(VQX3XMLSettingsProvider::environment().allowOtherPhones, &VQX3OtherPhonesProvider::allowOtherPhones);
 }

@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
@@ -159,6 +161,24 @@ bool VQX3OtherPhonesProvider::saveCurrentPhones() {
         loadSharedInstances();
     }
     return true;
+}
+
+bool VQX3OtherPhonesProvider::allowOtherPhones() {
+    auto container = VQX3Container::defaultContainer();
+    auto client = container->component<VQXLClient>();
+    auto connection = container->component<VQX3ConnectionManager>();
+    if (!client || client->state() != VQXLClientState::SignedIn || !connection || connection->username().isEmpty()) {
+        return false;
+    }
+    using namespace VQX3CallEngineSettings;
+    if (!configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool()) {
+        return false;
+    }
+    const QVariant mode = configurationValue(QStringLiteral("userPreferences.otherPhoneMode"));
+    if (mode.isValid() && !mode.isNull() && !mode.toBool()) {
+        return false;
+    }
+    return !isMirrowelEnabled();
 }
 
 void VQX3OtherPhonesProvider::reloadCurrentPhones() {

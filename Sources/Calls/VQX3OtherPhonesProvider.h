@@ -47,6 +47,9 @@ public:
     // is told, and false is returned.
     static bool saveCurrentPhones();
 
+    // Whether other phones may be offered: signed in with a user name, SIP on, the
+    // provisioned preference not off and not on the Mirrowel call server.
+    static bool allowOtherPhones();
     void reloadCurrentPhones();
     void setupOtherPhones();
     void refreshActivatedPhone();

@@ -199,3 +199,15 @@ TEST_F(OtherPhoneTest, ANumberTheServerRefusedMarksItsEntries) {
     EXPECT_TRUE(entries.at(1)->isInvalid());
     EXPECT_FALSE(provider->firstActivatedMenuItem()) << "no number is active";
 }
+
+TEST_F(OtherPhoneTest, AProvisioningUpdateThatNoLongerAllowsOtherPhonesEndsTheMode) {
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+49301234567"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return otherPhone->isOtherPhoneActivated(); }));
+    // Nobody is signed in to the client library here: other phones are not allowed.
+    ASSERT_FALSE(VQX3OtherPhonesProvider::allowOtherPhones());
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
+    settle();
+    EXPECT_EQ(preferences()->sharedControlMode(), 0u);
+}
