@@ -4,12 +4,14 @@
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -136,6 +138,16 @@ void VQX3ApplicationHooks::install() {
             } else {
                 delegate->startEnhancedDeviceInteractions();
             }
+        }
+    });
+    // "Settings" of the voicemail alert opens the settings window, as the error list's
+    // rows do.
+    VQX3VoiceMailManager::setSettingsOpener([] {
+        const auto& services = VQX3ErrorCenterViewController::defaultServices();
+        if (services.showConfigurationWindow) {
+            services.showConfigurationWindow(QString());
+        } else {
+            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
         }
     });
     // The preferences hold the other-phones list as the rows of their "Other Phones"

@@ -17,6 +17,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3Analytics.h"

@@ -30,6 +30,7 @@ class KXVideoChannel;
 class VQX3ConferenceParticipantsDelegate;
 class VQX3Timer;
 class VQX3VideoChannelInfo;
+class VQX3YqConferenceCreationHandler;
 struct UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
@@ -352,6 +353,17 @@ public:
     bool addParticipantToConference(const QString& address,
                                     std::function<void(const std::optional<Error>&)> completion = {});
     void dropLastParticipantFromYQConference();
+    // Data sharing on this call; once it succeeded the call counts as escalated.
+    void addCollaboration();
+    bool escalatedFromP2P() const { return m_escalatedFromP2P; }
+    // An ad-hoc conference built by a consultation call and a merge: with a number the
+    // call goes to it, without one the user is asked for it.
+    void addYqParticipantWithContactNumber(const QString& number);
+    // A contact dropped on the call: dialled into its conference, or added by a merge.
+    void addDraggedContactToCallWithContactNumber(const QString& number);
+    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const {
+        return m_conferenceCreationHandler;
+    }
     void terminateConference();
     // Conference moderation, recording and layout; refusals by a capability are logged only.
     void extendMeetingWithMinutes(int minutes);
@@ -484,6 +496,8 @@ private:
     bool m_conferenceRosterHidden = false;
     bool m_conferenceActiveTalkerHidden = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
+    bool m_escalatedFromP2P = false;
+    std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
     QList<std::shared_ptr<KXParticipant>> m_activeTalkers;
     QList<std::shared_ptr<KXParticipant>> m_participantsToUpdate;
     std::unique_ptr<VQX3Timer> m_participantUpdateTimer;

@@ -11,6 +11,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3ConferenceParticipantsDelegate.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -385,8 +386,8 @@ bool VQX3CallSession::addNewYQParticipantCapabilityAllowed() const {
     if (isConference() && !isYQConference()) {
         return false;
     }
-    // No ad-hoc merge is under way while the session has made none.
-    return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty();
+    return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() &&
+           !(m_conferenceCreationHandler && m_conferenceCreationHandler->addYqParticpantPending());
 }
 
 bool VQX3CallSession::dialNewParticipantCallMenuCapabilityAllowed() const {

@@ -5,7 +5,9 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -247,4 +249,53 @@ void VQX3CallSession::terminateConference() {
             VQX3Log::debug("[%@] Terminate conference succeeded. { Called from: %@ }", ClassName, self.description());
         }
     }));
+}
+
+void VQX3CallSession::addCollaboration() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addCollaboration"),
+                   description());
+    m_call->addCollaborationWithCompletionHandler(
+        weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Add Collaboration succeeded. { Called from: %@ }", ClassName, self.description());
+                self.m_escalatedFromP2P = true;
+                return;
+            }
+            VQX3Log::error("[%@] Add Collaboration to call error: %@. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+            if (error->code() == KXErrorUserNotFound) {
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                    VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                    VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
+                                        "Sorry, your action can't be performed at this time. If the problem "
+                                        "persists, please contact your support team."));
+                return;
+            }
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        }));
+}
+
+void VQX3CallSession::addYqParticipantWithContactNumber(const QString& number) {
+    if (!m_conferenceCreationHandler) {
+        m_conferenceCreationHandler = VQX3YqConferenceCreationHandler::initWithCallSession(shared_from_this());
+    }
+    if (!number.isEmpty()) {
+        m_conferenceCreationHandler->mergeToCallWithContactNumber(number);
+    } else {
+        m_conferenceCreationHandler->addParticipantToCall();
+    }
+}
+
+void VQX3CallSession::addDraggedContactToCallWithContactNumber(const QString& number) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("addDraggedContactToCallWithContactNumber:"), description());
+    if (dialNewParticipantCapabilityAllowed()) {
+        addParticipantToConference(number);
+    } else if (addNewYQParticipantCapabilityAllowed()) {
+        addYqParticipantWithContactNumber(number);
+    } else {
+        VQX3Log::error("[%@] Unable to merge two calls by drag and drop - capability not allowed. { Called from: %@ }",
+                       ClassName, description());
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(mergeFailedTitle());
+    }
 }

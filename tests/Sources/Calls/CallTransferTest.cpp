@@ -6,6 +6,10 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -123,4 +127,64 @@ TEST_F(CallTransferTest, MergingTheHeldCallMakesAConferenceAndRefusalsAreReporte
     ASSERT_TRUE(TestSupport::runUntil([&] { return orphaned.has_value(); }));
     EXPECT_EQ(*orphaned, QStringList({AnswersNumber})) << "no such call: every address failed";
     second->endCall();
+}
+
+TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto completeMerge = [&]() -> std::shared_ptr<VQX3Alert> {
+        std::shared_ptr<VQX3Alert> found;
+        TestSupport::runUntil([&] {
+            for (const auto& alert : alerts.openAlerts()) {
+                if (alert->title() == QStringLiteral("Complete Merge")) {
+                    found = alert;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    std::function<void(const QString&)> answerPrompt;
+    VQX3CallWindowServices::shared().askForParticipantNumber = [&](std::function<void(const QString&)> answer) {
+        answerPrompt = std::move(answer);
+    };
+
+    // The number prompt: cancelled, nothing happens; then Bob's number.
+    first->addYqParticipantWithContactNumber(QString());
+    ASSERT_TRUE(answerPrompt);
+    EXPECT_TRUE(first->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "one addition at a time";
+    std::exchange(answerPrompt, {})(QString());
+    EXPECT_FALSE(first->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_EQ(first->callState(), KXCallState::Established);
+
+    first->addYqParticipantWithContactNumber(QString());
+    std::exchange(answerPrompt, {})(Bob);
+    auto handler = first->conferenceCreationHandler();
+    auto consultation = handler->consultationSession();
+    ASSERT_TRUE(consultation);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return first->callState() == KXCallState::Held; }))
+        << "the call waits on hold";
+    bobEvents->incoming->accept();
+    auto alert = completeMerge();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return consultation->isConference(); }));
+    EXPECT_TRUE(bobEvents->incoming->isConference());
+    EXPECT_FALSE(handler->addYqParticpantPending());
+    EXPECT_FALSE(handler->consultationSession());
+    consultation->endCall();
+    VQX3CallWindowServices::shared() = {};
+}
+
+TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    call->addCollaboration();
+    EXPECT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    EXPECT_FALSE(call->escalatedFromP2P());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    call->endCall();
 }
