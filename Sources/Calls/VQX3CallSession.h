@@ -182,6 +182,8 @@ public:
     bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
     void setConferenceActiveTalkerHidden(bool hidden);
     qint64 initializedConferenceCapabilitiesFlag() const { return m_initializedConferenceCapabilitiesFlag; }
+    // Marks a conference setting as reported; false when it was reported before.
+    bool initializeConferenceCapability(qint64 bit);
     // Held by every call's conference window: the value lives in the user defaults.
     bool MSSConferenceNameBannersHidden() const;
     void setMSSConferenceNameBannersHidden(bool hidden);

@@ -1,10 +1,13 @@
 #include "VQX3CallSessionManager.h"
 
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -19,6 +22,32 @@ constexpr int VQX3CallSessionManagerEncryptedStatus = 3;
 constexpr int VQX3CallSessionManagerStreamingStatus = 2;
 // Queued participants of a one-time-PIN conference are dialled a moment after it started.
 constexpr double VQX3CallSessionManagerQueuedParticipantsDelay = 1.0;
+
+// The conference settings, one bit each, and the system-notification type of each.
+constexpr qint64 VQX3CallSessionManagerRecordingBit = 1;
+constexpr qint64 VQX3CallSessionManagerLectureModeBit = 2;
+constexpr qint64 VQX3CallSessionManagerEntryTonesBit = 4;
+constexpr qint64 VQX3CallSessionManagerContinuationBit = 8;
+constexpr qint64 VQX3CallSessionManagerLockBit = 16;
+// The system-notification type of a lobby request.
+constexpr quint64 VQX3CallSessionManagerLobbyRequestType = 1;
+
+quint64 userNotificationTypeForCapability(qint64 capability) {
+    switch (capability) {
+    case VQX3CallSessionManagerLectureModeBit:
+        return 4;
+    case VQX3CallSessionManagerEntryTonesBit:
+        return 5;
+    case VQX3CallSessionManagerContinuationBit:
+        return 6;
+    case VQX3CallSessionManagerLockBit:
+        return 7;
+    default:
+        return 3;
+    }
+}
+
+QString meetingTitle() { return VQX3LocalizedString("VQX3ConferenceNotificationMeeting", "Meeting"); }
 
 void conferenceEventsLogCalled(const char* selector) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
@@ -69,6 +98,10 @@ void VQX3CallSessionManager::conferenceDidChangeLockStatus(const KXConferenceDel
     auto session = callSessionForConference(conference);
     post(VQX3NotificationConferenceDidChangeLockStatus, session ? session->callId() : 0,
          {{QStringLiteral("locked"), locked}});
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerLockBit, meetingTitle(),
+        locked ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockEnabled", "Meeting is locked")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockDisabled", "Meeting is unlocked"));
 }
 
 void VQX3CallSessionManager::conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
@@ -77,6 +110,84 @@ void VQX3CallSessionManager::conferenceDidChangeRecordingStatus(const KXConferen
     auto session = callSessionForConference(conference);
     post(VQX3NotificationConferenceDidChangeRecordingStatus, session ? session->callId() : 0,
          {{QStringLiteral("KXConferenceRecordingStatus"), int(status)}});
+    QString message;
+    switch (status) {
+    case KXConferenceRecordingStatus::NotRecording:
+        message = VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.recordingDisabled",
+                                      "Meeting is no longer being recorded");
+        break;
+    case KXConferenceRecordingStatus::Recording:
+        message = VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.recordingEnabled",
+                                      "Meeting is being recorded");
+        break;
+    case KXConferenceRecordingStatus::Paused:
+        message =
+            VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.recordingPaused", "Recording is paused");
+        break;
+    }
+    if (!message.isEmpty()) {
+        conferenceCapabilityChangedNotificationWithTitle(conference, VQX3CallSessionManagerRecordingBit, meetingTitle(),
+                                                         message);
+    }
+}
+
+void VQX3CallSessionManager::conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference,
+                                                                  bool active) {
+    conferenceEventsLogCalled("conference:didChangeLectureModeStatus:");
+    auto session = callSessionForConference(conference);
+    const qint64 callId = session ? session->callId() : 0;
+    post(VQX3NotificationConferenceDidChangeLectureModeStatus, callId, {{QStringLiteral("active"), active}});
+    // Lecture mode changes what the mute control offers.
+    post(VQX3CallDidChangeMuteStatusNotification, callId);
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerLectureModeBit, meetingTitle(),
+        active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lectureModeEnabled",
+                                     "Lecture Mode is on.")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lectureModeDisabled",
+                                     "Lecture Mode is off."));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeEntryExitToneStatus(const KXConferenceDelegate::Conference& conference,
+                                                                    bool active) {
+    conferenceEventsLogCalled("conference:didChangeEntryExitToneStatus:");
+    auto session = callSessionForConference(conference);
+    post(VQX3NotificationConferencedidChangeEntryExitToneStatus, session ? session->callId() : 0,
+         {{QStringLiteral("active"), active}});
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerEntryTonesBit, meetingTitle(),
+        active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.entryTonesEnabled",
+                                     "Entry tones are enabled")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.entryTonesDisabled",
+                                     "Entry tones are disabled"));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
+                                                                   bool active) {
+    conferenceEventsLogCalled("conference:didChangeContinuationStatus:");
+    auto session = callSessionForConference(conference);
+    post(VQX3NotificationConferencedidChangeContinuationStatus, session ? session->callId() : 0,
+         {{QStringLiteral("active"), active}});
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerContinuationBit, meetingTitle(),
+        active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.continuationEnabled",
+                                     "Meeting will continue after the moderator leaves")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.continuationDisabled",
+                                     "The meeting will end after the moderator leaves"));
+}
+
+void VQX3CallSessionManager::conferenceCapabilityChangedNotificationWithTitle(
+    const KXConferenceDelegate::Conference& conference, qint64 capability, const QString&, const QString& message) {
+    auto session = callSessionForConference(conference);
+    if (!session || session->initializeConferenceCapability(capability)) {
+        return;
+    }
+    UserNotification notification;
+    notification.informativeText = message;
+    notification.playsDefaultSound = true;
+    const quint64 type = userNotificationTypeForCapability(capability);
+    notification.userInfo = {{VQX3UserNotificationTypeKey, type}, {VQX3UserNotificationCallIdKey, session->callId()}};
+    session->removeUserNotificationsWithType(type);
+    UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
 }
 
 void VQX3CallSessionManager::conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
@@ -145,6 +256,46 @@ void VQX3CallSessionManager::conferencePendingParticipantsDidChange(
         session->updateConferenceProperties();
     }
     post(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
+    if (!session) {
+        return;
+    }
+    switch (type) {
+    case KXConferenceDelegate::ChangeType::Added:
+        for (const auto& changed : participants) {
+            auto pending = std::dynamic_pointer_cast<KXPendingParticipant>(changed);
+            if (!pending) {
+                continue;
+            }
+            pending->setDelegate(session->participantStateManager());
+            session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType, pending->participantId());
+            UserNotification notification;
+            notification.title = pending->displayName();
+            notification.informativeText = VQX3LocalizedString("VQX3CallSessionManagerParticipantSentJoinRequest",
+                                                               "sent a request for permission.");
+            notification.hasActionButton = true;
+            notification.actionButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerRefuse", "Refuse");
+            notification.otherButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerAdmit", "Admit");
+            notification.playsDefaultSound = true;
+            notification.userInfo = {{VQX3UserNotificationTypeKey, VQX3CallSessionManagerLobbyRequestType},
+                                     {VQX3UserNotificationParticipantIdKey, pending->participantId()},
+                                     {VQX3UserNotificationCallIdKey, session->callId()}};
+            UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+        }
+        break;
+    case KXConferenceDelegate::ChangeType::Removed:
+        for (const auto& changed : participants) {
+            if (changed) {
+                session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType,
+                                                         changed->participantId());
+            }
+        }
+        break;
+    case KXConferenceDelegate::ChangeType::Cleared:
+        session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType);
+        break;
+    default:
+        break;
+    }
 }
 
 void VQX3CallSessionManager::conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
@@ -226,4 +377,82 @@ void VQX3CallSessionManager::conferenceDidActiveVideoParticipantChange(
                   participant ? participant->participantId() : QStringLiteral("(null)"), ClassName);
     auto session = callSessionForConference(conference);
     post(VQX3ConferenceDidChangeActiveVideoParticipant, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conferenceRecordingDidFail:");
+    auto session = callSessionForConference(conference);
+    if (!session) {
+        return;
+    }
+    const auto& windows = VQX3CallWindowServices::shared();
+    const QString window = windows.conferenceWindowIdentifierForCallId
+                               ? windows.conferenceWindowIdentifierForCallId(session->callId())
+                               : VQX3ConferenceWindowIdentifier;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3ConferenceAlertRecordingFailed", "Recording failed."), window);
+}
+
+void VQX3CallSessionManager::conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
+                                                          const QString&) {
+    conferenceEventsLogCalled("conference:didChangeBrandName:");
+    NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidUpdateBrandName,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference,
+                                                            bool allowed) {
+    conferenceEventsLogCalled("conference:didChangeVideoStatus:");
+    VQX3Log::info("[%@] Conference did change video status. Allowed=%@. { Called from: %@ }", ClassName,
+                  allowed ? QStringLiteral("YES") : QStringLiteral("NO"), ClassName);
+    auto session = callSessionForConference(conference);
+    post(VQX3NotificationConferenceDidChangeVideoStatus, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conferenceServiceDidBecomeAvailable:");
+    NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeAvailableNotification,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conference:serviceDidBecomeUnavailable:");
+    NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeUnavailableNotification,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
+                                                                   bool) {
+    conferenceEventsLogCalled("conference:didChangeVideoSelfSeeStatus:");
+    NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeVideoSelfSeeStatusNotification,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference&,
+                                                                              bool active) {
+    conferenceEventsLogCalled("conference:didChangeDisplayParticipantNameOnVideo:");
+    // The new state is the object here, not the call id.
+    NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification, active);
+}
+
+void VQX3CallSessionManager::conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
+                                                               const QDateTime&) {
+    conferenceEventsLogCalled("conference:didChangeMeetingEndTime:");
+    auto session = callSessionForConference(conference);
+    post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::alertUnableToStartCall(const QVariant& address) {
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    if (address.typeId() == QMetaType::QString) {
+        alerts.showAlertWithTitle(
+            QString(),
+            cocoaFormat(VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@"),
+                        address.toString()),
+            VQX3MainWindowIdentifier);
+        return;
+    }
+    alerts.showAlertWithTitle(VQX3LocalizedString("VQX3ErrorTitleUserNotFound", "Not Found"),
+                              VQX3LocalizedString("VQX3ErrorUserNotFound", "The user could not be found."),
+                              VQX3MainWindowIdentifier);
 }

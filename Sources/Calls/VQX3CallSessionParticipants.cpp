@@ -288,6 +288,14 @@ bool VQX3CallSession::shouldMuteLocallyIfMutedByServer() const {
     return state != KXCallState::Holding && state != KXCallState::Held && state != KXCallState::Unholding;
 }
 
+bool VQX3CallSession::initializeConferenceCapability(qint64 bit) {
+    if (m_initializedConferenceCapabilitiesFlag & bit) {
+        return false;
+    }
+    m_initializedConferenceCapabilitiesFlag |= bit;
+    return true;
+}
+
 // --- Visibility of the conference window's parts -------------------------------------------------
 
 bool VQX3CallSession::MSSConferenceNameBannersHidden() const {

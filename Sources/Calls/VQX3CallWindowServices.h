@@ -14,6 +14,8 @@ struct VQX3CallWindowServices {
     std::function<void(const std::shared_ptr<VQX3CallSession>&)> showPasscodeWindowForCallSession;
     // The conference window of a call shows its become-moderator PIN dialog.
     std::function<void(qint64 callId)> showBecomeModeratorWindowForCallId;
+    // The identifier of the window of a call's conference (opened if needed).
+    std::function<QString(qint64 callId)> conferenceWindowIdentifierForCallId;
     // The add-participant window: the number typed, or a null text when cancelled.
     std::function<void(std::function<void(const QString& number)>)> askForParticipantNumber;
 

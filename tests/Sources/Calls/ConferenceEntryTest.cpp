@@ -253,3 +253,98 @@ TEST_F(ConferenceEntryTest, AParticipantWhoStopsSendingVideoStopsItsChannelRecei
     EXPECT_TRUE(
         TestSupport::runUntil([&] { return session->remoteVideoChannelInfoForID(channelId)->receivesVideo(); }));
 }
+
+TEST_F(ConferenceEntryTest, ASettingChangeReplacesItsNotificationAndTheFirstReportShowsNothing) {
+    dialIn();
+    ASSERT_TRUE(inMeeting());
+    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    auto texts = [&] {
+        QStringList list;
+        for (const auto& n : center.deliveredNotifications()) {
+            list << n.informativeText;
+        }
+        return list;
+    };
+    auto conference = session->conference();
+
+    manager->conferenceDidChangeLockStatus(conference, false);
+    EXPECT_TRUE(texts().isEmpty()) << "the setting as the meeting had it";
+    manager->conferenceDidChangeLockStatus(conference, true);
+    manager->conferenceDidChangeLockStatus(conference, true);
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("Meeting is locked")})) << "the later one replaced the earlier";
+    EXPECT_EQ(center.deliveredNotifications().at(0).userInfo.value(VQX3UserNotificationTypeKey).toInt(), 7);
+
+    int muteControlUpdates = 0;
+    auto muteToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallDidChangeMuteStatusNotification, [&](const Notification&) { ++muteControlUpdates; });
+    manager->conferenceDidChangeLectureModeStatus(conference, true);
+    manager->conferenceDidChangeLectureModeStatus(conference, false);
+    EXPECT_EQ(muteControlUpdates, 2);
+    manager->conferenceDidChangeRecordingStatus(conference, KXConferenceRecordingStatus(3));
+    EXPECT_EQ(session->initializedConferenceCapabilitiesFlag() & 1, 0) << "an unknown recording status is no report";
+    manager->conferenceDidChangeRecordingStatus(conference, KXConferenceRecordingStatus::Recording);
+    manager->conferenceDidChangeRecordingStatus(conference, KXConferenceRecordingStatus::Paused);
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("Meeting is locked"), QStringLiteral("Lecture Mode is off."),
+                                    QStringLiteral("Recording is paused")}));
+}
+
+TEST_F(ConferenceEntryTest, ALobbyRequestIsASystemNotificationUntilTheParticipantLeavesTheLobby) {
+    dialIn();
+    ASSERT_TRUE(inMeeting());
+    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    const QString guest =
+        bridge->addPendingParticipant(QStringLiteral("Guest"), QStringLiteral("guest@elsewhere.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return center.deliveredNotifications().size() == 1; }));
+    const UserNotification request = center.deliveredNotifications().at(0);
+    EXPECT_EQ(request.title, QStringLiteral("Guest"));
+    EXPECT_EQ(request.informativeText, QStringLiteral("sent a request for permission."));
+    EXPECT_EQ(request.actionButtonTitle, QStringLiteral("Refuse"));
+    EXPECT_EQ(request.otherButtonTitle, QStringLiteral("Admit"));
+    EXPECT_EQ(request.userInfo.value(VQX3UserNotificationParticipantIdKey).toString(), guest);
+    EXPECT_TRUE(session->pendingParticipantForUserNotification(request));
+
+    ASSERT_TRUE(server->admitToConference(QStringLiteral("7200"), guest, true));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return center.deliveredNotifications().isEmpty(); }));
+}
+
+TEST_F(ConferenceEntryTest, FailureAlertsOfStartingACallAndOfRecording) {
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    struct Case {
+        QVariant address;
+        QString title;
+        QString message;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("5555"), QString(), QStringLiteral("Unable to start a call with 5555")},
+        {QString(""), QString(), QStringLiteral("Unable to start a call with ")},
+        {QVariant(), QStringLiteral("Not Found"), QStringLiteral("The user could not be found.")},
+        {QVariant(42), QStringLiteral("Not Found"), QStringLiteral("The user could not be found.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        manager->alertUnableToStartCall(c.address);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
+        EXPECT_EQ(alerts.openAlerts().first()->title(), c.title);
+        EXPECT_EQ(alerts.openAlerts().first()->message(), c.message);
+        alerts.closeAllAlerts();
+        settle();
+    }
+
+    dialIn();
+    ASSERT_TRUE(inMeeting());
+    QString asked;
+    VQX3CallWindowServices::shared().conferenceWindowIdentifierForCallId = [&](qint64 callId) {
+        asked = QString::number(callId);
+        return QString(VQX3ConferenceWindowIdentifier);
+    };
+    manager->conferenceRecordingDidFail(session->conference());
+    EXPECT_TRUE(openAlert(QStringLiteral("Recording failed.")));
+    EXPECT_EQ(asked, QString::number(session->callId()));
+
+    QVariant namesObject;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification,
+        [&](const Notification& n) { namesObject = n.object; });
+    manager->conferenceDidChangeDisplayParticipantNameOnVideo(session->conference(), true);
+    EXPECT_EQ(namesObject, QVariant(true)) << "the new state, not the call id";
+}
