@@ -355,6 +355,18 @@ public:
     bool addParticipantToConference(const QString& address,
                                     std::function<void(const std::optional<Error>&)> completion = {});
     void dropLastParticipantFromYQConference();
+    // The collaboration of a call, as the collaboration subsystem (above this one)
+    // reports it; without a reporter no call has one.
+    struct CollaborationState {
+        bool exists = false;
+        bool isBFCPCollaboration = false;
+        bool isSharingActive = false;
+    };
+    static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
+    bool canStartBFCPSharingInP2PCall() const;
+    bool isP2PCallBFCPSharingActive() const;
+    // Asks whether the running presentation may stop; Continue runs the action.
+    void showBfcpConfirmationDialog(std::function<void()> action);
     // Data sharing on this call; once it succeeded the call counts as escalated.
     void addCollaboration();
     bool escalatedFromP2P() const { return m_escalatedFromP2P; }
@@ -460,6 +472,15 @@ private:
     void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();
+    // Runs the action at once, or behind the presentation-stop confirmation when this
+    // call (or the other one) shares a presentation.
+    void runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action);
+    void transferToExtensionConfirmed(const QString& address);
+    void transferToCallConfirmed(const VQX3CallSession& other);
+    void addToCallConfirmed(const VQX3CallSession& other);
+    void transformToConferenceConfirmed();
+    void addParticipantToConferenceConfirmed(const QString& address,
+                                             const std::function<void(const std::optional<Error>&)>& completion);
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);

@@ -75,11 +75,17 @@ void VQX3CallSessionManager::conferenceCapabilitiesDidChange(const KXConferenceD
             std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
             dispatchAfter(VQX3CallSessionManagerQueuedParticipantsDelay, [weak, numbers, callId] {
                 if (auto self = weak.lock()) {
-                    self->addParticipants(numbers, callId, [](const QStringList& failed) {
-                        if (!failed.isEmpty()) {
-                            VQX3Log::error("[%@] Participants could not be added: %@", ClassName,
-                                           failed.join(QStringLiteral(", ")));
+                    self->addParticipants(numbers, callId, [callId](const QStringList& failed) {
+                        if (failed.isEmpty()) {
+                            return;
                         }
+                        VQX3Log::error("[%@] Participants could not be added: %@", ClassName,
+                                       QString::number(failed.size()));
+                        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                            QString(),
+                            VQX3LocalizedString("VQX3CannotAddParticipantToMeetingAlertMessage",
+                                                "Cannot add participant(s) to Meeting"),
+                            callId);
                     });
                 }
             });

@@ -146,6 +146,9 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
         return found;
     };
     std::function<void(const QString&)> answerPrompt;
+    struct ServicesReset {
+        ~ServicesReset() { VQX3CallWindowServices::shared() = {}; }
+    } servicesReset;
     VQX3CallWindowServices::shared().askForParticipantNumber = [&](std::function<void(const QString&)> answer) {
         answerPrompt = std::move(answer);
     };
@@ -176,7 +179,6 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
     EXPECT_FALSE(handler->addYqParticpantPending());
     EXPECT_FALSE(handler->consultationSession());
     consultation->endCall();
-    VQX3CallWindowServices::shared() = {};
 }
 
 TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
@@ -187,4 +189,61 @@ TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
     EXPECT_FALSE(call->escalatedFromP2P());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     call->endCall();
+}
+
+TEST_F(CallTransferTest, APresentationSharedInEitherCallIsStoppedOnlyWhenTheUserContinues) {
+    auto [first, second] = heldAndActive();
+    const qint64 sharing = first->callId();
+    struct ProviderReset {
+        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+    } providerReset;
+    VQX3CallSession::setCollaborationStateProvider([sharing](qint64 callId) {
+        return VQX3CallSession::CollaborationState{callId == sharing, true, callId == sharing};
+    });
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto confirmation = [&]() -> std::shared_ptr<VQX3Alert> {
+        std::shared_ptr<VQX3Alert> found;
+        TestSupport::runUntil([&] {
+            for (const auto& alert : alerts.openAlerts()) {
+                if (alert->message().startsWith(QStringLiteral("This operation will stop the presentation"))) {
+                    found = alert;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    ASSERT_TRUE(first->isP2PCallBFCPSharingActive());
+    ASSERT_FALSE(second->isP2PCallBFCPSharingActive());
+
+    // Only the other call shares: still asked; Cancel sends nothing.
+    TestSupport::LogCapture log;
+    second->transferToCall(*first);
+    auto alert = confirmation();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1);
+    settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("User cancelled operation")));
+    EXPECT_EQ(second->callState(), KXCallState::Established);
+    EXPECT_EQ(first->callState(), KXCallState::Held);
+    alerts.closeAllAlerts();
+
+    // A multi-party add whose confirmation is declined still completes, that address failed.
+    std::optional<QStringList> failed;
+    manager->addParticipants({AnswersNumber}, first->callId(), [&](const QStringList& list) { failed = list; });
+    alert = confirmation();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1);
+    alerts.closeAllAlerts();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return failed.has_value(); }));
+    EXPECT_EQ(*failed, QStringList({AnswersNumber}));
+
+    // Continue merges.
+    first->addToCall(*second);
+    alert = confirmation();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return second->isConference(); }));
+    alerts.closeAllAlerts();
+    second->endCall();
 }
