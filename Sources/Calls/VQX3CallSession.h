@@ -8,6 +8,7 @@
 #include "Sources/Calls/VQX3TimeCounter.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -392,6 +393,22 @@ public:
     bool requestToBecomeModeratorCapabilityAllowed() const;
     void requestToBecomeModeratorWithPasscode(const QString& passcode);
     void lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant);
+    // Moves the video shown at one layout position (0-1 from the top left) to another;
+    // equal points send nothing.
+    void pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint);
+    // Pins the first selected participant's video to the position.
+    void pinVideoWithDestinationPoint(const QPointF& destinationPoint);
+    QList<std::shared_ptr<KXActiveParticipant>> selectedConferenceParticipants() const {
+        return m_selectedConferenceParticipants;
+    }
+    void setSelectedConferenceParticipants(const QList<std::shared_ptr<KXActiveParticipant>>& participants) {
+        m_selectedConferenceParticipants = participants;
+    }
+    void setDisplayVideoParticipantNameActive(bool active);
+    // Dials a room system into the conference by its address.
+    void addTerminalToConference(const QString& address);
+    // Asks the server to unmute the local participant.
+    void remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler);
     void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     // Ids with this moderator's admit or refuse request in flight, once per request.
@@ -520,6 +537,7 @@ private:
     bool m_conferenceActiveTalkerHidden = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     bool m_escalatedFromP2P = false;
+    QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
     std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
     QList<std::shared_ptr<KXParticipant>> m_activeTalkers;
     QList<std::shared_ptr<KXParticipant>> m_participantsToUpdate;

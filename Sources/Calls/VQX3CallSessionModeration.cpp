@@ -407,3 +407,100 @@ void VQX3CallSession::lowerParticipantHand(const std::shared_ptr<KXActivePartici
                 VQX3ConferenceWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler());
         }));
 }
+
+namespace {
+
+void showPinFailedAlert() {
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3CannotPinVideoAlertMessage", "The participant's video could not be pinned."),
+        VQX3ConferenceWindowIdentifier);
+}
+
+} // namespace
+
+void VQX3CallSession::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("pinVideoWithSourcePoint:destinationPoint:"), description());
+    if (!m_conference || sourcePoint == destinationPoint) {
+        return;
+    }
+    m_conference->pinVideoWithSourcePoint(
+        sourcePoint, destinationPoint, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Video pinning error %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                showPinFailedAlert();
+                return;
+            }
+            VQX3Log::info("[%@] Video pin success. { Called from: %@ }", ClassName, self.description());
+        }));
+}
+
+void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("pinVideoWithDestinationPoint:"), description());
+    if (m_selectedConferenceParticipants.isEmpty() || !m_selectedConferenceParticipants.first()) {
+        return;
+    }
+    m_selectedConferenceParticipants.first()->pinVideoWithDestinationPoint(
+        destinationPoint, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] participant pin video error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                showPinFailedAlert();
+                return;
+            }
+            VQX3Log::info("[%@] Participant video pin success. { Called from: %@ }", ClassName, self.description());
+        }));
+}
+
+void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("setDisplayVideoParticipantNameActive:"), description());
+    if (!m_conference) {
+        return;
+    }
+    m_conference->setDisplayVideoParticipantNameActive(
+        active, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+            }
+        }));
+}
+
+void VQX3CallSession::addTerminalToConference(const QString& address) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addTerminalToConference:"),
+                   description());
+    auto conference = m_call ? m_call->conference() : nullptr;
+    if (!conference) {
+        return;
+    }
+    conference->addTerminal(address, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                                if (error) {
+                                    VQX3Log::error("[%@] Conference add terminal to conference error '%@'.. { Called "
+                                                   "from: %@ }",
+                                                   ClassName, error->localizedDescription(), self.description());
+                                    VQX3AlertHandler::sharedInstance().handleError(*error);
+                                    return;
+                                }
+                                VQX3Log::debug("[%@] Conference add terminal to conference success. { Called from: "
+                                               "%@ }",
+                                               ClassName, self.description());
+                            }));
+}
+
+void VQX3CallSession::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("remoteUnmuteWithCompletionHandler:"), description());
+    auto local = conferenceLocalParticipant();
+    if (!local) {
+        if (completionHandler) {
+            completionHandler(Error(VQX3CallSessionErrorDomain, CapabilityNotAllowedErrorCode,
+                                    QStringLiteral("Not in a conference")));
+        }
+        return;
+    }
+    local->unmuteWithCompletionHandler(std::move(completionHandler));
+}
