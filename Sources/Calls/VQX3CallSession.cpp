@@ -96,6 +96,9 @@ VQX3CallSession::~VQX3CallSession() {
     if (m_call) {
         m_call->setDelegate(std::weak_ptr<KXCallDelegate>());
     }
+    // This call's system notifications go with it.
+    removeUserNotifications([](const QVariantMap&) { return true; });
+    m_conferenceCreationHandler.reset();
 }
 
 QString VQX3CallSession::description() const {

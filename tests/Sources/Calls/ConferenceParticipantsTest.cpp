@@ -70,7 +70,9 @@ protected:
         settle();
     }
     void TearDown() override {
-        session->endCall();
+        if (session) {
+            session->endCall();
+        }
         CallEngineTest::TearDown();
         UserNotificationCenter::defaultUserNotificationCenter().reset();
     }
@@ -278,4 +280,20 @@ TEST_F(ConferenceParticipantsTest, MenuTablesReadTheCurrentStateAndVisibilitySet
     EXPECT_TRUE(VQX3UserDefaultsUtil::shouldHideUserNameBanners()) << "kept for every call, not in the session";
     EXPECT_TRUE(session->MSSConferenceNameBannersHidden());
     session->setMSSConferenceNameBannersHidden(false);
+}
+
+TEST_F(ConferenceParticipantsTest, AnEndedCallTakesItsSystemNotificationsAlong) {
+    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    for (const qint64 callId : {session->callId(), session->callId() + 100}) {
+        UserNotification notification;
+        notification.userInfo = {{VQX3UserNotificationCallIdKey, callId}, {VQX3UserNotificationTypeKey, 7}};
+        center.deliverNotification(notification);
+    }
+    const qint64 other = session->callId() + 100;
+    session->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->callSessionWithID(session->callId()); }));
+    session.reset();
+    settle();
+    ASSERT_EQ(center.deliveredNotifications().size(), 1);
+    EXPECT_EQ(center.deliveredNotifications().at(0).userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), other);
 }
