@@ -297,3 +297,24 @@ TEST_F(ConferenceParticipantsTest, AnEndedCallTakesItsSystemNotificationsAlong) 
     ASSERT_EQ(center.deliveredNotifications().size(), 1);
     EXPECT_EQ(center.deliveredNotifications().at(0).userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), other);
 }
+
+TEST_F(ConferenceParticipantsTest, ATalkerListReadAgainAsAWholeIsFollowed) {
+    const QString riley = bridge->addParticipant(QStringLiteral("Riley"), QStringLiteral("riley@lorimel.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conference()->participants().size() == 3; }));
+    bridge->setTalking(avery, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return roster->talkerBatches.size() == 1; }));
+    advance(1.0);
+
+    auto talkers = session->conference()->activeTalkerParticipants();
+    std::shared_ptr<KXParticipant> rileyParticipant;
+    for (const auto& p : session->conference()->participants()) {
+        if (p->participantId() == riley) {
+            rileyParticipant = p;
+        }
+    }
+    ASSERT_TRUE(rileyParticipant);
+    talkers->replaceAll({rileyParticipant});
+    EXPECT_EQ(namesOf(session->activeTalkers()), QStringList({QStringLiteral("Riley")}));
+    ASSERT_EQ(roster->talkerBatches.size(), 2);
+    EXPECT_EQ(roster->talkerBatches.at(1), QStringList({QStringLiteral("Avery"), QStringLiteral("Riley")}));
+}
