@@ -4,6 +4,7 @@
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
@@ -11,8 +12,11 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -186,7 +190,25 @@ void VQX3ApplicationHooks::install() {
             QApplication::alert(main);
         }
     });
+    // "Settings" of the voicemail alert opens the settings window, as the error list's
+    // rows do.
+    VQX3VoiceMailManager::setSettingsOpener([] {
+        const auto& services = VQX3ErrorCenterViewController::defaultServices();
+        if (services.showConfigurationWindow) {
+            services.showConfigurationWindow(QString());
+        } else {
+            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
+        }
+    });
+    // The preferences hold the other-phones list as the rows of their "Other Phones"
+    // section, reloaded whenever they set up their local items.
+    VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
+        auto provider = VQX3OtherPhonesProvider::sharedInstance();
+        config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
+        provider->reloadCurrentPhones();
+    });
     installConfigurationEnvironment();
     installErrorListServices();
     fillIfEmpty(VQX3XMLSettingsProvider::environment().cloudAccountExists, cloudAccountExists);
+    fillIfEmpty(VQX3XMLSettingsProvider::environment().allowOtherPhones, &VQX3OtherPhonesProvider::allowOtherPhones);
 }

@@ -17,6 +17,8 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
+#include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -77,6 +79,7 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     if (m_conference) {
         m_conference->setDelegate(conferenceDelegate);
     }
+    setConferenceParticipantsListDelegates();
     registerForNotifications();
     // The remote party's contact is resolved by the contacts subsystem, which is not
     // part of this layer: the display name comes from the SDK until it is, and
@@ -93,6 +96,9 @@ VQX3CallSession::~VQX3CallSession() {
     if (m_call) {
         m_call->setDelegate(std::weak_ptr<KXCallDelegate>());
     }
+    // This call's system notifications go with it.
+    removeUserNotifications([](const QVariantMap&) { return true; });
+    m_conferenceCreationHandler.reset();
 }
 
 QString VQX3CallSession::description() const {

@@ -2,10 +2,13 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
+#include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,8 +26,13 @@ class KXConference;
 class KXPendingParticipant;
 class KXConferenceDelegate;
 class KXMediaServicesInstance;
+class KXParticipant;
 class KXVideoChannel;
+class VQX3ConferenceParticipantsDelegate;
+class VQX3Timer;
 class VQX3VideoChannelInfo;
+class VQX3YqConferenceCreationHandler;
+struct UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
 // operations.
@@ -75,6 +83,12 @@ inline const QString VQX3ConferenceRosterVisibilityDidChangeNotification =
     QStringLiteral("VQX3ConferenceRosterVisibilityDidChangeNotification");
 inline const QString VQX3ConferenceActiveTalkerVisibilityDidChangeNotification =
     QStringLiteral("VQX3ConferenceActiveTalkerVisibilityDidChangeNotification");
+inline const QString VQX3ConferenceNameBannersVisibilityDidChangeNotification =
+    QStringLiteral("VQX3ConferenceNameBannersVisibilityDidChangeNotification");
+inline const QString VQX3NotificationConferenceDidUpdateActiveTalker =
+    QStringLiteral("VQX3NotificationConferenceDidUpdateActiveTalker");
+inline const QString VQX3ConferenceDidUpdateActiveParticipantsNotification =
+    QStringLiteral("VQX3ConferenceDidUpdateActiveParticipantsNotification");
 
 // The system-notification buttons that concern a call, as the user-notification
 // manager re-posts them; the user info is the delivered notification's own.
@@ -108,7 +122,10 @@ public:
 // the call operations set, the two duration counters and the queries every call
 // control asks first. Made only by the call session manager, which keeps it under
 // the call id until the call ends. Main thread only, except where an operation says.
-class VQX3CallSession : public VQX3TimeCounterDelegate, public std::enable_shared_from_this<VQX3CallSession> {
+class VQX3CallSession : public VQX3TimeCounterDelegate,
+                        public KXDataSetDelegate,
+                        public VQX3ParticipantStateManagerDelegate,
+                        public std::enable_shared_from_this<VQX3CallSession> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSession");
     // A refused capability, reported as an error (code: the denial reason).
@@ -166,6 +183,48 @@ public:
     bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
     void setConferenceActiveTalkerHidden(bool hidden);
     qint64 initializedConferenceCapabilitiesFlag() const { return m_initializedConferenceCapabilitiesFlag; }
+    // Marks a conference setting as reported; false when it was reported before.
+    bool initializeConferenceCapability(qint64 bit);
+    // Held by every call's conference window: the value lives in the user defaults.
+    bool MSSConferenceNameBannersHidden() const;
+    void setMSSConferenceNameBannersHidden(bool hidden);
+
+    // --- Participant lists --------------------------------------------------------------
+    // The roster, held weakly; it hears of every change of the conference's lists,
+    // talker changes at most once a second.
+    std::shared_ptr<VQX3ConferenceParticipantsDelegate> conferenceParticipantsDelegate() const {
+        return m_conferenceParticipantsDelegate.lock();
+    }
+    void setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate) {
+        m_conferenceParticipantsDelegate = std::move(delegate);
+    }
+    void dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
+                          const QList<int>& valuesAtIndexes) override;
+    void dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) override;
+    // Delivers the queued talker changes, unless a delivery happened less than a second ago.
+    void updateParticipants();
+    // Registers the session on the conference's five participant lists (once).
+    void setConferenceParticipantsListDelegates();
+    QList<std::shared_ptr<KXParticipant>> activeTalkers() const { return m_activeTalkers; }
+    std::shared_ptr<VQX3ParticipantStateManager> participantStateManager();
+    // The system notifications of this call delivered and still shown.
+    void removeUserNotificationsWithType(quint64 type);
+    void removeUserNotificationsWithType(quint64 type, const QString& participantId) override;
+    // The waiting participant a lobby notification stands for, or nothing.
+    std::shared_ptr<KXPendingParticipant>
+    pendingParticipantForUserNotification(const UserNotification& notification) const;
+    static bool participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address);
+    bool shouldMuteLocallyIfMutedByServer() const override;
+
+    // --- Call menus ---------------------------------------------------------------------
+    using FeatureQuery = std::function<bool(const VQX3CallSession&)>;
+    // The items whose availability the session answers, and the query of each; an
+    // item without a query here stays as the menu built it.
+    static const QStringList& featuresToDisable();
+    static const std::map<QString, FeatureQuery>& featuresToDisableSelectorMap();
+    // The items that show an on/off state, and the state query of each.
+    static const QStringList& featureStatesToUpdate();
+    static const std::map<QString, FeatureQuery>& featureStatesToUpdateSelectorMap();
 
     QString description() const;
 
@@ -200,7 +259,22 @@ public:
     bool addTerminalIPAddressViaDialoutCapabilityAllowed() const;
     bool unmuteLocalParticipantCapabilityAllowed() const;
     bool dialNewParticipantCapabilityAllowed() const;
+    bool addNewYQParticipantCapabilityAllowed() const;
+    bool dialNewParticipantCallMenuCapabilityAllowed() const;
     bool addCollaborationCapabilityAllowed() const;
+    bool callCanBeTransferedToExtension() const;
+    bool extendMeetingCapablityAllowed() const;
+    bool isDialInformationRetrievalAllowed() const;
+    bool hasParticipantWithControlableCamera() const;
+    QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
+    bool isConferenceRecordingActive() const;
+    bool isConferenceRecordingPaused() const;
+    bool isConferenceLectureModeActive() const;
+    bool isConferenceContinuationActive() const;
+    bool isConferenceEntryToneActive() const;
+    bool isConferenceLocked() const;
+    bool isConferenceStreamed() const;
+    QList<std::shared_ptr<KXParticipant>> conferencePendingDataSetParticipants() const;
     // How the mute and camera controls must look (see the rules in the source).
     int conferenceParticipantAudioMuteMode() const;
     int conferenceParticipantCameraBlockMode() const;
@@ -221,7 +295,7 @@ public:
     void unholdCall();
     void muteCall();
     void unmuteCall();
-    void setAudioMuted(bool muted);
+    void setAudioMuted(bool muted) override;
     void toggleAudioMuted();
     void setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler);
     void escalateCallToVideo();
@@ -245,7 +319,7 @@ public:
 
     // --- State and identity -------------------------------------------------------------
     KXCallState callState() const;
-    qint64 callId() const { return m_callId; }
+    qint64 callId() const override { return m_callId; }
     QString remoteAddress() const;
     QString remoteDisplayNumber() const;
     QString remoteDisplayName() const;
@@ -270,7 +344,7 @@ public:
     bool allVideoChannelsAreDisabledByRemoteUser() const;
 
     bool isYQConference() const;
-    bool localUserModerator() const;
+    bool localUserModerator() const override;
     // Moving the call on and combining calls; the outcome follows through the SDK's
     // call and conference events, failures through alerts and notifications.
     void transferToExtension(const QString& address);
@@ -282,6 +356,29 @@ public:
     bool addParticipantToConference(const QString& address,
                                     std::function<void(const std::optional<Error>&)> completion = {});
     void dropLastParticipantFromYQConference();
+    // The collaboration of a call, as the collaboration subsystem (above this one)
+    // reports it; without a reporter no call has one.
+    struct CollaborationState {
+        bool exists = false;
+        bool isBFCPCollaboration = false;
+        bool isSharingActive = false;
+    };
+    static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
+    bool canStartBFCPSharingInP2PCall() const;
+    bool isP2PCallBFCPSharingActive() const;
+    // Asks whether the running presentation may stop; Continue runs the action.
+    void showBfcpConfirmationDialog(std::function<void()> action);
+    // Data sharing on this call; once it succeeded the call counts as escalated.
+    void addCollaboration();
+    bool escalatedFromP2P() const { return m_escalatedFromP2P; }
+    // An ad-hoc conference built by a consultation call and a merge: with a number the
+    // call goes to it, without one the user is asked for it.
+    void addYqParticipantWithContactNumber(const QString& number);
+    // A contact dropped on the call: dialled into its conference, or added by a merge.
+    void addDraggedContactToCallWithContactNumber(const QString& number);
+    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const {
+        return m_conferenceCreationHandler;
+    }
     void terminateConference();
     // Conference moderation, recording and layout; refusals by a capability are logged only.
     void extendMeetingWithMinutes(int minutes);
@@ -290,10 +387,32 @@ public:
     void toggleConferenceRecording();
     void togglePauseConferenceRecording();
     void requestConferenceAdmission();
+    // The caller's completion hears the conference's answer (also "still waiting", 20);
+    // it is not called once the session is gone.
+    void sendPasscode(const QString& passcode, std::function<void(const std::optional<Error>&)> completionHandler = {});
+    bool requestToBecomeModeratorCapabilityAllowed() const;
+    void requestToBecomeModeratorWithPasscode(const QString& passcode);
+    void lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant);
+    // Moves the video shown at one layout position (0-1 from the top left) to another;
+    // equal points send nothing.
+    void pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint);
+    // Pins the first selected participant's video to the position.
+    void pinVideoWithDestinationPoint(const QPointF& destinationPoint);
+    QList<std::shared_ptr<KXActiveParticipant>> selectedConferenceParticipants() const {
+        return m_selectedConferenceParticipants;
+    }
+    void setSelectedConferenceParticipants(const QList<std::shared_ptr<KXActiveParticipant>>& participants) {
+        m_selectedConferenceParticipants = participants;
+    }
+    void setDisplayVideoParticipantNameActive(bool active);
+    // Dials a room system into the conference by its address.
+    void addTerminalToConference(const QString& address);
+    // Asks the server to unmute the local participant.
+    void remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler);
     void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     // Ids with this moderator's admit or refuse request in flight, once per request.
-    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const {
+    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override {
         return m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
     }
     // The user's choice is saved only once the conference took it.
@@ -370,6 +489,16 @@ private:
     void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();
+    // Runs the action at once, or behind the presentation-stop confirmation when this
+    // call (or the other one) shares a presentation.
+    void runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action);
+    void transferToExtensionConfirmed(const QString& address);
+    void transferToCallConfirmed(const VQX3CallSession& other);
+    void addToCallConfirmed(const VQX3CallSession& other);
+    void transformToConferenceConfirmed();
+    void addParticipantToConferenceConfirmed(const QString& address,
+                                             const std::function<void(const std::optional<Error>&)>& completion);
+    void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);
     void answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant, bool admit);
@@ -407,6 +536,14 @@ private:
     bool m_conferenceRosterHidden = false;
     bool m_conferenceActiveTalkerHidden = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
+    bool m_escalatedFromP2P = false;
+    QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
+    std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
+    QList<std::shared_ptr<KXParticipant>> m_activeTalkers;
+    QList<std::shared_ptr<KXParticipant>> m_participantsToUpdate;
+    std::unique_ptr<VQX3Timer> m_participantUpdateTimer;
+    std::shared_ptr<VQX3ParticipantStateManager> m_participantStateManager;
+    std::weak_ptr<VQX3ConferenceParticipantsDelegate> m_conferenceParticipantsDelegate;
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
 };

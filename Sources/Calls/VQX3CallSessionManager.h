@@ -68,6 +68,33 @@ inline const QString VQX3ConferenceDidChangeSupportedVideoLayoutsNotification =
 inline const QString VQX3ConferenceDidChangeEncryptionStatusNotification =
     QStringLiteral("VQX3ConferenceDidChangeEncryptionStatusNotification");
 inline const QString VQX3EncryptionEnabledNotficationKey = QStringLiteral("VQX3EncryptionEnabledNotficationKey");
+inline const QString VQX3NotificationConferenceDidChangeLectureModeStatus =
+    QStringLiteral("VQX3NotificationConferenceDidChangeLectureModeStatus");
+inline const QString VQX3NotificationConferencedidChangeEntryExitToneStatus =
+    QStringLiteral("VQX3NotificationConferencedidChangeEntryExitToneStatus");
+inline const QString VQX3NotificationConferencedidChangeContinuationStatus =
+    QStringLiteral("VQX3NotificationConferencedidChangeContinuationStatus");
+inline const QString VQX3NotificationConferenceDidUpdateBrandName =
+    QStringLiteral("VQX3NotificationConferenceDidUpdateBrandName");
+inline const QString VQX3NotificationConferenceDidChangeVideoStatus =
+    QStringLiteral("VQX3NotificationConferenceDidChangeVideoStatus");
+inline const QString VQX3ConferenceServiceDidBecomeAvailableNotification =
+    QStringLiteral("VQX3ConferenceServiceDidBecomeAvailableNotification");
+inline const QString VQX3ConferenceServiceDidBecomeUnavailableNotification =
+    QStringLiteral("VQX3ConferenceServiceDidBecomeUnavailableNotification");
+inline const QString VQX3ConferenceDidChangeVideoSelfSeeStatusNotification =
+    QStringLiteral("VQX3ConferenceDidChangeVideoSelfSeeStatusNotification");
+inline const QString VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification =
+    QStringLiteral("VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification");
+inline const QString VQX3ConferenceDidChangeMeetingEndTimeNotification =
+    QStringLiteral("VQX3ConferenceDidChangeMeetingEndTimeNotification");
+inline const QString VQX3ConferenceDidChangeStreamingStatusNotification =
+    QStringLiteral("VQX3ConferenceDidChangeStreamingStatusNotification");
+inline const QString VQX3StreamingEnabledNotificationKey = QStringLiteral("VQX3StreamingEnabledNotificationKey");
+inline const QString VQX3ConferenceDidRequireAdmissionNotification =
+    QStringLiteral("VQX3ConferenceDidRequireAdmissionNotification");
+inline const QString VQX3ConferenceDidChangeActiveVideoParticipant =
+    QStringLiteral("VQX3ConferenceDidChangeActiveVideoParticipant");
 inline const QString VQX3ConferenceDidChangeParticipants = QStringLiteral("VQX3ConferenceDidChangeParticipants");
 inline const QString VQX3ConferenceDidChangePendingParticipants =
     QStringLiteral("VQX3ConferenceDidChangePendingParticipants");
@@ -326,6 +353,42 @@ public:
     void conferenceDidChangeSupportedVideoLayouts(const KXConferenceDelegate::Conference& conference,
                                                   const QList<int>& layouts) override;
     void conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference,
+                                      bool moderatorPasscode) override;
+    void conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceVideoChannelReceiveStatusDidChange(const KXConferenceDelegate::Conference& conference,
+                                                      const std::shared_ptr<KXVideoChannel>& channel,
+                                                      bool receiveStatus) override;
+    void conferenceDidActiveVideoParticipantChange(const KXConferenceDelegate::Conference& conference,
+                                                   const KXConferenceDelegate::Participant& participant) override;
+    void conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference, bool active) override;
+    void conferenceDidChangeEntryExitToneStatus(const KXConferenceDelegate::Conference& conference,
+                                                bool active) override;
+    void conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
+                                               bool active) override;
+    void conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
+                                      const QString& brandName) override;
+    void conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference, bool allowed) override;
+    void conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
+                                               bool status) override;
+    void conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference& conference,
+                                                          bool active) override;
+    void conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
+                                           const QDateTime& endTime) override;
+    // The failure alert of a call that could not be started: to the address when the
+    // argument is a text, else "Not Found".
+    void alertUnableToStartCall(const QVariant& address);
+    // A conference setting changed: the call's system notification of that setting is
+    // replaced by one with the message; the first report of each setting only sets it up.
+    void conferenceCapabilityChangedNotificationWithTitle(const KXConferenceDelegate::Conference& conference,
+                                                          qint64 capability, const QString& title,
+                                                          const QString& message);
+    // The last streaming status each conference call reported (0 before any).
+    int streamingStatusForCallId(qint64 callId) const { return m_streamingStatusToCallIdMap.value(callId, 0); }
     void conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
                                          KXConferenceDelegate::ChangeType type,
                                          const KXConferenceDelegate::Participants& participants) override;
@@ -395,6 +458,7 @@ private:
     bool m_conferenceRequiredOTP = false;
     bool m_startedConferenceHasVideo = false;
     QStringList m_conferenceParticipantNumbers;
+    QHash<qint64, int> m_streamingStatusToCallIdMap;
     QStringList m_lastDialoutConferenceNumbers;
     QStringList m_lastDialoutYQConferenceNumbers;
     bool m_systemSleepLocked = false;

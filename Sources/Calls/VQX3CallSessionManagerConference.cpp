@@ -1,4 +1,5 @@
 #include "VQX3CallSessionManager.h"
+#include "VQX3CallWindowServices.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -73,4 +74,9 @@ void VQX3CallSessionManager::addParticipants(const QStringList& addresses, qint6
         }
     }
     loop->answer(false);
+}
+
+VQX3CallWindowServices& VQX3CallWindowServices::shared() {
+    static VQX3CallWindowServices services;
+    return services;
 }

@@ -1,17 +1,53 @@
 #include "VQX3CallSessionManager.h"
 
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 namespace {
 
 // The conference's encryption status that means encrypted.
 constexpr int VQX3CallSessionManagerEncryptedStatus = 3;
+// The conference's streaming status while it is streamed.
+constexpr int VQX3CallSessionManagerStreamingStatus = 2;
 // Queued participants of a one-time-PIN conference are dialled a moment after it started.
 constexpr double VQX3CallSessionManagerQueuedParticipantsDelay = 1.0;
+
+// The conference settings, one bit each, and the system-notification type of each.
+constexpr qint64 VQX3CallSessionManagerRecordingBit = 1;
+constexpr qint64 VQX3CallSessionManagerLectureModeBit = 2;
+constexpr qint64 VQX3CallSessionManagerEntryTonesBit = 4;
+constexpr qint64 VQX3CallSessionManagerContinuationBit = 8;
+constexpr qint64 VQX3CallSessionManagerLockBit = 16;
+// The system-notification type of a lobby request.
+constexpr quint64 VQX3CallSessionManagerLobbyRequestType = 1;
+
+quint64 userNotificationTypeForCapability(qint64 capability) {
+    switch (capability) {
+    case VQX3CallSessionManagerLectureModeBit:
+        return 4;
+    case VQX3CallSessionManagerEntryTonesBit:
+        return 5;
+    case VQX3CallSessionManagerContinuationBit:
+        return 6;
+    case VQX3CallSessionManagerLockBit:
+        return 7;
+    default:
+        return 3;
+    }
+}
+
+QString meetingTitle() { return VQX3LocalizedString("VQX3ConferenceNotificationMeeting", "Meeting"); }
 
 void conferenceEventsLogCalled(const char* selector) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
@@ -39,11 +75,17 @@ void VQX3CallSessionManager::conferenceCapabilitiesDidChange(const KXConferenceD
             std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
             dispatchAfter(VQX3CallSessionManagerQueuedParticipantsDelay, [weak, numbers, callId] {
                 if (auto self = weak.lock()) {
-                    self->addParticipants(numbers, callId, [](const QStringList& failed) {
-                        if (!failed.isEmpty()) {
-                            VQX3Log::error("[%@] Participants could not be added: %@", ClassName,
-                                           failed.join(QStringLiteral(", ")));
+                    self->addParticipants(numbers, callId, [callId](const QStringList& failed) {
+                        if (failed.isEmpty()) {
+                            return;
                         }
+                        VQX3Log::error("[%@] Participants could not be added: %@", ClassName,
+                                       QString::number(failed.size()));
+                        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                            QString(),
+                            VQX3LocalizedString("VQX3CannotAddParticipantToMeetingAlertMessage",
+                                                "Cannot add participant(s) to Meeting"),
+                            callId);
                     });
                 }
             });
@@ -62,6 +104,10 @@ void VQX3CallSessionManager::conferenceDidChangeLockStatus(const KXConferenceDel
     auto session = callSessionForConference(conference);
     post(VQX3NotificationConferenceDidChangeLockStatus, session ? session->callId() : 0,
          {{QStringLiteral("locked"), locked}});
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerLockBit, meetingTitle(),
+        locked ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockEnabled", "Meeting is locked")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockDisabled", "Meeting is unlocked"));
 }
 
 void VQX3CallSessionManager::conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
@@ -70,6 +116,84 @@ void VQX3CallSessionManager::conferenceDidChangeRecordingStatus(const KXConferen
     auto session = callSessionForConference(conference);
     post(VQX3NotificationConferenceDidChangeRecordingStatus, session ? session->callId() : 0,
          {{QStringLiteral("KXConferenceRecordingStatus"), int(status)}});
+    QString message;
+    switch (status) {
+    case KXConferenceRecordingStatus::NotRecording:
+        message = VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.recordingDisabled",
+                                      "Meeting is no longer being recorded");
+        break;
+    case KXConferenceRecordingStatus::Recording:
+        message = VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.recordingEnabled",
+                                      "Meeting is being recorded");
+        break;
+    case KXConferenceRecordingStatus::Paused:
+        message =
+            VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.recordingPaused", "Recording is paused");
+        break;
+    }
+    if (!message.isEmpty()) {
+        conferenceCapabilityChangedNotificationWithTitle(conference, VQX3CallSessionManagerRecordingBit, meetingTitle(),
+                                                         message);
+    }
+}
+
+void VQX3CallSessionManager::conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference,
+                                                                  bool active) {
+    conferenceEventsLogCalled("conference:didChangeLectureModeStatus:");
+    auto session = callSessionForConference(conference);
+    const qint64 callId = session ? session->callId() : 0;
+    post(VQX3NotificationConferenceDidChangeLectureModeStatus, callId, {{QStringLiteral("active"), active}});
+    // Lecture mode changes what the mute control offers.
+    post(VQX3CallDidChangeMuteStatusNotification, callId);
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerLectureModeBit, meetingTitle(),
+        active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lectureModeEnabled",
+                                     "Lecture Mode is on.")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lectureModeDisabled",
+                                     "Lecture Mode is off."));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeEntryExitToneStatus(const KXConferenceDelegate::Conference& conference,
+                                                                    bool active) {
+    conferenceEventsLogCalled("conference:didChangeEntryExitToneStatus:");
+    auto session = callSessionForConference(conference);
+    post(VQX3NotificationConferencedidChangeEntryExitToneStatus, session ? session->callId() : 0,
+         {{QStringLiteral("active"), active}});
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerEntryTonesBit, meetingTitle(),
+        active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.entryTonesEnabled",
+                                     "Entry tones are enabled")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.entryTonesDisabled",
+                                     "Entry tones are disabled"));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
+                                                                   bool active) {
+    conferenceEventsLogCalled("conference:didChangeContinuationStatus:");
+    auto session = callSessionForConference(conference);
+    post(VQX3NotificationConferencedidChangeContinuationStatus, session ? session->callId() : 0,
+         {{QStringLiteral("active"), active}});
+    conferenceCapabilityChangedNotificationWithTitle(
+        conference, VQX3CallSessionManagerContinuationBit, meetingTitle(),
+        active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.continuationEnabled",
+                                     "Meeting will continue after the moderator leaves")
+               : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.continuationDisabled",
+                                     "The meeting will end after the moderator leaves"));
+}
+
+void VQX3CallSessionManager::conferenceCapabilityChangedNotificationWithTitle(
+    const KXConferenceDelegate::Conference& conference, qint64 capability, const QString&, const QString& message) {
+    auto session = callSessionForConference(conference);
+    if (!session || session->initializeConferenceCapability(capability)) {
+        return;
+    }
+    UserNotification notification;
+    notification.informativeText = message;
+    notification.playsDefaultSound = true;
+    const quint64 type = userNotificationTypeForCapability(capability);
+    notification.userInfo = {{VQX3UserNotificationTypeKey, type}, {VQX3UserNotificationCallIdKey, session->callId()}};
+    session->removeUserNotificationsWithType(type);
+    UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
 }
 
 void VQX3CallSessionManager::conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
@@ -138,4 +262,203 @@ void VQX3CallSessionManager::conferencePendingParticipantsDidChange(
         session->updateConferenceProperties();
     }
     post(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
+    if (!session) {
+        return;
+    }
+    switch (type) {
+    case KXConferenceDelegate::ChangeType::Added:
+        for (const auto& changed : participants) {
+            auto pending = std::dynamic_pointer_cast<KXPendingParticipant>(changed);
+            if (!pending) {
+                continue;
+            }
+            pending->setDelegate(session->participantStateManager());
+            session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType, pending->participantId());
+            UserNotification notification;
+            notification.title = pending->displayName();
+            notification.informativeText = VQX3LocalizedString("VQX3CallSessionManagerParticipantSentJoinRequest",
+                                                               "sent a request for permission.");
+            notification.hasActionButton = true;
+            notification.actionButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerRefuse", "Refuse");
+            notification.otherButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerAdmit", "Admit");
+            notification.playsDefaultSound = true;
+            notification.userInfo = {{VQX3UserNotificationTypeKey, VQX3CallSessionManagerLobbyRequestType},
+                                     {VQX3UserNotificationParticipantIdKey, pending->participantId()},
+                                     {VQX3UserNotificationCallIdKey, session->callId()}};
+            UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+        }
+        break;
+    case KXConferenceDelegate::ChangeType::Removed:
+        for (const auto& changed : participants) {
+            if (changed) {
+                session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType,
+                                                         changed->participantId());
+            }
+        }
+        break;
+    case KXConferenceDelegate::ChangeType::Cleared:
+        session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType);
+        break;
+    default:
+        break;
+    }
+}
+
+void VQX3CallSessionManager::conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
+                                                                int status) {
+    conferenceEventsLogCalled("conference:didChangeStreamingStatus:");
+    auto session = callSessionForConference(conference);
+    const qint64 callId = session ? session->callId() : 0;
+    const int previous = m_streamingStatusToCallIdMap.value(callId, 0);
+    if (status != previous &&
+        (status == VQX3CallSessionManagerStreamingStatus || previous == VQX3CallSessionManagerStreamingStatus)) {
+        VQX3Log::debug("[%@] Streaming status has changed from %ld to %ld, need to show notification. { Called from: "
+                       "%@ }",
+                       ClassName, qint64(previous), qint64(status), ClassName);
+        post(VQX3ConferenceDidChangeStreamingStatusNotification, callId,
+             {{VQX3StreamingEnabledNotificationKey, session && session->isConferenceStreamed()}});
+    }
+    m_streamingStatusToCallIdMap.insert(callId, status);
+}
+
+void VQX3CallSessionManager::conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference, bool) {
+    conferenceEventsLogCalled("conference:didRequirePasscode:");
+    auto session = callSessionForConference(conference);
+    post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
+    if (!session) {
+        return;
+    }
+    const auto& windows = VQX3CallWindowServices::shared();
+    if (windows.isPasscodePopoverVisible && windows.isPasscodePopoverVisible()) {
+        return;
+    }
+    if (windows.showPasscodeWindowForCallSession) {
+        windows.showPasscodeWindowForCallSession(session);
+    }
+}
+
+void VQX3CallSessionManager::conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conferenceDidRequirePermissionToEnter:");
+    auto session = callSessionForConference(conference);
+    post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
+    if (!session) {
+        return;
+    }
+    std::weak_ptr<VQX3CallSession> weak = session;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3CallSessionManagerLockedMeetingMessage", "The meeting is locked."),
+        QStringList{VQX3LocalizedString("VQX3CallSessionManagerRequestJoin", "Request to join"),
+                    VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak](qint64 button) {
+            auto session = weak.lock();
+            if (!session) {
+                return;
+            }
+            if (button == 0) {
+                session->requestConferenceAdmission();
+            } else {
+                session->endCall();
+            }
+        }));
+}
+
+void VQX3CallSessionManager::conferenceVideoChannelReceiveStatusDidChange(
+    const KXConferenceDelegate::Conference& conference, const std::shared_ptr<KXVideoChannel>& channel,
+    bool receiveStatus) {
+    conferenceEventsLogCalled("conference:videoChannelReceiveStatusDidChange:receiveStatus:");
+    const qint32 channelId = channel ? channel->channelId() : -1;
+    VQX3Log::info("[%@] Video channel with id: %@ receive status changed: %@. { Called from: %@ }", ClassName,
+                  QString::number(channelId), receiveStatus ? QStringLiteral("YES") : QStringLiteral("NO"), ClassName);
+    auto session = callSessionForConference(conference);
+    if (session && channel) {
+        session->setVideoChannelWithID(channelId, receiveStatus);
+    }
+    post(VQX3CallDidUpdateVideoChannelsNotification, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::conferenceDidActiveVideoParticipantChange(
+    const KXConferenceDelegate::Conference& conference, const KXConferenceDelegate::Participant& participant) {
+    conferenceEventsLogCalled("conference:didActiveVideoParticipantChange:");
+    VQX3Log::info("[%@] Active video participant did change for participant: %@. { Called from: %@ }", ClassName,
+                  participant ? participant->participantId() : QStringLiteral("(null)"), ClassName);
+    auto session = callSessionForConference(conference);
+    post(VQX3ConferenceDidChangeActiveVideoParticipant, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conferenceRecordingDidFail:");
+    auto session = callSessionForConference(conference);
+    if (!session) {
+        return;
+    }
+    const auto& windows = VQX3CallWindowServices::shared();
+    const QString window = windows.conferenceWindowIdentifierForCallId
+                               ? windows.conferenceWindowIdentifierForCallId(session->callId())
+                               : VQX3ConferenceWindowIdentifier;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3ConferenceAlertRecordingFailed", "Recording failed."), window);
+}
+
+void VQX3CallSessionManager::conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
+                                                          const QString&) {
+    conferenceEventsLogCalled("conference:didChangeBrandName:");
+    NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidUpdateBrandName,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference,
+                                                            bool allowed) {
+    conferenceEventsLogCalled("conference:didChangeVideoStatus:");
+    VQX3Log::info("[%@] Conference did change video status. Allowed=%@. { Called from: %@ }", ClassName,
+                  allowed ? QStringLiteral("YES") : QStringLiteral("NO"), ClassName);
+    auto session = callSessionForConference(conference);
+    post(VQX3NotificationConferenceDidChangeVideoStatus, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conferenceServiceDidBecomeAvailable:");
+    NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeAvailableNotification,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) {
+    conferenceEventsLogCalled("conference:serviceDidBecomeUnavailable:");
+    NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeUnavailableNotification,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
+                                                                   bool) {
+    conferenceEventsLogCalled("conference:didChangeVideoSelfSeeStatus:");
+    NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeVideoSelfSeeStatusNotification,
+                                             QVariant::fromValue(conference));
+}
+
+void VQX3CallSessionManager::conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference&,
+                                                                              bool active) {
+    conferenceEventsLogCalled("conference:didChangeDisplayParticipantNameOnVideo:");
+    // The new state is the object here, not the call id.
+    NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification, active);
+}
+
+void VQX3CallSessionManager::conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
+                                                               const QDateTime&) {
+    conferenceEventsLogCalled("conference:didChangeMeetingEndTime:");
+    auto session = callSessionForConference(conference);
+    post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
+}
+
+void VQX3CallSessionManager::alertUnableToStartCall(const QVariant& address) {
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    if (address.typeId() == QMetaType::QString) {
+        alerts.showAlertWithTitle(
+            QString(),
+            cocoaFormat(VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@"),
+                        address.toString()),
+            VQX3MainWindowIdentifier);
+        return;
+    }
+    alerts.showAlertWithTitle(VQX3LocalizedString("VQX3ErrorTitleUserNotFound", "Not Found"),
+                              VQX3LocalizedString("VQX3ErrorUserNotFound", "The user could not be found."),
+                              VQX3MainWindowIdentifier);
 }

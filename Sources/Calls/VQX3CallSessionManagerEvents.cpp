@@ -7,6 +7,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -249,6 +250,7 @@ void VQX3CallSessionManager::removeCallSessionWithCall(const std::shared_ptr<KXC
         removeFromRequestSets(session.get());
     }
     m_callIdToCallSessionMap.erase(callId);
+    m_streamingStatusToCallIdMap.remove(callId);
     cancelPendingAlerts(callId);
     if (auto preparative = m_callIdToPreparativeCallMap.take(callId)) {
         VQX3Log::warn("[%@] Call session is removed and there is some preparative call associated with it. { Called "
@@ -453,12 +455,17 @@ void VQX3CallSessionManager::callDidChangeConferenceStatus(const KXCallDelegate:
     logCalled("call:didChangeConferenceStatus:");
     if (auto session = callSessionWithID(call->callId())) {
         if (isConference) {
+            session->setConferenceParticipantsListDelegates();
             if (session->conferenceNumber() == 0) {
                 session->setConferenceNumber(firstAvailableConferenceNumber());
             }
         } else if (session->conferenceNumber() != 0) {
             m_conferenceNumbers.removeAll(session->conferenceNumber());
             session->setConferenceNumber(0);
+        }
+        if (!m_streamingStatusToCallIdMap.contains(call->callId())) {
+            m_streamingStatusToCallIdMap.insert(call->callId(),
+                                                session->conference() ? session->conference()->streamingStatus() : 0);
         }
     }
     post(VQX3CallDidChangeConferenceStatus, call->callId());

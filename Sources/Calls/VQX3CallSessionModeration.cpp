@@ -3,9 +3,11 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
@@ -298,4 +300,207 @@ void VQX3CallSession::updateConferenceProperties() {
     m_conferenceActiveParticipantsCount = active;
     m_conferencePendingParticipantsCount = pending;
     post(VQX3ConferenceActiveParticipantsCountDidChangeNotification);
+}
+
+void VQX3CallSession::sendPasscode(const QString& passcode,
+                                   std::function<void(const std::optional<Error>&)> completionHandler) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("sendPasscode:"),
+                   description());
+    if (!m_conference) {
+        return;
+    }
+    m_conference->sendPasscode(passcode, weakCompletion([completionHandler = std::move(completionHandler)](
+                                                            VQX3CallSession& self, const std::optional<Error>& error) {
+                                   if (!error) {
+                                       self.post(VQX3ConferenceDidAcceptAdmissionNotification);
+                                   } else if (error->code() == VQX3CallSessionAdmissionPendingErrorCode) {
+                                       self.post(VQX3ConferenceDidRequestAdmissionNotification);
+                                   }
+                                   if (completionHandler) {
+                                       completionHandler(error);
+                                   }
+                               }));
+}
+
+bool VQX3CallSession::requestToBecomeModeratorCapabilityAllowed() const {
+    auto conference = m_call ? m_call->conference() : nullptr;
+    return conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability());
+}
+
+void VQX3CallSession::requestToBecomeModeratorWithPasscode(const QString& passcode) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("requestToBecomeModeratorWithPasscode:"));
+    auto conference = m_call ? m_call->conference() : nullptr;
+    const auto capability = conference ? conference->requestToBecomeModeratorCapability() : nullptr;
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error("[%@] Could request to become moderator. Capability allowed '%hhd', denial reason '%lu'. { "
+                       "Called from: %@ }",
+                       ClassName, false, moderationDenialReason(capability), description());
+        return;
+    }
+    conference->requestToBecomeModerator(
+        passcode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Request to become moderator success.. { Called from: %@ }", ClassName,
+                               self.description());
+                return;
+            }
+            VQX3Log::debug("[%@] Request to become moderator error '%@'.. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+            // The alert keeps the session until the user answers it.
+            auto strong = self.shared_from_this();
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
+                QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
+                            VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
+                VQX3AlertHandler::ButtonHandler([strong](qint64 button) {
+                    if (button != 0) {
+                        VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", ClassName,
+                                       strong->description());
+                        return;
+                    }
+                    auto current = strong->m_call ? strong->m_call->conference() : nullptr;
+                    if (current && current->isPinRequiredToBecomeModerator()) {
+                        const auto& windows = VQX3CallWindowServices::shared();
+                        if (windows.showBecomeModeratorWindowForCallId) {
+                            windows.showBecomeModeratorWindowForCallId(strong->callId());
+                        }
+                        return;
+                    }
+                    strong->requestToBecomeModeratorWithPasscode(QString(""));
+                }));
+        }));
+}
+
+void VQX3CallSession::lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant) {
+    if (!participant) {
+        return;
+    }
+    const auto capability = participant->lowerParticipantHandCapability();
+    if (!KXCapability::isAllowed(capability) || !participant->isHandRaised()) {
+        VQX3Log::error("[%@] Could not lower participant hand. Capability '%@', participant hand raised '%hhd'.. { "
+                       "Called from: %@ }",
+                       ClassName,
+                       capability ? QStringLiteral("allowed=%1, denialReason=%2")
+                                        .arg(capability->allowed())
+                                        .arg(int(capability->denialReason()))
+                                  : QStringLiteral("(null)"),
+                       participant->isHandRaised(), description());
+        return;
+    }
+    const QString participantId = participant->participantId();
+    participant->lowerHand(
+        false, weakCompletion([participantId](VQX3CallSession& self, const std::optional<Error>& error) {
+            self.removeUserNotificationsWithType(VQX3ParticipantStateManager::RaisedHandType, participantId);
+            if (!error) {
+                VQX3Log::debug("[%@] Lower participant hand success.. { Called from: %@ }", ClassName,
+                               self.description());
+                return;
+            }
+            VQX3Log::error("[%@] Lower participant hand error '%@'.. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(),
+                VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerParticipantHand.error.message",
+                                    "The participant\u2019s hand could not be lowered."),
+                QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
+                VQX3ConferenceWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler());
+        }));
+}
+
+namespace {
+
+void showPinFailedAlert() {
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3CannotPinVideoAlertMessage", "The participant's video could not be pinned."),
+        VQX3ConferenceWindowIdentifier);
+}
+
+} // namespace
+
+void VQX3CallSession::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("pinVideoWithSourcePoint:destinationPoint:"), description());
+    if (!m_conference || sourcePoint == destinationPoint) {
+        return;
+    }
+    m_conference->pinVideoWithSourcePoint(
+        sourcePoint, destinationPoint, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Video pinning error %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                showPinFailedAlert();
+                return;
+            }
+            VQX3Log::info("[%@] Video pin success. { Called from: %@ }", ClassName, self.description());
+        }));
+}
+
+void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("pinVideoWithDestinationPoint:"), description());
+    if (m_selectedConferenceParticipants.isEmpty() || !m_selectedConferenceParticipants.first()) {
+        return;
+    }
+    m_selectedConferenceParticipants.first()->pinVideoWithDestinationPoint(
+        destinationPoint, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] participant pin video error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+                showPinFailedAlert();
+                return;
+            }
+            VQX3Log::info("[%@] Participant video pin success. { Called from: %@ }", ClassName, self.description());
+        }));
+}
+
+void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("setDisplayVideoParticipantNameActive:"), description());
+    if (!m_conference) {
+        return;
+    }
+    m_conference->setDisplayVideoParticipantNameActive(
+        active, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), self.description());
+            }
+        }));
+}
+
+void VQX3CallSession::addTerminalToConference(const QString& address) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addTerminalToConference:"),
+                   description());
+    auto conference = m_call ? m_call->conference() : nullptr;
+    if (!conference) {
+        return;
+    }
+    conference->addTerminal(address, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+                                if (error) {
+                                    VQX3Log::error("[%@] Conference add terminal to conference error '%@'.. { Called "
+                                                   "from: %@ }",
+                                                   ClassName, error->localizedDescription(), self.description());
+                                    VQX3AlertHandler::sharedInstance().handleError(*error);
+                                    return;
+                                }
+                                VQX3Log::debug("[%@] Conference add terminal to conference success. { Called from: "
+                                               "%@ }",
+                                               ClassName, self.description());
+                            }));
+}
+
+void VQX3CallSession::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("remoteUnmuteWithCompletionHandler:"), description());
+    auto local = conferenceLocalParticipant();
+    if (!local) {
+        if (completionHandler) {
+            completionHandler(Error(VQX3CallSessionErrorDomain, CapabilityNotAllowedErrorCode,
+                                    QStringLiteral("Not in a conference")));
+        }
+        return;
+    }
+    local->unmuteWithCompletionHandler(std::move(completionHandler));
 }

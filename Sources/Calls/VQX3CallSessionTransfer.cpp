@@ -5,9 +5,13 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 
@@ -31,6 +35,15 @@ QString mergeFailedTitle() {
 void VQX3CallSession::transferToExtension(const QString& address) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transferToExtension:"),
                    description());
+    std::weak_ptr<VQX3CallSession> guard = weak_from_this();
+    runAfterBfcpConfirmation(nullptr, [guard, address] {
+        if (auto self = guard.lock()) {
+            self->transferToExtensionConfirmed(address);
+        }
+    });
+}
+
+void VQX3CallSession::transferToExtensionConfirmed(const QString& address) {
     const auto capability = m_call->transferCapability();
     if (!KXCapability::isAllowed(capability)) {
         const QString reason = VQX3ValueToString::stringWithKXCapabilityDenialReason(
@@ -70,6 +83,18 @@ void VQX3CallSession::transferToExtension(const QString& address) {
 void VQX3CallSession::transferToCall(const VQX3CallSession& other) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transferToCall:"),
                    description());
+    std::weak_ptr<VQX3CallSession> guard = weak_from_this();
+    std::weak_ptr<const VQX3CallSession> otherGuard = other.weak_from_this();
+    runAfterBfcpConfirmation(&other, [guard, otherGuard] {
+        auto self = guard.lock();
+        auto target = otherGuard.lock();
+        if (self && target) {
+            self->transferToCallConfirmed(*target);
+        }
+    });
+}
+
+void VQX3CallSession::transferToCallConfirmed(const VQX3CallSession& other) {
     const QString otherDescription = other.description();
     if (!callCanBeTransferedToCall(other)) {
         VQX3Log::error("[%@] Transfer to call %@ failed with error: Not allowed. { Called from: %@ }", ClassName,
@@ -106,6 +131,18 @@ void VQX3CallSession::transferToCall(const VQX3CallSession& other) {
 void VQX3CallSession::addToCall(const VQX3CallSession& other) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addToCall:"),
                    description());
+    std::weak_ptr<VQX3CallSession> guard = weak_from_this();
+    std::weak_ptr<const VQX3CallSession> otherGuard = other.weak_from_this();
+    runAfterBfcpConfirmation(&other, [guard, otherGuard] {
+        auto self = guard.lock();
+        auto target = otherGuard.lock();
+        if (self && target) {
+            self->addToCallConfirmed(*target);
+        }
+    });
+}
+
+void VQX3CallSession::addToCallConfirmed(const VQX3CallSession& other) {
     VQX3Analytics::reportMidCallFeature(VQX3CallSessionMergeMidCallFeature);
     const QString otherDescription = other.description();
     const auto conference = other.conference();
@@ -148,6 +185,15 @@ void VQX3CallSession::addToCall(const VQX3CallSession& other) {
 void VQX3CallSession::transformToConference() {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transformToConference"),
                    description());
+    std::weak_ptr<VQX3CallSession> guard = weak_from_this();
+    runAfterBfcpConfirmation(nullptr, [guard] {
+        if (auto self = guard.lock()) {
+            self->transformToConferenceConfirmed();
+        }
+    });
+}
+
+void VQX3CallSession::transformToConferenceConfirmed() {
     m_startEscalationToConference = true;
     post(VQX3StartEscalationToConference);
     if (!m_conference) {
@@ -179,6 +225,18 @@ bool VQX3CallSession::addParticipantToConference(const QString& address,
                        description());
         return false;
     }
+    // A declined confirmation drops the action and with it the caller's completion.
+    std::weak_ptr<VQX3CallSession> guard = weak_from_this();
+    runAfterBfcpConfirmation(nullptr, [guard, address, completion] {
+        if (auto self = guard.lock()) {
+            self->addParticipantToConferenceConfirmed(address, completion);
+        }
+    });
+    return true;
+}
+
+void VQX3CallSession::addParticipantToConferenceConfirmed(
+    const QString& address, const std::function<void(const std::optional<Error>&)>& completion) {
     if (!m_conference) {
         const Error error(VQX3CallSessionErrorDomain, VQX3CallSessionMergeRefusedErrorCode,
                           QStringLiteral("The call has no conference"));
@@ -187,7 +245,7 @@ bool VQX3CallSession::addParticipantToConference(const QString& address,
         if (completion) {
             completion(error);
         }
-        return true;
+        return;
     }
     m_conference->addParticipant(
         address, weakCompletion([address, completion](VQX3CallSession& self, const std::optional<Error>& error) {
@@ -207,7 +265,6 @@ bool VQX3CallSession::addParticipantToConference(const QString& address,
                 completion(error);
             }
         }));
-    return true;
 }
 
 void VQX3CallSession::dropLastParticipantFromYQConference() {
@@ -247,4 +304,108 @@ void VQX3CallSession::terminateConference() {
             VQX3Log::debug("[%@] Terminate conference succeeded. { Called from: %@ }", ClassName, self.description());
         }
     }));
+}
+
+void VQX3CallSession::addCollaboration() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addCollaboration"),
+                   description());
+    m_call->addCollaborationWithCompletionHandler(
+        weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Add Collaboration succeeded. { Called from: %@ }", ClassName, self.description());
+                self.m_escalatedFromP2P = true;
+                return;
+            }
+            VQX3Log::error("[%@] Add Collaboration to call error: %@. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), self.description());
+            if (error->code() == KXErrorUserNotFound) {
+                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                    VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                    VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
+                                        "Sorry, your action can't be performed at this time. If the problem "
+                                        "persists, please contact your support team."));
+                return;
+            }
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        }));
+}
+
+void VQX3CallSession::addYqParticipantWithContactNumber(const QString& number) {
+    if (!m_conferenceCreationHandler) {
+        m_conferenceCreationHandler = VQX3YqConferenceCreationHandler::initWithCallSession(shared_from_this());
+    }
+    if (!number.isEmpty()) {
+        m_conferenceCreationHandler->mergeToCallWithContactNumber(number);
+    } else {
+        m_conferenceCreationHandler->addParticipantToCall();
+    }
+}
+
+void VQX3CallSession::addDraggedContactToCallWithContactNumber(const QString& number) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("addDraggedContactToCallWithContactNumber:"), description());
+    if (dialNewParticipantCapabilityAllowed()) {
+        addParticipantToConference(number);
+    } else if (addNewYQParticipantCapabilityAllowed()) {
+        addYqParticipantWithContactNumber(number);
+    } else {
+        VQX3Log::error("[%@] Unable to merge two calls by drag and drop - capability not allowed. { Called from: %@ }",
+                       ClassName, description());
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(mergeFailedTitle());
+    }
+}
+
+namespace {
+std::function<VQX3CallSession::CollaborationState(qint64)>& collaborationStateProvider() {
+    static std::function<VQX3CallSession::CollaborationState(qint64)> provider;
+    return provider;
+}
+} // namespace
+
+void VQX3CallSession::setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider) {
+    collaborationStateProvider() = std::move(provider);
+}
+
+bool VQX3CallSession::canStartBFCPSharingInP2PCall() const {
+    const auto& provider = collaborationStateProvider();
+    const CollaborationState state = provider ? provider(m_callId) : CollaborationState();
+    return state.exists && VQX3CallEngineSettings::conferenceFactoryUri().isNull() && !isConference() &&
+           state.isBFCPCollaboration;
+}
+
+bool VQX3CallSession::isP2PCallBFCPSharingActive() const {
+    if (!canStartBFCPSharingInP2PCall()) {
+        return false;
+    }
+    return collaborationStateProvider()(m_callId).isSharingActive;
+}
+
+void VQX3CallSession::showBfcpConfirmationDialog(std::function<void()> action) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showBfcpConfirmationDialog:"));
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3CallSessionBFCPAlertMessage",
+                            "This operation will stop the presentation. Would you like to proceed?"),
+        QStringList{VQX3LocalizedString("VQX3Common.Continue", "Continue"),
+                    VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak, action](qint64 button) mutable {
+            if (button == 0) {
+                if (action) {
+                    action();
+                }
+            } else if (auto self = weak.lock()) {
+                VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", ClassName, self->description());
+            }
+            // Whatever the answer, the action and what it holds go now.
+            action = nullptr;
+        }));
+}
+
+void VQX3CallSession::runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action) {
+    if (isP2PCallBFCPSharingActive() || (other && other->isP2PCallBFCPSharingActive())) {
+        showBfcpConfirmationDialog(std::move(action));
+        return;
+    }
+    action();
 }

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Services/KXOtherPhoneService.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -27,7 +28,20 @@ void otherPhoneSave(const std::shared_ptr<VQX3Config>& config) {
 std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared_ptr<KXOtherPhoneService> service) {
     auto manager = std::make_shared<VQX3OtherPhoneManager>(Internal{}, nullptr);
     manager->setOtherPhoneService(std::move(service));
+    std::weak_ptr<VQX3OtherPhoneManager> weak = manager;
+    manager->m_configurationToken = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"), [weak](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->configurationDidUpdateNotification();
+            }
+        });
     return manager;
+}
+
+void VQX3OtherPhoneManager::configurationDidUpdateNotification() {
+    if (isOtherPhoneActivated() && !VQX3OtherPhonesProvider::allowOtherPhones()) {
+        deactivateOtherPhoneMode();
+    }
 }
 
 void VQX3OtherPhoneManager::setOtherPhoneService(std::shared_ptr<KXOtherPhoneService> service) {

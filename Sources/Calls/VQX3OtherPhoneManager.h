@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Services/KXOtherPhoneServiceDelegate.h"
 
 #include <QString>
@@ -43,6 +44,8 @@ public:
     void deactivateOtherPhoneModeWithCompletionHandler(Completion completion);
     void deactivateOtherPhoneMode();
     void showOtherPhoneReminderNotification();
+    // A provisioning update that no longer allows other phones ends the mode.
+    void configurationDidUpdateNotification();
 
     void otherPhoneServiceDidActivate(const std::shared_ptr<KXOtherPhoneService>&) override;
     void otherPhoneServiceDidDeactivate(const std::shared_ptr<KXOtherPhoneService>&) override;
@@ -56,4 +59,5 @@ public:
 private:
     std::shared_ptr<KXOtherPhoneService> m_service;
     bool m_shouldShowReminder = false;
+    ObserverToken m_configurationToken;
 };

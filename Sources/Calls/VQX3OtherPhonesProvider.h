@@ -1,7 +1,15 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 // One saved other phone: its label key ("Home", "Mobile", "Other" or a custom text) and
 // its number as typed (null for a row added and not filled in).
@@ -11,16 +19,70 @@ struct VQX3OtherPhone {
     bool operator==(const VQX3OtherPhone&) const = default;
 };
 
-// The user's list of other phones as the settings window edits it: a working list,
-// loaded from the user defaults of the current user and written back on save.
-class VQX3OtherPhonesProvider {
+// The user's list of other phones: a working list loaded from the user defaults of the
+// current user and written back on save, and, in the shared instance, one settings
+// entry per phone (the "Other Phones" rows and the calling-mode menu), each of which
+// edits the working list through this provider. Main thread only.
+class VQX3OtherPhonesProvider : public VQX3ConfigSubitemsProvider, public VQX3ConfigurationItemTelecommuterDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3OtherPhonesProvider");
+    // The key under which the local preferences hold the provider.
+    inline static const QString ConfigKey = QStringLiteral("otherPhonesProviderConfig");
+    inline static const QString DefaultLabel = QStringLiteral("Other");
+
+    VQX3OtherPhonesProvider();
+    static std::shared_ptr<VQX3OtherPhonesProvider> sharedInstance();
+    // The shared instance when one was made, else nothing.
+    static std::shared_ptr<VQX3OtherPhonesProvider> sharedInstanceIfMade();
 
     static QList<VQX3OtherPhone>& workingList();
+    // Reads the current user's list, then the label choices.
     static void loadSharedInstances();
+    static void loadSharedLabels();
+    // The label choices as shown, in the order of the label list, without duplicates.
+    static QStringList otherPhonesLabels();
+    static QStringList& labelList();
     // Drops rows without a number and stores the list for the current user. Without a
     // current user nothing can be stored: the edits stay in the working list, the user
     // is told, and false is returned.
     static bool saveCurrentPhones();
+
+    // Whether other phones may be offered: signed in with a user name, SIP on, the
+    // provisioned preference not off and not on the Mirrowel call server.
+    static bool allowOtherPhones();
+    void reloadCurrentPhones();
+    void setupOtherPhones();
+    void refreshActivatedPhone();
+    void setupBottomLine();
+    void markPhoneAsInvalid(const QString& phone);
+    QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> menuItems() const { return m_menuItems; }
+    std::shared_ptr<VQX3ConfigurationItemTelecommuter> firstActivatedMenuItem() const;
+
+    QString addItemButtonTitle() const override;
+    void addNewItem() override;
+    void saveSubitems() override { saveCurrentPhones(); }
+
+    void didChangePhoneForTCItem(VQX3ConfigurationItemTelecommuter& item, const QString& phone) override;
+    void didChangeLabelForTCItem(VQX3ConfigurationItemTelecommuter& item, const QString& label,
+                                 qint64 labelIndex) override;
+    void addCustomLabelForTCItem(VQX3ConfigurationItemTelecommuter& item) override;
+    void removeTCItem(VQX3ConfigurationItemTelecommuter& item) override;
+    // The label editor's answer for the entry that asked for a custom label.
+    void updateFeatureItemWithTitle(const QString& title, const QString& subtitle);
+    std::shared_ptr<VQX3ConfigurationItemTelecommuter> itemToAddLabel() const { return m_itemToAddLabel.lock(); }
+    qint64 addNewLabel(const QString& label);
+
+private:
+    static std::shared_ptr<VQX3OtherPhonesProvider>& instanceSlot();
+    std::shared_ptr<VQX3ConfigurationItemTelecommuter> itemWithPhone(const VQX3OtherPhone& phone,
+                                                                     const QStringList& labels);
+    // The entry's place in the working list, -1 when it is not there.
+    qsizetype indexOfItem(const VQX3ConfigurationItemTelecommuter& item) const;
+    void tellUpdated();
+    void showReminder();
+
+    QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> m_menuItems;
+    std::weak_ptr<VQX3ConfigurationItemTelecommuter> m_itemToAddLabel;
+    QString m_lastInvalidPhone;
+    std::vector<ObserverToken> m_observers;
 };

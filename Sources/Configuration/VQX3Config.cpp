@@ -37,10 +37,22 @@ VQX3Config::VQX3Config(const QVariantMap& dictionary, std::shared_ptr<VQX3FileMa
 
 VQX3Config::~VQX3Config() = default;
 
+namespace {
+VQX3Config::LocalItemsSetup& localItemsSetup() {
+    static VQX3Config::LocalItemsSetup setup;
+    return setup;
+}
+} // namespace
+
+void VQX3Config::setLocalItemsSetup(LocalItemsSetup setup) { localItemsSetup() = std::move(setup); }
+
 void VQX3Config::setupLocalVQXItems() {
     m_outlookAddon = std::make_shared<VQXLXSDConfigItemBool>();
     m_muteMicItem = std::make_shared<VQXLXSDConfigItemBool>();
     m_blockCameraItem = std::make_shared<VQXLXSDConfigItemBool>();
+    if (const auto& setup = localItemsSetup()) {
+        setup(*this);
+    }
 }
 
 void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QHash>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,13 @@ public:
     std::shared_ptr<VQX3ConfigSubitemsProvider> subitemsProvider(const QString& key) const {
         return m_subitemsProviders.value(key);
     }
+    QList<std::shared_ptr<VQX3ConfigSubitemsProvider>> subitemsProviders() const {
+        return m_subitemsProviders.values();
+    }
+    // Run whenever preferences set up their local items: the layers above hand in the
+    // providers of run-time rows (other phones) here.
+    using LocalItemsSetup = std::function<void(VQX3Config&)>;
+    static void setLocalItemsSetup(LocalItemsSetup setup);
     void setSubitemsProvider(const QString& key, const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider) {
         m_subitemsProviders.insert(key, provider);
     }

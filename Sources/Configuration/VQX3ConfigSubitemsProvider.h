@@ -41,6 +41,12 @@ public:
     void setAddItemButtonTitle(const QString& v) { m_addItemButtonTitle = v; }
     bool canAddItem() const { return !addItemButtonTitle().isNull(); }
     virtual void addNewItem() {}
+    // The settings window's Done: the provider stores what was edited.
+    virtual void saveSubitems() {}
+
+protected:
+    // Replaces the list as it stands (the add row included, if any).
+    void replaceSubitems(const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& items) { m_subitems = items; }
 
 private:
     std::weak_ptr<VQX3ConfigSubitemsProviderDelegate> m_delegate;

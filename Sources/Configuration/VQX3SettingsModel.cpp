@@ -1,5 +1,7 @@
 #include "VQX3SettingsModel.h"
 
+#include "VQX3ConfigSubitemsProvider.h"
+
 #include "VQX3Config.h"
 #include "VQX3SettingsBaseline.h"
 #include "VQX3XSDConfigurationItem.h"
@@ -68,6 +70,11 @@ void VQX3SettingsModel::restoreUnifiedConfigurationToDefaults() {
 }
 
 bool VQX3SettingsModel::saveChanges(VQXLClient& client) {
+    if (m_localSettingsModel) {
+        for (const auto& provider : m_localSettingsModel->subitemsProviders()) {
+            provider->saveSubitems();
+        }
+    }
     const bool saved = !m_localSettingsModel || m_localSettingsModel->save();
     if (m_vqxlSettingsModel) {
         client.setConfigurationData(m_vqxlSettingsModel->copy());

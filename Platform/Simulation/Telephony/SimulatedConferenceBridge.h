@@ -79,6 +79,12 @@ public:
     // Ends the meeting for everybody.
     void end();
 
+    // Failure injection: moderation requests on participants (mute, roles, hands) fail
+    // with the code until it is cleared (0).
+    int moderationFailure() const { return m_moderationFailure; }
+    void setModerationFailure(int code) { m_moderationFailure = code; }
+    void clearModerationFailure() { m_moderationFailure = 0; }
+
     // Clients attached to the bridge hear its events until they detach or die.
     void addListener(const std::weak_ptr<SimulatedConferenceListener>& listener);
     void removeListener(const SimulatedConferenceListener* listener);
@@ -110,5 +116,6 @@ private:
     bool m_asksForModeratorPasscode = false;
     bool m_waitingToStart = false;
     int m_nextId = 1;
+    int m_moderationFailure = 0;
     std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
 };

@@ -235,6 +235,24 @@ void KXConference::updateParticipant(const std::shared_ptr<KXActiveParticipant>&
             }
         });
     }
+    // The channel that shows a participant receives video while the participant sends it.
+    if (oldVideo != p->m_videoStatus && p->m_videoChannelId >= 0) {
+        std::shared_ptr<KXVideoChannel> channel;
+        if (auto call = m_call.lock()) {
+            for (const auto& candidate : call->videoChannels()) {
+                if (candidate->channelId() == p->m_videoChannelId) {
+                    channel = candidate;
+                }
+            }
+        }
+        if (channel) {
+            const bool receives = p->m_videoStatus == KXParticipantMediaStatus::ParticipantMediaSendReceive ||
+                                  p->m_videoStatus == KXParticipantMediaStatus::ParticipantMediaSendOnly;
+            notify([channel, receives](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+                d.conferenceVideoChannelReceiveStatusDidChange(c, channel, receives);
+            });
+        }
+    }
     if (wasRaised != p->m_handRaised) {
         const bool raised = p->m_handRaised;
         notify([raised](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
@@ -1055,6 +1073,10 @@ void KXConference::participantRequest(const QString& participantId, KXActivePart
                                       KXCompletionHandler completionHandler) {
     if (!m_bridge) {
         complete(std::move(completionHandler), KXErrorInvalidState);
+        return;
+    }
+    if (const int failure = m_bridge->moderationFailure()) {
+        complete(std::move(completionHandler), failure);
         return;
     }
     using Request = KXActiveParticipant::Request;

@@ -6,6 +6,10 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -122,5 +126,124 @@ TEST_F(CallTransferTest, MergingTheHeldCallMakesAConferenceAndRefusalsAreReporte
     manager->addParticipants({AnswersNumber}, 987654, [&](const QStringList& list) { orphaned = list; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return orphaned.has_value(); }));
     EXPECT_EQ(*orphaned, QStringList({AnswersNumber})) << "no such call: every address failed";
+    second->endCall();
+}
+
+TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto completeMerge = [&]() -> std::shared_ptr<VQX3Alert> {
+        std::shared_ptr<VQX3Alert> found;
+        TestSupport::runUntil([&] {
+            for (const auto& alert : alerts.openAlerts()) {
+                if (alert->title() == QStringLiteral("Complete Merge")) {
+                    found = alert;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    std::function<void(const QString&)> answerPrompt;
+    struct ServicesReset {
+        ~ServicesReset() { VQX3CallWindowServices::shared() = {}; }
+    } servicesReset;
+    VQX3CallWindowServices::shared().askForParticipantNumber = [&](std::function<void(const QString&)> answer) {
+        answerPrompt = std::move(answer);
+    };
+
+    // The number prompt: cancelled, nothing happens; then Bob's number.
+    first->addYqParticipantWithContactNumber(QString());
+    ASSERT_TRUE(answerPrompt);
+    EXPECT_TRUE(first->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "one addition at a time";
+    std::exchange(answerPrompt, {})(QString());
+    EXPECT_FALSE(first->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_EQ(first->callState(), KXCallState::Established);
+
+    first->addYqParticipantWithContactNumber(QString());
+    std::exchange(answerPrompt, {})(Bob);
+    auto handler = first->conferenceCreationHandler();
+    auto consultation = handler->consultationSession();
+    ASSERT_TRUE(consultation);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return first->callState() == KXCallState::Held; }))
+        << "the call waits on hold";
+    bobEvents->incoming->accept();
+    auto alert = completeMerge();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return consultation->isConference(); }));
+    EXPECT_TRUE(bobEvents->incoming->isConference());
+    EXPECT_FALSE(handler->addYqParticpantPending());
+    EXPECT_FALSE(handler->consultationSession());
+    consultation->endCall();
+}
+
+TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    call->addCollaboration();
+    EXPECT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    EXPECT_FALSE(call->escalatedFromP2P());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    call->endCall();
+}
+
+TEST_F(CallTransferTest, APresentationSharedInEitherCallIsStoppedOnlyWhenTheUserContinues) {
+    auto [first, second] = heldAndActive();
+    const qint64 sharing = first->callId();
+    struct ProviderReset {
+        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+    } providerReset;
+    VQX3CallSession::setCollaborationStateProvider([sharing](qint64 callId) {
+        return VQX3CallSession::CollaborationState{callId == sharing, true, callId == sharing};
+    });
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto confirmation = [&]() -> std::shared_ptr<VQX3Alert> {
+        std::shared_ptr<VQX3Alert> found;
+        TestSupport::runUntil([&] {
+            for (const auto& alert : alerts.openAlerts()) {
+                if (alert->message().startsWith(QStringLiteral("This operation will stop the presentation"))) {
+                    found = alert;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    ASSERT_TRUE(first->isP2PCallBFCPSharingActive());
+    ASSERT_FALSE(second->isP2PCallBFCPSharingActive());
+
+    // Only the other call shares: still asked; Cancel sends nothing.
+    TestSupport::LogCapture log;
+    second->transferToCall(*first);
+    auto alert = confirmation();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1);
+    settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("User cancelled operation")));
+    EXPECT_EQ(second->callState(), KXCallState::Established);
+    EXPECT_EQ(first->callState(), KXCallState::Held);
+    alerts.closeAllAlerts();
+
+    // A multi-party add whose confirmation is declined still completes, that address failed.
+    std::optional<QStringList> failed;
+    manager->addParticipants({AnswersNumber}, first->callId(), [&](const QStringList& list) { failed = list; });
+    alert = confirmation();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1);
+    alerts.closeAllAlerts();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return failed.has_value(); }));
+    EXPECT_EQ(*failed, QStringList({AnswersNumber}));
+
+    // Continue merges.
+    first->addToCall(*second);
+    alert = confirmation();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return second->isConference(); }));
+    alerts.closeAllAlerts();
     second->endCall();
 }

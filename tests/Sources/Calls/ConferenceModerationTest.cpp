@@ -8,6 +8,8 @@
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -135,4 +137,42 @@ TEST_F(ConferenceModerationTest, TheRosterFollowsJoinsDropsAndTalkersAndEveryCha
     bridge->setRecordingStatus(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return recordingStatuses.size() == 2; }));
     EXPECT_EQ(recordingStatuses, QList<int>({1, 0}));
+}
+
+TEST_F(ConferenceModerationTest, PinningSendsOnlyAMoveAndShowsTheServersRefusal) {
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    struct Case {
+        QPointF from;
+        QPointF to;
+        const char* outcome; // "" nothing sent, else the log line's start
+    };
+    const QList<Case> cases{
+        {{0.2, 0.2}, {0.2, 0.2}, ""},
+        {{0.2, 0.2}, {0.2, 0.8}, "Video pin success"},
+        {{0.2, 0.2}, {1.5, 0.8}, "Video pinning error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        TestSupport::LogCapture log;
+        session->pinVideoWithSourcePoint(c.from, c.to);
+        if (QString::fromLatin1(c.outcome).isEmpty()) {
+            settle();
+            EXPECT_FALSE(log.contains(QStringLiteral("Video pin success")) ||
+                         log.contains(QStringLiteral("pinning error")));
+            continue;
+        }
+        EXPECT_TRUE(TestSupport::runUntil([&] { return log.contains(QString::fromLatin1(c.outcome)); }));
+    }
+    ASSERT_EQ(alerts.openAlerts().size(), 1);
+    EXPECT_EQ(alerts.openAlerts().first()->message(), QStringLiteral("The participant's video could not be pinned."));
+    alerts.closeAllAlerts();
+
+    TestSupport::LogCapture log;
+    session->pinVideoWithDestinationPoint({0.5, 0.5});
+    settle();
+    EXPECT_FALSE(log.contains(QStringLiteral("pin success")) || log.contains(QStringLiteral("pin video error")))
+        << "nobody selected";
+    session->setSelectedConferenceParticipants(session->conference()->participants());
+    session->pinVideoWithDestinationPoint({0.5, 0.5});
+    EXPECT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("Participant video pin success")); }));
 }

@@ -1,0 +1,467 @@
+#include "VQX3CallSession.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
+#include "Sources/Calls/VQX3ConferenceParticipantsDelegate.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3ValueToString.h"
+
+namespace {
+
+// Talker changes reach the roster at most once in this many seconds.
+constexpr double VQX3CallSessionParticipantUpdateInterval = 1.0;
+
+QString dataSetName(const std::shared_ptr<KXDataSet>& dataSet) {
+    return QStringLiteral("KXDataSet=0x%1 { count=%2 }")
+        .arg(quintptr(dataSet.get()), 0, 16)
+        .arg(dataSet ? dataSet->count() : 0);
+}
+
+void appendOnce(QList<std::shared_ptr<KXParticipant>>& list, const std::shared_ptr<KXParticipant>& participant) {
+    if (participant && !list.contains(participant)) {
+        list.append(participant);
+    }
+}
+
+} // namespace
+
+// --- Registration on the conference's lists ------------------------------------------------
+
+void VQX3CallSession::setConferenceParticipantsListDelegates() {
+    if (!m_conference) {
+        return;
+    }
+    std::weak_ptr<KXDataSetDelegate> self = std::static_pointer_cast<KXDataSetDelegate>(shared_from_this());
+    for (const auto& dataSet : {m_conference->activeParticipants(), m_conference->activeTalkerParticipants(),
+                                m_conference->recentTalkerParticipants(), m_conference->pendingParticipantsDS(),
+                                m_conference->droppedParticipantsDS()}) {
+        if (dataSet) {
+            dataSet->addDelegate(self);
+        }
+    }
+}
+
+// --- Data-set changes --------------------------------------------------------------------------
+
+void VQX3CallSession::dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
+                                       const QList<int>& valuesAtIndexes) {
+    VQX3Log::debug("[%@] Dataset %@ did change. Change type: %@. { Called from: %@ }", ClassName, dataSetName(dataSet),
+                   VQX3ValueToString::stringWithKXDataSetChangeType(int(changeType)), description());
+    if (!dataSet || !m_conference) {
+        return;
+    }
+    auto roster = m_conferenceParticipantsDelegate.lock();
+    QList<int> indexes = valuesAtIndexes;
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+
+    if (dataSet == m_conference->activeTalkerParticipants()) {
+        VQX3Log::debug("[%@] Update dataset %@: Active talker participants. { Called from: %@ }", ClassName,
+                       dataSetName(dataSet), description());
+        if (changeType == KXDataSetChangeType::Added) {
+            // The copy keeps the set's order, so that later deletions by index name
+            // the participants that left.
+            for (int index : indexes) {
+                if (auto participant = dataSet->objectAtIndex(index)) {
+                    m_activeTalkers.insert(std::clamp(index, 0, int(m_activeTalkers.size())), participant);
+                    appendOnce(m_participantsToUpdate, participant);
+                }
+            }
+        } else if (changeType == KXDataSetChangeType::Deleted) {
+            QList<int> removable;
+            for (int index : indexes) {
+                if (index >= 0 && index < m_activeTalkers.size()) {
+                    appendOnce(m_participantsToUpdate, m_activeTalkers.at(index));
+                    removable.append(index);
+                }
+            }
+            for (auto it = removable.crbegin(); it != removable.crend(); ++it) {
+                m_activeTalkers.removeAt(*it);
+            }
+        } else {
+            return;
+        }
+        updateParticipants();
+        return;
+    }
+    if (dataSet == m_conference->activeParticipants()) {
+        VQX3Log::debug("[%@] Update dataset %@: Active participants. { Called from: %@ }", ClassName,
+                       dataSetName(dataSet), description());
+        if (changeType == KXDataSetChangeType::Added) {
+            auto stateManager = participantStateManager();
+            for (int index : indexes) {
+                auto participant = std::dynamic_pointer_cast<KXActiveParticipant>(dataSet->objectAtIndex(index));
+                if (!participant) {
+                    continue;
+                }
+                participant->setDelegate(stateManager);
+                if (participant->isLocalUser()) {
+                    stateManager->activeParticipantDidChangeAudioStatus(participant,
+                                                                        quint64(participant->audioStatus()));
+                    stateManager->activeParticipantDidChangeVideoStatus(participant,
+                                                                        quint64(participant->videoStatus()));
+                    NotificationCenter::defaultCenter().post(VQX3ActiveParticipantDidChangeRoleNotification,
+                                                             QVariant::fromValue(participant));
+                }
+            }
+            if (roster) {
+                roster->didChangeActiveParticipants();
+            }
+        } else if (changeType == KXDataSetChangeType::Updated) {
+            VQX3ConferenceParticipantsDelegate::Participants updated;
+            for (int index : indexes) {
+                if (auto participant = dataSet->objectAtIndex(index)) {
+                    updated.append(participant);
+                }
+            }
+            if (roster) {
+                roster->didUpdateActiveParticipants(updated);
+            }
+        } else if (roster) {
+            roster->didChangeActiveParticipants();
+        }
+        post(VQX3ConferenceDidUpdateActiveParticipantsNotification);
+        return;
+    }
+    if (dataSet == m_conference->pendingParticipantsDS()) {
+        VQX3Log::debug("[%@] Update dataset %@: Pending participants. { Called from: %@ }", ClassName,
+                       dataSetName(dataSet), description());
+        if (roster) {
+            roster->didChangePendingParticipants();
+        }
+        return;
+    }
+    if (dataSet == m_conference->droppedParticipantsDS()) {
+        VQX3Log::debug("[%@] Update dataset %@: Dropped participants. { Called from: %@ }", ClassName,
+                       dataSetName(dataSet), description());
+        if (roster) {
+            roster->didChangeDroppedParticipants();
+        }
+    }
+}
+
+void VQX3CallSession::dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) {
+    VQX3Log::debug("[%@] Dataset %@ invalidated. { Called from: %@ }", ClassName, dataSetName(dataSet), description());
+    // The talker list is read again as a whole: the copy follows it, or later deletions
+    // would name the wrong participants. Everyone who came or went is queued.
+    if (!dataSet || !m_conference || dataSet != m_conference->activeTalkerParticipants()) {
+        return;
+    }
+    const auto now = dataSet->array();
+    bool changed = false;
+    for (const auto& participant : m_activeTalkers) {
+        if (!now.contains(participant)) {
+            appendOnce(m_participantsToUpdate, participant);
+            changed = true;
+        }
+    }
+    for (const auto& participant : now) {
+        if (!m_activeTalkers.contains(participant)) {
+            appendOnce(m_participantsToUpdate, participant);
+            changed = true;
+        }
+    }
+    m_activeTalkers = now;
+    if (changed) {
+        updateParticipants();
+    }
+}
+
+void VQX3CallSession::updateParticipants() {
+    if (m_participantUpdateTimer && m_participantUpdateTimer->isValid()) {
+        return;
+    }
+    if (m_participantsToUpdate.isEmpty()) {
+        return;
+    }
+    post(VQX3NotificationConferenceDidUpdateActiveTalker);
+    const auto participants = std::exchange(m_participantsToUpdate, {});
+    if (auto roster = m_conferenceParticipantsDelegate.lock()) {
+        roster->didChangeActiveTalkerParticipants(participants);
+        roster->didChangeRecentTalkerParticipants();
+    }
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    m_participantUpdateTimer =
+        VQX3Timer::scheduledTimerWithTimeInterval(VQX3CallSessionParticipantUpdateInterval, false, [weak] {
+            if (auto self = weak.lock()) {
+                if (self->m_participantUpdateTimer) {
+                    self->m_participantUpdateTimer->stopTimer();
+                }
+                self->updateParticipants();
+            }
+        });
+}
+
+std::shared_ptr<VQX3ParticipantStateManager> VQX3CallSession::participantStateManager() {
+    if (!m_participantStateManager) {
+        m_participantStateManager = std::make_shared<VQX3ParticipantStateManager>(
+            std::static_pointer_cast<VQX3ParticipantStateManagerDelegate>(shared_from_this()));
+    }
+    return m_participantStateManager;
+}
+
+// --- System notifications of this call ----------------------------------------------------------
+
+void VQX3CallSession::removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches) {
+    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    QList<UserNotification> collected;
+    for (const auto& notification : center.deliveredNotifications()) {
+        const QVariantMap& info = notification.userInfo;
+        bool isNumber = false;
+        const qint64 callId = info.value(VQX3UserNotificationCallIdKey).toLongLong(&isNumber);
+        if (isNumber && callId == m_callId && matches(info)) {
+            collected.append(notification);
+        }
+    }
+    for (const auto& notification : collected) {
+        center.removeDeliveredNotification(notification);
+    }
+}
+
+void VQX3CallSession::removeUserNotificationsWithType(quint64 type) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("removeUserNotificationsWithType:"), description());
+    VQX3Log::debug("[%@] Removing all user notifications with type '%lu' for call with id '%lu'. { Called from: %@ }",
+                   ClassName, type, m_callId, description());
+    removeUserNotifications([type](const QVariantMap& info) {
+        bool isNumber = false;
+        return info.value(VQX3UserNotificationTypeKey).toULongLong(&isNumber) == type && isNumber;
+    });
+}
+
+void VQX3CallSession::removeUserNotificationsWithType(quint64 type, const QString& participantId) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("removeUserNotificationsWithType:participantId:"), description());
+    VQX3Log::debug("[%@] Removing user notifications with type '%lu' for participantId '%@' for call with id '%lu'. { "
+                   "Called from: %@ }",
+                   ClassName, type, participantId, m_callId, description());
+    removeUserNotifications([type, participantId](const QVariantMap& info) {
+        bool isNumber = false;
+        const QVariant id = info.value(VQX3UserNotificationParticipantIdKey);
+        return info.value(VQX3UserNotificationTypeKey).toULongLong(&isNumber) == type && isNumber &&
+               id.typeId() == QMetaType::QString && id.toString() == participantId;
+    });
+}
+
+std::shared_ptr<KXPendingParticipant>
+VQX3CallSession::pendingParticipantForUserNotification(const UserNotification& notification) const {
+    const QString participantId = notification.userInfo.value(VQX3UserNotificationParticipantIdKey).toString();
+    if (participantId.isEmpty()) {
+        return nullptr;
+    }
+    for (const auto& participant : conferencePendingDataSetParticipants()) {
+        if (participant && participant->participantId() == participantId) {
+            return std::dynamic_pointer_cast<KXPendingParticipant>(participant);
+        }
+    }
+    return nullptr;
+}
+
+bool VQX3CallSession::participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address) {
+    return dataSet && dataSet->indexWhere([&](const KXParticipant& p) { return p.address() == address; }) >= 0;
+}
+
+QList<std::shared_ptr<KXParticipant>> VQX3CallSession::conferencePendingDataSetParticipants() const {
+    auto conference = m_call ? m_call->conference() : nullptr;
+    return conference && conference->pendingParticipantsDS() ? conference->pendingParticipantsDS()->array()
+                                                             : QList<std::shared_ptr<KXParticipant>>();
+}
+
+bool VQX3CallSession::shouldMuteLocallyIfMutedByServer() const {
+    if (m_conference && m_conference->isWaitingToStart()) {
+        return false;
+    }
+    if (VQX3CallEngineSettings::isOtherPhoneActivated() || VQX3CallEngineSettings::isSharedControlEnabled()) {
+        return false;
+    }
+    const KXCallState state = callState();
+    return state != KXCallState::Holding && state != KXCallState::Held && state != KXCallState::Unholding;
+}
+
+bool VQX3CallSession::initializeConferenceCapability(qint64 bit) {
+    if (m_initializedConferenceCapabilitiesFlag & bit) {
+        return false;
+    }
+    m_initializedConferenceCapabilitiesFlag |= bit;
+    return true;
+}
+
+// --- Visibility of the conference window's parts -------------------------------------------------
+
+bool VQX3CallSession::MSSConferenceNameBannersHidden() const {
+    return VQX3UserDefaultsUtil::shouldHideUserNameBanners();
+}
+
+void VQX3CallSession::setMSSConferenceNameBannersHidden(bool hidden) {
+    VQX3UserDefaultsUtil::setShouldHideUserNameBanners(hidden);
+    post(VQX3ConferenceNameBannersVisibilityDidChangeNotification);
+}
+
+// --- Call menus ------------------------------------------------------------------------------------
+
+const QStringList& VQX3CallSession::featuresToDisable() {
+    static const QStringList features{
+        VQX3HoldFeatureIdentifier,
+        VQX3DialNewParticipantFeatureIdentifier,
+        VQX3DropLastParticipantFeatureIdentifier,
+        VQX3ExtendCallFeatureIdentifier,
+        VQX3ExclusionFeatureIdentifier,
+        VQX3TransferCallFeatureIdentifier,
+        VQX3TransferToExtensionCallFeatureIdentifier,
+        VQX3MuteEveryoneFeatureIdentifier,
+        VQX3UnmuteEveryoneFeatureIdentifier,
+        VQX3RecordingFeatureIdentifier,
+        VQX3LecturerModeFeatureIdentifier,
+        VQX3EntryTonesFeatureIdentifier,
+        VQX3ContinuationFeatureIdentifier,
+        VQX3LockMeetingFeatureIdentifier,
+        VQX3AddCollaborationFeatureIdentifier,
+        VQX3CallParkFeatureIdentifier,
+        VQX3TerminateConferenceFeatureIdentifier,
+        VQX3AutomaticCallbackFeatureIdentifier,
+        VQX3CameraControlIdentifier,
+        VQX3DialInInformationIdentifier,
+        VQX3ExtendMeetingFeatureIdentifier,
+    };
+    return features;
+}
+
+// The queries that rest on the call-feature service (extending a call, exclusion, call
+// park, automatic callback) are not answered here: those items stay as the menu
+// built them.
+const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::featuresToDisableSelectorMap() {
+    using S = VQX3CallSession;
+    static const std::map<QString, FeatureQuery> map{
+        {VQX3HoldFeatureIdentifier, &S::holdCapabilityAllowed},
+        {VQX3DialNewParticipantFeatureIdentifier, &S::dialNewParticipantCallMenuCapabilityAllowed},
+        {VQX3DropLastParticipantFeatureIdentifier, &S::dropLastYQParticipantCapabilityAllowed},
+        {VQX3TransferCallFeatureIdentifier, &S::transferCapabilityAllowed},
+        {VQX3TransferToExtensionCallFeatureIdentifier, &S::callCanBeTransferedToExtension},
+        {VQX3MuteEveryoneFeatureIdentifier, &S::muteEveryoneCapabilityAllowed},
+        {VQX3UnmuteEveryoneFeatureIdentifier, &S::unmuteEveryoneCapabilityAllowed},
+        {VQX3RecordingFeatureIdentifier, &S::recordingCapabilityAllowed},
+        {VQX3LecturerModeFeatureIdentifier, &S::lecturerModeCapabilityAllowed},
+        {VQX3EntryTonesFeatureIdentifier, &S::entryTonesCapabilityAllowed},
+        {VQX3ContinuationFeatureIdentifier, &S::continuationCapabilityAllowed},
+        {VQX3LockMeetingFeatureIdentifier, &S::lockMeetingCapabilityAllowed},
+        {VQX3AddCollaborationFeatureIdentifier, &S::addCollaborationCapabilityAllowed},
+        {VQX3TerminateConferenceFeatureIdentifier, &S::terminateConferenceCapabilityAllowed},
+        {VQX3CameraControlIdentifier, &S::hasParticipantWithControlableCamera},
+        {VQX3DialInInformationIdentifier, &S::isDialInformationRetrievalAllowed},
+        {VQX3ExtendMeetingFeatureIdentifier, &S::extendMeetingCapablityAllowed},
+    };
+    return map;
+}
+
+const QStringList& VQX3CallSession::featureStatesToUpdate() {
+    static const QStringList features{
+        VQX3LecturerModeFeatureIdentifier, VQX3RecordingFeatureIdentifier,        VQX3ContinuationFeatureIdentifier,
+        VQX3EntryTonesFeatureIdentifier,   VQX3LockMeetingFeatureIdentifier,      VQX3ExclusionFeatureIdentifier,
+        VQX3ExtendCallFeatureIdentifier,   VQX3AddCollaborationFeatureIdentifier,
+    };
+    return features;
+}
+
+const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::featureStatesToUpdateSelectorMap() {
+    using S = VQX3CallSession;
+    static const std::map<QString, FeatureQuery> map{
+        {VQX3LecturerModeFeatureIdentifier, &S::isConferenceLectureModeActive},
+        {VQX3RecordingFeatureIdentifier, &S::isConferenceRecordingActive},
+        {VQX3ContinuationFeatureIdentifier, &S::isConferenceContinuationActive},
+        {VQX3EntryTonesFeatureIdentifier, &S::isConferenceEntryToneActive},
+        {VQX3LockMeetingFeatureIdentifier, &S::isConferenceLocked},
+    };
+    return map;
+}
+
+// --- Queries the menus ask ----------------------------------------------------------------------------
+
+bool VQX3CallSession::addNewYQParticipantCapabilityAllowed() const {
+    const KXCallState state = callState();
+    if (state != KXCallState::Established && state != KXCallState::Held) {
+        return false;
+    }
+    if (isConference() && !isYQConference()) {
+        return false;
+    }
+    return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() &&
+           !(m_conferenceCreationHandler && m_conferenceCreationHandler->addYqParticpantPending());
+}
+
+bool VQX3CallSession::dialNewParticipantCallMenuCapabilityAllowed() const {
+    if (VQX3CallEngineSettings::isMirrowelEnabled()) {
+        return false;
+    }
+    return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed() ||
+           addTerminalIPAddressViaDialoutCapabilityAllowed();
+}
+
+bool VQX3CallSession::callCanBeTransferedToExtension() const {
+    return m_call && KXCapability::isAllowed(m_call->transferCapability());
+}
+
+bool VQX3CallSession::extendMeetingCapablityAllowed() const {
+    return m_conference && KXCapability::isAllowed(m_conference->extendMeetingCapability());
+}
+
+bool VQX3CallSession::isDialInformationRetrievalAllowed() const {
+    auto conference = m_call ? m_call->conference() : nullptr;
+    return conference && KXCapability::isAllowed(conference->retrieveDialInInformationCapability());
+}
+
+QList<std::shared_ptr<KXActiveParticipant>> VQX3CallSession::conferenceParticipantsWithControlableCamera() const {
+    QList<std::shared_ptr<KXActiveParticipant>> result;
+    auto conference = isConference() ? m_call->conference() : nullptr;
+    if (!conference) {
+        return result;
+    }
+    for (const auto& participant : conference->participants()) {
+        if (participant && participant->isCameraRemoteControllable()) {
+            result.append(participant);
+        }
+    }
+    return result;
+}
+
+bool VQX3CallSession::hasParticipantWithControlableCamera() const {
+    return !conferenceParticipantsWithControlableCamera().isEmpty();
+}
+
+namespace {
+template <class Getter>
+bool currentConferenceState(const std::shared_ptr<KXCall>& call, Getter getter) {
+    auto conference = call ? call->conference() : nullptr;
+    return conference && ((*conference).*getter)();
+}
+} // namespace
+
+bool VQX3CallSession::isConferenceRecordingActive() const {
+    return currentConferenceState(m_call, &KXConference::isRecordingActive);
+}
+bool VQX3CallSession::isConferenceRecordingPaused() const {
+    return currentConferenceState(m_call, &KXConference::isRecordingPaused);
+}
+bool VQX3CallSession::isConferenceLectureModeActive() const {
+    return currentConferenceState(m_call, &KXConference::isLectureModeActive);
+}
+bool VQX3CallSession::isConferenceContinuationActive() const {
+    return currentConferenceState(m_call, &KXConference::isContinuationActive);
+}
+bool VQX3CallSession::isConferenceEntryToneActive() const {
+    return currentConferenceState(m_call, &KXConference::isEntryExitToneActive);
+}
+bool VQX3CallSession::isConferenceLocked() const { return currentConferenceState(m_call, &KXConference::isLocked); }
+bool VQX3CallSession::isConferenceStreamed() const {
+    auto conference = m_call ? m_call->conference() : nullptr;
+    return conference && conference->streamingStatus() == 2;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class VQX3CallSession;
+
+// What the call engine asks of the window manager, which sits above it: the
+// composition root fills these in at launch. An empty one shows nothing.
+struct VQX3CallWindowServices {
+    std::function<bool()> isPasscodePopoverVisible;
+    std::function<void(const std::shared_ptr<VQX3CallSession>&)> showPasscodeWindowForCallSession;
+    // The conference window of a call shows its become-moderator PIN dialog.
+    std::function<void(qint64 callId)> showBecomeModeratorWindowForCallId;
+    // The identifier of the window of a call's conference (opened if needed).
+    std::function<QString(qint64 callId)> conferenceWindowIdentifierForCallId;
+    // The add-participant window: the number typed, or a null text when cancelled.
+    std::function<void(std::function<void(const QString& number)>)> askForParticipantNumber;
+
+    static VQX3CallWindowServices& shared();
+};

@@ -1,0 +1,129 @@
+#include "VQX3YqConferenceCreationHandler.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+std::shared_ptr<VQX3YqConferenceCreationHandler>
+VQX3YqConferenceCreationHandler::initWithCallSession(const std::shared_ptr<VQX3CallSession>& callSession) {
+    auto handler = std::make_shared<VQX3YqConferenceCreationHandler>();
+    handler->m_callSession = callSession;
+    const qint64 callId = callSession ? callSession->callId() : 0;
+    std::weak_ptr<VQX3YqConferenceCreationHandler> weak = handler;
+    // The call itself going away ends any addition in progress.
+    for (const QString& name : {VQX3CallDidEndNotification, VQX3NotificationCallDidFail}) {
+        handler->m_observers.push_back(
+            NotificationCenter::defaultCenter().addObserver(name, [weak, callId](const Notification& notification) {
+                auto self = weak.lock();
+                if (self && self->m_pending && notification.object.toLongLong() == callId) {
+                    self->cleanUp();
+                }
+            }));
+    }
+    return handler;
+}
+
+void VQX3YqConferenceCreationHandler::addParticipantToCall() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addParticipantToCall"));
+    const auto& windows = VQX3CallWindowServices::shared();
+    if (!windows.askForParticipantNumber) {
+        VQX3Log::error("[%@] No window to ask for the participant's number", ClassName);
+        return;
+    }
+    m_pending = true;
+    std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
+    windows.askForParticipantNumber([weak](const QString& number) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (number.trimmed().isEmpty()) {
+            self->cleanUp();
+            return;
+        }
+        self->mergeToCallWithContactNumber(number);
+    });
+}
+
+void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString& number) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("mergeToCallWithContactNumber:"));
+    auto session = m_callSession.lock();
+    auto manager = VQX3CallSessionManager::current();
+    if (number.trimmed().isEmpty() || !session || !manager || m_consultation.lock()) {
+        return;
+    }
+    m_pending = true;
+    if (session->callIsActive()) {
+        manager->holdCallWithId(session->callId());
+    }
+    auto consultation = manager->startCallWithNumber(number, std::nullopt, nullptr);
+    if (!consultation) {
+        VQX3Log::error("[%@] The consultation call could not be started", ClassName);
+        cleanUp();
+        return;
+    }
+    m_consultation = consultation;
+    const qint64 consultationId = consultation->callId();
+    std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
+    auto& center = NotificationCenter::defaultCenter();
+    m_consultationObservers.push_back(
+        center.addObserver(VQX3NotificationCallDidEstablish, [weak, consultationId](const Notification& notification) {
+            auto self = weak.lock();
+            if (self && notification.object.toLongLong() == consultationId) {
+                self->consultationDidEstablish();
+            }
+        }));
+    for (const QString& name : {VQX3CallDidEndNotification, VQX3NotificationCallDidFail}) {
+        m_consultationObservers.push_back(
+            center.addObserver(name, [weak, consultationId](const Notification& notification) {
+                auto self = weak.lock();
+                if (self && notification.object.toLongLong() == consultationId) {
+                    self->cleanUp();
+                }
+            }));
+    }
+}
+
+void VQX3YqConferenceCreationHandler::consultationDidEstablish() {
+    // Asked once per consultation call.
+    m_consultationObservers.erase(m_consultationObservers.begin());
+    askToCompleteMerge();
+}
+
+void VQX3YqConferenceCreationHandler::askToCompleteMerge() {
+    std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3YqConferenceCreationHandler.completeMerge", "Complete Merge"), QString(),
+        QStringList{VQX3LocalizedString("VQX3YqConferenceCreationHandler.merge", "MERGE"),
+                    VQX3LocalizedString("VQX3YqConferenceCreationHandler.cancel", "CANCEL")},
+        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak](qint64 button) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            auto session = self->m_callSession.lock();
+            auto consultation = self->m_consultation.lock();
+            if (button == 0 && session && consultation) {
+                // The held call joins the other one.
+                if (session->callIsHeld()) {
+                    session->addToCall(*consultation);
+                } else if (consultation->callIsHeld()) {
+                    consultation->addToCall(*session);
+                } else {
+                    VQX3Log::error("[%@] Neither call is held: nothing to merge", ClassName);
+                }
+            } else {
+                VQX3Log::debug("[%@] User cancelled operation.", ClassName);
+            }
+            self->cleanUp();
+        }));
+}
+
+void VQX3YqConferenceCreationHandler::cleanUp() {
+    m_consultationObservers.clear();
+    m_consultation.reset();
+    m_pending = false;
+}
