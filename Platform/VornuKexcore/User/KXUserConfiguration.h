@@ -6,6 +6,9 @@
 
 class KXCredentialProvider;
 
+// How the SIP signalling reaches the registrar.
+enum class KXSipTransport : int { UDP = 0, TCP = 1, TLS = 2 };
+
 // What a provisioned SIP account gives the SDK user: who it is, where it registers,
 // and how it proves it (a password, or a credential provider asked at each challenge
 // when the password is null).
@@ -15,6 +18,11 @@ struct KXUserConfiguration {
     QString domain;
     QString registrarAddress;
     QString proxyAddress;
+    // The registrar's port (0: the transport's default) and transport.
+    int registrarPort = 0;
+    KXSipTransport transport = KXSipTransport::TLS;
+    // Authorities trusted besides the system's for TLS (a PEM file; empty: none).
+    QString trustedCertificatesFile;
     QString password;
     std::weak_ptr<KXCredentialProvider> credentialProvider;
     QString displayName;
