@@ -1,8 +1,31 @@
 #include "KXCallBackend.h"
 
 #include "KXSimulatedCallBackend.h"
+#include "KXSipCallBackend.h"
 
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+
+namespace {
+
+// True when the name or one of its parent domains is a domain the simulated deployment
+// provisions.
+bool isProvisionedBySimulation(const QString& name) {
+    QString domain = name.trimmed().toLower();
+    while (!domain.isEmpty()) {
+        if (SimulatedProvisioning::shared().domain(domain)) {
+            return true;
+        }
+        const int dot = domain.indexOf(QLatin1Char('.'));
+        if (dot < 0) {
+            break;
+        }
+        domain = domain.mid(dot + 1);
+    }
+    return false;
+}
+
+} // namespace
 
 bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulatedServerName) {
     const QString name = host.trimmed();
@@ -19,6 +42,11 @@ bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulate
 
 std::shared_ptr<KXCallBackend> KXCallBackend::forConfiguration(const KXUserConfiguration& configuration,
                                                                const std::shared_ptr<SimulatedCallServer>& simulated) {
-    (void)configuration;
-    return std::make_shared<KXSimulatedCallBackend>(simulated);
+    const QString host =
+        configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
+    if (simulated && (isSimulatedHost(host, simulated->serverName()) || isProvisionedBySimulation(host) ||
+                      isProvisionedBySimulation(configuration.domain))) {
+        return std::make_shared<KXSimulatedCallBackend>(simulated);
+    }
+    return KXSipCallBackend::create(configuration);
 }

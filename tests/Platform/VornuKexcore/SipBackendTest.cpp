@@ -1,0 +1,317 @@
+// Calls over a real SIP server: Kamailio on loopback, inside a network namespace of
+// the test's own, with users of the SDK stand-in's SIP backend talking to each other.
+
+#include "KamailioServer.h"
+#include "TelephonyFixture.h"
+
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
+#include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using TestSupport::runUntil;
+
+const QHash<QString, QString> Passwords{{QStringLiteral("alice"), QStringLiteral("alice-secret")},
+                                        {QStringLiteral("bob"), QStringLiteral("bob-secret")},
+                                        {QStringLiteral("carol"), QStringLiteral("carol-secret")}};
+
+constexpr int Patience = 15000;
+
+// Resident memory of this process, in kB.
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+struct Party {
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<TelephonyRecorder> recorder = std::make_shared<TelephonyRecorder>();
+
+    std::shared_ptr<KXSipCallBackend> backend() const {
+        return std::dynamic_pointer_cast<KXSipCallBackend>(KXCallBackendOfUser(*user));
+    }
+    bool heard(const QString& event) const { return recorder->events.contains(event); }
+};
+
+class SipBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!LoopbackNamespace::inside()) {
+            return;
+        }
+        if (!KamailioServer::isInstalled()) {
+            GTEST_SKIP() << "SIP tests skipped: kamailio (with its TLS module) or openssl is not installed";
+        }
+        if (!server.start(Passwords)) {
+            GTEST_SKIP() << "SIP tests skipped: the SIP server cannot be started: " << server.error().toStdString();
+        }
+    }
+
+    KXUserConfiguration configuration(const QString& name, const QString& password, KXSipTransport transport,
+                                      bool trustTestAuthority = true) const {
+        KXUserConfiguration configuration;
+        configuration.userName = name;
+        configuration.domain = QStringLiteral("localhost");
+        configuration.registrarAddress = QStringLiteral("localhost");
+        configuration.registrarPort = transport == KXSipTransport::TLS ? KamailioServer::TlsPort : KamailioServer::Port;
+        configuration.transport = transport;
+        configuration.password = password;
+        configuration.displayName = name;
+        if (trustTestAuthority) {
+            configuration.trustedCertificatesFile = server.authorityFile();
+        }
+        return configuration;
+    }
+
+    // A user that has registered (or failed to) over the transport.
+    Party signIn(const KXUserConfiguration& configuration) {
+        Party party;
+        party.user = KXUser::create(configuration);
+        party.user->setRegistrationDelegate(party.recorder);
+        party.user->callService()->setDelegate(party.recorder);
+        party.user->start();
+        runUntil([&] { return party.heard("registeredAll") || party.recorder->events.join(',').contains("failedAll"); },
+                 Patience);
+        return party;
+    }
+    Party signIn(const QString& name, KXSipTransport transport = KXSipTransport::TCP) {
+        Party party = signIn(configuration(name, Passwords.value(name), transport));
+        EXPECT_TRUE(party.user->isRegistered())
+            << name.toStdString() << ": " << party.recorder->events.join(',').toStdString();
+        party.recorder->take();
+        return party;
+    }
+
+    std::shared_ptr<KXCall> dial(const Party& from, const QString& address) {
+        auto info = std::make_shared<KXCallCreationInfo>();
+        info->setRemoteAddress(address);
+        auto call = from.user->callService()->createCallWithInfo(info);
+        call->setDelegate(from.recorder->callDelegate());
+        call->start();
+        return call;
+    }
+
+    // The caller dials, the callee answers; both are talking.
+    std::pair<std::shared_ptr<KXCall>, std::shared_ptr<KXCall>> connect(Party& caller, Party& callee,
+                                                                        const QString& calleeName) {
+        callee.recorder->incoming.reset();
+        auto outgoing = dial(caller, calleeName + QStringLiteral("@localhost"));
+        EXPECT_TRUE(runUntil([&] { return callee.recorder->incoming != nullptr; }, Patience));
+        auto incoming = callee.recorder->incoming;
+        if (!incoming) {
+            return {outgoing, nullptr};
+        }
+        EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::RemoteAlerting; }, Patience));
+        EXPECT_EQ(incoming->state(), KXCallState::Alerting);
+        incoming->accept();
+        EXPECT_TRUE(runUntil(
+            [&] {
+                return outgoing->state() == KXCallState::Established && incoming->state() == KXCallState::Established;
+            },
+            Patience));
+        return {outgoing, incoming};
+    }
+
+    KamailioServer server;
+};
+
+#define RUN_INSIDE_NAMESPACE()                                                                                         \
+    if (!LoopbackNamespace::inside()) {                                                                                \
+        LoopbackNamespace::runCurrentTestInside();                                                                     \
+        return;                                                                                                        \
+    }
+
+TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike) {
+    RUN_INSIDE_NAMESPACE();
+    struct Case {
+        const char* name;
+        QString user;
+        QString password;
+        KXSipTransport transport;
+        bool trustTestAuthority;
+        int expectedCode; // 0: registered
+        bool willRetry;
+    };
+    const QList<Case> cases{
+        {"udp", "alice", "alice-secret", KXSipTransport::UDP, true, 0, false},
+        {"tcp", "alice", "alice-secret", KXSipTransport::TCP, true, 0, false},
+        {"tls", "alice", "alice-secret", KXSipTransport::TLS, true, 0, false},
+        {"wrong password", "alice", "not-her-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
+        {"unknown user", "mallory", "alice-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
+        // Without the test authority the server's certificate is not trusted.
+        {"untrusted server", "alice", "alice-secret", KXSipTransport::TLS, false, KXErrorConnectionError, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        Party party = signIn(configuration(c.user, c.password, c.transport, c.trustTestAuthority));
+        const qint64 elapsed = timer.elapsed();
+        if (c.expectedCode == 0) {
+            EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
+            EXPECT_EQ(party.recorder->events, QStringList({"registering", "registered", "registeredAll"}));
+            std::cout << "[ figures  ] registration over " << c.name << ": " << elapsed << " ms" << std::endl;
+        } else {
+            EXPECT_FALSE(party.user->isRegistered());
+            EXPECT_EQ(party.recorder->events,
+                      QStringList({"registering", QStringLiteral("failed:%1").arg(c.expectedCode),
+                                   c.willRetry ? "failedAll:retry" : "failedAll"}));
+        }
+        EXPECT_TRUE(party.recorder->onMainThreadOnly);
+        party.user->stop();
+        TestSupport::processEvents();
+    }
+}
+
+TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp) {
+    RUN_INSIDE_NAMESPACE();
+    const long before = residentKilobytes();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+    const long registered = residentKilobytes();
+
+    QElapsedTimer setUp;
+    setUp.start();
+    auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(bobCall);
+    std::cout << "[ figures  ] call set-up to both sides talking: " << setUp.elapsed() << " ms" << std::endl;
+    std::cout << "[ figures  ] resident memory: " << before << " kB before, " << registered
+              << " kB with three registered agents, " << residentKilobytes() << " kB in a call" << std::endl;
+    EXPECT_EQ(alice.recorder->take(), QStringList({"created", "start", "remoteAlerting", "establish"}));
+    EXPECT_EQ(bob.recorder->take(), QStringList({"incoming", "establish"}));
+    EXPECT_EQ(aliceCall->remoteNumber(), QStringLiteral("bob"));
+    EXPECT_EQ(bobCall->remoteNumber(), QStringLiteral("alice"));
+
+    aliceCall->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Held && bob.heard("remoteHold"); }, Patience));
+    EXPECT_TRUE(bobCall->isRemotelyHeld());
+    aliceCall->unholdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Established && bob.heard("remoteUnhold"); },
+                         Patience));
+
+    aliceCall->muteAudio(true, nullptr);
+    ASSERT_TRUE(runUntil([&] { return alice.heard("muted"); }, Patience));
+    aliceCall->muteAudio(false, nullptr);
+    for (KXDTMFTone tone : {KXDTMFTone::One, KXDTMFTone::Two, KXDTMFTone::Pound}) {
+        aliceCall->sendDigit(tone);
+    }
+    EXPECT_TRUE(runUntil([&] { return bob.backend()->receivedDigits() == QStringLiteral("12#"); }, Patience))
+        << bob.backend()->receivedDigits().toStdString();
+    alice.recorder->take();
+    bob.recorder->take();
+
+    // Bob hands Alice on to Carol.
+    QList<KXTransferStatus> statuses;
+    bobCall->transferToRemoteAddress(QStringLiteral("carol@localhost"),
+                                     [&](KXTransferStatus status, const std::optional<Error>&) { statuses << status; });
+    ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
+    EXPECT_EQ(bobCall->state(), KXCallState::Ended);
+    EXPECT_EQ(statuses.last(), KXTransferStatus::StatusCompleted);
+    EXPECT_EQ(aliceCall->state(), KXCallState::BeingTransferred);
+    auto carolCall = carol.recorder->incoming;
+    EXPECT_EQ(carolCall->remoteNumber(), QStringLiteral("alice"));
+    carolCall->accept();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return aliceCall->state() == KXCallState::Established && carolCall->state() == KXCallState::Established;
+        },
+        Patience));
+    EXPECT_EQ(aliceCall->remoteNumber(), QStringLiteral("carol"));
+    EXPECT_TRUE(bob.recorder->take().contains("transfer"));
+
+    aliceCall->end();
+    ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
+    EXPECT_TRUE(alice.recorder->take().contains("end:0"));
+    EXPECT_TRUE(carol.recorder->take().contains("end:1"));
+    for (const Party* party : {&alice, &bob, &carol}) {
+        EXPECT_TRUE(party->recorder->onMainThreadOnly);
+        EXPECT_TRUE(party->user->callService()->calls().isEmpty());
+    }
+}
+
+TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+
+    // Carol is busy for a first call.
+    carol.recorder->incoming.reset();
+    auto refused = dial(alice, QStringLiteral("carol@localhost"));
+    ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
+    carol.recorder->incoming->denyWithReason(KXCallDenialReason::Busy, nullptr);
+    ASSERT_TRUE(runUntil([&] { return refused->state() == KXCallState::Failed; }, Patience));
+    EXPECT_TRUE(alice.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorBusy)));
+    refused->end();
+    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
+
+    auto [toBob, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(bobCall);
+    toBob->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held; }, Patience));
+    auto [toCarol, carolCall] = connect(alice, carol, QStringLiteral("carol"));
+    ASSERT_TRUE(carolCall);
+    bob.recorder->take();
+    carol.recorder->take();
+
+    toBob->transferToCall(toCarol, nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return bobCall->remoteNumber() == QStringLiteral("carol") && bobCall->state() == KXCallState::Established &&
+                   carolCall->remoteNumber() == QStringLiteral("bob");
+        },
+        Patience))
+        << "bob: " << bob.recorder->events.join(',').toStdString()
+        << " carol: " << carol.recorder->events.join(',').toStdString();
+    EXPECT_EQ(toBob->state(), KXCallState::Ended);
+    EXPECT_EQ(toCarol->state(), KXCallState::Ended);
+    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
+
+    bobCall->end();
+    ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
+    EXPECT_TRUE(carol.recorder->events.contains("end:1"));
+}
+
+TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(bobCall);
+    alice.recorder->take();
+
+    server.stop();
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Ended; }, 60000))
+        << alice.recorder->events.join(',').toStdString();
+    const QStringList events = alice.recorder->take();
+    EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionError)))
+        << events.join(',').toStdString();
+    EXPECT_TRUE(events.contains("failedAll:retry"));
+    EXPECT_TRUE(events.contains("end:1"));
+    EXPECT_FALSE(alice.user->isRegistered());
+    // Ending what is left goes nowhere and ends here.
+    bobCall->end();
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+} // namespace
