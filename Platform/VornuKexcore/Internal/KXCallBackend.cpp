@@ -40,12 +40,16 @@ bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulate
            name.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
 }
 
-std::shared_ptr<KXCallBackend> KXCallBackend::forConfiguration(const KXUserConfiguration& configuration,
-                                                               const std::shared_ptr<SimulatedCallServer>& simulated) {
+bool KXCallBackend::belongsToSimulation(const KXUserConfiguration& configuration, const QString& simulatedServerName) {
     const QString host =
         configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
-    if (simulated && (isSimulatedHost(host, simulated->serverName()) || isProvisionedBySimulation(host) ||
-                      isProvisionedBySimulation(configuration.domain))) {
+    return isSimulatedHost(host, simulatedServerName) || isProvisionedBySimulation(host) ||
+           isProvisionedBySimulation(configuration.domain);
+}
+
+std::shared_ptr<KXCallBackend> KXCallBackend::forConfiguration(const KXUserConfiguration& configuration,
+                                                               const std::shared_ptr<SimulatedCallServer>& simulated) {
+    if (simulated && belongsToSimulation(configuration, simulated->serverName())) {
         return std::make_shared<KXSimulatedCallBackend>(simulated);
     }
     return KXSipCallBackend::create(configuration);

@@ -30,6 +30,7 @@ public:
     // provisions), a SIP user agent of its own otherwise.
     static std::shared_ptr<KXCallBackend> forConfiguration(const KXUserConfiguration& configuration,
                                                            const std::shared_ptr<SimulatedCallServer>& simulated);
+    static bool belongsToSimulation(const KXUserConfiguration& configuration, const QString& simulatedServerName);
     // True when the host is the simulated server's or lies in its domain.
     static bool isSimulatedHost(const QString& host, const QString& simulatedServerName);
 

@@ -8,6 +8,7 @@
 #include <linphone++/linphone.hh>
 
 #include <QDir>
+#include <QNetworkInformation>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -357,6 +358,21 @@ bool KXSipCallBackend::setUp() {
         }
     });
     m_timer->start();
+    // A network that comes back (or changes) brings a new registration over it.
+    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
+        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_timer.get(),
+                         [weak](QNetworkInformation::Reachability reachability) {
+                             auto self = weak.lock();
+                             if (!self || !self->m_core) {
+                                 return;
+                             }
+                             if (reachability == QNetworkInformation::Reachability::Disconnected) {
+                                 self->m_core->setNetworkReachable(false);
+                             } else {
+                                 self->networkChanged();
+                             }
+                         });
+    }
     return true;
 }
 

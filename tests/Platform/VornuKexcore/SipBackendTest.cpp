@@ -4,6 +4,7 @@
 #include "KamailioServer.h"
 #include "TelephonyFixture.h"
 
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
@@ -133,6 +134,38 @@ protected:
 
     KamailioServer server;
 };
+
+TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSipAgent) {
+    SimulatedDomain branches;
+    branches.name = QStringLiteral("branches.test");
+    SimulatedProvisioning::shared().addDomain(branches);
+    struct Case {
+        QString registrar;
+        QString proxy;
+        QString domain;
+        bool simulated;
+    };
+    const QList<Case> cases{
+        {"", "", "lorimel.test", true},                           // names no server
+        {"sip.lorimel.test", "", "", true},                       // the simulated server
+        {"registrar.LORIMEL.test", "", "", true},                 // in its domain
+        {"sip.demo.lorimel.test", "", "demo.lorimel.test", true}, // the demo deployment
+        {"sip.branches.test", "", "branches.test", true},         // a domain the simulation provisions
+        {"", "proxy.branches.test", "", true},                    // its proxy
+        {"pbx.example.com", "", "example.com", false},            // a real server
+        {"localhost", "", "localhost", false},                    //
+        {"", "10.0.0.5", "corp.example", false},                  // a real proxy
+        {"sip.notlorimel.test", "", "notlorimel.test", false},    // a look-alike name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registrar.toStdString() + " " + c.proxy.toStdString());
+        KXUserConfiguration configuration;
+        configuration.registrarAddress = c.registrar;
+        configuration.proxyAddress = c.proxy;
+        configuration.domain = c.domain;
+        EXPECT_EQ(KXCallBackend::belongsToSimulation(configuration, QStringLiteral("sip.lorimel.test")), c.simulated);
+    }
+}
 
 #define RUN_INSIDE_NAMESPACE()                                                                                         \
     if (!LoopbackNamespace::inside()) {                                                                                \
@@ -312,6 +345,39 @@ TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) 
     // Ending what is left goes nowhere and ends here.
     bobCall->end();
     EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"), KXSipTransport::UDP);
+    Party bob = signIn(QStringLiteral("bob"), KXSipTransport::UDP);
+    // A new server knows nobody: over UDP neither user notices.
+    server.stop();
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    auto unreachable = dial(alice, QStringLiteral("bob@localhost"));
+    ASSERT_TRUE(runUntil([&] { return unreachable->state() == KXCallState::Failed; }, Patience));
+    EXPECT_TRUE(alice.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
+    unreachable->end();
+
+    bob.backend()->networkChanged();
+    bob.recorder->incoming.reset();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            // Until the new registration is in, calls fail: each one is ended and tried again.
+            for (const auto& call : alice.user->callService()->calls()) {
+                if (call->state() == KXCallState::Failed) {
+                    call->end();
+                }
+            }
+            if (alice.user->callService()->calls().isEmpty() && !bob.recorder->incoming) {
+                dial(alice, QStringLiteral("bob@localhost"));
+            }
+            return bob.recorder->incoming != nullptr;
+        },
+        Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_TRUE(bob.user->isRegistered());
+    EXPECT_EQ(bob.recorder->incoming->remoteNumber(), QStringLiteral("alice"));
 }
 
 } // namespace
