@@ -127,7 +127,11 @@ request_route {
         }
         exit;
     }
-    if (is_method("SUBSCRIBE|PUBLISH")) {
+    if (is_method("SUBSCRIBE") && $hdr(Event) == "message-summary") {
+        // Every mailbox subscription goes to the voicemail server's agent.
+        record_route();
+        $ru = "sip:mailbox@localhost";
+    } else if (is_method("SUBSCRIBE|PUBLISH")) {
         sl_send_reply("404", "No Such Service");
         exit;
     }

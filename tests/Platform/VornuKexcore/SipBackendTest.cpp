@@ -9,10 +9,18 @@
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
+
+#include <linphone++/linphone.hh>
 
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -25,7 +33,8 @@ using TestSupport::runUntil;
 
 const QHash<QString, QString> Passwords{{QStringLiteral("alice"), QStringLiteral("alice-secret")},
                                         {QStringLiteral("bob"), QStringLiteral("bob-secret")},
-                                        {QStringLiteral("carol"), QStringLiteral("carol-secret")}};
+                                        {QStringLiteral("carol"), QStringLiteral("carol-secret")},
+                                        {QStringLiteral("mailbox"), QStringLiteral("mailbox-secret")}};
 
 constexpr int Patience = 15000;
 
@@ -51,6 +60,86 @@ struct Party {
         return std::dynamic_pointer_cast<KXSipCallBackend>(KXCallBackendOfUser(*user));
     }
     bool heard(const QString& event) const { return recorder->events.contains(event); }
+};
+
+// The voicemail server's side of mailbox subscriptions: a SIP agent registered as
+// "mailbox" that accepts each subscription and reports the summary it is given.
+class MailboxAgent : public linphone::CoreListener {
+public:
+    QByteArray summary;
+
+    bool start() {
+        if (!m_folder.isValid()) {
+            return false;
+        }
+        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
+        auto factory = linphone::Factory::get();
+        factory->setDataDir(folder);
+        factory->setConfigDir(folder);
+        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
+        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
+        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
+        auto transports = factory->createTransports();
+        transports->setUdpPort(0);
+        transports->setTlsPort(0);
+        transports->setTcpPort(5090);
+        m_core->setTransports(transports);
+        m_core->enableIpv6(false);
+        m_core->start();
+        m_core->addAuthInfo(factory->createAuthInfo("mailbox", "", "mailbox-secret", "", "", ""));
+        auto params = m_core->createAccountParams();
+        params->setIdentityAddress(factory->createAddress("sip:mailbox@localhost"));
+        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
+        params->enableOutboundProxy(true);
+        params->enableRegister(true);
+        m_account = m_core->createAccount(params);
+        m_core->addAccount(m_account);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
+        m_timer.start(10);
+        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+    }
+    void stop() {
+        m_timer.stop();
+        if (m_core) {
+            m_core->removeListener(m_self);
+            m_core->stop();
+        }
+    }
+    void listenWith(const std::shared_ptr<MailboxAgent>& self) {
+        m_self = self;
+        m_core->addListener(self);
+    }
+
+    void onSubscribeReceived(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::Event>& event,
+                             const std::string& name, const std::shared_ptr<const linphone::Content>&) override {
+        if (name != "message-summary") {
+            return;
+        }
+        event->acceptSubscription();
+        auto content = core->createContent();
+        content->setType("application");
+        content->setSubtype("simple-message-summary");
+        content->setUtf8Text(summary.toStdString());
+        event->notify(content);
+        m_subscriptions.push_back(event);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<MailboxAgent> m_self;
+    std::vector<std::shared_ptr<linphone::Event>> m_subscriptions;
+    QTimer m_timer;
+};
+
+class MailboxRecorder : public KXVoiceMessagingServiceDelegate {
+public:
+    std::shared_ptr<KXVoiceMessagingStatus> status;
+    void voiceMessagingServiceDidChangeVoiceMessagingStatus(
+        const Service&, const std::shared_ptr<KXVoiceMessagingStatus>& changed) override {
+        status = changed;
+    }
 };
 
 class SipBackendTest : public ::testing::Test {
@@ -84,14 +173,25 @@ protected:
     }
 
     // A user that has registered (or failed to) over the transport.
-    Party signIn(const KXUserConfiguration& configuration) {
+    // How long the agent took to start, and registration from start to its answer.
+    struct Timing {
+        qint64 startUp = 0;
+        qint64 registration = 0;
+    };
+    Party signIn(const KXUserConfiguration& configuration, Timing* timing = nullptr) {
         Party party;
+        QElapsedTimer timer;
+        timer.start();
         party.user = KXUser::create(configuration);
+        const qint64 startUp = timer.restart();
         party.user->setRegistrationDelegate(party.recorder);
         party.user->callService()->setDelegate(party.recorder);
         party.user->start();
         runUntil([&] { return party.heard("registeredAll") || party.recorder->events.join(',').contains("failedAll"); },
                  Patience);
+        if (timing) {
+            *timing = {startUp, timer.elapsed()};
+        }
         return party;
     }
     Party signIn(const QString& name, KXSipTransport transport = KXSipTransport::TCP) {
@@ -195,14 +295,13 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer timer;
-        timer.start();
-        Party party = signIn(configuration(c.user, c.password, c.transport, c.trustTestAuthority));
-        const qint64 elapsed = timer.elapsed();
+        Timing timing;
+        Party party = signIn(configuration(c.user, c.password, c.transport, c.trustTestAuthority), &timing);
         if (c.expectedCode == 0) {
             EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
             EXPECT_EQ(party.recorder->events, QStringList({"registering", "registered", "registeredAll"}));
-            std::cout << "[ figures  ] registration over " << c.name << ": " << elapsed << " ms" << std::endl;
+            std::cout << "[ figures  ] registration over " << c.name << ": " << timing.registration
+                      << " ms (the agent started in " << timing.startUp << " ms)" << std::endl;
         } else {
             EXPECT_FALSE(party.user->isRegistered());
             EXPECT_EQ(party.recorder->events,
@@ -219,6 +318,7 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
     RUN_INSIDE_NAMESPACE();
     const long before = residentKilobytes();
     Party alice = signIn(QStringLiteral("alice"));
+    const long first = residentKilobytes();
     Party bob = signIn(QStringLiteral("bob"));
     Party carol = signIn(QStringLiteral("carol"));
     const long registered = residentKilobytes();
@@ -228,8 +328,9 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
     auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
     ASSERT_TRUE(bobCall);
     std::cout << "[ figures  ] call set-up to both sides talking: " << setUp.elapsed() << " ms" << std::endl;
-    std::cout << "[ figures  ] resident memory: " << before << " kB before, " << registered
-              << " kB with three registered agents, " << residentKilobytes() << " kB in a call" << std::endl;
+    std::cout << "[ figures  ] resident memory: " << before << " kB before, " << first
+              << " kB with one registered agent, " << registered << " kB with three registered agents, "
+              << residentKilobytes() << " kB in a call" << std::endl;
     EXPECT_EQ(alice.recorder->take(), QStringList({"created", "start", "remoteAlerting", "establish"}));
     EXPECT_EQ(bob.recorder->take(), QStringList({"incoming", "establish"}));
     EXPECT_EQ(aliceCall->remoteNumber(), QStringLiteral("bob"));
@@ -280,6 +381,13 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
         EXPECT_TRUE(party->recorder->onMainThreadOnly);
         EXPECT_TRUE(party->user->callService()->calls().isEmpty());
     }
+
+    // Once Bob signs out, the server no longer knows where he is.
+    bob.user->stop();
+    ASSERT_TRUE(runUntil([&] { return bob.heard("unregisteredAll"); }, Patience));
+    auto toAbsent = dial(carol, QStringLiteral("bob@localhost"));
+    ASSERT_TRUE(runUntil([&] { return toAbsent->state() == KXCallState::Failed; }, Patience));
+    EXPECT_TRUE(carol.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
 }
 
 TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
@@ -378,6 +486,26 @@ TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) 
         << alice.recorder->events.join(',').toStdString();
     EXPECT_TRUE(bob.user->isRegistered());
     EXPECT_EQ(bob.recorder->incoming->remoteNumber(), QStringLiteral("alice"));
+}
+
+TEST_F(SipBackendTest, TheMailboxSubscriptionReportsWaitingMessages) {
+    RUN_INSIDE_NAMESPACE();
+    auto mailbox = std::make_shared<MailboxAgent>();
+    mailbox->summary = "Messages-Waiting: yes\r\nMessage-Account: sip:alice@localhost\r\nVoice-Message: 2/1\r\n";
+    ASSERT_TRUE(mailbox->start());
+    mailbox->listenWith(mailbox);
+
+    auto recorder = std::make_shared<MailboxRecorder>();
+    Party alice;
+    alice.user = KXUser::create(configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::TCP));
+    alice.user->voiceMessagingService()->setDelegate(recorder);
+    alice.user->start();
+    ASSERT_TRUE(runUntil([&] { return recorder->status != nullptr; }, Patience));
+    EXPECT_TRUE(recorder->status->isMessageWaiting());
+    EXPECT_EQ(recorder->status->newMessageCount(), 2);
+    alice.user->stop();
+    TestSupport::processEvents();
+    mailbox->stop();
 }
 
 } // namespace
