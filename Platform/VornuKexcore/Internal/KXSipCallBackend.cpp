@@ -4,6 +4,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXAudioInterface.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 
 #include <linphone++/linphone.hh>
 
@@ -280,7 +284,16 @@ bool KXSipCallBackend::setUp() {
     QDir().mkpath(plugins);
     factory->setMspluginsDir(plugins.toStdString());
     linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
-    m_core = factory->createCore(folder + "linphonerc", "", nullptr);
+    // The agent's settings live in memory only, so credentials never reach a file; its
+    // defaults listen nowhere until the transports below are set.
+    const QString defaults = m_folder->filePath(QStringLiteral("defaults.rc"));
+    {
+        QFile file(defaults);
+        if (!file.open(QIODevice::WriteOnly) || file.write("[sip]\nsip_port=0\nsip_tcp_port=0\nsip_tls_port=0\n") < 0) {
+            return false;
+        }
+    }
+    m_core = factory->createCore("", defaults.toStdString(), nullptr);
     if (!m_core) {
         return false;
     }
@@ -306,6 +319,7 @@ bool KXSipCallBackend::setUp() {
         // No sound card: media runs from a file, so that calls still connect.
         const QString tone = m_folder->filePath(QStringLiteral("tone.wav"));
         if (writeTone(tone)) {
+            m_usesFiles = true;
             m_core->setUseFiles(true);
             m_core->setPlayFile(tone.toStdString());
         }
@@ -609,6 +623,59 @@ void KXSipCallBackend::notifyReceived(const QString& event, const QByteArray& bo
 
 // --- Calls ----------------------------------------------------------------------------
 
+int KXSipCallBackend::matchingDevice(const QString& requested, const QStringList& names) {
+    const QString wanted = requested.trimmed();
+    if (wanted.isEmpty()) {
+        return -1;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        if (!names.at(i).isEmpty() &&
+            (names.at(i).contains(wanted, Qt::CaseInsensitive) || wanted.contains(names.at(i), Qt::CaseInsensitive))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void KXSipCallBackend::useRequestedDevices() {
+    if (!m_core || m_usesFiles) {
+        return;
+    }
+    auto audio = KXMediaServicesInstance::sharedInstance()->audioInterface();
+    const auto microphone = audio ? audio->userRequestedMicrophone() : nullptr;
+    const auto speaker = audio ? audio->userRequestedSpeaker() : nullptr;
+    auto choose = [this](const QString& requested, linphone::AudioDevice::Capabilities capability, bool input) {
+        std::vector<std::shared_ptr<linphone::AudioDevice>> devices;
+        QStringList names;
+        for (const auto& device : m_core->getAudioDevices()) {
+            if (device->hasCapability(capability)) {
+                devices.push_back(device);
+                names << QString::fromStdString(device->getDeviceName());
+            }
+        }
+        const int index = matchingDevice(requested, names);
+        if (index < 0) {
+            return;
+        }
+        if (input) {
+            m_core->setDefaultInputAudioDevice(devices.at(index));
+        } else {
+            m_core->setDefaultOutputAudioDevice(devices.at(index));
+        }
+    };
+    if (microphone) {
+        choose(microphone->name(), linphone::AudioDevice::Capabilities::CapabilityRecord, true);
+    }
+    if (speaker) {
+        choose(speaker->name(), linphone::AudioDevice::Capabilities::CapabilityPlay, false);
+    }
+}
+
 void KXSipCallBackend::endAllDialogs() {
     const auto dialogs = m_dialogs;
     m_dialogs.clear();
@@ -626,6 +693,7 @@ qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<Simulated
     std::shared_ptr<linphone::Call> call;
     if (m_core && m_registered) {
         if (auto address = linphone::Factory::get()->createAddress(sipAddress(toAddress).toStdString())) {
+            useRequestedDevices();
             auto params = m_core->createCallParams(nullptr);
             params->enableVideo(false);
             call = m_core->inviteAddressWithParams(address, params);
@@ -654,6 +722,7 @@ int KXSipCallBackend::answerDialog(qint64 dialogId, const SimulatedCallEndpoint*
     if (!entry || !entry->call || !entry->incoming) {
         return KXErrorInvalidState;
     }
+    useRequestedDevices();
     auto params = m_core->createCallParams(entry->call);
     params->enableVideo(false);
     if (entry->call->acceptWithParams(params) != 0) {

@@ -54,6 +54,10 @@ public:
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
 
+    // Which of the agent's device names (in order) is the device the user chose: an equal
+    // name first, then one that contains the other; -1 for none.
+    static int matchingDevice(const QString& requested, const QStringList& names);
+
     // The network changed (an interface came or went): the agent re-registers.
     void networkChanged();
     // The digits received on this user's calls, in order.
@@ -96,6 +100,8 @@ private:
     void removeAccount();
     void subscribeToMailbox();
     void endAllDialogs();
+    // Calls play and record through the devices chosen in the device model.
+    void useRequestedDevices();
     void sendNextDigit(qint64 dialogId);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
@@ -117,4 +123,5 @@ private:
     qint64 m_nextDialogId = 1;
     bool m_registered = false;
     bool m_unregistering = false;
+    bool m_usesFiles = false;
 };

@@ -267,6 +267,26 @@ TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSi
     }
 }
 
+TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
+    const QStringList names{"PulseAudio Unknown: Built-in Audio Analog Stereo", "Jabra Evolve 65", "ALSA: default"};
+    struct Case {
+        QString requested;
+        int expected;
+    };
+    const QList<Case> cases{
+        {"Jabra Evolve 65", 1},              // the same name
+        {"jabra evolve 65", 1},              // in other case
+        {"Built-in Audio Analog Stereo", 0}, // inside the agent's longer name
+        {"ALSA: default (hw:0)", 2},         // the agent's name inside the chosen one
+        {"USB Speakerphone", -1},            // not there: the system's choice
+        {"", -1},                            // nothing chosen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested.toStdString());
+        EXPECT_EQ(KXSipCallBackend::matchingDevice(c.requested, names), c.expected);
+    }
+}
+
 #define RUN_INSIDE_NAMESPACE()                                                                                         \
     if (!LoopbackNamespace::inside()) {                                                                                \
         LoopbackNamespace::runCurrentTestInside();                                                                     \
