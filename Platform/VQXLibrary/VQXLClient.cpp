@@ -292,6 +292,9 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
                                           : KXSipTransport::TLS;
         }
     }
+    for (const QSslCertificate& certificate : certificates()) {
+        configuration.trustedCertificates += certificate.toPem();
+    }
     configuration.password = cache->password();
     if (configuration.password.isEmpty()) {
         configuration.password = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipPassword")).toString();

@@ -326,14 +326,8 @@ bool KXSipCallBackend::setUp() {
     }
     // TLS peers are checked against the system's authorities and the configuration's.
     QByteArray authorities = systemAuthorities();
-    if (!m_configuration.trustedCertificatesFile.isEmpty()) {
-        QFile trusted(m_configuration.trustedCertificatesFile);
-        if (trusted.open(QIODevice::ReadOnly)) {
-            authorities += '\n' + trusted.readAll();
-        } else {
-            VQX3Log::error("[%@] the trusted certificates in %@ cannot be read", ClassName,
-                           m_configuration.trustedCertificatesFile);
-        }
+    if (!m_configuration.trustedCertificates.isEmpty()) {
+        authorities += '\n' + m_configuration.trustedCertificates;
     }
     m_core->setRootCaData(authorities.toStdString());
     m_core->verifyServerCertificates(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -21,8 +22,9 @@ struct KXUserConfiguration {
     // The registrar's port (0: the transport's default) and transport.
     int registrarPort = 0;
     KXSipTransport transport = KXSipTransport::TLS;
-    // Authorities trusted besides the system's for TLS (a PEM file; empty: none).
-    QString trustedCertificatesFile;
+    // Authorities trusted besides the system's for TLS (PEM; empty: none): the client
+    // library's private trust store.
+    QByteArray trustedCertificates;
     QString password;
     std::weak_ptr<KXCredentialProvider> credentialProvider;
     QString displayName;

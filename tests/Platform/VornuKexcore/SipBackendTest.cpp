@@ -166,8 +166,8 @@ protected:
         configuration.transport = transport;
         configuration.password = password;
         configuration.displayName = name;
-        if (trustTestAuthority) {
-            configuration.trustedCertificatesFile = server.authorityFile();
+        if (QFile authority(server.authorityFile()); trustTestAuthority && authority.open(QIODevice::ReadOnly)) {
+            configuration.trustedCertificates = authority.readAll();
         }
         return configuration;
     }
