@@ -355,6 +355,8 @@ bool KXSipCallBackend::setUp() {
     }
     m_core->setTransports(transports);
     if (m_core->start() != 0) {
+        m_core->removeListener(m_listener);
+        m_core.reset();
         return false;
     }
     m_timer = std::make_unique<QTimer>();

@@ -1,12 +1,13 @@
 #include "KamailioServer.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ bool KamailioServer::makeCertificates() {
 }
 
 bool KamailioServer::waitUntilListening(int port) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    auto listening = [port] {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -238,15 +239,10 @@ bool KamailioServer::waitUntilListening(int port) {
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
-        if (connected) {
-            return true;
-        }
-        if (m_process->state() == QProcess::NotRunning) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return false;
+        return connected;
+    };
+    return TestSupport::runUntil([&] { return listening() || m_process->state() == QProcess::NotRunning; }, 5000) &&
+           m_process->state() != QProcess::NotRunning;
 }
 
 bool KamailioServer::start(const QHash<QString, QString>& passwords) {

@@ -303,6 +303,7 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
         bool trustTestAuthority;
         int expectedCode; // 0: registered
         bool willRetry;
+        QString registrar = QStringLiteral("localhost");
     };
     const QList<Case> cases{
         {"udp", "alice", "alice-secret", KXSipTransport::UDP, true, 0, false},
@@ -312,11 +313,16 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
         {"unknown user", "mallory", "alice-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
         // Without the test authority the server's certificate is not trusted.
         {"untrusted server", "alice", "alice-secret", KXSipTransport::TLS, false, KXErrorConnectionError, true},
+        // The certificate names "localhost", not the address the user was given.
+        {"wrong server name", "alice", "alice-secret", KXSipTransport::TLS, true, KXErrorConnectionError, true,
+         "127.0.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Timing timing;
-        Party party = signIn(configuration(c.user, c.password, c.transport, c.trustTestAuthority), &timing);
+        KXUserConfiguration settings = configuration(c.user, c.password, c.transport, c.trustTestAuthority);
+        settings.registrarAddress = c.registrar;
+        Party party = signIn(settings, &timing);
         if (c.expectedCode == 0) {
             EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
             EXPECT_EQ(party.recorder->events, QStringList({"registering", "registered", "registeredAll"}));
