@@ -757,6 +757,13 @@ int KXSipCallBackend::holdDialog(qint64 dialogId, const SimulatedCallEndpoint*, 
     if (!entry || !entry->call) {
         return KXErrorInvalidState;
     }
+    // A change asked for while the opposite one is still being agreed follows it.
+    const auto state = entry->call->getState();
+    if ((hold && state == linphone::Call::State::Resuming) || (!hold && state == linphone::Call::State::Pausing)) {
+        entry->pendingHold = hold;
+        return 0;
+    }
+    entry->pendingHold.reset();
     const auto status = hold ? entry->call->pause() : entry->call->resume();
     return status == 0 ? 0 : int(KXErrorInvalidState);
 }
@@ -977,7 +984,17 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
             }
         }
         break;
+    case State::Paused:
+        if (Dialog* entry = dialog(id); entry && entry->pendingHold == false) {
+            entry->pendingHold.reset();
+            call->resume();
+        }
+        break;
     case State::StreamsRunning:
+        if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
+            entry->pendingHold.reset();
+            call->pause();
+        }
         if (Dialog* entry = dialog(id); entry && entry->remotelyHeld) {
             entry->remotelyHeld = false;
             if (ep) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class KXSipCoreListener;
 class QTemporaryDir;
@@ -83,6 +84,8 @@ private:
         bool remotelyHeld = false;
         // This side handed the call on; it ends once the far end took the transfer.
         bool transferring = false;
+        // A hold (true) or resume (false) asked for while the opposite was under way.
+        std::optional<bool> pendingHold;
         // Digits waiting for the one being sent to finish.
         QString pendingDigits;
         bool sendingDigit = false;

@@ -229,6 +229,8 @@ protected:
                 return outgoing->state() == KXCallState::Established && incoming->state() == KXCallState::Established;
             },
             Patience));
+        // The delegates hear of a change right after it.
+        TestSupport::processEvents();
         return {outgoing, incoming};
     }
 
@@ -401,6 +403,7 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
 
     aliceCall->end();
     ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
+    TestSupport::processEvents();
     EXPECT_TRUE(alice.recorder->take().contains("end:0"));
     EXPECT_TRUE(carol.recorder->take().contains("end:1"));
     for (const Party* party : {&alice, &bob, &carol}) {
@@ -413,6 +416,7 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
     ASSERT_TRUE(runUntil([&] { return bob.heard("unregisteredAll"); }, Patience));
     auto toAbsent = dial(carol, QStringLiteral("bob@localhost"));
     ASSERT_TRUE(runUntil([&] { return toAbsent->state() == KXCallState::Failed; }, Patience));
+    TestSupport::processEvents();
     EXPECT_TRUE(carol.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
 }
 
@@ -428,6 +432,7 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
     carol.recorder->incoming->denyWithReason(KXCallDenialReason::Busy, nullptr);
     ASSERT_TRUE(runUntil([&] { return refused->state() == KXCallState::Failed; }, Patience));
+    TestSupport::processEvents();
     EXPECT_TRUE(alice.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorBusy)));
     refused->end();
     ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
@@ -456,6 +461,7 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
 
     bobCall->end();
     ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
+    TestSupport::processEvents();
     EXPECT_TRUE(carol.recorder->events.contains("end:1"));
 }
 
@@ -468,7 +474,7 @@ TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) 
     alice.recorder->take();
 
     server.stop();
-    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Ended; }, 60000))
+    ASSERT_TRUE(runUntil([&] { return alice.heard("end:1") && alice.heard("failedAll:retry"); }, 60000))
         << alice.recorder->events.join(',').toStdString();
     const QStringList events = alice.recorder->take();
     EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionError)))
@@ -490,6 +496,7 @@ TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) 
     ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
     auto unreachable = dial(alice, QStringLiteral("bob@localhost"));
     ASSERT_TRUE(runUntil([&] { return unreachable->state() == KXCallState::Failed; }, Patience));
+    TestSupport::processEvents();
     EXPECT_TRUE(alice.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
     unreachable->end();
 
