@@ -29,8 +29,8 @@
 namespace {
 // A registration that failed for a reason that may pass is tried again after this long.
 constexpr double RetryInterval = 30.0;
-constexpr int SIPTransportTLS = 2;
 constexpr int SIPPortTLS = 5061;
+constexpr int SIPPort = 5060;
 } // namespace
 
 std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
@@ -48,7 +48,12 @@ KXUser::KXUser(const KXUserConfiguration& configuration, std::shared_ptr<Simulat
     if (host.isEmpty()) {
         host = m_backend->serverName();
     }
-    m_signalingServer = std::make_shared<KXSignalingServer>(host, QMap<int, int>{{SIPTransportTLS, SIPPortTLS}});
+    // The registrar's transport and port as configured (TLS on 5061 unless given).
+    const int port = configuration.registrarPort > 0                  ? configuration.registrarPort
+                     : configuration.transport == KXSipTransport::TLS ? SIPPortTLS
+                                                                      : SIPPort;
+    m_signalingServer =
+        std::make_shared<KXSignalingServer>(host, QMap<int, int>{{static_cast<int>(configuration.transport), port}});
 }
 
 KXUser::~KXUser() {

@@ -328,6 +328,11 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
         if (c.expectedCode == 0) {
             EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
             EXPECT_EQ(party.recorder->events, QStringList({"registering", "registered", "registeredAll"}));
+            // Registration reports the server as configured.
+            EXPECT_EQ(party.user->signalingServer()->hostName(), c.registrar);
+            EXPECT_EQ(party.user->signalingServer()->transportTypeToPortMap(),
+                      (QMap<int, int>{{int(c.transport), c.transport == KXSipTransport::TLS ? KamailioServer::TlsPort
+                                                                                            : KamailioServer::Port}}));
             std::cout << "[ figures  ] registration over " << c.name << ": " << timing.registration
                       << " ms (the agent started in " << timing.startUp << " ms)" << std::endl;
         } else {
