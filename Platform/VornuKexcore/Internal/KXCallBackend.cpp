@@ -3,6 +3,7 @@
 #include "KXSimulatedCallBackend.h"
 #include "KXSipCallBackend.h"
 
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 
@@ -43,8 +44,9 @@ bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulate
 bool KXCallBackend::belongsToSimulation(const KXUserConfiguration& configuration, const QString& simulatedServerName) {
     const QString host =
         configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
-    return isSimulatedHost(host, simulatedServerName) || isProvisionedBySimulation(host) ||
-           isProvisionedBySimulation(configuration.domain);
+    // Without a SIP account there is nothing to register anywhere.
+    return configuration.addressOfRecord().trimmed().isEmpty() || isSimulatedHost(host, simulatedServerName) ||
+           isProvisionedBySimulation(host) || isProvisionedBySimulation(configuration.domain);
 }
 
 std::shared_ptr<KXCallBackend> KXCallBackend::forConfiguration(const KXUserConfiguration& configuration,
@@ -52,5 +54,8 @@ std::shared_ptr<KXCallBackend> KXCallBackend::forConfiguration(const KXUserConfi
     if (simulated && belongsToSimulation(configuration, simulated->serverName())) {
         return std::make_shared<KXSimulatedCallBackend>(simulated);
     }
+    VQX3Log::info(
+        "[%@] %@ talks to the SIP server %@", QStringLiteral("KXCallBackend"), configuration.addressOfRecord(),
+        configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress);
     return KXSipCallBackend::create(configuration);
 }

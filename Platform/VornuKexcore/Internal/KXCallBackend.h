@@ -25,9 +25,9 @@ public:
     virtual ~KXCallBackend() = default;
 
     // The backend for a user of the configuration: the simulated server when the
-    // configuration's registrar belongs to the simulated deployment (it names none, the
-    // simulated server or a host in its domain, or a host or SIP domain the simulation
-    // provisions), a SIP user agent of its own otherwise.
+    // configuration has no SIP account or its registrar belongs to the simulated
+    // deployment (it names none, the simulated server or a host in its domain, or a host
+    // or SIP domain the simulation provisions), a SIP user agent of its own otherwise.
     static std::shared_ptr<KXCallBackend> forConfiguration(const KXUserConfiguration& configuration,
                                                            const std::shared_ptr<SimulatedCallServer>& simulated);
     static bool belongsToSimulation(const KXUserConfiguration& configuration, const QString& simulatedServerName);

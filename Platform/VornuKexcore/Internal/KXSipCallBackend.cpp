@@ -235,11 +235,8 @@ private:
 };
 
 std::shared_ptr<KXSipCallBackend> KXSipCallBackend::create(const KXUserConfiguration& configuration) {
-    std::shared_ptr<KXSipCallBackend> backend(new KXSipCallBackend(configuration));
-    if (!backend->setUp()) {
-        VQX3Log::error("[%@] the SIP user agent could not start", ClassName);
-    }
-    return backend;
+    // The agent itself starts with the first registration.
+    return std::shared_ptr<KXSipCallBackend>(new KXSipCallBackend(configuration));
 }
 
 KXSipCallBackend::KXSipCallBackend(const KXUserConfiguration& configuration) : m_configuration(configuration) {
@@ -464,6 +461,9 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     }
     m_pendingRegistration = std::move(completion);
     m_unregistering = false;
+    if (!m_core && !setUp()) {
+        VQX3Log::error("[%@] the SIP user agent could not start", ClassName);
+    }
     removeAccount();
     auto factory = linphone::Factory::get();
     auto identity = m_core ? factory->createAddress(sipAddress(address).toStdString()) : nullptr;

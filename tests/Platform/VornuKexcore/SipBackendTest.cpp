@@ -173,9 +173,8 @@ protected:
     }
 
     // A user that has registered (or failed to) over the transport.
-    // How long the agent took to start, and registration from start to its answer.
+    // Registration from the user's start (the agent starts with it) to its answer.
     struct Timing {
-        qint64 startUp = 0;
         qint64 registration = 0;
     };
     Party signIn(const KXUserConfiguration& configuration, Timing* timing = nullptr) {
@@ -183,14 +182,14 @@ protected:
         QElapsedTimer timer;
         timer.start();
         party.user = KXUser::create(configuration);
-        const qint64 startUp = timer.restart();
+        timer.restart();
         party.user->setRegistrationDelegate(party.recorder);
         party.user->callService()->setDelegate(party.recorder);
         party.user->start();
         runUntil([&] { return party.heard("registeredAll") || party.recorder->events.join(',').contains("failedAll"); },
                  Patience);
         if (timing) {
-            *timing = {startUp, timer.elapsed()};
+            timing->registration = timer.elapsed();
         }
         return party;
     }
@@ -246,6 +245,7 @@ TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSi
         QString proxy;
         QString domain;
         bool simulated;
+        QString user = QStringLiteral("7001");
     };
     const QList<Case> cases{
         {"", "", "lorimel.test", true},                           // names no server
@@ -258,6 +258,7 @@ TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSi
         {"localhost", "", "localhost", false},                    //
         {"", "10.0.0.5", "corp.example", false},                  // a real proxy
         {"sip.notlorimel.test", "", "notlorimel.test", false},    // a look-alike name
+        {"sip.", "", "", true, ""},                               // no SIP account at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.registrar.toStdString() + " " + c.proxy.toStdString());
@@ -265,6 +266,7 @@ TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSi
         configuration.registrarAddress = c.registrar;
         configuration.proxyAddress = c.proxy;
         configuration.domain = c.domain;
+        configuration.userName = c.user;
         EXPECT_EQ(KXCallBackend::belongsToSimulation(configuration, QStringLiteral("sip.lorimel.test")), c.simulated);
     }
 }
@@ -333,8 +335,8 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
             EXPECT_EQ(party.user->signalingServer()->transportTypeToPortMap(),
                       (QMap<int, int>{{int(c.transport), c.transport == KXSipTransport::TLS ? KamailioServer::TlsPort
                                                                                             : KamailioServer::Port}}));
-            std::cout << "[ figures  ] registration over " << c.name << ": " << timing.registration
-                      << " ms (the agent started in " << timing.startUp << " ms)" << std::endl;
+            std::cout << "[ figures  ] registration over " << c.name
+                      << ", the agent's start included: " << timing.registration << " ms" << std::endl;
         } else {
             EXPECT_FALSE(party.user->isRegistered());
             EXPECT_EQ(party.recorder->events,
