@@ -17,6 +17,7 @@
 #include "VQXLUserAgentInfoGenerator.h"
 #include "VQXLUserData.h"
 #include "VQXLXSDConfigurationData.h"
+#include "VQXLXSDSipController.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -280,6 +281,22 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     }
     configuration.domain = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString();
     configuration.registrarAddress = clientRegistrarAddress(data, configuration.domain);
+    // The port and transport of the first SIP server of the list, when it names them.
+    const QVariantList controllers =
+        data.valueForKeyPath(QStringLiteral("sipConfiguration.sipControllerList")).toList();
+    if (!controllers.isEmpty()) {
+        VQXLXSDSipController controller;
+        if (VQXLXSDSipController::fromMap(controllers.first().toMap(), &controller) &&
+            controller.hostname == configuration.registrarAddress) {
+            configuration.registrarPort = controller.port;
+            configuration.transport = controller.transportType == VQXLXSDSipController::TransportTypeTcp
+                                          ? KXSipTransport::TCP
+                                          : KXSipTransport::TLS;
+        }
+    }
+    for (const QSslCertificate& certificate : certificates()) {
+        configuration.trustedCertificates += certificate.toPem();
+    }
     configuration.password = cache->password();
     if (configuration.password.isEmpty()) {
         configuration.password = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipPassword")).toString();

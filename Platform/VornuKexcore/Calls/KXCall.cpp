@@ -14,6 +14,7 @@
 #include "Platform/Simulation/Telephony/SimulatedTelephonyCodes.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
@@ -58,7 +59,9 @@ KXCall::~KXCall() {
 
 std::shared_ptr<KXCall> KXCall::make(std::weak_ptr<KXCallService> service, std::shared_ptr<SimulatedCallServer> server,
                                      bool incoming) {
+    auto owner = service.lock();
     auto call = std::make_shared<KXCall>(Token{}, std::move(service), server, incoming);
+    call->m_backend = owner ? owner->m_backend : nullptr;
     call->m_conference = KXConference::make(call, server);
     return call;
 }
@@ -262,7 +265,7 @@ void KXCall::startOnMainThread() {
         handleFailed(KXErrorInvalidParameter, 0);
         return;
     }
-    m_dialogId = m_server->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress);
+    m_dialogId = m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress);
 }
 
 void KXCall::accept(KXCompletionHandler completionHandler) {
@@ -272,7 +275,7 @@ void KXCall::accept(KXCompletionHandler completionHandler) {
         return;
     }
     const SimulatedCallEndpoint* self = service->endpoint().lock().get();
-    const int code = m_server->answerDialog(m_dialogId, self);
+    const int code = m_backend->answerDialog(m_dialogId, self);
     if (code != 0) {
         complete(std::move(completionHandler), KXMakeError(code));
         return;
@@ -309,10 +312,10 @@ void KXCall::end(KXCompletionHandler completionHandler) {
     if (m_dialogId != 0 && service && !m_remote) {
         if (m_incoming && !m_answered && (m_state == KXCallState::Alerting || m_state == KXCallState::Ignored)) {
             // Ending an unanswered incoming call turns it down.
-            m_server->rejectDialog(m_dialogId, service->endpoint().lock().get(), KXErrorRejected,
-                                   SimulatedTelephonyCode::ProtocolDecline);
+            m_backend->rejectDialog(m_dialogId, service->endpoint().lock().get(), KXErrorRejected,
+                                    SimulatedTelephonyCode::ProtocolDecline);
         } else {
-            m_server->hangUpDialog(m_dialogId, service->endpoint().lock().get());
+            m_backend->hangUpDialog(m_dialogId, service->endpoint().lock().get());
         }
     }
     m_state = KXCallState::Ending;
@@ -341,7 +344,7 @@ void KXCall::denyWithReason(KXCallDenialReason reason, KXCompletionHandler compl
         code = KXErrorUserTemporarilyUnavailable;
         protocolCode = 480;
     }
-    m_server->rejectDialog(m_dialogId, service->endpoint().lock().get(), code, protocolCode);
+    m_backend->rejectDialog(m_dialogId, service->endpoint().lock().get(), code, protocolCode);
     later([completionHandler = std::move(completionHandler)](KXCall& call) mutable {
         if (call.m_state == KXCallState::Ended) {
             return;
@@ -370,7 +373,7 @@ void KXCall::changeHold(bool hold, KXCompletionHandler completionHandler) {
         complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
         return;
     }
-    const int code = m_server->holdDialog(m_dialogId, service->endpoint().lock().get(), hold);
+    const int code = m_backend->holdDialog(m_dialogId, service->endpoint().lock().get(), hold);
     if (code != 0) {
         complete(std::move(completionHandler), KXMakeError(code));
         return;
@@ -396,6 +399,12 @@ void KXCall::muteAudio(bool mute, KXCompletionHandler completionHandler) {
         complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
         return;
     }
+    if (auto service = m_service.lock(); service && m_dialogId != 0) {
+        if (const int code = m_backend->muteDialog(m_dialogId, service->endpoint().lock().get(), mute)) {
+            complete(std::move(completionHandler), KXMakeError(code));
+            return;
+        }
+    }
     later([mute, completionHandler = std::move(completionHandler)](KXCall& call) mutable {
         call.m_audioMuted = mute;
         call.notify([mute](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidMuteAudio(c, mute); });
@@ -415,7 +424,7 @@ void KXCall::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandle
         return;
     }
     if (auto service = m_service.lock(); service && m_dialogId != 0) {
-        if (const int code = m_server->changeDialogMedia(m_dialogId, service->endpoint().lock().get())) {
+        if (const int code = m_backend->changeDialogMedia(m_dialogId, service->endpoint().lock().get())) {
             complete(std::move(completionHandler), KXMakeError(code));
             return;
         }
@@ -477,7 +486,7 @@ void KXCall::sendDigit(KXDTMFTone tone) {
     if (!KXCapability::isAllowed(sendDigitCapability()) || !service || digit.isNull()) {
         return;
     }
-    m_server->sendDigit(m_dialogId, service->endpoint().lock().get(), digit);
+    m_backend->sendDigit(m_dialogId, service->endpoint().lock().get(), digit);
 }
 
 void KXCall::transferToRemoteAddress(const QString& remoteAddress, TransferStatusHandler statusHandler) {
@@ -495,7 +504,7 @@ void KXCall::transferToRemoteAddress(const QString& remoteAddress, TransferStatu
     const KXCallState previous = m_state;
     m_state = KXCallState::Transferring;
     report(KXTransferStatus::Started, std::nullopt);
-    const int code = m_server->transferDialog(m_dialogId, service->endpoint().lock().get(), remoteAddress.trimmed());
+    const int code = m_backend->transferDialog(m_dialogId, service->endpoint().lock().get(), remoteAddress.trimmed());
     if (code != 0) {
         later([previous](KXCall& call) {
             if (call.m_state == KXCallState::Transferring) {
@@ -529,7 +538,7 @@ void KXCall::transferToCall(const std::shared_ptr<KXCall>& call, TransferStatusH
     const KXCallState previous = m_state;
     m_state = KXCallState::Transferring;
     report(KXTransferStatus::Started, std::nullopt);
-    const int code = m_server->transferToDialog(m_dialogId, call->m_dialogId, service->endpoint().lock().get());
+    const int code = m_backend->transferToDialog(m_dialogId, call->m_dialogId, service->endpoint().lock().get());
     if (code != 0) {
         later([previous](KXCall& self) {
             if (self.m_state == KXCallState::Transferring) {
@@ -679,7 +688,7 @@ void KXCall::releaseVideoChannels() {
 void KXCall::handleOffered(const QString& fromAddress, const QString& fromDisplayName) {
     m_remoteAddress = fromAddress;
     m_remoteDisplayName = fromDisplayName;
-    const SimulatedIncomingCallDetails details = m_server->incomingCallDetails(m_dialogId);
+    const SimulatedIncomingCallDetails details = m_backend->incomingCallDetails(m_dialogId);
     m_alertType = details.alertType;
     m_canAutoAnswer = details.canAutoAnswer;
     m_incomingVideoStatus = details.videoOffered ? 2 : 1;
@@ -691,7 +700,7 @@ void KXCall::handleOffered(const QString& fromAddress, const QString& fromDispla
 }
 
 void KXCall::handleAlerting() {
-    const QString name = m_server->dialogCalleeDisplayName(m_dialogId);
+    const QString name = m_backend->dialogCalleeDisplayName(m_dialogId);
     later([name](KXCall& call) {
         if (call.m_state != KXCallState::Initiating) {
             return;
@@ -706,8 +715,8 @@ void KXCall::handleAlerting() {
 }
 
 void KXCall::handleAnswered() {
-    const QString name = m_server->dialogCalleeDisplayName(m_dialogId);
-    const QString address = m_server->dialogCallee(m_dialogId);
+    const QString name = m_backend->dialogCalleeDisplayName(m_dialogId);
+    const QString address = m_backend->dialogCallee(m_dialogId);
     later([name, address](KXCall& call) {
         if (call.m_state == KXCallState::BeingTransferred) {
             // The transfer target answered: this call now talks to it.

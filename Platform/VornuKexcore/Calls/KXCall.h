@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class KXCallBackend;
 class KXCallDelegate;
 class KXCallService;
 class KXCapability;
@@ -153,6 +154,7 @@ private:
 
     std::weak_ptr<KXCallService> m_service;
     std::shared_ptr<SimulatedCallServer> m_server;
+    std::shared_ptr<KXCallBackend> m_backend;
     std::weak_ptr<KXCallDelegate> m_delegate;
     std::shared_ptr<KXConference> m_conference;
     std::shared_ptr<KXForwardingInformation> m_forwardingInformation;

@@ -7,13 +7,15 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/Internal/KXSimulatedCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
 KXCallService::KXCallService(std::weak_ptr<KXUser> user, std::shared_ptr<SimulatedCallServer> server)
-    : m_user(std::move(user)), m_server(std::move(server)) {}
+    : m_user(std::move(user)), m_server(std::move(server)),
+      m_backend(std::make_shared<KXSimulatedCallBackend>(m_server)) {}
 
 KXCallService::~KXCallService() = default;
 
@@ -131,7 +133,7 @@ void KXCallService::dropAllCalls() {
 void KXCallService::dialogOffered(qint64 dialogId, const QString& fromAddress, const QString& fromDisplayName) {
     if (!m_available) {
         // Signed out, though the server still thinks otherwise (a failed unregistration).
-        m_server->rejectDialog(dialogId, endpoint().lock().get(), KXErrorUserTemporarilyUnavailable, 480);
+        m_backend->rejectDialog(dialogId, endpoint().lock().get(), KXErrorUserTemporarilyUnavailable, 480);
         return;
     }
     auto call = KXCall::make(weak_from_this(), m_server, true);

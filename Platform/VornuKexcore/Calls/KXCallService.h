@@ -9,6 +9,7 @@
 #include <memory>
 
 class KXCall;
+class KXCallBackend;
 class KXCallCreationInfo;
 class KXCallServiceDelegate;
 class KXCapability;
@@ -75,6 +76,7 @@ private:
 
     std::weak_ptr<KXUser> m_user;
     std::shared_ptr<SimulatedCallServer> m_server;
+    std::shared_ptr<KXCallBackend> m_backend;
     std::weak_ptr<KXCallServiceDelegate> m_delegate;
     QList<std::shared_ptr<KXCall>> m_calls;
     bool m_available = false;

@@ -15,6 +15,7 @@
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
@@ -28,8 +29,8 @@
 namespace {
 // A registration that failed for a reason that may pass is tried again after this long.
 constexpr double RetryInterval = 30.0;
-constexpr int SIPTransportTLS = 2;
 constexpr int SIPPortTLS = 5061;
+constexpr int SIPPort = 5060;
 } // namespace
 
 std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
@@ -40,14 +41,19 @@ std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
 }
 
 KXUser::KXUser(const KXUserConfiguration& configuration, std::shared_ptr<SimulatedCallServer> server)
-    : m_configuration(configuration), m_address(configuration.addressOfRecord().trimmed()),
-      m_server(std::move(server)) {
+    : m_configuration(configuration), m_address(configuration.addressOfRecord().trimmed()), m_server(std::move(server)),
+      m_backend(KXCallBackend::forConfiguration(configuration, m_server)) {
     QString host =
         configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
     if (host.isEmpty()) {
-        host = m_server->serverName();
+        host = m_backend->serverName();
     }
-    m_signalingServer = std::make_shared<KXSignalingServer>(host, QMap<int, int>{{SIPTransportTLS, SIPPortTLS}});
+    // The registrar's transport and port as configured (TLS on 5061 unless given).
+    const int port = configuration.registrarPort > 0                  ? configuration.registrarPort
+                     : configuration.transport == KXSipTransport::TLS ? SIPPortTLS
+                                                                      : SIPPort;
+    m_signalingServer =
+        std::make_shared<KXSignalingServer>(host, QMap<int, int>{{static_cast<int>(configuration.transport), port}});
 }
 
 KXUser::~KXUser() {
@@ -55,7 +61,7 @@ KXUser::~KXUser() {
         m_retryTimer->cancel();
     }
     if (m_registered) {
-        m_server->unregisterEndpoint(m_address, m_endpoint.get());
+        m_backend->unregisterEndpoint(m_address, m_endpoint.get());
     }
 }
 
@@ -63,6 +69,7 @@ void KXUser::setUp() {
     std::weak_ptr<KXUser> weak = weak_from_this();
     m_endpoint = std::make_shared<KXSimulatedEndpoint>(weak);
     m_callService = std::make_shared<KXCallService>(weak, m_server);
+    m_callService->m_backend = m_backend;
     m_callFeatureService = KXCallFeatureService::create(weak, m_server);
     m_sharedControlService = std::make_shared<KXSharedControlService>(weak, m_server);
     m_otherPhoneService = std::make_shared<KXOtherPhoneService>(weak);
@@ -81,7 +88,7 @@ void KXUser::setUp() {
 }
 
 QString KXUser::displayName() const {
-    return m_configuration.displayName.isEmpty() ? m_server->displayNameForAccount(m_address)
+    return m_configuration.displayName.isEmpty() ? m_backend->displayNameForAccount(m_address)
                                                  : m_configuration.displayName;
 }
 
@@ -138,8 +145,8 @@ void KXUser::beginRegistration() {
         finishRegistration(KXErrorAuthenticationFailure, false, false);
         return;
     }
-    auto challenge = std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_server->serverName(), m_attempt - 1,
-                                                   QString::number(m_attempt));
+    auto challenge = std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_backend->serverName(),
+                                                   m_attempt - 1, QString::number(m_attempt));
     // The provider answers once, from any thread; a second answer is ignored.
     auto answered = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<KXUser> weak = weak_from_this();
@@ -166,13 +173,14 @@ void KXUser::beginRegistration() {
 }
 
 void KXUser::registerWithPassword(const QString& password, bool fromProvider) {
-    const auto result = m_server->registerEndpoint(m_address, password, m_endpoint);
     std::weak_ptr<KXUser> weak = weak_from_this();
-    dispatchMain([weak, result, fromProvider] {
-        if (auto self = weak.lock(); self && self->m_started) {
-            self->finishRegistration(result.code, result.willRetry, fromProvider);
-        }
-    });
+    const int attempt = m_attempt;
+    m_backend->registerEndpoint(
+        m_address, password, m_endpoint, [weak, fromProvider, attempt](KXCallBackend::RegistrationResult result) {
+            if (auto self = weak.lock(); self && self->m_started && self->m_attempt == attempt) {
+                self->finishRegistration(result.code, result.willRetry, fromProvider);
+            }
+        });
 }
 
 void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
@@ -181,10 +189,10 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
     auto provider = m_configuration.credentialProvider.lock();
     if (code == 0) {
         m_registered = true;
-        VQX3Log::info("[%@] %@ registered with %@", QStringLiteral("KXUser"), m_address, m_server->serverName());
+        VQX3Log::info("[%@] %@ registered with %@", QStringLiteral("KXUser"), m_address, m_backend->serverName());
         if (fromProvider && provider) {
             provider->credentialProviderDidReceiveCredentialAccepted(
-                std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_server->serverName(), 0, QString()));
+                std::make_shared<KXChallenge>(m_signalingServer->hostName(), m_backend->serverName(), 0, QString()));
         }
         setServicesAvailable(true);
         if (delegate) {
@@ -265,7 +273,7 @@ void KXUser::stop() {
             if (delegate) {
                 delegate->userDidStartUnregistrationWithServer(self, self->m_signalingServer);
             }
-            const int code = self->m_server->unregisterEndpoint(self->m_address, self->m_endpoint.get());
+            const int code = self->m_backend->unregisterEndpoint(self->m_address, self->m_endpoint.get());
             self->m_registered = false;
             self->setServicesAvailable(false);
             if (delegate && code == 0) {
@@ -306,3 +314,5 @@ std::shared_ptr<KXContactService> KXUser::contactService() const {
     }
     return m_contactService;
 }
+
+std::shared_ptr<KXCallBackend> KXCallBackendOfUser(const KXUser& user) { return user.m_backend; }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class KXCallBackend;
 class KXCallFeatureService;
 class KXCallLogService;
 class KXCallService;
@@ -33,7 +34,8 @@ class KXSimulatedEndpoint;
 class KXUser : public std::enable_shared_from_this<KXUser> {
 public:
     // A user of the account, talking to the given call server (the shared simulated
-    // server when none is given).
+    // server when none is given), or to a real SIP server when the configuration's
+    // registrar lies outside the simulated deployment.
     static std::shared_ptr<KXUser> create(const KXUserConfiguration& configuration,
                                           std::shared_ptr<SimulatedCallServer> server = nullptr);
     ~KXUser();
@@ -78,6 +80,7 @@ private:
     friend class KXSharedControlService;
     friend class KXOtherPhoneService;
     friend class KXVoiceMessagingService;
+    friend std::shared_ptr<KXCallBackend> KXCallBackendOfUser(const KXUser& user);
     KXUser(const KXUserConfiguration& configuration, std::shared_ptr<SimulatedCallServer> server);
     void setUp();
     void beginRegistration();
@@ -95,6 +98,7 @@ private:
     KXUserConfiguration m_configuration;
     QString m_address;
     std::shared_ptr<SimulatedCallServer> m_server;
+    std::shared_ptr<KXCallBackend> m_backend;
     std::shared_ptr<KXSimulatedEndpoint> m_endpoint;
     std::shared_ptr<KXSignalingServer> m_signalingServer;
     std::shared_ptr<KXCallService> m_callService;

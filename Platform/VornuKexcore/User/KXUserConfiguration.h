@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 
 class KXCredentialProvider;
+
+// How the SIP signalling reaches the registrar.
+enum class KXSipTransport : int { UDP = 0, TCP = 1, TLS = 2 };
 
 // What a provisioned SIP account gives the SDK user: who it is, where it registers,
 // and how it proves it (a password, or a credential provider asked at each challenge
@@ -15,6 +19,12 @@ struct KXUserConfiguration {
     QString domain;
     QString registrarAddress;
     QString proxyAddress;
+    // The registrar's port (0: the transport's default) and transport.
+    int registrarPort = 0;
+    KXSipTransport transport = KXSipTransport::TLS;
+    // Authorities trusted besides the system's for TLS (PEM; empty: none): the client
+    // library's private trust store.
+    QByteArray trustedCertificates;
     QString password;
     std::weak_ptr<KXCredentialProvider> credentialProvider;
     QString displayName;

@@ -116,6 +116,9 @@ TEST_F(SignInTest, SignedInUserIsMadeFromTheProvisionedSipAccountAndLogoutDateOu
     EXPECT_EQ(delegate->signedInUser->address(), QStringLiteral("1001@demo.lorimel.test"));
     EXPECT_EQ(delegate->signedInUser->displayName(), QStringLiteral("Alice Archer"));
     EXPECT_EQ(delegate->signedInUser->configuration().registrarAddress, QStringLiteral("sip.demo.lorimel.test"));
+    // The controller list's port and transport come along.
+    EXPECT_EQ(delegate->signedInUser->configuration().registrarPort, 5061);
+    EXPECT_EQ(delegate->signedInUser->configuration().transport, KXSipTransport::TLS);
     EXPECT_NE(client->mediaServices(), nullptr);
 
     EXPECT_FALSE(client->lastLogoutDate().isValid());

@@ -1,0 +1,1036 @@
+#include "KXSipCallBackend.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXAudioInterface.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+
+#include <linphone++/linphone.hh>
+
+#include <QDir>
+#include <QNetworkInformation>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cmath>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString ClassName = QStringLiteral("KXSipCallBackend");
+// The agent's work runs this often on the main loop.
+constexpr int IterationMilliseconds = 10;
+// A call handed on is ended by this side at the latest this long after the request.
+constexpr int TransferGraceMilliseconds = 10000;
+constexpr int RegistrationExpirySeconds = 600;
+// A telephone event lasts about 100 ms; the next digit follows after a pause.
+constexpr int DigitSpacingMilliseconds = 250;
+constexpr int MailboxSubscriptionSeconds = 3600;
+
+// The agent's port numbers: -1 a random port, -2 used without listening, 0 off.
+constexpr int RandomPort = -1;
+constexpr int NoListening = -2;
+
+// A local port that is free now, for the agent to listen on; 0 when none is found.
+int freeLocalPort(int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    int port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+int defaultPort(KXSipTransport transport) { return transport == KXSipTransport::TLS ? 5061 : 5060; }
+
+QString transportName(KXSipTransport transport) {
+    switch (transport) {
+    case KXSipTransport::UDP:
+        return QStringLiteral("udp");
+    case KXSipTransport::TCP:
+        return QStringLiteral("tcp");
+    case KXSipTransport::TLS:
+        break;
+    }
+    return QStringLiteral("tls");
+}
+
+// The system's authorities, as the distribution bundles them.
+QByteArray systemAuthorities() {
+    for (const char* path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            return file.readAll();
+        }
+    }
+    return QByteArray();
+}
+
+// True when the machine has a sound card or a sound server to play and record through.
+bool hasSoundDevice() {
+    QFile cards(QStringLiteral("/proc/asound/cards"));
+    if (cards.open(QIODevice::ReadOnly) && !cards.readAll().contains("no soundcards")) {
+        return true;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && (QFile::exists(runtime + QStringLiteral("/pulse/native")) ||
+                                  QFile::exists(runtime + QStringLiteral("/pipewire-0")));
+}
+
+// Two seconds of a quiet 440 Hz tone, 8 kHz 16-bit mono: what a call without a
+// microphone sends, so that its media flows.
+bool writeTone(const QString& path) {
+    constexpr int rate = 8000;
+    constexpr int samples = rate * 2;
+    QByteArray data(44 + samples * 2, '\0');
+    auto put32 = [&data](int at, quint32 value) { qToLittleEndian<quint32>(value, data.data() + at); };
+    auto put16 = [&data](int at, quint16 value) { qToLittleEndian<quint16>(value, data.data() + at); };
+    memcpy(data.data(), "RIFF", 4);
+    put32(4, 36 + samples * 2);
+    memcpy(data.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(data.data() + 36, "data", 4);
+    put32(40, samples * 2);
+    for (int i = 0; i < samples; ++i) {
+        const double value = 2000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate);
+        put16(44 + i * 2, static_cast<quint16>(static_cast<qint16>(value)));
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+int codeForReason(linphone::Reason reason, int protocolCode) {
+    switch (protocolCode) {
+    case 401:
+    case 407:
+        return KXErrorAuthenticationFailure;
+    case 403:
+    case 603:
+        return KXErrorRejected;
+    case 404:
+        return KXErrorUserNotFound;
+    case 408:
+        return KXErrorNoAnswer;
+    case 480:
+        return KXErrorUserTemporarilyUnavailable;
+    case 486:
+    case 600:
+        return KXErrorBusy;
+    default:
+        break;
+    }
+    switch (reason) {
+    case linphone::Reason::Declined:
+    case linphone::Reason::Forbidden:
+        return KXErrorRejected;
+    case linphone::Reason::Busy:
+        return KXErrorBusy;
+    case linphone::Reason::NotFound:
+        return KXErrorUserNotFound;
+    case linphone::Reason::NotAnswered:
+        return KXErrorNoAnswer;
+    case linphone::Reason::TemporarilyUnavailable:
+        return KXErrorUserTemporarilyUnavailable;
+    case linphone::Reason::IOError:
+    case linphone::Reason::NoResponse:
+        return KXErrorConnectionError;
+    default:
+        return KXErrorFailed;
+    }
+}
+
+linphone::Reason reasonForDenial(int protocolCode) {
+    switch (protocolCode) {
+    case 403:
+        return linphone::Reason::Forbidden;
+    case 480:
+        return linphone::Reason::TemporarilyUnavailable;
+    case 486:
+        return linphone::Reason::Busy;
+    default:
+        return linphone::Reason::Declined;
+    }
+}
+
+} // namespace
+
+// The agent's listener: it only hands each event on, later, to the backend on the
+// main thread, so that no event is delivered inside the request that raised it.
+class KXSipCoreListener : public linphone::CoreListener {
+public:
+    explicit KXSipCoreListener(std::weak_ptr<KXSipCallBackend> backend) : m_backend(std::move(backend)) {}
+
+    void onCallStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>& call,
+                            linphone::Call::State state, const std::string&) override {
+        // What the call replaces is known only while the agent reports the new call.
+        std::shared_ptr<linphone::Call> related;
+        if (state == linphone::Call::State::IncomingReceived) {
+            related = call->getReplacedCall();
+        } else if (state == linphone::Call::State::OutgoingInit || state == linphone::Call::State::OutgoingProgress) {
+            related = call->getTransfererCall();
+        }
+        defer([call, state, related](KXSipCallBackend& backend) {
+            backend.callStateChanged(call, static_cast<int>(state), related);
+        });
+    }
+    void onAccountRegistrationStateChanged(const std::shared_ptr<linphone::Core>&,
+                                           const std::shared_ptr<linphone::Account>& account,
+                                           linphone::RegistrationState state, const std::string&) override {
+        defer([account, state](KXSipCallBackend& backend) {
+            backend.registrationStateChanged(account, static_cast<int>(state));
+        });
+    }
+    void onTransferStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>& call,
+                                linphone::Call::State state) override {
+        defer(
+            [call, state](KXSipCallBackend& backend) { backend.transferStateChanged(call, static_cast<int>(state)); });
+    }
+    void onDtmfReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Call>&,
+                        int dtmf) override {
+        defer([dtmf](KXSipCallBackend& backend) { backend.digitReceived(dtmf); });
+    }
+    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+                          const std::string& event, const std::shared_ptr<const linphone::Content>& body) override {
+        const QString name = QString::fromStdString(event);
+        const QByteArray text = body ? QByteArray::fromStdString(body->getUtf8Text()) : QByteArray();
+        defer([name, text](KXSipCallBackend& backend) { backend.notifyReceived(name, text); });
+    }
+
+private:
+    void defer(std::function<void(KXSipCallBackend&)> work) {
+        dispatchMain([backend = m_backend, work = std::move(work)] {
+            if (auto strong = backend.lock()) {
+                work(*strong);
+            }
+        });
+    }
+
+    std::weak_ptr<KXSipCallBackend> m_backend;
+};
+
+std::shared_ptr<KXSipCallBackend> KXSipCallBackend::create(const KXUserConfiguration& configuration) {
+    // The agent itself starts with the first registration.
+    return std::shared_ptr<KXSipCallBackend>(new KXSipCallBackend(configuration));
+}
+
+KXSipCallBackend::KXSipCallBackend(const KXUserConfiguration& configuration) : m_configuration(configuration) {
+    m_host = configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
+    m_host = m_host.trimmed();
+    m_domain = configuration.domain.trimmed();
+    const QString address = configuration.addressOfRecord().trimmed();
+    if (m_domain.isEmpty() && address.contains(QLatin1Char('@'))) {
+        m_domain = address.section(QLatin1Char('@'), 1);
+    }
+    if (m_host.isEmpty()) {
+        m_host = m_domain;
+    }
+}
+
+KXSipCallBackend::~KXSipCallBackend() {
+    if (m_timer) {
+        m_timer->stop();
+    }
+    if (m_core) {
+        if (m_listener) {
+            m_core->removeListener(m_listener);
+        }
+        m_core->stop();
+    }
+}
+
+bool KXSipCallBackend::setUp() {
+    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lorimel-sip-XXXXXX"));
+    if (!m_folder->isValid()) {
+        return false;
+    }
+    // The agent keeps its state in its folder; each user has a fresh one.
+    const std::string folder = (m_folder->path() + QLatin1Char('/')).toStdString();
+    auto factory = linphone::Factory::get();
+    factory->setDataDir(folder);
+    factory->setConfigDir(folder);
+    factory->setDownloadDir(folder);
+    // The media library's plugins (a video renderer built on another Qt) stay unloaded:
+    // they would clash with this program's Qt, and video is not carried here.
+    const QString plugins = m_folder->filePath(QStringLiteral("plugins"));
+    QDir().mkpath(plugins);
+    factory->setMspluginsDir(plugins.toStdString());
+    linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
+    // The agent's settings live in memory only, so credentials never reach a file; its
+    // defaults listen nowhere until the transports below are set.
+    const QString defaults = m_folder->filePath(QStringLiteral("defaults.rc"));
+    {
+        QFile file(defaults);
+        if (!file.open(QIODevice::WriteOnly) || file.write("[sip]\nsip_port=0\nsip_tcp_port=0\nsip_tls_port=0\n") < 0) {
+            return false;
+        }
+    }
+    m_core = factory->createCore("", defaults.toStdString(), nullptr);
+    if (!m_core) {
+        return false;
+    }
+    m_listener = std::make_shared<KXSipCoreListener>(weak_from_this());
+    m_core->addListener(m_listener);
+    m_core->enableIpv6(false);
+    m_core->enableVideoCapture(false);
+    m_core->enableVideoDisplay(false);
+    m_core->setUseRfc2833ForDtmf(true);
+    m_core->setUseInfoForDtmf(false);
+    m_core->setAudioPort(RandomPort);
+    m_core->setVideoPort(RandomPort);
+    m_core->setRing("");
+    m_core->setRingback("");
+    m_core->setMaxCalls(4);
+    // Video stays with the simulated deployment: calls are offered and answered as audio.
+    auto videoPolicy = factory->createVideoActivationPolicy();
+    videoPolicy->setAutomaticallyInitiate(false);
+    videoPolicy->setAutomaticallyAccept(false);
+    m_core->setVideoActivationPolicy(videoPolicy);
+    m_core->setUserAgent("Lorimel", "1.0");
+    if (!hasSoundDevice()) {
+        // No sound card: media runs from a file, so that calls still connect.
+        const QString tone = m_folder->filePath(QStringLiteral("tone.wav"));
+        if (writeTone(tone)) {
+            m_usesFiles = true;
+            m_core->setUseFiles(true);
+            m_core->setPlayFile(tone.toStdString());
+        }
+    }
+    // TLS peers are checked against the system's authorities and the configuration's.
+    QByteArray authorities = systemAuthorities();
+    if (!m_configuration.trustedCertificates.isEmpty()) {
+        authorities += '\n' + m_configuration.trustedCertificates;
+    }
+    m_core->setRootCaData(authorities.toStdString());
+    m_core->verifyServerCertificates(true);
+    m_core->verifyServerCn(true);
+
+    auto transports = factory->createTransports();
+    transports->setUdpPort(0);
+    transports->setTcpPort(0);
+    transports->setTlsPort(0);
+    transports->setDtlsPort(0);
+    switch (m_configuration.transport) {
+    case KXSipTransport::UDP: {
+        const int port = freeLocalPort(SOCK_DGRAM);
+        transports->setUdpPort(port > 0 ? port : RandomPort);
+        break;
+    }
+    case KXSipTransport::TCP: {
+        const int port = freeLocalPort(SOCK_STREAM);
+        transports->setTcpPort(port > 0 ? port : RandomPort);
+        break;
+    }
+    case KXSipTransport::TLS:
+        transports->setTlsPort(NoListening);
+        break;
+    }
+    m_core->setTransports(transports);
+    if (m_core->start() != 0) {
+        m_core->removeListener(m_listener);
+        m_core.reset();
+        return false;
+    }
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(IterationMilliseconds);
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [weak] {
+        if (auto self = weak.lock()) {
+            self->iterate();
+        }
+    });
+    m_timer->start();
+    // A network that comes back (or changes) brings a new registration over it.
+    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
+        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_timer.get(),
+                         [weak](QNetworkInformation::Reachability reachability) {
+                             auto self = weak.lock();
+                             if (!self || !self->m_core) {
+                                 return;
+                             }
+                             if (reachability == QNetworkInformation::Reachability::Disconnected) {
+                                 self->m_core->setNetworkReachable(false);
+                             } else {
+                                 self->networkChanged();
+                             }
+                         });
+    }
+    return true;
+}
+
+void KXSipCallBackend::iterate() {
+    if (m_core) {
+        m_core->iterate();
+    }
+}
+
+QString KXSipCallBackend::displayNameForAccount(const QString& address) const {
+    const int at = address.indexOf(QLatin1Char('@'));
+    return at < 0 ? address : address.left(at);
+}
+
+QString KXSipCallBackend::plainAddress(const QString& sipAddress) {
+    QString address = sipAddress.trimmed();
+    for (const QString& scheme : {QStringLiteral("sips:"), QStringLiteral("sip:")}) {
+        if (address.startsWith(scheme, Qt::CaseInsensitive)) {
+            address = address.mid(scheme.size());
+            break;
+        }
+    }
+    return address.section(QLatin1Char(';'), 0, 0);
+}
+
+QString KXSipCallBackend::sipAddress(const QString& address) const {
+    QString plain = plainAddress(address);
+    if (!plain.contains(QLatin1Char('@')) && !m_domain.isEmpty()) {
+        plain += QLatin1Char('@') + m_domain;
+    }
+    return QStringLiteral("sip:") + plain;
+}
+
+KXSipCallBackend::Dialog* KXSipCallBackend::dialog(qint64 dialogId) {
+    auto it = m_dialogs.find(dialogId);
+    return it == m_dialogs.end() ? nullptr : &it.value();
+}
+
+const KXSipCallBackend::Dialog* KXSipCallBackend::dialog(qint64 dialogId) const {
+    auto it = m_dialogs.constFind(dialogId);
+    return it == m_dialogs.constEnd() ? nullptr : &it.value();
+}
+
+qint64 KXSipCallBackend::dialogIdOf(const std::shared_ptr<linphone::Call>& call) const {
+    if (!call) {
+        return 0;
+    }
+    for (auto it = m_dialogs.constBegin(); it != m_dialogs.constEnd(); ++it) {
+        if (it->call && it->call->cPtr() == call->cPtr()) {
+            return it.key();
+        }
+    }
+    return 0;
+}
+
+qint64 KXSipCallBackend::addDialog(const std::shared_ptr<linphone::Call>& call, bool incoming) {
+    const qint64 id = m_nextDialogId++;
+    Dialog entry;
+    entry.call = call;
+    entry.incoming = incoming;
+    if (call) {
+        if (auto remote = call->getRemoteAddress()) {
+            entry.remoteAddress = plainAddress(QString::fromStdString(remote->asStringUriOnly()));
+            entry.remoteDisplayName = QString::fromStdString(remote->getDisplayName());
+        }
+    }
+    m_dialogs.insert(id, entry);
+    return id;
+}
+
+// --- Registration -------------------------------------------------------------------
+
+void KXSipCallBackend::registerEndpoint(const QString& address, const QString& password,
+                                        const std::weak_ptr<SimulatedCallEndpoint>& endpoint,
+                                        RegistrationCompletion completion) {
+    m_endpoint = endpoint;
+    if (m_pendingRegistration) {
+        finishRegistration({KXErrorCancelled, false});
+    }
+    m_pendingRegistration = std::move(completion);
+    m_unregistering = false;
+    if (!m_core && !setUp()) {
+        VQX3Log::error("[%@] the SIP user agent could not start", ClassName);
+    }
+    removeAccount();
+    auto factory = linphone::Factory::get();
+    auto identity = m_core ? factory->createAddress(sipAddress(address).toStdString()) : nullptr;
+    const QString port = QString::number(m_configuration.registrarPort > 0 ? m_configuration.registrarPort
+                                                                           : defaultPort(m_configuration.transport));
+    auto server = factory->createAddress(QStringLiteral("sip:%1:%2;transport=%3")
+                                             .arg(m_host, port, transportName(m_configuration.transport))
+                                             .toStdString());
+    if (!identity || !server || m_host.isEmpty()) {
+        const int code = m_core ? int(KXErrorInvalidParameter) : int(KXErrorConnectionError);
+        std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+        dispatchMain([weak, code] {
+            if (auto self = weak.lock()) {
+                self->finishRegistration({code, false});
+            }
+        });
+        return;
+    }
+    const QString user = m_configuration.userName.isEmpty() ? plainAddress(address).section(QLatin1Char('@'), 0, 0)
+                                                            : m_configuration.userName;
+    m_core->clearAllAuthInfo();
+    m_core->addAuthInfo(factory->createAuthInfo(user.toStdString(), "", password.toStdString(), "", "", ""));
+    auto params = m_core->createAccountParams();
+    params->setIdentityAddress(identity);
+    params->setServerAddress(server);
+    params->enableOutboundProxy(true);
+    params->enableRegister(true);
+    params->enablePublish(false);
+    params->setExpires(RegistrationExpirySeconds);
+    m_account = m_core->createAccount(params);
+    m_core->addAccount(m_account);
+    m_core->setDefaultAccount(m_account);
+}
+
+void KXSipCallBackend::finishRegistration(RegistrationResult result) {
+    if (auto completion = std::exchange(m_pendingRegistration, nullptr)) {
+        completion(result);
+    }
+}
+
+void KXSipCallBackend::removeAccount() {
+    if (m_mailboxSubscription) {
+        m_mailboxSubscription->terminate();
+        m_mailboxSubscription.reset();
+    }
+    if (auto account = std::exchange(m_account, nullptr); account && m_core) {
+        m_core->removeAccount(account);
+    }
+    m_registered = false;
+}
+
+int KXSipCallBackend::unregisterEndpoint(const QString&, const SimulatedCallEndpoint*) {
+    m_unregistering = true;
+    endAllDialogs();
+    // Removing the account sends the unregistration; nothing waits for its answer.
+    removeAccount();
+    return 0;
+}
+
+void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::Account>& account, int state) {
+    if (!m_account || !account || account->cPtr() != m_account->cPtr()) {
+        return;
+    }
+    switch (static_cast<linphone::RegistrationState>(state)) {
+    case linphone::RegistrationState::Ok: {
+        const bool first = !m_registered;
+        m_registered = true;
+        if (first) {
+            VQX3Log::info("[%@] registered with %@", ClassName, m_host);
+            subscribeToMailbox();
+        }
+        finishRegistration({0, false});
+        break;
+    }
+    case linphone::RegistrationState::Failed: {
+        auto info = account->getErrorInfo();
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        const linphone::Reason reason = account->getError();
+        // A wrong password and an unknown user look the same to the user.
+        const bool refused = protocolCode == 401 || protocolCode == 403 || protocolCode == 404 || protocolCode == 407 ||
+                             reason == linphone::Reason::Forbidden || reason == linphone::Reason::Unauthorized ||
+                             reason == linphone::Reason::NotFound;
+        const RegistrationResult result{refused ? int(KXErrorAuthenticationFailure) : int(KXErrorConnectionError),
+                                        !refused};
+        VQX3Log::error("[%@] registration with %@ failed (%d)", ClassName, m_host, protocolCode);
+        const bool wasRegistered = m_registered;
+        // The user decides when to try again; the agent stops on its own.
+        removeAccount();
+        if (m_pendingRegistration) {
+            finishRegistration(result);
+        } else if (wasRegistered && !m_unregistering) {
+            endAllDialogs();
+            if (auto ep = endpoint()) {
+                ep->registrationLost(result.code);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void KXSipCallBackend::networkChanged() {
+    if (!m_core) {
+        return;
+    }
+    m_core->setNetworkReachable(false);
+    m_core->setNetworkReachable(true);
+    if (m_account) {
+        m_account->refreshRegister();
+    }
+}
+
+void KXSipCallBackend::subscribeToMailbox() {
+    if (!m_core || !m_account) {
+        return;
+    }
+    auto identity = m_account->getParams()->getIdentityAddress();
+    if (!identity) {
+        return;
+    }
+    m_mailboxSubscription = m_core->createSubscribe(identity->clone(), "message-summary", MailboxSubscriptionSeconds);
+    if (m_mailboxSubscription) {
+        m_mailboxSubscription->addCustomHeader("Accept", "application/simple-message-summary");
+        m_mailboxSubscription->sendSubscribe(nullptr);
+    }
+}
+
+void KXSipCallBackend::notifyReceived(const QString& event, const QByteArray& body) {
+    if (event.compare(QStringLiteral("message-summary"), Qt::CaseInsensitive) != 0) {
+        return;
+    }
+    // "Messages-Waiting: yes" and "Voice-Message: new/old (urgent new/urgent old)".
+    const QString text = QString::fromUtf8(body);
+    static const QRegularExpression waitingLine(QStringLiteral("^\\s*Messages-Waiting\\s*:\\s*(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::MultilineOption);
+    static const QRegularExpression voiceLine(QStringLiteral("^\\s*Voice-Message\\s*:\\s*(\\d+)\\s*/"),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::MultilineOption);
+    const auto waiting = waitingLine.match(text);
+    if (!waiting.hasMatch()) {
+        return;
+    }
+    const auto voice = voiceLine.match(text);
+    const int newMessages = voice.hasMatch() ? voice.captured(1).toInt() : 0;
+    if (auto ep = endpoint()) {
+        ep->messageWaitingChanged(waiting.captured(1).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0,
+                                  newMessages);
+    }
+}
+
+// --- Calls ----------------------------------------------------------------------------
+
+int KXSipCallBackend::matchingDevice(const QString& requested, const QStringList& names) {
+    const QString wanted = requested.trimmed();
+    if (wanted.isEmpty()) {
+        return -1;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        if (!names.at(i).isEmpty() &&
+            (names.at(i).contains(wanted, Qt::CaseInsensitive) || wanted.contains(names.at(i), Qt::CaseInsensitive))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void KXSipCallBackend::useRequestedDevices() {
+    if (!m_core || m_usesFiles) {
+        return;
+    }
+    auto audio = KXMediaServicesInstance::sharedInstance()->audioInterface();
+    const auto microphone = audio ? audio->userRequestedMicrophone() : nullptr;
+    const auto speaker = audio ? audio->userRequestedSpeaker() : nullptr;
+    auto choose = [this](const QString& requested, linphone::AudioDevice::Capabilities capability, bool input) {
+        std::vector<std::shared_ptr<linphone::AudioDevice>> devices;
+        QStringList names;
+        for (const auto& device : m_core->getAudioDevices()) {
+            if (device->hasCapability(capability)) {
+                devices.push_back(device);
+                names << QString::fromStdString(device->getDeviceName());
+            }
+        }
+        const int index = matchingDevice(requested, names);
+        if (index < 0) {
+            return;
+        }
+        if (input) {
+            m_core->setDefaultInputAudioDevice(devices.at(index));
+        } else {
+            m_core->setDefaultOutputAudioDevice(devices.at(index));
+        }
+    };
+    if (microphone) {
+        choose(microphone->name(), linphone::AudioDevice::Capabilities::CapabilityRecord, true);
+    }
+    if (speaker) {
+        choose(speaker->name(), linphone::AudioDevice::Capabilities::CapabilityPlay, false);
+    }
+}
+
+void KXSipCallBackend::endAllDialogs() {
+    const auto dialogs = m_dialogs;
+    m_dialogs.clear();
+    for (const Dialog& entry : dialogs) {
+        if (entry.call && entry.call->getState() != linphone::Call::State::End &&
+            entry.call->getState() != linphone::Call::State::Released) {
+            entry.call->terminate();
+        }
+    }
+}
+
+qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                                   const QString& toAddress) {
+    m_endpoint = from;
+    std::shared_ptr<linphone::Call> call;
+    if (m_core && m_registered) {
+        if (auto address = linphone::Factory::get()->createAddress(sipAddress(toAddress).toStdString())) {
+            useRequestedDevices();
+            auto params = m_core->createCallParams(nullptr);
+            params->enableVideo(false);
+            call = m_core->inviteAddressWithParams(address, params);
+        }
+    }
+    const qint64 id = addDialog(call, false);
+    if (!call) {
+        m_dialogs[id].remoteAddress = plainAddress(toAddress);
+        std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+        const int code = m_registered ? int(KXErrorInvalidParameter) : int(KXErrorNotRegistered);
+        dispatchMain([weak, id, code] {
+            auto self = weak.lock();
+            if (!self || !self->m_dialogs.remove(id)) {
+                return;
+            }
+            if (auto ep = self->endpoint()) {
+                ep->dialogFailed(id, code, 0);
+            }
+        });
+    }
+    return id;
+}
+
+int KXSipCallBackend::answerDialog(qint64 dialogId, const SimulatedCallEndpoint*) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call || !entry->incoming) {
+        return KXErrorInvalidState;
+    }
+    useRequestedDevices();
+    auto params = m_core->createCallParams(entry->call);
+    params->enableVideo(false);
+    if (entry->call->acceptWithParams(params) != 0) {
+        return KXErrorMediaStartFailure;
+    }
+    entry->answered = true;
+    return 0;
+}
+
+int KXSipCallBackend::rejectDialog(qint64 dialogId, const SimulatedCallEndpoint*, int, int protocolCode) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return KXErrorInvalidState;
+    }
+    auto call = entry->call;
+    m_dialogs.remove(dialogId);
+    call->decline(reasonForDenial(protocolCode));
+    return 0;
+}
+
+int KXSipCallBackend::hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint*) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry) {
+        return KXErrorInvalidState;
+    }
+    auto call = entry->call;
+    m_dialogs.remove(dialogId);
+    if (call) {
+        call->terminate();
+    }
+    return 0;
+}
+
+int KXSipCallBackend::holdDialog(qint64 dialogId, const SimulatedCallEndpoint*, bool hold) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return KXErrorInvalidState;
+    }
+    // A change asked for while the opposite one is still being agreed follows it.
+    const auto state = entry->call->getState();
+    if ((hold && state == linphone::Call::State::Resuming) || (!hold && state == linphone::Call::State::Pausing)) {
+        entry->pendingHold = hold;
+        return 0;
+    }
+    entry->pendingHold.reset();
+    const auto status = hold ? entry->call->pause() : entry->call->resume();
+    return status == 0 ? 0 : int(KXErrorInvalidState);
+}
+
+int KXSipCallBackend::muteDialog(qint64 dialogId, const SimulatedCallEndpoint*, bool mute) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return KXErrorInvalidState;
+    }
+    entry->call->setMicrophoneMuted(mute);
+    return 0;
+}
+
+int KXSipCallBackend::sendDigit(qint64 dialogId, const SimulatedCallEndpoint*, QChar digit) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call || digit.isNull()) {
+        return KXErrorInvalidState;
+    }
+    // One telephone event at a time: a digit sent while another plays would cut it off.
+    entry->pendingDigits += digit;
+    if (!entry->sendingDigit) {
+        sendNextDigit(dialogId);
+    }
+    return 0;
+}
+
+void KXSipCallBackend::sendNextDigit(qint64 dialogId) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return;
+    }
+    if (entry->pendingDigits.isEmpty()) {
+        entry->sendingDigit = false;
+        return;
+    }
+    const QChar digit = entry->pendingDigits.at(0);
+    entry->pendingDigits.remove(0, 1);
+    entry->sendingDigit = true;
+    if (entry->call->sendDtmf(digit.toLatin1()) != 0) {
+        VQX3Log::error("[%@] a digit could not be sent", ClassName);
+    }
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    QTimer::singleShot(DigitSpacingMilliseconds, m_timer.get(), [weak, dialogId] {
+        if (auto self = weak.lock()) {
+            self->sendNextDigit(dialogId);
+        }
+    });
+}
+
+int KXSipCallBackend::changeDialogMedia(qint64, const SimulatedCallEndpoint*) {
+    // Video stays with the simulated deployment.
+    return KXErrorNotSupported;
+}
+
+int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoint*, const QString& target) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return KXErrorInvalidState;
+    }
+    auto address = linphone::Factory::get()->createAddress(sipAddress(target).toStdString());
+    if (!address) {
+        return KXErrorInvalidParameter;
+    }
+    if (entry->call->transferTo(address) != 0) {
+        return KXErrorFailed;
+    }
+    entry->transferring = true;
+    std::weak_ptr<linphone::Call> weakCall = entry->call;
+    QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
+        if (auto call = weakCall.lock(); call && call->getState() != linphone::Call::State::End &&
+                                         call->getState() != linphone::Call::State::Released) {
+            call->terminate();
+        }
+    });
+    return 0;
+}
+
+int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint*) {
+    Dialog* entry = dialog(dialogId);
+    Dialog* target = dialog(targetDialogId);
+    if (!entry || !target || !entry->call || !target->call || dialogId == targetDialogId) {
+        return KXErrorInvalidState;
+    }
+    // The far end of this call calls the target's far end, replacing that call.
+    if (entry->call->transferToAnother(target->call) != 0) {
+        return KXErrorFailed;
+    }
+    entry->transferring = true;
+    target->transferring = true;
+    for (const auto& call : {entry->call, target->call}) {
+        std::weak_ptr<linphone::Call> weakCall = call;
+        QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
+            if (auto strong = weakCall.lock(); strong && strong->getState() != linphone::Call::State::End &&
+                                               strong->getState() != linphone::Call::State::Released) {
+                strong->terminate();
+            }
+        });
+    }
+    return 0;
+}
+
+void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state) {
+    const qint64 id = dialogIdOf(call);
+    Dialog* entry = dialog(id);
+    if (!entry || !entry->transferring) {
+        return;
+    }
+    switch (static_cast<linphone::Call::State>(state)) {
+    case linphone::Call::State::OutgoingProgress:
+    case linphone::Call::State::OutgoingRinging:
+    case linphone::Call::State::Connected:
+    case linphone::Call::State::StreamsRunning:
+    case linphone::Call::State::Error:
+    case linphone::Call::State::End: {
+        // The far end took the transfer (or gave it up): this side of the call is done.
+        m_dialogs.remove(id);
+        const auto callState = call->getState();
+        if (callState != linphone::Call::State::End && callState != linphone::Call::State::Released) {
+            call->terminate();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void KXSipCallBackend::digitReceived(int digit) { m_receivedDigits += QChar(digit); }
+
+SimulatedIncomingCallDetails KXSipCallBackend::incomingCallDetails(qint64) const {
+    return SimulatedIncomingCallDetails();
+}
+
+QString KXSipCallBackend::dialogCallee(qint64 dialogId) const {
+    const Dialog* entry = dialog(dialogId);
+    return entry ? entry->remoteAddress : QString();
+}
+
+QString KXSipCallBackend::dialogCalleeDisplayName(qint64 dialogId) const {
+    const Dialog* entry = dialog(dialogId);
+    return entry ? entry->remoteDisplayName : QString();
+}
+
+void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& call, int state,
+                                        const std::shared_ptr<linphone::Call>& related) {
+    using State = linphone::Call::State;
+    auto ep = endpoint();
+    qint64 id = dialogIdOf(call);
+    switch (static_cast<State>(state)) {
+    case State::IncomingReceived: {
+        if (id != 0) {
+            break;
+        }
+        if (m_unregistering || !m_registered) {
+            call->decline(linphone::Reason::TemporarilyUnavailable);
+            break;
+        }
+        if (const auto& replaced = related) {
+            // The far end of one of this user's calls handed it on: the new caller takes
+            // the old call's place.
+            const qint64 oldId = dialogIdOf(replaced);
+            id = addDialog(call, true);
+            m_dialogs[id].answered = true;
+            if (oldId != 0) {
+                m_dialogs.remove(oldId);
+            }
+            if (call->getState() == State::IncomingReceived) {
+                call->accept();
+            }
+            if (ep && oldId != 0) {
+                ep->dialogReplaced(oldId, id, false);
+                ep->dialogRemoteIdentityChanged(id, m_dialogs[id].remoteAddress, m_dialogs[id].remoteDisplayName);
+            }
+            break;
+        }
+        id = addDialog(call, true);
+        if (ep) {
+            const Dialog& entry = m_dialogs[id];
+            ep->dialogOffered(id, entry.remoteAddress, entry.remoteDisplayName);
+        }
+        break;
+    }
+    case State::OutgoingInit:
+    case State::OutgoingProgress: {
+        if (id != 0) {
+            break;
+        }
+        // A call this agent placed by itself: the far end asked it to call someone else
+        // in place of the call it had with this user.
+        const qint64 oldId = dialogIdOf(related);
+        id = addDialog(call, false);
+        if (oldId != 0) {
+            m_dialogs.remove(oldId);
+            if (ep) {
+                ep->dialogReplaced(oldId, id, true);
+            }
+        }
+        break;
+    }
+    case State::OutgoingRinging:
+    case State::OutgoingEarlyMedia:
+        if (id != 0 && ep) {
+            ep->dialogAlerting(id);
+        }
+        break;
+    case State::Connected:
+        if (Dialog* entry = dialog(id)) {
+            const bool wasAnswered = entry->answered;
+            entry->answered = true;
+            if (auto remote = call->getRemoteAddress()) {
+                entry->remoteAddress = plainAddress(QString::fromStdString(remote->asStringUriOnly()));
+                if (entry->remoteDisplayName.isEmpty()) {
+                    entry->remoteDisplayName = QString::fromStdString(remote->getDisplayName());
+                }
+            }
+            if (!entry->incoming && !wasAnswered && ep) {
+                ep->dialogAnswered(id);
+            }
+        }
+        break;
+    case State::Paused:
+        if (Dialog* entry = dialog(id); entry && entry->pendingHold == false) {
+            entry->pendingHold.reset();
+            call->resume();
+        }
+        break;
+    case State::StreamsRunning:
+        if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
+            entry->pendingHold.reset();
+            call->pause();
+        }
+        if (Dialog* entry = dialog(id); entry && entry->remotelyHeld) {
+            entry->remotelyHeld = false;
+            if (ep) {
+                ep->dialogRemoteHoldChanged(id, false);
+            }
+        }
+        break;
+    case State::PausedByRemote:
+        if (Dialog* entry = dialog(id); entry && !entry->remotelyHeld) {
+            entry->remotelyHeld = true;
+            if (ep) {
+                ep->dialogRemoteHoldChanged(id, true);
+            }
+        }
+        break;
+    case State::Error:
+    case State::End: {
+        Dialog* entry = dialog(id);
+        if (!entry) {
+            break;
+        }
+        const Dialog ended = *entry;
+        m_dialogs.remove(id);
+        if (ended.transferring || !ep) {
+            break;
+        }
+        if (static_cast<State>(state) == State::Error && !(ended.incoming && !ended.answered)) {
+            auto info = call->getErrorInfo();
+            const int protocolCode = info ? info->getProtocolCode() : 0;
+            ep->dialogFailed(id, codeForReason(call->getReason(), protocolCode), protocolCode);
+        } else {
+            ep->dialogEnded(id);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

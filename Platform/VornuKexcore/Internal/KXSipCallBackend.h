@@ -1,0 +1,130 @@
+#pragma once
+
+#include "KXCallBackend.h"
+
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class KXSipCoreListener;
+class QTemporaryDir;
+class QTimer;
+
+namespace linphone {
+class Account;
+class Call;
+class Core;
+class Event;
+} // namespace linphone
+
+// One user's SIP user agent against a real registrar and proxy: digest registration
+// over UDP, TCP or TLS (verified against the system's authorities and the
+// configuration's own), two-party audio calls with hold, mute, RFC 4733 digits, blind
+// and attended transfer, and the mailbox's message-summary subscription. The agent
+// runs on the main loop (iterated by a timer); every event it raises reaches the
+// user's endpoint later, on the main thread, never inside the request that caused it.
+class KXSipCallBackend : public KXCallBackend, public std::enable_shared_from_this<KXSipCallBackend> {
+public:
+    static std::shared_ptr<KXSipCallBackend> create(const KXUserConfiguration& configuration);
+    ~KXSipCallBackend() override;
+    KXSipCallBackend(const KXSipCallBackend&) = delete;
+    KXSipCallBackend& operator=(const KXSipCallBackend&) = delete;
+
+    QString serverName() const override { return m_host; }
+    QString displayNameForAccount(const QString& address) const override;
+    void registerEndpoint(const QString& address, const QString& password,
+                          const std::weak_ptr<SimulatedCallEndpoint>& endpoint,
+                          RegistrationCompletion completion) override;
+    int unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) override;
+    qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                     const QString& toAddress) override;
+    int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) override;
+    int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) override;
+    int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by) override;
+    int holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold) override;
+    int muteDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool mute) override;
+    int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit) override;
+    int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by) override;
+    int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
+    int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
+    SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
+    QString dialogCallee(qint64 dialogId) const override;
+    QString dialogCalleeDisplayName(qint64 dialogId) const override;
+
+    // Which of the agent's device names (in order) is the device the user chose: an equal
+    // name first, then one that contains the other; -1 for none.
+    static int matchingDevice(const QString& requested, const QStringList& names);
+
+    // The network changed (an interface came or went): the agent re-registers.
+    void networkChanged();
+    // The digits received on this user's calls, in order.
+    QString receivedDigits() const { return m_receivedDigits; }
+
+    // The agent's events, already on the main thread and outside any request.
+    // related: the call this one replaces (incoming) or was started in place of (outgoing,
+    // after a transfer request), as it stood when the state changed.
+    void callStateChanged(const std::shared_ptr<linphone::Call>& call, int state,
+                          const std::shared_ptr<linphone::Call>& related);
+    void registrationStateChanged(const std::shared_ptr<linphone::Account>& account, int state);
+    void transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state);
+    void digitReceived(int digit);
+    void notifyReceived(const QString& event, const QByteArray& body);
+
+private:
+    struct Dialog {
+        std::shared_ptr<linphone::Call> call;
+        QString remoteAddress;
+        QString remoteDisplayName;
+        bool incoming = false;
+        bool answered = false;
+        bool remotelyHeld = false;
+        // This side handed the call on; it ends once the far end took the transfer.
+        bool transferring = false;
+        // A hold (true) or resume (false) asked for while the opposite was under way.
+        std::optional<bool> pendingHold;
+        // Digits waiting for the one being sent to finish.
+        QString pendingDigits;
+        bool sendingDigit = false;
+    };
+
+    explicit KXSipCallBackend(const KXUserConfiguration& configuration);
+    bool setUp();
+    void iterate();
+    std::shared_ptr<SimulatedCallEndpoint> endpoint() const { return m_endpoint.lock(); }
+    Dialog* dialog(qint64 dialogId);
+    const Dialog* dialog(qint64 dialogId) const;
+    qint64 dialogIdOf(const std::shared_ptr<linphone::Call>& call) const;
+    qint64 addDialog(const std::shared_ptr<linphone::Call>& call, bool incoming);
+    void finishRegistration(RegistrationResult result);
+    void removeAccount();
+    void subscribeToMailbox();
+    void endAllDialogs();
+    // Calls play and record through the devices chosen in the device model.
+    void useRequestedDevices();
+    void sendNextDigit(qint64 dialogId);
+    // "user@domain" for the agent's "sip:" forms, and the reverse.
+    static QString plainAddress(const QString& sipAddress);
+    QString sipAddress(const QString& address) const;
+
+    KXUserConfiguration m_configuration;
+    QString m_host;
+    QString m_domain;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<KXSipCoreListener> m_listener;
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<linphone::Event> m_mailboxSubscription;
+    std::unique_ptr<QTimer> m_timer;
+    std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
+    RegistrationCompletion m_pendingRegistration;
+    QHash<qint64, Dialog> m_dialogs;
+    QString m_receivedDigits;
+    qint64 m_nextDialogId = 1;
+    bool m_registered = false;
+    bool m_unregistering = false;
+    bool m_usesFiles = false;
+};

@@ -1,0 +1,344 @@
+#include "KamailioServer.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const NamespaceVariable = "LORIMEL_SIP_TEST_NAMESPACE";
+
+QString kamailioProgram() {
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("kamailio"));
+    if (!found.isEmpty()) {
+        return found;
+    }
+    return QFile::exists(QStringLiteral("/usr/sbin/kamailio")) ? QStringLiteral("/usr/sbin/kamailio") : QString();
+}
+
+QString modulesFolder() {
+    for (const QString& folder :
+         {QStringLiteral("/usr/lib/x86_64-linux-gnu/kamailio/modules"), QStringLiteral("/usr/lib/kamailio/modules")}) {
+        if (QFile::exists(folder + QStringLiteral("/tls.so"))) {
+            return folder;
+        }
+    }
+    return QString();
+}
+
+bool run(const QString& program, const QStringList& arguments, const QString& folder, QString* output) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool ok =
+        process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output) {
+        *output = QString::fromUtf8(process.readAll());
+    }
+    return ok;
+}
+
+bool writeFile(const QString& path, const QString& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+// Registrar and proxy: every request but a CANCEL or an in-dialog one proves who sent
+// it. A wrong password and an unknown user get the same answer.
+const char* const Configuration = R"cfg(#!KAMAILIO
+debug=1
+log_stderror=yes
+children=2
+tcp_children=2
+auto_aliases=no
+enable_tls=yes
+listen=udp:127.0.0.1:5060
+listen=tcp:127.0.0.1:5060
+listen=tls:127.0.0.1:5061
+
+mpath="@MODULES@/"
+loadmodule "tm.so"
+loadmodule "sl.so"
+loadmodule "rr.so"
+loadmodule "pv.so"
+loadmodule "maxfwd.so"
+loadmodule "usrloc.so"
+loadmodule "registrar.so"
+loadmodule "textops.so"
+loadmodule "siputils.so"
+loadmodule "xlog.so"
+loadmodule "htable.so"
+loadmodule "auth.so"
+loadmodule "tls.so"
+
+modparam("usrloc", "db_mode", 0)
+modparam("registrar", "gruu_enabled", 0)
+modparam("htable", "htable", "users=>size=4;")
+modparam("tls", "config", "@TLSCONFIG@")
+
+event_route[htable:mod-init] {
+@USERS@
+}
+
+request_route {
+    if (!mf_process_maxfwd_header("10")) {
+        sl_send_reply("483", "Too Many Hops");
+        exit;
+    }
+    if (has_totag()) {
+        if (loose_route()) {
+            t_relay();
+            exit;
+        }
+        if (is_method("ACK")) {
+            if (t_check_trans()) {
+                t_relay();
+            }
+            exit;
+        }
+        sl_send_reply("404", "Not Here");
+        exit;
+    }
+    if (is_method("CANCEL")) {
+        if (t_check_trans()) {
+            t_relay();
+        }
+        exit;
+    }
+    t_check_trans();
+    route(AUTH);
+    if (is_method("REGISTER")) {
+        if (!save("location")) {
+            sl_reply_error();
+        }
+        exit;
+    }
+    if (is_method("SUBSCRIBE") && $hdr(Event) == "message-summary") {
+        // Every mailbox subscription goes to the voicemail server's agent.
+        record_route();
+        $ru = "sip:mailbox@localhost";
+    } else if (is_method("SUBSCRIBE|PUBLISH")) {
+        sl_send_reply("404", "No Such Service");
+        exit;
+    }
+    if (is_method("INVITE")) {
+        record_route();
+    }
+    if (!lookup("location")) {
+        sl_send_reply("404", "Not Found");
+        exit;
+    }
+    if (!t_relay()) {
+        sl_reply_error();
+    }
+    exit;
+}
+
+route[AUTH] {
+    if ($sht(users=>$fU) != $null) {
+        $var(password) = $sht(users=>$fU);
+    } else {
+        $var(password) = "no such user";
+    }
+    $var(rc) = pv_auth_check("$fd", "$var(password)", "0", "1");
+    if ($var(rc) == -2 || $var(rc) == -3) {
+        sl_send_reply("403", "Forbidden");
+        exit;
+    }
+    if ($var(rc) < 0) {
+        auth_challenge("$fd", "0");
+        exit;
+    }
+    consume_credentials();
+}
+)cfg";
+
+const char* const TlsConfiguration = R"([server:default]
+method = TLSv1.2+
+verify_certificate = no
+require_certificate = no
+private_key = @KEY@
+certificate = @CERTIFICATE@
+
+[client:default]
+method = TLSv1.2+
+verify_certificate = no
+require_certificate = no
+)";
+
+} // namespace
+
+KamailioServer::KamailioServer() = default;
+
+KamailioServer::~KamailioServer() { stop(); }
+
+bool KamailioServer::isInstalled() {
+    return !kamailioProgram().isEmpty() && !modulesFolder().isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty();
+}
+
+QString KamailioServer::authorityFile() const {
+    return m_folder ? m_folder->filePath(QStringLiteral("ca.crt")) : QString();
+}
+
+bool KamailioServer::makeCertificates() {
+    const QString folder = m_folder->path();
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    QString output;
+    const QStringList key{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    if (!run(openssl,
+             QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + key +
+                 QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                             QStringLiteral("ca.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                             QStringLiteral("-subj"), QStringLiteral("/CN=Lorimel Test Authority"),
+                             QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                             QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+             folder, &output) ||
+        !run(openssl,
+             QStringList{QStringLiteral("req")} + key +
+                 QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                             QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
+             folder, &output) ||
+        !writeFile(m_folder->filePath(QStringLiteral("server.ext")),
+                   QStringLiteral("subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n"
+                                  "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n")) ||
+        !run(openssl,
+             {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+              QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+              QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"),
+              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
+             folder, &output)) {
+        m_error = QStringLiteral("openssl failed: ") + output;
+        return false;
+    }
+    return true;
+}
+
+bool KamailioServer::waitUntilListening(int port) {
+    auto listening = [port] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return connected;
+    };
+    return TestSupport::runUntil([&] { return listening() || m_process->state() == QProcess::NotRunning; }, 5000) &&
+           m_process->state() != QProcess::NotRunning;
+}
+
+bool KamailioServer::start(const QHash<QString, QString>& passwords) {
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid() || !makeCertificates()) {
+        return false;
+    }
+    QString users;
+    for (auto it = passwords.constBegin(); it != passwords.constEnd(); ++it) {
+        users += QStringLiteral("    $sht(users=>%1) = \"%2\";\n").arg(it.key(), it.value());
+    }
+    const QString tlsConfig = m_folder->filePath(QStringLiteral("tls.cfg"));
+    QString tls = QString::fromLatin1(TlsConfiguration);
+    tls.replace(QStringLiteral("@KEY@"), m_folder->filePath(QStringLiteral("server.key")));
+    tls.replace(QStringLiteral("@CERTIFICATE@"), m_folder->filePath(QStringLiteral("server.crt")));
+    QString configuration = QString::fromLatin1(Configuration);
+    configuration.replace(QStringLiteral("@MODULES@"), modulesFolder());
+    configuration.replace(QStringLiteral("@TLSCONFIG@"), tlsConfig);
+    configuration.replace(QStringLiteral("@USERS@"), users);
+    const QString configFile = m_folder->filePath(QStringLiteral("kamailio.cfg"));
+    const QString runFolder = m_folder->filePath(QStringLiteral("run"));
+    QDir().mkpath(runFolder);
+    if (!writeFile(tlsConfig, tls) || !writeFile(configFile, configuration)) {
+        m_error = QStringLiteral("cannot write the configuration");
+        return false;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(kamailioProgram(),
+                     {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"), configFile,
+                      QStringLiteral("-P"), runFolder + QStringLiteral("/k.pid"), QStringLiteral("-Y"), runFolder,
+                      QStringLiteral("-m"), QStringLiteral("32"), QStringLiteral("-M"), QStringLiteral("8")});
+    if (!m_process->waitForStarted(5000) || !waitUntilListening(Port) || !waitUntilListening(TlsPort)) {
+        m_process->waitForFinished(200);
+        m_error = QStringLiteral("kamailio did not start: ") + QString::fromUtf8(m_process->readAll());
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void KamailioServer::stop() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+}
+
+bool LoopbackNamespace::inside() { return qgetenv(NamespaceVariable) == "1"; }
+
+void LoopbackNamespace::runCurrentTestInside() {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString ip = QFile::exists(QStringLiteral("/usr/sbin/ip"))
+                           ? QStringLiteral("/usr/sbin/ip")
+                           : QStandardPaths::findExecutable(QStringLiteral("ip"));
+    if (unshare.isEmpty() || ip.isEmpty()) {
+        GTEST_SKIP() << "SIP tests skipped: unshare or ip is not installed, so no loopback-only network namespace";
+    }
+    // As root a plain network namespace; otherwise one inside a user namespace.
+    const QStringList namespaceArguments =
+        ::geteuid() == 0 ? QStringList{QStringLiteral("-n")} : QStringList{QStringLiteral("-r"), QStringLiteral("-n")};
+    QProcess probe;
+    probe.start(unshare, namespaceArguments + QStringList{ip, QStringLiteral("link"), QStringLiteral("set"),
+                                                          QStringLiteral("lo"), QStringLiteral("up")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
+        GTEST_SKIP() << "SIP tests skipped: no network namespace can be made here ("
+                     << probe.readAllStandardError().toStdString() << ")";
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(NamespaceVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(unshare, namespaceArguments + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                          QStringLiteral("\"$0\" link set lo up && exec \"$@\""), ip,
+                                                          QCoreApplication::applicationFilePath(), filter});
+    const bool finished = child.waitForFinished(180000);
+    const QString output = QString::fromUtf8(child.readAll());
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(finished) << "the SIP test run did not finish:\n" << output.toStdString();
+    if (output.contains(QStringLiteral("[  SKIPPED ]")) && child.exitCode() == 0) {
+        GTEST_SKIP() << output.toStdString();
+    }
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    // The figures the run measured.
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("[ figures  ]"))) {
+            std::cout << line.toStdString() << std::endl;
+        }
+    }
+}

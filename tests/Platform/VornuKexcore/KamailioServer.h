@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+class QTemporaryDir;
+
+// A private SIP registrar and proxy for one test (mailbox subscriptions go to the user
+// "mailbox"): Kamailio from Debian's package on
+// 127.0.0.1 (UDP and TCP on 5060, TLS on 5061, as host "localhost"), with digest
+// authentication against the given users and a TLS certificate from a test authority
+// made with openssl. Meant to run inside a network namespace of the test's own, so the
+// fixed ports are free.
+class KamailioServer {
+public:
+    static constexpr int Port = 5060;
+    static constexpr int TlsPort = 5061;
+
+    KamailioServer();
+    ~KamailioServer();
+    KamailioServer(const KamailioServer&) = delete;
+    KamailioServer& operator=(const KamailioServer&) = delete;
+
+    static bool isInstalled();
+    // False with the reason in error().
+    bool start(const QHash<QString, QString>& passwords);
+    void stop();
+    QString error() const { return m_error; }
+    // The test authority's certificate (PEM).
+    QString authorityFile() const;
+
+private:
+    bool makeCertificates();
+    bool waitUntilListening(int port);
+
+    QString m_error;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The test runs in a network namespace that has only loopback, so nothing it does can
+// leave the machine. Outside one, it runs itself again inside one (as root, or as a
+// user with user namespaces) and answers what that run found; inNamespace() is then
+// false and the caller returns.
+namespace LoopbackNamespace {
+// True when this process already runs inside the test's namespace.
+bool inside();
+// Runs the current test again in a fresh namespace; fails the test when that run
+// fails, skips it when no namespace can be made.
+void runCurrentTestInside();
+} // namespace LoopbackNamespace

@@ -1,0 +1,551 @@
+// Calls over a real SIP server: Kamailio on loopback, inside a network namespace of
+// the test's own, with users of the SDK stand-in's SIP backend talking to each other.
+
+#include "KamailioServer.h"
+#include "TelephonyFixture.h"
+
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
+#include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
+#include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
+
+#include <linphone++/linphone.hh>
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using TestSupport::runUntil;
+
+const QHash<QString, QString> Passwords{{QStringLiteral("alice"), QStringLiteral("alice-secret")},
+                                        {QStringLiteral("bob"), QStringLiteral("bob-secret")},
+                                        {QStringLiteral("carol"), QStringLiteral("carol-secret")},
+                                        {QStringLiteral("mailbox"), QStringLiteral("mailbox-secret")}};
+
+constexpr int Patience = 15000;
+
+// Resident memory of this process, in kB.
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+struct Party {
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<TelephonyRecorder> recorder = std::make_shared<TelephonyRecorder>();
+
+    std::shared_ptr<KXSipCallBackend> backend() const {
+        return std::dynamic_pointer_cast<KXSipCallBackend>(KXCallBackendOfUser(*user));
+    }
+    bool heard(const QString& event) const { return recorder->events.contains(event); }
+};
+
+// The voicemail server's side of mailbox subscriptions: a SIP agent registered as
+// "mailbox" that accepts each subscription and reports the summary it is given.
+class MailboxAgent : public linphone::CoreListener {
+public:
+    QByteArray summary;
+
+    bool start() {
+        if (!m_folder.isValid()) {
+            return false;
+        }
+        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
+        auto factory = linphone::Factory::get();
+        factory->setDataDir(folder);
+        factory->setConfigDir(folder);
+        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
+        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
+        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
+        auto transports = factory->createTransports();
+        transports->setUdpPort(0);
+        transports->setTlsPort(0);
+        transports->setTcpPort(5090);
+        m_core->setTransports(transports);
+        m_core->enableIpv6(false);
+        m_core->start();
+        m_core->addAuthInfo(factory->createAuthInfo("mailbox", "", "mailbox-secret", "", "", ""));
+        auto params = m_core->createAccountParams();
+        params->setIdentityAddress(factory->createAddress("sip:mailbox@localhost"));
+        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
+        params->enableOutboundProxy(true);
+        params->enableRegister(true);
+        m_account = m_core->createAccount(params);
+        m_core->addAccount(m_account);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
+        m_timer.start(10);
+        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+    }
+    void stop() {
+        m_timer.stop();
+        if (m_core) {
+            m_core->removeListener(m_self);
+            m_core->stop();
+        }
+    }
+    void listenWith(const std::shared_ptr<MailboxAgent>& self) {
+        m_self = self;
+        m_core->addListener(self);
+    }
+
+    void onSubscribeReceived(const std::shared_ptr<linphone::Core>& core, const std::shared_ptr<linphone::Event>& event,
+                             const std::string& name, const std::shared_ptr<const linphone::Content>&) override {
+        if (name != "message-summary") {
+            return;
+        }
+        event->acceptSubscription();
+        auto content = core->createContent();
+        content->setType("application");
+        content->setSubtype("simple-message-summary");
+        content->setUtf8Text(summary.toStdString());
+        event->notify(content);
+        m_subscriptions.push_back(event);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<MailboxAgent> m_self;
+    std::vector<std::shared_ptr<linphone::Event>> m_subscriptions;
+    QTimer m_timer;
+};
+
+class MailboxRecorder : public KXVoiceMessagingServiceDelegate {
+public:
+    std::shared_ptr<KXVoiceMessagingStatus> status;
+    void voiceMessagingServiceDidChangeVoiceMessagingStatus(
+        const Service&, const std::shared_ptr<KXVoiceMessagingStatus>& changed) override {
+        status = changed;
+    }
+};
+
+class SipBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!LoopbackNamespace::inside()) {
+            return;
+        }
+        if (!KamailioServer::isInstalled()) {
+            GTEST_SKIP() << "SIP tests skipped: kamailio (with its TLS module) or openssl is not installed";
+        }
+        if (!server.start(Passwords)) {
+            GTEST_SKIP() << "SIP tests skipped: the SIP server cannot be started: " << server.error().toStdString();
+        }
+    }
+
+    KXUserConfiguration configuration(const QString& name, const QString& password, KXSipTransport transport,
+                                      bool trustTestAuthority = true) const {
+        KXUserConfiguration configuration;
+        configuration.userName = name;
+        configuration.domain = QStringLiteral("localhost");
+        configuration.registrarAddress = QStringLiteral("localhost");
+        configuration.registrarPort = transport == KXSipTransport::TLS ? KamailioServer::TlsPort : KamailioServer::Port;
+        configuration.transport = transport;
+        configuration.password = password;
+        configuration.displayName = name;
+        if (QFile authority(server.authorityFile()); trustTestAuthority && authority.open(QIODevice::ReadOnly)) {
+            configuration.trustedCertificates = authority.readAll();
+        }
+        return configuration;
+    }
+
+    // A user that has registered (or failed to) over the transport.
+    // Registration from the user's start (the agent starts with it) to its answer.
+    struct Timing {
+        qint64 registration = 0;
+    };
+    Party signIn(const KXUserConfiguration& configuration, Timing* timing = nullptr) {
+        Party party;
+        QElapsedTimer timer;
+        timer.start();
+        party.user = KXUser::create(configuration);
+        timer.restart();
+        party.user->setRegistrationDelegate(party.recorder);
+        party.user->callService()->setDelegate(party.recorder);
+        party.user->start();
+        runUntil([&] { return party.heard("registeredAll") || party.recorder->events.join(',').contains("failedAll"); },
+                 Patience);
+        if (timing) {
+            timing->registration = timer.elapsed();
+        }
+        return party;
+    }
+    Party signIn(const QString& name, KXSipTransport transport = KXSipTransport::TCP) {
+        Party party = signIn(configuration(name, Passwords.value(name), transport));
+        EXPECT_TRUE(party.user->isRegistered())
+            << name.toStdString() << ": " << party.recorder->events.join(',').toStdString();
+        party.recorder->take();
+        return party;
+    }
+
+    std::shared_ptr<KXCall> dial(const Party& from, const QString& address) {
+        auto info = std::make_shared<KXCallCreationInfo>();
+        info->setRemoteAddress(address);
+        auto call = from.user->callService()->createCallWithInfo(info);
+        call->setDelegate(from.recorder->callDelegate());
+        call->start();
+        return call;
+    }
+
+    // The caller dials, the callee answers; both are talking.
+    std::pair<std::shared_ptr<KXCall>, std::shared_ptr<KXCall>> connect(Party& caller, Party& callee,
+                                                                        const QString& calleeName) {
+        callee.recorder->incoming.reset();
+        auto outgoing = dial(caller, calleeName + QStringLiteral("@localhost"));
+        EXPECT_TRUE(runUntil([&] { return callee.recorder->incoming != nullptr; }, Patience));
+        auto incoming = callee.recorder->incoming;
+        if (!incoming) {
+            return {outgoing, nullptr};
+        }
+        EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::RemoteAlerting; }, Patience));
+        EXPECT_EQ(incoming->state(), KXCallState::Alerting);
+        incoming->accept();
+        EXPECT_TRUE(runUntil(
+            [&] {
+                return outgoing->state() == KXCallState::Established && incoming->state() == KXCallState::Established;
+            },
+            Patience));
+        // The delegates hear of a change right after it.
+        TestSupport::processEvents();
+        return {outgoing, incoming};
+    }
+
+    KamailioServer server;
+};
+
+TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSipAgent) {
+    SimulatedDomain branches;
+    branches.name = QStringLiteral("branches.test");
+    SimulatedProvisioning::shared().addDomain(branches);
+    struct Case {
+        QString registrar;
+        QString proxy;
+        QString domain;
+        bool simulated;
+        QString user = QStringLiteral("7001");
+    };
+    const QList<Case> cases{
+        {"", "", "lorimel.test", true},                           // names no server
+        {"sip.lorimel.test", "", "", true},                       // the simulated server
+        {"registrar.LORIMEL.test", "", "", true},                 // in its domain
+        {"sip.demo.lorimel.test", "", "demo.lorimel.test", true}, // the demo deployment
+        {"sip.branches.test", "", "branches.test", true},         // a domain the simulation provisions
+        {"", "proxy.branches.test", "", true},                    // its proxy
+        {"pbx.example.com", "", "example.com", false},            // a real server
+        {"localhost", "", "localhost", false},                    //
+        {"", "10.0.0.5", "corp.example", false},                  // a real proxy
+        {"sip.notlorimel.test", "", "notlorimel.test", false},    // a look-alike name
+        {"sip.", "", "", true, ""},                               // no SIP account at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registrar.toStdString() + " " + c.proxy.toStdString());
+        KXUserConfiguration configuration;
+        configuration.registrarAddress = c.registrar;
+        configuration.proxyAddress = c.proxy;
+        configuration.domain = c.domain;
+        configuration.userName = c.user;
+        EXPECT_EQ(KXCallBackend::belongsToSimulation(configuration, QStringLiteral("sip.lorimel.test")), c.simulated);
+    }
+}
+
+TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
+    const QStringList names{"PulseAudio Unknown: Built-in Audio Analog Stereo", "Jabra Evolve 65", "ALSA: default"};
+    struct Case {
+        QString requested;
+        int expected;
+    };
+    const QList<Case> cases{
+        {"Jabra Evolve 65", 1},              // the same name
+        {"jabra evolve 65", 1},              // in other case
+        {"Built-in Audio Analog Stereo", 0}, // inside the agent's longer name
+        {"ALSA: default (hw:0)", 2},         // the agent's name inside the chosen one
+        {"USB Speakerphone", -1},            // not there: the system's choice
+        {"", -1},                            // nothing chosen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested.toStdString());
+        EXPECT_EQ(KXSipCallBackend::matchingDevice(c.requested, names), c.expected);
+    }
+}
+
+#define RUN_INSIDE_NAMESPACE()                                                                                         \
+    if (!LoopbackNamespace::inside()) {                                                                                \
+        LoopbackNamespace::runCurrentTestInside();                                                                     \
+        return;                                                                                                        \
+    }
+
+TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike) {
+    RUN_INSIDE_NAMESPACE();
+    struct Case {
+        const char* name;
+        QString user;
+        QString password;
+        KXSipTransport transport;
+        bool trustTestAuthority;
+        int expectedCode; // 0: registered
+        bool willRetry;
+        QString registrar = QStringLiteral("localhost");
+    };
+    const QList<Case> cases{
+        {"udp", "alice", "alice-secret", KXSipTransport::UDP, true, 0, false},
+        {"tcp", "alice", "alice-secret", KXSipTransport::TCP, true, 0, false},
+        {"tls", "alice", "alice-secret", KXSipTransport::TLS, true, 0, false},
+        {"wrong password", "alice", "not-her-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
+        {"unknown user", "mallory", "alice-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
+        // Without the test authority the server's certificate is not trusted.
+        {"untrusted server", "alice", "alice-secret", KXSipTransport::TLS, false, KXErrorConnectionError, true},
+        // The certificate names "localhost", not the address the user was given.
+        {"wrong server name", "alice", "alice-secret", KXSipTransport::TLS, true, KXErrorConnectionError, true,
+         "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timing timing;
+        KXUserConfiguration settings = configuration(c.user, c.password, c.transport, c.trustTestAuthority);
+        settings.registrarAddress = c.registrar;
+        Party party = signIn(settings, &timing);
+        if (c.expectedCode == 0) {
+            EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
+            EXPECT_EQ(party.recorder->events, QStringList({"registering", "registered", "registeredAll"}));
+            // Registration reports the server as configured.
+            EXPECT_EQ(party.user->signalingServer()->hostName(), c.registrar);
+            EXPECT_EQ(party.user->signalingServer()->transportTypeToPortMap(),
+                      (QMap<int, int>{{int(c.transport), c.transport == KXSipTransport::TLS ? KamailioServer::TlsPort
+                                                                                            : KamailioServer::Port}}));
+            std::cout << "[ figures  ] registration over " << c.name
+                      << ", the agent's start included: " << timing.registration << " ms" << std::endl;
+        } else {
+            EXPECT_FALSE(party.user->isRegistered());
+            EXPECT_EQ(party.recorder->events,
+                      QStringList({"registering", QStringLiteral("failed:%1").arg(c.expectedCode),
+                                   c.willRetry ? "failedAll:retry" : "failedAll"}));
+        }
+        EXPECT_TRUE(party.recorder->onMainThreadOnly);
+        party.user->stop();
+        TestSupport::processEvents();
+    }
+}
+
+TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp) {
+    RUN_INSIDE_NAMESPACE();
+    const long before = residentKilobytes();
+    Party alice = signIn(QStringLiteral("alice"));
+    const long first = residentKilobytes();
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+    const long registered = residentKilobytes();
+
+    QElapsedTimer setUp;
+    setUp.start();
+    auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(bobCall);
+    std::cout << "[ figures  ] call set-up to both sides talking: " << setUp.elapsed() << " ms" << std::endl;
+    std::cout << "[ figures  ] resident memory: " << before << " kB before, " << first
+              << " kB with one registered agent, " << registered << " kB with three registered agents, "
+              << residentKilobytes() << " kB in a call" << std::endl;
+    EXPECT_EQ(alice.recorder->take(), QStringList({"created", "start", "remoteAlerting", "establish"}));
+    EXPECT_EQ(bob.recorder->take(), QStringList({"incoming", "establish"}));
+    EXPECT_EQ(aliceCall->remoteNumber(), QStringLiteral("bob"));
+    EXPECT_EQ(bobCall->remoteNumber(), QStringLiteral("alice"));
+
+    aliceCall->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Held && bob.heard("remoteHold"); }, Patience));
+    EXPECT_TRUE(bobCall->isRemotelyHeld());
+    aliceCall->unholdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Established && bob.heard("remoteUnhold"); },
+                         Patience));
+
+    aliceCall->muteAudio(true, nullptr);
+    ASSERT_TRUE(runUntil([&] { return alice.heard("muted"); }, Patience));
+    aliceCall->muteAudio(false, nullptr);
+    for (KXDTMFTone tone : {KXDTMFTone::One, KXDTMFTone::Two, KXDTMFTone::Pound}) {
+        aliceCall->sendDigit(tone);
+    }
+    EXPECT_TRUE(runUntil([&] { return bob.backend()->receivedDigits() == QStringLiteral("12#"); }, Patience))
+        << bob.backend()->receivedDigits().toStdString();
+    alice.recorder->take();
+    bob.recorder->take();
+
+    // Bob hands Alice on to Carol.
+    QList<KXTransferStatus> statuses;
+    bobCall->transferToRemoteAddress(QStringLiteral("carol@localhost"),
+                                     [&](KXTransferStatus status, const std::optional<Error>&) { statuses << status; });
+    ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
+    EXPECT_EQ(bobCall->state(), KXCallState::Ended);
+    EXPECT_EQ(statuses.last(), KXTransferStatus::StatusCompleted);
+    EXPECT_EQ(aliceCall->state(), KXCallState::BeingTransferred);
+    auto carolCall = carol.recorder->incoming;
+    EXPECT_EQ(carolCall->remoteNumber(), QStringLiteral("alice"));
+    carolCall->accept();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return aliceCall->state() == KXCallState::Established && carolCall->state() == KXCallState::Established;
+        },
+        Patience));
+    EXPECT_EQ(aliceCall->remoteNumber(), QStringLiteral("carol"));
+    EXPECT_TRUE(bob.recorder->take().contains("transfer"));
+
+    aliceCall->end();
+    ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(alice.recorder->take().contains("end:0"));
+    EXPECT_TRUE(carol.recorder->take().contains("end:1"));
+    for (const Party* party : {&alice, &bob, &carol}) {
+        EXPECT_TRUE(party->recorder->onMainThreadOnly);
+        EXPECT_TRUE(party->user->callService()->calls().isEmpty());
+    }
+
+    // Once Bob signs out, the server no longer knows where he is.
+    bob.user->stop();
+    ASSERT_TRUE(runUntil([&] { return bob.heard("unregisteredAll"); }, Patience));
+    auto toAbsent = dial(carol, QStringLiteral("bob@localhost"));
+    ASSERT_TRUE(runUntil([&] { return toAbsent->state() == KXCallState::Failed; }, Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(carol.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
+}
+
+TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+
+    // Carol is busy for a first call.
+    carol.recorder->incoming.reset();
+    auto refused = dial(alice, QStringLiteral("carol@localhost"));
+    ASSERT_TRUE(runUntil([&] { return carol.recorder->incoming != nullptr; }, Patience));
+    carol.recorder->incoming->denyWithReason(KXCallDenialReason::Busy, nullptr);
+    ASSERT_TRUE(runUntil([&] { return refused->state() == KXCallState::Failed; }, Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(alice.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorBusy)));
+    refused->end();
+    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
+
+    auto [toBob, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(bobCall);
+    toBob->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held; }, Patience));
+    auto [toCarol, carolCall] = connect(alice, carol, QStringLiteral("carol"));
+    ASSERT_TRUE(carolCall);
+    bob.recorder->take();
+    carol.recorder->take();
+
+    toBob->transferToCall(toCarol, nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return bobCall->remoteNumber() == QStringLiteral("carol") && bobCall->state() == KXCallState::Established &&
+                   carolCall->remoteNumber() == QStringLiteral("bob");
+        },
+        Patience))
+        << "bob: " << bob.recorder->events.join(',').toStdString()
+        << " carol: " << carol.recorder->events.join(',').toStdString();
+    EXPECT_EQ(toBob->state(), KXCallState::Ended);
+    EXPECT_EQ(toCarol->state(), KXCallState::Ended);
+    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
+
+    bobCall->end();
+    ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(carol.recorder->events.contains("end:1"));
+}
+
+TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(bobCall);
+    alice.recorder->take();
+
+    server.stop();
+    ASSERT_TRUE(runUntil([&] { return alice.heard("end:1") && alice.heard("failedAll:retry"); }, 60000))
+        << alice.recorder->events.join(',').toStdString();
+    const QStringList events = alice.recorder->take();
+    EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionError)))
+        << events.join(',').toStdString();
+    EXPECT_TRUE(events.contains("failedAll:retry"));
+    EXPECT_TRUE(events.contains("end:1"));
+    EXPECT_FALSE(alice.user->isRegistered());
+    // Ending what is left goes nowhere and ends here.
+    bobCall->end();
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"), KXSipTransport::UDP);
+    Party bob = signIn(QStringLiteral("bob"), KXSipTransport::UDP);
+    // A new server knows nobody: over UDP neither user notices.
+    server.stop();
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    auto unreachable = dial(alice, QStringLiteral("bob@localhost"));
+    ASSERT_TRUE(runUntil([&] { return unreachable->state() == KXCallState::Failed; }, Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(alice.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
+    unreachable->end();
+
+    bob.backend()->networkChanged();
+    bob.recorder->incoming.reset();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            // Until the new registration is in, calls fail: each one is ended and tried again.
+            for (const auto& call : alice.user->callService()->calls()) {
+                if (call->state() == KXCallState::Failed) {
+                    call->end();
+                }
+            }
+            if (alice.user->callService()->calls().isEmpty() && !bob.recorder->incoming) {
+                dial(alice, QStringLiteral("bob@localhost"));
+            }
+            return bob.recorder->incoming != nullptr;
+        },
+        Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_TRUE(bob.user->isRegistered());
+    EXPECT_EQ(bob.recorder->incoming->remoteNumber(), QStringLiteral("alice"));
+}
+
+TEST_F(SipBackendTest, TheMailboxSubscriptionReportsWaitingMessages) {
+    RUN_INSIDE_NAMESPACE();
+    auto mailbox = std::make_shared<MailboxAgent>();
+    mailbox->summary = "Messages-Waiting: yes\r\nMessage-Account: sip:alice@localhost\r\nVoice-Message: 2/1\r\n";
+    ASSERT_TRUE(mailbox->start());
+    mailbox->listenWith(mailbox);
+
+    auto recorder = std::make_shared<MailboxRecorder>();
+    Party alice;
+    alice.user = KXUser::create(configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::TCP));
+    alice.user->voiceMessagingService()->setDelegate(recorder);
+    alice.user->start();
+    ASSERT_TRUE(runUntil([&] { return recorder->status != nullptr; }, Patience));
+    EXPECT_TRUE(recorder->status->isMessageWaiting());
+    EXPECT_EQ(recorder->status->newMessageCount(), 2);
+    alice.user->stop();
+    TestSupport::processEvents();
+    mailbox->stop();
+}
+
+} // namespace
