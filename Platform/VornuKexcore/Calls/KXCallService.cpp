@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXCapability.h"

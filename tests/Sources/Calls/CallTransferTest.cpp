@@ -87,7 +87,10 @@ TEST_F(CallTransferTest, AFailedTransferIsPostedAndLeavesTheCall) {
 }
 
 TEST_F(CallTransferTest, AttendedTransferJoinsTheFarEnds) {
-    auto [first, second] = heldAndActive();
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = heldAndActive();
+    const auto& first = calls.first;
+    const auto& second = calls.second;
     first->transferToCall(*second);
     ASSERT_TRUE(TestSupport::runUntil([&] { return first->callState() == KXCallState::Ended; }));
     settle();
@@ -98,7 +101,10 @@ TEST_F(CallTransferTest, AttendedTransferJoinsTheFarEnds) {
 }
 
 TEST_F(CallTransferTest, MergingTheHeldCallMakesAConferenceAndRefusalsAreReported) {
-    auto [first, second] = heldAndActive();
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = heldAndActive();
+    const auto& first = calls.first;
+    const auto& second = calls.second;
     // The active call cannot join the held one: refused before the server hears of it.
     TestSupport::LogCapture log;
     second->addToCall(*first);
@@ -192,7 +198,10 @@ TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
 }
 
 TEST_F(CallTransferTest, APresentationSharedInEitherCallIsStoppedOnlyWhenTheUserContinues) {
-    auto [first, second] = heldAndActive();
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = heldAndActive();
+    const auto& first = calls.first;
+    const auto& second = calls.second;
     const qint64 sharing = first->callId();
     struct ProviderReset {
         ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
