@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/KXULogger.h"
@@ -46,9 +47,9 @@
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
-#include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
-#include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
-#include "Sources/Notifications/VQX3WindowNotificationManager.h"
+#include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -664,6 +665,8 @@ void VQX3AppDelegate::finishApplicationTermination() {
     if (m_reporter) {
         m_reporter->stopReporting();
     }
+    // The desktop's notification server keeps what it shows past our end: close ours.
+    UserNotificationCenter::defaultUserNotificationCenter()->removeAllDeliveredNotifications();
     if (m_windowManager) {
         m_windowManager->shutdown();
     }

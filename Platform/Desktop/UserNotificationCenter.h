@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QDBusConnection;
+class QObject;
+class UserNotificationCenter;
+
+// One system notification: what the desktop shows, the actions it offers, the
+// sender's own user info, and, once the user has acted on it, how.
+class UserNotification {
+public:
+    // How the user acted on a delivered notification.
+    enum class ActivationType : int { None = 0, ContentsClicked = 1, ActionButtonClicked = 2, Replied = 3 };
+    // One button: the key the desktop reports back and its title.
+    using Action = QPair<QString, QString>;
+
+    QString identifier;
+    QString title;
+    QString subtitle;
+    QString informativeText;
+    QString soundName;
+    bool hasActionButton = false;
+    QString actionButtonTitle;
+    bool hasReplyButton = false;
+    // Further buttons; each reports its key as the activated action.
+    QList<Action> additionalActions;
+    QVariantMap userInfo;
+
+    // Filled by the centre.
+    QDateTime deliveryDate;
+    bool isPresented = false;
+    ActivationType activationType = ActivationType::None;
+    // The key of the button pressed (empty for a click on the body).
+    QString activatedAction;
+    // The typed reply, for a reply.
+    QString response;
+};
+
+using UserNotificationPtr = std::shared_ptr<UserNotification>;
+
+// The answers a delivering application gives the centre. Every call comes on the
+// main thread.
+class UserNotificationCenterDelegate {
+public:
+    virtual ~UserNotificationCenterDelegate() = default;
+    virtual bool userNotificationCenterShouldPresentNotification(UserNotificationCenter&, const UserNotificationPtr&) {
+        return false;
+    }
+    virtual void userNotificationCenterDidDeliverNotification(UserNotificationCenter&, const UserNotificationPtr&) {}
+    virtual void userNotificationCenterDidActivateNotification(UserNotificationCenter&, const UserNotificationPtr&) {}
+    virtual void userNotificationCenterDidDismissAlert(UserNotificationCenter&, const UserNotificationPtr&) {}
+};
+
+// The desktop's notification server (org.freedesktop.Notifications on the session
+// bus) as a notification centre. The server cannot list what it shows, so the
+// centre keeps its own registry of the notifications it delivered, by the server's
+// id, until the server reports them closed or the application removes them. Where
+// no server runs, deliveries are logged and dropped; nothing fails.
+class UserNotificationCenter {
+public:
+    inline static const QString ClassName = QStringLiteral("UserNotificationCenter");
+    inline static const QString Service = QStringLiteral("org.freedesktop.Notifications");
+    inline static const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+    inline static const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+    // The action key of a click on the notification's body.
+    inline static const QString DefaultActionKey = QStringLiteral("default");
+    // The action key of an inline reply, where the server offers one.
+    inline static const QString InlineReplyActionKey = QStringLiteral("inline-reply");
+    // The action key of the one action button.
+    inline static const QString ActionButtonKey = QStringLiteral("action");
+
+    explicit UserNotificationCenter(const QDBusConnection& bus);
+    ~UserNotificationCenter();
+    UserNotificationCenter(const UserNotificationCenter&) = delete;
+    UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
+
+    // The centre on the session bus, made on first use.
+    static std::shared_ptr<UserNotificationCenter> defaultUserNotificationCenter();
+    static void setDefaultUserNotificationCenter(std::shared_ptr<UserNotificationCenter> center);
+
+    std::weak_ptr<UserNotificationCenterDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) { m_delegate = std::move(delegate); }
+    // The application's name as the server shows it.
+    void setApplicationName(const QString& name) { m_applicationName = name; }
+
+    // Hands the notification to the server (unless the delegate declines to present
+    // it) and keeps it in the registry once the server has given it an id.
+    void deliverNotification(const UserNotificationPtr& notification);
+    // Closes it on the server and drops it from the registry; a notification whose
+    // id has not come back yet is closed as soon as it does.
+    void removeDeliveredNotification(const UserNotificationPtr& notification);
+    void removeAllDeliveredNotifications();
+    QList<UserNotificationPtr> deliveredNotifications() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    std::weak_ptr<UserNotificationCenterDelegate> m_delegate;
+    QString m_applicationName = QStringLiteral("Lorimel");
+};
