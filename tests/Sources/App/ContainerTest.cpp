@@ -19,6 +19,8 @@
 #include "Sources/Configuration/SignIn/VQX3ProxyAuthenticationManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindow.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindow.h"
 #include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindowController.h"
 #include "Sources/Notifications/UserNotifications/VQX3UserNotificationManager.h"
 #include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindowController.h"
