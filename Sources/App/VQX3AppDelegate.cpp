@@ -48,6 +48,7 @@
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3EngagementBarWindow.h"
 #include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindowController.h"
 #include "Sources/Notifications/UserNotifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
@@ -670,12 +671,31 @@ void VQX3AppDelegate::finishApplicationTermination() {
     if (m_windowManager) {
         m_windowManager->shutdown();
     }
+    closeEngagementBar();
     m_trayIcon.reset();
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {
         reply(true);
     }
     VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+}
+
+VQX3EngagementBarWindow* VQX3AppDelegate::engagementBar() {
+    if (!m_engagementBar) {
+        m_engagementBar = std::make_unique<VQX3EngagementBarWindow>();
+    }
+    return m_engagementBar.get();
+}
+
+void VQX3AppDelegate::showEngagementBar() {
+    engagementBar()->updateContacts();
+    engagementBar()->showEngagementBar();
+}
+
+void VQX3AppDelegate::closeEngagementBar() {
+    if (m_engagementBar) {
+        m_engagementBar->close();
+    }
 }
 
 bool VQX3AppDelegate::launchOnLogin() const { return VQX3Launcher::launchOnLogin(); }

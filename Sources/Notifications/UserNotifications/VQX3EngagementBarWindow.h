@@ -4,6 +4,7 @@
 #include "VQX3EngagementBarHoverOpenController.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,7 +15,6 @@
 class VQX3Contact;
 class VQX3EngagementBarButton;
 class VQX3EngagementBarContentView;
-class VQX3Popover;
 
 // The screen-edge strip of round buttons: fixed shortcuts, the user's own presence
 // and up to three contacts, whose quick-connect card opens in a popover on hover.

@@ -194,3 +194,18 @@ TEST_F(ConferenceSystemNotificationTest, AMeetingEndReminderOfAGoneCallIsNotPres
     ASSERT_TRUE(TestSupport::runUntil([&] { return notificationServer->open().isEmpty(); }));
     EXPECT_EQ(notificationServer->closed, QList<uint>{notificationServer->notified[0].id});
 }
+
+TEST_F(ConferenceSystemNotificationTest, ANotificationRemovedBeforeTheServerAnsweredIsClosedOnceItDoes) {
+    if (!notificationServer->isRunning()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    notificationManager();
+    auto center = UserNotificationCenter::defaultUserNotificationCenter();
+    auto early = std::make_shared<UserNotification>();
+    early->title = QStringLiteral("Gone at once");
+    center->deliverNotification(early);
+    center->removeDeliveredNotification(early); // before the server has given it an id
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !notificationServer->closed.isEmpty(); }));
+    EXPECT_EQ(notificationServer->closed, QList<uint>{notificationServer->notified.first().id});
+    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+}
