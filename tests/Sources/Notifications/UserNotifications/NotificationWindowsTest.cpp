@@ -8,8 +8,11 @@
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindow.h"
@@ -28,6 +31,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -284,4 +288,32 @@ TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedFor
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(window.tableView()->numberOfRows(), 4);
+}
+
+TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndTheReminderBoxKeepsItsPreference) {
+    VQX3NotificationTableView table;
+    table.resize(350, 10);
+    HeightRecorder window;
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
+    ASSERT_EQ(table.numberOfRows(), 1);
+    // A click acts (calls the voicemail and discards the row) only while an audio
+    // call can be started; a click on any other row does nothing.
+    const bool canCall = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    QTest::mouseClick(table.viewAtRow(0), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(manager->currentCustomUserNotifications().size(), canCall ? 0 : 1);
+    NotificationCenter::defaultCenter().post(names::ExtendActiveCallCompleted);
+    ASSERT_GE(table.numberOfRows(), 1);
+    const auto before = manager->currentCustomUserNotifications().size();
+    QTest::mouseClick(table.viewAtRow(table.numberOfRows() - 1), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(manager->currentCustomUserNotifications().size(), before);
+
+    VQX3SharedControlReminderNotificationView reminder;
+    reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
+    auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    config->setSharedControlReminderNotificationEnabled(true);
+    config->setOtherPhoneTCModeReminderNotificationEnabled(true);
+    QTest::mouseClick(reminder.ignoreCheckbox(), Qt::LeftButton);
+    EXPECT_FALSE(config->sharedControlReminderNotificationEnabled());
+    EXPECT_TRUE(config->otherPhoneTCModeReminderNotificationEnabled()); // other-phone mode is off
 }
