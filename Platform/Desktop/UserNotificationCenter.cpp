@@ -1,46 +1,240 @@
 #include "UserNotificationCenter.h"
 
-UserNotificationCenter& UserNotificationCenter::defaultUserNotificationCenter() {
-    static UserNotificationCenter center;
+#include "UserNotificationServerSignals.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The reason the server gives when the user closed the notification.
+constexpr uint ClosedByUser = 2;
+// A server that does not answer within this time counts as not there.
+constexpr int NotifyTimeoutMs = 5000;
+
+SharedSlot<std::shared_ptr<UserNotificationCenter>>& installedCenter() {
+    static SharedSlot<std::shared_ptr<UserNotificationCenter>> center;
     return center;
 }
 
-void UserNotificationCenter::deliverNotification(UserNotification notification) {
-    if (notification.identifier.isEmpty()) {
-        notification.identifier = QStringLiteral("lorimel-notification-%1").arg(m_next++);
+} // namespace
+
+struct UserNotificationCenter::Private {
+    explicit Private(const QDBusConnection& connection) : bus(connection) {}
+
+    QDBusConnection bus;
+    UserNotificationServerSignals serverSignals;
+    // Delivered and not yet removed or closed, oldest first, whether or not the
+    // server shows them.
+    QList<UserNotificationPtr> records;
+    // Those the server shows, by its id.
+    QHash<uint, UserNotificationPtr> delivered;
+    // Handed to the server, id not yet known; true when the application has
+    // already removed it.
+    QList<QPair<UserNotificationPtr, bool>> pending;
+    bool reportedMissingServer = false;
+
+    UserNotificationPtr take(uint id) {
+        UserNotificationPtr notification = delivered.take(id);
+        records.removeOne(notification);
+        return notification;
     }
-    m_delivered.removeIf([&](const UserNotification& n) { return n.identifier == notification.identifier; });
-    m_delivered.append(notification);
-    if (m_show) {
-        m_show(notification);
+    quint64 nextIdentifier = 1;
+};
+
+UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus) : d(std::make_unique<Private>(bus)) {
+    if (d->bus.isConnected()) {
+        d->bus.connect(Service, Path, Interface, QStringLiteral("ActionInvoked"), &d->serverSignals,
+                       SLOT(onActionInvoked(uint, QString)));
+        d->bus.connect(Service, Path, Interface, QStringLiteral("NotificationClosed"), &d->serverSignals,
+                       SLOT(onNotificationClosed(uint, uint)));
+        d->bus.connect(Service, Path, Interface, QStringLiteral("NotificationReplied"), &d->serverSignals,
+                       SLOT(onNotificationReplied(uint, QString)));
     }
+    d->serverSignals.actionInvoked = [this](uint id, const QString& key) {
+        const UserNotificationPtr notification = d->delivered.value(id);
+        if (!notification) {
+            return; // not ours, or already gone
+        }
+        if (key == InlineReplyActionKey) {
+            return; // the reply itself follows as its own signal
+        }
+        notification->activatedAction = key == DefaultActionKey ? QString() : key;
+        notification->activationType = key == DefaultActionKey ? UserNotification::ActivationType::ContentsClicked
+                                                               : UserNotification::ActivationType::ActionButtonClicked;
+        if (auto delegate = m_delegate.lock()) {
+            delegate->userNotificationCenterDidActivateNotification(*this, notification);
+        }
+    };
+    d->serverSignals.notificationReplied = [this](uint id, const QString& text) {
+        const UserNotificationPtr notification = d->delivered.value(id);
+        if (!notification) {
+            return;
+        }
+        notification->activationType = UserNotification::ActivationType::Replied;
+        notification->activatedAction = InlineReplyActionKey;
+        notification->response = text;
+        if (auto delegate = m_delegate.lock()) {
+            delegate->userNotificationCenterDidActivateNotification(*this, notification);
+        }
+    };
+    d->serverSignals.notificationClosed = [this](uint id, uint reason) {
+        const UserNotificationPtr notification = d->take(id);
+        if (!notification) {
+            return;
+        }
+        notification->isPresented = false;
+        if (reason == ClosedByUser) {
+            if (auto delegate = m_delegate.lock()) {
+                delegate->userNotificationCenterDidDismissAlert(*this, notification);
+            }
+        }
+    };
 }
 
-void UserNotificationCenter::removeDeliveredNotification(const UserNotification& notification) {
-    const qsizetype removed =
-        m_delivered.removeIf([&](const UserNotification& n) { return n.identifier == notification.identifier; });
-    if (removed > 0 && m_withdraw) {
-        m_withdraw(notification);
+UserNotificationCenter::~UserNotificationCenter() = default;
+
+std::shared_ptr<UserNotificationCenter> UserNotificationCenter::defaultUserNotificationCenter() {
+    return installedCenter().made(
+        [] { return std::make_shared<UserNotificationCenter>(QDBusConnection::sessionBus()); });
+}
+
+void UserNotificationCenter::setDefaultUserNotificationCenter(std::shared_ptr<UserNotificationCenter> center) {
+    *installedCenter() = std::move(center);
+}
+
+void UserNotificationCenter::deliverNotification(const UserNotificationPtr& notification) {
+    if (!notification) {
+        return;
     }
+    if (notification->identifier.isEmpty()) {
+        notification->identifier = QStringLiteral("lorimel-notification-%1").arg(d->nextIdentifier++);
+    }
+    // A delivery under a known identifier replaces the notification delivered under it.
+    const auto replaced = std::find_if(d->records.cbegin(), d->records.cend(), [&](const UserNotificationPtr& n) {
+        return n != notification && n->identifier == notification->identifier;
+    });
+    if (replaced != d->records.cend()) {
+        removeDeliveredNotification(*replaced);
+    }
+    if (!d->records.contains(notification)) {
+        d->records.append(notification);
+    }
+    notification->deliveryDate = Clock::current().now();
+    auto delegate = m_delegate.lock();
+    if (!(delegate && delegate->userNotificationCenterShouldPresentNotification(*this, notification))) {
+        VQX3Log::debug("[%@] Notification not presented: %@", ClassName, notification->identifier);
+        if (delegate) {
+            delegate->userNotificationCenterDidDeliverNotification(*this, notification);
+        }
+        return;
+    }
+    if (!d->bus.isConnected()) {
+        if (!d->reportedMissingServer) {
+            d->reportedMissingServer = true;
+            VQX3Log::info("[%@] No session bus; system notifications are not shown.", ClassName);
+        }
+        delegate->userNotificationCenterDidDeliverNotification(*this, notification);
+        return;
+    }
+    // Actions alternate key and title; the body's click is the "default" action.
+    QStringList actions{DefaultActionKey, QString()};
+    if (notification->hasActionButton) {
+        actions << ActionButtonKey << notification->actionButtonTitle;
+    }
+    for (const auto& action : notification->additionalActions) {
+        actions << action.first << action.second;
+    }
+    if (notification->hasReplyButton) {
+        actions << InlineReplyActionKey << QString();
+    }
+    QVariantMap hints;
+    if (!notification->soundName.isEmpty()) {
+        hints.insert(QStringLiteral("sound-name"), notification->soundName);
+    }
+    const QString body = notification->subtitle.isEmpty()
+                             ? notification->informativeText
+                             : notification->subtitle + QLatin1Char('\n') + notification->informativeText;
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    call.setArguments({m_applicationName, uint(0), QString(), notification->title, body, actions, hints, int(-1)});
+    d->pending.append({notification, false});
+    auto* watcher = new QDBusPendingCallWatcher(d->bus.asyncCall(call, NotifyTimeoutMs), &d->serverSignals);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, &d->serverSignals,
+        [this, notification](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            bool removed = false;
+            for (int i = 0; i < d->pending.size(); ++i) {
+                if (d->pending[i].first == notification) {
+                    removed = d->pending.takeAt(i).second;
+                    break;
+                }
+            }
+            const QDBusPendingReply<uint> reply = *finished;
+            if (reply.isError()) {
+                if (!d->reportedMissingServer) {
+                    d->reportedMissingServer = true;
+                    VQX3Log::info("[%@] The notification server did not take a notification: %@", ClassName,
+                                  reply.error().name());
+                }
+                return;
+            }
+            d->reportedMissingServer = false;
+            const uint id = reply.value();
+            if (removed) {
+                d->bus.asyncCall(
+                    QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("CloseNotification"))
+                    << id);
+                return;
+            }
+            notification->isPresented = true;
+            d->delivered.insert(id, notification);
+            if (auto current = m_delegate.lock()) {
+                current->userNotificationCenterDidDeliverNotification(*this, notification);
+            }
+        });
+}
+
+void UserNotificationCenter::removeDeliveredNotification(const UserNotificationPtr& notification) {
+    if (!notification) {
+        return;
+    }
+    d->records.removeOne(notification);
+    for (auto& entry : d->pending) {
+        if (entry.first == notification) {
+            entry.second = true;
+            return;
+        }
+    }
+    const uint id = d->delivered.key(notification, 0);
+    if (id == 0) {
+        return;
+    }
+    d->delivered.remove(id);
+    notification->isPresented = false;
+    d->bus.asyncCall(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("CloseNotification"))
+                     << id);
 }
 
 void UserNotificationCenter::removeAllDeliveredNotifications() {
-    const auto delivered = std::exchange(m_delivered, {});
-    if (m_withdraw) {
-        for (const auto& notification : delivered) {
-            m_withdraw(notification);
-        }
+    for (auto& entry : d->pending) {
+        entry.second = true;
+    }
+    const auto delivered = d->records;
+    for (const auto& notification : delivered) {
+        removeDeliveredNotification(notification);
     }
 }
 
-void UserNotificationCenter::setPresenters(Presenter show, Presenter withdraw) {
-    m_show = std::move(show);
-    m_withdraw = std::move(withdraw);
-}
-
-void UserNotificationCenter::reset() {
-    m_delivered.clear();
-    m_show = {};
-    m_withdraw = {};
-    m_next = 1;
-}
+QList<UserNotificationPtr> UserNotificationCenter::deliveredNotifications() const { return d->records; }

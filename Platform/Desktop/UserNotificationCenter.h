@@ -1,48 +1,112 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
-// One system notification as the application hands it to the desktop.
-struct UserNotification {
-    // Given by the centre on delivery when empty; a delivery with a known identifier
-    // replaces the notification delivered under it.
+class QDBusConnection;
+class QObject;
+class UserNotificationCenter;
+
+// One system notification: what the desktop shows, the actions it offers, the
+// sender's own user info, and, once the user has acted on it, how.
+class UserNotification {
+public:
+    // How the user acted on a delivered notification.
+    enum class ActivationType : int { None = 0, ContentsClicked = 1, ActionButtonClicked = 2, Replied = 3 };
+    // One button: the key the desktop reports back and its title.
+    using Action = QPair<QString, QString>;
+
     QString identifier;
     QString title;
+    QString subtitle;
     QString informativeText;
+    // A sound theme name (freedesktop sound naming), or empty for none.
+    QString soundName;
+    inline static const QString DefaultSoundName = QStringLiteral("message-new-instant");
     bool hasActionButton = false;
     QString actionButtonTitle;
-    QString otherButtonTitle;
-    bool playsDefaultSound = false;
+    bool hasReplyButton = false;
+    // Further buttons; each reports its key as the activated action.
+    QList<Action> additionalActions;
     QVariantMap userInfo;
+
+    // Filled by the centre.
+    QDateTime deliveryDate;
+    bool isPresented = false;
+    ActivationType activationType = ActivationType::None;
+    // The key of the button pressed (empty for a click on the body).
+    QString activatedAction;
+    // The typed reply, for a reply.
+    QString response;
 };
 
-// The notifications the application has delivered and not yet withdrawn. The
-// desktop's notification service cannot list what it shows, so the centre keeps its
-// own record; a presenter installed at launch shows and withdraws them on the
-// desktop. Main thread only.
+using UserNotificationPtr = std::shared_ptr<UserNotification>;
+
+// The answers a delivering application gives the centre. Every call comes on the
+// main thread.
+class UserNotificationCenterDelegate {
+public:
+    virtual ~UserNotificationCenterDelegate() = default;
+    virtual bool userNotificationCenterShouldPresentNotification(UserNotificationCenter&, const UserNotificationPtr&) {
+        return false;
+    }
+    virtual void userNotificationCenterDidDeliverNotification(UserNotificationCenter&, const UserNotificationPtr&) {}
+    virtual void userNotificationCenterDidActivateNotification(UserNotificationCenter&, const UserNotificationPtr&) {}
+    virtual void userNotificationCenterDidDismissAlert(UserNotificationCenter&, const UserNotificationPtr&) {}
+};
+
+// The desktop's notification server (org.freedesktop.Notifications on the session
+// bus) as a notification centre. The server cannot list what it shows, so the
+// centre keeps its own record of the notifications it delivered until the server
+// reports them closed or the application removes them, with the server's id of
+// each one it shows. Where no server runs, a delivery is only recorded; nothing
+// fails. A delivery without an identifier is given one; a delivery under a known
+// identifier replaces the notification delivered under it.
 class UserNotificationCenter {
 public:
-    using Presenter = std::function<void(const UserNotification&)>;
+    inline static const QString ClassName = QStringLiteral("UserNotificationCenter");
+    inline static const QString Service = QStringLiteral("org.freedesktop.Notifications");
+    inline static const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+    inline static const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+    // The action key of a click on the notification's body.
+    inline static const QString DefaultActionKey = QStringLiteral("default");
+    // The action key of an inline reply, where the server offers one.
+    inline static const QString InlineReplyActionKey = QStringLiteral("inline-reply");
+    // The action key of the one action button.
+    inline static const QString ActionButtonKey = QStringLiteral("action");
 
-    static UserNotificationCenter& defaultUserNotificationCenter();
+    explicit UserNotificationCenter(const QDBusConnection& bus);
+    ~UserNotificationCenter();
+    UserNotificationCenter(const UserNotificationCenter&) = delete;
+    UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
 
-    void deliverNotification(UserNotification notification);
-    // Oldest first.
-    QList<UserNotification> deliveredNotifications() const { return m_delivered; }
-    void removeDeliveredNotification(const UserNotification& notification);
+    // The centre on the session bus, made on first use.
+    static std::shared_ptr<UserNotificationCenter> defaultUserNotificationCenter();
+    static void setDefaultUserNotificationCenter(std::shared_ptr<UserNotificationCenter> center);
+
+    std::weak_ptr<UserNotificationCenterDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) { m_delegate = std::move(delegate); }
+    // The application's name as the server shows it.
+    void setApplicationName(const QString& name) { m_applicationName = name; }
+
+    // Records the notification and hands it to the server, unless the delegate
+    // declines to present it.
+    void deliverNotification(const UserNotificationPtr& notification);
+    // Closes it on the server and drops it from the registry; a notification whose
+    // id has not come back yet is closed as soon as it does.
+    void removeDeliveredNotification(const UserNotificationPtr& notification);
     void removeAllDeliveredNotifications();
-
-    void setPresenters(Presenter show, Presenter withdraw);
-    // Forgets everything, presenters included (tests).
-    void reset();
+    QList<UserNotificationPtr> deliveredNotifications() const;
 
 private:
-    QList<UserNotification> m_delivered;
-    Presenter m_show;
-    Presenter m_withdraw;
-    quint64 m_next = 1;
+    struct Private;
+    std::unique_ptr<Private> d;
+    std::weak_ptr<UserNotificationCenterDelegate> m_delegate;
+    QString m_applicationName = QStringLiteral("Lorimel");
 };

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/KXULogger.h"
@@ -46,9 +47,10 @@
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
-#include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
-#include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
-#include "Sources/Notifications/VQX3WindowNotificationManager.h"
+#include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3EngagementBarWindow.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -664,15 +666,36 @@ void VQX3AppDelegate::finishApplicationTermination() {
     if (m_reporter) {
         m_reporter->stopReporting();
     }
+    // The desktop's notification server keeps what it shows past our end: close ours.
+    UserNotificationCenter::defaultUserNotificationCenter()->removeAllDeliveredNotifications();
     if (m_windowManager) {
         m_windowManager->shutdown();
     }
+    closeEngagementBar();
     m_trayIcon.reset();
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {
         reply(true);
     }
     VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+}
+
+VQX3EngagementBarWindow* VQX3AppDelegate::engagementBar() {
+    if (!m_engagementBar) {
+        m_engagementBar = std::make_unique<VQX3EngagementBarWindow>();
+    }
+    return m_engagementBar.get();
+}
+
+void VQX3AppDelegate::showEngagementBar() {
+    engagementBar()->updateContacts();
+    engagementBar()->showEngagementBar();
+}
+
+void VQX3AppDelegate::closeEngagementBar() {
+    if (m_engagementBar) {
+        m_engagementBar->close();
+    }
 }
 
 bool VQX3AppDelegate::launchOnLogin() const { return VQX3Launcher::launchOnLogin(); }

@@ -24,6 +24,7 @@ class VQX3EnhancedAudioDeviceInteractionController;
 class VQX3ScreenStateMonitor;
 class VQX3WindowManager;
 class VQX3WindowNotificationManager;
+class VQX3EngagementBarWindow;
 class VQXLClient;
 
 inline const QString VQX3ProtocolHandlerDidReceiveURLNotification =
@@ -72,6 +73,11 @@ public:
         return m_notificationWindowsManager;
     }
     VQX3ScreenStateMonitor* screenStateMonitor() const { return m_screenStateMonitor.get(); }
+    // The screen-edge bar, made on first use and kept for the life of the process.
+    VQX3EngagementBarWindow* engagementBar();
+    // Shows the bar on its stored edge of the main screen, rebuilt from the contacts.
+    void showEngagementBar();
+    void closeEngagementBar();
     // Fetched from the default container on every call.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
@@ -127,6 +133,7 @@ private:
     std::shared_ptr<VQX3WindowManager> m_windowManager;
     std::shared_ptr<VQX3WindowNotificationManager> m_notificationWindowsManager;
     std::unique_ptr<VQX3ScreenStateMonitor> m_screenStateMonitor;
+    std::unique_ptr<VQX3EngagementBarWindow> m_engagementBar;
     std::shared_ptr<VQX3ClientDelegate> m_clientDelegate;
     std::shared_ptr<VQXLClient> m_client;
     std::unique_ptr<ObserverToken> m_shutdownObserver;

@@ -11,7 +11,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
-#include "Sources/Notifications/VQX3UserNotificationManager.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationManager.h"
 
 QList<VQX3Definition> VQX3ManagerAssembly::definitions() const {
     return {callSessionManager(),      connectionManager(), contactsManager(), callLogsManager(),

@@ -32,7 +32,7 @@ class VQX3ConferenceParticipantsDelegate;
 class VQX3Timer;
 class VQX3VideoChannelInfo;
 class VQX3YqConferenceCreationHandler;
-struct UserNotification;
+class UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
 // operations.

@@ -187,13 +187,13 @@ void VQX3CallSessionManager::conferenceCapabilityChangedNotificationWithTitle(
     if (!session || session->initializeConferenceCapability(capability)) {
         return;
     }
-    UserNotification notification;
-    notification.informativeText = message;
-    notification.playsDefaultSound = true;
+    auto notification = std::make_shared<UserNotification>();
+    notification->informativeText = message;
+    notification->soundName = UserNotification::DefaultSoundName;
     const quint64 type = userNotificationTypeForCapability(capability);
-    notification.userInfo = {{VQX3UserNotificationTypeKey, type}, {VQX3UserNotificationCallIdKey, session->callId()}};
+    notification->userInfo = {{VQX3UserNotificationTypeKey, type}, {VQX3UserNotificationCallIdKey, session->callId()}};
     session->removeUserNotificationsWithType(type);
-    UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+    UserNotificationCenter::defaultUserNotificationCenter()->deliverNotification(notification);
 }
 
 void VQX3CallSessionManager::conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
@@ -274,18 +274,19 @@ void VQX3CallSessionManager::conferencePendingParticipantsDidChange(
             }
             pending->setDelegate(session->participantStateManager());
             session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType, pending->participantId());
-            UserNotification notification;
-            notification.title = pending->displayName();
-            notification.informativeText = VQX3LocalizedString("VQX3CallSessionManagerParticipantSentJoinRequest",
-                                                               "sent a request for permission.");
-            notification.hasActionButton = true;
-            notification.actionButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerRefuse", "Refuse");
-            notification.otherButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerAdmit", "Admit");
-            notification.playsDefaultSound = true;
-            notification.userInfo = {{VQX3UserNotificationTypeKey, VQX3CallSessionManagerLobbyRequestType},
-                                     {VQX3UserNotificationParticipantIdKey, pending->participantId()},
-                                     {VQX3UserNotificationCallIdKey, session->callId()}};
-            UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+            auto notification = std::make_shared<UserNotification>();
+            notification->title = pending->displayName();
+            notification->informativeText = VQX3LocalizedString("VQX3CallSessionManagerParticipantSentJoinRequest",
+                                                                "sent a request for permission.");
+            notification->hasActionButton = true;
+            notification->actionButtonTitle = VQX3LocalizedString("VQX3CallSessionManagerRefuse", "Refuse");
+            notification->additionalActions = {
+                {VQX3UserNotificationAdmitAction, VQX3LocalizedString("VQX3CallSessionManagerAdmit", "Admit")}};
+            notification->soundName = UserNotification::DefaultSoundName;
+            notification->userInfo = {{VQX3UserNotificationTypeKey, VQX3CallSessionManagerLobbyRequestType},
+                                      {VQX3UserNotificationParticipantIdKey, pending->participantId()},
+                                      {VQX3UserNotificationCallIdKey, session->callId()}};
+            UserNotificationCenter::defaultUserNotificationCenter()->deliverNotification(notification);
         }
         break;
     case KXConferenceDelegate::ChangeType::Removed:

@@ -213,10 +213,10 @@ std::shared_ptr<VQX3ParticipantStateManager> VQX3CallSession::participantStateMa
 // --- System notifications of this call ----------------------------------------------------------
 
 void VQX3CallSession::removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches) {
-    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
-    QList<UserNotification> collected;
-    for (const auto& notification : center.deliveredNotifications()) {
-        const QVariantMap& info = notification.userInfo;
+    const auto center = UserNotificationCenter::defaultUserNotificationCenter();
+    QList<UserNotificationPtr> collected;
+    for (const auto& notification : center->deliveredNotifications()) {
+        const QVariantMap& info = notification->userInfo;
         bool isNumber = false;
         const qint64 callId = info.value(VQX3UserNotificationCallIdKey).toLongLong(&isNumber);
         if (isNumber && callId == m_callId && matches(info)) {
@@ -224,7 +224,7 @@ void VQX3CallSession::removeUserNotifications(const std::function<bool(const QVa
         }
     }
     for (const auto& notification : collected) {
-        center.removeDeliveredNotification(notification);
+        center->removeDeliveredNotification(notification);
     }
 }
 

@@ -67,11 +67,11 @@ QString VQX3ParticipantStateManager::notificationMessageForType(quint64 type) {
 
 void VQX3ParticipantStateManager::showUserNotificationForType(quint64 type) {
     auto delegate = m_delegate.lock();
-    UserNotification notification;
-    notification.informativeText = notificationMessageForType(type);
-    notification.userInfo = {{VQX3UserNotificationTypeKey, type},
-                             {VQX3UserNotificationCallIdKey, delegate ? delegate->callId() : 0}};
-    UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+    auto notification = std::make_shared<UserNotification>();
+    notification->informativeText = notificationMessageForType(type);
+    notification->userInfo = {{VQX3UserNotificationTypeKey, type},
+                              {VQX3UserNotificationCallIdKey, delegate ? delegate->callId() : 0}};
+    UserNotificationCenter::defaultUserNotificationCenter()->deliverNotification(notification);
 }
 
 void VQX3ParticipantStateManager::postRole(const Participant& participant) const {
@@ -183,15 +183,15 @@ void VQX3ParticipantStateManager::activeParticipantDidRaiseHand(const Participan
     if (!participant || !delegate || !delegate->localUserModerator()) {
         return;
     }
-    UserNotification notification;
-    notification.informativeText =
+    auto notification = std::make_shared<UserNotification>();
+    notification->informativeText =
         cocoaFormat(VQX3LocalizedString("VQX3ActiveParticipantHandRaised.message", "%@'s hand is raised."),
                     participant->displayName());
-    notification.playsDefaultSound = true;
-    notification.userInfo = {{VQX3UserNotificationTypeKey, RaisedHandType},
-                             {VQX3UserNotificationParticipantIdKey, participant->participantId()},
-                             {VQX3UserNotificationCallIdKey, delegate->callId()}};
-    UserNotificationCenter::defaultUserNotificationCenter().deliverNotification(notification);
+    notification->soundName = UserNotification::DefaultSoundName;
+    notification->userInfo = {{VQX3UserNotificationTypeKey, RaisedHandType},
+                              {VQX3UserNotificationParticipantIdKey, participant->participantId()},
+                              {VQX3UserNotificationCallIdKey, delegate->callId()}};
+    UserNotificationCenter::defaultUserNotificationCenter()->deliverNotification(notification);
 }
 
 void VQX3ParticipantStateManager::activeParticipantDidLowerHand(const Participant& participant) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlDelegate.h"
+#include "Sources/Core/VQX3ErrorDomains.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ inline const QString VQX3SharedControlManagerDidDisconnectFromEndpointNotificati
     QStringLiteral("VQX3SharedControlManagerDidDisconnectFromEndpointNotification");
 inline const QString VQX3SharedControlManagerWillShowReminderNotification =
     QStringLiteral("VQX3SharedControlManagerWillShowReminderNotification");
-inline const QString VQX3SharedControlErrorDomain = QStringLiteral("VQX3SharedControlErrorDomain");
+// VQX3SharedControlErrorDomain is the error domains table's (Sources/Core/VQX3ErrorDomains.h).
 
 // Desk-phone shared control of the signed-in user: calls are placed and answered on
 // the desk phone while this computer controls it. The user's choice lives in the local

@@ -19,10 +19,12 @@
 #include "Sources/Configuration/SignIn/VQX3ProxyAuthenticationManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
-#include "Sources/Notifications/VQX3CustomNotificationWindowController.h"
-#include "Sources/Notifications/VQX3UserNotificationManager.h"
-#include "Sources/Notifications/VQX3UserNotificationsWindowController.h"
-#include "Sources/Notifications/VQX3WindowNotificationManager.h"
+#include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindow.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindow.h"
+#include "Sources/Notifications/UserNotifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationManager.h"
+#include "Sources/Notifications/UserNotifications/VQX3UserNotificationsWindowController.h"
+#include "Sources/Notifications/UserNotifications/VQX3WindowNotificationManager.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,8 @@
 #include "CallEngineFixture.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
+
+#include <QDBusConnection>
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
@@ -21,7 +23,9 @@ class ConferenceEntryTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        UserNotificationCenter::defaultUserNotificationCenter().reset();
+        // A centre of the test's own, on no bus: it only records what is delivered.
+        UserNotificationCenter::setDefaultUserNotificationCenter(
+            std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
         auto& windows = VQX3CallWindowServices::shared();
         windows.isPasscodePopoverVisible = [this] { return passcodePopoverVisible; };
         windows.showPasscodeWindowForCallSession = [this](const std::shared_ptr<VQX3CallSession>& s) {
@@ -44,7 +48,7 @@ protected:
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         VQX3CallWindowServices::shared() = {};
         CallEngineTest::TearDown();
-        UserNotificationCenter::defaultUserNotificationCenter().reset();
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
     void dialIn(int videoType = 0) {
         session = videoType
@@ -192,7 +196,7 @@ TEST_F(ConferenceEntryTest, LoweringAHandWithdrawsItsNotificationAlsoWhenTheRequ
     dialIn();
     ASSERT_TRUE(inMeeting());
     ASSERT_TRUE(session->localUserModerator());
-    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto center = UserNotificationCenter::defaultUserNotificationCenter();
     auto averyParticipant = [&] {
         for (const auto& p : session->conference()->participants()) {
             if (p->participantId() == avery) {
@@ -203,24 +207,24 @@ TEST_F(ConferenceEntryTest, LoweringAHandWithdrawsItsNotificationAlsoWhenTheRequ
     };
     auto raise = [&] {
         bridge->updateParticipant(avery, [](SimulatedConferenceParticipant& p) { p.handRaised = true; });
-        return TestSupport::runUntil([&] { return center.deliveredNotifications().size() == 1; });
+        return TestSupport::runUntil([&] { return center->deliveredNotifications().size() == 1; });
     };
 
     session->lowerParticipantHand(averyParticipant());
     settle();
-    EXPECT_TRUE(center.deliveredNotifications().isEmpty()) << "no hand raised: nothing sent";
+    EXPECT_TRUE(center->deliveredNotifications().isEmpty()) << "no hand raised: nothing sent";
 
     ASSERT_TRUE(raise());
-    EXPECT_EQ(center.deliveredNotifications().at(0).informativeText, QStringLiteral("Avery's hand is raised."));
+    EXPECT_EQ(center->deliveredNotifications().at(0)->informativeText, QStringLiteral("Avery's hand is raised."));
     session->lowerParticipantHand(averyParticipant());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return center.deliveredNotifications().isEmpty(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return center->deliveredNotifications().isEmpty(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !averyParticipant()->isHandRaised(); }));
 
     ASSERT_TRUE(raise());
     bridge->setModerationFailure(KXErrorInvalidState);
     session->lowerParticipantHand(averyParticipant());
     EXPECT_TRUE(openAlert(QStringLiteral("The participant\u2019s hand could not be lowered.")));
-    EXPECT_TRUE(center.deliveredNotifications().isEmpty());
+    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
     EXPECT_TRUE(averyParticipant()->isHandRaised());
     bridge->clearModerationFailure();
 }
@@ -257,11 +261,11 @@ TEST_F(ConferenceEntryTest, AParticipantWhoStopsSendingVideoStopsItsChannelRecei
 TEST_F(ConferenceEntryTest, ASettingChangeReplacesItsNotificationAndTheFirstReportShowsNothing) {
     dialIn();
     ASSERT_TRUE(inMeeting());
-    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto center = UserNotificationCenter::defaultUserNotificationCenter();
     auto texts = [&] {
         QStringList list;
-        for (const auto& n : center.deliveredNotifications()) {
-            list << n.informativeText;
+        for (const auto& n : center->deliveredNotifications()) {
+            list << n->informativeText;
         }
         return list;
     };
@@ -272,7 +276,7 @@ TEST_F(ConferenceEntryTest, ASettingChangeReplacesItsNotificationAndTheFirstRepo
     manager->conferenceDidChangeLockStatus(conference, true);
     manager->conferenceDidChangeLockStatus(conference, true);
     EXPECT_EQ(texts(), QStringList({QStringLiteral("Meeting is locked")})) << "the later one replaced the earlier";
-    EXPECT_EQ(center.deliveredNotifications().at(0).userInfo.value(VQX3UserNotificationTypeKey).toInt(), 7);
+    EXPECT_EQ(center->deliveredNotifications().at(0)->userInfo.value(VQX3UserNotificationTypeKey).toInt(), 7);
 
     int muteControlUpdates = 0;
     auto muteToken = NotificationCenter::defaultCenter().addObserver(
@@ -291,20 +295,22 @@ TEST_F(ConferenceEntryTest, ASettingChangeReplacesItsNotificationAndTheFirstRepo
 TEST_F(ConferenceEntryTest, ALobbyRequestIsASystemNotificationUntilTheParticipantLeavesTheLobby) {
     dialIn();
     ASSERT_TRUE(inMeeting());
-    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto center = UserNotificationCenter::defaultUserNotificationCenter();
     const QString guest =
         bridge->addPendingParticipant(QStringLiteral("Guest"), QStringLiteral("guest@elsewhere.test"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return center.deliveredNotifications().size() == 1; }));
-    const UserNotification request = center.deliveredNotifications().at(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return center->deliveredNotifications().size() == 1; }));
+    const UserNotification request = *center->deliveredNotifications().at(0);
     EXPECT_EQ(request.title, QStringLiteral("Guest"));
     EXPECT_EQ(request.informativeText, QStringLiteral("sent a request for permission."));
     EXPECT_EQ(request.actionButtonTitle, QStringLiteral("Refuse"));
-    EXPECT_EQ(request.otherButtonTitle, QStringLiteral("Admit"));
+    ASSERT_EQ(request.additionalActions.size(), 1);
+    EXPECT_EQ(request.additionalActions.at(0).first, VQX3UserNotificationAdmitAction);
+    EXPECT_EQ(request.additionalActions.at(0).second, QStringLiteral("Admit"));
     EXPECT_EQ(request.userInfo.value(VQX3UserNotificationParticipantIdKey).toString(), guest);
     EXPECT_TRUE(session->pendingParticipantForUserNotification(request));
 
     ASSERT_TRUE(server->admitToConference(QStringLiteral("7200"), guest, true));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return center.deliveredNotifications().isEmpty(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return center->deliveredNotifications().isEmpty(); }));
 }
 
 TEST_F(ConferenceEntryTest, FailureAlertsOfStartingACallAndOfRecording) {

@@ -1,6 +1,8 @@
 #include "CallEngineFixture.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
+
+#include <QDBusConnection>
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
@@ -51,7 +53,9 @@ class ConferenceParticipantsTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        UserNotificationCenter::defaultUserNotificationCenter().reset();
+        // A centre of the test's own, on no bus: it only records what is delivered.
+        UserNotificationCenter::setDefaultUserNotificationCenter(
+            std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
         roleToken = NotificationCenter::defaultCenter().addObserver(
             VQX3ActiveParticipantDidChangeRoleNotification, [this](const Notification& notification) {
                 auto participant = notification.object.value<std::shared_ptr<KXActiveParticipant>>();
@@ -74,7 +78,7 @@ protected:
             session->endCall();
         }
         CallEngineTest::TearDown();
-        UserNotificationCenter::defaultUserNotificationCenter().reset();
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
     QString localParticipantId() const {
         for (const auto& participant : bridge->participants()) {
@@ -176,7 +180,7 @@ TEST_F(ConferenceParticipantsTest, TalkerChangesReachTheRosterAtOnceThenAtMostOn
 TEST_F(ConferenceParticipantsTest, AServerMuteOfTheLocalUserMutesTheCallAndTellsTheUserOnce) {
     const QString alice = localParticipantId();
     ASSERT_FALSE(alice.isEmpty());
-    auto delivered = [] { return UserNotificationCenter::defaultUserNotificationCenter().deliveredNotifications(); };
+    auto delivered = [] { return UserNotificationCenter::defaultUserNotificationCenter()->deliveredNotifications(); };
     ASSERT_TRUE(delivered().isEmpty());
     session->setAudioMuted(false);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !session->isAudioMuted(); }));
@@ -185,24 +189,24 @@ TEST_F(ConferenceParticipantsTest, AServerMuteOfTheLocalUserMutesTheCallAndTells
     ASSERT_TRUE(TestSupport::runUntil([&] { return !delivered().isEmpty(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
     ASSERT_EQ(delivered().size(), 1);
-    EXPECT_EQ(delivered().at(0).informativeText, QStringLiteral("The moderator muted your microphone"));
-    EXPECT_EQ(delivered().at(0).userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), session->callId());
+    EXPECT_EQ(delivered().at(0)->informativeText, QStringLiteral("The moderator muted your microphone"));
+    EXPECT_EQ(delivered().at(0)->userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), session->callId());
 
     bridge->updateParticipant(alice, [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = false; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return delivered().size() == 2; }));
-    EXPECT_EQ(delivered().at(1).informativeText, QStringLiteral("The moderator unmuted your microphone"));
+    EXPECT_EQ(delivered().at(1)->informativeText, QStringLiteral("The moderator unmuted your microphone"));
 }
 
 TEST_F(ConferenceParticipantsTest, SystemNotificationsAreRemovedByKindAndParticipantOfThisCallOnly) {
-    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto center = UserNotificationCenter::defaultUserNotificationCenter();
     auto deliver = [&](qint64 callId, int type, const QString& participantId) {
-        UserNotification notification;
-        notification.informativeText = QStringLiteral("%1/%2/%3").arg(callId).arg(type).arg(participantId);
-        notification.userInfo = {{VQX3UserNotificationCallIdKey, callId}, {VQX3UserNotificationTypeKey, type}};
+        auto notification = std::make_shared<UserNotification>();
+        notification->informativeText = QStringLiteral("%1/%2/%3").arg(callId).arg(type).arg(participantId);
+        notification->userInfo = {{VQX3UserNotificationCallIdKey, callId}, {VQX3UserNotificationTypeKey, type}};
         if (!participantId.isEmpty()) {
-            notification.userInfo.insert(VQX3UserNotificationParticipantIdKey, participantId);
+            notification->userInfo.insert(VQX3UserNotificationParticipantIdKey, participantId);
         }
-        center.deliverNotification(notification);
+        center->deliverNotification(notification);
     };
     const qint64 own = session->callId();
     const qint64 other = own + 100;
@@ -213,8 +217,8 @@ TEST_F(ConferenceParticipantsTest, SystemNotificationsAreRemovedByKindAndPartici
     deliver(own, 3, QString());
     auto left = [&] {
         QStringList texts;
-        for (const auto& notification : center.deliveredNotifications()) {
-            texts << notification.informativeText;
+        for (const auto& notification : center->deliveredNotifications()) {
+            texts << notification->informativeText;
         }
         return texts;
     };
@@ -283,19 +287,20 @@ TEST_F(ConferenceParticipantsTest, MenuTablesReadTheCurrentStateAndVisibilitySet
 }
 
 TEST_F(ConferenceParticipantsTest, AnEndedCallTakesItsSystemNotificationsAlong) {
-    auto& center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto center = UserNotificationCenter::defaultUserNotificationCenter();
     for (const qint64 callId : {session->callId(), session->callId() + 100}) {
-        UserNotification notification;
-        notification.userInfo = {{VQX3UserNotificationCallIdKey, callId}, {VQX3UserNotificationTypeKey, 7}};
-        center.deliverNotification(notification);
+        auto notification = std::make_shared<UserNotification>();
+        notification->userInfo = {{VQX3UserNotificationCallIdKey, callId}, {VQX3UserNotificationTypeKey, 7}};
+        center->deliverNotification(notification);
     }
     const qint64 other = session->callId() + 100;
     session->endCall();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->callSessionWithID(session->callId()); }));
     session.reset();
     settle();
-    ASSERT_EQ(center.deliveredNotifications().size(), 1);
-    EXPECT_EQ(center.deliveredNotifications().at(0).userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), other);
+    ASSERT_EQ(center->deliveredNotifications().size(), 1);
+    EXPECT_EQ(center->deliveredNotifications().at(0)->userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(),
+              other);
 }
 
 TEST_F(ConferenceParticipantsTest, ATalkerListReadAgainAsAWholeIsFollowed) {

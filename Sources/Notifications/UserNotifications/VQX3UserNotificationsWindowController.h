@@ -4,11 +4,11 @@
 
 #include <memory>
 
-class QWidget;
+class VQX3UserNotificationsWindow;
 
 // The controller of the bottom-right notification window (incoming calls, pickups,
 // conference capability). The window floats above ordinary windows for the life of
-// the process and is only on screen while it holds rows.
+// the process and is on screen, once shown, while it holds rows.
 class VQX3UserNotificationsWindowController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserNotificationsWindowController");
@@ -20,9 +20,9 @@ public:
 
     void showNotificationsWindow();
     bool isNotificationsWindowShown() const { return m_shown; }
-    QWidget* userNotificationsWindow() const { return m_window.get(); }
+    VQX3UserNotificationsWindow* userNotificationsWindow() const { return m_window.get(); }
 
 private:
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<VQX3UserNotificationsWindow> m_window;
     bool m_shown = false;
 };

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-class QWidget;
+class VQX3CustomNotificationWindow;
 
 // The controller of the top-right notification window (device, call-feature and
 // connection messages, reminders). The window floats above ordinary windows for the
-// life of the process and is only on screen while it holds rows.
+// life of the process and is on screen, once shown, while it holds rows.
 class VQX3CustomNotificationWindowController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CustomNotificationWindowController");
@@ -20,9 +20,9 @@ public:
 
     void showNotificationsWindow();
     bool isNotificationsWindowShown() const { return m_shown; }
-    QWidget* upNotificationWindow() const { return m_window.get(); }
+    VQX3CustomNotificationWindow* upNotificationWindow() const { return m_window.get(); }
 
 private:
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<VQX3CustomNotificationWindow> m_window;
     bool m_shown = false;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "VQX3UniversalNotificationView.h"
+
+class QPushButton;
+
+// The row of a connected device, with a "Use" button when the device may become the
+// selected one.
+class VQX3DeviceConnectedNotificationView : public VQX3UniversalNotificationView {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3DeviceConnectedNotificationView");
+
+    explicit VQX3DeviceConnectedNotificationView(QWidget* parent = nullptr);
+    void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
+
+    VQX3DevicesNotificationViewDelegate* deviceDelegate() const { return m_deviceDelegate; }
+    void setDeviceDelegate(VQX3DevicesNotificationViewDelegate* delegate) { m_deviceDelegate = delegate; }
+    QPushButton* selectDeviceButton() const { return m_select; }
+    void selectDeviceAction();
+
+private:
+    VQX3DevicesNotificationViewDelegate* m_deviceDelegate = nullptr;
+    QPushButton* m_select;
+};

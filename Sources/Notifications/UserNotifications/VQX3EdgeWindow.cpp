@@ -1,0 +1,65 @@
+#include "VQX3EdgeWindow.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+VQX3EdgeWindow::VQX3EdgeWindow(bool outlined)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_outlined(outlined) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(VQX3WindowCalculator::BarThickness, VQX3WindowCalculator::BarLength);
+}
+
+QList<VQX3WindowCalculator::Screen> VQX3EdgeWindow::screenFrames() {
+    QList<VQX3WindowCalculator::Screen> frames;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        frames.append({screen->geometry(), screen->availableGeometry()});
+    }
+    return frames;
+}
+
+QRect VQX3EdgeWindow::visibleFrameOf(QScreen* screen) { return screen ? screen->availableGeometry() : QRect(); }
+
+void VQX3EdgeWindow::setEdge(int edge, QScreen* screen) {
+    if (edge >= VQX3WindowCalculator::Bottom && edge <= VQX3WindowCalculator::Right) {
+        setGeometry(VQX3WindowCalculator::frameForEdge(edge, visibleFrameOf(screen)));
+        update();
+        m_previousEdge = edge;
+        m_previousScreen = screen;
+    } else if (edge == VQX3WindowCalculator::None) {
+        setEdge(m_previousEdge, m_previousScreen);
+    } else {
+        m_previousEdge = edge;
+        m_previousScreen = screen;
+    }
+}
+
+void VQX3EdgeWindow::applicationDidChangeScreenParameters() {
+    QScreen* current = getCurrentScreen();
+    const int index = VQX3WindowCalculator::screenWithFrame(current ? current->geometry() : QRect(), screenFrames());
+    const auto screens = QGuiApplication::screens();
+    setEdge(m_previousEdge, index >= 0 ? screens[index] : nullptr);
+}
+
+QScreen* VQX3EdgeWindow::getCurrentScreen() const {
+    const int index = VQX3WindowCalculator::screenContainingFrame(geometry(), screenFrames());
+    return index >= 0 ? QGuiApplication::screens()[index] : m_previousScreen.data();
+}
+
+void VQX3EdgeWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = qMin(30.0, qMin(width(), height()) / 2.0);
+    if (m_outlined) {
+        painter.setPen(
+            QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarSpaceBorderColor")), 4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), radius - 2, radius - 2);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarBackgroundColor")));
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+}

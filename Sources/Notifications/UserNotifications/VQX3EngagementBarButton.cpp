@@ -1,0 +1,85 @@
+#include "VQX3EngagementBarButton.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QPainter>
+
+namespace {
+QString glyphFor(const QString& name) {
+    struct Glyph {
+        const char* name;
+        const char* glyph;
+    };
+    static const Glyph glyphs[] = {
+        {"engbar-search", "\u2315"},   {"engbar-nexboard", "\u25A6"},    {"engbar-mwi", "\u2709"},
+        {"engbar-call", "\u260E"},     {"engbar-favorites", "\u2605"},   {"engbar-contacts-", "\u263A"},
+        {"engbar-contacts", "\u2637"}, {"engbar-history", "\u21BA"},     {"engbar-im", "\u2026"},
+        {"engbar-avatar", "\u25CB"},   {"current_user_avatar", "\u263A"}};
+    for (const auto& glyph : glyphs) {
+        if (name.startsWith(QLatin1String(glyph.name))) {
+            return QString::fromUtf8(glyph.glyph);
+        }
+    }
+    return QString();
+}
+} // namespace
+
+VQX3EngagementBarButton::VQX3EngagementBarButton(const QString& imageBaseName, QWidget* parent)
+    : QAbstractButton(parent), m_imageBaseName(imageBaseName) {
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+}
+
+void VQX3EngagementBarButton::setPresenceStatusColor(const QColor& color) {
+    m_status = color;
+    update();
+}
+
+void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = VQX3ColorExtension::colorForKeyPath(m_imageBaseName.startsWith(QLatin1String("engbar-avatar")) ||
+                                                              m_imageBaseName == QLatin1String("current_user_avatar")
+                                                          ? QStringLiteral("VQX3MidGray")
+                                                          : QStringLiteral("VQX3NavyBlue"));
+    if (!isEnabled()) {
+        fill.setAlphaF(0.4);
+    } else if (m_hovered || isDown()) {
+        fill = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(circle);
+    QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"));
+    font.setPixelSize(height() / 2);
+    painter.setFont(font);
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    painter.drawText(rect(), Qt::AlignCenter, glyphFor(m_imageBaseName));
+    if (m_status.isValid()) {
+        const double dot = height() / 3.5;
+        painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 1.5));
+        painter.setBrush(m_status);
+        painter.drawEllipse(QRectF(width() - dot - 1, height() - dot - 1, dot, dot));
+    }
+}
+
+void VQX3EngagementBarButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    m_hovered = true;
+    update();
+    if (hoverBegan) {
+        hoverBegan(this);
+    }
+}
+
+void VQX3EngagementBarButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    m_hovered = false;
+    update();
+    if (hoverEnded) {
+        hoverEnded(this);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+
+// A round button of the engagement bar, drawn from its image name in theme colours;
+// it reports the pointer entering and leaving (the contact buttons open their
+// popover by hovering).
+class VQX3EngagementBarButton : public QAbstractButton {
+public:
+    VQX3EngagementBarButton(const QString& imageBaseName, QWidget* parent = nullptr);
+
+    QString imageBaseName() const { return m_imageBaseName; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    // A small status dot in the corner (the own presence); invalid for none.
+    void setPresenceStatusColor(const QColor& color);
+    QColor presenceStatusColor() const { return m_status; }
+
+    std::function<void(VQX3EngagementBarButton*)> hoverBegan;
+    std::function<void(VQX3EngagementBarButton*)> hoverEnded;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_imageBaseName;
+    int m_tag = 0;
+    bool m_hovered = false;
+    QColor m_status;
+};

@@ -1,0 +1,319 @@
+#include "VQX3EngagementBarWindow.h"
+
+#include "VQX3EngagementBarButton.h"
+#include "VQX3EngagementBarContentView.h"
+#include "VQX3InstantConnectionWidgetViewController.h"
+#include "VQX3UserNotificationServices.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+class VQX3EngagementBarWindow::PopoverDelegate : public VQX3PopoverDelegate {
+public:
+    explicit PopoverDelegate(VQX3EngagementBarWindow* bar) : m_bar(bar) {}
+    void mouseDidEnterPopover(VQX3Popover*) override { m_bar->mouseDidEnterPopover(); }
+    void mouseDidExitPopover(VQX3Popover*) override { m_bar->mouseDidExitPopover(); }
+
+private:
+    VQX3EngagementBarWindow* m_bar;
+};
+
+namespace {
+struct FixedButton {
+    const char* image; // null: a separator
+    const char* objectName;
+};
+const FixedButton FixedButtons[] = {{"engbar-search", "VQX3AutomationEngagementBarSearchButtonIdentifier"},
+                                    {"engbar-nexboard", "VQX3AutomationEngagementBarNexboardButtonIdentifier"},
+                                    {nullptr, nullptr},
+                                    {"engbar-mwi", "VQX3AutomationEngagementBarVoicemailButtonIdentifier"},
+                                    {"engbar-call", "VQX3AutomationEngagementBarCallButtonIdentifier"},
+                                    {"current_user_avatar", "VQX3AutomationEngagementBarPresenceButtonIdentifier"},
+                                    {nullptr, nullptr},
+                                    {"engbar-favorites", "VQX3AutomationEngagementBarFavoritesButtonIdentifier"},
+                                    {"engbar-contacts", "VQX3AutomationEngagementBarContactsButtonIdentifier"},
+                                    {"engbar-history", "VQX3AutomationEngagementBarHistoryButtonIdentifier"},
+                                    {"engbar-im", "VQX3AutomationEngagementBarMessagesButtonIdentifier"},
+                                    {nullptr, nullptr}};
+} // namespace
+
+VQX3EngagementBarWindow::VQX3EngagementBarWindow()
+    : m_spaceWindow(std::make_unique<VQX3EdgeWindow>(true)), m_hoverOpenController(this),
+      m_popoverDelegate(std::make_shared<PopoverDelegate>(this)) {
+    setObjectName(QStringLiteral("VQX3EngagementBarWindow"));
+    m_spaceWindow->setObjectName(QStringLiteral("VQX3EngagementBarSpaceWindow"));
+    m_contentView = new VQX3EngagementBarContentView(this);
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        PresenceServiceDidReceiveSelfPresenceNotification, [this](const Notification& notification) {
+            if (!m_ownPresenceButton) {
+                return;
+            }
+            // The own presence state: 1 available, 2 busy, 3 away, anything else offline.
+            bool ok = false;
+            const int state = notification.object.toInt(&ok);
+            const QString key = !ok          ? QString()
+                                : state == 1 ? QStringLiteral("VQX3Green")
+                                : state == 2 ? QStringLiteral("VQX3PresenceRed")
+                                : state == 3 ? QStringLiteral("VQX3MidOrange")
+                                             : QStringLiteral("VQX3MidGray");
+            m_ownPresenceButton->setPresenceStatusColor(key.isEmpty() ? QColor()
+                                                                      : VQX3ColorExtension::colorForKeyPath(key));
+        }));
+    for (const QString& name : {VQX3ContactsManagerDidFinishContactsLoading, VQX3ContactReloadedNotification}) {
+        m_observers.push_back(
+            NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { updateContacts(); }));
+    }
+    // Attaching at creation stores nothing.
+    setEdge(VQX3WindowCalculator::Right, QGuiApplication::primaryScreen());
+    m_storesEdge = true;
+}
+
+VQX3EngagementBarWindow::~VQX3EngagementBarWindow() {
+    m_observers.clear();
+    if (m_currentPopover) {
+        delete m_currentPopover.data();
+    }
+}
+
+void VQX3EngagementBarWindow::showEngagementBar() {
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    const int edge =
+        config && config->engagementBarEdge() ? int(*config->engagementBarEdge()) : int(VQX3WindowCalculator::Right);
+    setEdge(edge, QGuiApplication::primaryScreen());
+    show();
+    raise();
+    applicationDidChangeScreenParameters();
+}
+
+void VQX3EngagementBarWindow::storeEdge(int edge) {
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    if (!config) {
+        return;
+    }
+    config->setEngagementBarEdge(edge);
+    if (!config->save()) {
+        VQX3Log::error("[%@] The engagement bar's edge could not be saved. { Called from: %@ }", ClassName,
+                       QStringLiteral("setEdge:onScreen:"));
+    }
+}
+
+void VQX3EngagementBarWindow::setEdge(int edge, QScreen* screen) {
+    if (m_storesEdge) {
+        storeEdge(edge);
+    }
+    m_contentView->setFlowDirection(edge > VQX3WindowCalculator::Top ? 1 : 0);
+    VQX3EdgeWindow::setEdge(edge, screen);
+}
+
+VQX3EngagementBarButton* VQX3EngagementBarWindow::makeButton(const QString& imageBaseName, const QString& objectName) {
+    auto* button = new VQX3EngagementBarButton(imageBaseName, m_contentView);
+    button->setObjectName(objectName);
+    button->setAccessibleName(
+        VQX3LocalizedString("VQX3EngagementBarWindow.button.accessibility", "Engagement Bar Plain Button"));
+    return button;
+}
+
+void VQX3EngagementBarWindow::updateContacts() {
+    for (QWidget* element : m_contentView->elements()) {
+        m_contentView->removeWidget(element);
+    }
+    m_contactsOnBar.clear();
+    m_contactButtons.clear();
+    m_placeholders.clear();
+    m_ownPresenceButton = nullptr;
+    buildWidgets();
+    addPlaceholdersToBar();
+    addContactsToBar();
+    m_contentView->setFlowDirection(previousEdge() > VQX3WindowCalculator::Top ? 1 : 0);
+    update();
+}
+
+void VQX3EngagementBarWindow::buildWidgets() {
+    for (const auto& fixed : FixedButtons) {
+        if (!fixed.image) {
+            m_contentView->addSeparator();
+            continue;
+        }
+        auto* button = makeButton(QString::fromLatin1(fixed.image), QString::fromLatin1(fixed.objectName));
+        if (button->imageBaseName() == QLatin1String("current_user_avatar")) {
+            button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.foregroundImage."
+                                                          "accessibility",
+                                                          "Engagement Bar Avatar"));
+            m_ownPresenceButton = button;
+        } else if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
+            connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
+        }
+        m_contentView->addWidget(button);
+    }
+}
+
+void VQX3EngagementBarWindow::addPlaceholdersToBar() {
+    for (int i = 0; i < MaxContacts; ++i) {
+        auto* placeholder = makeButton(QStringLiteral("engbar-avatar"),
+                                       QStringLiteral("VQX3AutomationEngagementBarPlaceholderIdentifier"));
+        m_placeholders.append(placeholder);
+        m_contentView->addWidget(placeholder);
+    }
+}
+
+void VQX3EngagementBarWindow::removeContactsPlaceholders() {
+    for (auto* placeholder : std::as_const(m_placeholders)) {
+        m_contentView->removeWidget(placeholder);
+    }
+    m_placeholders.clear();
+}
+
+void VQX3EngagementBarWindow::addContactsToBar() {
+    auto contactsManager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!contactsManager || contactsManager->contactsCount() == 0) {
+        return;
+    }
+    const int count = qMin(contactsManager->contactsCount(), MaxContacts);
+    removeContactsPlaceholders();
+    const auto sorted = contactsManager->sortedContacts();
+    for (int i = 0; i < count && i < sorted.size(); ++i) {
+        auto* button = makeButton(QStringLiteral("engbar-contacts-n"),
+                                  QStringLiteral("VQX3AutomationEngagementBarContactButton%1Identifier").arg(i));
+        button->setAccessibleName(sorted[i]->displayName());
+        button->setTag(i);
+        button->hoverBegan = [this](VQX3EngagementBarButton* b) { showContactPopover(b); };
+        button->hoverEnded = [this](VQX3EngagementBarButton* b) { closeContactPopover(b); };
+        m_contentView->addWidget(button);
+        m_contactsOnBar.append(sorted[i]);
+        m_contactButtons.append(button);
+    }
+}
+
+void VQX3EngagementBarWindow::close() {
+    m_contactsOnBar.clear();
+    m_contactButtons.clear();
+    m_placeholders.clear();
+    m_ownPresenceButton = nullptr;
+    while (!m_contentView->elements().isEmpty()) {
+        m_contentView->removeWidget(m_contentView->elements().first());
+    }
+    if (m_currentPopover) {
+        m_currentPopover->close();
+    }
+    m_spaceWindow->hide();
+    hide();
+}
+
+// --- Hover -------------------------------------------------------------------------------
+
+void VQX3EngagementBarWindow::showContactPopover(VQX3EngagementBarButton* button) {
+    if (!m_dragging) {
+        m_hoverOpenController.requestOpenForWidget(button);
+    }
+}
+
+void VQX3EngagementBarWindow::closeContactPopover(VQX3EngagementBarButton* button) {
+    if (!m_dragging) {
+        m_hoverOpenController.requestCloseForWidget(button);
+    }
+}
+
+void VQX3EngagementBarWindow::openWidget(QWidget* widget) {
+    auto* button = dynamic_cast<VQX3EngagementBarButton*>(widget);
+    if (!button || button->window() != this || !isVisible() || button->tag() < 0 ||
+        button->tag() >= m_contactsOnBar.size()) {
+        return;
+    }
+    if (m_currentPopover) {
+        m_currentPopover->close();
+        m_currentPopover->deleteLater();
+    }
+    auto* popover = new VQX3Popover;
+    popover->setObjectName(QStringLiteral("VQX3AutomationEngagementBarPopoverIdentifier"));
+    popover->setPopoverDelegate(m_popoverDelegate);
+    popover->setClosesWhenResignsKey(true);
+    popover->setArrowWidth(32);
+    popover->setArrowHeight(16);
+    popover->setPopoverBackgroundColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3InstantConnectionWidgetPopoverBackgroundColor")));
+    popover->setFloatingLevel(true);
+    auto* card = new VQX3InstantConnectionWidgetViewController;
+    card->setContact(m_contactsOnBar[button->tag()]);
+    popover->setSubViewController(card);
+    popover->showRelativeToRect(QRectF(button->rect()), button);
+    m_currentPopover = popover;
+    m_currentWidget = button;
+}
+
+void VQX3EngagementBarWindow::closeWidget(QWidget*) {
+    if (m_currentPopover) {
+        m_currentPopover->close();
+    }
+}
+
+void VQX3EngagementBarWindow::mouseDidEnterPopover() {
+    if (m_currentWidget) {
+        m_hoverOpenController.discardRequestsForWidget(m_currentWidget);
+    }
+}
+
+void VQX3EngagementBarWindow::mouseDidExitPopover() {
+    if (m_currentWidget) {
+        m_hoverOpenController.requestCloseForWidget(m_currentWidget);
+    }
+}
+
+void VQX3EngagementBarWindow::showMainWindowWithContacts() {
+    if (const auto& show = VQX3UserNotificationServices::current().showMainWindowWithContacts) {
+        show();
+    }
+}
+
+void VQX3EngagementBarWindow::resizeEvent(QResizeEvent* event) {
+    VQX3EdgeWindow::resizeEvent(event);
+    m_contentView->setGeometry(rect());
+}
+
+// --- Dragging ----------------------------------------------------------------------------
+
+void VQX3EngagementBarWindow::mousePressEvent(QMouseEvent* event) {
+    m_pressed = true;
+    m_initialLocation = event->position().toPoint();
+    event->accept();
+}
+
+void VQX3EngagementBarWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressed) {
+        return;
+    }
+    if (!m_dragging) {
+        m_dragging = true;
+        m_spaceWindow->show();
+        m_spaceWindow->raise();
+    }
+    const QRect frame = VQX3WindowCalculator::draggedFrame(geometry(), event->globalPosition().toPoint(),
+                                                           geometry().topLeft() + m_initialLocation,
+                                                           visibleFrameOf(QGuiApplication::primaryScreen()));
+    setGeometry(frame);
+    QScreen* screen = getCurrentScreen();
+    m_spaceWindow->setEdge(VQX3WindowCalculator::getNearestEdgeForFrame(frame, visibleFrameOf(screen)), screen);
+    event->accept();
+}
+
+void VQX3EngagementBarWindow::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressed = false;
+    m_dragging = false;
+    QScreen* screen = getCurrentScreen();
+    setEdge(VQX3WindowCalculator::getNearestEdgeForFrame(geometry(), visibleFrameOf(screen)), screen);
+    m_spaceWindow->hide();
+    event->accept();
+}

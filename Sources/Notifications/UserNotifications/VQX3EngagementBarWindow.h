@@ -1,0 +1,89 @@
+#pragma once
+
+#include "VQX3EdgeWindow.h"
+#include "VQX3EngagementBarHoverOpenController.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class VQX3Contact;
+class VQX3EngagementBarButton;
+class VQX3EngagementBarContentView;
+
+// The screen-edge strip of round buttons: fixed shortcuts, the user's own presence
+// and up to three contacts, whose quick-connect card opens in a popover on hover.
+// Dragged with the mouse, it snaps to the nearest edge on release (or goes back to
+// its previous edge), with the space window previewing the edge; the edge is kept
+// in the local preferences.
+class VQX3EngagementBarWindow : public VQX3EdgeWindow, public VQX3EngagementBarHoverOpenControllerDelegate {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3EngagementBarWindow");
+    inline static const QString PresenceServiceDidReceiveSelfPresenceNotification =
+        QStringLiteral("VQX3PresenceServiceDidReceiveSelfPresenceNotification");
+    static constexpr int MaxContacts = 3;
+
+    VQX3EngagementBarWindow();
+    ~VQX3EngagementBarWindow() override;
+
+    // Shows the bar on the stored edge of the main screen.
+    void showEngagementBar();
+    void setEdge(int edge, QScreen* screen) override;
+    void updateContacts();
+    void close();
+
+    void openWidget(QWidget* widget) override;
+    void closeWidget(QWidget* widget) override;
+    void showContactPopover(VQX3EngagementBarButton* button);
+    void closeContactPopover(VQX3EngagementBarButton* button);
+    void mouseDidEnterPopover();
+    void mouseDidExitPopover();
+    void showMainWindowWithContacts();
+
+    VQX3EngagementBarContentView* mainContentView() const { return m_contentView; }
+    VQX3EdgeWindow* spaceWindow() const { return m_spaceWindow.get(); }
+    VQX3EngagementBarHoverOpenController& hoverOpenController() { return m_hoverOpenController; }
+    VQX3Popover* currentPopover() const { return m_currentPopover; }
+    QWidget* currentWidget() const { return m_currentWidget; }
+    QList<std::shared_ptr<VQX3Contact>> contactsOnBarArray() const { return m_contactsOnBar; }
+    QList<VQX3EngagementBarButton*> contactButtonsOnBarArray() const { return m_contactButtons; }
+    QList<VQX3EngagementBarButton*> placeholdersArray() const { return m_placeholders; }
+    VQX3EngagementBarButton* ownPresenceButton() const { return m_ownPresenceButton; }
+    bool isDraggingInProgress() const { return m_dragging; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    class PopoverDelegate;
+    void buildWidgets();
+    void addPlaceholdersToBar();
+    void addContactsToBar();
+    void removeContactsPlaceholders();
+    VQX3EngagementBarButton* makeButton(const QString& imageBaseName, const QString& objectName);
+    void storeEdge(int edge);
+
+    VQX3EngagementBarContentView* m_contentView;
+    std::unique_ptr<VQX3EdgeWindow> m_spaceWindow;
+    VQX3EngagementBarHoverOpenController m_hoverOpenController;
+    std::shared_ptr<PopoverDelegate> m_popoverDelegate;
+    QPointer<VQX3Popover> m_currentPopover;
+    QPointer<QWidget> m_currentWidget;
+    VQX3EngagementBarButton* m_ownPresenceButton = nullptr;
+    QList<std::shared_ptr<VQX3Contact>> m_contactsOnBar;
+    QList<VQX3EngagementBarButton*> m_contactButtons;
+    QList<VQX3EngagementBarButton*> m_placeholders;
+    bool m_dragging = false;
+    bool m_pressed = false;
+    bool m_storesEdge = false;
+    QPoint m_initialLocation;
+    std::vector<ObserverToken> m_observers;
+};

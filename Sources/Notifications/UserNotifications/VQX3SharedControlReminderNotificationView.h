@@ -1,0 +1,45 @@
+#pragma once
+
+#include "VQX3AbstractNotificationView.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The reminder that desk-phone (or other-phone) mode is on, with a switch button, a
+// "not now" button and a box to stop the reminder.
+class VQX3SharedControlReminderNotificationView : public VQX3AbstractNotificationView {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SharedControlReminderNotificationView");
+
+    explicit VQX3SharedControlReminderNotificationView(QWidget* parent = nullptr);
+    void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
+
+    QLabel* descriptionTextField() const { return m_title; }
+    QLabel* descriptionSubTitleTextField() const { return m_subtitle; }
+    QLabel* descriptionFooterTitleTextField() const { return m_footer; }
+    QCheckBox* ignoreCheckbox() const { return m_ignore; }
+    QPushButton* switchModeButton() const { return m_switch; }
+    QPushButton* dismissButton() const { return m_dismiss; }
+    QString phoneImageName() const { return m_imageName; }
+
+    void ignoreCheckboxClicked();
+    void switchModeButtonClicked();
+    void dismissButtonClicked() { closeAction(); }
+
+    // The subtitle "(label:phone)", the label cut to the field width less 98 points
+    // and the phone to 68 points.
+    static QString subtitleText(const QString& label, const QString& phone, const QFont& font, double fieldWidth);
+
+private:
+    void refill();
+
+    QLabel* m_image;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QLabel* m_footer;
+    QCheckBox* m_ignore;
+    QPushButton* m_switch;
+    QPushButton* m_dismiss;
+    QString m_imageName;
+};

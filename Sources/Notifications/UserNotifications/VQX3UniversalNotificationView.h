@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VQX3AbstractNotificationView.h"
+
+class QHBoxLayout;
+class QLabel;
+
+// The row of device, feature, voicemail, desk-phone and connection messages: an
+// icon, the text and a close button. A click on a voicemail row calls the voicemail.
+class VQX3UniversalNotificationView : public VQX3AbstractNotificationView {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3UniversalNotificationView");
+
+    explicit VQX3UniversalNotificationView(QWidget* parent = nullptr);
+    void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
+
+    QLabel* descriptionTextField() const { return m_description; }
+    QLabel* notificationImageView() const { return m_image; }
+    // The icon's name of a device kind (1 to 4); empty for any other kind.
+    static QString deviceImageName(VQX3UserNotificationType type);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void setImageNamed(const QString& name);
+    QHBoxLayout* rowLayout() const { return m_layout; }
+
+private:
+    QLabel* m_image;
+    QLabel* m_description;
+    QHBoxLayout* m_layout;
+};

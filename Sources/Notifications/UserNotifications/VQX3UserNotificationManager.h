@@ -1,0 +1,171 @@
+#pragma once
+
+#include "VQX3UserNotification.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class VQX3Timer;
+
+inline const QString VQX3UserNotificationsRefreshList = QStringLiteral("VQX3UserNotificationsRefreshList");
+inline const QString VQX3CustomUserNotificationAddedNotification =
+    QStringLiteral("VQX3CustomUserNotificationAddedNotification");
+inline const QString VQX3CustomUserNotificationRemovedNotification =
+    QStringLiteral("VQX3CustomUserNotificationRemovedNotification");
+inline const QString VQX3UserNotificationDidActivateContentNotification =
+    QStringLiteral("VQX3UserNotificationDidActivateContentNotification");
+inline const QString VQX3UserNotificationDidActivateReplyButtonNotification =
+    QStringLiteral("VQX3UserNotificationDidActivateReplyButtonNotification");
+inline const QString VQX3StatusBarDidReciveScheduledNotification =
+    QStringLiteral("VQX3StatusBarDidReciveScheduledNotification");
+inline const QString VQX3StatusBarPresenceNotificationIdentifier =
+    QStringLiteral("VQX3StatusBarPresenceNotificationIdentifier");
+// The kind (under VQX3UserNotificationTypeKey) of the system notification of a ringing call.
+inline const QString VQX3IncomingCallUserNotificationIdentifier =
+    QStringLiteral("VQX3IncomingCallUserNotificationIdentifier");
+// The buttons of that notification.
+inline const QString VQX3IncomingCallAnswerAction = QStringLiteral("answer");
+inline const QString VQX3IncomingCallIgnoreAction = QStringLiteral("ignore");
+
+// Events of subsystems that post them by name; the names are theirs.
+namespace VQX3UserNotificationObservedNames {
+inline const QString CallPickupAlerting = QStringLiteral("VQX3CallFeatureCallPickupAlertingNotification");
+inline const QString EmptyCallPickupAlerting = QStringLiteral("VQX3CallFeatureCallEmptyPickupAlertingNotification");
+inline const QString CallPickupMultipleAlerting =
+    QStringLiteral("VQX3CallFeatureCallPickupMultipleAlertingNotification");
+inline const QString CallPickupStoppedAlerting = QStringLiteral("VQX3CallFeatureCallPickupStoppedAlertingNotification");
+inline const QString CallForwardingDidChange =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeCallForwardingNotification");
+inline const QString CallForwardingBusyNoAnswerDidChange =
+    QStringLiteral("VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification");
+inline const QString QV900DidChange = QStringLiteral("VQX3CallFeatureManagerDidChangeQV900Notification");
+inline const QString SendAllCallsDidChange = QStringLiteral("VQX3CallFeatureManagerDidChangeSendAllCallsNotification");
+inline const QString ExtendActiveCallInitiated =
+    QStringLiteral("VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification");
+inline const QString ExtendActiveCallCompleted =
+    QStringLiteral("VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification");
+inline const QString ExtendActiveCallCancelled =
+    QStringLiteral("VQX3CallFeatureManagerDidCancelExtendActiveCallNotification");
+inline const QString ConferenceDidChangeCapability = QStringLiteral("VQX3NotificationConferenceDidChangeCapability");
+inline const QString PresenceACLRequestShow = QStringLiteral("VQX3PresenceACLRequestShowNotification");
+// Pickup details in the user info of the pickup events.
+inline const QString PickupAlertingCallingNameKey = QStringLiteral("VQX3PickupAlertingCallingNameKey");
+inline const QString PickupAlertingCallingNumberKey = QStringLiteral("VQX3PickupAlertingCallingNumberKey");
+inline const QString PickupAlertingCalledNameKey = QStringLiteral("VQX3PickupAlertingCalledNameKey");
+} // namespace VQX3UserNotificationObservedNames
+
+// Turns the events of calls, call features, devices, the desk phone, other-phone
+// mode, voicemail, the connection and follower requests into short-lived
+// in-application notifications, in two collections: the list notifications
+// (incoming calls, pickup alerts, conference capability) and the custom ones (the
+// rest). Expired ones are swept once a second. It is also the only delegate of the
+// system notification centre, whose clicks it re-posts. A ringing call is offered
+// as a system notification too, with answer and ignore buttons, closed when its row
+// goes. One for the process; main thread only.
+class VQX3UserNotificationManager {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3UserNotificationManager");
+    static constexpr double SweepInterval = 1.0;
+    // The duration of notifications that stay until they are removed.
+    static constexpr double NeverExpires = 1.7976931348623157e308;
+
+    VQX3UserNotificationManager();
+    ~VQX3UserNotificationManager();
+    VQX3UserNotificationManager(const VQX3UserNotificationManager&) = delete;
+    VQX3UserNotificationManager& operator=(const VQX3UserNotificationManager&) = delete;
+
+    // The date that a notification which never expires carries.
+    static QDateTime distantFuture();
+
+    // --- List notifications ------------------------------------------------------
+    void addUserNotification(const VQX3UserNotificationPtr& notification, double duration);
+    void removeUserNotification(const VQX3UserNotificationPtr& notification);
+    void expireUserNotification(const VQX3UserNotificationPtr& notification) { removeUserNotification(notification); }
+    void removeUserNotificationWithCallID(qint64 callId);
+    QList<VQX3UserNotificationPtr> currentUserNotifications() const { return m_userNotifications; }
+    QList<VQX3UserNotificationPtr> userNotificationsForMainDisplay() const { return m_userNotifications; }
+
+    // --- Custom notifications ----------------------------------------------------
+    void addCustomUserNotification(const VQX3UserNotificationPtr& notification);
+    void addCustomUserNotification(const VQX3UserNotificationPtr& notification, double duration);
+    void removeCustomUserNotification(const VQX3UserNotificationPtr& notification);
+    void expireCustomUserNotification(const VQX3UserNotificationPtr& notification) {
+        removeCustomUserNotification(notification);
+    }
+    void expireCustomUserNotificationsWithType(VQX3UserNotificationType type);
+    void expireAllCustomUserNotifications();
+    QList<VQX3UserNotificationPtr> currentCustomUserNotifications() const { return m_customUserNotifications; }
+    QList<VQX3UserNotificationPtr> userUppNotificationsForMainDisplay() const { return m_customUserNotifications; }
+    QList<VQX3UserNotificationPtr> userNotificationsForAuxiliaryDisplay() const { return {}; }
+
+    // Both collections at once (sign-out): nothing of the last user stays.
+    void removeAllUserNotifications();
+
+    // --- Expiry ------------------------------------------------------------------
+    void removeExpired();
+    void removeCustomExpired();
+
+    // --- System notifications ----------------------------------------------------
+    void showConferenceNotificationWithType(VQX3UserNotificationType type, bool state, const QString& conferenceTitle);
+    // The system notification standing for a ringing call's row; nullptr when none.
+    UserNotificationPtr systemNotificationForCallId(qint64 callId) const;
+
+    bool userNotificationCenterShouldPresentNotification(UserNotificationCenter& center,
+                                                         const UserNotificationPtr& notification);
+    void userNotificationCenterDidDeliverNotification(UserNotificationCenter& center,
+                                                      const UserNotificationPtr& notification);
+    void userNotificationCenterDidActivateNotification(UserNotificationCenter& center,
+                                                       const UserNotificationPtr& notification);
+    void userNotificationCenterDidDismissAlert(UserNotificationCenter& center, const UserNotificationPtr& notification);
+
+    // --- Event rules ---------------------------------------------------------------
+    void callIncomingNotification(const Notification& notification);
+    void callEndedOrAnsweredNotification(const Notification& notification);
+    void callPickupAlerting(const Notification& notification);
+    void emptyCallPickupAlerting(const Notification& notification);
+    void callPickupMultipleAlerting(const Notification& notification);
+    void callPickupStoppedAlerting(const Notification& notification);
+    void featureDidChangeNotification(const Notification& notification);
+    void extendActiveCallDidChangeNotification(const Notification& notification);
+    void deviceConnectedNotification(const Notification& notification);
+    void disconectedDevice(const Notification& notification);
+    void conferenceCapabilityChanged(const Notification& notification);
+    void incomingVoiceMailNotification(const Notification& notification);
+    void sharedControlDidChangeEndpointConnectionStateNotification(const Notification& notification);
+    void sharedControlReminderNotification(const Notification& notification);
+    void connectionStateChangeNotification(const Notification& notification);
+    void presenceACLRequestFromWatcher(const Notification& notification);
+    void telecommuterModeValueDidChange(const Notification& notification);
+
+private:
+    void registerForNotifications();
+    void postRefresh() const;
+    void postCustom(const QString& name, const QList<VQX3UserNotificationPtr>& notifications) const;
+    void addedListNotification(const VQX3UserNotificationPtr& notification);
+    void removedListNotification(const VQX3UserNotificationPtr& notification);
+    void deliverIncomingCallSystemNotification(const VQX3UserNotificationPtr& notification);
+    void stopPickup(const VQX3UserNotificationPtr& notification);
+    VQX3UserNotificationPtr firstListNotification(std::initializer_list<VQX3UserNotificationType> types) const;
+
+    QList<VQX3UserNotificationPtr> m_userNotifications;
+    QList<VQX3UserNotificationPtr> m_customUserNotifications;
+    // The system notifications of ringing calls, by call id.
+    QHash<qint64, UserNotificationPtr> m_incomingCallSystemNotifications;
+    // Forwards the centre's answers to this manager and guards the timer's block:
+    // both hold it weakly, and it goes with the manager.
+    class CenterDelegate;
+    std::shared_ptr<CenterDelegate> m_centerDelegate;
+    std::shared_ptr<UserNotificationCenter> m_center;
+    std::unique_ptr<VQX3Timer> m_timer;
+    std::vector<ObserverToken> m_observers;
+};
+
+Q_DECLARE_METATYPE(QList<VQX3UserNotificationPtr>)
+Q_DECLARE_METATYPE(UserNotificationPtr)

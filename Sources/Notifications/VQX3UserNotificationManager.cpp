@@ -1,5 +1,0 @@
-#include "VQX3UserNotificationManager.h"
-
-VQX3UserNotificationManager::VQX3UserNotificationManager() = default;
-
-VQX3UserNotificationManager::~VQX3UserNotificationManager() = default;
