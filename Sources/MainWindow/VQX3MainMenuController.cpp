@@ -9,6 +9,7 @@
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,13 @@ std::shared_ptr<VQX3WindowManager> menuWindowManager() {
 VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent) {
     m_menuBar = new QMenuBar;
     m_menuBar->setObjectName(QStringLiteral("VQX3MainMenu"));
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
+                                            "QMenuBar::item:selected { background: %4; color: %5; }")
+                                 .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
     m_appMainMenuItem =
         addMenu(QStringLiteral("appMainMenuItem"), "VQX3MainMenuAppNameSubmenuItemTitle", "Vornu Lorimel");
     m_editMainMenuItem = addMenu(QStringLiteral("editMainMenuItem"), "VQX3MainMenuEditItemTitle", "Edit");
@@ -131,14 +139,15 @@ VQX3MainMenuController::~VQX3MainMenuController() {
 }
 
 QMenu* VQX3MainMenuController::addMenu(const QString& field, const char* key, const char* english) {
-    QMenu* menu = m_menuBar->addMenu(VQX3LocalizedString(key, english));
+    // "&" in a title is a character, not a mnemonic mark.
+    QMenu* menu = m_menuBar->addMenu(VQX3LocalizedString(key, english).replace(QLatin1Char('&'), QStringLiteral("&&")));
     menu->setObjectName(field);
     return menu;
 }
 
 QAction* VQX3MainMenuController::addItem(QMenu* menu, const QString& field, const char* key, const char* english,
                                          void (VQX3MainMenuController::*action)()) {
-    QAction* item = menu->addAction(VQX3LocalizedString(key, english));
+    QAction* item = menu->addAction(VQX3LocalizedString(key, english).replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setObjectName(field);
     if (action) {
         connect(item, &QAction::triggered, this, [this, action] { (this->*action)(); });

@@ -210,6 +210,9 @@ void VQX3MainWindowController::finishShowing() {
         m_mainWindow->setWindowOpacity(1.0);
     }
     m_didFinishShowing = true;
+    if (m_mainMenu) {
+        m_mainMenu->validateAll();
+    }
     registerAsDefaultApplicationForTelephoneServices();
     VQX3ProtocolHandler::sharedInstance()->start();
     if (shouldShowTutorialOnAppLaunch()) {

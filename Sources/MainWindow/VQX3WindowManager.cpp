@@ -183,9 +183,9 @@ void VQX3WindowManager::showMainWindow() {
         closeConfigurationWindow();
         closeLogoutWindow();
         closeLoginWindow();
+        m_canShowSettingsWindow = true;
         m_mainWindowController->showWindow();
         m_mainWindowShown = true;
-        m_canShowSettingsWindow = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
     });
