@@ -1,5 +1,7 @@
-// Whole-process figures of the application: from start to "signed in" against the
-// embedded demo deployment, and the resident memory once it is idle.
+// Whole-process figures of the application: from start to its first shown window (the
+// splash), to "signed in" against the embedded demo deployment and to the main window
+// (which the full form shows 3 s after sign-in), and the resident memory once the
+// main window is up and the program idle.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +54,8 @@ struct RunningApp {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(applicationPath(), {QStringLiteral("enable-console-logging")});
+        process.start(applicationPath(), {QStringLiteral("enable-console-logging"), QStringLiteral("--sign-in-as"),
+                                          QStringLiteral("alice")});
         return process.waitForStarted(5000);
     }
     bool waitFor(const QByteArray& text, int timeoutMs) {
@@ -72,6 +75,45 @@ struct RunningApp {
         }
     }
 };
+
+// Start to the first shown window, the splash.
+void BM_StartToFirstShownWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningApp app;
+        QElapsedTimer timer;
+        timer.start();
+        if (!app.start() || !app.waitFor("Splash screen shown", 30000)) {
+            state.SkipWithError("the application showed no window");
+            app.stop();
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        app.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstShownWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Start to the main window after the demo sign-in; the full form's 3 s appearance
+// delay is part of it.
+void BM_StartToMainWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningApp app;
+        QElapsedTimer timer;
+        timer.start();
+        if (!app.start() || !app.waitFor("Main window shown", 30000)) {
+            state.SkipWithError("the application showed no main window");
+            app.stop();
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        app.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_StartToSignedIn(benchmark::State& state) {
     for (auto _ : state) {
@@ -94,7 +136,7 @@ BENCHMARK(BM_StartToSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_ResidentMemoryOnceIdle(benchmark::State& state) {
     for (auto _ : state) {
         RunningApp app;
-        if (!app.start() || !app.waitFor("registered with the demo call server", 30000)) {
+        if (!app.start() || !app.waitFor("Main window shown", 30000)) {
             state.SkipWithError("the application did not sign in");
             app.stop();
             return;

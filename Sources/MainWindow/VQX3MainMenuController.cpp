@@ -67,7 +67,11 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     QAction* quit = addItem(m_appMainMenuItem, QStringLiteral("quitAppMenuItem"), "VQX3MainMenuQuitAppItemTitle",
                             "Quit Vornu Lorimel");
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, [] { QApplication::closeAllWindows(); });
+    connect(quit, &QAction::triggered, this, [] {
+        if (auto windows = menuWindowManager()) {
+            windows->requestShutdown();
+        }
+    });
 
     addItem(m_editMainMenuItem, QStringLiteral("undoMenuItem"), "VQX3MainMenuUndoItemTitle", "Undo")
         ->setShortcut(QKeySequence::Undo);

@@ -25,9 +25,33 @@
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace {
+// Asks the controller before the main window closes.
+class VQX3MainWindowCloseFilter : public QObject {
+public:
+    explicit VQX3MainWindowCloseFilter(std::weak_ptr<VQX3MainWindowController> controller)
+        : m_controller(std::move(controller)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            if (auto controller = m_controller.lock()) {
+                if (!controller->windowShouldClose()) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::weak_ptr<VQX3MainWindowController> m_controller;
+};
+
 std::shared_ptr<VQX3WindowManager> controllerWindowManager() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<VQX3WindowManager>() : nullptr;
@@ -100,6 +124,9 @@ VQX3MainWindowController::~VQX3MainWindowController() {
     // The status bar's view lives in the window: the controller goes first.
     m_statusBar.reset();
     m_featuresManagerPanel.reset();
+    if (m_mainWindow && m_closeFilter) {
+        m_mainWindow->removeEventFilter(m_closeFilter.get());
+    }
     m_mainWindow.reset();
 }
 
@@ -170,6 +197,8 @@ void VQX3MainWindowController::compose() {
         navigation->setDelegate(this);
     }
     attachMenuBar();
+    m_closeFilter = std::make_unique<VQX3MainWindowCloseFilter>(weak_from_this());
+    m_mainWindow->installEventFilter(m_closeFilter.get());
     m_mainWindow->awakeFromNib();
     restoreFrame();
 }
@@ -259,7 +288,9 @@ void VQX3MainWindowController::cleanBeforeLogout() {
 bool VQX3MainWindowController::windowShouldClose() {
     auto config = controllerConfig();
     if (config && config->mainWindowCloseAction() == 1) {
-        QApplication::closeAllWindows();
+        if (auto windows = controllerWindowManager()) {
+            windows->requestShutdown();
+        }
     }
     return true;
 }
@@ -285,6 +316,11 @@ void VQX3MainWindowController::bringAppToFront() {
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+}
+
+QObject* VQX3MainWindowController::touchBar() const {
+    VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName, QStringLiteral("touchBar"));
+    return nullptr;
 }
 
 void VQX3MainWindowController::updateDialBarViewController() {

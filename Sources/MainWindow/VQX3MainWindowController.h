@@ -120,6 +120,8 @@ public:
     // The block to run on SIGTERM (from the event loop); it holds the controller weakly.
     std::function<void()> sigtermCompletionHandler();
     void bringAppToFront();
+    // The desktop has no Touch Bar: there is never one to show.
+    QObject* touchBar() const;
     virtual bool shouldShowTutorialOnAppLaunch();
     void updateDialBarViewController();
 
@@ -189,6 +191,11 @@ public:
     // Whether a callback URL may be opened for a link naming that portal: http(s) only,
     // and on the portal's own host when the link names one.
     static bool isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL);
+    // Whether a link's portal is the one the user's configuration names (https, same
+    // host): only that portal hears the client's information.
+    static bool isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal);
+    // The portal the configuration names ("conferenceConfiguration.conferencePortalUri").
+    static QUrl configuredPortalURL();
     void openCallBackURLIfNeeded(const QUrl& url);
     void resizeCallStack();
 
@@ -204,6 +211,7 @@ protected:
 
 private:
     void finishShowing();
+    std::unique_ptr<QObject> m_closeFilter;
     void attachMenuBar();
     void restoreFrame();
 

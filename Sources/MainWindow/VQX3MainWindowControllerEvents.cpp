@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
@@ -144,8 +145,12 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
     const int action = portal.value(QStringLiteral("action")).toInt();
     if (action != 0) {
         if (!portal.value(QStringLiteral("sessionID")).toString().isEmpty()) {
-            VQX3Log::info("[%@] SessionId is not nil. Send client info to portal", ClassName);
-            hosts.sendClientInfo(portal);
+            if (isConfiguredPortal(QUrl(portal.value(QStringLiteral("portalURL")).toString()), configuredPortalURL())) {
+                VQX3Log::info("[%@] SessionId is not nil. Send client info to portal", ClassName);
+                hosts.sendClientInfo(portal);
+            } else {
+                VQX3Log::warn("[%@] The link's portal is not the configured one: no client info is sent", ClassName);
+            }
         }
         if (action == 3) {
             VQX3Log::info("[%@] Open Device Managament window. { Called from: %@ }", ClassName,
@@ -222,6 +227,18 @@ bool VQX3MainWindowController::isAcceptableCallbackURL(const QUrl& callbackURL, 
         return false;
     }
     return portalURL.isEmpty() || callbackURL.host().compare(portalURL.host(), Qt::CaseInsensitive) == 0;
+}
+
+bool VQX3MainWindowController::isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal) {
+    return portalURL.isValid() && !portalURL.host().isEmpty() &&
+           portalURL.scheme().toLower() == QLatin1String("https") && configuredPortal.isValid() &&
+           portalURL.host().compare(configuredPortal.host(), Qt::CaseInsensitive) == 0;
+}
+
+QUrl VQX3MainWindowController::configuredPortalURL() {
+    return QUrl(
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
+            .toString());
 }
 
 void VQX3MainWindowController::bindCallbackURL(const QUrl& url, qint64 callId) {

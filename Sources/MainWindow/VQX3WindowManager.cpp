@@ -50,6 +50,7 @@ void VQX3WindowManager::showSplashScreenWindow() {
         m_splash = std::move(splash);
     }
     m_splash->show();
+    VQX3Log::info("[%@] Splash screen shown", ClassName);
 }
 
 void VQX3WindowManager::closeSplashScreenWindow() {

@@ -56,6 +56,12 @@ public:
     // What "SIGN IN" of the signed-out window does; quitting on a closed window.
     void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
     void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
+    // Asks to quit, through the usual quit question; nothing without a handler.
+    void requestShutdown() {
+        if (m_shutdownHandler) {
+            m_shutdownHandler();
+        }
+    }
     // The windows, made on first need (nullptr before).
     VQX3LoginConfigurationWindowController* loginWindowController() const { return m_loginWindow.get(); }
     VQX3LogoutWindowController* logoutWindowController() const { return m_logoutWindow.get(); }

@@ -146,7 +146,7 @@ TEST_F(MainWindowControllerTest, PortalLinksOlderThanTwoMinutesAreDroppedButDevi
     const QString devices = QStringLiteral("https://portal.example.test/devices");
     portalLinks.insert(devices, {{QStringLiteral("action"), 3}, {QStringLiteral("sessionID"), QStringLiteral("s-1")}});
     dispatch(devices, 500);
-    EXPECT_EQ(handled, QStringList({QStringLiteral("client info")}));
+    EXPECT_TRUE(handled.isEmpty()) << "a portal that is not the configured one hears nothing";
     EXPECT_EQ(controller->deviceSettingsRequests(), 1) << "the device popover opens whatever the age";
 }
 
@@ -421,4 +421,38 @@ TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPa
     EXPECT_TRUE(menu->validateUserInterfaceItem(menu->itemNamed(QStringLiteral("aboutMenuItem"))));
     menu->itemNamed(QStringLiteral("historyMenuItem"))->trigger();
     EXPECT_EQ(menu->dialPadHideRequests(), 1);
+}
+
+TEST(MainWindowPortal, OnlyTheConfiguredPortalOverHttpsHearsTheClientInformation) {
+    const QUrl configured(QStringLiteral("https://portal.example.test/portal"));
+    struct Case {
+        const char* link;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://portal.example.test/other", true},
+        {"https://Portal.Example.Test", true},
+        {"http://portal.example.test/other", false},
+        {"https://attacker.example.test/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQX3MainWindowController::isConfiguredPortal(QUrl(QString::fromLatin1(c.link)), configured),
+                  c.accepted)
+            << c.link;
+    }
+    EXPECT_FALSE(VQX3MainWindowController::isConfiguredPortal(configured, QUrl())) << "no portal configured";
+}
+
+TEST_F(MainWindowControllerTest, TheWindowFrameIsRememberedInTheUserSettings) {
+    VQX3MainWindow* window = controller->mainWindow();
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setGeometry(QRect(120, 90, 520, 610));
+    window->show();
+    TestSupport::processEvents();
+    const QSize size = window->size();
+    controller->close();
+    controller.reset();
+    controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+    EXPECT_EQ(controller->mainWindow()->size(), size);
 }
