@@ -45,6 +45,15 @@ struct RunningApp {
     QProcess process;
     QByteArray output;
 
+    // Marks the first-launch tutorial as seen, as it is on every start after the first.
+    void tutorialSeen() {
+        QDir().mkpath(home.filePath(QStringLiteral(".config")));
+        QFile defaults(home.filePath(QStringLiteral(".config/com.vornu.lorimel.plist")));
+        if (defaults.open(QIODevice::WriteOnly)) {
+            defaults.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>VQX3InApplicationTutorialLastVersion</key><string>1.0.0.1</string></dict></plist>\n");
+        }
+    }
     bool start() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
@@ -133,9 +142,14 @@ void BM_StartToSignedIn(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Resident memory once the main window is up and the program idle: on a later start
+// (tutorial seen, argument 0) and on the very first one, with the tutorial open (1).
 void BM_ResidentMemoryOnceIdle(benchmark::State& state) {
     for (auto _ : state) {
         RunningApp app;
+        if (state.range(0) == 0) {
+            app.tutorialSeen();
+        }
         if (!app.start() || !app.waitFor("Main window shown", 30000)) {
             state.SkipWithError("the application did not sign in");
             app.stop();
@@ -146,6 +160,6 @@ void BM_ResidentMemoryOnceIdle(benchmark::State& state) {
         app.stop();
     }
 }
-BENCHMARK(BM_ResidentMemoryOnceIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentMemoryOnceIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,8 +20,8 @@ VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget
     button->setAccessibleName(title);
     button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                    QStringLiteral("VQX3DefaultSmallFontSize")));
-    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     return button;
 }
 } // namespace
@@ -33,14 +33,14 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new QWidget(this);
-    header->setFixedHeight(34);
+    header->setFixedHeight(HeaderHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
     auto* title = new VQX3TextLabel(VQX3LocalizedString("VQX3CallFeaturesManager.title", "Call Features"), header);
     title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                   QStringLiteral("VQX3DefaultMediumFontSize")));
-    title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     row->addWidget(title, 1);
     m_attachButton = headerButton(VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach"),
                                   QStringLiteral("VQX3AutomationFeaturesManagerAttachButton"), header);
@@ -50,12 +50,11 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     row->addWidget(m_attachButton);
     row->addWidget(m_closeButton);
     column->addWidget(header);
-    column->addWidget(
-        new VQX3EmptyStateView(VQX3LocalizedString("VQX3CallFeaturesManager.empty.title", "No call features"),
-                               VQX3LocalizedString("VQX3CallFeaturesManager.empty.text",
-                                                   "Forwarding and shared lines appear here when provisioned"),
-                               this),
-        1);
+    column->addWidget(new VQX3EmptyStateView(
+                          VQX3LocalizedString("VQX3CallFeaturesManager.empty.title", "No call features"),
+                          VQX3LocalizedString("VQX3CallFeaturesManager.empty.text", "Provisioned features appear here"),
+                          this),
+                      1);
     connect(m_attachButton, &QAbstractButton::clicked, this, [this] { toggleAttachedStateAction(); });
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
 }
@@ -80,9 +79,12 @@ void VQX3CallFeaturesManagerViewController::closeAction() {
 
 void VQX3CallFeaturesManagerViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    painter.fillRect(QRect(0, 0, width(), 34),
+    painter.fillRect(rect(),
                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerPanelBackgroundColor")));
+    painter.fillRect(QRect(0, 0, width(), HeaderHeight),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    painter.fillRect(QRect(0, HeaderHeight, width(), 1),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
     painter.fillRect(QRect(0, 0, 1, height()),
                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3FeaturesManagerSeparatorLineColor")));
 }

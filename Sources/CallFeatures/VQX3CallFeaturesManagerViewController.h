@@ -20,6 +20,8 @@ class VQX3CallFeaturesManagerViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeaturesManagerViewController");
+    // Level with the main window's title bar.
+    inline static constexpr int HeaderHeight = 30;
     // The delegate of its bridged-line rows; not used by the panel itself yet.
     explicit VQX3CallFeaturesManagerViewController(void* BLADelegate, QWidget* parent = nullptr);
 

@@ -6,6 +6,10 @@
 #include "Sources/MainWindow/VQX3MainMenuController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -141,6 +145,17 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
     EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 1);
     shoot(QStringLiteral("full"));
+
+    // The status strip with the own note, and the call-features panel beside the view.
+    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("Working from the lab today"); };
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(VQX3PresenceServiceDidReceiveSelfPresenceNotification);
+    center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
+    EXPECT_EQ(controller->clientMainViewController()->statusBarHeight(), 34);
+    center.post(VQX3ToggleFeaturesManagerNotification);
+    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    shoot(QStringLiteral("full-status-panel"));
+    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
 }
 
 TEST_F(MainWindowFormsTest, NamedMeetingOnlyWithoutCloudAccountsIsTheLimitedFormOnTheDashboard) {
