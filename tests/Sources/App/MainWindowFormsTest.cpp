@@ -29,7 +29,9 @@
 
 namespace {
 
-// The launched application signed in as a demo user of the simulated deployment,
+// The launched application signed in as a demo user of the simulated deployment (one
+// that the client-library suite, which may run at the same time on the same Secret
+// Service, does not store and read back),
 // whose domain provisions the application mode under test; the main window it shows.
 class MainWindowFormsTest : public ::testing::Test {
 protected:
@@ -48,7 +50,7 @@ protected:
         auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
         ASSERT_TRUE(domain);
         domain->provisionedApplicationMode = mode;
-        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("alice")));
+        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("carol")));
         app = std::make_shared<VQX3AppDelegate>();
         VQX3AppDelegate::setInstance(app);
         app->applicationWillFinishLaunching();
