@@ -35,6 +35,7 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, int
     if (auto* navigation = contentNavigationController()) {
         navigation->setRootViewController(content);
     }
+    adoptTransientScreen(content);
     setCurrentContent(content, dialBarViewController());
 }
 

@@ -124,6 +124,10 @@ VQX3MainWindowController::~VQX3MainWindowController() {
     // The status bar's view lives in the window: the controller goes first.
     m_statusBar.reset();
     m_featuresManagerPanel.reset();
+    // A detached panel whose window was closed belongs to no window.
+    if (m_featuresManagerViewController && !m_featuresManagerViewController->parent()) {
+        delete m_featuresManagerViewController.data();
+    }
     if (m_mainWindow && m_closeFilter) {
         m_mainWindow->removeEventFilter(m_closeFilter.get());
     }
@@ -375,6 +379,14 @@ void VQX3MainWindowController::setCurrentContent(QWidget* content, QWidget* tool
     m_currentToolBarViewController = toolbar;
 }
 
+void VQX3MainWindowController::adoptTransientScreen(QWidget* screen) {
+    if (m_transientScreen && m_transientScreen != screen) {
+        m_transientScreen->hide();
+        m_transientScreen->deleteLater();
+    }
+    m_transientScreen = screen;
+}
+
 void VQX3MainWindowController::switchToNexboard() {
     if (!m_userDashboardViewController) {
         return;
@@ -385,10 +397,7 @@ void VQX3MainWindowController::switchToNexboard() {
     if (auto* navigation = contentNavigationController()) {
         navigation->setRootViewController(nexboard);
     }
-    if (m_currentContentViewController && m_currentContentViewController != nexboard &&
-        qobject_cast<VQX3NexboardViewController*>(m_currentContentViewController.data())) {
-        m_currentContentViewController->deleteLater();
-    }
+    adoptTransientScreen(nexboard);
     setCurrentContent(nexboard, m_dialBarViewController);
 }
 
@@ -444,6 +453,7 @@ void VQX3MainWindowController::switchToMeetings() {
     if (auto* navigation = contentNavigationController()) {
         navigation->setRootViewController(meetings);
     }
+    adoptTransientScreen(meetings);
     setCurrentContent(meetings, m_dialBarViewController);
 }
 

@@ -203,11 +203,15 @@ protected:
     std::vector<ObserverToken> m_observers;
     QPointer<VQX3NavigationController> m_contentNavigationController;
     void setCurrentContent(QWidget* content, QWidget* toolbar);
+    // A screen made anew at every switch (dashboard, calendar, contact lists): the
+    // previous one goes when the next one is shown.
+    void adoptTransientScreen(QWidget* screen);
     // Arms the callback URL of a portal link for the call it started.
     void bindCallbackURL(const QUrl& url, qint64 callId);
     void clearCallbackURL();
     QPointer<QWidget> m_currentContentViewController;
     QPointer<QWidget> m_currentToolBarViewController;
+    QPointer<QWidget> m_transientScreen;
 
 private:
     void finishShowing();

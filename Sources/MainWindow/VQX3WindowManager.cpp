@@ -202,6 +202,8 @@ void VQX3WindowManager::closeMainWindow() {
     }
     m_mainWindowController.reset();
     m_mainWindowShown = false;
+    // Until the main window shows again after the next sign-in.
+    m_canShowSettingsWindow = false;
 }
 
 void VQX3WindowManager::showConfigurationWindow() {

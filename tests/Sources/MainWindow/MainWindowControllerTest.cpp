@@ -15,6 +15,8 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
@@ -315,6 +317,21 @@ TEST_F(MainWindowControllerTest, ContentSwitchingKeepsTabDashboardAndNavigationI
     EXPECT_EQ(cleared, -1) << "entering the history keeps the badge";
     controller->calendarTabClicked();
     EXPECT_EQ(cleared, 0) << "moving on clears it";
+
+    for (int i = 0; i < 5; ++i) {
+        controller->homeTabClicked();
+        controller->calendarTabClicked();
+    }
+    TestSupport::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto* data = controller->clientMainViewController()->dataContainer();
+    EXPECT_EQ(data->findChildren<VQX3NexboardViewController*>().size(), 0) << "screens made per switch go";
+    EXPECT_LE(
+        data->findChildren<QWidget*>(QStringLiteral("VQX3MeetingsViewController"), Qt::FindDirectChildrenOnly).size(),
+        1);
+
+    controller->didClickStatusBarChangeButton();
+    EXPECT_EQ(controller->userDashboardViewController()->userPopupRequests(), 1);
 }
 
 namespace {
