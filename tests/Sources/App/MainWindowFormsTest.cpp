@@ -213,4 +213,12 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
                            QStringLiteral("bringAllToFrontMenuItem"), QStringLiteral("historyMenuItem"),
                            QStringLiteral("joinMeetingMenuItem"), QStringLiteral("fullScreenMenuItem")}));
     shoot(QStringLiteral("guest"));
+
+    // Sign In leaves the guest session and starts the sign-in flow.
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] {
+            return app->client()->state() != VQXLClientState::SignedIn && !app->windowManager()->isMainWindowOpen();
+        },
+        8000));
 }

@@ -4,10 +4,13 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/Windows/VQX3KeyWindow.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -222,4 +225,24 @@ TEST(MainWindowNavigation, RootsShowUnderTheDialBarDeeperScreensUnderTheBackBar)
     EXPECT_EQ(view.dialBarContainer()->maximumHeight(), 0);
     limited.pushViewController(&details);
     EXPECT_EQ(view.contentToolbarView(), &limited);
+}
+
+TEST(MainWindowKeyWindows, ABorderlessKeyWindowTakesTypingAndASecondControllerReplacesTheFirst) {
+    VQX3WindowWithViewController window;
+    auto* first = new QLineEdit;
+    QPointer<QLineEdit> firstGuard(first);
+    window.setViewController(first);
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window.canBecomeKeyWindow());
+    window.show();
+    first->setFocus();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return first->hasFocus(); }, 2000));
+    QTest::keyClicks(first, QStringLiteral("1234"));
+    EXPECT_EQ(first->text(), QStringLiteral("1234"));
+
+    auto* second = new QLineEdit;
+    window.setViewController(second);
+    EXPECT_EQ(window.viewController(), second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(firstGuard) << "the first controller is released";
 }
