@@ -13,7 +13,12 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include "Platform/Foundation/Clock.h"
+
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -45,7 +50,7 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     m_stagingArea->setObjectName(QStringLiteral("stagingArea"));
     m_stagingArea->hide(); // hidden (alpha 0) until the staging area opens
     column->addWidget(m_stagingArea);
-    m_footerBar = new QWidget(this);
+    m_footerBar = new VQX3FooterBarView(this);
     m_footerBar->setObjectName(QStringLiteral("footerBar"));
     m_footerBar->setFixedHeight(BarHeight);
     auto* row = new QHBoxLayout(m_footerBar);
@@ -106,6 +111,18 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     connect(m_featuresManagerButton, &QAbstractButton::clicked, this, [this] { toggleFeaturesManagerPanel(); });
     row->addWidget(m_featuresManagerButton);
 
+    // The drop highlight over the footer, hidden until a drag may open the staging area.
+    m_overlay = new QWidget(m_footerBar);
+    m_overlay->setObjectName(QStringLiteral("overlay"));
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QColor highlight = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    highlight.setAlphaF(0.25);
+    m_overlay->setStyleSheet(QStringLiteral("background: %1;").arg(highlight.name(QColor::HexArgb)));
+    m_overlay->hide();
+    if (m_draggingEnabled) {
+        m_footerBar->setDraggingDestinationDelegate(this);
+    }
+
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name : {VQX3SharedControlManagerDidEnableSharedControlNotification,
                                 VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3SpeakerVolumeChanged,
@@ -122,7 +139,83 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     }
 }
 
-VQX3MainWindowBottomBarViewController::~VQX3MainWindowBottomBarViewController() = default;
+VQX3MainWindowBottomBarViewController::~VQX3MainWindowBottomBarViewController() {
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+}
+
+void VQX3FooterBarView::setDraggingDestinationDelegate(VQX3FooterBarDragDestinationDelegate* delegate) {
+    m_delegate = delegate;
+    setAcceptDrops(delegate != nullptr);
+}
+
+void VQX3FooterBarView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_delegate || !event->mimeData() || !event->mimeData()->hasFormat(VQX3DraggedContactsPasteboardType)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_delegate->draggingEntered();
+}
+
+void VQX3FooterBarView::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    if (m_delegate) {
+        m_delegate->draggingExited();
+    }
+}
+
+void VQX3FooterBarView::dropEvent(QDropEvent* event) {
+    if (!m_delegate) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_delegate->draggingEnded();
+}
+
+bool VQX3MainWindowBottomBarViewController::isDragOverTimerRunning() const {
+    return m_dragOverTimer && m_dragOverTimer->isActive();
+}
+
+void VQX3MainWindowBottomBarViewController::draggingEntered() {
+    if (isStagingAreaVisible() || m_state != 0) {
+        return;
+    }
+    m_overlay->setGeometry(m_footerBar->rect());
+    m_overlay->show();
+    m_overlay->raise();
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+    QPointer<VQX3MainWindowBottomBarViewController> weak(this);
+    m_dragOverTimer = Clock::current().schedule(0.7, false, [weak] {
+        if (!weak) {
+            return;
+        }
+        weak->m_overlay->hide();
+        if (!weak->isStagingAreaVisible()) {
+            weak->requestShowConferenceStagingArea(true, {}, false);
+        }
+    });
+}
+
+void VQX3MainWindowBottomBarViewController::draggingExited() {
+    m_overlay->hide();
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+}
+
+void VQX3MainWindowBottomBarViewController::draggingEnded() {
+    draggingExited();
+    if (m_state == 0) {
+        requestShowConferenceStagingArea(true, VQX3MainWindowHosts::services().draggedContacts(), true);
+    }
+}
 
 VQX3AudioVideoButtonLook VQX3MainWindowBottomBarViewController::audioVideoButtonLook(bool deskPhone, bool otherPhone,
                                                                                      double speakerLevel) {

@@ -5,9 +5,40 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+class ScheduledTimer;
 class VQX3ToggleButton;
+
+// The format of dragged contacts, as the contact lists write it when a drag starts.
+inline const QString VQX3DraggedContactsPasteboardType = QStringLiteral("application/x-com.vornu.lorimel.contacts");
+
+// Told about drags over the footer.
+class VQX3FooterBarDragDestinationDelegate {
+public:
+    virtual ~VQX3FooterBarDragDestinationDelegate() = default;
+    virtual void draggingEntered() = 0;
+    virtual void draggingExited() = 0;
+    virtual void draggingEnded() = 0;
+};
+
+// The footer strip: a drop target for dragged contacts (offering to copy them) once
+// it has a dragging-destination delegate.
+class VQX3FooterBarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3FooterBarView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void setDraggingDestinationDelegate(VQX3FooterBarDragDestinationDelegate* delegate);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    VQX3FooterBarDragDestinationDelegate* m_delegate = nullptr;
+};
 
 struct VQX3AudioVideoButtonLook {
     QString normalImage;
@@ -26,7 +57,7 @@ public:
 // picture whether the desk phone, another phone or the speaker carries calls), the
 // call-features button (shown once features exist), "New Conversation" (full client)
 // and, above them, the container of the staging area.
-class VQX3MainWindowBottomBarViewController : public QWidget {
+class VQX3MainWindowBottomBarViewController : public QWidget, public VQX3FooterBarDragDestinationDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowBottomBarViewController");
@@ -62,6 +93,13 @@ public:
     void toggleFeaturesManagerPanel();
     void startNewConversationAction();
     void requestShowConferenceStagingArea(bool drag, const QVariantList& contacts, bool clear);
+    // A drag that rests 0.7 s on the footer opens the staging area; a drop replaces
+    // its content with the dragged contacts (default state only).
+    void draggingEntered() override;
+    void draggingExited() override;
+    void draggingEnded() override;
+    QWidget* overlay() const { return m_overlay; }
+    bool isDragOverTimerRunning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,7 +110,9 @@ private:
     bool m_draggingEnabled = false;
     VQX3ToggleButton* m_audioVideoProfilesButton = nullptr;
     QWidget* m_stagingArea = nullptr;
-    QWidget* m_footerBar = nullptr;
+    VQX3FooterBarView* m_footerBar = nullptr;
+    QWidget* m_overlay = nullptr;
+    std::shared_ptr<ScheduledTimer> m_dragOverTimer;
     VQX3ToggleButton* m_startConversationButton = nullptr;
     unsigned m_state = 0;
     VQX3ToggleButton* m_featuresManagerButton = nullptr;

@@ -28,6 +28,7 @@ Services defaults() {
     s.ownPresenceNote = [] { return QString(); };
     s.ownPresenceState = [] { return 0; };
     s.anyCallFeatureAvailable = [] { return false; };
+    s.draggedContacts = [] { return QVariantList(); };
     s.signOutAndReconfigure = [](int) {};
     s.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return s;

@@ -40,6 +40,8 @@ struct Services {
     // The signed-in user's own presence: its note and overall state.
     std::function<QString()> ownPresenceNote;
     std::function<int()> ownPresenceState;
+    // The contacts of the drag in progress (the contacts manager's dragged contacts).
+    std::function<QVariantList()> draggedContacts;
     // Whether any call feature (or a bridged line) is there for the features button.
     std::function<bool()> anyCallFeatureAvailable;
     // Leaves the guest session: signs out without signing in again, then starts the

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -9,7 +10,9 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 
@@ -245,4 +248,74 @@ TEST(MainWindowKeyWindows, ABorderlessKeyWindowTakesTypingAndASecondControllerRe
     EXPECT_EQ(window.viewController(), second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(firstGuard) << "the first controller is released";
+}
+
+TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPauseOrWhenDropped) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    VQX3MainWindowHosts::resetServices();
+    VQX3MainWindowHosts::services().draggedContacts = [] { return QVariantList{QStringLiteral("bob")}; };
+    struct Recorder : VQX3MainWindowBottomBarViewControllerDelegate {
+        QList<std::tuple<bool, QVariantList, bool>> requests;
+        void audioVideoProfilesButtonClicked(QWidget*) override {}
+        void showConferenceStagingAreaWithDrag(bool drag, const QVariantList& contacts, bool clear) override {
+            requests.append({drag, contacts, clear});
+        }
+    } delegate;
+    {
+        VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true,
+                                                  &delegate);
+        bar.show();
+        QWidget* footer = bar.footerBar();
+        EXPECT_TRUE(footer->acceptDrops());
+        QMimeData contacts;
+        contacts.setData(VQX3DraggedContactsPasteboardType, "1");
+        const auto enter = [&] {
+            QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &contacts, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(footer, &event);
+            return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+        };
+        const auto leave = [&] {
+            QDragLeaveEvent event;
+            QCoreApplication::sendEvent(footer, &event);
+        };
+        const auto drop = [&] {
+            QDropEvent event(QPointF(5, 5), Qt::CopyAction, &contacts, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(footer, &event);
+        };
+
+        ASSERT_TRUE(enter());
+        EXPECT_TRUE(bar.overlay()->isVisible());
+        clock->advance(0.5);
+        leave();
+        EXPECT_FALSE(bar.overlay()->isVisible());
+        clock->advance(1);
+        EXPECT_TRUE(delegate.requests.isEmpty()) << "hovering briefly opens nothing";
+
+        ASSERT_TRUE(enter());
+        clock->advance(0.7);
+        ASSERT_EQ(delegate.requests.size(), 1);
+        EXPECT_EQ(delegate.requests.last(), std::make_tuple(true, QVariantList(), false)) << "opened while resting";
+        drop();
+        ASSERT_EQ(delegate.requests.size(), 2);
+        EXPECT_EQ(delegate.requests.last(), std::make_tuple(true, QVariantList{QStringLiteral("bob")}, true));
+
+        bar.setState(2);
+        ASSERT_TRUE(enter());
+        EXPECT_FALSE(bar.overlay()->isVisible()) << "no highlight in a group mode";
+        drop();
+        EXPECT_EQ(delegate.requests.size(), 2) << "a drop in a group mode opens nothing";
+
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QDragEnterEvent other(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(footer, &other);
+        EXPECT_FALSE(other.isAccepted()) << "only dragged contacts";
+
+        VQX3MainWindowBottomBarViewController meetings(VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
+                                                       &delegate);
+        EXPECT_FALSE(meetings.footerBar()->acceptDrops()) << "no drop target in the meeting-only modes";
+    }
+    VQX3MainWindowHosts::resetServices();
+    Clock::setCurrent(nullptr);
 }
