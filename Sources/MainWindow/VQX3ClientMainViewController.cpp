@@ -66,6 +66,8 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     m_dataContainer = clientViewContainer("dataContainer", this);
     m_dataContainer->setMinimumWidth(DataMinimumWidth);
     content->addWidget(m_dataContainer, 1);
+    // In the compact form the toolbar stays at the top.
+    content->addStretch(0);
     body->addLayout(content, 1);
     column->addLayout(body, 1);
 
@@ -186,8 +188,11 @@ void VQX3ClientMainViewController::setDataView(QWidget* view) {
 }
 
 void VQX3ClientMainViewController::setClientViewMode(int mode) {
+    // The window grows and shrinks by the data area; only a window of our own, shown.
+    QWidget* host = window() != this && window()->isVisible() ? window() : nullptr;
     if (mode == 1) {
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
+        const bool wasCompact = m_clientViewMode == 0;
         m_clientViewMode = 1;
         m_dataContainer->setMinimumHeight(10);
         m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -195,14 +200,25 @@ void VQX3ClientMainViewController::setClientViewMode(int mode) {
         if (m_heightLockCounter > 0) {
             m_dataContainer->setFixedHeight(static_cast<int>(m_lastContentHeightInExpandMode));
         }
+        if (host && wasCompact && m_compactWindowHeight > 0) {
+            host->resize(host->width(), m_expandedWindowHeight);
+        }
+        m_compactWindowHeight = 0;
     } else if (mode == 0) {
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
         if (m_clientViewMode == 1 && m_dataContainer->isVisible()) {
             m_lastContentHeightInExpandMode = static_cast<float>(m_dataContainer->height());
         }
+        const bool wasExpanded = m_clientViewMode == 1;
         m_clientViewMode = 0;
         m_dataContainer->setFixedHeight(0);
         m_dataContainer->hide();
+        if (host && wasExpanded) {
+            m_expandedWindowHeight = host->height();
+            host->resize(host->width(), std::max(host->minimumSizeHint().height(),
+                                                 host->height() - static_cast<int>(m_lastContentHeightInExpandMode)));
+            m_compactWindowHeight = host->height();
+        }
     }
 }
 

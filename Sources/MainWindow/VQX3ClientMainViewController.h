@@ -110,6 +110,8 @@ private:
     int m_statusBarHeight = 0;
     int m_clientViewMode = -1;
     float m_lastContentHeightInExpandMode = 10;
+    int m_expandedWindowHeight = 0;
+    int m_compactWindowHeight = 0;
     quint64 m_heightLockCounter = 0;
     quint64 m_widthLockCounter = 0;
     std::function<void()> m_settingsAction;

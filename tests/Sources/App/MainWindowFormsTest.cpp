@@ -140,12 +140,19 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
               QStringLiteral("VQX3CallLogsListViewController"));
     EXPECT_TRUE(tabBar->historyButton()->state());
     EXPECT_FALSE(tabBar->homeButton()->state());
+    const int expandedHeight = controller->mainWindow()->height();
     QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
+    EXPECT_LT(controller->mainWindow()->height(), expandedHeight) << "the window shrinks to its bars";
+    if (!qEnvironmentVariableIsEmpty("LORIMEL_SCREENSHOT_DIR")) {
+        controller->mainWindow()->grab().save(qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR") +
+                                              QStringLiteral("/main-full-compact.png"));
+    }
     EXPECT_FALSE(controller->currentContentViewController());
     EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 0);
     EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 0);
     QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
     EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 1);
+    EXPECT_EQ(controller->mainWindow()->height(), expandedHeight) << "and grows back";
     shoot(QStringLiteral("full"));
 
     // The status strip with the own note, and the call-features panel beside the view.
