@@ -1,5 +1,7 @@
-// Whole-process figures of the application: from start to "signed in" against the
-// embedded demo deployment, and the resident memory once it is idle.
+// Whole-process figures of the application: from start to its first shown window (the
+// splash), to "signed in" against the embedded demo deployment and to the main window
+// (which the full form shows 3 s after sign-in), and the resident memory once the
+// main window is up and the program idle.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +45,15 @@ struct RunningApp {
     QProcess process;
     QByteArray output;
 
+    // Marks the first-launch tutorial as seen, as it is on every start after the first.
+    void tutorialSeen() {
+        QDir().mkpath(home.filePath(QStringLiteral(".config")));
+        QFile defaults(home.filePath(QStringLiteral(".config/com.vornu.lorimel.plist")));
+        if (defaults.open(QIODevice::WriteOnly)) {
+            defaults.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>VQX3InApplicationTutorialLastVersion</key><string>1.0.0.1</string></dict></plist>\n");
+        }
+    }
     bool start() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
@@ -52,7 +63,8 @@ struct RunningApp {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(applicationPath(), {QStringLiteral("enable-console-logging")});
+        process.start(applicationPath(), {QStringLiteral("enable-console-logging"), QStringLiteral("--sign-in-as"),
+                                          QStringLiteral("alice")});
         return process.waitForStarted(5000);
     }
     bool waitFor(const QByteArray& text, int timeoutMs) {
@@ -73,6 +85,45 @@ struct RunningApp {
     }
 };
 
+// Start to the first shown window, the splash.
+void BM_StartToFirstShownWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningApp app;
+        QElapsedTimer timer;
+        timer.start();
+        if (!app.start() || !app.waitFor("Splash screen shown", 30000)) {
+            state.SkipWithError("the application showed no window");
+            app.stop();
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        app.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstShownWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Start to the main window after the demo sign-in; the full form's 3 s appearance
+// delay is part of it.
+void BM_StartToMainWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningApp app;
+        QElapsedTimer timer;
+        timer.start();
+        if (!app.start() || !app.waitFor("Main window shown", 30000)) {
+            state.SkipWithError("the application showed no main window");
+            app.stop();
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        app.stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_StartToSignedIn(benchmark::State& state) {
     for (auto _ : state) {
         RunningApp app;
@@ -91,10 +142,15 @@ void BM_StartToSignedIn(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Resident memory once the main window is up and the program idle: on a later start
+// (tutorial seen, argument 0) and on the very first one, with the tutorial open (1).
 void BM_ResidentMemoryOnceIdle(benchmark::State& state) {
     for (auto _ : state) {
         RunningApp app;
-        if (!app.start() || !app.waitFor("registered with the demo call server", 30000)) {
+        if (state.range(0) == 0) {
+            app.tutorialSeen();
+        }
+        if (!app.start() || !app.waitFor("Main window shown", 30000)) {
             state.SkipWithError("the application did not sign in");
             app.stop();
             return;
@@ -104,6 +160,6 @@ void BM_ResidentMemoryOnceIdle(benchmark::State& state) {
         app.stop();
     }
 }
-BENCHMARK(BM_ResidentMemoryOnceIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentMemoryOnceIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

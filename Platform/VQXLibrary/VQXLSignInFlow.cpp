@@ -403,6 +403,11 @@ void VQXLSignInFlow::continueWithData(std::shared_ptr<VQXLXSDConfigurationData> 
         askCloudAccount(data, url, domain->cloudAccountUrl);
         return;
     }
+    if (domain && domain->provisionedApplicationMode >= 0) {
+        m_client.configurationManager()->setApplicationMode(domain->provisionedApplicationMode);
+        finishConfiguration(data);
+        return;
+    }
     if (data->valueForKeyPath(ApplicationModeSelectableKeyPath).toBool()) {
         askApplicationMode(data);
         return;

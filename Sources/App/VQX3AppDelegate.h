@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Configuration/SignIn/VQX3LoginURLNotifications.h"
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,12 +28,6 @@ class VQX3WindowNotificationManager;
 class VQX3EngagementBarWindow;
 class VQXLClient;
 
-inline const QString VQX3ProtocolHandlerDidReceiveURLNotification =
-    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotification");
-inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationURLKey =
-    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationURLKey");
-inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationDateKey =
-    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationDateKey");
 inline const QString VQX3AppDelegateWillWipeAllDataNotification =
     QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification");
 inline const QString VQX3AppDelegateDidWipeAllDataNotification =

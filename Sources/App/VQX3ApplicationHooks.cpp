@@ -33,6 +33,15 @@
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/CallHistory/VQX3CallLogsListViewController.h"
+#include "Sources/CallUI/VQX3CallStackViewController.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Meetings/VQX3JoinMeetingViewController.h"
+#include "Sources/Meetings/VQX3MeetingsViewController.h"
 
 #include <QApplication>
 
@@ -131,11 +140,55 @@ std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const V
     return remote;
 }
 
+// The views and answers of the subsystems above the main window.
+void installMainWindowHosts() {
+    using namespace VQX3MainWindowHosts;
+    setViewFactory(VQX3DialBarViewController::ClassName,
+                   [](QWidget* parent) { return new VQX3DialBarViewController(parent); });
+    setViewFactory(VQX3CallStackViewController::ClassName,
+                   [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
+    setViewFactory(VQX3CallLogsListViewController::ClassName,
+                   [](QWidget* parent) { return new VQX3CallLogsListViewController(parent); });
+    setViewFactory(VQX3MeetingsViewController::ClassName,
+                   [](QWidget* parent) { return new VQX3MeetingsViewController(parent); });
+    setViewFactory(VQX3JoinMeetingViewController::ClassName,
+                   [](QWidget* parent) { return new VQX3JoinMeetingViewController(parent); });
+    Services& s = services();
+    s.favoriteContactsAllowed = [] {
+        auto contacts = component<VQX3ContactsManager>();
+        return !contacts || contacts->isFavoriteContactsAllowed();
+    };
+    s.anyMessagingProviderEnabled = [] {
+        auto client = component<VQXLClient>();
+        auto data =
+            client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
+        return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
+    };
+    s.signOutAndReconfigure = [](int method) {
+        auto delegate = currentClientDelegate();
+        if (!delegate) {
+            return;
+        }
+        std::weak_ptr<VQX3ClientDelegate> weak = delegate;
+        delegate->logoutWithRelogin(false, [weak, method] {
+            auto self = weak.lock();
+            auto client = component<VQXLClient>();
+            if (!self || !client) {
+                return;
+            }
+            self->setConfigurationCancellable(true);
+            self->setLoginAfterCancelledConfiguration(true);
+            self->startInteractiveConfiguration(*client, method);
+        });
+    };
+}
+
 } // namespace
 
 void VQX3ApplicationHooks::install() {
     // The connection manager makes the call-feature manager at the first sign-in.
     VQX3CallFeatureManager::installInConnectionManager();
+    installMainWindowHosts();
     VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3Devices::setActiveCallQuery([] {
         auto sessions = component<VQX3CallSessionManager>();

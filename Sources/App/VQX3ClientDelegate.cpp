@@ -759,9 +759,10 @@ void VQX3ClientDelegate::clientIdentityManagerDidRemoveClientIdentity(VQXLClient
 void VQX3ClientDelegate::publishLoginNotification() {
     VQX3Log::info("[%@] Signed in", ClassName);
     if (m_windowManager) {
-        m_windowManager->closeSplashScreenWindow();
         m_windowManager->closeLoginWindow();
         m_windowManager->closeLogoutWindow();
+        // The main window replaces the splash when it appears.
+        m_windowManager->showMainWindow();
     }
     post(VQXLClientDidLoginNotification);
 }

@@ -1,24 +1,566 @@
 #include "VQX3MainWindowController.h"
 
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3LimitedModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainMenuController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowStatusBarView.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
-VQX3MainWindowController::VQX3MainWindowController(QString windowNibName) : m_windowNibName(std::move(windowNibName)) {}
+#include <QApplication>
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace {
+// Asks the controller before the main window closes.
+class VQX3MainWindowCloseFilter : public QObject {
+public:
+    explicit VQX3MainWindowCloseFilter(std::weak_ptr<VQX3MainWindowController> controller)
+        : m_controller(std::move(controller)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            if (auto controller = m_controller.lock()) {
+                if (!controller->windowShouldClose()) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::weak_ptr<VQX3MainWindowController> m_controller;
+};
+
+std::shared_ptr<VQX3WindowManager> controllerWindowManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3WindowManager>() : nullptr;
+}
+
+std::shared_ptr<VQX3Config> controllerConfig() {
+    auto container = VQX3Container::defaultContainer();
+    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+    return factory ? factory->currentConfig() : nullptr;
+}
+} // namespace
+
+VQX3SplitView::VQX3SplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
+    setObjectName(QStringLiteral("VQX3SplitView"));
+    setHandleWidth(0);
+    setChildrenCollapsible(false);
+}
 
 std::shared_ptr<VQX3MainWindowController>
 VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName) {
-    return std::make_shared<VQX3MainWindowController>(windowNibName);
+    const int mode = VQX3MainWindowServices::applicationMode();
+    using Bottom = VQX3MainWindowBottomBarViewController;
+    using Dashboard = VQX3UserDashboardViewController;
+    std::shared_ptr<VQX3MainWindowController> controller;
+    switch (mode) {
+    case 2:
+        controller = std::make_shared<VQX3FullModeMainWindowController>(windowNibName, Bottom::FullModeNibName,
+                                                                        Dashboard::FullModeNibName);
+        break;
+    case 1:
+        if (VQX3MainWindowServices::cloudEnabled()) {
+            controller = std::make_shared<VQX3FullModeMainWindowController>(windowNibName, Bottom::MeetingOnlyNibName,
+                                                                            Dashboard::NamedNibName);
+        } else {
+            controller = std::make_shared<VQX3LimitedModeMainWindowController>(
+                windowNibName, Bottom::MeetingOnlyNibName, Dashboard::NamedNibName);
+        }
+        break;
+    case 0:
+        controller = std::make_shared<VQX3LimitedModeMainWindowController>(windowNibName, Bottom::MeetingOnlyNibName,
+                                                                           Dashboard::GuestNibName);
+        break;
+    default:
+        VQX3Log::warn("[%@] Unknown application mode %ld: the window stays empty", ClassName,
+                      static_cast<qint64>(mode));
+        return std::make_shared<VQX3MainWindowController>(windowNibName, QString(), QString());
+    }
+    controller->compose();
+    if (mode == 0) {
+        controller->switchToJoinMeeting();
+    } else {
+        controller->switchToNexboard();
+    }
+    return controller;
+}
+
+VQX3MainWindowController::VQX3MainWindowController(QString windowNibName, QString bottomBarNibName,
+                                                   QString userDashboardNibName)
+    : m_windowNibName(std::move(windowNibName)), m_bottomBarNibName(std::move(bottomBarNibName)),
+      m_userDashboardNibName(std::move(userDashboardNibName)) {}
+
+VQX3MainWindowController::~VQX3MainWindowController() {
+    m_observers.clear();
+    if (m_callbackTimeout) {
+        m_callbackTimeout->cancel();
+    }
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->setDashboardDelegate(nullptr);
+    }
+    // The status bar's view lives in the window: the controller goes first.
+    m_statusBar.reset();
+    m_featuresManagerPanel.reset();
+    // A detached panel whose window was closed belongs to no window.
+    if (m_featuresManagerViewController && !m_featuresManagerViewController->parent()) {
+        delete m_featuresManagerViewController.data();
+    }
+    if (m_mainWindow && m_closeFilter) {
+        m_mainWindow->removeEventFilter(m_closeFilter.get());
+    }
+    m_mainWindow.reset();
+}
+
+VQX3ClientMainViewController* VQX3MainWindowController::mainViewController() { return nullptr; }
+
+VQX3CallFeaturesManagerViewController* VQX3MainWindowController::featuresManagerViewController() {
+    if (!m_featuresManagerViewController) {
+        m_featuresManagerViewController = new VQX3CallFeaturesManagerViewController(BLADelegate());
+    }
+    return m_featuresManagerViewController;
+}
+
+void VQX3MainWindowController::compose() {
+    const int mode = VQX3MainWindowServices::applicationMode();
+    m_mainWindow = std::make_unique<VQX3MainWindow>();
+    m_mainWindow->setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
+    auto* column = new QVBoxLayout(m_mainWindow.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_splitView = new VQX3SplitView(m_mainWindow.get());
+    m_clientMainViewController = mainViewController();
+    if (!m_clientMainViewController) {
+        m_clientMainViewController = new VQX3ClientMainViewController;
+    }
+    m_splitView->addWidget(m_clientMainViewController);
+    m_splitView->addWidget(featuresManagerViewController());
+    m_splitView->setStretchFactor(0, 1);
+    m_splitView->setStretchFactor(1, 0);
+    m_featuresManagerViewController->hide(); // collapsed at start
+    column->addWidget(m_splitView, 1);
+
+    m_userDashboardViewController = new VQX3UserDashboardViewController(m_userDashboardNibName);
+    m_userDashboardViewController->setDashboardDelegate(this);
+    m_tabBarViewController = new VQX3MainWindowTabBarViewController(this);
+    m_dialBarViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3DialBarViewController"), nullptr);
+    m_callLogDetailsToolbarViewController =
+        VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
+    m_callLogDetailsToolbarViewController->hide();
+    m_callStackViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallStackViewController"), nullptr);
+    m_bottomBarViewController = new VQX3MainWindowBottomBarViewController(m_bottomBarNibName, mode == 2, this);
+    m_statusBar = statusBarViewController();
+
+    auto* main = m_clientMainViewController;
+    main->setUserDashboardView(m_userDashboardViewController);
+    main->setTabBarView(m_tabBarViewController);
+    main->setContentToolbarView(m_dialBarViewController, std::max(34, m_dialBarViewController->sizeHint().height()));
+    main->setBottomBarView(m_bottomBarViewController);
+    main->setCallStackView(m_callStackViewController);
+    main->setStatusBarView(m_statusBar ? m_statusBar->statusBarView() : nullptr);
+    main->setTitleBarActions(
+        [] {
+            if (auto windows = controllerWindowManager()) {
+                windows->showConfigurationWindow();
+            }
+        },
+        [] {
+            if (auto windows = controllerWindowManager()) {
+                windows->showDebugWindow();
+            }
+        });
+    shouldShowStatusBar(false);
+    subscribeToNotifications();
+    updateDialBarViewController();
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setMainViewController(main);
+        navigation->rightButton()->hide();
+        navigation->setDelegate(this);
+    }
+    attachMenuBar();
+    m_closeFilter = std::make_unique<VQX3MainWindowCloseFilter>(weak_from_this());
+    m_mainWindow->installEventFilter(m_closeFilter.get());
+    m_mainWindow->awakeFromNib();
+    restoreFrame();
+}
+
+void VQX3MainWindowController::attachMenuBar() {
+    m_mainMenu = std::make_unique<VQX3MainMenuController>();
+    m_mainWindow->layout()->setMenuBar(m_mainMenu->menuBar());
+    m_mainMenu->setupMenuItemsVisibility();
+    m_mainMenu->validateAll();
+}
+
+void VQX3MainWindowController::restoreFrame() {
+    const QByteArray saved =
+        QByteArray::fromBase64(UserDefaults::standardUserDefaults().objectForKey(FrameSettingsKey).toByteArray());
+    if (saved.isEmpty() || !m_mainWindow->restoreGeometry(saved)) {
+        m_mainWindow->resize(std::max(m_mainWindow->minimumSizeHint().width(), 420), 640);
+    }
+}
+
+void VQX3MainWindowController::showWindow() {
+    if (!m_mainWindow) {
+        return;
+    }
+    m_didFinishShowing = false;
+    m_mainWindow->setWindowOpacity(0.0);
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+    Clock::current().schedule(0.2, false, [weak] {
+        if (auto self = weak.lock()) {
+            self->finishShowing();
+        }
+    });
+}
+
+void VQX3MainWindowController::finishShowing() {
+    if (m_mainWindow) {
+        m_mainWindow->setWindowOpacity(1.0);
+    }
+    m_didFinishShowing = true;
+    if (m_mainMenu) {
+        m_mainMenu->validateAll();
+    }
+    registerAsDefaultApplicationForTelephoneServices();
+    VQX3ProtocolHandler::sharedInstance()->start();
+    if (shouldShowTutorialOnAppLaunch()) {
+        if (auto windows = controllerWindowManager()) {
+            windows->showInApplicationTutorial(VQX3MainWindowServices::cloudEnabled());
+        }
+    }
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const QString updateKey = QStringLiteral("checkForApplicationUpdatesOnStartup");
+    if (defaults.objectForKey(updateKey).toBool()) {
+        defaults.setBool(updateKey, false);
+        if (auto updates = VQX3UpdatesManager::sharedInstance()) {
+            updates->checkForUpdatesInBackground();
+        }
+    }
+}
+
+bool VQX3MainWindowController::shouldShowTutorialOnAppLaunch() {
+    auto config = controllerConfig();
+    return !VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial() && !(config && config->tutorialDisabled());
+}
+
+void VQX3MainWindowController::close() {
+    VQX3ProtocolHandler::sharedInstance()->pause();
+    closeFeaturesManagerWindow();
+    cleanBeforeLogout();
+    if (m_mainWindow) {
+        UserDefaults::standardUserDefaults().setObject(FrameSettingsKey,
+                                                       QString::fromLatin1(m_mainWindow->saveGeometry().toBase64()));
+        m_mainWindow->hide();
+    }
+}
+
+void VQX3MainWindowController::cleanBeforeLogout() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("cleanBeforeLogout"));
+    if (m_featuresManagerViewController && m_featuresManagerViewController->attached()) {
+        closeFeaturePanel();
+    } else {
+        closeFeaturesManagerWindow();
+    }
+    VQX3MainWindowHosts::services().setMissedCallLogs(0);
+}
+
+bool VQX3MainWindowController::windowShouldClose() {
+    auto config = controllerConfig();
+    if (config && config->mainWindowCloseAction() == 1) {
+        if (auto windows = controllerWindowManager()) {
+            windows->requestShutdown();
+        }
+    }
+    return true;
 }
 
 std::function<void()> VQX3MainWindowController::sigtermCompletionHandler() {
     std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
     return [weak] {
-        VQX3Log::warn("[%@] Application force quit. { Called from: %@ }", ClassName, QStringLiteral("sigterm"));
+        // Runs on the event loop (the signal handler only wakes it), so it may clean up.
         if (auto self = weak.lock()) {
+            VQX3Log::warn("[%@] Application force quit. { Called from: %@ }", ClassName, QStringLiteral("sigterm"));
             self->cleanBeforeLogout();
         }
     };
 }
 
-void VQX3MainWindowController::cleanBeforeLogout() {
-    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("cleanBeforeLogout"));
+void VQX3MainWindowController::bringAppToFront() {
+    if (!m_mainWindow) {
+        return;
+    }
+    if (m_mainWindow->isMinimized()) {
+        m_mainWindow->showNormal();
+    }
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+QObject* VQX3MainWindowController::touchBar() const {
+    VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName, QStringLiteral("touchBar"));
+    return nullptr;
+}
+
+void VQX3MainWindowController::updateDialBarViewController() {
+    auto* navigation = contentNavigationController();
+    if (!navigation) {
+        return;
+    }
+    const int mode = VQX3MainWindowServices::applicationMode();
+    const bool dialBar = mode == 2 || (mode == 1 && VQX3MainWindowServices::cloudAccountExists());
+    navigation->setDialBarViewController(dialBar ? m_dialBarViewController : nullptr);
+}
+
+void VQX3MainWindowController::shouldShowStatusBar(bool show) {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shouldShowStatusBar:"));
+    if (m_clientMainViewController) {
+        m_clientMainViewController->setStatusBarHeight(show && m_statusBar ? 34 : 0);
+    }
+}
+
+void VQX3MainWindowController::didClickStatusBarChangeButton() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("didClickStatusBarChangeButton"));
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->showUserPopupWindow(true);
+    }
+}
+
+void VQX3MainWindowController::requestContentShadeView() {
+    if (m_clientMainViewController) {
+        m_clientMainViewController->requestContentShadeView();
+    }
+}
+
+void VQX3MainWindowController::dismissContentShadeView() {
+    if (m_clientMainViewController) {
+        m_clientMainViewController->dismissContentShadeView();
+    }
+}
+
+void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget*) {
+    VQX3Log::info("[%@] audio video profiles button clicked", ClassName);
+    // The device popover comes with the device settings; until then the request is counted.
+    ++m_deviceSettingsRequests;
+    if (m_mainWindow) {
+        m_mainWindow->raise();
+    }
+}
+
+// --- Content switching ---------------------------------------------------------------
+
+void VQX3MainWindowController::setCurrentContent(QWidget* content, QWidget* toolbar) {
+    m_currentContentViewController = content;
+    m_currentToolBarViewController = toolbar;
+}
+
+void VQX3MainWindowController::adoptTransientScreen(QWidget* screen) {
+    if (m_transientScreen && m_transientScreen != screen) {
+        m_transientScreen->hide();
+        m_transientScreen->deleteLater();
+    }
+    m_transientScreen = screen;
+}
+
+void VQX3MainWindowController::switchToNexboard() {
+    if (!m_userDashboardViewController) {
+        return;
+    }
+    m_userDashboardViewController->setActiveTab(1);
+    m_tabBarViewController->selectButton(m_tabBarViewController->homeButton());
+    auto* nexboard = new VQX3NexboardViewController(this, this, m_clientMainViewController->dataContainer());
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(nexboard);
+    }
+    adoptTransientScreen(nexboard);
+    setCurrentContent(nexboard, m_dialBarViewController);
+}
+
+void VQX3MainWindowController::switchToCallLogs() {
+    if (!m_userDashboardViewController) {
+        return;
+    }
+    m_userDashboardViewController->setActiveTab(4);
+    if (!m_callLogsListViewController) {
+        m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
+                                                                     m_clientMainViewController->dataContainer());
+    }
+    m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(m_callLogsListViewController);
+    }
+    setCurrentContent(m_callLogsListViewController, m_dialBarViewController);
+    m_currentlyOpenedCallLog.clear();
+}
+
+void VQX3MainWindowController::switchToCallLogDetails(const QString& callLog) {
+    if (!m_userDashboardViewController) {
+        return;
+    }
+    if (m_callLogDetailsViewController) {
+        m_callLogDetailsViewController->deleteLater();
+    }
+    m_callLogDetailsViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsViewController"),
+                                                                   m_clientMainViewController->dataContainer());
+    m_callLogDetailsViewController->setWindowTitle(callLog);
+    m_userDashboardViewController->setActiveTab(4);
+    m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
+    if (!m_callLogsListViewController) {
+        m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
+                                                                     m_clientMainViewController->dataContainer());
+    }
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(m_callLogsListViewController);
+        navigation->pushViewController(m_callLogDetailsViewController);
+    }
+    setCurrentContent(m_callLogDetailsViewController, m_callLogDetailsToolbarViewController);
+    m_currentlyOpenedCallLog = callLog;
+}
+
+void VQX3MainWindowController::switchToMeetings() {
+    if (!m_userDashboardViewController) {
+        return;
+    }
+    m_userDashboardViewController->setActiveTab(5);
+    m_tabBarViewController->selectButton(m_tabBarViewController->calendarButton());
+    auto* meetings = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3MeetingsViewController"),
+                                                   m_clientMainViewController->dataContainer());
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(meetings);
+    }
+    adoptTransientScreen(meetings);
+    setCurrentContent(meetings, m_dialBarViewController);
+}
+
+void VQX3MainWindowController::toCompactMode() {
+    VQX3Log::info("[%@] Compact mode", ClassName);
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->setActiveTab(0);
+    }
+    if (m_clientMainViewController) {
+        m_clientMainViewController->setClientViewMode(0);
+    }
+    m_currentContentViewController = nullptr;
+    updateCallLogBadge();
+}
+
+void VQX3MainWindowController::homeTabClicked() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("homeTabClicked"),
+                  QStringLiteral("tab bar"));
+    switchToNexboard();
+    updateCallLogBadge();
+}
+
+void VQX3MainWindowController::historyTabClicked() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("historyTabClicked"),
+                  QStringLiteral("tab bar"));
+    if (!m_currentlyOpenedCallLog.isEmpty()) {
+        switchToCallLogDetails(m_currentlyOpenedCallLog);
+    } else {
+        switchToCallLogs();
+    }
+    m_shouldClearMisseedCallLogBadge = true;
+}
+
+void VQX3MainWindowController::calendarTabClicked() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("calendarTabClicked"),
+                  QStringLiteral("tab bar"));
+    switchToMeetings();
+    updateCallLogBadge();
+}
+
+void VQX3MainWindowController::switchToCalendarTab() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("switchToCalendarTab"));
+    switchToMeetings();
+    updateCallLogBadge();
+}
+
+void VQX3MainWindowController::switchToCallLogsTab() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("switchToCallLogsTab"));
+    switchToCallLogs();
+    m_shouldClearMisseedCallLogBadge = true;
+}
+
+void VQX3MainWindowController::nexboardViewControllerDidOpenCallLogDetails() {
+    m_shouldClearMisseedCallLogBadge = true;
+}
+
+void VQX3MainWindowController::showNexboardCalendarFilter() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showNexboardCalendarFilter"));
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->showNexboardCalendarFilter();
+    }
+}
+
+void VQX3MainWindowController::shouldOpenMeetingsCalendarFilter() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shouldOpenMeetingsCalendarFilter"));
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->showMeetingsCalendarFilter();
+    }
+}
+
+void VQX3MainWindowController::openNexboardSettingsWindow() {
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->showNexboardSettingsPopup();
+    }
+}
+
+void VQX3MainWindowController::didRemoveCallLogItem() {
+    if (!m_currentContentViewController) {
+        return;
+    }
+    if (m_currentContentViewController == m_callLogDetailsViewController) {
+        switchToCallLogs();
+    } else if (qobject_cast<VQX3NexboardViewController*>(m_currentContentViewController.data())) {
+        switchToNexboard();
+    }
+}
+
+void VQX3MainWindowController::showCallLogList() {
+    if (m_currentContentViewController && m_currentContentViewController == m_callLogDetailsViewController) {
+        switchToCallLogs();
+    }
+}
+
+void VQX3MainWindowController::updateCallLogBadge() {
+    if (m_shouldClearMisseedCallLogBadge) {
+        VQX3MainWindowHosts::services().setMissedCallLogs(0);
+        NotificationCenter::defaultCenter().post(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification);
+        m_shouldClearMisseedCallLogBadge = false;
+    }
+}
+
+void VQX3MainWindowController::navigationControllerDidNavigateBackToController(VQX3NavigationController&,
+                                                                               QWidget* controller) {
+    if (controller && controller == m_callLogsListViewController) {
+        m_currentContentViewController = controller;
+        m_currentlyOpenedCallLog.clear();
+    }
+    updateCallLogBadge();
 }

@@ -1,27 +1,249 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QRect>
+#include <QSplitter>
 #include <QString>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-// The main window's controller. Until the main window is built it holds what the
-// rest of the program relies on: the termination-signal block that logs the forced
-// quit and cleans up before the process ends, which the application stores when it
-// makes the controller.
-class VQX3MainWindowController : public std::enable_shared_from_this<VQX3MainWindowController> {
+class ScheduledTimer;
+class VQX3CallFeaturesManagerViewController;
+class VQX3ClientMainViewController;
+class VQX3MainMenuController;
+class VQX3MainWindow;
+class VQX3UserDashboardViewController;
+
+inline const QString VQX3CallStackViewWillResizeNotification =
+    QStringLiteral("VQX3CallStackViewWillResizeNotification");
+inline const QString VQX3OpenFeatureManagerLineAppearancePopupButtonNotification =
+    QStringLiteral("VQX3OpenFeatureManagerLineAppearancePopupButtonNotification");
+inline const QString VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification =
+    QStringLiteral("VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification");
+inline const QString VQX3HIDServiceRedialButtonNotification = QStringLiteral("VQX3HIDServiceRedialButtonNotification");
+
+// Items side by side without a visible or draggable divider.
+class VQX3SplitView : public QSplitter {
+    Q_OBJECT
+public:
+    explicit VQX3SplitView(QWidget* parent = nullptr);
+};
+
+// The main window's controller: it picks the form of the window from the application
+// mode (full, or limited for the meeting-only modes), composes the window (the client
+// main view beside the call-features panel, the dashboard strip, tab bar, dial bar,
+// bottom bar, call stack and status bar, and the menu bar), switches and navigates the
+// content, answers the notifications the window follows and dispatches the URLs that
+// reach the program.
+class VQX3MainWindowController : public std::enable_shared_from_this<VQX3MainWindowController>,
+                                 public VQX3MainWindowTabBarViewControllerDelegate,
+                                 public VQX3NavigationControllerDelegate,
+                                 public VQX3MainWindowBottomBarViewControllerDelegate,
+                                 public VQX3MainWindowStatusBarViewControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowController");
     inline static const QString WindowNibName = QStringLiteral("VQX3MainWindow");
+    inline static const QString FrameSettingsKey = QStringLiteral("VQX3MainWindowSave");
+    // Seconds a callback URL waits for the call its link started to ring.
+    inline static constexpr double CallbackURLTimeout = 60.0;
+    inline static constexpr double PortalLinkMaximumAge = 120.0;
 
-    explicit VQX3MainWindowController(QString windowNibName);
+    // The form for the client's application mode; the base instance, with nothing
+    // composed, for an unknown mode.
     static std::shared_ptr<VQX3MainWindowController> initWithWindowNibName(const QString& windowNibName);
 
+    VQX3MainWindowController(QString windowNibName, QString bottomBarNibName, QString userDashboardNibName);
+    ~VQX3MainWindowController() override;
+    VQX3MainWindowController(const VQX3MainWindowController&) = delete;
+    VQX3MainWindowController& operator=(const VQX3MainWindowController&) = delete;
+
     QString windowNibName() const { return m_windowNibName; }
-    // The block to run on SIGTERM; it holds the controller weakly.
-    std::function<void()> sigtermCompletionHandler();
+    QString bottomBarNibName() const { return m_bottomBarNibName; }
+    QString userDashboardNibName() const { return m_userDashboardNibName; }
+    bool isComposed() const { return m_mainWindow != nullptr; }
+    virtual QString className() const { return ClassName; }
+
+    // --- Parts -----------------------------------------------------------------------
+    VQX3MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    VQX3SplitView* splitViewController() const { return m_splitView; }
+    VQX3ClientMainViewController* clientMainViewController() const { return m_clientMainViewController; }
+    VQX3CallFeaturesManagerViewController* featuresManagerViewController();
+    QWidget* featuresManagerPanel();
+    QWidget* existingFeaturesManagerPanel() const { return m_featuresManagerPanel.get(); }
+    VQX3UserDashboardViewController* userDashboardViewController() const { return m_userDashboardViewController; }
+    VQX3MainWindowTabBarViewController* tabBarViewController() const { return m_tabBarViewController; }
+    QWidget* dialBarViewController() const { return m_dialBarViewController; }
+    QWidget* callStackViewController() const { return m_callStackViewController; }
+    QWidget* callLogDetailsToolbarViewController() const { return m_callLogDetailsToolbarViewController; }
+    VQX3MainWindowBottomBarViewController* bottomBarViewController() const { return m_bottomBarViewController; }
+    VQX3MainWindowStatusBarViewController* mainWindowStatusBarViewController() const { return m_statusBar.get(); }
+    VQX3MainMenuController* mainMenuController() const { return m_mainMenu.get(); }
+    virtual VQX3NavigationController* contentNavigationController() { return m_contentNavigationController; }
+    QWidget* currentContentViewController() const { return m_currentContentViewController; }
+    QWidget* currentToolBarViewController() const { return m_currentToolBarViewController; }
+    QWidget* callLogsListViewController() const { return m_callLogsListViewController; }
+    QWidget* callLogDetailsViewController() const { return m_callLogDetailsViewController; }
+    QString currentlyOpenedCallLog() const { return m_currentlyOpenedCallLog; }
+    bool shouldClearMisseedCallLogBadge() const { return m_shouldClearMisseedCallLogBadge; }
+    bool dialPadOpened() const { return m_dialPadOpened; }
+    void setDialPadOpened(bool opened) { m_dialPadOpened = opened; }
+    QUrl urlToOpenIfDialSucceeds() const { return m_urlToOpenIfDialSucceeds; }
+    qint64 callbackCallId() const { return m_callbackCallId; }
+
+    // --- Factories the forms supply --------------------------------------------------
+    virtual qint64 windowAppearanceDelay() const { return 0; }
+    virtual VQX3ClientMainViewController* mainViewController();
+    virtual std::unique_ptr<VQX3MainWindowStatusBarViewController> statusBarViewController() { return nullptr; }
+    virtual QWidget* dialBarContainer() const { return nullptr; }
+    virtual void* BLADelegate() { return nullptr; }
+
+    // --- Life cycle ------------------------------------------------------------------
+    // Composes the window; the factory calls it once the object is shared.
+    virtual void compose();
+    virtual void showWindow();
+    // Whether the fade-in has completed (the first-show tasks ran).
+    bool didFinishShowing() const { return m_didFinishShowing; }
+    void close();
     void cleanBeforeLogout();
+    bool windowShouldClose();
+    // The block to run on SIGTERM (from the event loop); it holds the controller weakly.
+    std::function<void()> sigtermCompletionHandler();
+    void bringAppToFront();
+    // The desktop has no Touch Bar: there is never one to show.
+    QObject* touchBar() const;
+    virtual bool shouldShowTutorialOnAppLaunch();
+    void updateDialBarViewController();
+
+    // --- Status bar delegate -----------------------------------------------------------
+    void shouldShowStatusBar(bool show) override;
+    void didClickStatusBarChangeButton() override;
+    void requestContentShadeView();
+    void dismissContentShadeView();
+
+    // --- Bottom bar delegate ---------------------------------------------------------
+    void audioVideoProfilesButtonClicked(QWidget* sender) override;
+    void showConferenceStagingAreaWithDrag(bool, const QVariantList&, bool) override {}
+    int deviceSettingsRequests() const { return m_deviceSettingsRequests; }
+
+    // --- Content switching -------------------------------------------------------------
+    void switchToNexboard();
+    void switchToCallLogs();
+    void switchToCallLogDetails(const QString& callLog);
+    void switchToMeetings();
+    void toCompactMode() override;
+    void homeTabClicked() override;
+    void historyTabClicked() override;
+    void calendarTabClicked() override;
+    void switchToCalendarTab();
+    void switchToCallLogsTab();
+    void nexboardViewControllerDidOpenCallLogDetails();
+    void showNexboardCalendarFilter();
+    void shouldOpenMeetingsCalendarFilter();
+    void openNexboardSettingsWindow();
+    void detailsForCallLog(const QString& callLog) { switchToCallLogDetails(callLog); }
+    void didRemoveCallLogItem();
+    void showCallLogList();
+    void updateCallLogBadge();
+    void navigationControllerDidNavigateBackToController(VQX3NavigationController&, QWidget* controller) override;
+    bool shouldRefreshNavigationBar() override { return true; }
+    // Empty in the base; the forms fill them.
+    virtual void switchToFavorites() {}
+    virtual void switchToContactsWithSearchFocus(bool) {}
+    virtual void switchToJoinMeeting() {}
+    virtual void switchToIM() {}
+    virtual void handleURL(const QUrl&, const QDateTime&) {}
+    virtual void toggleMainWindowDialPadWithString(const QString&) {}
+    virtual void registerAsDefaultApplicationForTelephoneServices() {}
+
+    // --- Call-features side panel ------------------------------------------------------
+    void toggleFeaturesManager() { toggleFeaturesManagerWithCompletionHandler(nullptr); }
+    void toggleFeaturesManagerWithCompletionHandler(std::function<void()> completion);
+    void toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion);
+    void toggleFeaturesManagerWindowWithCompletionHandler(std::function<void()> completion);
+    void toggleFeaturesManagerAttachedState();
+    void closeFeaturesManagerWindow();
+    void closeFeaturePanel();
+    void openFeatureManagerLineAppearancePopupButtonNotification();
+    // 0 the client main view, 1 the call-features panel; nullptr when absent.
+    QWidget* splitViewItemWithType(int type) const;
+    bool isFeaturesPanelCollapsed() const;
+    // Where a sheet goes (Qt coordinates, y downwards) by its identifier.
+    QRect windowWillPositionSheet(const QString& sheetIdentifier, const QRect& proposed) const;
+    static double horizontalOffsetToFeatureManager(double mainWidth, double panelWidth, double sheetWidth,
+                                                   double windowWidth);
+
+    // --- Events and URL dispatch -------------------------------------------------------
+    virtual void subscribeToNotifications();
+    void protocolHandlerDidReceiveURLNotification(const Notification& notification);
+    void dispatchURL(const QUrl& url, const QDateTime& receivedDate);
+    void joinMeetingWithPortalData(const QVariantMap& data);
+    // Whether a callback URL may be opened for a link naming that portal: http(s) only,
+    // and on the portal's own host when the link names one.
+    static bool isAcceptableCallbackURL(const QUrl& callbackURL, const QUrl& portalURL);
+    // Whether a link's portal is the one the user's configuration names (https, same
+    // host): only that portal hears the client's information.
+    static bool isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal);
+    // The portal the configuration names ("conferenceConfiguration.conferencePortalUri").
+    static QUrl configuredPortalURL();
+    void openCallBackURLIfNeeded(const QUrl& url);
+    void resizeCallStack();
+
+protected:
+    std::vector<ObserverToken> m_observers;
+    QPointer<VQX3NavigationController> m_contentNavigationController;
+    void setCurrentContent(QWidget* content, QWidget* toolbar);
+    // A screen made anew at every switch (dashboard, calendar, contact lists): the
+    // previous one goes when the next one is shown.
+    void adoptTransientScreen(QWidget* screen);
+    // Arms the callback URL of a portal link for the call it started.
+    void bindCallbackURL(const QUrl& url, qint64 callId);
+    void clearCallbackURL();
+    QPointer<QWidget> m_currentContentViewController;
+    QPointer<QWidget> m_currentToolBarViewController;
+    QPointer<QWidget> m_transientScreen;
 
 private:
+    void finishShowing();
+    std::unique_ptr<QObject> m_closeFilter;
+    void attachMenuBar();
+    void restoreFrame();
+
     QString m_windowNibName;
+    QString m_bottomBarNibName;
+    QString m_userDashboardNibName;
+    std::unique_ptr<VQX3MainWindow> m_mainWindow;
+    VQX3SplitView* m_splitView = nullptr;
+    VQX3ClientMainViewController* m_clientMainViewController = nullptr;
+    QPointer<VQX3CallFeaturesManagerViewController> m_featuresManagerViewController;
+    std::unique_ptr<QWidget> m_featuresManagerPanel;
+    VQX3UserDashboardViewController* m_userDashboardViewController = nullptr;
+    VQX3MainWindowTabBarViewController* m_tabBarViewController = nullptr;
+    QWidget* m_dialBarViewController = nullptr;
+    QWidget* m_callLogDetailsToolbarViewController = nullptr;
+    QWidget* m_callStackViewController = nullptr;
+    VQX3MainWindowBottomBarViewController* m_bottomBarViewController = nullptr;
+    std::unique_ptr<VQX3MainWindowStatusBarViewController> m_statusBar;
+    std::unique_ptr<VQX3MainMenuController> m_mainMenu;
+    QPointer<QWidget> m_callLogsListViewController;
+    QPointer<QWidget> m_callLogDetailsViewController;
+    QString m_currentlyOpenedCallLog;
+    bool m_shouldClearMisseedCallLogBadge = false;
+    bool m_dialPadOpened = false;
+    bool m_didFinishShowing = false;
+    int m_deviceSettingsRequests = 0;
+    QUrl m_urlToOpenIfDialSucceeds;
+    qint64 m_callbackCallId = 0;
+    qint64 m_lastFailedCallId = 0;
+    std::shared_ptr<ScheduledTimer> m_callbackTimeout;
 };

@@ -6,6 +6,9 @@
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
@@ -23,7 +26,12 @@
 
 VQX3WindowManager::VQX3WindowManager() = default;
 
-VQX3WindowManager::~VQX3WindowManager() { delete m_tutorial.data(); }
+VQX3WindowManager::~VQX3WindowManager() {
+    if (m_mainWindowAppearance) {
+        m_mainWindowAppearance->cancel();
+    }
+    delete m_tutorial.data();
+}
 
 void VQX3WindowManager::showSplashScreenWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showSplashScreenWindow"));
@@ -42,6 +50,7 @@ void VQX3WindowManager::showSplashScreenWindow() {
         m_splash = std::move(splash);
     }
     m_splash->show();
+    VQX3Log::info("[%@] Splash screen shown", ClassName);
 }
 
 void VQX3WindowManager::closeSplashScreenWindow() {
@@ -152,7 +161,101 @@ void VQX3WindowManager::closeLogoutWindow() {
 
 void VQX3WindowManager::closeConfigurationWindow() {}
 
-void VQX3WindowManager::closeMainWindow() {}
+void VQX3WindowManager::showMainWindow() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showMainWindow"));
+    if (m_mainWindowShown || m_mainWindowAppearance) {
+        return;
+    }
+    if (!m_mainWindowController) {
+        auto container = VQX3Container::defaultContainer();
+        m_mainWindowController = container ? container->component<VQX3MainWindowController>() : nullptr;
+    }
+    if (!m_mainWindowController) {
+        VQX3Log::error("[%@] No main window controller", ClassName);
+        return;
+    }
+    const double delay = static_cast<double>(m_mainWindowController->windowAppearanceDelay());
+    m_mainWindowAppearance = Clock::current().schedule(delay, false, [this] {
+        m_mainWindowAppearance.reset();
+        if (!m_mainWindowController) {
+            return;
+        }
+        closeSplashScreenWindow();
+        closeConfigurationWindow();
+        closeLogoutWindow();
+        closeLoginWindow();
+        m_canShowSettingsWindow = true;
+        m_mainWindowController->showWindow();
+        m_mainWindowShown = true;
+        VQX3Log::info("[%@] Main window shown", ClassName);
+        NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
+    });
+}
+
+void VQX3WindowManager::closeMainWindow() {
+    if (m_mainWindowAppearance) {
+        m_mainWindowAppearance->cancel();
+        m_mainWindowAppearance.reset();
+    }
+    if (m_mainWindowController) {
+        m_mainWindowController->close();
+    }
+    m_mainWindowController.reset();
+    m_mainWindowShown = false;
+    // Until the main window shows again after the next sign-in.
+    m_canShowSettingsWindow = false;
+}
+
+void VQX3WindowManager::showConfigurationWindow() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showConfigurationWindow"));
+    ++m_configurationWindowRequests;
+}
+
+void VQX3WindowManager::switchMainWindowToNexboardWithSettingsWindow(bool settings) {
+    if (!m_mainWindowShown || !m_mainWindowController) {
+        return;
+    }
+    m_mainWindowController->switchToNexboard();
+    if (settings) {
+        m_mainWindowController->openNexboardSettingsWindow();
+    }
+}
+
+void VQX3WindowManager::switchMainWindowToFavorites() {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->switchToFavorites();
+    }
+}
+
+void VQX3WindowManager::switchMainWindowToContactsWithSearchFocus(bool focus) {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->switchToContactsWithSearchFocus(focus);
+    }
+}
+
+void VQX3WindowManager::switchMainWindowToCallLogs() {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->switchToCallLogs();
+    }
+}
+
+void VQX3WindowManager::switchMainWindowToJoinMeeting() {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->switchToJoinMeeting();
+    }
+}
+
+void VQX3WindowManager::switchMainWindowToMeetings() {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->switchToMeetings();
+    }
+}
+
+void VQX3WindowManager::switchMainWindowToMessages() {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->switchToIM();
+    }
+}
 
 void VQX3WindowManager::closeEngagementBar() {}
 
@@ -263,6 +366,7 @@ void VQX3WindowManager::showLogoutWindow(bool relogin) {
 void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
     closeSplashScreenWindow();
+    closeMainWindow();
     closeDebugWindow();
     m_presenter = nullptr;
     closeBrowserWindow();

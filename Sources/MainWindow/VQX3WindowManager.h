@@ -18,6 +18,10 @@ class VQXLChallenge;
 class VQX3LogoutWindowController;
 class VQX3SignInFlags;
 class VQXLClient;
+class VQX3MainWindowController;
+class ScheduledTimer;
+
+inline const QString VQX3MainWindowDidOpen = QStringLiteral("VQX3MainWindowDidOpen");
 
 // Opens and closes the application's windows. Grows with the main window; for now
 // it holds the splash window and hands sign-in steps to whoever presents them.
@@ -52,6 +56,12 @@ public:
     // What "SIGN IN" of the signed-out window does; quitting on a closed window.
     void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
     void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
+    // Asks to quit, through the usual quit question; nothing without a handler.
+    void requestShutdown() {
+        if (m_shutdownHandler) {
+            m_shutdownHandler();
+        }
+    }
     // The windows, made on first need (nullptr before).
     VQX3LoginConfigurationWindowController* loginWindowController() const { return m_loginWindow.get(); }
     VQX3LogoutWindowController* logoutWindowController() const { return m_logoutWindow.get(); }
@@ -69,7 +79,28 @@ public:
     void enableLoginWindowControls(bool enable);
     void closeLogoutWindow();
     void closeConfigurationWindow();
+    // Takes the main window controller from the container (or keeps the one it has),
+    // waits the form's appearance delay, closes the splash, settings, logout and
+    // sign-in windows, shows the main window and posts "VQX3MainWindowDidOpen".
+    void showMainWindow();
+    // Closes the main window, drops its controller and cancels a pending showing.
     void closeMainWindow();
+    std::shared_ptr<VQX3MainWindowController> mainWindowController() const { return m_mainWindowController; }
+    bool isMainWindowOpen() const { return m_mainWindowShown; }
+    // False while a sign-in starts and while all data is wiped; true once the main
+    // window has shown after sign-in and after a wipe finished.
+    bool canShowSettingsWindow() const { return m_canShowSettingsWindow; }
+    void setCanShowSettingsWindow(bool can) { m_canShowSettingsWindow = can; }
+    // The settings window (until it is built, the request is logged and counted).
+    void showConfigurationWindow();
+    int configurationWindowRequests() const { return m_configurationWindowRequests; }
+    void switchMainWindowToNexboardWithSettingsWindow(bool settings);
+    void switchMainWindowToFavorites();
+    void switchMainWindowToContactsWithSearchFocus(bool focus);
+    void switchMainWindowToCallLogs();
+    void switchMainWindowToJoinMeeting();
+    void switchMainWindowToMeetings();
+    void switchMainWindowToMessages();
     void closeEngagementBar();
     void closeDialpadWindow();
     void closeBrowserWindow();
@@ -101,6 +132,11 @@ private:
     std::weak_ptr<VQX3SignInFlags> m_signInFlags;
     std::function<void()> m_signInAgain;
     std::function<void()> m_shutdownHandler;
+    std::shared_ptr<VQX3MainWindowController> m_mainWindowController;
+    std::shared_ptr<ScheduledTimer> m_mainWindowAppearance;
+    bool m_mainWindowShown = false;
+    bool m_canShowSettingsWindow = false;
+    int m_configurationWindowRequests = 0;
     VQX3LoginConfigurationWindowController* loginWindow(const std::shared_ptr<VQXLClient>& client);
     VQX3LogoutWindowController* logoutWindow();
 };

@@ -85,6 +85,8 @@ public:
         m_tooltip.setPresenter(std::move(handler));
     }
     QString customToolTip() const { return m_tooltip.text(); }
+    // What the custom tooltip would show now (the message block's answer, else the text).
+    QString customTooltipMessage() const { return m_tooltip.message(); }
     // Also the button's accessible name while it shows no title.
     void setCustomToolTip(const QString& tooltip);
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }

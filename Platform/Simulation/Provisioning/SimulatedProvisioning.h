@@ -46,6 +46,9 @@ struct SimulatedDomain {
     QVariantMap settings;
     QList<SimulatedDiscoveryProfile> profiles;
     bool asksApplicationMode = false;
+    // The application mode the deployment provisions whatever the user would choose
+    // (0 guest meeting-only, 1 named meeting-only, 2 full); -1 leaves it to the steps.
+    int provisionedApplicationMode = -1;
     bool requiresClientIdentity = false;
     // Where the online-meetings portal of the domain lives; empty when it has none.
     QString gimloPortalUrl;

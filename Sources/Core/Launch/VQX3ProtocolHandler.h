@@ -9,6 +9,14 @@
 #include <functional>
 #include <memory>
 
+// Posted (no object) for each URL the handler delivers, with the URL and its arrival date.
+inline const QString VQX3ProtocolHandlerDidReceiveURLNotification =
+    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotification");
+inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationURLKey =
+    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationURLKey");
+inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationDateKey =
+    QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationDateKey");
+
 // Receives the URLs of the program's schemes and hands them to the program. While
 // paused it keeps the last URL that arrived, with its arrival time, and delivers it
 // at start. It also makes the program the desktop's default handler of its schemes

@@ -1,0 +1,306 @@
+#include "VQX3ClientMainViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3MainWindowImages.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+QColor clientViewTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+QWidget* clientViewContainer(const char* name, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    return view;
+}
+} // namespace
+
+VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_titleBarView = new QWidget(this);
+    m_titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    m_titleBarView->setFixedHeight(TitleBarHeight);
+    auto* titleGrid = new QGridLayout(m_titleBarView);
+    titleGrid->setContentsMargins(6, 4, 6, 4);
+    m_titleButtons = new QHBoxLayout;
+    m_titleButtons->setSpacing(6);
+    m_titleButtons->addStretch(1);
+    titleGrid->addLayout(m_titleButtons, 0, 0);
+    column->addWidget(m_titleBarView);
+
+    m_userDashboardContainer = clientViewContainer("userDashboardContainer", this);
+    column->addWidget(m_userDashboardContainer);
+    m_statusBarContainer = clientViewContainer("statusBarContainer", this);
+    m_statusBarContainer->setFixedHeight(0);
+    column->addWidget(m_statusBarContainer);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_tabBarContainer = clientViewContainer("tabBarContainer", this);
+    body->addWidget(m_tabBarContainer);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    m_dialBarContainer = clientViewContainer("dialBarContainer", this);
+    m_dialBarContainer->setFixedHeight(0);
+    content->addWidget(m_dialBarContainer);
+    m_dataContainer = clientViewContainer("dataContainer", this);
+    m_dataContainer->setMinimumWidth(DataMinimumWidth);
+    content->addWidget(m_dataContainer, 1);
+    // In the compact form the toolbar stays at the top.
+    content->addStretch(0);
+    body->addLayout(content, 1);
+    column->addLayout(body, 1);
+
+    m_callStackContainer = clientViewContainer("callStackContainer", this);
+    column->addWidget(m_callStackContainer);
+    m_bottomBarContainer = clientViewContainer("bottomBarContainer", this);
+    column->addWidget(m_bottomBarContainer);
+    awakeFromNib();
+}
+
+VQX3ClientMainViewController::~VQX3ClientMainViewController() = default;
+
+void VQX3ClientMainViewController::awakeFromNib() {
+    m_lastContentHeightInExpandMode = 10;
+    setClientViewMode(1);
+
+    m_settingsButton = new VQX3ToggleButton(m_titleBarView);
+    m_settingsButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowSettingsButton"));
+    m_settingsButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("window-settings-n")));
+    m_settingsButton->setHoverImage(VQX3MainWindowImages::imageNamed(QStringLiteral("window-settings-h")));
+    m_settingsButton->setButtonType(5);
+    m_settingsButton->setCustomToolTip(
+        VQX3LocalizedString("VQX3MainWindowController.settingsButton.tooltip", "Options and Settings"));
+    m_settingsButton->setAccessibleName(
+        VQX3LocalizedString("VQX3MainWindowController.settingsButton.tooltip", "Options and Settings"));
+    m_settingsButton->setFixedSize(20, 20);
+    connect(m_settingsButton, &QAbstractButton::clicked, this, [this] { settingsButtonClicked(); });
+
+    m_debugButton = new VQX3HoverButton(m_titleBarView);
+    m_debugButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowDebugButton"));
+    m_debugButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("debug-mode-n")));
+    m_debugButton->setHoverImage(VQX3MainWindowImages::imageNamed(QStringLiteral("debug-mode-n")));
+    m_debugButton->setCustomToolTip(QStringLiteral("Debug Window"));
+    m_debugButton->setAccessibleName(QStringLiteral("Debug Window"));
+    m_debugButton->setFixedSize(20, 20);
+    m_debugButton->setHidden(!VQX3UserDefaultsUtil::debugModeEnabled());
+    connect(m_debugButton, &QAbstractButton::clicked, this, [this] { debugButtonClicked(); });
+    m_titleButtons->addWidget(m_debugButton);
+    m_titleButtons->addWidget(m_settingsButton);
+
+    m_titleTextField = new VQX3TextLabel(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"), m_titleBarView);
+    m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
+    m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueRegular"),
+                                                             QStringLiteral("VQX3MainWindowTitleFontSize")));
+    m_titleTextField->setTextColor(clientViewTheme("VQX3MidGray"));
+    m_titleTextField->setAlignment(Qt::AlignCenter);
+    static_cast<QGridLayout*>(m_titleBarView->layout())->addWidget(m_titleTextField, 0, 0, Qt::AlignCenter);
+}
+
+void VQX3ClientMainViewController::setTitleBarActions(std::function<void()> settings, std::function<void()> debug) {
+    m_settingsAction = std::move(settings);
+    m_debugAction = std::move(debug);
+}
+
+void VQX3ClientMainViewController::settingsButtonClicked() {
+    if (m_settingsAction) {
+        m_settingsAction();
+    }
+}
+
+void VQX3ClientMainViewController::debugButtonClicked() {
+    if (m_debugAction) {
+        m_debugAction();
+    }
+}
+
+void VQX3ClientMainViewController::putInto(QWidget* container, QWidget* view) {
+    auto* grid = static_cast<QGridLayout*>(container->layout());
+    while (QLayoutItem* item = grid->takeAt(0)) {
+        if (QWidget* old = item->widget(); old && old != view) {
+            old->hide();
+        }
+        delete item;
+    }
+    if (view) {
+        view->setParent(container);
+        grid->addWidget(view, 0, 0);
+        view->show();
+    }
+}
+
+void VQX3ClientMainViewController::setUserDashboardView(QWidget* view) { putInto(m_userDashboardContainer, view); }
+void VQX3ClientMainViewController::setTabBarView(QWidget* view) { putInto(m_tabBarContainer, view); }
+void VQX3ClientMainViewController::setBottomBarView(QWidget* view) { putInto(m_bottomBarContainer, view); }
+void VQX3ClientMainViewController::setCallStackView(QWidget* view) { putInto(m_callStackContainer, view); }
+
+void VQX3ClientMainViewController::setStatusBarView(QWidget* view) {
+    if (view) {
+        putInto(m_statusBarContainer, view);
+    }
+}
+
+void VQX3ClientMainViewController::setStatusBarHeight(int height) {
+    m_statusBarHeight = height;
+    m_statusBarContainer->setFixedHeight(height);
+}
+
+void VQX3ClientMainViewController::setContentToolbarView(QWidget* view, int height) {
+    if (m_contentToolbarView && m_contentToolbarView != view) {
+        m_contentToolbarView->hide();
+    }
+    m_contentToolbarView = view;
+    putInto(m_dialBarContainer, view);
+    m_dialBarContainer->setFixedHeight(view ? height : 0);
+}
+
+void VQX3ClientMainViewController::setDataView(QWidget* view) {
+    if (!view) {
+        VQX3Log::error("[%@] Data view is nil", ClassName);
+        return;
+    }
+    if (m_dataView && m_dataView != view) {
+        m_dataView->hide();
+    }
+    m_dataView = view;
+    putInto(m_dataContainer, view);
+    setClientViewMode(1);
+}
+
+void VQX3ClientMainViewController::setClientViewMode(int mode) {
+    // The window grows and shrinks by the data area; only a window of our own, shown.
+    QWidget* host = window() != this && window()->isVisible() ? window() : nullptr;
+    if (mode == 1) {
+        NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
+        const bool wasCompact = m_clientViewMode == 0;
+        m_clientViewMode = 1;
+        m_dataContainer->setMinimumHeight(10);
+        m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_dataContainer->show();
+        if (m_heightLockCounter > 0) {
+            m_dataContainer->setFixedHeight(static_cast<int>(m_lastContentHeightInExpandMode));
+        }
+        if (host && wasCompact && m_compactWindowHeight > 0) {
+            host->resize(host->width(), m_expandedWindowHeight);
+        }
+        m_compactWindowHeight = 0;
+    } else if (mode == 0) {
+        NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
+        if (m_clientViewMode == 1 && m_dataContainer->isVisible()) {
+            m_lastContentHeightInExpandMode = static_cast<float>(m_dataContainer->height());
+        }
+        const bool wasExpanded = m_clientViewMode == 1;
+        m_clientViewMode = 0;
+        m_dataContainer->setFixedHeight(0);
+        m_dataContainer->hide();
+        if (host && wasExpanded) {
+            m_expandedWindowHeight = host->height();
+            host->resize(host->width(), std::max(host->minimumSizeHint().height(),
+                                                 host->height() - static_cast<int>(m_lastContentHeightInExpandMode)));
+            m_compactWindowHeight = host->height();
+        }
+    }
+}
+
+void VQX3ClientMainViewController::lockDataContainerHeight() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("lockDataContainerHeight"));
+    if (m_heightLockCounter == 0) {
+        m_dataContainer->setFixedHeight(m_dataContainer->height());
+        VQX3Log::info("[%@] data container view LOCK successful", ClassName);
+    }
+    ++m_heightLockCounter;
+}
+
+void VQX3ClientMainViewController::unlockDataContainerHeight() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("unlockDataContainerHeight"));
+    if (m_heightLockCounter > 0) {
+        --m_heightLockCounter;
+    }
+    if (m_heightLockCounter == 0) {
+        if (m_clientViewMode == 1) {
+            m_dataContainer->setMinimumHeight(10);
+            m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        VQX3Log::info("[%@] data container view UNLOCK successful", ClassName);
+    }
+}
+
+void VQX3ClientMainViewController::setDataContainerWidthLocked(bool locked) {
+    if (locked) {
+        if (m_widthLockCounter == 0) {
+            m_dataContainer->setFixedWidth(std::max(m_dataContainer->width(), DataMinimumWidth));
+        }
+        ++m_widthLockCounter;
+    } else {
+        if (m_widthLockCounter > 0) {
+            --m_widthLockCounter;
+        }
+        if (m_widthLockCounter == 0) {
+            m_dataContainer->setMinimumWidth(DataMinimumWidth);
+            m_dataContainer->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+void VQX3ClientMainViewController::requestContentShadeView() {
+    dismissContentShadeView();
+    auto* shade = new VQX3LineView(this);
+    shade->setObjectName(QStringLiteral("contentShadeView"));
+    shade->setConsumeMouseEvents(true);
+    QColor white = clientViewTheme("VQX3White");
+    white.setAlphaF(0.5);
+    shade->setBackgroundColor(white);
+    m_contentShadeView = shade;
+    placeContentShade();
+    shade->show();
+    shade->raise();
+}
+
+void VQX3ClientMainViewController::dismissContentShadeView() {
+    if (m_contentShadeView) {
+        m_contentShadeView->hide();
+        m_contentShadeView->deleteLater();
+    }
+    m_contentShadeView = nullptr;
+}
+
+void VQX3ClientMainViewController::placeContentShade() {
+    if (!m_contentShadeView) {
+        return;
+    }
+    const QRect toolbar = m_dialBarContainer->geometry();
+    const QRect data = m_dataContainer->geometry();
+    const int top = toolbar.height() > 0 ? toolbar.top() : data.top();
+    m_contentShadeView->setGeometry(QRect(0, top, width(), std::max(0, data.bottom() - top + 1)));
+}
+
+void VQX3ClientMainViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeContentShade();
+}
+
+void VQX3ClientMainViewController::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), clientViewTheme("VQX3White"));
+    painter.fillRect(m_titleBarView->geometry(), clientViewTheme("VQX3LightGray"));
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+
+#include <functional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+class VQX3HoverButton;
+class VQX3TextLabel;
+class VQX3ToggleButton;
+
+inline const QString VQX3MainWindowDidEnterFullModeNotification =
+    QStringLiteral("VQX3MainWindowDidEnterFullModeNotification");
+inline const QString VQX3MainWindowDidEnterCompactModeNotification =
+    QStringLiteral("VQX3MainWindowDidEnterCompactModeNotification");
+
+// The view of the main window beside the call-features panel: the title bar (name,
+// settings and debug buttons), the dashboard strip, the status bar, the tab bar at the
+// left of the content toolbar and the data area, then the call stack and the bottom
+// bar. The data area is expanded (1) or compact (0); its height and width can be
+// locked (counted) while bars around it change size, and a shade can cover the
+// toolbar and the data area.
+class VQX3ClientMainViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ClientMainViewController");
+    inline static constexpr int TitleBarHeight = 30;
+    inline static constexpr int DataMinimumWidth = 330;
+
+    explicit VQX3ClientMainViewController(QWidget* parent = nullptr);
+    ~VQX3ClientMainViewController() override;
+
+    QWidget* titleBarView() const { return m_titleBarView; }
+    QWidget* statusBarContainer() const { return m_statusBarContainer; }
+    QWidget* userDashboardContainer() const { return m_userDashboardContainer; }
+    QWidget* tabBarContainer() const { return m_tabBarContainer; }
+    QWidget* dialBarContainer() const { return m_dialBarContainer; }
+    QWidget* dataContainer() const { return m_dataContainer; }
+    QWidget* callStackContainer() const { return m_callStackContainer; }
+    QWidget* bottomBarContainer() const { return m_bottomBarContainer; }
+    VQX3ToggleButton* settingsButton() const { return m_settingsButton; }
+    VQX3HoverButton* debugButton() const { return m_debugButton; }
+    VQX3TextLabel* titleTextField() const { return m_titleTextField; }
+
+    void setUserDashboardView(QWidget* view);
+    void setTabBarView(QWidget* view);
+    // The content toolbar; nullptr collapses it to height 0.
+    void setContentToolbarView(QWidget* view, int height = 34);
+    QWidget* contentToolbarView() const { return m_contentToolbarView; }
+    void setBottomBarView(QWidget* view);
+    void setCallStackView(QWidget* view);
+    // A missing status bar is ignored.
+    void setStatusBarView(QWidget* view);
+    // The status bar strip's height: 34 shown, 0 hidden.
+    void setStatusBarHeight(int height);
+    int statusBarHeight() const { return m_statusBarHeight; }
+    // The content screen; nullptr is logged as an error and leaves the area empty.
+    // A screen expands the data area.
+    void setDataView(QWidget* view);
+    QWidget* dataView() const { return m_dataView; }
+
+    int clientViewMode() const { return m_clientViewMode; }
+    void setClientViewMode(int mode);
+    float lastContentHeightInExpandMode() const { return m_lastContentHeightInExpandMode; }
+
+    void lockDataContainerHeight();
+    void unlockDataContainerHeight();
+    void setDataContainerWidthLocked(bool locked);
+    quint64 heightLockCounter() const { return m_heightLockCounter; }
+    quint64 widthLockCounter() const { return m_widthLockCounter; }
+
+    void requestContentShadeView();
+    void dismissContentShadeView();
+    VQX3LineView* contentShadeView() const { return m_contentShadeView; }
+
+    void settingsButtonClicked();
+    void debugButtonClicked();
+    // What the two title-bar buttons open (the window manager's settings and debug windows).
+    void setTitleBarActions(std::function<void()> settings, std::function<void()> debug);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void awakeFromNib();
+    void placeContentShade();
+    static void putInto(QWidget* container, QWidget* view);
+
+    QWidget* m_titleBarView = nullptr;
+    QHBoxLayout* m_titleButtons = nullptr;
+    QWidget* m_statusBarContainer = nullptr;
+    QWidget* m_userDashboardContainer = nullptr;
+    QWidget* m_tabBarContainer = nullptr;
+    QWidget* m_dialBarContainer = nullptr;
+    QWidget* m_dataContainer = nullptr;
+    QWidget* m_callStackContainer = nullptr;
+    QWidget* m_bottomBarContainer = nullptr;
+    QPointer<QWidget> m_contentToolbarView;
+    QPointer<QWidget> m_dataView;
+    VQX3ToggleButton* m_settingsButton = nullptr;
+    VQX3HoverButton* m_debugButton = nullptr;
+    VQX3TextLabel* m_titleTextField = nullptr;
+    QPointer<VQX3LineView> m_contentShadeView;
+    int m_statusBarHeight = 0;
+    int m_clientViewMode = -1;
+    float m_lastContentHeightInExpandMode = 10;
+    int m_expandedWindowHeight = 0;
+    int m_compactWindowHeight = 0;
+    quint64 m_heightLockCounter = 0;
+    quint64 m_widthLockCounter = 0;
+    std::function<void()> m_settingsAction;
+    std::function<void()> m_debugAction;
+
+protected:
+    // The title bar's row of buttons, right-aligned; the guest form adds to it.
+    QHBoxLayout* titleButtonsLayout() const { return m_titleButtons; }
+};

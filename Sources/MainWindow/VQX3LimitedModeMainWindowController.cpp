@@ -1,0 +1,69 @@
+#include "VQX3LimitedModeMainWindowController.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+
+qint64 VQX3LimitedModeMainWindowController::windowAppearanceDelay() const {
+    return VQX3MainWindowServices::applicationMode() != 0 ? 3 : 0;
+}
+
+VQX3ClientMainViewController* VQX3LimitedModeMainWindowController::mainViewController() {
+    if (VQX3MainWindowServices::applicationMode() == 1) {
+        return new VQX3ClientMainViewController;
+    }
+    return new VQX3RazuRuGuestModeClientMainViewController;
+}
+
+VQX3NavigationController* VQX3LimitedModeMainWindowController::contentNavigationController() {
+    if (!m_contentNavigationController) {
+        m_contentNavigationController = new VQX3RazuRuModeNavigationController(clientMainViewController());
+    }
+    return m_contentNavigationController;
+}
+
+QWidget* VQX3LimitedModeMainWindowController::joinMeetingViewController() {
+    if (!m_joinMeetingViewController) {
+        m_joinMeetingViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3JoinMeetingViewController"),
+                                                                    clientMainViewController()->dataContainer());
+    }
+    return m_joinMeetingViewController;
+}
+
+void VQX3LimitedModeMainWindowController::switchToJoinMeeting() {
+    if (!userDashboardViewController()) {
+        return;
+    }
+    userDashboardViewController()->setActiveTab(7);
+    tabBarViewController()->selectButton(tabBarViewController()->joinMeetingButton());
+    QWidget* screen = joinMeetingViewController();
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(screen);
+    }
+    setCurrentContent(screen, nullptr);
+}
+
+void VQX3LimitedModeMainWindowController::joinMeetingTabClicked() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("joinMeetingTabClicked"),
+                  QStringLiteral("tab bar"));
+    switchToJoinMeeting();
+    updateCallLogBadge();
+}
+
+void VQX3LimitedModeMainWindowController::toCompactMode() {
+    VQX3MainWindowController::toCompactMode();
+    if (auto* main = clientMainViewController()) {
+        main->setContentToolbarView(nullptr);
+    }
+}
+
+void VQX3LimitedModeMainWindowController::toggleMainWindowDialPadWithString(const QString&) {
+    if (mainWindow()) {
+        mainWindow()->raise();
+    }
+    VQX3Log::info("[%@] No active call row for the keypad", ClassName);
+}

@@ -1,0 +1,299 @@
+#include "VQX3MainMenuController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
+
+std::shared_ptr<VQX3WindowManager> menuWindowManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3WindowManager>() : nullptr;
+}
+} // namespace
+
+VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent) {
+    m_menuBar = new QMenuBar;
+    m_menuBar->setObjectName(QStringLiteral("VQX3MainMenu"));
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
+                                            "QMenuBar::item:selected { background: %4; color: %5; }")
+                                 .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name(),
+                                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+    m_appMainMenuItem =
+        addMenu(QStringLiteral("appMainMenuItem"), "VQX3MainMenuAppNameSubmenuItemTitle", "Vornu Lorimel");
+    m_editMainMenuItem = addMenu(QStringLiteral("editMainMenuItem"), "VQX3MainMenuEditItemTitle", "Edit");
+    m_callMainMenuItem = addMenu(QStringLiteral("callMainMenuItem"), "VQX3MainMenuCallItemTitle", "Call");
+    m_featuresMainMenuItem =
+        addMenu(QStringLiteral("featuresMainMenuItem"), "VQX3MainMenuFeaturesItemTitle", "Features");
+    m_audioVideoMainMenuItem =
+        addMenu(QStringLiteral("audioVideoMainMenuItem"), "VQX3MainMenuAudioVideoItemTitle", "Audio & Video");
+    m_windowMainMenuItem = addMenu(QStringLiteral("windowMainMenuItem"), "VQX3MainMenuWindowItemTitle", "Window");
+    m_appHelpMainMenuItem = addMenu(QStringLiteral("appHelpMainMenuItem"), "VQX3MainMenuHelpItemTitle", "Help");
+
+    using C = VQX3MainMenuController;
+    addItem(m_appMainMenuItem, QStringLiteral("aboutMenuItem"), "VQX3MainMenuAboutAppItemTitle", "About Vornu Lorimel");
+    m_appMainMenuItem->addSeparator();
+    m_preferencesMenuItem =
+        addItem(m_appMainMenuItem, QStringLiteral("preferencesMenuItem"), "VQX3MainMenuPreferencesItemTitle",
+                "Preferences\u2026", &C::preferencesMenuItemSelected);
+    m_preferencesMenuItem->setShortcut(QKeySequence::Preferences);
+    addItem(m_appMainMenuItem, QStringLiteral("sendLogsMenuItem"), "VQX3MainMenuSendLogsItemTitle", "Send Logs",
+            &C::sendLogs);
+    m_checkForUpdate =
+        m_appMainMenuItem->addAction(VQX3LocalizedString("VQX3MainMenuCheckForUpdates", "Check for Updates\u2026"));
+    m_checkForUpdate->setObjectName(QStringLiteral("checkForUpdate"));
+    connect(m_checkForUpdate, &QAction::triggered, this, [this] { checkForUpdates(); });
+    m_appMainMenuItem->addSeparator();
+    addItem(m_appMainMenuItem, QStringLiteral("hideAppMenuItem"), "VQX3MainMenuHideAppItemTitle", "Hide Vornu Lorimel",
+            &C::closeMainWindow);
+    addItem(m_appMainMenuItem, QStringLiteral("showAllMenuItem"), "VQX3MainMenuShowAllItemTitle", "Show All");
+    m_appMainMenuItem->addSeparator();
+    QAction* quit = addItem(m_appMainMenuItem, QStringLiteral("quitAppMenuItem"), "VQX3MainMenuQuitAppItemTitle",
+                            "Quit Vornu Lorimel");
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, [] {
+        if (auto windows = menuWindowManager()) {
+            windows->requestShutdown();
+        }
+    });
+
+    addItem(m_editMainMenuItem, QStringLiteral("undoMenuItem"), "VQX3MainMenuUndoItemTitle", "Undo")
+        ->setShortcut(QKeySequence::Undo);
+    addItem(m_editMainMenuItem, QStringLiteral("redoMenuItem"), "VQX3MainMenuRedoItemTitle", "Redo")
+        ->setShortcut(QKeySequence::Redo);
+    m_editMainMenuItem->addSeparator();
+    addItem(m_editMainMenuItem, QStringLiteral("cutMenuItem"), "VQX3MainMenuCutItemTitle", "Cut")
+        ->setShortcut(QKeySequence::Cut);
+    addItem(m_editMainMenuItem, QStringLiteral("menuItemCopy"), "VQX3MainMenuCopyItemTitle", "Copy")
+        ->setShortcut(QKeySequence::Copy);
+    addItem(m_editMainMenuItem, QStringLiteral("pasteMenuItem"), "VQX3MainMenuPasteItemTitle", "Paste")
+        ->setShortcut(QKeySequence::Paste);
+    addItem(m_editMainMenuItem, QStringLiteral("deleteMenuItem"), "VQX3MainMenuDeleteItemTitle", "Delete");
+    addItem(m_editMainMenuItem, QStringLiteral("selectAllMenuItem"), "VQX3MainMenuSelectAllItemTitle", "Select All")
+        ->setShortcut(QKeySequence::SelectAll);
+    addItem(m_editMainMenuItem, QStringLiteral("findMenuItem"), "VQX3MainMenuFindItemTitle", "Find",
+            &C::switchToSearchContacts)
+        ->setShortcut(QKeySequence::Find);
+
+    addItem(m_windowMainMenuItem, QStringLiteral("closeMenuItem"), "VQX3MainMenuCloseItemTitle", "Close",
+            &C::closeMainWindow)
+        ->setShortcut(QKeySequence::Close);
+    addItem(m_windowMainMenuItem, QStringLiteral("minimizeMenuItem"), "VQX3MainMenuMinimizeItemTitle", "Minimize");
+    addItem(m_windowMainMenuItem, QStringLiteral("bringAllToFrontMenuItem"), "VQX3MainMenuBringAllToFrontItemTitle",
+            "Bring All to Front");
+    m_windowMainMenuItem->addSeparator();
+    m_nexboardMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("nexboardMenuItem"),
+                                 "VQX3MainMenuNexboardItemTitle", "Nexboard", &C::switchToNexboardTab);
+    m_favouritesMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("favouritesMenuItem"),
+                                   "VQX3MainMenuFavouritesItemTitle", "Favourites", &C::switchToFavoritesTab);
+    m_contactsMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("contactsMenuItem"),
+                                 "VQX3MainMenuContactsItemTitle", "Contacts", &C::switchToContactsTab);
+    m_historyMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("historyMenuItem"), "VQX3MainMenuHistoryItemTitle",
+                                "History", &C::switchToCallHistoryTab);
+    m_joinMeetingMenuItem =
+        addItem(m_windowMainMenuItem, QStringLiteral("joinMeetingMenuItem"), "VQX3MainMenuJoinMeetingItemTitle",
+                "Join Lorimel Meeting", &C::switchToJoinMeetingTab);
+    m_meetingsMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("meetingsMenuItem"),
+                                 "VQX3MainMenuMeetingsItemTitle", "Meetings", &C::switchToMeetingsTab);
+    m_messagesMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("messagesMenuItem"),
+                                 "VQX3MainMenuMessagesItemTitle", "Messages", &C::switchToMessagesTab);
+    m_dialPadMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("dialPadMenuItem"), "VQX3MainMenuDialPadItemTitle",
+                                "Dial Pad", &C::showDialPad);
+    m_windowMainMenuItem->addSeparator();
+    addItem(m_windowMainMenuItem, QStringLiteral("fullScreenMenuItem"), "VQX3MainMenuFullScreenItemTitle",
+            "Enter Full Screen", &C::enterFullScreen)
+        ->setShortcut(QKeySequence::FullScreen);
+
+    addItem(m_appHelpMainMenuItem, QStringLiteral("showTutorialMenuItem"), "VQX3MainMenuShowTutorialItemTitle",
+            "Show Tutorial", &C::showTutorial);
+    addItem(m_appHelpMainMenuItem, QStringLiteral("appHelpMenuItem"), "VQX3MainMenuAppHelpItemTitle",
+            "Vornu Lorimel Help");
+    m_separatorBeforeTovrelItem = m_appHelpMainMenuItem->addSeparator();
+    m_separatorBeforeTovrelItem->setObjectName(QStringLiteral("separatorBeforeTovrelItem"));
+
+    connect(m_appMainMenuItem, &QMenu::aboutToShow, this, [this] { validateAll(); });
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {ClientReceivedNewConfiguration, VQX3CloudManagerDidChangeConnectionStatusNotification}) {
+        m_observers.push_back(center.addObserver(name, [this](const Notification&) { setupMenuItemsVisibility(); }));
+    }
+}
+
+VQX3MainMenuController::~VQX3MainMenuController() {
+    m_observers.clear();
+    if (m_menuBar && !m_menuBar->parent()) {
+        delete m_menuBar.data();
+    }
+}
+
+QMenu* VQX3MainMenuController::addMenu(const QString& field, const char* key, const char* english) {
+    // "&" in a title is a character, not a mnemonic mark.
+    QMenu* menu = m_menuBar->addMenu(VQX3LocalizedString(key, english).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    menu->setObjectName(field);
+    return menu;
+}
+
+QAction* VQX3MainMenuController::addItem(QMenu* menu, const QString& field, const char* key, const char* english,
+                                         void (VQX3MainMenuController::*action)()) {
+    QAction* item = menu->addAction(VQX3LocalizedString(key, english).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setObjectName(field);
+    if (action) {
+        connect(item, &QAction::triggered, this, [this, action] { (this->*action)(); });
+    }
+    return item;
+}
+
+QAction* VQX3MainMenuController::itemNamed(const QString& fieldName) const {
+    return m_menuBar ? m_menuBar->findChild<QAction*>(fieldName) : nullptr;
+}
+
+void VQX3MainMenuController::setupMenuItemsVisibility() {
+    const int mode = VQX3MainWindowServices::applicationMode();
+    const bool account = VQX3MainWindowServices::cloudAccountExists();
+    m_nexboardMenuItem->setVisible(mode != 0);
+    m_favouritesMenuItem->setVisible(mode == 2);
+    m_contactsMenuItem->setVisible(mode == 2 || account);
+    m_joinMeetingMenuItem->setVisible(mode == 0);
+    m_meetingsMenuItem->setVisible(mode != 0);
+    m_messagesMenuItem->setVisible(mode == 2 || account);
+    m_dialPadMenuItem->setVisible(mode == 2);
+    auto updates = VQX3UpdatesManager::sharedInstance();
+    m_checkForUpdate->setVisible(updates && updates->feedURL().isValid() && !updates->feedURL().isEmpty());
+}
+
+bool VQX3MainMenuController::validateUserInterfaceItem(QAction* item) const {
+    if (item == m_preferencesMenuItem) {
+        auto client = VQX3MainWindowServices::client();
+        const bool state =
+            !client || client->state() == VQXLClientState::Initial || client->state() == VQXLClientState::SignedIn;
+        auto windows = menuWindowManager();
+        return state && windows && windows->canShowSettingsWindow();
+    }
+    return true;
+}
+
+void VQX3MainMenuController::validateAll() {
+    m_preferencesMenuItem->setEnabled(validateUserInterfaceItem(m_preferencesMenuItem));
+}
+
+void VQX3MainMenuController::preferencesMenuItemSelected() {
+    if (auto windows = menuWindowManager()) {
+        windows->showConfigurationWindow();
+    }
+}
+
+void VQX3MainMenuController::sendLogs() {
+    if (auto reporter = VQX3CrashReporter::instance()) {
+        reporter->createAndSendReport({});
+    }
+}
+
+void VQX3MainMenuController::checkForUpdates() {
+    if (auto updates = VQX3UpdatesManager::sharedInstance()) {
+        updates->checkForUpdates();
+    }
+}
+
+void VQX3MainMenuController::showTutorial() {
+    if (auto windows = menuWindowManager()) {
+        windows->showInApplicationTutorial(VQX3MainWindowServices::cloudEnabled());
+    }
+}
+
+void VQX3MainMenuController::closeMainWindow() {
+    if (QWidget* window = QApplication::activeWindow()) {
+        window->close();
+    }
+}
+
+void VQX3MainMenuController::enterFullScreen() {
+    if (QWidget* window = QApplication::activeWindow()) {
+        window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
+    }
+}
+
+void VQX3MainMenuController::switchToNexboardTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToNexboardWithSettingsWindow(false);
+    }
+}
+
+void VQX3MainMenuController::switchToFavoritesTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToFavorites();
+    }
+}
+
+void VQX3MainMenuController::switchToContactsTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToContactsWithSearchFocus(false);
+    }
+}
+
+void VQX3MainMenuController::switchToSearchContacts() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToContactsWithSearchFocus(true);
+    }
+}
+
+void VQX3MainMenuController::switchToCallHistoryTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToCallLogs();
+    }
+}
+
+void VQX3MainMenuController::switchToJoinMeetingTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToJoinMeeting();
+    }
+}
+
+void VQX3MainMenuController::switchToMeetingsTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToMeetings();
+    }
+}
+
+void VQX3MainMenuController::switchToMessagesTab() {
+    showMainWindowAndHideDialPad();
+    if (auto windows = menuWindowManager()) {
+        windows->switchMainWindowToMessages();
+    }
+}
+
+void VQX3MainMenuController::showDialPad() { setDialpadVisible(true); }
+
+void VQX3MainMenuController::showMainWindowAndHideDialPad() { setDialpadVisible(false); }
+
+void VQX3MainMenuController::setDialpadVisible(bool visible) {
+    // The dial pad window comes with the call controls; until then the request is counted.
+    if (visible) {
+        ++m_dialPadShowRequests;
+    } else {
+        ++m_dialPadHideRequests;
+    }
+    VQX3Log::info("[%@] Called method: %@ %d", ClassName, QStringLiteral("setDialpadVisible:"), visible ? 1 : 0);
+}

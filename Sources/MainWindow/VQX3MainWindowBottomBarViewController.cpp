@@ -1,0 +1,325 @@
+#include "VQX3MainWindowBottomBarViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowImages.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "Platform/Foundation/Clock.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPointer>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+QImage bottomBarImage(const QString& name) { return VQX3MainWindowImages::imageNamed(name); }
+
+QString defaultAudioVideoTooltip() {
+    return VQX3LocalizedString("VQX3MainWindowController.menageDevicesButton.tooltip",
+                               "Manage audio and video devices");
+}
+
+const QString OtherPhoneReminderSwitchClicked =
+    QStringLiteral("VQX3OtherPhoneManagerReminderSwitchClickedNotification");
+const QString CallFeatureServiceDidChange =
+    QStringLiteral("VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification");
+const QString CallFeatureManagerDidBecomeAvailable =
+    QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification");
+} // namespace
+
+VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
+    const QString& nibName, bool draggingEnabled, VQX3MainWindowBottomBarViewControllerDelegate* delegate,
+    QWidget* parent)
+    : QWidget(parent), m_nibName(nibName), m_draggingEnabled(draggingEnabled), m_delegate(delegate) {
+    setObjectName(nibName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_stagingArea = new QWidget(this);
+    m_stagingArea->setObjectName(QStringLiteral("stagingArea"));
+    m_stagingArea->hide(); // hidden (alpha 0) until the staging area opens
+    column->addWidget(m_stagingArea);
+    m_footerBar = new VQX3FooterBarView(this);
+    m_footerBar->setObjectName(QStringLiteral("footerBar"));
+    m_footerBar->setFixedHeight(BarHeight);
+    auto* row = new QHBoxLayout(m_footerBar);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(8);
+    column->addWidget(m_footerBar);
+
+    if (nibName == FullModeNibName) {
+        m_startConversationButton = new VQX3ToggleButton(m_footerBar);
+        const QString title =
+            VQX3LocalizedString("VQX3MainWindowController.NewConversationButtonTitle", "New Conversation");
+        m_startConversationButton->setObjectName(QStringLiteral("VQX3AutomationStartConversationButtonIdentifier"));
+        m_startConversationButton->setButtonTitle(title);
+        m_startConversationButton->setAccessibleName(title);
+        m_startConversationButton->setAlternateDisabledMode(false);
+        m_startConversationButton->setNormalTitleColor(
+            VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+        QColor hover = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray"));
+        hover.setAlphaF(0.7);
+        m_startConversationButton->setHoverTitleColor(hover);
+        m_startConversationButton->setDisabledTitleColor(
+            VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+        m_startConversationButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                                          QStringLiteral("VQX3DefaultMediumFontSize")));
+        m_startConversationButton->setNormalImage(bottomBarImage(QStringLiteral("mainapp-footer-open-normal")));
+        m_startConversationButton->setHoverImage(bottomBarImage(QStringLiteral("mainapp-footer-open-hover")));
+        m_startConversationButton->setAlternateNormalImage(
+            bottomBarImage(QStringLiteral("mainapp-footer-close-normal")));
+        m_startConversationButton->setAlternateHoverImage(bottomBarImage(QStringLiteral("mainapp-footer-close-hover")));
+        m_startConversationButton->setCustomToolTip(VQX3LocalizedString(
+            "VQX3MainWindowController.NewConversationButtonTitle.tooltip", "Create a New Conversation"));
+        m_startConversationButton->setFixedHeight(30);
+        connect(m_startConversationButton, &QAbstractButton::clicked, this, [this] { startNewConversationAction(); });
+        row->addWidget(m_startConversationButton);
+    }
+    row->addStretch(1);
+
+    m_audioVideoProfilesButton = new VQX3ToggleButton(m_footerBar);
+    m_audioVideoProfilesButton->setObjectName(QStringLiteral("VQX3AutomationBottomBarAVButtonIdentifier"));
+    m_audioVideoProfilesButton->setAccessibleName(defaultAudioVideoTooltip());
+    m_audioVideoProfilesButton->setFixedSize(32, 32);
+    connect(m_audioVideoProfilesButton, &QAbstractButton::clicked, this,
+            [this] { audioVideoProfilesAction(m_audioVideoProfilesButton); });
+    row->addWidget(m_audioVideoProfilesButton);
+    setupAudioVideoProfilesButton();
+
+    m_featuresManagerButton = new VQX3ToggleButton(m_footerBar);
+    m_featuresManagerButton->setObjectName(QStringLiteral("VQX3AutomationBottomBarFeaturesManagerButtonIdentifier"));
+    m_featuresManagerButton->setAccessibleName(
+        VQX3LocalizedString("VQX3MainWindowController.featureManagerButton.closeToolTip", "Open Feature Manager"));
+    m_featuresManagerButton->setNormalImage(bottomBarImage(QStringLiteral("features-manager-button-n")));
+    m_featuresManagerButton->setHoverImage(bottomBarImage(QStringLiteral("features-manager-button-h")));
+    m_featuresManagerButton->setAlternateNormalImage(bottomBarImage(QStringLiteral("features-manager-button-h")));
+    m_featuresManagerButton->setCustomToolTip(
+        VQX3LocalizedString("VQX3MainWindowController.featureManagerButton.closeToolTip", "Open Feature Manager"));
+    m_featuresManagerButton->setFixedSize(32, 32);
+    m_featuresManagerButton->setHidden(true);
+    connect(m_featuresManagerButton, &QAbstractButton::clicked, this, [this] { toggleFeaturesManagerPanel(); });
+    row->addWidget(m_featuresManagerButton);
+
+    // The drop highlight over the footer, hidden until a drag may open the staging area.
+    m_overlay = new QWidget(m_footerBar);
+    m_overlay->setObjectName(QStringLiteral("overlay"));
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QColor highlight = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    highlight.setAlphaF(0.25);
+    m_overlay->setStyleSheet(QStringLiteral("background: %1;").arg(highlight.name(QColor::HexArgb)));
+    m_overlay->hide();
+    if (m_draggingEnabled) {
+        m_footerBar->setDraggingDestinationDelegate(this);
+    }
+
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {VQX3SharedControlManagerDidEnableSharedControlNotification,
+                                VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3SpeakerVolumeChanged,
+                                VQX3SpeakerDeviceChanged, VQX3OtherPhoneNumberDidChangeNotification}) {
+        m_observers.push_back(
+            center.addObserver(name, [this](const Notification&) { setupAudioVideoProfilesButton(); }));
+    }
+    m_observers.push_back(center.addObserver(OtherPhoneReminderSwitchClicked, [this](const Notification&) {
+        audioVideoProfilesAction(m_audioVideoProfilesButton);
+    }));
+    for (const QString& name : {CallFeatureServiceDidChange, CallFeatureManagerDidBecomeAvailable}) {
+        m_observers.push_back(
+            center.addObserver(name, [this](const Notification&) { updateCallFeaturesButtonState(); }));
+    }
+}
+
+VQX3MainWindowBottomBarViewController::~VQX3MainWindowBottomBarViewController() {
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+}
+
+void VQX3FooterBarView::setDraggingDestinationDelegate(VQX3FooterBarDragDestinationDelegate* delegate) {
+    m_delegate = delegate;
+    setAcceptDrops(delegate != nullptr);
+}
+
+void VQX3FooterBarView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_delegate || !event->mimeData() || !event->mimeData()->hasFormat(VQX3DraggedContactsPasteboardType)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_delegate->draggingEntered();
+}
+
+void VQX3FooterBarView::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    if (m_delegate) {
+        m_delegate->draggingExited();
+    }
+}
+
+void VQX3FooterBarView::dropEvent(QDropEvent* event) {
+    if (!m_delegate) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_delegate->draggingEnded();
+}
+
+bool VQX3MainWindowBottomBarViewController::isDragOverTimerRunning() const {
+    return m_dragOverTimer && m_dragOverTimer->isActive();
+}
+
+void VQX3MainWindowBottomBarViewController::draggingEntered() {
+    if (isStagingAreaVisible() || m_state != 0) {
+        return;
+    }
+    m_overlay->setGeometry(m_footerBar->rect());
+    m_overlay->show();
+    m_overlay->raise();
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+    QPointer<VQX3MainWindowBottomBarViewController> weak(this);
+    m_dragOverTimer = Clock::current().schedule(0.7, false, [weak] {
+        if (!weak) {
+            return;
+        }
+        weak->m_overlay->hide();
+        if (!weak->isStagingAreaVisible()) {
+            weak->requestShowConferenceStagingArea(true, {}, false);
+        }
+    });
+}
+
+void VQX3MainWindowBottomBarViewController::draggingExited() {
+    m_overlay->hide();
+    if (m_dragOverTimer) {
+        m_dragOverTimer->cancel();
+    }
+}
+
+void VQX3MainWindowBottomBarViewController::draggingEnded() {
+    draggingExited();
+    if (m_state == 0) {
+        requestShowConferenceStagingArea(true, VQX3MainWindowHosts::services().draggedContacts(), true);
+    }
+}
+
+VQX3AudioVideoButtonLook VQX3MainWindowBottomBarViewController::audioVideoButtonLook(bool deskPhone, bool otherPhone,
+                                                                                     double speakerLevel) {
+    if (deskPhone) {
+        return {QStringLiteral("mainapp-footer-desk-phone-mode-normal"),
+                QStringLiteral("mainapp-footer-desk-phone-mode-hover"), true};
+    }
+    if (otherPhone) {
+        return {QStringLiteral("TCmode_footer_main_normal"), QStringLiteral("TCmode_footer_main_hover"), false};
+    }
+    if (speakerLevel == 0.0) {
+        return {QStringLiteral("mainapp-footer-speaker-muted-normal"),
+                QStringLiteral("mainapp-footer-speaker-muted-hover"), true};
+    }
+    return {QStringLiteral("roster-device-management-normal"), QStringLiteral("roster-device-management-hover"), true};
+}
+
+void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
+    double level = 1.0;
+    if (auto container = VQX3Container::defaultContainer()) {
+        if (auto devices = container->component<VQX3Devices>()) {
+            level = devices->getSpeakerLevel();
+        }
+    }
+    const auto look = audioVideoButtonLook(VQX3CallEngineSettings::isSharedControlEnabled(),
+                                           VQX3CallEngineSettings::isOtherPhoneActivated(), level);
+    m_audioVideoProfilesButton->setNormalImage(bottomBarImage(look.normalImage));
+    m_audioVideoProfilesButton->setHoverImage(bottomBarImage(look.hoverImage));
+    m_audioVideoProfilesButton->setAlternateNormalImage(bottomBarImage(look.hoverImage));
+    m_audioVideoProfilesButton->setCustomToolTip(defaultAudioVideoTooltip());
+    m_audioVideoProfilesButton->updateTitleAndImage();
+}
+
+void VQX3MainWindowBottomBarViewController::updateCallFeaturesButtonState() {
+    const bool available = VQX3MainWindowHosts::services().anyCallFeatureAvailable();
+    if (available == m_anyCallFeatureAvailable) {
+        return;
+    }
+    m_anyCallFeatureAvailable = available;
+    m_featuresManagerButton->setEnabled(available);
+    // Once shown the button stays; it is only disabled when the features go.
+    if (available && m_featuresManagerButton->isHidden()) {
+        m_featuresManagerButton->setHidden(false);
+    }
+}
+
+void VQX3MainWindowBottomBarViewController::updateFeatureManagerButtonToolTip() {
+    m_featuresManagerButton->setCustomToolTip(
+        m_featuresManagerButton->state()
+            ? VQX3LocalizedString("VQX3MainWindowController.featureManagerButton.openToolTip", "Close Feature Manager")
+            : VQX3LocalizedString("VQX3MainWindowController.featureManagerButton.closeToolTip",
+                                  "Open Feature Manager"));
+}
+
+void VQX3MainWindowBottomBarViewController::audioVideoProfilesAction(QWidget* sender) {
+    m_audioVideoProfilesButton->setState(true);
+    if (m_delegate) {
+        m_delegate->audioVideoProfilesButtonClicked(sender);
+    }
+}
+
+void VQX3MainWindowBottomBarViewController::toggleFeaturesManagerPanel() {
+    NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
+    updateFeatureManagerButtonToolTip();
+}
+
+void VQX3MainWindowBottomBarViewController::startNewConversationAction() {
+    if (m_state == 0) {
+        requestShowConferenceStagingArea(false, {}, false);
+    }
+}
+
+void VQX3MainWindowBottomBarViewController::requestShowConferenceStagingArea(bool drag, const QVariantList& contacts,
+                                                                             bool clear) {
+    if (m_delegate) {
+        m_delegate->showConferenceStagingAreaWithDrag(drag, contacts, clear);
+    }
+}
+
+bool VQX3MainWindowBottomBarViewController::isStagingAreaVisible() const { return !m_stagingArea->isHidden(); }
+
+void VQX3MainWindowBottomBarViewController::setState(unsigned state) {
+    if (state != m_state && m_startConversationButton) {
+        const bool group = state == 1 || state == 2;
+        m_startConversationButton->setAlternateNormalImage(bottomBarImage(
+            group ? QStringLiteral("mainapp-footer-open-normal") : QStringLiteral("mainapp-footer-close-normal")));
+        if (group) {
+            m_startConversationButton->setCustomToolTip(
+                VQX3LocalizedString("VQX3MainWindowController.NewConversationButtonTitleGroupMode.tooltip",
+                                    "Close your current setup to start a new conversation"));
+        } else {
+            m_startConversationButton->setCustomToolTip(
+                m_startConversationButton->state()
+                    ? QString()
+                    : VQX3LocalizedString("VQX3MainWindowController.NewConversationButtonTitle.tooltip",
+                                          "Create a New Conversation"));
+        }
+    }
+    m_state = state;
+}
+
+void VQX3MainWindowBottomBarViewController::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    painter.fillRect(QRect(0, m_footerBar->y(), width(), 1),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).lighter(130));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class ScheduledTimer;
+class VQX3ToggleButton;
+
+// The format of dragged contacts, as the contact lists write it when a drag starts.
+inline const QString VQX3DraggedContactsPasteboardType = QStringLiteral("application/x-com.vornu.lorimel.contacts");
+
+// Told about drags over the footer.
+class VQX3FooterBarDragDestinationDelegate {
+public:
+    virtual ~VQX3FooterBarDragDestinationDelegate() = default;
+    virtual void draggingEntered() = 0;
+    virtual void draggingExited() = 0;
+    virtual void draggingEnded() = 0;
+};
+
+// The footer strip: a drop target for dragged contacts (offering to copy them) once
+// it has a dragging-destination delegate.
+class VQX3FooterBarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3FooterBarView(QWidget* parent = nullptr) : QWidget(parent) {}
+    void setDraggingDestinationDelegate(VQX3FooterBarDragDestinationDelegate* delegate);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    VQX3FooterBarDragDestinationDelegate* m_delegate = nullptr;
+};
+
+struct VQX3AudioVideoButtonLook {
+    QString normalImage;
+    QString hoverImage;
+    bool defaultTooltip = true;
+};
+
+class VQX3MainWindowBottomBarViewControllerDelegate {
+public:
+    virtual ~VQX3MainWindowBottomBarViewControllerDelegate() = default;
+    virtual void audioVideoProfilesButtonClicked(QWidget* sender) = 0;
+    virtual void showConferenceStagingAreaWithDrag(bool drag, const QVariantList& contacts, bool clear) = 0;
+};
+
+// The footer of the main window: the audio/video button (device popover, and by its
+// picture whether the desk phone, another phone or the speaker carries calls), the
+// call-features button (shown once features exist), "New Conversation" (full client)
+// and, above them, the container of the staging area.
+class VQX3MainWindowBottomBarViewController : public QWidget, public VQX3FooterBarDragDestinationDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MainWindowBottomBarViewController");
+    inline static const QString FullModeNibName = QStringLiteral("VQX3MainWindowBottomBar-ZR");
+    inline static const QString MeetingOnlyNibName = QStringLiteral("VQX3MainWindowBottomBar-RazuRu");
+    inline static constexpr int BarHeight = 44;
+
+    VQX3MainWindowBottomBarViewController(const QString& nibName, bool draggingEnabled,
+                                          VQX3MainWindowBottomBarViewControllerDelegate* delegate,
+                                          QWidget* parent = nullptr);
+    ~VQX3MainWindowBottomBarViewController() override;
+
+    QString nibName() const { return m_nibName; }
+    bool draggingEnabled() const { return m_draggingEnabled; }
+    bool anyCallFeatureAvailable() const { return m_anyCallFeatureAvailable; }
+    VQX3ToggleButton* audioVideoProfilesButton() const { return m_audioVideoProfilesButton; }
+    VQX3ToggleButton* featuresManagerButton() const { return m_featuresManagerButton; }
+    // Nullptr in the meeting-only bar.
+    VQX3ToggleButton* startConversationButton() const { return m_startConversationButton; }
+    QWidget* stagingArea() const { return m_stagingArea; }
+    QWidget* footerBar() const { return m_footerBar; }
+    unsigned state() const { return m_state; }
+    void setState(unsigned state);
+    void resetStateToDefault() { setState(0); }
+    bool isStagingAreaVisible() const;
+
+    // First match wins: desk phone, other phone, a silent speaker, the computer.
+    static VQX3AudioVideoButtonLook audioVideoButtonLook(bool deskPhone, bool otherPhone, double speakerLevel);
+    void setupAudioVideoProfilesButton();
+    void updateCallFeaturesButtonState();
+    void updateFeatureManagerButtonToolTip();
+    void audioVideoProfilesAction(QWidget* sender);
+    void toggleFeaturesManagerPanel();
+    void startNewConversationAction();
+    void requestShowConferenceStagingArea(bool drag, const QVariantList& contacts, bool clear);
+    // A drag that rests 0.7 s on the footer opens the staging area; a drop replaces
+    // its content with the dragged contacts (default state only).
+    void draggingEntered() override;
+    void draggingExited() override;
+    void draggingEnded() override;
+    QWidget* overlay() const { return m_overlay; }
+    bool isDragOverTimerRunning() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_nibName;
+    bool m_anyCallFeatureAvailable = false;
+    bool m_draggingEnabled = false;
+    VQX3ToggleButton* m_audioVideoProfilesButton = nullptr;
+    QWidget* m_stagingArea = nullptr;
+    VQX3FooterBarView* m_footerBar = nullptr;
+    QWidget* m_overlay = nullptr;
+    std::shared_ptr<ScheduledTimer> m_dragOverTimer;
+    VQX3ToggleButton* m_startConversationButton = nullptr;
+    unsigned m_state = 0;
+    VQX3ToggleButton* m_featuresManagerButton = nullptr;
+    VQX3MainWindowBottomBarViewControllerDelegate* m_delegate = nullptr;
+    std::vector<ObserverToken> m_observers;
+};

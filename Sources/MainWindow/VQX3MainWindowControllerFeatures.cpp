@@ -1,0 +1,211 @@
+// The call-features side panel of the main window: attached beside the client main
+// view (the window grows and shrinks by its width) or floating in a window of its own.
+
+#include "VQX3MainWindowController.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+
+#include <QGridLayout>
+
+namespace {
+void afterDelay(double seconds, std::weak_ptr<VQX3MainWindowController> weak,
+                std::function<void(VQX3MainWindowController&)> work) {
+    Clock::current().schedule(seconds, false, [weak, work = std::move(work)] {
+        if (auto self = weak.lock()) {
+            work(*self);
+        }
+    });
+}
+} // namespace
+
+QWidget* VQX3MainWindowController::splitViewItemWithType(int type) const {
+    if (!m_splitView) {
+        return nullptr;
+    }
+    if (type == 0 && m_splitView->count() > 0 && qobject_cast<VQX3ClientMainViewController*>(m_splitView->widget(0))) {
+        return m_splitView->widget(0);
+    }
+    if (type == 1 && m_splitView->count() > 1 &&
+        qobject_cast<VQX3CallFeaturesManagerViewController*>(m_splitView->widget(m_splitView->count() - 1))) {
+        return m_splitView->widget(m_splitView->count() - 1);
+    }
+    return nullptr;
+}
+
+bool VQX3MainWindowController::isFeaturesPanelCollapsed() const {
+    QWidget* item = splitViewItemWithType(1);
+    return !item || item->isHidden();
+}
+
+void VQX3MainWindowController::toggleFeaturesManagerWithCompletionHandler(std::function<void()> completion) {
+    if (featuresManagerViewController()->attached()) {
+        toggleFeaturesManagerViewWithCompletionHandler(std::move(completion));
+    } else {
+        toggleFeaturesManagerWindowWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3MainWindowController::toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion) {
+    QWidget* item = splitViewItemWithType(1);
+    if (!item || !m_mainWindow) {
+        return;
+    }
+    const bool collapsed = item->isHidden();
+    const int panelWidth = featuresManagerViewController()->viewWidth();
+    // The window changes width; the client main view keeps its size.
+    if (collapsed) {
+        m_clientMainViewController->setDataContainerWidthLocked(true);
+        item->show();
+        m_mainWindow->resize(m_mainWindow->width() + panelWidth, m_mainWindow->height());
+    } else {
+        m_clientMainViewController->setDataContainerWidthLocked(false);
+        item->hide();
+        m_mainWindow->resize(std::max(m_mainWindow->minimumWidth(), m_mainWindow->width() - panelWidth),
+                             m_mainWindow->height());
+    }
+    if (completion) {
+        afterDelay(0.1, weak_from_this(), [completion](VQX3MainWindowController&) { completion(); });
+    }
+}
+
+QWidget* VQX3MainWindowController::featuresManagerPanel() {
+    if (!m_featuresManagerPanel) {
+        auto panel = std::make_unique<QWidget>(nullptr, Qt::Window);
+        panel->setObjectName(QStringLiteral("VQX3FeaturesManagerPanel"));
+        panel->setWindowTitle(QString());
+        auto* grid = new QGridLayout(panel.get());
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* features = featuresManagerViewController();
+        QRect frame = features->detachedViewRect();
+        if (frame.isEmpty() && m_mainWindow) {
+            const QRect window = m_mainWindow->geometry();
+            frame = QRect(window.x() + m_clientMainViewController->width(), window.y(), features->viewWidth(),
+                          std::max(features->height(), window.height()));
+        }
+        panel->setGeometry(frame);
+        m_featuresManagerPanel = std::move(panel);
+    }
+    return m_featuresManagerPanel.get();
+}
+
+void VQX3MainWindowController::toggleFeaturesManagerWindowWithCompletionHandler(std::function<void()> completion) {
+    if (m_featuresManagerPanel) {
+        closeFeaturesManagerWindow();
+    } else {
+        QWidget* panel = featuresManagerPanel();
+        auto* features = featuresManagerViewController();
+        features->setParent(panel);
+        static_cast<QGridLayout*>(panel->layout())->addWidget(features, 0, 0);
+        features->show();
+        panel->show();
+        panel->raise();
+    }
+    if (completion) {
+        completion();
+    }
+}
+
+void VQX3MainWindowController::toggleFeaturesManagerAttachedState() {
+    auto* features = featuresManagerViewController();
+    if (features->attached()) {
+        if (QWidget* item = splitViewItemWithType(1)) {
+            const bool wasOpen = !item->isHidden();
+            item->hide();
+            if (wasOpen && m_mainWindow) {
+                m_mainWindow->resize(
+                    std::max(m_mainWindow->minimumWidth(), m_mainWindow->width() - features->viewWidth()),
+                    m_mainWindow->height());
+            }
+            afterDelay(0.1, weak_from_this(), [](VQX3MainWindowController& self) {
+                self.m_clientMainViewController->setDataContainerWidthLocked(false);
+            });
+            item->setParent(nullptr);
+        }
+        toggleFeaturesManagerWindowWithCompletionHandler(nullptr);
+    } else {
+        m_clientMainViewController->setDataContainerWidthLocked(true);
+        closeFeaturesManagerWindow();
+        m_splitView->addWidget(features);
+        features->show();
+        if (m_mainWindow) {
+            m_mainWindow->resize(m_mainWindow->width() + features->viewWidth(), m_mainWindow->height());
+        }
+    }
+}
+
+void VQX3MainWindowController::closeFeaturesManagerWindow() {
+    if (!m_featuresManagerPanel) {
+        if (m_featuresManagerViewController) {
+            m_featuresManagerViewController->setDetachedViewRect(QRect());
+        }
+        return;
+    }
+    if (m_featuresManagerViewController) {
+        m_featuresManagerViewController->setDetachedViewRect(m_featuresManagerPanel->geometry());
+        if (m_featuresManagerViewController->parent() == m_featuresManagerPanel.get()) {
+            m_featuresManagerViewController->hide();
+            m_featuresManagerViewController->setParent(nullptr);
+        }
+    }
+    m_featuresManagerPanel->close();
+    m_featuresManagerPanel.reset();
+}
+
+void VQX3MainWindowController::closeFeaturePanel() {
+    QWidget* item = splitViewItemWithType(1);
+    if (item && !item->isHidden()) {
+        item->hide();
+        if (m_mainWindow) {
+            m_mainWindow->resize(std::max(m_mainWindow->minimumWidth(),
+                                          m_mainWindow->width() - featuresManagerViewController()->viewWidth()),
+                                 m_mainWindow->height());
+        }
+    }
+}
+
+void VQX3MainWindowController::openFeatureManagerLineAppearancePopupButtonNotification() {
+    auto* features = featuresManagerViewController();
+    const bool closed = features->attached() ? isFeaturesPanelCollapsed() : !m_featuresManagerPanel;
+    if (closed) {
+        std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+        toggleFeaturesManagerWithCompletionHandler([weak] {
+            if (auto self = weak.lock()) {
+                self->featuresManagerViewController()->showBridgedLineAppearanceMenu();
+            }
+        });
+    } else {
+        features->showBridgedLineAppearanceMenu();
+    }
+}
+
+double VQX3MainWindowController::horizontalOffsetToFeatureManager(double mainWidth, double panelWidth,
+                                                                  double sheetWidth, double windowWidth) {
+    return mainWidth + (panelWidth - sheetWidth) / 2 - (windowWidth / 2 - sheetWidth / 2);
+}
+
+QRect VQX3MainWindowController::windowWillPositionSheet(const QString& sheetIdentifier, const QRect& proposed) const {
+    auto offset = [&] {
+        QWidget* main = splitViewItemWithType(0);
+        QWidget* panel = splitViewItemWithType(1);
+        return horizontalOffsetToFeatureManager(main ? main->width() : 0, panel ? panel->width() : 0, proposed.width(),
+                                                m_mainWindow ? m_mainWindow->width() : 0);
+    };
+    double dx = 0;
+    double down = 100;
+    if (sheetIdentifier == VQX3FeaturesManagerAlertIdentifier) {
+        dx = offset();
+    } else if (sheetIdentifier == VQX3EnhancedCallForwardingWindowIdentifier) {
+        down = 40;
+    } else if (sheetIdentifier == VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier) {
+        dx = offset();
+        down = 40;
+    } else if (sheetIdentifier == QStringLiteral("VQX3AlertWindowIdentifier")) {
+        down = 0;
+    }
+    // Qt's y grows downwards: moving the sheet down adds.
+    return proposed.translated(static_cast<int>(dx), static_cast<int>(down));
+}

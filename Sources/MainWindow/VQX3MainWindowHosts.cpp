@@ -1,0 +1,67 @@
+#include "VQX3MainWindowHosts.h"
+
+#include "Sources/Toolkit/VQX3EmptyStateView.h"
+
+#include <QDesktopServices>
+#include <QHash>
+#include <QUrl>
+
+namespace VQX3MainWindowHosts {
+
+namespace {
+QHash<QString, ViewFactory>& factories() {
+    static QHash<QString, ViewFactory> table;
+    return table;
+}
+
+Services defaults() {
+    Services s;
+    s.favoriteContactsAllowed = [] { return true; };
+    s.anyMessagingProviderEnabled = [] { return false; };
+    s.missedCallLogs = [] { return 0; };
+    s.setMissedCallLogs = [](int) {};
+    s.messagingURLData = [](const QUrl&) { return QVariantMap(); };
+    s.portalURLData = [](const QUrl&) { return QVariantMap(); };
+    s.openConversationWithMessagingData = [](const QVariantMap&) {};
+    s.sendClientInfo = [](const QVariantMap&) {};
+    s.joinMeetingWithPortalData = [](const QVariantMap&) { return qint64(0); };
+    s.ownPresenceNote = [] { return QString(); };
+    s.ownPresenceState = [] { return 0; };
+    s.anyCallFeatureAvailable = [] { return false; };
+    s.draggedContacts = [] { return QVariantList(); };
+    s.signOutAndReconfigure = [](int) {};
+    s.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return s;
+}
+} // namespace
+
+void setViewFactory(const QString& className, ViewFactory factory) {
+    factories().insert(className, std::move(factory));
+}
+
+QWidget* makeView(const QString& className, QWidget* parent) {
+    const auto it = factories().constFind(className);
+    QWidget* view = nullptr;
+    if (it != factories().cend() && *it) {
+        view = (*it)(parent);
+    }
+    if (!view) {
+        view = new VQX3EmptyStateView(QString(), QString(), parent);
+    }
+    if (view->objectName().isEmpty()) {
+        view->setObjectName(className);
+    }
+    return view;
+}
+
+Services& services() {
+    static Services s = defaults();
+    return s;
+}
+
+void resetServices() {
+    services() = defaults();
+    factories().clear();
+}
+
+} // namespace VQX3MainWindowHosts

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+// What the main window shows and asks of the subsystems above it (call controls,
+// call history, contacts, meetings, messaging). The composition root installs the
+// factories and answers at launch; until then each place holds a plain themed
+// screen named after the class it stands for, and each answer has a neutral default.
+namespace VQX3MainWindowHosts {
+
+// Makes the view of a hosted controller class ("VQX3DialBarViewController", ...).
+using ViewFactory = std::function<QWidget*(QWidget* parent)>;
+void setViewFactory(const QString& className, ViewFactory factory);
+// The installed view, or a placeholder whose objectName is the class name.
+QWidget* makeView(const QString& className, QWidget* parent);
+
+// Answers and operations of the subsystems above the main window.
+struct Services {
+    std::function<bool()> favoriteContactsAllowed;     // contacts manager; default true
+    std::function<bool()> anyMessagingProviderEnabled; // library configuration; default false
+    std::function<int()> missedCallLogs;               // call-history manager; default 0
+    std::function<void(int)> setMissedCallLogs;        // call-history manager
+    // Parses a messaging link; an empty map or "action" 0 when it is none.
+    std::function<QVariantMap(const QUrl&)> messagingURLData;
+    // Parses a portal link ("action", "sessionID", "ACBrandingURL", "portalURL",
+    // "meetingID", "bridgeNumber", "subject", "callbackURL"); "action" 0 when none.
+    std::function<QVariantMap(const QUrl&)> portalURLData;
+    // Opens or creates the conversation of a messaging link.
+    std::function<void(const QVariantMap& data)> openConversationWithMessagingData;
+    // Sends the client information to the portal of a link.
+    std::function<void(const QVariantMap& data)> sendClientInfo;
+    // Joins a portal meeting; answers the id of the call it started, 0 for none.
+    std::function<qint64(const QVariantMap& data)> joinMeetingWithPortalData;
+    // The signed-in user's own presence: its note and overall state.
+    std::function<QString()> ownPresenceNote;
+    std::function<int()> ownPresenceState;
+    // The contacts of the drag in progress (the contacts manager's dragged contacts).
+    std::function<QVariantList()> draggedContacts;
+    // Whether any call feature (or a bridged line) is there for the features button.
+    std::function<bool()> anyCallFeatureAvailable;
+    // Leaves the guest session: signs out without signing in again, then starts the
+    // interactive configuration with the given method (cancellable, falling back to
+    // the old configuration when cancelled).
+    std::function<void(int configurationMethod)> signOutAndReconfigure;
+    // Opens a URL with the desktop (callback links).
+    std::function<void(const QUrl& url)> openURL;
+};
+Services& services();
+void resetServices();
+
+} // namespace VQX3MainWindowHosts

@@ -1,0 +1,205 @@
+#include "VQX3MainWindowImages.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace VQX3MainWindowImages {
+
+namespace {
+enum class Glyph {
+    Meeting,
+    Home,
+    Star,
+    Person,
+    Clock,
+    Calendar,
+    Bubble,
+    Gear,
+    Bug,
+    Headset,
+    Phone,
+    Speaker,
+    Features,
+    Plus,
+    Minus,
+    Badge
+};
+
+// The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
+const QHash<QString, Glyph>& glyphs() {
+    static const QHash<QString, Glyph> table = {
+        {"tabBar-joinMeeting", Glyph::Meeting},
+        {"tabBar-home", Glyph::Home},
+        {"tabBar-favorite", Glyph::Star},
+        {"tabBar-contacts", Glyph::Person},
+        {"tabBar-history", Glyph::Clock},
+        {"tabBar-calendar", Glyph::Calendar},
+        {"tabBar-im", Glyph::Bubble},
+        {"window-settings", Glyph::Gear},
+        {"debug-mode", Glyph::Bug},
+        {"roster-device-management", Glyph::Headset},
+        {"mainapp-footer-desk-phone-mode", Glyph::Phone},
+        {"TCmode_footer_main", Glyph::Phone},
+        {"mainapp-footer-speaker-muted", Glyph::Speaker},
+        {"features-manager-button", Glyph::Features},
+        {"mainapp-footer-open", Glyph::Plus},
+        {"mainapp-footer-close", Glyph::Minus},
+        {"main-tab-badge", Glyph::Badge},
+    };
+    return table;
+}
+
+void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
+    QPen pen(color, std::max(1.5, s / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const double m = s * 0.2;
+    const QRectF box(m, m, s - 2 * m, s - 2 * m);
+    switch (glyph) {
+    case Glyph::Meeting: {
+        p.drawRoundedRect(QRectF(m, s * 0.32, s * 0.42, s * 0.36), 2, 2);
+        p.drawPolygon(QPolygonF({QPointF(s * 0.64, s * 0.44), QPointF(s - m, s * 0.34), QPointF(s - m, s * 0.66),
+                                 QPointF(s * 0.64, s * 0.56)}));
+        break;
+    }
+    case Glyph::Home:
+        p.drawPolyline(QPolygonF({QPointF(m, s * 0.48), QPointF(s / 2, m), QPointF(s - m, s * 0.48)}));
+        p.drawPolyline(QPolygonF({QPointF(m * 1.6, s * 0.42), QPointF(m * 1.6, s - m), QPointF(s - m * 1.6, s - m),
+                                  QPointF(s - m * 1.6, s * 0.42)}));
+        break;
+    case Glyph::Star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = (i % 2 == 0) ? s * 0.32 : s * 0.14;
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(s / 2 + r * std::cos(a), s / 2 + r * std::sin(a) + s * 0.02);
+        }
+        p.drawPolygon(star);
+        break;
+    }
+    case Glyph::Person:
+        p.drawEllipse(QRectF(s * 0.36, m, s * 0.28, s * 0.28));
+        p.drawArc(QRectF(m * 1.2, s * 0.54, s - 2.4 * m, s * 0.5), 0, 180 * 16);
+        break;
+    case Glyph::Clock:
+        p.drawEllipse(box);
+        p.drawPolyline(QPolygonF({QPointF(s / 2, s * 0.32), QPointF(s / 2, s / 2), QPointF(s * 0.63, s * 0.6)}));
+        break;
+    case Glyph::Calendar:
+        p.drawRoundedRect(QRectF(m, s * 0.26, s - 2 * m, s * 0.54), 2, 2);
+        p.drawLine(QPointF(m, s * 0.42), QPointF(s - m, s * 0.42));
+        p.drawLine(QPointF(s * 0.36, m), QPointF(s * 0.36, s * 0.32));
+        p.drawLine(QPointF(s * 0.64, m), QPointF(s * 0.64, s * 0.32));
+        break;
+    case Glyph::Bubble: {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(m, m * 1.2, s - 2 * m, s * 0.46), 4, 4);
+        p.drawPath(path);
+        p.drawPolyline(QPolygonF({QPointF(s * 0.34, s * 0.7), QPointF(s * 0.3, s - m), QPointF(s * 0.5, s * 0.7)}));
+        break;
+    }
+    case Glyph::Gear:
+        p.drawEllipse(QRectF(s * 0.36, s * 0.36, s * 0.28, s * 0.28));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(s / 2 + s * 0.22 * std::cos(a), s / 2 + s * 0.22 * std::sin(a)),
+                       QPointF(s / 2 + s * 0.34 * std::cos(a), s / 2 + s * 0.34 * std::sin(a)));
+        }
+        break;
+    case Glyph::Bug:
+        p.drawEllipse(QRectF(s * 0.34, s * 0.3, s * 0.32, s * 0.44));
+        p.drawLine(QPointF(m, s / 2), QPointF(s - m, s / 2));
+        break;
+    case Glyph::Headset:
+        p.drawArc(QRectF(m, m, s - 2 * m, s - 2 * m), 0, 180 * 16);
+        p.drawRoundedRect(QRectF(m * 0.8, s * 0.5, s * 0.16, s * 0.26), 2, 2);
+        p.drawRoundedRect(QRectF(s - m * 0.8 - s * 0.16, s * 0.5, s * 0.16, s * 0.26), 2, 2);
+        break;
+    case Glyph::Phone:
+        p.drawRoundedRect(QRectF(s * 0.3, m, s * 0.4, s - 2 * m), 3, 3);
+        p.drawLine(QPointF(s * 0.44, s - m * 1.6), QPointF(s * 0.56, s - m * 1.6));
+        break;
+    case Glyph::Speaker:
+        p.drawPolygon(QPolygonF({QPointF(m, s * 0.4), QPointF(s * 0.38, s * 0.4), QPointF(s * 0.56, m),
+                                 QPointF(s * 0.56, s - m), QPointF(s * 0.38, s * 0.6), QPointF(m, s * 0.6)}));
+        p.drawLine(QPointF(s * 0.68, s * 0.38), QPointF(s - m, s * 0.62));
+        p.drawLine(QPointF(s * 0.68, s * 0.62), QPointF(s - m, s * 0.38));
+        break;
+    case Glyph::Features:
+        for (int i = 0; i < 3; ++i) {
+            const double y = s * (0.3 + 0.2 * i);
+            p.drawLine(QPointF(m, y), QPointF(s - m, y));
+        }
+        break;
+    case Glyph::Plus:
+        p.drawLine(QPointF(s / 2, m), QPointF(s / 2, s - m));
+        p.drawLine(QPointF(m, s / 2), QPointF(s - m, s / 2));
+        break;
+    case Glyph::Minus:
+        p.drawLine(QPointF(m, s / 2), QPointF(s - m, s / 2));
+        break;
+    case Glyph::Badge:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        break;
+    }
+}
+
+QString colorKeyForVariant(const QString& variant, Glyph glyph) {
+    if (glyph == Glyph::Badge) {
+        return QStringLiteral("VQX3MidOrange");
+    }
+    if (variant == QLatin1String("active")) {
+        return QStringLiteral("VQX3White");
+    }
+    if (variant == QLatin1String("hover") || variant == QLatin1String("h")) {
+        return QStringLiteral("VQX3MidOrange");
+    }
+    return QStringLiteral("VQX3MidGray");
+}
+} // namespace
+
+QImage imageNamed(const QString& name) {
+    if (name.isEmpty()) {
+        return QImage();
+    }
+    const QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
+    if (!path.isEmpty()) {
+        QImage image(path);
+        if (!image.isNull()) {
+            return image;
+        }
+    }
+    QString base = name;
+    QString variant;
+    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+    const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
+    const qsizetype cut = std::max(dash, underscore);
+    if (cut > 0) {
+        const QString tail = name.mid(cut + 1);
+        if (tail == QLatin1String("normal") || tail == QLatin1String("active") || tail == QLatin1String("hover") ||
+            tail == QLatin1String("n") || tail == QLatin1String("h")) {
+            base = name.left(cut);
+            variant = tail;
+        }
+    }
+    const auto it = glyphs().constFind(base);
+    if (it == glyphs().cend()) {
+        return QImage();
+    }
+    const bool tab = base.startsWith(QLatin1String("tabBar-"));
+    const int size = *it == Glyph::Badge ? 16 : (tab ? 28 : 20);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawGlyph(painter, *it, size, VQX3ColorExtension::colorForKeyPath(colorKeyForVariant(variant, *it)));
+    return image;
+}
+
+} // namespace VQX3MainWindowImages

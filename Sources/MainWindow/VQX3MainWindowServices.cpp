@@ -1,0 +1,34 @@
+#include "VQX3MainWindowServices.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+namespace VQX3MainWindowServices {
+
+std::shared_ptr<VQXLClient> client() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQXLClient>() : nullptr;
+}
+
+std::shared_ptr<VQX3CloudManager> cloudManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3CloudManager>() : nullptr;
+}
+
+int applicationMode() {
+    auto c = client();
+    return c ? c->applicationMode() : VQXLClient::ApplicationModeFull;
+}
+
+bool cloudEnabled() {
+    auto cloud = cloudManager();
+    return cloud && cloud->isEnabled();
+}
+
+bool cloudAccountExists() {
+    auto cloud = cloudManager();
+    return cloud && cloud->accountExists();
+}
+
+} // namespace VQX3MainWindowServices

@@ -1,0 +1,68 @@
+#include "VQX3MainWindowStatusBarView.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+QFont barFont() {
+    return VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+}
+} // namespace
+
+VQX3MainWindowStatusBarView::VQX3MainWindowStatusBarView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("VQX3MainWindowStatusBarView"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 8, 0);
+    row->setSpacing(8);
+    m_statusImage = new VQX3ImageView(this);
+    m_statusImage->setFixedSize(12, 12);
+    m_statusNote = new VQX3TextLabel(QString(), this);
+    m_statusNote->setObjectName(QStringLiteral("statusNote"));
+    m_statusNote->setFont(barFont());
+    m_statusNote->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_statusNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_changeButton = new VQX3HoverButton(this);
+    m_changeButton->setObjectName(QStringLiteral("VQX3AutomationStatusBarChangeButton"));
+    const QString change = VQX3LocalizedString("VQX3MainWindowStatusBarChangeButtonTitle", "Change");
+    m_changeButton->setButtonTitle(change);
+    m_changeButton->setAccessibleName(change);
+    m_changeButton->setFont(barFont());
+    m_changeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    m_changeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_closeButton = new VQX3HoverButton(this);
+    m_closeButton->setObjectName(QStringLiteral("VQX3AutomationStatusBarCloseButton"));
+    m_closeButton->setButtonTitle(QStringLiteral("X"));
+    m_closeButton->setAccessibleName(VQX3LocalizedString("VQX3Common.Close", "Close"));
+    m_closeButton->setFont(barFont());
+    m_closeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_closeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    row->addWidget(m_statusImage);
+    row->addWidget(m_statusNote, 1);
+    row->addWidget(m_changeButton);
+    row->addWidget(m_closeButton);
+}
+
+void VQX3MainWindowStatusBarView::setStringNote(const QString& note) {
+    m_statusNote->setToolTip(note);
+    m_statusNote->setText(QStringLiteral("\"%1\"").arg(note));
+}
+
+void VQX3MainWindowStatusBarView::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (onMouseDown) {
+        onMouseDown();
+    }
+}
+
+void VQX3MainWindowStatusBarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3IceBlue")));
+    painter.fillRect(QRect(0, height() - 1, width(), 1),
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+}

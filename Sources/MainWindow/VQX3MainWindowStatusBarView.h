@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class VQX3HoverButton;
+class VQX3ImageView;
+class VQX3TextLabel;
+
+// The status strip: the own presence image, the quoted personal note, "Change" and a
+// close button.
+class VQX3MainWindowStatusBarView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3MainWindowStatusBarView(QWidget* parent = nullptr);
+    VQX3ImageView* statusImage() const { return m_statusImage; }
+    VQX3TextLabel* statusNote() const { return m_statusNote; }
+    VQX3HoverButton* changeButton() const { return m_changeButton; }
+    VQX3HoverButton* closeButton() const { return m_closeButton; }
+    void setStringNote(const QString& note);
+    // A press outside the buttons (after the widget's own handling).
+    std::function<void()> onMouseDown;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    VQX3ImageView* m_statusImage = nullptr;
+    VQX3TextLabel* m_statusNote = nullptr;
+    VQX3HoverButton* m_changeButton = nullptr;
+    VQX3HoverButton* m_closeButton = nullptr;
+};

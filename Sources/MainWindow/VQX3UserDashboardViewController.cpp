@@ -1,0 +1,56 @@
+#include "VQX3UserDashboardViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
+    : QWidget(parent), m_nibName(nibName) {
+    setObjectName(nibName);
+    setFixedHeight(StripHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(62, 6, 12, 6);
+    column->setSpacing(0);
+    const bool guest = nibName == GuestNibName;
+    QString name =
+        guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest") : VQX3CallEngineSettings::sipUserName();
+    if (name.isEmpty()) {
+        name = VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel");
+    }
+    m_nameLabel = new VQX3TextLabel(name, this);
+    m_nameLabel->setObjectName(QStringLiteral("userNameLabel"));
+    m_nameLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
+                                                        QStringLiteral("VQX3DefaultMediumFontSize")));
+    m_nameLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QString detail = nibName == FullModeNibName
+                               ? VQX3LocalizedString("VQX3UserDashboard.fullMode", "Available")
+                               : (guest ? VQX3LocalizedString("VQX3UserDashboard.guestMode", "Meeting guest")
+                                        : VQX3LocalizedString("VQX3UserDashboard.namedMode", "Meetings"));
+    m_detailLabel = new VQX3TextLabel(detail, this);
+    m_detailLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                          QStringLiteral("VQX3DefaultSmallFontSize")));
+    m_detailLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    m_detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(m_nameLabel);
+    column->addWidget(m_detailLabel);
+}
+
+void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")));
+    // The user's avatar circle, level with the tab icons.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    painter.drawEllipse(QRectF(14, (height() - 30) / 2.0, 30, 30));
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    painter.setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
+    painter.drawText(QRectF(14, (height() - 30) / 2.0, 30, 30), Qt::AlignCenter, m_nameLabel->text().left(1).toUpper());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class VQX3TextLabel;
+
+// The user's strip above the tabs: who is signed in and which tab is active. The
+// strip's own popovers (user popup, dashboard settings, calendar filters) count the
+// requests that reach them until they are built.
+class VQX3UserDashboardViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3UserDashboardViewController");
+    inline static const QString FullModeNibName = QStringLiteral("VQX3UserDashboardViewController-ZR");
+    inline static const QString NamedNibName = QStringLiteral("VQX3UserDashboardViewController-RazuRuNamed");
+    inline static const QString GuestNibName = QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest");
+    inline static constexpr int StripHeight = 48;
+
+    explicit VQX3UserDashboardViewController(const QString& nibName, QWidget* parent = nullptr);
+    QString nibName() const { return m_nibName; }
+    void setDashboardDelegate(void* delegate) { m_dashboardDelegate = delegate; }
+    void* dashboardDelegate() const { return m_dashboardDelegate; }
+    int activeTab() const { return m_activeTab; }
+    void setActiveTab(int tab) { m_activeTab = tab; }
+    void showNexboardSettingsPopup() { ++m_settingsPopupRequests; }
+    void showNexboardCalendarFilter() { ++m_calendarFilterRequests; }
+    void showMeetingsCalendarFilter() { ++m_calendarFilterRequests; }
+    void showUserPopupWindow(bool) { ++m_userPopupRequests; }
+    int userPopupRequests() const { return m_userPopupRequests; }
+    int settingsPopupRequests() const { return m_settingsPopupRequests; }
+    int calendarFilterRequests() const { return m_calendarFilterRequests; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_nibName;
+    void* m_dashboardDelegate = nullptr;
+    int m_activeTab = 0;
+    int m_userPopupRequests = 0;
+    int m_settingsPopupRequests = 0;
+    int m_calendarFilterRequests = 0;
+    VQX3TextLabel* m_nameLabel = nullptr;
+    VQX3TextLabel* m_detailLabel = nullptr;
+};

@@ -1,0 +1,231 @@
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3MainMenuController.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The launched application signed in as a demo user of the simulated deployment (one
+// that the client-library suite, which may run at the same time on the same Secret
+// Service, does not store and read back),
+// whose domain provisions the application mode under test; the main window it shows.
+class MainWindowFormsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SimulatedDeployment::shared().endDemoRun();
+        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+            domain->provisionedApplicationMode = -1;
+        }
+        if (app) {
+            app->windowManager()->shutdown();
+        }
+        TestSupport::processEvents();
+    }
+
+    void signInWithMode(int mode) {
+        auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
+        ASSERT_TRUE(domain);
+        domain->provisionedApplicationMode = mode;
+        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("carol")));
+        app = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(app);
+        app->applicationWillFinishLaunching();
+        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] {
+                auto controller = app->windowManager()->mainWindowController();
+                return controller && controller->didFinishShowing();
+            },
+            10000));
+        controller = app->windowManager()->mainWindowController();
+        ASSERT_EQ(app->client()->applicationMode(), mode);
+    }
+
+    QStringList visibleMenuItems() const {
+        QStringList names;
+        for (QAction* item : controller->mainMenuController()->windowMainMenuItem()->actions()) {
+            if (item->isVisible() && !item->isSeparator()) {
+                names << item->objectName();
+            }
+        }
+        return names;
+    }
+
+    // Pictures of the window at 1280x800 and at its minimum size, when
+    // LORIMEL_SCREENSHOT_DIR names a folder.
+    void shoot(const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
+        QWidget* window = controller->mainWindow();
+        if (folder.isEmpty() || !window) {
+            return;
+        }
+        QDir().mkpath(folder);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->resize(1280, 800);
+        TestSupport::processEvents();
+        window->grab().save(folder + QStringLiteral("/main-") + name + QStringLiteral("-1280x800.png"));
+        window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
+        TestSupport::processEvents();
+        window->grab().save(folder + QStringLiteral("/main-") + name + QStringLiteral("-minimum.png"));
+    }
+
+    std::shared_ptr<VQX3AppDelegate> app;
+    std::shared_ptr<VQX3MainWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAndTheFullMenu) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    EXPECT_EQ(controller->className(), QStringLiteral("VQX3FullModeMainWindowController"));
+    EXPECT_EQ(controller->windowAppearanceDelay(), 3);
+    EXPECT_TRUE(controller->mainWindow()->isVisible());
+    EXPECT_FALSE(app->windowManager()->isSplashScreenVisible()) << "the main window replaces the splash";
+    EXPECT_TRUE(app->windowManager()->canShowSettingsWindow());
+
+    const QStringList tabs = controller->tabBarViewController()->visibleTabNames();
+    EXPECT_FALSE(tabs.contains(QStringLiteral("joinMeetingButtonView")));
+    for (const char* tab : {"homeButtonView", "contactsButtonView", "historyButtonView", "calendarButtonView"}) {
+        EXPECT_TRUE(tabs.contains(QString::fromLatin1(tab))) << tab;
+    }
+    EXPECT_TRUE(controller->tabBarViewController()->homeButton()->state()) << "the first content is the dashboard";
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 1);
+    EXPECT_EQ(controller->userDashboardViewController()->nibName(),
+              QStringLiteral("VQX3UserDashboardViewController-ZR"));
+    EXPECT_EQ(controller->currentContentViewController()->objectName(), QStringLiteral("VQX3NexboardViewController"));
+    EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
+    EXPECT_EQ(controller->dialBarViewController()->objectName(), QStringLiteral("VQX3DialBarViewController"));
+    EXPECT_EQ(controller->bottomBarViewController()->nibName(), QStringLiteral("VQX3MainWindowBottomBar-ZR"));
+    EXPECT_TRUE(controller->bottomBarViewController()->draggingEnabled());
+    ASSERT_TRUE(controller->bottomBarViewController()->startConversationButton());
+    EXPECT_TRUE(controller->mainWindowStatusBarViewController()) << "the full form has a status bar";
+
+    const QStringList menu = visibleMenuItems();
+    for (const char* item : {"nexboardMenuItem", "favouritesMenuItem", "contactsMenuItem", "historyMenuItem",
+                             "meetingsMenuItem", "messagesMenuItem", "dialPadMenuItem"}) {
+        EXPECT_TRUE(menu.contains(QString::fromLatin1(item))) << item;
+    }
+    EXPECT_FALSE(menu.contains(QStringLiteral("joinMeetingMenuItem")));
+    EXPECT_EQ(controller->mainWindow()->findChild<QMenuBar*>(), controller->mainMenuController()->menuBar());
+    EXPECT_TRUE(controller->mainMenuController()->preferencesMenuItem()->isEnabled());
+
+    // The history tab, then the selected tab again: the content closes.
+    auto* tabBar = controller->tabBarViewController();
+    QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->currentContentViewController()->objectName(),
+              QStringLiteral("VQX3CallLogsListViewController"));
+    EXPECT_TRUE(tabBar->historyButton()->state());
+    EXPECT_FALSE(tabBar->homeButton()->state());
+    const int expandedHeight = controller->mainWindow()->height();
+    QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
+    EXPECT_LT(controller->mainWindow()->height(), expandedHeight) << "the window shrinks to its bars";
+    if (!qEnvironmentVariableIsEmpty("LORIMEL_SCREENSHOT_DIR")) {
+        controller->mainWindow()->grab().save(qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR") +
+                                              QStringLiteral("/main-full-compact.png"));
+    }
+    EXPECT_FALSE(controller->currentContentViewController());
+    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 0);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 0);
+    QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 1);
+    EXPECT_EQ(controller->mainWindow()->height(), expandedHeight) << "and grows back";
+    shoot(QStringLiteral("full"));
+
+    // The status strip with the own note, and the call-features panel beside the view.
+    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("Working from the lab today"); };
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(VQX3PresenceServiceDidReceiveSelfPresenceNotification);
+    center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
+    EXPECT_EQ(controller->clientMainViewController()->statusBarHeight(), 34);
+    center.post(VQX3ToggleFeaturesManagerNotification);
+    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    shoot(QStringLiteral("full-status-panel"));
+    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
+}
+
+TEST_F(MainWindowFormsTest, NamedMeetingOnlyWithoutCloudAccountsIsTheLimitedFormOnTheDashboard) {
+    signInWithMode(VQXLClient::ApplicationModeNamedMeetingOnly);
+    EXPECT_EQ(controller->className(), QStringLiteral("VQX3LimitedModeMainWindowController"));
+    EXPECT_EQ(controller->windowAppearanceDelay(), 3);
+    EXPECT_FALSE(app->windowManager()->isSplashScreenVisible());
+    EXPECT_EQ(controller->tabBarViewController()->visibleTabNames(),
+              QStringList({QStringLiteral("homeButtonView"), QStringLiteral("historyButtonView"),
+                           QStringLiteral("calendarButtonView")}));
+    EXPECT_EQ(controller->userDashboardViewController()->nibName(),
+              QStringLiteral("VQX3UserDashboardViewController-RazuRuNamed"));
+    EXPECT_EQ(controller->bottomBarViewController()->nibName(), QStringLiteral("VQX3MainWindowBottomBar-RazuRu"));
+    EXPECT_FALSE(controller->bottomBarViewController()->startConversationButton());
+    EXPECT_FALSE(controller->bottomBarViewController()->draggingEnabled());
+    EXPECT_FALSE(controller->mainWindowStatusBarViewController());
+    EXPECT_EQ(controller->currentContentViewController()->objectName(), QStringLiteral("VQX3NexboardViewController"));
+    EXPECT_FALSE(controller->clientMainViewController()->contentToolbarView()) << "no dial bar over root screens";
+    const QStringList menu = visibleMenuItems();
+    EXPECT_TRUE(menu.contains(QStringLiteral("nexboardMenuItem")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("meetingsMenuItem")));
+    for (const char* item :
+         {"favouritesMenuItem", "contactsMenuItem", "messagesMenuItem", "dialPadMenuItem", "joinMeetingMenuItem"}) {
+        EXPECT_FALSE(menu.contains(QString::fromLatin1(item))) << item;
+    }
+    shoot(QStringLiteral("named"));
+}
+
+TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton) {
+    signInWithMode(VQXLClient::ApplicationModeGuest);
+    EXPECT_EQ(controller->className(), QStringLiteral("VQX3LimitedModeMainWindowController"));
+    EXPECT_EQ(controller->windowAppearanceDelay(), 0);
+    EXPECT_FALSE(app->windowManager()->isSplashScreenVisible());
+    EXPECT_EQ(controller->tabBarViewController()->visibleTabNames(),
+              QStringList({QStringLiteral("joinMeetingButtonView"), QStringLiteral("historyButtonView")}));
+    EXPECT_TRUE(controller->tabBarViewController()->joinMeetingButton()->state());
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 7);
+    EXPECT_EQ(controller->userDashboardViewController()->nibName(),
+              QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest"));
+    EXPECT_EQ(controller->currentContentViewController()->objectName(),
+              QStringLiteral("VQX3JoinMeetingViewController"));
+    auto* guest = qobject_cast<VQX3RazuRuGuestModeClientMainViewController*>(controller->clientMainViewController());
+    ASSERT_TRUE(guest);
+    auto* signIn = guest->portalButton();
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->buttonTitle(), QStringLiteral("Sign In"));
+    EXPECT_FALSE(signIn->accessibleName().isEmpty());
+    EXPECT_TRUE(signIn->isVisible());
+    EXPECT_LT(signIn->geometry().right(), guest->settingsButton()->geometry().left()) << "left of the settings button";
+    EXPECT_NEAR(signIn->geometry().center().y(), guest->settingsButton()->geometry().center().y(), 1);
+    EXPECT_EQ(visibleMenuItems().filter(QStringLiteral("MenuItem")),
+              QStringList({QStringLiteral("closeMenuItem"), QStringLiteral("minimizeMenuItem"),
+                           QStringLiteral("bringAllToFrontMenuItem"), QStringLiteral("historyMenuItem"),
+                           QStringLiteral("joinMeetingMenuItem"), QStringLiteral("fullScreenMenuItem")}));
+    shoot(QStringLiteral("guest"));
+
+    // Sign In leaves the guest session and starts the sign-in flow.
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] {
+            return app->client()->state() != VQXLClientState::SignedIn && !app->windowManager()->isMainWindowOpen();
+        },
+        8000));
+}

@@ -1,0 +1,321 @@
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/Windows/VQX3KeyWindow.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "support/TestSupport.h"
+
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TabDelegate : VQX3MainWindowTabBarViewControllerDelegate {
+    QStringList calls;
+    void homeTabClicked() override { calls << QStringLiteral("home"); }
+    void historyTabClicked() override { calls << QStringLiteral("history"); }
+    void toCompactMode() override { calls << QStringLiteral("compact"); }
+};
+
+struct BottomDelegate : VQX3MainWindowBottomBarViewControllerDelegate {
+    int avClicks = 0;
+    int stagingRequests = 0;
+    void audioVideoProfilesButtonClicked(QWidget*) override { ++avClicks; }
+    void showConferenceStagingAreaWithDrag(bool, const QVariantList&, bool) override { ++stagingRequests; }
+};
+
+} // namespace
+
+TEST(MainWindowTabBar, ClickingTheSelectedTabClosesTheContentAndEachTabOffersToOpenOrClose) {
+    TabDelegate delegate;
+    VQX3MainWindowTabBarViewController bar(&delegate);
+    bar.show();
+    EXPECT_EQ(bar.homeButton()->customTooltipMessage(), QStringLiteral("Open Nexboard"));
+    QTest::mouseClick(bar.homeButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.calls, QStringList({QStringLiteral("home")}));
+    EXPECT_TRUE(bar.homeButton()->state());
+    EXPECT_EQ(bar.homeButton()->customTooltipMessage(), QStringLiteral("Close Nexboard"));
+    QTest::mouseClick(bar.historyButton(), Qt::LeftButton);
+    EXPECT_FALSE(bar.homeButton()->state()) << "one tab at a time";
+    QTest::mouseClick(bar.historyButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.calls.last(), QStringLiteral("compact"));
+    for (VQX3ToggleButton* button : bar.buttons()) {
+        EXPECT_FALSE(button->state()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(bar.historyButton()->customTooltipMessage(), QStringLiteral("Open History list"));
+    EXPECT_FALSE(bar.homeButton()->accessibleName().isEmpty());
+
+    bar.joinMeetingButtonView()->hide();
+    bar.selectButton(bar.joinMeetingButton());
+    EXPECT_TRUE(bar.joinMeetingButton()->state()) << "a hidden tab can still be selected";
+}
+
+TEST(MainWindowTabBar, BadgesShowCountsAndMessagingTroubleReplacesTheTooltip) {
+    VQX3MainWindowHosts::resetServices();
+    VQX3MainWindowTabBarViewController bar(nullptr);
+    EXPECT_TRUE(bar.missedCallsBadgeView()->isHidden());
+    bar.showBadgeWithMissedCallsNumber(3);
+    EXPECT_FALSE(bar.missedCallsBadgeView()->isHidden());
+    EXPECT_EQ(bar.missedCallsLabel()->text(), QStringLiteral("3"));
+    bar.showBadgeWithMissedCallsNumber(-1);
+    EXPECT_TRUE(bar.missedCallsBadgeView()->isHidden());
+
+    bar.showBagdeWithConversationNumber(2, true);
+    EXPECT_FALSE(bar.conversationBadgeView()->isHidden());
+    EXPECT_EQ(bar.unreadedConversationLabel()->text(), QStringLiteral("2"));
+    bar.showBagdeWithConversationNumber(0, true);
+    EXPECT_TRUE(bar.conversationBadgeView()->isHidden());
+    bar.showBagdeWithConversationNumber(5, false);
+    EXPECT_TRUE(bar.conversationBadgeView()->isHidden());
+    EXPECT_EQ(bar.imButton()->toolTip(), QStringLiteral("Multimedia Messaging is disabled"));
+    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return true; };
+    bar.showBagdeWithConversationNumber(5, false);
+    EXPECT_EQ(bar.imButton()->toolTip(), QStringLiteral("There is a problem \nwith messaging service"));
+    VQX3MainWindowHosts::resetServices();
+}
+
+TEST(MainWindowBottomBar, TheAudioVideoPictureFollowsDeskPhoneOtherPhoneAndASilentSpeaker) {
+    struct Case {
+        bool desk, other;
+        double level;
+        const char* image;
+        bool defaultTooltip;
+    };
+    const Case cases[] = {
+        {true, true, 0.0, "mainapp-footer-desk-phone-mode-normal", true},
+        {false, true, 0.0, "TCmode_footer_main_normal", false},
+        {false, false, 0.0, "mainapp-footer-speaker-muted-normal", true},
+        {false, false, 0.0001, "roster-device-management-normal", true},
+        {false, false, 0.8, "roster-device-management-normal", true},
+    };
+    for (const Case& c : cases) {
+        const auto look = VQX3MainWindowBottomBarViewController::audioVideoButtonLook(c.desk, c.other, c.level);
+        EXPECT_EQ(look.normalImage, QString::fromLatin1(c.image)) << c.image << " " << c.level;
+        EXPECT_EQ(look.defaultTooltip, c.defaultTooltip) << c.image;
+    }
+}
+
+TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStartsInTheDefaultState) {
+    VQX3MainWindowHosts::resetServices();
+    BottomDelegate delegate;
+    VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
+    bar.show();
+    EXPECT_TRUE(bar.featuresManagerButton()->isHidden());
+    EXPECT_FALSE(bar.isStagingAreaVisible());
+    bool features = true;
+    VQX3MainWindowHosts::services().anyCallFeatureAvailable = [&] { return features; };
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification"));
+    EXPECT_FALSE(bar.featuresManagerButton()->isHidden());
+    EXPECT_TRUE(bar.featuresManagerButton()->isEnabled());
+    features = false;
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification"));
+    EXPECT_FALSE(bar.featuresManagerButton()->isHidden()) << "once shown it stays";
+    EXPECT_FALSE(bar.featuresManagerButton()->isEnabled());
+
+    QTest::mouseClick(bar.startConversationButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.stagingRequests, 1);
+    bar.setState(1);
+    EXPECT_EQ(bar.startConversationButton()->customToolTip(),
+              QStringLiteral("Close your current setup to start a new conversation"));
+    QTest::mouseClick(bar.startConversationButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.stagingRequests, 1) << "nothing in a group mode";
+    QTest::mouseClick(bar.audioVideoProfilesButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.avClicks, 1);
+    EXPECT_TRUE(bar.audioVideoProfilesButton()->state());
+
+    VQX3MainWindowBottomBarViewController meetings(VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
+                                                   &delegate);
+    EXPECT_FALSE(meetings.startConversationButton()) << "the meeting-only bar has no New Conversation";
+    VQX3MainWindowHosts::resetServices();
+}
+
+TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolbarAndContent) {
+    VQX3ClientMainViewController view;
+    QWidget toolbar;
+    QWidget content;
+    view.setContentToolbarView(&toolbar, 40);
+    view.setDataView(&content);
+    view.resize(420, 600);
+    view.show();
+    TestSupport::processEvents();
+    const int height = view.dataContainer()->height();
+    ASSERT_GT(height, 100);
+
+    view.lockDataContainerHeight();
+    view.lockDataContainerHeight();
+    view.resize(420, 700);
+    TestSupport::processEvents();
+    EXPECT_EQ(view.dataContainer()->height(), height) << "locked";
+    view.unlockDataContainerHeight();
+    view.resize(420, 720);
+    TestSupport::processEvents();
+    EXPECT_EQ(view.dataContainer()->height(), height) << "still one lock";
+    view.unlockDataContainerHeight();
+    view.unlockDataContainerHeight();
+    EXPECT_EQ(view.heightLockCounter(), 0u) << "never below 0";
+    TestSupport::processEvents();
+    EXPECT_GT(view.dataContainer()->height(), height);
+
+    int compact = 0;
+    int full = 0;
+    auto& center = NotificationCenter::defaultCenter();
+    ObserverToken c =
+        center.addObserver(VQX3MainWindowDidEnterCompactModeNotification, [&](const Notification&) { ++compact; });
+    ObserverToken f =
+        center.addObserver(VQX3MainWindowDidEnterFullModeNotification, [&](const Notification&) { ++full; });
+    view.setClientViewMode(0);
+    EXPECT_EQ(compact, 1);
+    EXPECT_FALSE(view.dataContainer()->isVisible());
+    view.setDataView(&content);
+    EXPECT_EQ(full, 1) << "new content expands again";
+    EXPECT_TRUE(view.dataContainer()->isVisible());
+
+    view.requestContentShadeView();
+    TestSupport::processEvents();
+    ASSERT_TRUE(view.contentShadeView());
+    EXPECT_EQ(view.contentShadeView()->geometry().top(), view.dialBarContainer()->geometry().top())
+        << "from the top of the toolbar";
+    EXPECT_EQ(view.contentShadeView()->geometry().bottom(), view.dataContainer()->geometry().bottom());
+    view.dismissContentShadeView();
+    EXPECT_FALSE(view.contentShadeView());
+    view.setContentToolbarView(nullptr);
+    EXPECT_EQ(view.dialBarContainer()->maximumHeight(), 0);
+}
+
+TEST(MainWindowNavigation, RootsShowUnderTheDialBarDeeperScreensUnderTheBackBar) {
+    struct Delegate : VQX3NavigationControllerDelegate {
+        QWidget* shownAfterBack = nullptr;
+        void navigationControllerDidNavigateBackToController(VQX3NavigationController&, QWidget* shown) override {
+            shownAfterBack = shown;
+        }
+    } delegate;
+    VQX3ClientMainViewController view;
+    QWidget dialBar;
+    VQX3NavigationController navigation(&view);
+    navigation.setMainViewController(&view);
+    navigation.setDialBarViewController(&dialBar);
+    navigation.setDelegate(&delegate);
+    QWidget root, details, more;
+    details.setWindowTitle(QStringLiteral("Details"));
+    navigation.setRootViewController(&root);
+    navigation.pushViewController(&details);
+    navigation.pushViewController(&more);
+    EXPECT_EQ(view.contentToolbarView(), &navigation);
+    EXPECT_EQ(navigation.titleTextField()->text(), QString()) << "a screen without a title";
+    navigation.popViewController();
+    EXPECT_EQ(delegate.shownAfterBack, &details) << "the screen shown afterwards";
+    EXPECT_EQ(navigation.titleTextField()->text(), QStringLiteral("Details"));
+    navigation.setRootViewController(&root);
+    EXPECT_EQ(navigation.viewControllerStack().size(), 1);
+    EXPECT_EQ(view.contentToolbarView(), &dialBar);
+
+    VQX3RazuRuModeNavigationController limited(&view);
+    limited.setMainViewController(&view);
+    limited.setDialBarViewController(&dialBar);
+    limited.setRootViewController(&root);
+    EXPECT_FALSE(view.contentToolbarView()) << "the limited form's roots have no toolbar";
+    EXPECT_EQ(view.dialBarContainer()->maximumHeight(), 0);
+    limited.pushViewController(&details);
+    EXPECT_EQ(view.contentToolbarView(), &limited);
+}
+
+TEST(MainWindowKeyWindows, ABorderlessKeyWindowTakesTypingAndASecondControllerReplacesTheFirst) {
+    VQX3WindowWithViewController window;
+    auto* first = new QLineEdit;
+    QPointer<QLineEdit> firstGuard(first);
+    window.setViewController(first);
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window.canBecomeKeyWindow());
+    window.show();
+    first->setFocus();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return first->hasFocus(); }, 2000));
+    QTest::keyClicks(first, QStringLiteral("1234"));
+    EXPECT_EQ(first->text(), QStringLiteral("1234"));
+
+    auto* second = new QLineEdit;
+    window.setViewController(second);
+    EXPECT_EQ(window.viewController(), second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(firstGuard) << "the first controller is released";
+}
+
+TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPauseOrWhenDropped) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    VQX3MainWindowHosts::resetServices();
+    VQX3MainWindowHosts::services().draggedContacts = [] { return QVariantList{QStringLiteral("bob")}; };
+    struct Recorder : VQX3MainWindowBottomBarViewControllerDelegate {
+        QList<std::tuple<bool, QVariantList, bool>> requests;
+        void audioVideoProfilesButtonClicked(QWidget*) override {}
+        void showConferenceStagingAreaWithDrag(bool drag, const QVariantList& contacts, bool clear) override {
+            requests.append({drag, contacts, clear});
+        }
+    } delegate;
+    {
+        VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true,
+                                                  &delegate);
+        bar.show();
+        QWidget* footer = bar.footerBar();
+        EXPECT_TRUE(footer->acceptDrops());
+        QMimeData contacts;
+        contacts.setData(VQX3DraggedContactsPasteboardType, "1");
+        const auto enter = [&] {
+            QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &contacts, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(footer, &event);
+            return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+        };
+        const auto leave = [&] {
+            QDragLeaveEvent event;
+            QCoreApplication::sendEvent(footer, &event);
+        };
+        const auto drop = [&] {
+            QDropEvent event(QPointF(5, 5), Qt::CopyAction, &contacts, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(footer, &event);
+        };
+
+        ASSERT_TRUE(enter());
+        EXPECT_TRUE(bar.overlay()->isVisible());
+        clock->advance(0.5);
+        leave();
+        EXPECT_FALSE(bar.overlay()->isVisible());
+        clock->advance(1);
+        EXPECT_TRUE(delegate.requests.isEmpty()) << "hovering briefly opens nothing";
+
+        ASSERT_TRUE(enter());
+        clock->advance(0.7);
+        ASSERT_EQ(delegate.requests.size(), 1);
+        EXPECT_EQ(delegate.requests.last(), std::make_tuple(true, QVariantList(), false)) << "opened while resting";
+        drop();
+        ASSERT_EQ(delegate.requests.size(), 2);
+        EXPECT_EQ(delegate.requests.last(), std::make_tuple(true, QVariantList{QStringLiteral("bob")}, true));
+
+        bar.setState(2);
+        ASSERT_TRUE(enter());
+        EXPECT_FALSE(bar.overlay()->isVisible()) << "no highlight in a group mode";
+        drop();
+        EXPECT_EQ(delegate.requests.size(), 2) << "a drop in a group mode opens nothing";
+
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QDragEnterEvent other(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(footer, &other);
+        EXPECT_FALSE(other.isAccepted()) << "only dragged contacts";
+
+        VQX3MainWindowBottomBarViewController meetings(VQX3MainWindowBottomBarViewController::MeetingOnlyNibName, false,
+                                                       &delegate);
+        EXPECT_FALSE(meetings.footerBar()->acceptDrops()) << "no drop target in the meeting-only modes";
+    }
+    VQX3MainWindowHosts::resetServices();
+    Clock::setCurrent(nullptr);
+}

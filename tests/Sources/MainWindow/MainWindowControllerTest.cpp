@@ -1,0 +1,475 @@
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainMenuController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Start(QDate(2026, 3, 10), QTime(9, 0), Qt::LocalTime);
+
+// A composed full-form main window over a manual clock, with the hosted subsystems'
+// answers recorded.
+class MainWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock = std::make_shared<ManualClock>(Start);
+        Clock::setCurrent(clock);
+        VQX3MainWindowHosts::resetServices();
+        auto& hosts = VQX3MainWindowHosts::services();
+        hosts.messagingURLData = [this](const QUrl& url) {
+            asked << QStringLiteral("messaging");
+            return url.scheme() == QLatin1String("im") ? QVariantMap{{QStringLiteral("action"), 1}} : QVariantMap();
+        };
+        hosts.portalURLData = [this](const QUrl& url) {
+            asked << QStringLiteral("portal");
+            return portalLinks.value(url.toString());
+        };
+        hosts.openConversationWithMessagingData = [this](const QVariantMap&) {
+            handled << QStringLiteral("messaging");
+        };
+        hosts.joinMeetingWithPortalData = [this](const QVariantMap&) {
+            handled << QStringLiteral("portal");
+            return joinedCallId;
+        };
+        hosts.sendClientInfo = [this](const QVariantMap&) { handled << QStringLiteral("client info"); };
+        hosts.openURL = [this](const QUrl& url) { opened << url; };
+        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
+        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        VQX3ConfigurationUtils::environment().resetBufferURL = [] {};
+        VQX3ConfigurationUtils::environment().startInteractiveReconfiguration = [this](int, const QVariantMap&) {
+            handled << QStringLiteral("configuration");
+        };
+        controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+    }
+
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        controller.reset();
+        VQX3ConfigurationUtils::setEnvironment({});
+        VQX3MainWindowHosts::resetServices();
+        TestSupport::processEvents();
+        Clock::setCurrent(nullptr);
+    }
+
+    void dispatch(const QString& url, double ageSeconds = 0) {
+        controller->dispatchURL(QUrl(url), clock->now().addMSecs(static_cast<qint64>(-ageSeconds * 1000)));
+        TestSupport::processEvents();
+    }
+
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<VQX3MainWindowController> controller;
+    QHash<QString, QVariantMap> portalLinks;
+    qint64 joinedCallId = 42;
+    QStringList asked;
+    QStringList handled;
+    QList<QUrl> opened;
+};
+
+const QString PortalLink = QStringLiteral("https://portal.example.test/join?id=1");
+
+QVariantMap portalMeeting(const QString& callback = QStringLiteral("https://portal.example.test/called")) {
+    return {{QStringLiteral("action"), 1},
+            {QStringLiteral("portalURL"), QStringLiteral("https://portal.example.test")},
+            {QStringLiteral("meetingID"), QStringLiteral("777")},
+            {QStringLiteral("callbackURL"), callback}};
+}
+
+} // namespace
+
+TEST_F(MainWindowControllerTest, EachLinkReachesTheFirstHandlerThatTakesItInTheOrderConfigurationMessagingPortal) {
+    portalLinks.insert(PortalLink, portalMeeting());
+    struct Case {
+        const char* url;
+        QStringList asked;
+        QStringList handled;
+    };
+    const Case cases[] = {
+        {"vornu://config?https://settings.example.test/c.xml", {}, {"configuration"}},
+        {"im:alice@example.test", {"messaging"}, {"messaging"}},
+        {"https://portal.example.test/join?id=1", {"messaging", "portal"}, {"portal"}},
+        {"tel:5000", {"messaging", "portal"}, {}},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        handled.clear();
+        dispatch(QString::fromLatin1(c.url));
+        EXPECT_EQ(asked, c.asked) << c.url;
+        EXPECT_EQ(handled, c.handled) << c.url;
+    }
+    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->stagedURLs(), QList<QUrl>({QUrl(QStringLiteral("tel:5000"))})) << "call links go to staging";
+
+    // The same dispatch runs from the protocol handler's notification.
+    handled.clear();
+    NotificationCenter::defaultCenter().post(
+        VQX3ProtocolHandlerDidReceiveURLNotification, QVariant(),
+        {{VQX3ProtocolHandlerDidReceiveURLNotificationURLKey, QUrl(QStringLiteral("im:bob@example.test"))},
+         {VQX3ProtocolHandlerDidReceiveURLNotificationDateKey, clock->now()}});
+    EXPECT_EQ(handled, QStringList({QStringLiteral("messaging")}));
+}
+
+TEST_F(MainWindowControllerTest, PortalLinksOlderThanTwoMinutesAreDroppedButDeviceManagementAlwaysOpens) {
+    portalLinks.insert(PortalLink, portalMeeting());
+    dispatch(PortalLink, 121);
+    EXPECT_TRUE(handled.isEmpty()) << "121 seconds old";
+    dispatch(PortalLink, 119);
+    EXPECT_EQ(handled, QStringList({QStringLiteral("portal")}));
+
+    handled.clear();
+    const QString devices = QStringLiteral("https://portal.example.test/devices");
+    portalLinks.insert(devices, {{QStringLiteral("action"), 3}, {QStringLiteral("sessionID"), QStringLiteral("s-1")}});
+    dispatch(devices, 500);
+    EXPECT_TRUE(handled.isEmpty()) << "a portal that is not the configured one hears nothing";
+    EXPECT_EQ(controller->deviceSettingsRequests(), 1) << "the device popover opens whatever the age";
+}
+
+TEST_F(MainWindowControllerTest, TheCallbackURLOpensOnlyWhenTheLinkedCallRingsAndIsDroppedOtherwise) {
+    portalLinks.insert(PortalLink, portalMeeting());
+    auto& center = NotificationCenter::defaultCenter();
+    const auto failWith = [&](qint64 callId, qint64 code) {
+        center.post(VQX3NotificationCallDidFail, callId);
+        center.post(VQX3NotificationCallDidFailWithReason, QVariant(),
+                    {{VQX3CallFailedReasonKey, QVariant::fromValue(Error(QStringLiteral("call"), code))}});
+    };
+
+    dispatch(PortalLink);
+    EXPECT_EQ(controller->callbackCallId(), 42);
+    center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(7));
+    EXPECT_TRUE(opened.isEmpty()) << "another call ringing does not open it";
+    failWith(42, 320);
+    EXPECT_EQ(controller->callbackCallId(), 42) << "320 keeps it";
+    center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(42));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://portal.example.test/called"))}));
+    center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(42));
+    EXPECT_EQ(opened.size(), 1) << "opened once";
+
+    dispatch(PortalLink);
+    failWith(42, 486);
+    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "a refused call drops it";
+    dispatch(PortalLink);
+    center.post(VQX3CallDidEndNotification, qint64(42));
+    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "an ended call drops it";
+    dispatch(PortalLink);
+    clock->advance(VQX3MainWindowController::CallbackURLTimeout + 1);
+    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "a call that never rings drops it";
+    joinedCallId = 0;
+    dispatch(PortalLink);
+    EXPECT_TRUE(controller->urlToOpenIfDialSucceeds().isEmpty()) << "no call started, nothing to call back for";
+    center.post(VQX3CallDidBeginRemoteAlertingNotification, qint64(42));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(MainWindowCallbackURL, OnlyWebAddressesOnThePortalsOwnHostAreOpened) {
+    const QUrl portal(QStringLiteral("https://portal.example.test/x"));
+    struct Case {
+        const char* callback;
+        bool withPortal;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://portal.example.test/done", true, true},
+        {"https://PORTAL.example.test/done", true, true},
+        {"http://portal.example.test/done", true, true},
+        {"https://elsewhere.example.test/done", true, false},
+        {"file:///etc/passwd", true, false},
+        {"vornu://config?https://evil.test/c.xml", true, false},
+        {"javascript:alert(1)", false, false},
+        {"https://any.example.test/done", false, true},
+        {"", true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQX3MainWindowController::isAcceptableCallbackURL(QUrl(QString::fromLatin1(c.callback)),
+                                                                    c.withPortal ? portal : QUrl()),
+                  c.accepted)
+            << c.callback;
+    }
+}
+
+TEST_F(MainWindowControllerTest, ABridgeNumberFromALinkIsDialledOnlyAfterTheUserConfirms) {
+    const QString bridge = QStringLiteral("https://portal.example.test/bridge");
+    portalLinks.insert(bridge,
+                       {{QStringLiteral("action"), 1}, {QStringLiteral("bridgeNumber"), QStringLiteral("+1900555")}});
+    VQX3BaseWindow* window = controller->mainWindow();
+    window->show();
+    dispatch(bridge);
+    const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(), QStringLiteral("+1900555"));
+    ASSERT_EQ(alerts.first()->buttonModels().size(), 2);
+    EXPECT_EQ(alerts.first()->buttonModels().at(0).title, QStringLiteral("Call"));
+    alerts.first()->close(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(controller->callbackCallId(), 0) << "cancelled: nothing dialled";
+}
+
+TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhereItWasLeft) {
+    VQX3MainWindow* window = controller->mainWindow();
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->resize(500, 640);
+    window->show();
+    TestSupport::processEvents();
+    auto* main = controller->clientMainViewController();
+    auto* panel = controller->featuresManagerViewController();
+    ASSERT_TRUE(controller->isFeaturesPanelCollapsed()) << "collapsed at start";
+    const int width = window->width();
+
+    NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
+    TestSupport::processEvents();
+    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    EXPECT_EQ(window->width(), width + panel->viewWidth());
+    EXPECT_EQ(main->widthLockCounter(), 1u) << "the data area keeps its width";
+    NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
+    TestSupport::processEvents();
+    EXPECT_TRUE(controller->isFeaturesPanelCollapsed());
+    EXPECT_EQ(window->width(), width);
+    EXPECT_EQ(main->widthLockCounter(), 0u);
+
+    // Detach: the panel floats beside the main view.
+    panel->toggleAttachedStateAction();
+    clock->advance(0.2);
+    EXPECT_FALSE(panel->attached());
+    EXPECT_FALSE(controller->splitViewItemWithType(1));
+    QWidget* floating = controller->existingFeaturesManagerPanel();
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_EQ(floating->geometry().x(), window->geometry().x() + main->width());
+    // Moved, closed with its close button, opened again: where it was.
+    floating->setGeometry(QRect(40, 60, panel->viewWidth(), 400));
+    const QRect moved = floating->geometry();
+    panel->closeAction();
+    EXPECT_FALSE(controller->existingFeaturesManagerPanel());
+    EXPECT_EQ(panel->detachedViewRect(), moved);
+    controller->toggleFeaturesManager();
+    ASSERT_TRUE(controller->existingFeaturesManagerPanel());
+    EXPECT_EQ(controller->existingFeaturesManagerPanel()->geometry(), moved);
+
+    // Attach again: back in the split view, open.
+    panel->toggleAttachedStateAction();
+    EXPECT_TRUE(panel->attached());
+    EXPECT_FALSE(controller->existingFeaturesManagerPanel());
+    EXPECT_EQ(controller->splitViewItemWithType(1), panel);
+    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+
+    // The bridged-line request opens a closed panel first.
+    NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
+    NotificationCenter::defaultCenter().post(VQX3OpenFeatureManagerLineAppearancePopupButtonNotification);
+    EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
+    EXPECT_EQ(panel->bridgedLineMenuRequests(), 0) << "shown once the panel has opened";
+    clock->advance(0.2);
+    EXPECT_EQ(panel->bridgedLineMenuRequests(), 1);
+}
+
+TEST(MainWindowSheets, SheetsOfThePanelAreCentredOverItOthersMoveDown) {
+    // A 200-wide sheet centred on a 680-wide window starts at 240; over the panel
+    // (400 to 680) it starts at 440.
+    EXPECT_DOUBLE_EQ(VQX3MainWindowController::horizontalOffsetToFeatureManager(400, 280, 200, 680), 200);
+    EXPECT_DOUBLE_EQ(VQX3MainWindowController::horizontalOffsetToFeatureManager(350, 300, 300, 650), 175);
+}
+
+TEST_F(MainWindowControllerTest, ContentSwitchingKeepsTabDashboardAndNavigationInStep) {
+    auto* navigation = controller->contentNavigationController();
+    ASSERT_TRUE(navigation);
+    controller->switchToCallLogDetails(QStringLiteral("Call with Bob"));
+    EXPECT_EQ(navigation->viewControllerStack().size(), 2) << "the list below the details";
+    EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), navigation);
+    EXPECT_EQ(navigation->titleTextField()->text(), QStringLiteral("Call with Bob"));
+    controller->homeTabClicked();
+    controller->historyTabClicked();
+    EXPECT_EQ(controller->currentlyOpenedCallLog(), QStringLiteral("Call with Bob")) << "the details come back";
+    EXPECT_EQ(navigation->viewControllerStack().size(), 2);
+    QTest::mouseClick(navigation->backButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller->currentlyOpenedCallLog().isEmpty());
+    EXPECT_EQ(controller->currentContentViewController(), controller->callLogsListViewController());
+    EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
+
+    int cleared = -1;
+    VQX3MainWindowHosts::services().setMissedCallLogs = [&](int count) { cleared = count; };
+    controller->historyTabClicked();
+    EXPECT_EQ(cleared, -1) << "entering the history keeps the badge";
+    controller->calendarTabClicked();
+    EXPECT_EQ(cleared, 0) << "moving on clears it";
+
+    for (int i = 0; i < 5; ++i) {
+        controller->homeTabClicked();
+        controller->calendarTabClicked();
+    }
+    TestSupport::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto* data = controller->clientMainViewController()->dataContainer();
+    EXPECT_EQ(data->findChildren<VQX3NexboardViewController*>().size(), 0) << "screens made per switch go";
+    EXPECT_LE(
+        data->findChildren<QWidget*>(QStringLiteral("VQX3MeetingsViewController"), Qt::FindDirectChildrenOnly).size(),
+        1);
+
+    controller->didClickStatusBarChangeButton();
+    EXPECT_EQ(controller->userDashboardViewController()->userPopupRequests(), 1);
+}
+
+namespace {
+
+// The status bar's delegate, recording what it is told.
+struct StatusBarDelegate : VQX3MainWindowStatusBarViewControllerDelegate {
+    QList<bool> shown;
+    int changes = 0;
+    void shouldShowStatusBar(bool show) override { shown << show; }
+    void didClickStatusBarChangeButton() override { ++changes; }
+};
+
+// A screen-state source the test drives.
+struct TestScreenSource : ScreenStateSource {};
+
+} // namespace
+
+TEST(MainWindowStatusBar, TheDailyReminderIsSetForTheNextOneOClock) {
+    struct Case {
+        QTime now;
+        int daysAhead;
+    };
+    const Case cases[] = {{QTime(0, 30), 0}, {QTime(0, 59, 59), 0}, {QTime(1, 0, 0), 1},
+                          {QTime(1, 30), 1}, {QTime(2, 0), 1},      {QTime(23, 59), 1}};
+    const QDate day(2026, 3, 10);
+    for (const Case& c : cases) {
+        const QDateTime expected(day.addDays(c.daysAhead), QTime(1, 0), Qt::LocalTime);
+        EXPECT_EQ(VQX3MainWindowStatusBarViewController::firstReminderDate(QDateTime(day, c.now, Qt::LocalTime)),
+                  expected)
+            << c.now.toString().toStdString();
+    }
+}
+
+TEST(MainWindowStatusBar, AClosedBarComesBackWithTheOneOClockReminderAndOnAWakeOnAnotherDay) {
+    auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(22, 0), Qt::LocalTime));
+    Clock::setCurrent(clock);
+    auto screens = std::make_shared<TestScreenSource>();
+    ScreenStateSource::setCurrent(screens);
+    VQX3MainWindowHosts::resetServices();
+    QString note = QStringLiteral("In the lab");
+    VQX3MainWindowHosts::services().ownPresenceNote = [&] { return note; };
+    {
+        StatusBarDelegate delegate;
+        VQX3MainWindowStatusBarViewController bar(&delegate);
+        auto& center = NotificationCenter::defaultCenter();
+        center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
+        center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
+        EXPECT_EQ(delegate.shown, QList<bool>({true})) << "the second available notification changes nothing";
+        EXPECT_EQ(bar.statusBarView()->statusNote()->text(), QStringLiteral("\"In the lab\""));
+
+        QTest::mouseClick(bar.statusBarView()->closeButton(), Qt::LeftButton);
+        EXPECT_TRUE(bar.statusBarClosedByUser());
+        center.post(VQX3MainWindowDidEnterCompactModeNotification);
+        center.post(VQX3MainWindowDidEnterFullModeNotification);
+        EXPECT_EQ(delegate.shown, QList<bool>({true, false, false})) << "closed stays closed";
+        screens->deliver(ScreenStateEvent::ScreensWoke);
+        EXPECT_EQ(delegate.shown.size(), 3) << "a wake on the same day changes nothing";
+
+        clock->advance(3 * 3600 - 1); // 00:59:59
+        EXPECT_EQ(delegate.shown.size(), 3);
+        clock->advance(1); // 01:00:00
+        EXPECT_EQ(delegate.shown.size(), 4);
+        EXPECT_TRUE(delegate.shown.last()) << "the reminder shows it again";
+        EXPECT_EQ(bar.scheduledReminderDate(), QDateTime(QDate(2026, 3, 12), QTime(1, 0), Qt::LocalTime))
+            << "and repeats the next day";
+
+        QTest::mouseClick(bar.statusBarView()->closeButton(), Qt::LeftButton);
+        clock->advance(24 * 3600 - 3600); // the next day, 00:00
+        screens->deliver(ScreenStateEvent::ScreensWoke);
+        EXPECT_TRUE(delegate.shown.last()) << "a wake on another calendar day shows it";
+
+        QTest::mouseClick(bar.statusBarView(), Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(delegate.changes, 1) << "a press on the bar asks for the presence popup";
+        note.clear();
+        center.post(VQX3PresenceServiceDidReceiveSelfPresenceNotification);
+        EXPECT_FALSE(delegate.shown.last()) << "an empty note hides it";
+        center.post(VQX3StatusBarDidReciveScheduledNotification);
+        EXPECT_FALSE(delegate.shown.last()) << "and nothing shows it";
+    }
+    ScreenStateSource::setCurrent(nullptr);
+    VQX3MainWindowHosts::resetServices();
+    Clock::setCurrent(nullptr);
+}
+
+TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPadEvenWithoutAWindow) {
+    auto* menu = controller->mainMenuController();
+    ASSERT_TRUE(menu);
+    struct Case {
+        const char* field;
+        const char* title;
+    };
+    const Case cases[] = {{"preferencesMenuItem", "Preferences\u2026"}, {"aboutMenuItem", "About Vornu Lorimel"},
+                          {"quitAppMenuItem", "Quit Vornu Lorimel"},    {"joinMeetingMenuItem", "Join Lorimel Meeting"},
+                          {"fullScreenMenuItem", "Enter Full Screen"},  {"appHelpMenuItem", "Vornu Lorimel Help"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(menu->itemNamed(QString::fromLatin1(c.field))) << c.field;
+        EXPECT_EQ(menu->itemNamed(QString::fromLatin1(c.field))->text(), QString::fromUtf8(c.title)) << c.field;
+    }
+    EXPECT_EQ(menu->audioVideoMainMenuItem()->title(), QStringLiteral("Audio && Video"));
+    EXPECT_FALSE(menu->itemNamed(QStringLiteral("servicesMenuItem"))) << "no Services menu on this desktop";
+    EXPECT_FALSE(menu->itemNamed(QStringLiteral("hideOthersMenuItem")));
+    EXPECT_FALSE(menu->validateUserInterfaceItem(menu->preferencesMenuItem()))
+        << "no window manager allows the settings window yet";
+    EXPECT_TRUE(menu->validateUserInterfaceItem(menu->itemNamed(QStringLiteral("aboutMenuItem"))));
+    menu->itemNamed(QStringLiteral("historyMenuItem"))->trigger();
+    EXPECT_EQ(menu->dialPadHideRequests(), 1);
+}
+
+TEST(MainWindowPortal, OnlyTheConfiguredPortalOverHttpsHearsTheClientInformation) {
+    const QUrl configured(QStringLiteral("https://portal.example.test/portal"));
+    struct Case {
+        const char* link;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://portal.example.test/other", true},
+        {"https://Portal.Example.Test", true},
+        {"http://portal.example.test/other", false},
+        {"https://attacker.example.test/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQX3MainWindowController::isConfiguredPortal(QUrl(QString::fromLatin1(c.link)), configured),
+                  c.accepted)
+            << c.link;
+    }
+    EXPECT_FALSE(VQX3MainWindowController::isConfiguredPortal(configured, QUrl())) << "no portal configured";
+}
+
+TEST_F(MainWindowControllerTest, TheWindowFrameIsRememberedInTheUserSettings) {
+    VQX3MainWindow* window = controller->mainWindow();
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setGeometry(QRect(120, 90, 520, 610));
+    window->show();
+    TestSupport::processEvents();
+    const QSize size = window->size();
+    controller->close();
+    controller.reset();
+    controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+    EXPECT_EQ(controller->mainWindow()->size(), size);
+}
