@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
@@ -31,7 +32,6 @@ inline const QString VQX3OpenFeatureManagerLineAppearancePopupButtonNotification
     QStringLiteral("VQX3OpenFeatureManagerLineAppearancePopupButtonNotification");
 inline const QString VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification =
     QStringLiteral("VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification");
-inline const QString VQX3HIDServiceRedialButtonNotification = QStringLiteral("VQX3HIDServiceRedialButtonNotification");
 
 // Items side by side without a visible or draggable divider.
 class VQX3SplitView : public QSplitter {

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarView.h"
+#include "Sources/Notifications/VQX3StatusBarNotifications.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -13,8 +14,6 @@
 class ScheduledTimer;
 class VQX3MainWindowStatusBarView;
 
-inline const QString VQX3StatusBarDidReciveScheduledNotification =
-    QStringLiteral("VQX3StatusBarDidReciveScheduledNotification");
 inline const QString VQX3PresenceServiceDidBecomeAvailableNotification =
     QStringLiteral("VQX3PresenceServiceDidBecomeAvailableNotification");
 inline const QString VQX3PresenceServiceDidBecomeUnavailableNotification =
@@ -35,7 +34,7 @@ public:
 class VQX3MainWindowStatusBarViewController {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowStatusBarViewController");
-    inline static const QString NotificationIdentifier = QStringLiteral("VQX3StatusBarPresenceNotificationIdentifier");
+    inline static const QString NotificationIdentifier = VQX3StatusBarPresenceNotificationIdentifier;
 
     explicit VQX3MainWindowStatusBarViewController(VQX3MainWindowStatusBarViewControllerDelegate* delegate);
     ~VQX3MainWindowStatusBarViewController();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Devices/VQX3HIDManager.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -20,8 +22,6 @@ class VQX3SignInFlags;
 class VQXLClient;
 class VQX3MainWindowController;
 class ScheduledTimer;
-
-inline const QString VQX3MainWindowDidOpen = QStringLiteral("VQX3MainWindowDidOpen");
 
 // Opens and closes the application's windows. Grows with the main window; for now
 // it holds the splash window and hands sign-in steps to whoever presents them.

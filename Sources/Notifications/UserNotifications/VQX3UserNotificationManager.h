@@ -5,6 +5,7 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Notifications/VQX3StatusBarNotifications.h"
 
 #include <QList>
 #include <QString>
@@ -23,10 +24,6 @@ inline const QString VQX3UserNotificationDidActivateContentNotification =
     QStringLiteral("VQX3UserNotificationDidActivateContentNotification");
 inline const QString VQX3UserNotificationDidActivateReplyButtonNotification =
     QStringLiteral("VQX3UserNotificationDidActivateReplyButtonNotification");
-inline const QString VQX3StatusBarDidReciveScheduledNotification =
-    QStringLiteral("VQX3StatusBarDidReciveScheduledNotification");
-inline const QString VQX3StatusBarPresenceNotificationIdentifier =
-    QStringLiteral("VQX3StatusBarPresenceNotificationIdentifier");
 // The kind (under VQX3UserNotificationTypeKey) of the system notification of a ringing call.
 inline const QString VQX3IncomingCallUserNotificationIdentifier =
     QStringLiteral("VQX3IncomingCallUserNotificationIdentifier");
