@@ -263,8 +263,10 @@ TEST_F(SignInTest, StoredConfigurationSignsInAgainWithoutQuestionsAndNoPasswordI
     delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
     start(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(waitForSignIn());
-    // Let the secrets reach the Secret Service.
-    TestSupport::runUntil([] { return false; }, 300);
+    // The secrets reach the Secret Service through its asynchronous calls.
+    ASSERT_TRUE(TestSupport::runUntil([] {
+        return SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value();
+    }));
 
     bool loggedOut = false;
     client->logoutWithCompletionHandler([&](VQXLClient&) { loggedOut = true; });
@@ -294,7 +296,10 @@ TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
     delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
     start(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(waitForSignIn());
-    TestSupport::runUntil([] { return false; }, 300);
+    // The secrets reach the Secret Service through its asynchronous calls.
+    ASSERT_TRUE(TestSupport::runUntil([] {
+        return SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value();
+    }));
     bool wiped = false;
     client->wipeConfigurationWithCompletionHandler([&] { wiped = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return wiped; }));
