@@ -77,6 +77,10 @@ public:
     const QCollatorSortKey* sortKeyForSortOrder(int sortOrder, const QCollator& collator) const;
     // The SDK contact's identifier; empty for an editable wrapper.
     QString contactId() const { return m_contact && !m_editable ? m_contact->contactId() : QString(); }
+    // The same without a copy, for comparisons over the whole list, and a hash of it
+    // that stays the same from run to run (kept with the wrapper).
+    const QString& identity() const;
+    size_t identityHash() const;
 
     // The locale whose language decides between native and ASCII names.
     static void setPreferedLocale(const QString& identifier);
@@ -94,7 +98,8 @@ public:
     QList<VQX3ContactEndpoint> editableMailEndpoints() const;
     QString phoneAddress() const;
     QString emailAddress() const;
-    // The dialable form of every displayed phone number, for lookups.
+    // The dialable form of every displayed phone number, for lookups (a set in the
+    // SDK's field order).
     QStringList dialableNumbers() const;
     void clearEndpointCache() const;
 
@@ -105,6 +110,11 @@ public:
     // The dialable part of an address (VQX3EndpointAddressParser::callStringFromAddress),
     // worked out without regular expressions for the lookups over the whole list.
     static QString dialableNumber(const QString& address);
+    // The same into a caller's buffer, without allocating: the length of the dialable
+    // number (0 for none), or -1 when only the parser can tell (line breaks, a run longer
+    // than the buffer).
+    static constexpr qsizetype dialableBufferSize = 64;
+    static qsizetype dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]);
     static QString normalizePhoneNumber(const QString& number);
     static QString normalizePhoneNumberAndPlusSign(const QString& number);
     static QString domainsFromAddress(const QString& address);
@@ -156,6 +166,7 @@ private:
         std::optional<QCollatorSortKey> key;
     };
     mutable std::optional<SortKey> m_sortKey;
+    mutable std::optional<size_t> m_identityHash;
 };
 
 using VQX3ContactPtr = std::shared_ptr<VQX3Contact>;

@@ -367,9 +367,12 @@ void VQX3ContactsManager::reloadContacts() {
 QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const {
     // Keys and identities are the contacts' own, made once and kept until a contact
     // changes; the sort moves plain pointers.
+    // Equal sort strings are common (first names): ties go by a hash of the identity
+    // first, then by the identity itself, so most ties need no string comparison.
     struct Entry {
         const QCollatorSortKey* key;
-        QString identity;
+        size_t tie;
+        const VQX3Contact* wrapper;
         const VQX3ContactPtr* contact;
     };
     std::vector<Entry> entries;
@@ -378,7 +381,8 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
         if (!contact) {
             continue;
         }
-        entries.push_back({contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->contactId(), &contact});
+        entries.push_back(
+            {contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->identityHash(), contact.get(), &contact});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if ((a.key != nullptr) != (b.key != nullptr)) {
@@ -390,8 +394,11 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
                 return order < 0;
             }
         }
-        if (a.identity != b.identity) {
-            return a.identity < b.identity;
+        if (a.tie != b.tie) {
+            return a.tie < b.tie;
+        }
+        if (const int order = a.wrapper->identity().compare(b.wrapper->identity()); order != 0) {
+            return order < 0;
         }
         return std::less<const VQX3Contact*>()(a.contact->get(), b.contact->get());
     });
@@ -443,19 +450,30 @@ void VQX3ContactsManager::buildIndexes() const {
 }
 
 VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& address) const {
-    const QString dialable = managerDialable(address);
-    if (dialable.isEmpty()) {
+    // The dialable form is made on the stack and looked up without a copy.
+    QChar buffer[VQX3Contact::dialableBufferSize];
+    const qsizetype length = VQX3Contact::dialableNumberInto(address, buffer);
+    QString parsed;
+    QString key;
+    if (length < 0) {
+        parsed = managerDialable(address);
+        key = parsed;
+    } else {
+        key = QString::fromRawData(buffer, length);
+    }
+    if (key.isEmpty()) {
         return nullptr;
     }
     buildIndexes();
-    const auto contact = m_byDialable.value(dialable);
-    if (!contact) {
+    const auto found = m_byDialable.constFind(key);
+    if (found == m_byDialable.cend()) {
         VQX3Log::debug(
             QStringLiteral("[%@] Contact for address: '%@' endpointTypeMask: '%lu' not found. { Called from: "
                            "%@ }"),
             ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(address), quint64(1), description());
+        return nullptr;
     }
-    return contact;
+    return found.value();
 }
 
 VQX3ContactPtr VQX3ContactsManager::wrappedContactContainingContact(const std::shared_ptr<KXContact>& contact) const {

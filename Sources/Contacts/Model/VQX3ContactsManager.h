@@ -104,7 +104,8 @@ public:
     void reloadContacts();
     bool passesCurrentFilter(const VQX3Contact& contact) const;
     // Sorted by the sort string under the current sort order (collated, ignoring
-    // case); contacts without one last; ties by identity, so the order is total.
+    // case); contacts without one last; ties by the
+    // contact's identity (its hash, then the text), so the order is total.
     QList<VQX3ContactPtr> sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const;
     VQX3FavoriteContactsManager& favoriteContacts() { return m_favorites; }
     ContactGroupManager& contactGroupManager() { return *m_groupManager; }
