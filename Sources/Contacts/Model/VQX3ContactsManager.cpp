@@ -11,6 +11,13 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include <QWidget> // the alert types hold widgets
+
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -737,14 +744,22 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
         specifyDefaultPhoneNumber(*contact);
     }
     normalizePhoneNumbersForContact(*contact);
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_contactService->addContact(
-        contact, [handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+        contact, [weak, handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+            const auto self = weak.lock();
+            const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact: %@. { Called from: %@ }"),
                                ClassName, error->description(), ClassName);
-            }
-            if (handler) {
-                handler(saved, error);
+                if (saveDelegate) {
+                    saveDelegate->didFailSavingContact();
+                }
+            } else if (saveDelegate) {
+                saveDelegate->didProperSaveContact(saved);
             }
         });
 }
@@ -758,14 +773,22 @@ void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>
         return;
     }
     normalizePhoneNumbersForContact(*contact);
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_contactService->updateContact(
-        contact, [handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+        contact, [weak, handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+            const auto self = weak.lock();
+            const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Update of contact failed with error: %@. { Called from: %@ }"),
                                ClassName, error->description(), ClassName);
-            }
-            if (handler) {
-                handler(saved, error);
+                if (saveDelegate) {
+                    saveDelegate->didFailSavingContact();
+                }
+            } else if (saveDelegate) {
+                saveDelegate->didProperSaveContact(saved);
             }
         });
 }
@@ -799,36 +822,96 @@ bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
 
 void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
                                           FavoriteHandler handler) {
-    const auto finish = [handler](FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& kx,
-                                  const std::optional<Error>& error) {
-        if (handler) {
-            dispatchMain([handler, status, kx, error] { handler(status, kx, error); });
-        }
-    };
     if (!contact) {
-        finish(Failed, nullptr, makeError(InvalidContact, QStringLiteral("Contact object is nil.")));
+        finishFavoriteWithFailure(QStringLiteral("Contact object is nil."), std::nullopt, handler);
         return;
     }
     if (contact->isFavorite() == flag) {
-        finish(ContactIsUpToDate, contact->hasEditableContact() ? nullptr : contact->kxContact(), std::nullopt);
+        if (handler) {
+            const auto kx = contact->hasEditableContact() ? nullptr : contact->kxContact();
+            dispatchMain([handler, kx] { handler(ContactIsUpToDate, kx, std::nullopt); });
+        }
         return;
     }
     if (!isFavoriteContactsAllowed()) {
-        finish(Failed, nullptr, makeError(NotAllowed, QStringLiteral("Favorite contacts are not allowed.")));
+        finishFavoriteWithFailure(QStringLiteral("Favorite contacts are not allowed."), std::nullopt, handler);
+        return;
+    }
+    // The local address book keeps favorites itself: a local contact that may be
+    // updated is updated in place. One that may not becomes an enterprise contact,
+    // after the user agrees.
+    const bool inPlace = (contact->isEnterpriseContact() || contact->hasLocalSourceType()) &&
+                         !contact->isEnterpriseSearchResult() && contact->isUpdateAllowed();
+    if (flag && !inPlace && contact->isLocalContact() &&
+        !VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert)) {
+        const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+        const auto decided = std::make_shared<qint64>(-1);
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationTitle"),
+                                QStringLiteral("Lorimel Contact")),
+            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationMessage"),
+                                QStringLiteral("To make this contact a favorite and have it available on your other "
+                                               "Vornu apps, we\u2019ll need to make it a Lorimel Contact.")),
+            QStringList{
+                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonOk.title"), QStringLiteral("OK")),
+                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonCancel.title"), QStringLiteral("Cancel"))},
+            VQX3MainWindowIdentifier, QString(),
+            [](qint64 index, bool dontShowAgain) {
+                if (index == 0 && dontShowAgain) {
+                    VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAddLocalContactToFavoritesAlert);
+                }
+            },
+            [weak, flag, contact, rank, handler](qint64 index) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (index != 0) {
+                    VQX3Log::info(QStringLiteral("[%@] Task to change value of favorite flag has been completed with "
+                                                 "status 'CancelledByUser'. { Called from: %@ }"),
+                                  ClassName, self->description());
+                    if (handler) {
+                        handler(CancelledByUser, nullptr,
+                                makeError(Cancelled, QStringLiteral("The user cancelled the change.")));
+                    }
+                    return;
+                }
+                self->writeFavorite(flag, contact, rank, handler);
+            });
         return;
     }
     writeFavorite(flag, contact, rank, handler);
 }
 
+void VQX3ContactsManager::finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error,
+                                                    FavoriteHandler handler) {
+    VQX3Log::error(QStringLiteral("[%@] Task to change value of favorite flag has been completed with status "
+                                  "'Failed'. Error message: %@. { Called from: %@ }"),
+                   ClassName, text, ClassName);
+    // The user is told first; the caller learns of it when the alert is dismissed.
+    const QString title = error ? VQX3ErrorTranslator::titleForError(error)
+                                : VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.unexpectedError"),
+                                                      QStringLiteral("Unexpected error"));
+    const QString message = error ? VQX3ErrorTranslator::descriptionForError(error)
+                                  : VQX3LocalizedString(QStringLiteral("VQX3UpdateFavoriteFlagError "),
+                                                        QStringLiteral("Failed to update favorite flag for this "
+                                                                       "contact."));
+    const Error reported = error ? *error : makeError(NotSavable, text);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, message, QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
+        VQX3MainWindowIdentifier, QString(), [handler, reported](qint64) {
+            if (handler) {
+                handler(Failed, nullptr, reported);
+            }
+        });
+}
+
 void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
                                         FavoriteHandler handler) {
-    const auto fail = [handler](const QString& text, const std::optional<Error>& error) {
-        VQX3Log::error(QStringLiteral("[%@] Task to change value of favorite flag has been completed with status "
-                                      "'Failed'. Error message: %@. { Called from: %@ }"),
-                       ClassName, text, ClassName);
-        if (handler) {
-            const Error reported = error ? *error : makeError(NotSavable, text);
-            dispatchMain([handler, reported] { handler(Failed, nullptr, reported); });
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    const auto fail = [weak, handler](const QString& text, const std::optional<Error>& error) {
+        if (const auto self = weak.lock()) {
+            self->finishFavoriteWithFailure(text, error, handler);
         }
     };
     auto editable = editableContactForContact(contact);
@@ -845,7 +928,8 @@ void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact
         }
     }
     const bool listed = contact->isEnterpriseContact() || contact->hasLocalSourceType();
-    if (listed && !contact->isEnterpriseSearchResult()) {
+    if (listed && !contact->isEnterpriseSearchResult() &&
+        (contact->isEnterpriseContact() || contact->isUpdateAllowed())) {
         if (!canUpdateContact(contact)) {
             fail(QStringLiteral("Contact update copability is denied."), std::nullopt);
             return;
@@ -860,7 +944,16 @@ void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact
                       });
         return;
     }
-    // A directory result becomes one of the user's enterprise contacts.
+    if (!contact->isLocalContact() && !contact->isEnterpriseSearchResult()) {
+        fail(QStringLiteral("Contact is invalid."), std::nullopt);
+        return;
+    }
+    // A directory result, or a local contact that cannot be changed in place, becomes one
+    // of the user's enterprise contacts.
+    if (!m_contactService || !KXCapability::isAllowed(m_contactService->addContactCapability())) {
+        fail(QStringLiteral("Service add contact copability is denied."), std::nullopt);
+        return;
+    }
     editable->setTargetSource(KXContactSourceType::Enterprise);
     normalizePhoneNumbersForContact(*editable);
     if (!isContactSavable(*editable)) {

@@ -30,6 +30,26 @@ inline const QString VQX3ContactServiceDidChangeCapabilitiesNotification =
 inline const QString VQX3ContactServiceDidBecomeAvailableNotification =
     QStringLiteral("VQX3ContactServiceDidBecomeAvailableNotification");
 
+inline const QString VQX3ContactGroupRequiresContactEditionNotification =
+    QStringLiteral("VQX3ContactGroupRequiresContactEditionNotification");
+inline const QString VQX3ContactRequiringEditionKey = QStringLiteral("VQX3ContactRequiringEditionKey");
+inline const QString VQX3ContactGroupContactEditionFinishedNotification =
+    QStringLiteral("VQX3ContactGroupContactEditionFinishedNotification");
+inline const QString VQX3DontShowAddLocalContactToFavoritesAlert =
+    QStringLiteral("VQX3DontShowAddLocalContactToFavoritesAlert");
+inline const QString VQX3DontShowAddLocalContactToGroupAlert =
+    QStringLiteral("VQX3DontShowAddLocalContactToGroupAlert");
+
+class ContactGroup;
+
+// The view that edits a contact learns how its save ended.
+class VQX3ContactsManagerSaveDelegate {
+public:
+    virtual ~VQX3ContactsManagerSaveDelegate() = default;
+    virtual void didProperSaveContact(const std::shared_ptr<KXContact>& contact) = 0;
+    virtual void didFailSavingContact() = 0;
+};
+
 // The contact list of the main window.
 class VQX3ContactsManagerDelegate {
 public:
@@ -67,7 +87,7 @@ public:
     static constexpr qint64 LocalContactsProviderFailedEntry = 14;
     static constexpr qint64 EnterpriseContactsProviderFailedEntry = 15;
     inline static const QString ErrorDomain = QStringLiteral("VQX3ContactsManagerErrorDomain");
-    enum ErrorCode : int { NotConnected = 1, NotAllowed = 2, NotSavable = 3, InvalidContact = 4 };
+    enum ErrorCode : int { NotConnected = 1, NotAllowed = 2, NotSavable = 3, InvalidContact = 4, Cancelled = 5 };
 
     using ResolveHandler = VQX3ContactResolver::Handler;
     using SaveHandler =
@@ -136,6 +156,46 @@ public:
     void updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler);
     void deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler);
 
+    // --- Confirmations and alerts over the main window ---
+    void setSaveDelegate(std::weak_ptr<VQX3ContactsManagerSaveDelegate> delegate) {
+        m_saveDelegate = std::move(delegate);
+    }
+    // Save and update that show an error in an alert.
+    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options);
+    void updateContact(const std::shared_ptr<KXEditableContact>& contact);
+    // Asks before an enterprise contact is removed; any other contact is explained and
+    // stays. The handler runs once: the deletion's answer, or a "cancelled" or "not
+    // allowed" error.
+    void removeContact(const VQX3ContactPtr& contact, DeleteHandler handler);
+    // Deletes by source: the enterprise and local sources delete through the service
+    // (the list follows the data set); "all" is refused. A failure shows an alert.
+    void deleteContactForSourceType(const VQX3ContactPtr& contact, KXContactSourceType source,
+                                    DeleteHandler handler = {});
+    using ConversionHandler =
+        std::function<void(const VQX3ContactPtr& contact, const QString& failure, const std::optional<Error>& error)>;
+    // Saves a local contact (or a directory result) as an enterprise contact.
+    void tryToMakeLorimelContactFrom(const VQX3ContactPtr& contact, ConversionHandler handler);
+
+    // --- Contact groups ---
+    using GroupCompletion = std::function<void(const std::optional<Error>& error)>;
+    // Each completion runs once, with an error on failure or cancel.
+    void addContactToGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
+                           GroupCompletion completion = {});
+    void removeContactFromGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
+                                GroupCompletion completion);
+    void createContactGroupWithName(const QString& name, const QList<VQX3ContactPtr>& members,
+                                    GroupCompletion completion = {});
+    static bool contactHasRequiredFields(const VQX3ContactPtr& contact);
+    using EditCompletion = std::function<void(const VQX3ContactPtr& contact, bool cancelled)>;
+    // Hands a local contact to the main window's edit form; the form reports back once.
+    void editLocalContact(const VQX3ContactPtr& contact, EditCompletion completion);
+    void localContactEditionDidFinishWith(const VQX3ContactPtr& contact, bool userCanceled);
+    bool createContactGroupCapabilityAllowed() const;
+    bool deleteContactGroupCapabilityAllowed() const;
+    bool contactGroupCapabilityAllowed() const {
+        return createContactGroupCapabilityAllowed() || deleteContactGroupCapabilityAllowed();
+    }
+
     // --- Favorites ---
     bool isFavoriteContactsAllowed() const;
     void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
@@ -180,6 +240,13 @@ private:
     void updateSearchLocation();
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
     void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
+    void addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
+                               GroupCompletion completion);
+    void completeLocalContactForGroup(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
+                                      GroupCompletion completion);
+    void finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error, FavoriteHandler handler);
+    std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
+    EditCompletion m_editLocalContactCompletion;
 
     std::shared_ptr<KXContactService> m_contactService;
     bool m_doneLoadingAllSources = false;
