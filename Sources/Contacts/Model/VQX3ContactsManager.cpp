@@ -244,9 +244,9 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             const auto contact = VQX3Contact::create(kx, false);
             m_contacts.insert(index, contact);
             m_favorites.updateContact(contact);
+            indexAdd(contact, index);
+            sortedInsert(contact);
         }
-        invalidateIndexes();
-        rebuildSortedContacts();
         if (d) {
             d->didAddContact();
         }
@@ -263,10 +263,10 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             const auto contact = m_contacts.takeAt(index);
             m_favorites.removeContact(contact);
             m_quickSearchCache->removeContact(contact);
+            indexRemove(contact);
+            m_sortedContacts.removeOne(contact);
             center.post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
         }
-        invalidateIndexes();
-        rebuildSortedContacts();
         if (d) {
             d->didDeleteContact();
         }
@@ -277,14 +277,17 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             if (index < 0 || index >= m_contacts.size()) {
                 continue;
             }
-            const auto& contact = m_contacts.at(index);
+            const auto contact = m_contacts.at(index);
+            // Out of the indexes and the shown list under its old fields, back under the new.
+            indexRemove(contact);
+            m_sortedContacts.removeOne(contact);
             contact->clearEndpointCache();
+            indexAdd(contact, index);
+            sortedInsert(contact);
             center.post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
             m_favorites.updateContact(contact);
             m_quickSearchCache->removeContact(contact);
         }
-        invalidateIndexes();
-        rebuildSortedContacts();
         if (d) {
             d->contactDidUpdate();
         }
@@ -371,15 +374,43 @@ void VQX3ContactsManager::reloadContacts() {
     NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
 }
 
+namespace {
+
+// One contact's place in the sort: its collation key (none without a sort string), a
+// hash of its identity, the contact. Equal sort strings are common (first names): ties
+// go by the hash first, then by the identity itself, then by the object, so the order
+// is total and most ties need no string comparison.
+struct ManagerSortEntry {
+    const QCollatorSortKey* key;
+    size_t tie;
+    const VQX3Contact* contact;
+};
+
+bool managerSortsBefore(const ManagerSortEntry& a, const ManagerSortEntry& b) {
+    if ((a.key != nullptr) != (b.key != nullptr)) {
+        return a.key != nullptr; // contacts without a sort string last
+    }
+    if (a.key) {
+        if (const int order = a.key->compare(*b.key); order != 0) {
+            return order < 0;
+        }
+    }
+    if (a.tie != b.tie) {
+        return a.tie < b.tie;
+    }
+    if (const int order = a.contact->identity().compare(b.contact->identity()); order != 0) {
+        return order < 0;
+    }
+    return std::less<const VQX3Contact*>()(a.contact, b.contact);
+}
+
+} // namespace
+
 QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const {
-    // Keys and identities are the contacts' own, made once and kept until a contact
-    // changes; the sort moves plain pointers.
-    // Equal sort strings are common (first names): ties go by a hash of the identity
-    // first, then by the identity itself, so most ties need no string comparison.
+    // Keys are the contacts' own, made once and kept until a contact changes; the sort
+    // moves plain pointers.
     struct Entry {
-        const QCollatorSortKey* key;
-        size_t tie;
-        const VQX3Contact* wrapper;
+        ManagerSortEntry place;
         const VQX3ContactPtr* contact;
     };
     std::vector<Entry> entries;
@@ -389,32 +420,31 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
             continue;
         }
         entries.push_back(
-            {contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->identityHash(), contact.get(), &contact});
+            {{contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->identityHash(), contact.get()},
+             &contact});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if ((a.key != nullptr) != (b.key != nullptr)) {
-            return a.key != nullptr; // contacts without a sort string last
-        }
-        if (a.key) {
-            const int order = a.key->compare(*b.key);
-            if (order != 0) {
-                return order < 0;
-            }
-        }
-        if (a.tie != b.tie) {
-            return a.tie < b.tie;
-        }
-        if (const int order = a.wrapper->identity().compare(b.wrapper->identity()); order != 0) {
-            return order < 0;
-        }
-        return std::less<const VQX3Contact*>()(a.contact->get(), b.contact->get());
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return managerSortsBefore(a.place, b.place); });
     QList<VQX3ContactPtr> sorted;
     sorted.reserve(int(entries.size()));
     for (const auto& entry : entries) {
         sorted.append(*entry.contact);
     }
     return sorted;
+}
+
+void VQX3ContactsManager::sortedInsert(const VQX3ContactPtr& contact) {
+    if (!contact || !passesCurrentFilter(*contact)) {
+        return;
+    }
+    const auto placeOf = [this](const VQX3Contact& c) {
+        return ManagerSortEntry{c.sortKeyForSortOrder(m_sortOrder, *m_collator), c.identityHash(), &c};
+    };
+    const ManagerSortEntry place = placeOf(*contact);
+    const auto at = std::upper_bound(
+        m_sortedContacts.cbegin(), m_sortedContacts.cend(), place,
+        [&](const ManagerSortEntry& p, const VQX3ContactPtr& other) { return managerSortsBefore(p, placeOf(*other)); });
+    m_sortedContacts.insert(at - m_sortedContacts.cbegin(), contact);
 }
 
 void VQX3ContactsManager::rebuildSortedContacts() {
@@ -437,23 +467,89 @@ void VQX3ContactsManager::buildIndexes() const {
     m_byDialable.clear();
     m_byContactId.clear();
     m_byUniqueAddress.clear();
+    m_keyCounts.clear();
+    m_indexedKeys.clear();
     m_byDialable.reserve(m_contacts.size() * 2);
     m_byContactId.reserve(m_contacts.size());
+    m_indexedKeys.reserve(m_contacts.size());
     for (const auto& contact : m_contacts) {
-        m_byContactId.insert(managerContactId(*contact), contact);
-        for (const auto& number : contact->dialableNumbers()) {
-            if (!m_byDialable.contains(number)) {
-                m_byDialable.insert(number, contact);
-            } // the first in list order wins
-        }
-        const QString unique = contact->uniqueAddressForMatching();
-        if (!unique.isEmpty()) {
-            if (!m_byUniqueAddress.contains(unique.toLower())) {
-                m_byUniqueAddress.insert(unique.toLower(), contact);
-            }
-        }
+        indexKeys(contact, -1);
     }
     m_indexesValid = true;
+}
+
+// The contact's numbers, unique address and identifier go in; a key another contact has
+// already stays with the one first in list order (the new one is at position, or after
+// every indexed contact when position is -1).
+void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position) const {
+    IndexedKeys keys;
+    keys.id = managerContactId(*contact);
+    keys.numbers = contact->dialableNumbers();
+    keys.unique = contact->uniqueAddressForMatching().toLower();
+    const auto claim = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QChar kind) {
+        if (key.isEmpty()) {
+            return;
+        }
+        const int count = ++m_keyCounts[kind + key];
+        auto found = index.find(key);
+        if (found == index.end()) {
+            index.insert(key, contact);
+        } else if (count > 1 && position >= 0 && m_contacts.indexOf(found.value()) > position) {
+            found.value() = contact;
+        }
+    };
+    for (const auto& number : std::as_const(keys.numbers)) {
+        claim(m_byDialable, number, QLatin1Char('n'));
+    }
+    claim(m_byUniqueAddress, keys.unique, QLatin1Char('u'));
+    m_byContactId.insert(keys.id, contact);
+    m_indexedKeys.insert(contact.get(), std::move(keys));
+}
+
+void VQX3ContactsManager::indexAdd(const VQX3ContactPtr& contact, int position) {
+    if (m_indexesValid) {
+        indexKeys(contact, position);
+    }
+}
+
+void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
+    if (!m_indexesValid) {
+        return;
+    }
+    const auto keys = m_indexedKeys.take(contact.get());
+    // A key the contact shared goes to the next contact in list order that has it.
+    const auto release = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QChar kind,
+                             const std::function<bool(const VQX3Contact&)>& has) {
+        if (key.isEmpty()) {
+            return;
+        }
+        const QString counted = kind + key;
+        if (--m_keyCounts[counted] <= 0) {
+            m_keyCounts.remove(counted);
+            index.remove(key);
+            return;
+        }
+        const auto found = index.find(key);
+        if (found == index.end() || found.value() != contact) {
+            return;
+        }
+        for (const auto& other : std::as_const(m_contacts)) {
+            if (other != contact && m_indexedKeys.contains(other.get()) && has(*other)) {
+                found.value() = other;
+                return;
+            }
+        }
+        index.erase(found);
+    };
+    for (const auto& number : keys.numbers) {
+        release(m_byDialable, number, QLatin1Char('n'),
+                [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).numbers.contains(number); });
+    }
+    release(m_byUniqueAddress, keys.unique, QLatin1Char('u'),
+            [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).unique == keys.unique; });
+    if (const auto found = m_byContactId.find(keys.id); found != m_byContactId.end() && found.value() == contact) {
+        m_byContactId.erase(found);
+    }
 }
 
 VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& address) const {

@@ -237,6 +237,11 @@ private:
     void rebuildSortedContacts();
     void invalidateIndexes() const { m_indexesValid = false; }
     void buildIndexes() const;
+    void indexKeys(const VQX3ContactPtr& contact, int position) const;
+    // Incremental upkeep of the indexes (when built) and of the shown list.
+    void indexAdd(const VQX3ContactPtr& contact, int position);
+    void indexRemove(const VQX3ContactPtr& contact);
+    void sortedInsert(const VQX3ContactPtr& contact);
     void updateSearchLocation();
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
     void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
@@ -271,4 +276,13 @@ private:
     mutable QHash<QString, VQX3ContactPtr> m_byDialable;
     mutable QHash<QString, VQX3ContactPtr> m_byContactId;
     mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;
+    // How many indexed contacts have each key ("n" numbers, "u" unique addresses), and
+    // the keys each contact was indexed under (its fields may change before it leaves).
+    struct IndexedKeys {
+        QString id;
+        QStringList numbers;
+        QString unique;
+    };
+    mutable QHash<QString, int> m_keyCounts;
+    mutable QHash<const VQX3Contact*, IndexedKeys> m_indexedKeys;
 };

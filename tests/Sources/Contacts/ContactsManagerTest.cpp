@@ -155,6 +155,59 @@ TEST_F(ContactsManagerTest, LocalContactsAreMadeFavoritesAndReorderedByRank) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return again; }));
 }
 
+// The indexes and the shown list follow each change of the data set in place; they must
+// answer as if they were built again from the list.
+TEST_F(ContactsManagerTest, IndexesAndTheShownListFollowAdditionsDeletionsAndUpdatesInPlace) {
+    const auto consistent = [&] {
+        auto shown = manager->contacts();
+        EXPECT_EQ(manager->sortedContacts(), manager->sortedContactsArrayFromArray(shown));
+        for (const auto& contact : manager->contacts()) {
+            for (const auto& number : contact->dialableNumbers()) {
+                VQX3ContactPtr first;
+                for (const auto& candidate : manager->contacts()) {
+                    if (candidate->dialableNumbers().contains(number)) {
+                        first = candidate;
+                        break;
+                    }
+                }
+                EXPECT_EQ(manager->contactForPhoneNumberAddress(number), first) << number.toStdString();
+            }
+            EXPECT_EQ(manager->wrappedContactContainingContact(contact->kxContact()), contact);
+        }
+    };
+    // The indexes are built before the changes come.
+    EXPECT_TRUE(manager->contactForPhoneNumberAddress(QStringLiteral("+1-555-020-1002")));
+    const auto zed = addLocal(QStringLiteral("Zed"), QStringLiteral("Zeller"), QStringLiteral("333 333"));
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("333 333"));
+    const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("Cole"), QStringLiteral("444 444"));
+    ASSERT_TRUE(zed && ada && cy);
+    consistent();
+    EXPECT_EQ(listIds(), serviceIds());
+
+    // The contact that had a shared number first goes: the next one in list order has it.
+    const auto first = manager->contactForPhoneNumberAddress(QStringLiteral("333333"));
+    bool deleted = false;
+    manager->deleteContact(first, [&](const auto&) { deleted = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return deleted; }));
+    consistent();
+    EXPECT_EQ(manager->contactForPhoneNumberAddress(QStringLiteral("333333")), first == zed ? ada : zed);
+
+    // A new number and name: found under the new ones only, and shown in its new place.
+    auto editable = manager->editableContactForContact(cy);
+    editable->setFirstName(QStringLiteral("Aaron"));
+    editable->phoneNumbers()[0].phoneNumber = QStringLiteral("555 555");
+    bool updated = false;
+    manager->updateContact(editable, [&](const auto&, const std::optional<Error>& error) {
+        EXPECT_FALSE(error);
+        updated = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return updated && manager->contactForPhoneNumberAddress(QStringLiteral("555555")); }));
+    consistent();
+    EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("444444")));
+    EXPECT_EQ(manager->sortedContacts().first(), cy);
+}
+
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
     QList<VQX3ContactPtr> contacts;
     for (int i = 0; i < 200; ++i) {
