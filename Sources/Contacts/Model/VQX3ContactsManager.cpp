@@ -11,6 +11,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
@@ -190,9 +191,31 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
                   quint64(m_contacts.size()), description());
     NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
+    if (m_doneLoadingAllSources) {
+        reportContactCounts();
+    }
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
+}
+
+void VQX3ContactsManager::reportContactCounts() const {
+    // A contact in both sources counts as an enterprise contact.
+    quint64 local = 0;
+    quint64 enterprise = 0;
+    for (const auto& contact : m_sortedContacts) {
+        if (contact->isEnterpriseContact()) {
+            ++enterprise;
+        } else if (contact->isLocalContact()) {
+            ++local;
+        }
+    }
+    VQX3Log::info(QStringLiteral("[%@] Done loading from all sources, local contacts count: %lu, enterprise countacts "
+                                 "count: %lu. { Called from: %@ }"),
+                  ClassName, local, enterprise, description());
+    VQX3Analytics::reportNumberOfContacts(0, qint64(local));
+    VQX3Analytics::reportNumberOfContacts(1, qint64(enterprise));
+    VQX3Analytics::reportNumberOfContacts(2, qint64(m_sortedContacts.size()));
 }
 
 void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>&,

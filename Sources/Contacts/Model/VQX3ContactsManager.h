@@ -235,6 +235,7 @@ public:
 private:
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
     void rebuildSortedContacts();
+    void reportContactCounts() const;
     void invalidateIndexes() const { m_indexesValid = false; }
     void buildIndexes() const;
     void indexKeys(const VQX3ContactPtr& contact, int position) const;

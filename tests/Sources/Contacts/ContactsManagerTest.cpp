@@ -3,16 +3,22 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -206,6 +212,33 @@ TEST_F(ContactsManagerTest, IndexesAndTheShownListFollowAdditionsDeletionsAndUpd
     consistent();
     EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("444444")));
     EXPECT_EQ(manager->sortedContacts().first(), cy);
+}
+
+// A load from all sources reports the counts of local, enterprise and all shown contacts.
+TEST_F(ContactsManagerTest, AFinishedLoadReportsTheContactCounts) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("111"));
+    manager->setContactService(nullptr);
+    auto again = KXContactService::create(managerTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
+    const int loads = delegate->loads;
+    manager->setContactService(again);
+    again->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > loads; }));
+    QStringList reported;
+    QFile queue(KXUAnalyticsTracker::sharedInstance().queueFilePath());
+    ASSERT_TRUE(queue.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : queue.readAll().split('\n')) {
+        const auto hit = QJsonDocument::fromJson(line).toVariant().toMap();
+        if (hit.value(QStringLiteral("category")) == QStringLiteral("contacts")) {
+            reported << hit.value(QStringLiteral("action")).toString() + QLatin1Char('=') +
+                            hit.value(QStringLiteral("value")).toString();
+        }
+    }
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("localContacts=1"), QStringLiteral("enterpriseContacts=1"),
+                                     QStringLiteral("nativeTotalContacts=2")}));
 }
 
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
