@@ -47,6 +47,11 @@ VQX3ContactsManager::VQX3ContactsManager()
 }
 
 VQX3ContactsManager::~VQX3ContactsManager() {
+    for (const auto& watcher : std::as_const(m_participantWatchers)) {
+        if (watcher) {
+            watcher->cancel();
+        }
+    }
     if (m_contactService && m_contactService->delegate().get() == this) {
         m_contactService->setDelegate({});
     }
@@ -94,6 +99,7 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
         m_dataSet->removeDelegate(shared_from_this());
         m_dataSet.reset();
     }
+    clearParticipantSearches();
     // The previous user's contacts are not shown to the next one, nor after sign-out.
     if (!m_contacts.isEmpty()) {
         clearContactList();

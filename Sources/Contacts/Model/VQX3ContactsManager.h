@@ -69,6 +69,7 @@ public:
 class VQX3ContactsManager : public KXContactServiceDelegate,
                             public KXContactDataRetrievalDelegate,
                             public KXContactDataSetDelegate,
+                            public KXContactDataRetrievalWatcherDelegate,
                             public VQX3ContactResolverDelegate,
                             public std::enable_shared_from_this<VQX3ContactsManager> {
 public:
@@ -142,6 +143,22 @@ public:
     VQX3ContactPtr lorimelContactMatchingContact(const VQX3ContactPtr& contact) const;
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
+
+    // --- Messaging participants found in the directory ---
+    // Looks up in the directory the people behind participants' addresses, each address
+    // once while it runs and never again once found or found to be nobody; a failed
+    // lookup may be tried again. Everything of it goes at sign-out.
+    void searchContactsForActiveParticipants(const QStringList& addresses);
+    VQX3ContactPtr foundParticipantContact(const QString& address) const;
+    bool isParticipantSearched(const QString& address) const;
+    // Run when a participant's contact was found (the messaging side refreshes then).
+    void setParticipantContactFoundHandler(std::function<void()> handler) {
+        m_participantContactFound = std::move(handler);
+    }
+    // KXContactDataRetrievalWatcherDelegate
+    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) override;
+    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
+                                              const Error& error) override;
 
     // --- Capabilities and editing ---
     bool canAddContact(const VQX3ContactPtr& contact) const;
@@ -252,6 +269,13 @@ private:
                                       GroupCompletion completion);
     void finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error, FavoriteHandler handler);
     std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
+    void clearParticipantSearches();
+    static QString participantKey(const QString& address);
+    // Running lookups by participant (an empty pointer: searched, nobody found), and the
+    // people found.
+    QHash<QString, std::shared_ptr<KXContactDataRetrievalWatcher>> m_participantWatchers;
+    QHash<QString, VQX3ContactPtr> m_foundParticipants;
+    std::function<void()> m_participantContactFound;
     EditCompletion m_editLocalContactCompletion;
 
     std::shared_ptr<KXContactService> m_contactService;

@@ -241,6 +241,46 @@ TEST_F(ContactsManagerTest, AFinishedLoadReportsTheContactCounts) {
                                      QStringLiteral("nativeTotalContacts=2")}));
 }
 
+// Participants' people are looked up once per address (in any case), a failed lookup
+// may be tried again, and nothing of it outlives the sign-in.
+TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    int found = 0;
+    manager->setParticipantContactFoundHandler([&] { ++found; });
+    const QString carol = QStringLiteral("carol@demo.lorimel.test");
+    const QString nobody = QStringLiteral("nobody@demo.lorimel.test");
+    const int before = directory.searchCount();
+    manager->searchContactsForActiveParticipants({carol, QStringLiteral(" Carol@Demo.Lorimel.Test"), nobody});
+    manager->searchContactsForActiveParticipants({carol});
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return found == 1 && !manager->foundParticipantContact(nobody) && directory.searchCount() == before + 2;
+    }));
+    TestSupport::processEvents();
+    ASSERT_TRUE(manager->foundParticipantContact(carol));
+    EXPECT_EQ(manager->foundParticipantContact(carol)->contactFirstLastNameInOrder(0),
+              QStringLiteral("Carol Castillo"));
+    EXPECT_TRUE(
+        manager->foundParticipantContact(carol)->matchesParticipant(QStringLiteral("sip:carol@demo.lorimel.test"), {}));
+    EXPECT_FALSE(manager->foundParticipantContact(carol)->matchesParticipant(
+        QStringLiteral("sip:carol@demo.lorimel.test.evil"), {}));
+    EXPECT_TRUE(manager->isParticipantSearched(nobody));
+    manager->searchContactsForActiveParticipants({carol, nobody});
+    TestSupport::processEvents();
+    EXPECT_EQ(directory.searchCount(), before + 2) << "found, or found to be nobody: not searched again";
+
+    directory.setUnreachable(true);
+    const QString bob = QStringLiteral("bob@demo.lorimel.test");
+    manager->searchContactsForActiveParticipants({bob});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isParticipantSearched(bob); }));
+    directory.setUnreachable(false);
+    manager->searchContactsForActiveParticipants({bob});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->foundParticipantContact(bob) != nullptr; }));
+
+    manager->setContactService(nullptr);
+    EXPECT_FALSE(manager->foundParticipantContact(carol));
+    EXPECT_FALSE(manager->isParticipantSearched(nobody));
+}
+
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
     QList<VQX3ContactPtr> contacts;
     for (int i = 0; i < 200; ++i) {

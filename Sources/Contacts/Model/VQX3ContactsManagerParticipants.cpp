@@ -1,0 +1,89 @@
+// The directory lookups of messaging participants: one search per address, results kept
+// for the signed-in user only.
+
+#include "VQX3ContactsManager.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+QString VQX3ContactsManager::participantKey(const QString& address) { return address.trimmed().toLower(); }
+
+void VQX3ContactsManager::clearParticipantSearches() {
+    for (const auto& watcher : std::as_const(m_participantWatchers)) {
+        if (watcher) {
+            watcher->cancel();
+        }
+    }
+    m_participantWatchers.clear();
+    m_foundParticipants.clear();
+}
+
+bool VQX3ContactsManager::isParticipantSearched(const QString& address) const {
+    const QString key = participantKey(address);
+    return m_participantWatchers.contains(key) || m_foundParticipants.contains(key);
+}
+
+VQX3ContactPtr VQX3ContactsManager::foundParticipantContact(const QString& address) const {
+    return m_foundParticipants.value(participantKey(address));
+}
+
+void VQX3ContactsManager::searchContactsForActiveParticipants(const QStringList& addresses) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   QStringLiteral("searchContacstForActiveParticipants:"), description());
+    if (!m_contactService || !KXCapability::isAllowed(m_contactService->networkSearchContactCapability())) {
+        VQX3Log::error(QStringLiteral("[%@] Search contacts in QIB is not allowed. { Called from: %@ }"), ClassName,
+                       description());
+        return;
+    }
+    for (const auto& address : addresses) {
+        const QString key = participantKey(address);
+        if (key.isEmpty() || isParticipantSearched(key)) {
+            continue;
+        }
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        watcher->addDelegate(weak_from_this());
+        m_participantWatchers.insert(key, watcher);
+        m_contactService->searchContacts(address.trimmed(), KXContactSearchScope::All, KXContactSearchLocation::Network,
+                                         1, 1, watcher);
+    }
+}
+
+void VQX3ContactsManager::dataRetrievalWatcherDidComplete(
+    const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) {
+    VQX3Log::debug(QStringLiteral("[%@] Data retrieval watcher %p did complete. { Called from: %@ }"), ClassName,
+                   static_cast<const void*>(watcher.get()), description());
+    const QString key = m_participantWatchers.key(watcher);
+    if (key.isEmpty() || !watcher) {
+        VQX3Log::warn(QStringLiteral("[%@] Participant address not found. { Called from: %@ }"), ClassName,
+                      description());
+        return;
+    }
+    const auto found = watcher->snapshot().value(0);
+    watcher->cancel();
+    if (found) {
+        m_foundParticipants.insert(key, VQX3Contact::create(found, true));
+        m_participantWatchers.remove(key);
+        VQX3Log::debug(QStringLiteral("[%@] Added participant contact to dictionary. { Called from: %@ }"), ClassName,
+                       description());
+        if (m_participantContactFound) {
+            m_participantContactFound();
+        }
+    } else {
+        VQX3Log::warn(QStringLiteral("[%@] There is no contact for searched participant. { Called from: %@ }"),
+                      ClassName, description());
+        m_participantWatchers.insert(key, nullptr); // searched: nobody
+    }
+}
+
+void VQX3ContactsManager::dataRetrievalWatcherDidFailWithError(
+    const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher, const Error& error) {
+    VQX3Log::error(QStringLiteral("[%@] Data retrieval watcher %p did fail with error: %@. { Called from: %@ }"),
+                   ClassName, static_cast<const void*>(watcher.get()), error.description(), description());
+    const QString key = m_participantWatchers.key(watcher);
+    if (key.isEmpty() || !watcher) {
+        VQX3Log::warn(QStringLiteral("[%@] Participant address not found. { Called from: %@ }"), ClassName,
+                      description());
+        return;
+    }
+    // The address may be searched again.
+    m_participantWatchers.remove(key);
+}
