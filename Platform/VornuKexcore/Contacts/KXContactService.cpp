@@ -124,6 +124,8 @@ void KXContactService::start() {
         self->m_available = true;
         if (const auto delegate = self->delegate()) {
             delegate->contactServiceAvailable(self);
+            // What was denied while unavailable is allowed now.
+            delegate->contactServiceDidChangeCapabilities(self);
         }
         self->m_addressBook->load([weak](const QList<KXContactData>& contacts, const std::optional<Error>& error) {
             const auto self = weak.lock();

@@ -3,11 +3,16 @@
 #include "ContactGroup.h"
 #include "VQX3ContactSearchManager.h"
 #include "VQX3QuickSearchCache.h"
+#include "VQX3UserDetailsProvider.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -40,7 +45,9 @@ QString managerContactId(const VQX3Contact& contact) { return contact.contactId(
 VQX3ContactsManager::VQX3ContactsManager()
     : m_groupManager(std::make_unique<ContactGroupManager>()),
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
-      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()), m_collator(std::make_unique<QCollator>(QLocale())) {
+      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
+      m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
+      m_collator(std::make_unique<QCollator>(QLocale())) {
     m_collator->setCaseSensitivity(Qt::CaseInsensitive);
     VQX3Log::debug(QStringLiteral("[%@] Contacts manager has been created. { Called from: %@ }"), ClassName,
                    description());
@@ -110,7 +117,29 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     }
     m_groupManager->setContactService(service);
     m_searchManager->setContactService(service);
+    replaceUserDetailsProvider();
     updateSearchLocation();
+}
+
+void VQX3ContactsManager::replaceUserDetailsProvider() {
+    // The names the client library's configuration gives, where they are switched on.
+    QString sso;
+    QString sip;
+    const auto container = VQX3Container::defaultContainer();
+    const auto client = container ? container->component<VQXLClient>() : nullptr;
+    const auto manager = client ? client->configurationManager() : nullptr;
+    if (const auto data = manager ? manager->configurationData() : nullptr) {
+        if (data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled")).toBool()) {
+            sso = data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoUserId")).toString();
+        }
+        if (data->valueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled")).toBool()) {
+            sip = data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString();
+        }
+    }
+    m_userDetailsProvider = m_contactService ? std::make_shared<VQX3UserDetailsProvider>(
+                                                   m_contactService, VQXLUserDefaultsUtil::configurationEmailAddress(),
+                                                   sso, sip, m_displayOrder)
+                                             : std::make_shared<VQX3UserDetailsProvider>();
 }
 
 void VQX3ContactsManager::updateSearchLocation() {
@@ -750,6 +779,9 @@ void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXCo
 }
 
 void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_ptr<KXContactService>& service) {
+    if (m_userDetailsProvider) {
+        m_userDetailsProvider->refresh();
+    }
     updateSearchLocation();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification,
                                              QVariant::fromValue(service));

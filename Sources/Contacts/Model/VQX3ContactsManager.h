@@ -17,6 +17,7 @@
 class ContactGroupManager;
 class QCollator;
 class VQX3ContactSearchManager;
+class VQX3UserDetailsProvider;
 
 inline const QString VQX3ContactsManagerDidFinishContactsLoading =
     QStringLiteral("VQX3ContactsManagerDidFinishContactsLoading");
@@ -132,6 +133,8 @@ public:
     ContactGroupManager& contactGroupManager() { return *m_groupManager; }
     VQX3ContactSearchManager& searchManager() { return *m_searchManager; }
     std::shared_ptr<VQX3ContactResolver> contactResolver();
+    // The signed-in user's own details, over the bound service and the configured names.
+    std::shared_ptr<VQX3UserDetailsProvider> userDetailsProvider() const { return m_userDetailsProvider; }
 
     // --- Lookup and resolution ---
     bool resolveContactAllowed() const;
@@ -293,6 +296,8 @@ private:
     std::unique_ptr<VQX3ContactSearchManager> m_searchManager;
     std::shared_ptr<VQX3QuickSearchCache> m_quickSearchCache;
     std::shared_ptr<VQX3ContactResolver> m_resolver;
+    std::shared_ptr<VQX3UserDetailsProvider> m_userDetailsProvider;
+    void replaceUserDetailsProvider();
     // The collator of the list's sort keys (the contacts keep theirs until reload).
     std::unique_ptr<QCollator> m_collator;
 

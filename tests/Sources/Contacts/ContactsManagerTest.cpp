@@ -1,6 +1,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -279,6 +280,26 @@ TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
     manager->setContactService(nullptr);
     EXPECT_FALSE(manager->foundParticipantContact(carol));
     EXPECT_FALSE(manager->isParticipantSearched(nobody));
+}
+
+// The user's own details come from the first source that finds them; a refresh asks again.
+TEST_F(ContactsManagerTest, TheUserDetailsAreFoundByTheFirstConfiguredNameThatFindsThem) {
+    ASSERT_TRUE(manager->userDetailsProvider());
+    auto provider = std::make_shared<VQX3UserDetailsProvider>(service, QStringLiteral("nobody@demo.lorimel.test"),
+                                                              QStringLiteral("carol@demo.lorimel.test"), QString(),
+                                                              VQX3Contact::LastNameFirst);
+    EXPECT_TRUE(provider->displayName().isEmpty());
+    provider->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->userDetails() != nullptr; }));
+    EXPECT_EQ(provider->displayName(), QStringLiteral("Carol Castillo"));
+    // Without a service nothing is searched.
+    VQX3UserDetailsProvider none;
+    none.refresh();
+    TestSupport::processEvents();
+    EXPECT_FALSE(none.userDetails());
+    manager->setContactService(nullptr);
+    ASSERT_TRUE(manager->userDetailsProvider());
+    EXPECT_FALSE(manager->userDetailsProvider()->userDetails());
 }
 
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
