@@ -529,6 +529,43 @@ void VQX3Contact::clearEndpointCache() const {
     m_sortKey.reset();
 }
 
+// --- Messaging addresses ---------------------------------------------------------------
+
+void VQX3Contact::setValidMessagingAddresses(const std::optional<QStringList>& addresses, unsigned providerType) {
+    if (!addresses) {
+        VQX3Log::warn(QStringLiteral("[%@] List of valid message addresses for messaging provider %d is removed. { "
+                                     "Called from: %@ }"),
+                      ClassName, int(providerType), description());
+    }
+    m_validMessagingAddresses.insert(providerType, addresses.value_or(QStringList()));
+}
+
+std::optional<QStringList> VQX3Contact::validMessagingAddressesForProviderType(unsigned providerType) const {
+    const auto found = m_validMessagingAddresses.constFind(providerType);
+    return found == m_validMessagingAddresses.cend() ? std::nullopt : std::optional<QStringList>(*found);
+}
+
+bool VQX3Contact::messagingAddressValidForProviderType(const QString& address, unsigned providerType) const {
+    const auto found = m_validMessagingAddresses.constFind(providerType);
+    return found != m_validMessagingAddresses.cend() && found->contains(address, Qt::CaseInsensitive);
+}
+
+QStringList VQX3Contact::allMessagingAddresses() const {
+    QStringList addresses;
+    const auto add = [&](const QString& address) {
+        if (!address.isEmpty() && !addresses.contains(address, Qt::CaseInsensitive)) {
+            addresses.append(address);
+        }
+    };
+    for (const auto& field : data().emailAddresses) {
+        add(field.address);
+    }
+    for (const auto& field : data().IMAddresses) {
+        add(field.value);
+    }
+    return addresses;
+}
+
 // --- Comparisons ---------------------------------------------------------------------
 
 bool VQX3Contact::matchesParticipant(const QString& address, const QString& participantDisplayName) const {

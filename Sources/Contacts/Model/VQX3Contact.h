@@ -130,6 +130,19 @@ public:
     removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints, const std::optional<VQX3ContactEndpoint>& prefered,
                      const std::function<bool(const QString&, const QString&)>& equal);
 
+    // --- Messaging addresses ---
+    // The addresses found valid per messaging provider type (0 the messaging server, 1
+    // the cloud service). No list: not validated yet; an empty one: nothing valid.
+    void setValidMessagingAddresses(const std::optional<QStringList>& addresses, unsigned providerType);
+    std::optional<QStringList> validMessagingAddressesForProviderType(unsigned providerType) const;
+    bool messagingAddressValidForProviderType(const QString& address, unsigned providerType) const;
+    bool isValidMessageAddress(const QString& address, unsigned providerType) const {
+        return !address.isEmpty() && messagingAddressValidForProviderType(address, providerType);
+    }
+    // Every e-mail address, then every messaging address, without empty ones and
+    // duplicates (ignoring case), in field order.
+    QStringList allMessagingAddresses() const;
+
     // --- Comparisons ---
     // Whether a call or messaging participant is this contact: the participant's
     // address gives the same dialable number as one of the contact's numbers, or it is
@@ -167,6 +180,7 @@ private:
     };
     mutable std::optional<SortKey> m_sortKey;
     mutable std::optional<size_t> m_identityHash;
+    QHash<unsigned, QStringList> m_validMessagingAddresses;
 };
 
 using VQX3ContactPtr = std::shared_ptr<VQX3Contact>;

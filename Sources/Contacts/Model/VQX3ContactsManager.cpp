@@ -49,6 +49,26 @@ VQX3ContactsManager::VQX3ContactsManager()
       m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
       m_collator(std::make_unique<QCollator>(QLocale())) {
     m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+    // The messaging side's changes that call for the addresses to be checked again.
+    auto& center = NotificationCenter::defaultCenter();
+    const auto shownList = [this] { validateContactsMessagingAddresses(m_sortedContacts); };
+    m_observers.push_back(center.addObserver(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        [this, shownList](const Notification& notification) {
+            if (const auto validation = notification.object.value<std::shared_ptr<VQX3MessagingAddressValidation>>()) {
+                m_messagingValidation = validation;
+            }
+            VQX3Log::info(QStringLiteral("[%@] Received notification with updated messaging service. Validating all "
+                                         "messaging addresses. { Called from: %@ }"),
+                          ClassName, description());
+            shownList();
+        },
+        this));
+    for (const auto& name : {VQX3ConfigDidChangeQIBAddressValidationNotification,
+                             VQX3MessagingServiceDidChangeRoutableDomainsNotification}) {
+        m_observers.push_back(center.addObserver(
+            name, [shownList](const Notification&) { shownList(); }, this));
+    }
     VQX3Log::debug(QStringLiteral("[%@] Contacts manager has been created. { Called from: %@ }"), ClassName,
                    description());
 }
@@ -225,6 +245,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     rebuildSortedContacts();
     VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
                   quint64(m_contacts.size()), description());
+    validateContactsMessagingAddresses(m_sortedContacts);
     NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
     if (m_doneLoadingAllSources) {
         reportContactCounts();
@@ -232,6 +253,24 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
+}
+
+void VQX3ContactsManager::validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts) {
+    const auto validation = m_messagingValidation;
+    if (contacts.isEmpty() || !m_doneLoadingAllSources || !validation || !validation->serviceAvailable()) {
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    validation->validateContacts(contacts, [weak] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto d = self->delegate()) {
+            d->contactDidUpdate();
+        }
+        NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification);
+    });
 }
 
 void VQX3ContactsManager::reportContactCounts() const {
@@ -304,6 +343,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             m_favorites.updateContact(contact);
             indexAdd(contact, index);
             sortedInsert(contact);
+            validateContactsMessagingAddresses({contact});
         }
         if (d) {
             d->didAddContact();
@@ -345,6 +385,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             center.post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
             m_favorites.updateContact(contact);
             m_quickSearchCache->removeContact(contact);
+            validateContactsMessagingAddresses({contact});
         }
         if (d) {
             d->contactDidUpdate();

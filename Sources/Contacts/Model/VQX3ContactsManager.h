@@ -41,7 +41,27 @@ inline const QString VQX3DontShowAddLocalContactToFavoritesAlert =
 inline const QString VQX3DontShowAddLocalContactToGroupAlert =
     QStringLiteral("VQX3DontShowAddLocalContactToGroupAlert");
 
+inline const QString VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification =
+    QStringLiteral("VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification");
+inline const QString VQX3MessagingManagerDidChangeProviderAvailability =
+    QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
+inline const QString VQX3ConfigDidChangeQIBAddressValidationNotification =
+    QStringLiteral("VQX3ConfigDidChangeQIBAddressValidationNotification");
+inline const QString VQX3MessagingServiceDidChangeRoutableDomainsNotification =
+    QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
+
 class ContactGroup;
+class ObserverToken;
+
+// What the messaging side gives the contact list for checking messaging addresses:
+// whether its service is available, and the validation itself, which stores the valid
+// addresses in each contact and then calls done on the main thread.
+class VQX3MessagingAddressValidation {
+public:
+    virtual ~VQX3MessagingAddressValidation() = default;
+    virtual bool serviceAvailable() const = 0;
+    virtual void validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, std::function<void()> done) = 0;
+};
 
 // The view that edits a contact learns how its save ended.
 class VQX3ContactsManagerSaveDelegate {
@@ -146,6 +166,16 @@ public:
     VQX3ContactPtr lorimelContactMatchingContact(const VQX3ContactPtr& contact) const;
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
+
+    // --- Messaging-address validation ---
+    // Nothing is checked before the messaging side announced its validation (with
+    // "VQX3MessagingManagerDidChangeProviderAvailability", or here), while it is
+    // unavailable, before every source has loaded, or for an empty list.
+    void setMessagingAddressValidation(std::shared_ptr<VQX3MessagingAddressValidation> validation) {
+        m_messagingValidation = std::move(validation);
+    }
+    std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() const { return m_messagingValidation; }
+    void validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts);
 
     // --- Messaging participants found in the directory ---
     // Looks up in the directory the people behind participants' addresses, each address
@@ -279,6 +309,8 @@ private:
     QHash<QString, std::shared_ptr<KXContactDataRetrievalWatcher>> m_participantWatchers;
     QHash<QString, VQX3ContactPtr> m_foundParticipants;
     std::function<void()> m_participantContactFound;
+    std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
+    std::vector<ObserverToken> m_observers;
     EditCompletion m_editLocalContactCompletion;
 
     std::shared_ptr<KXContactService> m_contactService;

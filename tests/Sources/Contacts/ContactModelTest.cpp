@@ -183,6 +183,25 @@ TEST(ContactModelTest, DialableNumbersAreThoseOfTheDisplayedNumbers) {
     EXPECT_EQ(fromFields, (QStringList{QStringLiteral("1002"), QStringLiteral("15550101001")}));
 }
 
+TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
+    KXContactData data;
+    data.contactId = QStringLiteral("messaging");
+    data.emailAddresses = {{QStringLiteral("ada@example.org"), KXContactEmailAddressType::Work, true},
+                           {QString(), KXContactEmailAddressType::Other, true}};
+    data.IMAddresses = {{QStringLiteral("ADA@example.org"), QStringLiteral("xmpp"), true},
+                        {QStringLiteral("ada.im@example.org"), QStringLiteral("xmpp"), true}};
+    const auto contact = VQX3Contact::create(KXContact::create(data), false);
+    EXPECT_EQ(contact->allMessagingAddresses(),
+              (QStringList{QStringLiteral("ada@example.org"), QStringLiteral("ada.im@example.org")}));
+    EXPECT_FALSE(contact->validMessagingAddressesForProviderType(0)) << "not validated yet";
+    contact->setValidMessagingAddresses(QStringList{QStringLiteral("ada@example.org")}, 0);
+    contact->setValidMessagingAddresses(std::nullopt, 1);
+    EXPECT_TRUE(contact->isValidMessageAddress(QStringLiteral("Ada@Example.org"), 0));
+    EXPECT_FALSE(contact->isValidMessageAddress(QString(), 0));
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(1), QStringList()) << "validated, nothing valid";
+    EXPECT_FALSE(contact->isValidMessageAddress(QStringLiteral("ada@example.org"), 1));
+}
+
 TEST(ContactModelTest, ContactDescriptionsCarryNoPersonalDataInTheClear) {
     const auto contact = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
     EXPECT_FALSE(contact->description().contains(QStringLiteral("Carol")));

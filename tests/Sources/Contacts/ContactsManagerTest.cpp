@@ -10,6 +10,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
@@ -300,6 +302,51 @@ TEST_F(ContactsManagerTest, TheUserDetailsAreFoundByTheFirstConfiguredNameThatFi
     manager->setContactService(nullptr);
     ASSERT_TRUE(manager->userDetailsProvider());
     EXPECT_FALSE(manager->userDetailsProvider()->userDetails());
+}
+
+// Messaging addresses are checked by the messaging side once it has announced itself
+// and is available: the whole shown list at the announcement, a new contact alone.
+TEST_F(ContactsManagerTest, MessagingAddressesAreValidatedOnlyWhenTheMessagingSideCan) {
+    struct Validation : VQX3MessagingAddressValidation {
+        bool available = true;
+        QList<int> runs;
+        bool serviceAvailable() const override { return available; }
+        void validateContacts(const QList<VQX3ContactPtr>& contacts, std::function<void()> done) override {
+            runs << int(contacts.size());
+            for (const auto& contact : contacts) {
+                contact->setValidMessagingAddresses(contact->allMessagingAddresses(), 0);
+            }
+            dispatchMain(std::move(done));
+        }
+    };
+    int validated = 0;
+    const auto watch = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification,
+        [&](const Notification&) { ++validated; });
+    manager->validateContactsMessagingAddresses(manager->sortedContacts());
+    NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(validated, 0) << "nobody announced a messaging service yet";
+
+    auto validation = std::make_shared<Validation>();
+    NotificationCenter::defaultCenter().post(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        QVariant::fromValue(std::shared_ptr<VQX3MessagingAddressValidation>(validation)));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return validated == 1; }));
+    EXPECT_EQ(validation->runs, QList<int>{int(manager->sortedContacts().size())});
+    const auto bob = manager->sortedContacts().value(0);
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(bob->isValidMessageAddress(QStringLiteral("BOB@demo.lorimel.test"), 0));
+    EXPECT_FALSE(bob->validMessagingAddressesForProviderType(1));
+
+    addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("111"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return validated == 2; }));
+    EXPECT_EQ(validation->runs.last(), 1);
+
+    validation->available = false;
+    NotificationCenter::defaultCenter().post(VQX3MessagingServiceDidChangeRoutableDomainsNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(validated, 2);
 }
 
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
