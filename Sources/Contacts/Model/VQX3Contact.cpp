@@ -659,7 +659,10 @@ qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[d
             return -1;
         }
         if (ended) {
-            hasDigit = hasDigit || (u >= u'0' && u <= u'9');
+            if (hasDigit) {
+                break; // only a line break can change the answer now
+            }
+            hasDigit = u >= u'0' && u <= u'9';
             continue;
         }
         if (u == u' ' || u == u'\t' || u == u'-' || u == u'(' || u == u')') {
@@ -676,6 +679,18 @@ qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[d
             buffer[length++] = *p;
         } else if (started) {
             ended = true;
+        }
+    }
+    for (; p != end; ++p) {
+        const char16_t u = p->unicode();
+        if (u == u'\n' || u == u'\r') {
+            return -1;
+        }
+        if (u >= 0x80) {
+            const auto category = p->category();
+            if (category == QChar::Separator_Line || category == QChar::Separator_Paragraph || u == 0x85) {
+                return -1;
+            }
         }
     }
     // A run of "*" alone has no digit: nothing to dial, as the parser finds.

@@ -566,7 +566,9 @@ void VQX3ContactsManager::buildIndexes() const {
     m_byDialable.clear();
     m_byContactId.clear();
     m_byUniqueAddress.clear();
-    m_keyCounts.clear();
+    m_numberCounts.clear();
+    m_uniqueCounts.clear();
+    m_numberCounts.reserve(m_contacts.size() * 2);
     m_indexedKeys.clear();
     m_byDialable.reserve(m_contacts.size() * 2);
     m_byContactId.reserve(m_contacts.size());
@@ -585,11 +587,11 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
     keys.id = managerContactId(*contact);
     keys.numbers = contact->dialableNumbers();
     keys.unique = contact->uniqueAddressForMatching().toLower();
-    const auto claim = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QChar kind) {
+    const auto claim = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts) {
         if (key.isEmpty()) {
             return;
         }
-        const int count = ++m_keyCounts[kind + key];
+        const int count = ++counts[key];
         auto found = index.find(key);
         if (found == index.end()) {
             index.insert(key, contact);
@@ -598,9 +600,9 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
         }
     };
     for (const auto& number : std::as_const(keys.numbers)) {
-        claim(m_byDialable, number, QLatin1Char('n'));
+        claim(m_byDialable, number, m_numberCounts);
     }
-    claim(m_byUniqueAddress, keys.unique, QLatin1Char('u'));
+    claim(m_byUniqueAddress, keys.unique, m_uniqueCounts);
     m_byContactId.insert(keys.id, contact);
     m_indexedKeys.insert(contact.get(), std::move(keys));
 }
@@ -617,14 +619,13 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
     }
     const auto keys = m_indexedKeys.take(contact.get());
     // A key the contact shared goes to the next contact in list order that has it.
-    const auto release = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QChar kind,
+    const auto release = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts,
                              const std::function<bool(const VQX3Contact&)>& has) {
         if (key.isEmpty()) {
             return;
         }
-        const QString counted = kind + key;
-        if (--m_keyCounts[counted] <= 0) {
-            m_keyCounts.remove(counted);
+        if (--counts[key] <= 0) {
+            counts.remove(key);
             index.remove(key);
             return;
         }
@@ -641,10 +642,10 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
         index.erase(found);
     };
     for (const auto& number : keys.numbers) {
-        release(m_byDialable, number, QLatin1Char('n'),
+        release(m_byDialable, number, m_numberCounts,
                 [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).numbers.contains(number); });
     }
-    release(m_byUniqueAddress, keys.unique, QLatin1Char('u'),
+    release(m_byUniqueAddress, keys.unique, m_uniqueCounts,
             [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).unique == keys.unique; });
     if (const auto found = m_byContactId.find(keys.id); found != m_byContactId.end() && found.value() == contact) {
         m_byContactId.erase(found);

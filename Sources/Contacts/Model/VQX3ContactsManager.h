@@ -338,13 +338,14 @@ private:
     mutable QHash<QString, VQX3ContactPtr> m_byDialable;
     mutable QHash<QString, VQX3ContactPtr> m_byContactId;
     mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;
-    // How many indexed contacts have each key ("n" numbers, "u" unique addresses), and
-    // the keys each contact was indexed under (its fields may change before it leaves).
+    // How many indexed contacts have each number and unique address, and the keys each
+    // contact was indexed under (its fields may change before it leaves).
     struct IndexedKeys {
         QString id;
         QStringList numbers;
         QString unique;
     };
-    mutable QHash<QString, int> m_keyCounts;
+    mutable QHash<QString, int> m_numberCounts;
+    mutable QHash<QString, int> m_uniqueCounts;
     mutable QHash<const VQX3Contact*, IndexedKeys> m_indexedKeys;
 };
