@@ -1019,6 +1019,46 @@ bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
     return m_contactService && KXCapability::isAllowed(m_contactService->favoriteContactsCapability());
 }
 
+bool VQX3ContactsManager::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
+    if (!contact || !isFavoriteContactsAllowed()) {
+        return false;
+    }
+    const bool inPlace = (contact->isEnterpriseContact() || contact->hasLocalSourceType()) &&
+                         !contact->isEnterpriseSearchResult() && contact->isUpdateAllowed();
+    if (inPlace) {
+        const auto editable = editableContactForContact(contact);
+        return canUpdateContact(contact) && editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) &&
+               isContactSavable(*editable);
+    }
+    if (contact->isLocalContact() || contact->isEnterpriseSearchResult()) {
+        const auto editable = editableContactForContact(contact);
+        return KXCapability::isAllowed(m_contactService->addContactCapability()) && editable &&
+               KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
+    }
+    return false;
+}
+
+bool VQX3ContactsManager::isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const {
+    return isFavoriteContactsAllowed() && KXCapability::isAllowed(contact.favoriteWriteCapability());
+}
+
+QString VQX3ContactsManager::stringWithFavoriteFlagUpdateStatus(int status) {
+    switch (status) {
+    case Failed:
+        return QStringLiteral("Failed");
+    case ContactUpdated:
+        return QStringLiteral("ContactUpdated");
+    case ContactCreated:
+        return QStringLiteral("ContactCreated");
+    case ContactIsUpToDate:
+        return QStringLiteral("ContactIsUpToDate");
+    case CancelledByUser:
+        return QStringLiteral("CancelledByUser");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
 void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
                                           FavoriteHandler handler) {
     if (!contact) {

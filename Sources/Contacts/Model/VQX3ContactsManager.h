@@ -248,6 +248,19 @@ public:
 
     // --- Favorites ---
     bool isFavoriteContactsAllowed() const;
+    bool isFavoriteFlagAvailableForContact(const VQX3ContactPtr&) const { return isFavoriteContactsAllowed(); }
+    bool isFavoriteFlagAvailableForNewContact(const KXEditableContact&) const { return isFavoriteContactsAllowed(); }
+    // Whether the star may be changed: in place for an enterprise list contact (or a local
+    // one the address book lets change), else through a new enterprise contact.
+    bool isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const;
+    bool isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const;
+    static QString stringWithFavoriteFlagUpdateStatus(int status);
+    // The contacts of a drag that started in a list, and where it started (0 the contact
+    // list, also when nothing is dragged; 1 the call history; 2 a group with its members).
+    QList<VQX3ContactPtr> draggedContacts() const { return m_draggedContacts; }
+    void setDraggedContacts(const QList<VQX3ContactPtr>& contacts) { m_draggedContacts = contacts; }
+    qint64 draggingState() const { return m_draggingState; }
+    void setDraggingState(qint64 state) { m_draggingState = state; }
     void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
     // Writes the new ranks of a drag in the Favorites list; the handler gets the number
     // of contacts written and the first error.
@@ -310,6 +323,8 @@ private:
     QHash<QString, VQX3ContactPtr> m_foundParticipants;
     std::function<void()> m_participantContactFound;
     std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
+    QList<VQX3ContactPtr> m_draggedContacts;
+    qint64 m_draggingState = 0;
     std::vector<ObserverToken> m_observers;
     EditCompletion m_editLocalContactCompletion;
 

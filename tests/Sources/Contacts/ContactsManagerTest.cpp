@@ -156,6 +156,10 @@ TEST_F(ContactsManagerTest, LocalContactsAreMadeFavoritesAndReorderedByRank) {
     EXPECT_EQ(firstNames(manager->favoriteContacts().contacts()),
               (QStringList{QStringLiteral("Cy"), QStringLiteral("Ada")}));
 
+    // The star may be changed on a list contact with a name and a number; never without
+    // a contact.
+    EXPECT_TRUE(manager->isFavoriteFlagEditableForContact(ada));
+    EXPECT_FALSE(manager->isFavoriteFlagEditableForContact(nullptr));
     bool again = false;
     manager->setFavoriteFlag(true, cy, std::nullopt, [&](auto status, const auto&, const auto&) {
         EXPECT_EQ(status, VQX3ContactsManager::ContactIsUpToDate);
