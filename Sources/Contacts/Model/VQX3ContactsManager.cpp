@@ -127,6 +127,12 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
         m_dataSet.reset();
     }
     clearParticipantSearches();
+    m_contactDisplaySource = 0;
+    m_localSearching = m_enterpriseSearching = false;
+    m_localSearchError.reset();
+    m_enterpriseSearchError.reset();
+    m_localResults.clear();
+    m_enterpriseResults.clear();
     // The previous user's contacts are not shown to the next one, nor after sign-out.
     if (!m_contacts.isEmpty()) {
         clearContactList();
@@ -234,6 +240,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
                       ClassName, description());
         return;
     }
+    m_contactDisplaySource = 0;
     m_dataSet = retrieval->dataSet();
     m_dataSet->addDelegate(weak_from_this());
     m_contacts.clear();
@@ -363,6 +370,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             m_quickSearchCache->removeContact(contact);
             indexRemove(contact);
             m_sortedContacts.removeOne(contact);
+            m_localResults.removeOne(contact);
             center.post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
         }
         if (d) {
@@ -842,8 +850,9 @@ bool VQX3ContactsManager::canUpdateContact(const VQX3ContactPtr& contact) const 
 }
 
 bool VQX3ContactsManager::canRemoveContact(const VQX3ContactPtr& contact) const {
+    // While search results are shown, only the local results may go.
     return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactCapability()) && contact &&
-           contact->isDeleteAllowed();
+           contact->isDeleteAllowed() && (m_contactDisplaySource != 1 || m_localResults.contains(contact));
 }
 
 bool VQX3ContactsManager::isContactSavable(const KXEditableContact& contact) {

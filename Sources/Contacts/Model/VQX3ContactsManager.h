@@ -167,6 +167,26 @@ public:
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
 
+    // --- Search results shown in place of the list ---
+    // 0 the list shows all contacts, 1 the results of a search.
+    int contactDisplaySource() const { return m_contactDisplaySource; }
+    void searchPhrase(const QString& phrase);
+    void enhancedSearch(const QString& name, const QString& location, const QString& department);
+    // All contacts are shown again; the last results stay until the next search starts.
+    void cancelSearch();
+    void clearSearchResults();
+    bool isLocalSearching() const { return m_localSearching; }
+    bool isEnterpriseSearching() const { return m_enterpriseSearching; }
+    bool isEnhancedSearching() const { return m_enhancedSearching; }
+    void setEnhancedSearching(bool value) { m_enhancedSearching = value; }
+    std::optional<Error> localSearchError() const { return m_localSearchError; }
+    std::optional<Error> enterpriseSearchError() const { return m_enterpriseSearchError; }
+    QList<VQX3ContactPtr> sortedLocalSearchedContacts() const { return m_localResults; }
+    QList<VQX3ContactPtr> sortedEnterpriseSearchedContacts() const { return m_enterpriseResults; }
+    // The contact of a row: of the list, or of the results (row 0 and the row after the
+    // local results are the two section headers).
+    VQX3ContactPtr contactAtIndex(qint64 row) const;
+
     // --- Messaging-address validation ---
     // Nothing is checked before the messaging side announced its validation (with
     // "VQX3MessagingManagerDidChangeProviderAvailability", or here), while it is
@@ -324,6 +344,16 @@ private:
     std::function<void()> m_participantContactFound;
     std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
     QList<VQX3ContactPtr> m_draggedContacts;
+    void startSearch();
+    void finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results, const std::optional<Error>& error);
+    int m_contactDisplaySource = 0;
+    bool m_localSearching = false;
+    bool m_enterpriseSearching = false;
+    bool m_enhancedSearching = false;
+    std::optional<Error> m_localSearchError;
+    std::optional<Error> m_enterpriseSearchError;
+    QList<VQX3ContactPtr> m_localResults;
+    QList<VQX3ContactPtr> m_enterpriseResults;
     qint64 m_draggingState = 0;
     std::vector<ObserverToken> m_observers;
     EditCompletion m_editLocalContactCompletion;

@@ -87,3 +87,100 @@ void VQX3ContactsManager::dataRetrievalWatcherDidFailWithError(
     // The address may be searched again.
     m_participantWatchers.remove(key);
 }
+
+// --- Search results shown in place of the list -------------------------------------------------
+
+void VQX3ContactsManager::startSearch() {
+    m_contactDisplaySource = 1;
+    m_localSearchError.reset();
+    m_enterpriseSearchError.reset();
+    m_localResults.clear();
+    m_enterpriseResults.clear();
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+}
+
+void VQX3ContactsManager::finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results,
+                                           const std::optional<Error>& error) {
+    m_contactDisplaySource = 1;
+    (enterprise ? m_enterpriseSearching : m_localSearching) = false;
+    (enterprise ? m_enterpriseSearchError : m_localSearchError) = error;
+    (enterprise ? m_enterpriseResults : m_localResults) = results;
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+}
+
+void VQX3ContactsManager::searchPhrase(const QString& phrase) {
+    startSearch();
+    m_localSearching = true;
+    m_enterpriseSearching = true;
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    m_searchManager->searchPhrase(
+        phrase,
+        [weak](const QList<VQX3ContactPtr>& results, const std::optional<Error>& error) {
+            if (const auto self = weak.lock()) {
+                self->finishSearchPart(false, results, error);
+            }
+        },
+        [weak](const QList<VQX3ContactPtr>& results, const std::optional<Error>& error) {
+            if (const auto self = weak.lock()) {
+                self->finishSearchPart(true, results, error);
+            }
+        });
+}
+
+void VQX3ContactsManager::enhancedSearch(const QString& name, const QString& location, const QString& department) {
+    startSearch();
+    m_enterpriseSearching = true;
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    m_searchManager->enhancedSearch(name, location, department,
+                                    [weak](const QList<VQX3ContactPtr>& results, const std::optional<Error>& error) {
+                                        if (const auto self = weak.lock()) {
+                                            self->finishSearchPart(true, results, error);
+                                        }
+                                    });
+}
+
+void VQX3ContactsManager::cancelSearch() {
+    m_searchManager->cancelSearch();
+    m_contactDisplaySource = 0;
+    m_localSearchError.reset();
+    m_enterpriseSearchError.reset();
+    m_localSearching = false;
+    m_enterpriseSearching = false;
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+}
+
+void VQX3ContactsManager::clearSearchResults() {
+    m_localResults.clear();
+    m_enterpriseResults.clear();
+    if (const auto d = delegate()) {
+        d->contactsListDidClearSearchResults();
+    }
+}
+
+VQX3ContactPtr VQX3ContactsManager::contactAtIndex(qint64 row) const {
+    if (m_contactDisplaySource == 0) {
+        return row >= 0 && row < m_sortedContacts.size() ? m_sortedContacts.at(row) : nullptr;
+    }
+    if (m_contactDisplaySource != 1) {
+        return nullptr;
+    }
+    const qint64 local = m_localResults.size();
+    const qint64 enterprise = m_enterpriseResults.size();
+    if (row >= 1 && row <= local) {
+        return m_localResults.at(row - 1);
+    }
+    if (row >= local + 2 && row <= local + enterprise + 1) {
+        return m_enterpriseResults.at(row - local - 2);
+    }
+    if (row > local + enterprise + 2) {
+        VQX3Log::error(QStringLiteral("[%@] Invalid contact index: %ld. { Called from: %@ }"), ClassName, row,
+                       description());
+    }
+    return nullptr;
+}

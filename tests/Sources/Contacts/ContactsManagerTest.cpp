@@ -353,6 +353,53 @@ TEST_F(ContactsManagerTest, MessagingAddressesAreValidatedOnlyWhenTheMessagingSi
     EXPECT_EQ(validated, 2);
 }
 
+// A search shows its results in place of the list: the local section, then the
+// directory's, each under a header row; cancelling shows the list again.
+TEST_F(ContactsManagerTest, SearchResultsAreShownInPlaceOfTheListByRow) {
+    addLocal(QStringLiteral("Carla"), QStringLiteral("Castle"), QStringLiteral("777"));
+    addLocal(QStringLiteral("Cara"), QStringLiteral("Cash"), QStringLiteral("778"));
+    const int loads = delegate->loads;
+    manager->searchPhrase(QStringLiteral("ca"));
+    EXPECT_EQ(manager->contactDisplaySource(), 1);
+    EXPECT_TRUE(manager->isLocalSearching());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isLocalSearching() && !manager->isEnterpriseSearching(); },
+                                      10000));
+    EXPECT_GT(delegate->loads, loads);
+    const auto local = manager->sortedLocalSearchedContacts();
+    const auto enterprise = manager->sortedEnterpriseSearchedContacts();
+    ASSERT_EQ(local.size(), 2);
+    ASSERT_FALSE(enterprise.isEmpty());
+    const qint64 l = local.size();
+    const qint64 e = enterprise.size();
+    EXPECT_FALSE(manager->contactAtIndex(0));
+    EXPECT_EQ(manager->contactAtIndex(1), local.at(0));
+    EXPECT_EQ(manager->contactAtIndex(l), local.at(l - 1));
+    EXPECT_FALSE(manager->contactAtIndex(l + 1));
+    EXPECT_EQ(manager->contactAtIndex(l + 2), enterprise.at(0));
+    EXPECT_EQ(manager->contactAtIndex(l + e + 1), enterprise.at(e - 1));
+    {
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(manager->contactAtIndex(l + e + 2));
+        EXPECT_FALSE(log.contains("Invalid contact index"));
+        EXPECT_FALSE(manager->contactAtIndex(l + e + 3));
+        EXPECT_TRUE(log.contains("Invalid contact index"));
+    }
+    // Only a local result may be removed while results are shown.
+    EXPECT_TRUE(manager->canRemoveContact(local.at(0)));
+    const auto listedBob = manager->contactForPhoneNumberAddress(QStringLiteral("+1-555-020-1002"));
+    ASSERT_TRUE(listedBob);
+    if (!local.contains(listedBob)) {
+        EXPECT_FALSE(manager->canRemoveContact(listedBob));
+    }
+
+    manager->cancelSearch();
+    EXPECT_EQ(manager->contactDisplaySource(), 0);
+    EXPECT_EQ(manager->contactAtIndex(0), manager->sortedContacts().value(0));
+    EXPECT_EQ(manager->sortedLocalSearchedContacts(), local) << "kept until cleared";
+    manager->clearSearchResults();
+    EXPECT_TRUE(manager->sortedLocalSearchedContacts().isEmpty());
+}
+
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
     QList<VQX3ContactPtr> contacts;
     for (int i = 0; i < 200; ++i) {
