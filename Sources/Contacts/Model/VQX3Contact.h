@@ -34,6 +34,7 @@ public:
     std::shared_ptr<KXContact> kxContact() const;
     std::shared_ptr<KXEditableContact> editableContact() const { return m_editable; }
     bool hasEditableContact() const { return m_editable != nullptr; }
+    bool hasKXContact() const { return m_contact != nullptr; }
 
     // --- Sources, flags and capabilities ---
     bool hasLocalSourceType() const;

@@ -936,6 +936,15 @@ std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContac
     if (contact->hasEditableContact()) {
         return contact->editableContact();
     }
+    if (!contact->hasKXContact()) {
+        // A number known only as an address (a call-history entry): a new contact with it.
+        auto editable = m_contactService->createEditableContact();
+        const QString number = contact->phoneAddress();
+        if (editable && !number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+        return editable;
+    }
     return m_contactService->createEditableContactFromContact(contact->kxContact());
 }
 

@@ -400,6 +400,24 @@ TEST_F(ContactsManagerTest, SearchResultsAreShownInPlaceOfTheListByRow) {
     EXPECT_TRUE(manager->sortedLocalSearchedContacts().isEmpty());
 }
 
+// A contact known only by its number (as call history keeps them) is edited as a new
+// contact with that number as its default work number.
+TEST_F(ContactsManagerTest, AContactKnownOnlyByItsNumberIsEditedAsANewContactWithIt) {
+    struct NumberOnly : VQX3Contact {
+        NumberOnly() : VQX3Contact(nullptr, nullptr, false) {}
+        QList<VQX3ContactEndpoint> callEndpoints() const override {
+            return {VQX3ContactEndpoint(VQX3ContactEndpoint::Phone, true, QStringLiteral("Work"),
+                                        QStringLiteral("+15550109999"), false, false, false)};
+        }
+    };
+    const auto editable = manager->editableContactForContact(std::make_shared<NumberOnly>());
+    ASSERT_TRUE(editable);
+    ASSERT_EQ(editable->phoneNumbers().size(), 1);
+    EXPECT_EQ(editable->phoneNumbers().first().phoneNumber, QStringLiteral("+15550109999"));
+    EXPECT_EQ(editable->phoneNumbers().first().type, KXContactPhoneNumberType::Work);
+    EXPECT_TRUE(editable->phoneNumbers().first().isDefaultPhoneNumber);
+}
+
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
     QList<VQX3ContactPtr> contacts;
     for (int i = 0; i < 200; ++i) {
