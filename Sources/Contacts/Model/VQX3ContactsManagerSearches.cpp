@@ -1,5 +1,6 @@
-// The directory lookups of messaging participants: one search per address, results kept
-// for the signed-in user only.
+// The searches of the contacts manager: the directory lookups of messaging participants
+// (one search per address, results kept for the signed-in user only) and the search
+// results shown in place of the contact list.
 
 #include "VQX3ContactsManager.h"
 
