@@ -190,6 +190,32 @@ static void BM_BareSortOfPrecomputedKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSortOfPrecomputedKeys)->Unit(benchmark::kMillisecond);
 
+// The limit of a first load, where no key exists yet: the collation keys of 12,000 names
+// made, then sorted.
+static void BM_BareKeysAndSort(benchmark::State& state) {
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList names;
+    for (int i = 0; i < benchLocalCount + benchEnterpriseCount; ++i) {
+        names << benchContact(i % benchLocalCount, i < benchLocalCount).firstName;
+    }
+    std::mt19937 random(3);
+    std::shuffle(names.begin(), names.end(), random);
+    for (auto _ : state) {
+        std::vector<std::pair<QCollatorSortKey, int>> keys;
+        keys.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            keys.emplace_back(collator.sortKey(names.at(i)), i);
+        }
+        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+            const int order = a.first.compare(b.first);
+            return order != 0 ? order < 0 : a.second < b.second;
+        });
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+BENCHMARK(BM_BareKeysAndSort)->Unit(benchmark::kMillisecond);
+
 // 1,000 lookups by number in the loaded list (the index is built with the list, above).
 static void BM_ContactsLookupByNumber(benchmark::State& state) {
     auto& world = BenchWorld::shared();

@@ -12,6 +12,7 @@
 #include "VQXLCredentialMediator.h"
 #include "VQXLCredentialServiceNames.h"
 #include "VQXLDeviceData.h"
+#include "VQXLDirectoryConfiguration.h"
 #include "VQXLErrorDomains.h"
 #include "VQXLSignInFlow.h"
 #include "VQXLUserAgentInfoGenerator.h"
@@ -301,6 +302,8 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     if (configuration.password.isEmpty()) {
         configuration.password = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipPassword")).toString();
     }
+    configuration.directory = VQXLDirectoryConfiguration::fromConfiguration(
+        data, *m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Ldap));
     return KXUser::create(configuration, SimulatedDeployment::shared().callServer());
 }
 

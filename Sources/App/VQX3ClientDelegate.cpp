@@ -21,6 +21,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/SignIn/VQX3ConfigurationUpdateDelegate.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -605,6 +606,11 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
     if (auto collaboration = VQX3Container::defaultContainer()->component<VQX3CollaborationManager>()) {
         collaboration->setCollaborationService(user ? user->collaborationService() : nullptr);
     }
+    // The contact list is the signed-in user's, over the directory the configuration names.
+    if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>()) {
+        contacts->setContactService(user ? user->contactService() : nullptr);
+        contacts->clearContactList();
+    }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
     if (!upgradeCheckStarted) {
         publishLoginNotification();
@@ -708,6 +714,9 @@ void VQX3ClientDelegate::clientDidStartLogout(VQXLClient& client) {
 
 void VQX3ClientDelegate::clientDidFinishLogout(VQXLClient&) {
     logCalled("clientDidFinishLogout:");
+    if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>()) {
+        contacts->setContactService(nullptr);
+    }
     if (m_connectionManager) {
         m_connectionManager->clearConfiguration();
     }

@@ -105,6 +105,7 @@ void SimulatedDirectory::addPerson(const SimulatedDirectoryPerson& person) { m_p
 
 QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, SimulatedDirectoryMatch match,
                                                            int maxResults) const {
+    ++m_searchCount;
     QList<SimulatedDirectoryPerson> found;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -139,6 +140,7 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, 
 
 QList<SimulatedDirectoryPerson> SimulatedDirectory::searchFields(const QString& name, const QString& location,
                                                                  const QString& department, int maxResults) const {
+    ++m_searchCount;
     QList<SimulatedDirectoryPerson> found;
     for (const auto& person : m_people) {
         if (!name.trimmed().isEmpty() && !simulatedDirectoryNameMatches(person, name.trimmed())) {

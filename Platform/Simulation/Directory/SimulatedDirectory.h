@@ -58,6 +58,8 @@ public:
     // While set, every directory request fails as the server refused the bind (the
     // LDAP result 49, invalid credentials).
     void setRefusesBind(bool refuses) { m_refusesBind = refuses; }
+    // How many searches the directory has answered, for tests that count lookups.
+    int searchCount() const { return m_searchCount; }
     bool refusesBind() const { return m_refusesBind; }
     // While set, every directory request fails as the server cannot be reached.
     void setUnreachable(bool unreachable) { m_unreachable = unreachable; }
@@ -77,6 +79,7 @@ private:
     QHash<QString, QList<SimulatedPersonalContact>> m_personal;
     int m_nextContactId = 1;
     bool m_refusesBind = false;
+    mutable int m_searchCount = 0;
     bool m_unreachable = false;
     bool m_refusesWrites = false;
 };

@@ -124,6 +124,8 @@ void KXContactService::start() {
         self->m_available = true;
         if (const auto delegate = self->delegate()) {
             delegate->contactServiceAvailable(self);
+            // What was denied while unavailable is allowed now.
+            delegate->contactServiceDidChangeCapabilities(self);
         }
         self->m_addressBook->load([weak](const QList<KXContactData>& contacts, const std::optional<Error>& error) {
             const auto self = weak.lock();
@@ -131,9 +133,12 @@ void KXContactService::start() {
                 return;
             }
             if (!error) {
+                QList<std::shared_ptr<KXContact>> created;
+                created.reserve(contacts.size());
                 for (const auto& data : contacts) {
-                    self->insertContact(KXContact::create(data, weak));
+                    created.append(KXContact::create(data, weak));
                 }
+                self->insertContacts(created);
             }
             self->finishLoading(KXContactSourceType::Local, error);
         });
@@ -144,9 +149,11 @@ void KXContactService::start() {
                 return;
             }
             const auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+            QList<std::shared_ptr<KXContact>> created;
             for (const auto& personal : directory.personalContacts(self->m_userAddress)) {
-                self->insertContact(KXContact::create(contactServicePersonalData(personal), weak));
+                created.append(KXContact::create(contactServicePersonalData(personal), weak));
             }
+            self->insertContacts(created);
             self->finishLoading(KXContactSourceType::Enterprise, std::nullopt);
         });
     });
@@ -217,6 +224,37 @@ void KXContactService::insertContact(const std::shared_ptr<KXContact>& contact) 
         }
         dataSet.insertValue(contact, position);
     });
+}
+
+void KXContactService::insertContacts(const QList<std::shared_ptr<KXContact>>& contacts) {
+    std::erase_if(m_retrievals, [](const LiveRetrieval& live) {
+        const auto retrieval = live.retrieval.lock();
+        return !retrieval || retrieval->isCancelled();
+    });
+    if (!m_retrievals.empty()) {
+        // Data sets are watching: each contact is reported at its position.
+        for (const auto& contact : contacts) {
+            insertContact(contact);
+        }
+        return;
+    }
+    // Nobody watches (the load at start): the list is made once, local contacts first.
+    const int localBefore = m_localCount;
+    QList<std::shared_ptr<KXContact>> merged;
+    merged.reserve(m_contacts.size() + contacts.size());
+    merged.append(m_contacts.mid(0, localBefore));
+    QList<std::shared_ptr<KXContact>> enterprise;
+    for (const auto& contact : contacts) {
+        if (contact->hasContactSourceType(KXContactSourceType::Local)) {
+            merged.append(contact);
+            ++m_localCount;
+        } else {
+            enterprise.append(contact);
+        }
+    }
+    merged.append(m_contacts.mid(localBefore));
+    merged.append(enterprise);
+    m_contacts = std::move(merged);
 }
 
 void KXContactService::removeContact(const QString& contactId) {

@@ -109,6 +109,7 @@ private:
     static bool inSource(const KXContact& contact, KXContactSourceType source);
     int indexOfContact(const QString& contactId) const;
     void insertContact(const std::shared_ptr<KXContact>& contact);
+    void insertContacts(const QList<std::shared_ptr<KXContact>>& contacts);
     void removeContact(const QString& contactId);
     void contactChanged(const QString& contactId, KXContactData data);
     template <class Each>

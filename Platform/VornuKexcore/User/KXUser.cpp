@@ -310,6 +310,7 @@ void KXUser::externalAppChanged(const QString& appId, bool registered) {
 std::shared_ptr<KXContactService> KXUser::contactService() const {
     if (!m_contactService) {
         m_contactService = KXContactService::create(m_address);
+        m_contactService->setDirectoryConfiguration(m_configuration.directory);
         m_contactService->start();
     }
     return m_contactService;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VornuKexcore/Contacts/KXDirectoryConfiguration.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,6 +30,9 @@ struct KXUserConfiguration {
     QString password;
     std::weak_ptr<KXCredentialProvider> credentialProvider;
     QString displayName;
+    // The enterprise directory of the user's contact service (the deployment's own
+    // unless an LDAP server is configured).
+    KXDirectoryConfiguration directory;
 
     QString addressOfRecord() const {
         if (!address.isEmpty()) {

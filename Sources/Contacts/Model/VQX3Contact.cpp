@@ -11,7 +11,6 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QLocale>
-#include <QVarLengthArray>
 
 namespace {
 
@@ -56,7 +55,11 @@ std::shared_ptr<VQX3Contact> VQX3Contact::create(const std::shared_ptr<KXContact
         VQX3Log::invalidParameter(ClassName, QStringLiteral("create"), QStringLiteral("contact"));
         return nullptr;
     }
-    auto wrapper = std::shared_ptr<VQX3Contact>(new VQX3Contact(contact, nullptr, enterpriseSearchResult));
+    // One allocation for the wrapper and its count (the constructor is for subclasses).
+    struct Made : VQX3Contact {
+        Made(const std::shared_ptr<KXContact>& contact, bool enterprise) : VQX3Contact(contact, nullptr, enterprise) {}
+    };
+    std::shared_ptr<VQX3Contact> wrapper = std::make_shared<Made>(contact, enterpriseSearchResult);
     contact->setDelegate(wrapper);
     return wrapper;
 }
@@ -85,6 +88,18 @@ const KXContactData& VQX3Contact::data() const {
         return m_contact->data();
     }
     return m_editable ? m_editable->data() : contactEmptyData();
+}
+
+const QString& VQX3Contact::identity() const {
+    static const QString none;
+    return m_contact && !m_editable ? m_contact->data().contactId : none;
+}
+
+size_t VQX3Contact::identityHash() const {
+    if (!m_identityHash) {
+        m_identityHash = qHash(identity(), 0);
+    }
+    return *m_identityHash;
 }
 
 std::shared_ptr<KXContact> VQX3Contact::kxContact() const {
@@ -270,17 +285,37 @@ qint64 VQX3Contact::contactDefaultNumber() { return contactSettings().contactDef
 namespace {
 
 // The parser's phone-number formatting characters (blanks, tab, "-", "(" and ")"),
-// and "+" when asked, removed in one pass.
-QString contactRemoveFormatting(const QString& number, bool plus) {
-    QString result;
-    result.reserve(number.size());
-    for (const QChar c : number) {
-        if (c.category() == QChar::Separator_Space || c == QLatin1Char('\t') || c == QLatin1Char('-') ||
-            c == QLatin1Char('(') || c == QLatin1Char(')') || (plus && c == QLatin1Char('+'))) {
-            continue;
-        }
-        result.append(c);
+// and "+" when asked, removed in one pass. A number without any comes back as it is,
+// sharing its text.
+bool contactIsFormatting(QChar c, bool plus) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        return u == u' ' || u == u'\t' || u == u'-' || u == u'(' || u == u')' || (plus && u == u'+');
     }
+    return c.category() == QChar::Separator_Space;
+}
+
+QString contactRemoveFormatting(const QString& number, bool plus) {
+    const QChar* const begin = number.constData();
+    const QChar* const end = begin + number.size();
+    const QChar* first = begin;
+    while (first != end && !contactIsFormatting(*first, plus)) {
+        ++first;
+    }
+    if (first == end) {
+        return number;
+    }
+    QString result(number.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    const qsizetype kept = first - begin;
+    std::copy(begin, first, out);
+    out += kept;
+    for (const QChar* p = first + 1; p != end; ++p) {
+        if (!contactIsFormatting(*p, plus)) {
+            *out++ = *p;
+        }
+    }
+    result.truncate(out - result.constData());
     return result;
 }
 
@@ -457,17 +492,33 @@ QString VQX3Contact::emailAddress() const {
 }
 
 QStringList VQX3Contact::dialableNumbers() const {
-    if (!m_dialableNumbers) {
-        QStringList numbers;
-        for (const auto& endpoint : callEndpoints()) {
-            const QString dialable = contactDialable(endpoint.address());
-            if (!dialable.isEmpty() && !numbers.contains(dialable)) {
-                numbers.append(dialable);
-            }
-        }
-        m_dialableNumbers = numbers;
+    if (m_dialableNumbers) {
+        return *m_dialableNumbers;
     }
-    return *m_dialableNumbers;
+    // Straight from the SDK's phone fields, in their order: the displayed numbers are
+    // these without formatting and domain, which the dialable form leaves out anyway,
+    // and duplicates give the same dialable form.
+    QStringList numbers;
+    const auto& phones = data().phoneNumbers;
+    numbers.reserve(phones.size());
+    QChar buffer[dialableBufferSize];
+    for (const auto& field : phones) {
+        const QString& number = field.phoneNumber;
+        const qsizetype at = number.indexOf(QLatin1Char('@'));
+        const QStringView user = at >= 0 ? QStringView(number).left(at) : QStringView(number);
+        const qsizetype length = dialableNumberInto(user, buffer);
+        QString dialable;
+        if (length < 0) {
+            dialable = contactDialable(normalizePhoneNumber(user.toString()));
+        } else if (length > 0) {
+            dialable = QString(buffer, length);
+        }
+        if (!dialable.isEmpty() && !numbers.contains(dialable)) {
+            numbers.append(dialable);
+        }
+    }
+    m_dialableNumbers = numbers;
+    return numbers;
 }
 
 void VQX3Contact::clearEndpointCache() const {
@@ -476,6 +527,43 @@ void VQX3Contact::clearEndpointCache() const {
     m_dialableNumbers.reset();
     m_sortStrings.clear();
     m_sortKey.reset();
+}
+
+// --- Messaging addresses ---------------------------------------------------------------
+
+void VQX3Contact::setValidMessagingAddresses(const std::optional<QStringList>& addresses, unsigned providerType) {
+    if (!addresses) {
+        VQX3Log::warn(QStringLiteral("[%@] List of valid message addresses for messaging provider %d is removed. { "
+                                     "Called from: %@ }"),
+                      ClassName, int(providerType), description());
+    }
+    m_validMessagingAddresses.insert(providerType, addresses.value_or(QStringList()));
+}
+
+std::optional<QStringList> VQX3Contact::validMessagingAddressesForProviderType(unsigned providerType) const {
+    const auto found = m_validMessagingAddresses.constFind(providerType);
+    return found == m_validMessagingAddresses.cend() ? std::nullopt : std::optional<QStringList>(*found);
+}
+
+bool VQX3Contact::messagingAddressValidForProviderType(const QString& address, unsigned providerType) const {
+    const auto found = m_validMessagingAddresses.constFind(providerType);
+    return found != m_validMessagingAddresses.cend() && found->contains(address, Qt::CaseInsensitive);
+}
+
+QStringList VQX3Contact::allMessagingAddresses() const {
+    QStringList addresses;
+    const auto add = [&](const QString& address) {
+        if (!address.isEmpty() && !addresses.contains(address, Qt::CaseInsensitive)) {
+            addresses.append(address);
+        }
+    };
+    for (const auto& field : data().emailAddresses) {
+        add(field.address);
+    }
+    for (const auto& field : data().IMAddresses) {
+        add(field.value);
+    }
+    return addresses;
 }
 
 // --- Comparisons ---------------------------------------------------------------------
@@ -535,62 +623,76 @@ void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {
 }
 
 QString VQX3Contact::dialableNumber(const QString& address) {
+    QChar buffer[dialableBufferSize];
+    const qsizetype length = dialableNumberInto(address, buffer);
+    if (length < 0) {
+        return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
+    }
+    return length > 0 ? QString(buffer, length) : QString();
+}
+
+qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]) {
     // The parser's rule in one pass: formatting characters do not count, the first run
-    // that starts with a digit or "*" and goes on with digits, "*", "#" or ",". An
-    // address with a line break anywhere is left to the parser.
-    const auto isLineBreak = [](QChar c) {
-        if (c.unicode() < 0x80) {
-            return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-        }
-        return c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph || c == QChar(0x85);
-    };
-    const auto isFormatting = [](QChar c) {
-        if (c.unicode() < 0x80) {
-            return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('-') || c == QLatin1Char('(') ||
-                   c == QLatin1Char(')');
-        }
-        return c.category() == QChar::Separator_Space;
-    };
-    const QChar* const begin = address.constData();
-    const QChar* const end = begin + address.size();
-    const QChar* p = begin;
-    // The run is gathered in place and made a string once.
-    QVarLengthArray<QChar, 64> run;
+    // that starts with an ASCII digit or "*" and goes on with digits, "*", "#" or ",". An
+    // address with a line break anywhere, or a run too long for the buffer, is left to
+    // the parser (-1).
+    const QChar* p = address.constData();
+    const QChar* const end = p + address.size();
+    qsizetype length = 0;
     bool started = false;
+    bool ended = false;
+    bool hasDigit = false;
     for (; p != end; ++p) {
-        const QChar c = *p;
-        if (isLineBreak(c)) {
-            return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
-        }
-        if (isFormatting(c)) {
-            continue;
-        }
-        const bool starts = c.isDigit() || c == QLatin1Char('*');
-        if (!started) {
-            if (starts) {
-                started = true;
-                run.append(c);
+        const char16_t u = p->unicode();
+        if (u >= 0x80) {
+            const auto category = p->category();
+            if (category == QChar::Separator_Line || category == QChar::Separator_Paragraph || u == 0x85) {
+                return -1;
+            }
+            // Only ASCII digits dial, as in the parser's expressions.
+            if (category != QChar::Separator_Space && started) {
+                ended = true;
             }
             continue;
         }
-        if (starts || c == QLatin1Char('#') || c == QLatin1Char(',')) {
-            run.append(c);
-        } else {
-            break;
+        if (u == u'\n' || u == u'\r') {
+            return -1;
+        }
+        if (ended) {
+            if (hasDigit) {
+                break; // only a line break can change the answer now
+            }
+            hasDigit = u >= u'0' && u <= u'9';
+            continue;
+        }
+        if (u == u' ' || u == u'\t' || u == u'-' || u == u'(' || u == u')') {
+            continue;
+        }
+        const bool digit = u >= u'0' && u <= u'9';
+        hasDigit = hasDigit || digit;
+        const bool starts = digit || u == u'*';
+        if (starts || (started && (u == u'#' || u == u','))) {
+            if (length == dialableBufferSize) {
+                return -1;
+            }
+            started = true;
+            buffer[length++] = *p;
+        } else if (started) {
+            ended = true;
         }
     }
     for (; p != end; ++p) {
-        if (isLineBreak(*p)) {
-            return VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
+        const char16_t u = p->unicode();
+        if (u == u'\n' || u == u'\r') {
+            return -1;
+        }
+        if (u >= 0x80) {
+            const auto category = p->category();
+            if (category == QChar::Separator_Line || category == QChar::Separator_Paragraph || u == 0x85) {
+                return -1;
+            }
         }
     }
     // A run of "*" alone has no digit: nothing to dial, as the parser finds.
-    bool hasDigit = false;
-    for (const QChar c : std::as_const(address)) {
-        if (c.isDigit()) {
-            hasDigit = true;
-            break;
-        }
-    }
-    return hasDigit && !run.isEmpty() ? QString(run.constData(), run.size()) : QString();
+    return hasDigit ? length : 0;
 }

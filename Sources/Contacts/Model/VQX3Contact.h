@@ -34,6 +34,7 @@ public:
     std::shared_ptr<KXContact> kxContact() const;
     std::shared_ptr<KXEditableContact> editableContact() const { return m_editable; }
     bool hasEditableContact() const { return m_editable != nullptr; }
+    bool hasKXContact() const { return m_contact != nullptr; }
 
     // --- Sources, flags and capabilities ---
     bool hasLocalSourceType() const;
@@ -77,6 +78,10 @@ public:
     const QCollatorSortKey* sortKeyForSortOrder(int sortOrder, const QCollator& collator) const;
     // The SDK contact's identifier; empty for an editable wrapper.
     QString contactId() const { return m_contact && !m_editable ? m_contact->contactId() : QString(); }
+    // The same without a copy, for comparisons over the whole list, and a hash of it
+    // that stays the same from run to run (kept with the wrapper).
+    const QString& identity() const;
+    size_t identityHash() const;
 
     // The locale whose language decides between native and ASCII names.
     static void setPreferedLocale(const QString& identifier);
@@ -94,7 +99,8 @@ public:
     QList<VQX3ContactEndpoint> editableMailEndpoints() const;
     QString phoneAddress() const;
     QString emailAddress() const;
-    // The dialable form of every displayed phone number, for lookups.
+    // The dialable form of every displayed phone number, for lookups (a set in the
+    // SDK's field order).
     QStringList dialableNumbers() const;
     void clearEndpointCache() const;
 
@@ -105,6 +111,11 @@ public:
     // The dialable part of an address (VQX3EndpointAddressParser::callStringFromAddress),
     // worked out without regular expressions for the lookups over the whole list.
     static QString dialableNumber(const QString& address);
+    // The same into a caller's buffer, without allocating: the length of the dialable
+    // number (0 for none), or -1 when only the parser can tell (line breaks, a run longer
+    // than the buffer).
+    static constexpr qsizetype dialableBufferSize = 64;
+    static qsizetype dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]);
     static QString normalizePhoneNumber(const QString& number);
     static QString normalizePhoneNumberAndPlusSign(const QString& number);
     static QString domainsFromAddress(const QString& address);
@@ -119,6 +130,19 @@ public:
     static QList<VQX3ContactEndpoint>
     removeDuplicates(const QList<VQX3ContactEndpoint>& endpoints, const std::optional<VQX3ContactEndpoint>& prefered,
                      const std::function<bool(const QString&, const QString&)>& equal);
+
+    // --- Messaging addresses ---
+    // The addresses found valid per messaging provider type (0 the messaging server, 1
+    // the cloud service). No list: not validated yet; an empty one: nothing valid.
+    void setValidMessagingAddresses(const std::optional<QStringList>& addresses, unsigned providerType);
+    std::optional<QStringList> validMessagingAddressesForProviderType(unsigned providerType) const;
+    bool messagingAddressValidForProviderType(const QString& address, unsigned providerType) const;
+    bool isValidMessageAddress(const QString& address, unsigned providerType) const {
+        return !address.isEmpty() && messagingAddressValidForProviderType(address, providerType);
+    }
+    // Every e-mail address, then every messaging address, without empty ones and
+    // duplicates (ignoring case), in field order.
+    QStringList allMessagingAddresses() const;
 
     // --- Comparisons ---
     // Whether a call or messaging participant is this contact: the participant's
@@ -156,6 +180,8 @@ private:
         std::optional<QCollatorSortKey> key;
     };
     mutable std::optional<SortKey> m_sortKey;
+    mutable std::optional<size_t> m_identityHash;
+    QHash<unsigned, QStringList> m_validMessagingAddresses;
 };
 
 using VQX3ContactPtr = std::shared_ptr<VQX3Contact>;

@@ -12,20 +12,21 @@ VQX3ContactEndpoint::VQX3ContactEndpoint(unsigned endpointType, bool prefered, Q
       m_typeName(std::move(typeName)), m_address(std::move(address)) {}
 
 VQX3ContactEndpoint VQX3ContactEndpoint::fromPhoneField(const KXContactPhoneField& field) {
-    const bool writable = KXCapability::isAllowed(field.writeCapability());
+    // The field's own flag: the capability object it would make says the same.
+    const bool writable = field.writable;
     return VQX3ContactEndpoint(Phone, field.isDefaultPhoneNumber,
                                VQX3ContactTypeNames::nameForPhoneNumberType(field.type), field.phoneNumber, writable,
                                writable, true);
 }
 
 VQX3ContactEndpoint VQX3ContactEndpoint::fromEmailField(const KXContactEmailAddressField& field) {
-    const bool writable = KXCapability::isAllowed(field.writeCapability());
+    const bool writable = field.writable;
     return VQX3ContactEndpoint(Mail, false, VQX3ContactTypeNames::nameForEmailAddressType(field.type), field.address,
                                writable, writable, false);
 }
 
 VQX3ContactEndpoint VQX3ContactEndpoint::fromIMField(const KXContactIMAddressField& field) {
-    const bool writable = KXCapability::isAllowed(field.writeCapability());
+    const bool writable = field.writable;
     return VQX3ContactEndpoint(Messaging, false, field.type, field.value, writable, writable, false);
 }
 

@@ -6,15 +6,33 @@ namespace VQX3ContactTypeNames {
 
 namespace {
 
-QString typeNamesWork() { return VQX3LocalizedString("VQX3KXEndpointLabelType.work", "Work"); }
-QString typeNamesHandle() { return VQX3LocalizedString("VQX3KXEndpointLabelType.handle", "Handle"); }
-QString typeNamesMobile() { return VQX3LocalizedString("VQX3KXEndpointLabelType.mobile", "Mobile"); }
-QString typeNamesHome() { return VQX3LocalizedString("VQX3KXEndpointLabelType.home", "Home"); }
-QString typeNamesFax() { return VQX3LocalizedString("VQX3KXEndpointLabelType.fax", "Fax"); }
-QString typeNamesPager() { return VQX3LocalizedString("VQX3KXEndpointLabelType.pager", "Pager"); }
-QString typeNamesAssistant() { return VQX3LocalizedString("VQX3KXEndpointLabelType.assistant", "Assistant"); }
-QString typeNamesCustom() { return VQX3LocalizedString("VQX3KXEndpointLabelType.custom", "Custom"); }
-QString typeNamesOther() { return VQX3LocalizedString("VQX3KXEndpointLabelType.other", "Other"); }
+QString typeNamesWork() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.work"), QStringLiteral("Work"));
+}
+QString typeNamesHandle() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.handle"), QStringLiteral("Handle"));
+}
+QString typeNamesMobile() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.mobile"), QStringLiteral("Mobile"));
+}
+QString typeNamesHome() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.home"), QStringLiteral("Home"));
+}
+QString typeNamesFax() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.fax"), QStringLiteral("Fax"));
+}
+QString typeNamesPager() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.pager"), QStringLiteral("Pager"));
+}
+QString typeNamesAssistant() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.assistant"), QStringLiteral("Assistant"));
+}
+QString typeNamesCustom() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.custom"), QStringLiteral("Custom"));
+}
+QString typeNamesOther() {
+    return VQX3LocalizedString(QStringLiteral("VQX3KXEndpointLabelType.other"), QStringLiteral("Other"));
+}
 
 bool typeNamesEqual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 

@@ -3,14 +3,27 @@
 #include "ContactGroup.h"
 #include "VQX3ContactSearchManager.h"
 #include "VQX3QuickSearchCache.h"
+#include "VQX3UserDetailsProvider.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include <QWidget> // the alert types hold widgets
+
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -32,13 +45,40 @@ QString managerContactId(const VQX3Contact& contact) { return contact.contactId(
 VQX3ContactsManager::VQX3ContactsManager()
     : m_groupManager(std::make_unique<ContactGroupManager>()),
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
-      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()), m_collator(std::make_unique<QCollator>(QLocale())) {
+      m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
+      m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
+      m_collator(std::make_unique<QCollator>(QLocale())) {
     m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+    // The messaging side's changes that call for the addresses to be checked again.
+    auto& center = NotificationCenter::defaultCenter();
+    const auto shownList = [this] { validateContactsMessagingAddresses(m_sortedContacts); };
+    m_observers.push_back(center.addObserver(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        [this, shownList](const Notification& notification) {
+            if (const auto validation = notification.object.value<std::shared_ptr<VQX3MessagingAddressValidation>>()) {
+                m_messagingValidation = validation;
+            }
+            VQX3Log::info(QStringLiteral("[%@] Received notification with updated messaging service. Validating all "
+                                         "messaging addresses. { Called from: %@ }"),
+                          ClassName, description());
+            shownList();
+        },
+        this));
+    for (const auto& name : {VQX3ConfigDidChangeQIBAddressValidationNotification,
+                             VQX3MessagingServiceDidChangeRoutableDomainsNotification}) {
+        m_observers.push_back(center.addObserver(
+            name, [shownList](const Notification&) { shownList(); }, this));
+    }
     VQX3Log::debug(QStringLiteral("[%@] Contacts manager has been created. { Called from: %@ }"), ClassName,
                    description());
 }
 
 VQX3ContactsManager::~VQX3ContactsManager() {
+    for (const auto& watcher : std::as_const(m_participantWatchers)) {
+        if (watcher) {
+            watcher->cancel();
+        }
+    }
     if (m_contactService && m_contactService->delegate().get() == this) {
         m_contactService->setDelegate({});
     }
@@ -86,6 +126,13 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
         m_dataSet->removeDelegate(shared_from_this());
         m_dataSet.reset();
     }
+    clearParticipantSearches();
+    m_contactDisplaySource = 0;
+    m_localSearching = m_enterpriseSearching = false;
+    m_localSearchError.reset();
+    m_enterpriseSearchError.reset();
+    m_localResults.clear();
+    m_enterpriseResults.clear();
     // The previous user's contacts are not shown to the next one, nor after sign-out.
     if (!m_contacts.isEmpty()) {
         clearContactList();
@@ -96,7 +143,29 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     }
     m_groupManager->setContactService(service);
     m_searchManager->setContactService(service);
+    replaceUserDetailsProvider();
     updateSearchLocation();
+}
+
+void VQX3ContactsManager::replaceUserDetailsProvider() {
+    // The names the client library's configuration gives, where they are switched on.
+    QString sso;
+    QString sip;
+    const auto container = VQX3Container::defaultContainer();
+    const auto client = container ? container->component<VQXLClient>() : nullptr;
+    const auto manager = client ? client->configurationManager() : nullptr;
+    if (const auto data = manager ? manager->configurationData() : nullptr) {
+        if (data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled")).toBool()) {
+            sso = data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoUserId")).toString();
+        }
+        if (data->valueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled")).toBool()) {
+            sip = data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString();
+        }
+    }
+    m_userDetailsProvider = m_contactService ? std::make_shared<VQX3UserDetailsProvider>(
+                                                   m_contactService, VQXLUserDefaultsUtil::configurationEmailAddress(),
+                                                   sso, sip, m_displayOrder)
+                                             : std::make_shared<VQX3UserDetailsProvider>();
 }
 
 void VQX3ContactsManager::updateSearchLocation() {
@@ -171,6 +240,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
                       ClassName, description());
         return;
     }
+    m_contactDisplaySource = 0;
     m_dataSet = retrieval->dataSet();
     m_dataSet->addDelegate(weak_from_this());
     m_contacts.clear();
@@ -182,10 +252,51 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     rebuildSortedContacts();
     VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
                   quint64(m_contacts.size()), description());
+    validateContactsMessagingAddresses(m_sortedContacts);
     NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
+    if (m_doneLoadingAllSources) {
+        reportContactCounts();
+    }
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
+}
+
+void VQX3ContactsManager::validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts) {
+    const auto validation = m_messagingValidation;
+    if (contacts.isEmpty() || !m_doneLoadingAllSources || !validation || !validation->serviceAvailable()) {
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    validation->validateContacts(contacts, [weak] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto d = self->delegate()) {
+            d->contactDidUpdate();
+        }
+        NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification);
+    });
+}
+
+void VQX3ContactsManager::reportContactCounts() const {
+    // A contact in both sources counts as an enterprise contact.
+    quint64 local = 0;
+    quint64 enterprise = 0;
+    for (const auto& contact : m_sortedContacts) {
+        if (contact->isEnterpriseContact()) {
+            ++enterprise;
+        } else if (contact->isLocalContact()) {
+            ++local;
+        }
+    }
+    VQX3Log::info(QStringLiteral("[%@] Done loading from all sources, local contacts count: %lu, enterprise countacts "
+                                 "count: %lu. { Called from: %@ }"),
+                  ClassName, local, enterprise, description());
+    VQX3Analytics::reportNumberOfContacts(0, qint64(local));
+    VQX3Analytics::reportNumberOfContacts(1, qint64(enterprise));
+    VQX3Analytics::reportNumberOfContacts(2, qint64(m_sortedContacts.size()));
 }
 
 void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>&,
@@ -237,9 +348,10 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             const auto contact = VQX3Contact::create(kx, false);
             m_contacts.insert(index, contact);
             m_favorites.updateContact(contact);
+            indexAdd(contact, index);
+            sortedInsert(contact);
+            validateContactsMessagingAddresses({contact});
         }
-        invalidateIndexes();
-        rebuildSortedContacts();
         if (d) {
             d->didAddContact();
         }
@@ -256,10 +368,11 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             const auto contact = m_contacts.takeAt(index);
             m_favorites.removeContact(contact);
             m_quickSearchCache->removeContact(contact);
+            indexRemove(contact);
+            m_sortedContacts.removeOne(contact);
+            m_localResults.removeOne(contact);
             center.post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
         }
-        invalidateIndexes();
-        rebuildSortedContacts();
         if (d) {
             d->didDeleteContact();
         }
@@ -270,14 +383,18 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             if (index < 0 || index >= m_contacts.size()) {
                 continue;
             }
-            const auto& contact = m_contacts.at(index);
+            const auto contact = m_contacts.at(index);
+            // Out of the indexes and the shown list under its old fields, back under the new.
+            indexRemove(contact);
+            m_sortedContacts.removeOne(contact);
             contact->clearEndpointCache();
+            indexAdd(contact, index);
+            sortedInsert(contact);
             center.post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
             m_favorites.updateContact(contact);
             m_quickSearchCache->removeContact(contact);
+            validateContactsMessagingAddresses({contact});
         }
-        invalidateIndexes();
-        rebuildSortedContacts();
         if (d) {
             d->contactDidUpdate();
         }
@@ -364,12 +481,43 @@ void VQX3ContactsManager::reloadContacts() {
     NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
 }
 
+namespace {
+
+// One contact's place in the sort: its collation key (none without a sort string), a
+// hash of its identity, the contact. Equal sort strings are common (first names): ties
+// go by the hash first, then by the identity itself, then by the object, so the order
+// is total and most ties need no string comparison.
+struct ManagerSortEntry {
+    const QCollatorSortKey* key;
+    size_t tie;
+    const VQX3Contact* contact;
+};
+
+bool managerSortsBefore(const ManagerSortEntry& a, const ManagerSortEntry& b) {
+    if ((a.key != nullptr) != (b.key != nullptr)) {
+        return a.key != nullptr; // contacts without a sort string last
+    }
+    if (a.key) {
+        if (const int order = a.key->compare(*b.key); order != 0) {
+            return order < 0;
+        }
+    }
+    if (a.tie != b.tie) {
+        return a.tie < b.tie;
+    }
+    if (const int order = a.contact->identity().compare(b.contact->identity()); order != 0) {
+        return order < 0;
+    }
+    return std::less<const VQX3Contact*>()(a.contact, b.contact);
+}
+
+} // namespace
+
 QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const {
-    // Keys and identities are the contacts' own, made once and kept until a contact
-    // changes; the sort moves plain pointers.
+    // Keys are the contacts' own, made once and kept until a contact changes; the sort
+    // moves plain pointers.
     struct Entry {
-        const QCollatorSortKey* key;
-        QString identity;
+        ManagerSortEntry place;
         const VQX3ContactPtr* contact;
     };
     std::vector<Entry> entries;
@@ -378,29 +526,32 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
         if (!contact) {
             continue;
         }
-        entries.push_back({contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->contactId(), &contact});
+        entries.push_back(
+            {{contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->identityHash(), contact.get()},
+             &contact});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if ((a.key != nullptr) != (b.key != nullptr)) {
-            return a.key != nullptr; // contacts without a sort string last
-        }
-        if (a.key) {
-            const int order = a.key->compare(*b.key);
-            if (order != 0) {
-                return order < 0;
-            }
-        }
-        if (a.identity != b.identity) {
-            return a.identity < b.identity;
-        }
-        return std::less<const VQX3Contact*>()(a.contact->get(), b.contact->get());
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return managerSortsBefore(a.place, b.place); });
     QList<VQX3ContactPtr> sorted;
     sorted.reserve(int(entries.size()));
     for (const auto& entry : entries) {
         sorted.append(*entry.contact);
     }
     return sorted;
+}
+
+void VQX3ContactsManager::sortedInsert(const VQX3ContactPtr& contact) {
+    if (!contact || !passesCurrentFilter(*contact)) {
+        return;
+    }
+    const auto placeOf = [this](const VQX3Contact& c) {
+        return ManagerSortEntry{c.sortKeyForSortOrder(m_sortOrder, *m_collator), c.identityHash(), &c};
+    };
+    const ManagerSortEntry place = placeOf(*contact);
+    const auto at = std::upper_bound(
+        m_sortedContacts.cbegin(), m_sortedContacts.cend(), place,
+        [&](const ManagerSortEntry& p, const VQX3ContactPtr& other) { return managerSortsBefore(p, placeOf(*other)); });
+    m_sortedContacts.insert(at - m_sortedContacts.cbegin(), contact);
 }
 
 void VQX3ContactsManager::rebuildSortedContacts() {
@@ -423,39 +574,117 @@ void VQX3ContactsManager::buildIndexes() const {
     m_byDialable.clear();
     m_byContactId.clear();
     m_byUniqueAddress.clear();
+    m_numberCounts.clear();
+    m_uniqueCounts.clear();
+    m_numberCounts.reserve(m_contacts.size() * 2);
+    m_indexedKeys.clear();
     m_byDialable.reserve(m_contacts.size() * 2);
     m_byContactId.reserve(m_contacts.size());
+    m_indexedKeys.reserve(m_contacts.size());
     for (const auto& contact : m_contacts) {
-        m_byContactId.insert(managerContactId(*contact), contact);
-        for (const auto& number : contact->dialableNumbers()) {
-            if (!m_byDialable.contains(number)) {
-                m_byDialable.insert(number, contact);
-            } // the first in list order wins
-        }
-        const QString unique = contact->uniqueAddressForMatching();
-        if (!unique.isEmpty()) {
-            if (!m_byUniqueAddress.contains(unique.toLower())) {
-                m_byUniqueAddress.insert(unique.toLower(), contact);
-            }
-        }
+        indexKeys(contact, -1);
     }
     m_indexesValid = true;
 }
 
+// The contact's numbers, unique address and identifier go in; a key another contact has
+// already stays with the one first in list order (the new one is at position, or after
+// every indexed contact when position is -1).
+void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position) const {
+    IndexedKeys keys;
+    keys.id = managerContactId(*contact);
+    keys.numbers = contact->dialableNumbers();
+    keys.unique = contact->uniqueAddressForMatching().toLower();
+    const auto claim = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts) {
+        if (key.isEmpty()) {
+            return;
+        }
+        const int count = ++counts[key];
+        auto found = index.find(key);
+        if (found == index.end()) {
+            index.insert(key, contact);
+        } else if (count > 1 && position >= 0 && m_contacts.indexOf(found.value()) > position) {
+            found.value() = contact;
+        }
+    };
+    for (const auto& number : std::as_const(keys.numbers)) {
+        claim(m_byDialable, number, m_numberCounts);
+    }
+    claim(m_byUniqueAddress, keys.unique, m_uniqueCounts);
+    m_byContactId.insert(keys.id, contact);
+    m_indexedKeys.insert(contact.get(), std::move(keys));
+}
+
+void VQX3ContactsManager::indexAdd(const VQX3ContactPtr& contact, int position) {
+    if (m_indexesValid) {
+        indexKeys(contact, position);
+    }
+}
+
+void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
+    if (!m_indexesValid) {
+        return;
+    }
+    const auto keys = m_indexedKeys.take(contact.get());
+    // A key the contact shared goes to the next contact in list order that has it.
+    const auto release = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts,
+                             const std::function<bool(const VQX3Contact&)>& has) {
+        if (key.isEmpty()) {
+            return;
+        }
+        if (--counts[key] <= 0) {
+            counts.remove(key);
+            index.remove(key);
+            return;
+        }
+        const auto found = index.find(key);
+        if (found == index.end() || found.value() != contact) {
+            return;
+        }
+        for (const auto& other : std::as_const(m_contacts)) {
+            if (other != contact && m_indexedKeys.contains(other.get()) && has(*other)) {
+                found.value() = other;
+                return;
+            }
+        }
+        index.erase(found);
+    };
+    for (const auto& number : keys.numbers) {
+        release(m_byDialable, number, m_numberCounts,
+                [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).numbers.contains(number); });
+    }
+    release(m_byUniqueAddress, keys.unique, m_uniqueCounts,
+            [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).unique == keys.unique; });
+    if (const auto found = m_byContactId.find(keys.id); found != m_byContactId.end() && found.value() == contact) {
+        m_byContactId.erase(found);
+    }
+}
+
 VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& address) const {
-    const QString dialable = managerDialable(address);
-    if (dialable.isEmpty()) {
+    // The dialable form is made on the stack and looked up without a copy.
+    QChar buffer[VQX3Contact::dialableBufferSize];
+    const qsizetype length = VQX3Contact::dialableNumberInto(address, buffer);
+    QString parsed;
+    QString key;
+    if (length < 0) {
+        parsed = managerDialable(address);
+        key = parsed;
+    } else {
+        key = QString::fromRawData(buffer, length);
+    }
+    if (key.isEmpty()) {
         return nullptr;
     }
     buildIndexes();
-    const auto contact = m_byDialable.value(dialable);
-    if (!contact) {
+    const auto found = m_byDialable.constFind(key);
+    if (found == m_byDialable.cend()) {
         VQX3Log::debug(
             QStringLiteral("[%@] Contact for address: '%@' endpointTypeMask: '%lu' not found. { Called from: "
                            "%@ }"),
             ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(address), quint64(1), description());
+        return nullptr;
     }
-    return contact;
+    return found.value();
 }
 
 VQX3ContactPtr VQX3ContactsManager::wrappedContactContainingContact(const std::shared_ptr<KXContact>& contact) const {
@@ -600,6 +829,9 @@ void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXCo
 }
 
 void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_ptr<KXContactService>& service) {
+    if (m_userDetailsProvider) {
+        m_userDetailsProvider->refresh();
+    }
     updateSearchLocation();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification,
                                              QVariant::fromValue(service));
@@ -618,8 +850,9 @@ bool VQX3ContactsManager::canUpdateContact(const VQX3ContactPtr& contact) const 
 }
 
 bool VQX3ContactsManager::canRemoveContact(const VQX3ContactPtr& contact) const {
+    // While search results are shown, only the local results may go.
     return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactCapability()) && contact &&
-           contact->isDeleteAllowed();
+           contact->isDeleteAllowed() && (m_contactDisplaySource != 1 || m_localResults.contains(contact));
 }
 
 bool VQX3ContactsManager::isContactSavable(const KXEditableContact& contact) {
@@ -703,6 +936,15 @@ std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContac
     if (contact->hasEditableContact()) {
         return contact->editableContact();
     }
+    if (!contact->hasKXContact()) {
+        // A number known only as an address (a call-history entry): a new contact with it.
+        auto editable = m_contactService->createEditableContact();
+        const QString number = contact->phoneAddress();
+        if (editable && !number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+        return editable;
+    }
     return m_contactService->createEditableContactFromContact(contact->kxContact());
 }
 
@@ -719,14 +961,22 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
         specifyDefaultPhoneNumber(*contact);
     }
     normalizePhoneNumbersForContact(*contact);
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_contactService->addContact(
-        contact, [handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+        contact, [weak, handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+            const auto self = weak.lock();
+            const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact: %@. { Called from: %@ }"),
                                ClassName, error->description(), ClassName);
-            }
-            if (handler) {
-                handler(saved, error);
+                if (saveDelegate) {
+                    saveDelegate->didFailSavingContact();
+                }
+            } else if (saveDelegate) {
+                saveDelegate->didProperSaveContact(saved);
             }
         });
 }
@@ -740,14 +990,22 @@ void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>
         return;
     }
     normalizePhoneNumbersForContact(*contact);
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_contactService->updateContact(
-        contact, [handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+        contact, [weak, handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+            const auto self = weak.lock();
+            const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Update of contact failed with error: %@. { Called from: %@ }"),
                                ClassName, error->description(), ClassName);
-            }
-            if (handler) {
-                handler(saved, error);
+                if (saveDelegate) {
+                    saveDelegate->didFailSavingContact();
+                }
+            } else if (saveDelegate) {
+                saveDelegate->didProperSaveContact(saved);
             }
         });
 }
@@ -779,38 +1037,138 @@ bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
     return m_contactService && KXCapability::isAllowed(m_contactService->favoriteContactsCapability());
 }
 
+bool VQX3ContactsManager::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
+    if (!contact || !isFavoriteContactsAllowed()) {
+        return false;
+    }
+    const bool inPlace = (contact->isEnterpriseContact() || contact->hasLocalSourceType()) &&
+                         !contact->isEnterpriseSearchResult() && contact->isUpdateAllowed();
+    if (inPlace) {
+        const auto editable = editableContactForContact(contact);
+        return canUpdateContact(contact) && editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) &&
+               isContactSavable(*editable);
+    }
+    if (contact->isLocalContact() || contact->isEnterpriseSearchResult()) {
+        const auto editable = editableContactForContact(contact);
+        return KXCapability::isAllowed(m_contactService->addContactCapability()) && editable &&
+               KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
+    }
+    return false;
+}
+
+bool VQX3ContactsManager::isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const {
+    return isFavoriteContactsAllowed() && KXCapability::isAllowed(contact.favoriteWriteCapability());
+}
+
+QString VQX3ContactsManager::stringWithFavoriteFlagUpdateStatus(int status) {
+    switch (status) {
+    case Failed:
+        return QStringLiteral("Failed");
+    case ContactUpdated:
+        return QStringLiteral("ContactUpdated");
+    case ContactCreated:
+        return QStringLiteral("ContactCreated");
+    case ContactIsUpToDate:
+        return QStringLiteral("ContactIsUpToDate");
+    case CancelledByUser:
+        return QStringLiteral("CancelledByUser");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
 void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
                                           FavoriteHandler handler) {
-    const auto finish = [handler](FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& kx,
-                                  const std::optional<Error>& error) {
-        if (handler) {
-            dispatchMain([handler, status, kx, error] { handler(status, kx, error); });
-        }
-    };
     if (!contact) {
-        finish(Failed, nullptr, makeError(InvalidContact, QStringLiteral("Contact object is nil.")));
+        finishFavoriteWithFailure(QStringLiteral("Contact object is nil."), std::nullopt, handler);
         return;
     }
     if (contact->isFavorite() == flag) {
-        finish(ContactIsUpToDate, contact->hasEditableContact() ? nullptr : contact->kxContact(), std::nullopt);
+        if (handler) {
+            const auto kx = contact->hasEditableContact() ? nullptr : contact->kxContact();
+            dispatchMain([handler, kx] { handler(ContactIsUpToDate, kx, std::nullopt); });
+        }
         return;
     }
     if (!isFavoriteContactsAllowed()) {
-        finish(Failed, nullptr, makeError(NotAllowed, QStringLiteral("Favorite contacts are not allowed.")));
+        finishFavoriteWithFailure(QStringLiteral("Favorite contacts are not allowed."), std::nullopt, handler);
+        return;
+    }
+    // The local address book keeps favorites itself: a local contact that may be
+    // updated is updated in place. One that may not becomes an enterprise contact,
+    // after the user agrees.
+    const bool inPlace = (contact->isEnterpriseContact() || contact->hasLocalSourceType()) &&
+                         !contact->isEnterpriseSearchResult() && contact->isUpdateAllowed();
+    if (flag && !inPlace && contact->isLocalContact() &&
+        !VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert)) {
+        const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+        const auto decided = std::make_shared<qint64>(-1);
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationTitle"),
+                                QStringLiteral("Lorimel Contact")),
+            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationMessage"),
+                                QStringLiteral("To make this contact a favorite and have it available on your other "
+                                               "Vornu apps, we\u2019ll need to make it a Lorimel Contact.")),
+            QStringList{
+                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonOk.title"), QStringLiteral("OK")),
+                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonCancel.title"), QStringLiteral("Cancel"))},
+            VQX3MainWindowIdentifier, QString(),
+            [](qint64 index, bool dontShowAgain) {
+                if (index == 0 && dontShowAgain) {
+                    VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAddLocalContactToFavoritesAlert);
+                }
+            },
+            [weak, flag, contact, rank, handler](qint64 index) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (index != 0) {
+                    VQX3Log::info(QStringLiteral("[%@] Task to change value of favorite flag has been completed with "
+                                                 "status 'CancelledByUser'. { Called from: %@ }"),
+                                  ClassName, self->description());
+                    if (handler) {
+                        handler(CancelledByUser, nullptr,
+                                makeError(Cancelled, QStringLiteral("The user cancelled the change.")));
+                    }
+                    return;
+                }
+                self->writeFavorite(flag, contact, rank, handler);
+            });
         return;
     }
     writeFavorite(flag, contact, rank, handler);
 }
 
+void VQX3ContactsManager::finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error,
+                                                    FavoriteHandler handler) {
+    VQX3Log::error(QStringLiteral("[%@] Task to change value of favorite flag has been completed with status "
+                                  "'Failed'. Error message: %@. { Called from: %@ }"),
+                   ClassName, text, ClassName);
+    // The user is told first; the caller learns of it when the alert is dismissed.
+    const QString title = error ? VQX3ErrorTranslator::titleForError(error)
+                                : VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.unexpectedError"),
+                                                      QStringLiteral("Unexpected error"));
+    const QString message = error ? VQX3ErrorTranslator::descriptionForError(error)
+                                  : VQX3LocalizedString(QStringLiteral("VQX3UpdateFavoriteFlagError "),
+                                                        QStringLiteral("Failed to update favorite flag for this "
+                                                                       "contact."));
+    const Error reported = error ? *error : makeError(NotSavable, text);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, message, QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
+        VQX3MainWindowIdentifier, QString(), [handler, reported](qint64) {
+            if (handler) {
+                handler(Failed, nullptr, reported);
+            }
+        });
+}
+
 void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
                                         FavoriteHandler handler) {
-    const auto fail = [handler](const QString& text, const std::optional<Error>& error) {
-        VQX3Log::error(QStringLiteral("[%@] Task to change value of favorite flag has been completed with status "
-                                      "'Failed'. Error message: %@. { Called from: %@ }"),
-                       ClassName, text, ClassName);
-        if (handler) {
-            const Error reported = error ? *error : makeError(NotSavable, text);
-            dispatchMain([handler, reported] { handler(Failed, nullptr, reported); });
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    const auto fail = [weak, handler](const QString& text, const std::optional<Error>& error) {
+        if (const auto self = weak.lock()) {
+            self->finishFavoriteWithFailure(text, error, handler);
         }
     };
     auto editable = editableContactForContact(contact);
@@ -827,7 +1185,8 @@ void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact
         }
     }
     const bool listed = contact->isEnterpriseContact() || contact->hasLocalSourceType();
-    if (listed && !contact->isEnterpriseSearchResult()) {
+    if (listed && !contact->isEnterpriseSearchResult() &&
+        (contact->isEnterpriseContact() || contact->isUpdateAllowed())) {
         if (!canUpdateContact(contact)) {
             fail(QStringLiteral("Contact update copability is denied."), std::nullopt);
             return;
@@ -842,7 +1201,16 @@ void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact
                       });
         return;
     }
-    // A directory result becomes one of the user's enterprise contacts.
+    if (!contact->isLocalContact() && !contact->isEnterpriseSearchResult()) {
+        fail(QStringLiteral("Contact is invalid."), std::nullopt);
+        return;
+    }
+    // A directory result, or a local contact that cannot be changed in place, becomes one
+    // of the user's enterprise contacts.
+    if (!m_contactService || !KXCapability::isAllowed(m_contactService->addContactCapability())) {
+        fail(QStringLiteral("Service add contact copability is denied."), std::nullopt);
+        return;
+    }
     editable->setTargetSource(KXContactSourceType::Enterprise);
     normalizePhoneNumbersForContact(*editable);
     if (!isContactSavable(*editable)) {

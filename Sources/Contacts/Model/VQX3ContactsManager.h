@@ -17,6 +17,7 @@
 class ContactGroupManager;
 class QCollator;
 class VQX3ContactSearchManager;
+class VQX3UserDetailsProvider;
 
 inline const QString VQX3ContactsManagerDidFinishContactsLoading =
     QStringLiteral("VQX3ContactsManagerDidFinishContactsLoading");
@@ -29,6 +30,46 @@ inline const QString VQX3ContactServiceDidChangeCapabilitiesNotification =
     QStringLiteral("VQX3ContactServiceDidChangeCapabilitiesNotification");
 inline const QString VQX3ContactServiceDidBecomeAvailableNotification =
     QStringLiteral("VQX3ContactServiceDidBecomeAvailableNotification");
+
+inline const QString VQX3ContactGroupRequiresContactEditionNotification =
+    QStringLiteral("VQX3ContactGroupRequiresContactEditionNotification");
+inline const QString VQX3ContactRequiringEditionKey = QStringLiteral("VQX3ContactRequiringEditionKey");
+inline const QString VQX3ContactGroupContactEditionFinishedNotification =
+    QStringLiteral("VQX3ContactGroupContactEditionFinishedNotification");
+inline const QString VQX3DontShowAddLocalContactToFavoritesAlert =
+    QStringLiteral("VQX3DontShowAddLocalContactToFavoritesAlert");
+inline const QString VQX3DontShowAddLocalContactToGroupAlert =
+    QStringLiteral("VQX3DontShowAddLocalContactToGroupAlert");
+
+inline const QString VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification =
+    QStringLiteral("VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification");
+inline const QString VQX3MessagingManagerDidChangeProviderAvailability =
+    QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
+inline const QString VQX3ConfigDidChangeQIBAddressValidationNotification =
+    QStringLiteral("VQX3ConfigDidChangeQIBAddressValidationNotification");
+inline const QString VQX3MessagingServiceDidChangeRoutableDomainsNotification =
+    QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
+
+class ContactGroup;
+class ObserverToken;
+
+// What the messaging side gives the contact list for checking messaging addresses:
+// whether its service is available, and the validation itself, which stores the valid
+// addresses in each contact and then calls done on the main thread.
+class VQX3MessagingAddressValidation {
+public:
+    virtual ~VQX3MessagingAddressValidation() = default;
+    virtual bool serviceAvailable() const = 0;
+    virtual void validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, std::function<void()> done) = 0;
+};
+
+// The view that edits a contact learns how its save ended.
+class VQX3ContactsManagerSaveDelegate {
+public:
+    virtual ~VQX3ContactsManagerSaveDelegate() = default;
+    virtual void didProperSaveContact(const std::shared_ptr<KXContact>& contact) = 0;
+    virtual void didFailSavingContact() = 0;
+};
 
 // The contact list of the main window.
 class VQX3ContactsManagerDelegate {
@@ -49,6 +90,7 @@ public:
 class VQX3ContactsManager : public KXContactServiceDelegate,
                             public KXContactDataRetrievalDelegate,
                             public KXContactDataSetDelegate,
+                            public KXContactDataRetrievalWatcherDelegate,
                             public VQX3ContactResolverDelegate,
                             public std::enable_shared_from_this<VQX3ContactsManager> {
 public:
@@ -67,7 +109,7 @@ public:
     static constexpr qint64 LocalContactsProviderFailedEntry = 14;
     static constexpr qint64 EnterpriseContactsProviderFailedEntry = 15;
     inline static const QString ErrorDomain = QStringLiteral("VQX3ContactsManagerErrorDomain");
-    enum ErrorCode : int { NotConnected = 1, NotAllowed = 2, NotSavable = 3, InvalidContact = 4 };
+    enum ErrorCode : int { NotConnected = 1, NotAllowed = 2, NotSavable = 3, InvalidContact = 4, Cancelled = 5 };
 
     using ResolveHandler = VQX3ContactResolver::Handler;
     using SaveHandler =
@@ -104,12 +146,15 @@ public:
     void reloadContacts();
     bool passesCurrentFilter(const VQX3Contact& contact) const;
     // Sorted by the sort string under the current sort order (collated, ignoring
-    // case); contacts without one last; ties by identity, so the order is total.
+    // case); contacts without one last; ties by the
+    // contact's identity (its hash, then the text), so the order is total.
     QList<VQX3ContactPtr> sortedContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const;
     VQX3FavoriteContactsManager& favoriteContacts() { return m_favorites; }
     ContactGroupManager& contactGroupManager() { return *m_groupManager; }
     VQX3ContactSearchManager& searchManager() { return *m_searchManager; }
     std::shared_ptr<VQX3ContactResolver> contactResolver();
+    // The signed-in user's own details, over the bound service and the configured names.
+    std::shared_ptr<VQX3UserDetailsProvider> userDetailsProvider() const { return m_userDetailsProvider; }
 
     // --- Lookup and resolution ---
     bool resolveContactAllowed() const;
@@ -121,6 +166,52 @@ public:
     VQX3ContactPtr lorimelContactMatchingContact(const VQX3ContactPtr& contact) const;
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
+
+    // --- Search results shown in place of the list ---
+    // 0 the list shows all contacts, 1 the results of a search.
+    int contactDisplaySource() const { return m_contactDisplaySource; }
+    void searchPhrase(const QString& phrase);
+    void enhancedSearch(const QString& name, const QString& location, const QString& department);
+    // All contacts are shown again; the last results stay until the next search starts.
+    void cancelSearch();
+    void clearSearchResults();
+    bool isLocalSearching() const { return m_localSearching; }
+    bool isEnterpriseSearching() const { return m_enterpriseSearching; }
+    bool isEnhancedSearching() const { return m_enhancedSearching; }
+    void setEnhancedSearching(bool value) { m_enhancedSearching = value; }
+    std::optional<Error> localSearchError() const { return m_localSearchError; }
+    std::optional<Error> enterpriseSearchError() const { return m_enterpriseSearchError; }
+    QList<VQX3ContactPtr> sortedLocalSearchedContacts() const { return m_localResults; }
+    QList<VQX3ContactPtr> sortedEnterpriseSearchedContacts() const { return m_enterpriseResults; }
+    // The contact of a row: of the list, or of the results (row 0 and the row after the
+    // local results are the two section headers).
+    VQX3ContactPtr contactAtIndex(qint64 row) const;
+
+    // --- Messaging-address validation ---
+    // Nothing is checked before the messaging side announced its validation (with
+    // "VQX3MessagingManagerDidChangeProviderAvailability", or here), while it is
+    // unavailable, before every source has loaded, or for an empty list.
+    void setMessagingAddressValidation(std::shared_ptr<VQX3MessagingAddressValidation> validation) {
+        m_messagingValidation = std::move(validation);
+    }
+    std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() const { return m_messagingValidation; }
+    void validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts);
+
+    // --- Messaging participants found in the directory ---
+    // Looks up in the directory the people behind participants' addresses, each address
+    // once while it runs and never again once found or found to be nobody; a failed
+    // lookup may be tried again. Everything of it goes at sign-out.
+    void searchContactsForActiveParticipants(const QStringList& addresses);
+    VQX3ContactPtr foundParticipantContact(const QString& address) const;
+    bool isParticipantSearched(const QString& address) const;
+    // Run when a participant's contact was found (the messaging side refreshes then).
+    void setParticipantContactFoundHandler(std::function<void()> handler) {
+        m_participantContactFound = std::move(handler);
+    }
+    // KXContactDataRetrievalWatcherDelegate
+    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) override;
+    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
+                                              const Error& error) override;
 
     // --- Capabilities and editing ---
     bool canAddContact(const VQX3ContactPtr& contact) const;
@@ -135,8 +226,61 @@ public:
     void updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler);
     void deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler);
 
+    // --- Confirmations and alerts over the main window ---
+    void setSaveDelegate(std::weak_ptr<VQX3ContactsManagerSaveDelegate> delegate) {
+        m_saveDelegate = std::move(delegate);
+    }
+    // Save and update that show an error in an alert.
+    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options);
+    void updateContact(const std::shared_ptr<KXEditableContact>& contact);
+    // Asks before an enterprise contact is removed; any other contact is explained and
+    // stays. The handler runs once: the deletion's answer, or a "cancelled" or "not
+    // allowed" error.
+    void removeContact(const VQX3ContactPtr& contact, DeleteHandler handler);
+    // Deletes by source: the enterprise and local sources delete through the service
+    // (the list follows the data set); "all" is refused. A failure shows an alert.
+    void deleteContactForSourceType(const VQX3ContactPtr& contact, KXContactSourceType source,
+                                    DeleteHandler handler = {});
+    using ConversionHandler =
+        std::function<void(const VQX3ContactPtr& contact, const QString& failure, const std::optional<Error>& error)>;
+    // Saves a local contact (or a directory result) as an enterprise contact.
+    void tryToMakeLorimelContactFrom(const VQX3ContactPtr& contact, ConversionHandler handler);
+
+    // --- Contact groups ---
+    using GroupCompletion = std::function<void(const std::optional<Error>& error)>;
+    // Each completion runs once, with an error on failure or cancel.
+    void addContactToGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
+                           GroupCompletion completion = {});
+    void removeContactFromGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
+                                GroupCompletion completion);
+    void createContactGroupWithName(const QString& name, const QList<VQX3ContactPtr>& members,
+                                    GroupCompletion completion = {});
+    static bool contactHasRequiredFields(const VQX3ContactPtr& contact);
+    using EditCompletion = std::function<void(const VQX3ContactPtr& contact, bool cancelled)>;
+    // Hands a local contact to the main window's edit form; the form reports back once.
+    void editLocalContact(const VQX3ContactPtr& contact, EditCompletion completion);
+    void localContactEditionDidFinishWith(const VQX3ContactPtr& contact, bool userCanceled);
+    bool createContactGroupCapabilityAllowed() const;
+    bool deleteContactGroupCapabilityAllowed() const;
+    bool contactGroupCapabilityAllowed() const {
+        return createContactGroupCapabilityAllowed() || deleteContactGroupCapabilityAllowed();
+    }
+
     // --- Favorites ---
     bool isFavoriteContactsAllowed() const;
+    bool isFavoriteFlagAvailableForContact(const VQX3ContactPtr&) const { return isFavoriteContactsAllowed(); }
+    bool isFavoriteFlagAvailableForNewContact(const KXEditableContact&) const { return isFavoriteContactsAllowed(); }
+    // Whether the star may be changed: in place for an enterprise list contact (or a local
+    // one the address book lets change), else through a new enterprise contact.
+    bool isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const;
+    bool isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const;
+    static QString stringWithFavoriteFlagUpdateStatus(int status);
+    // The contacts of a drag that started in a list, and where it started (0 the contact
+    // list, also when nothing is dragged; 1 the call history; 2 a group with its members).
+    QList<VQX3ContactPtr> draggedContacts() const { return m_draggedContacts; }
+    void setDraggedContacts(const QList<VQX3ContactPtr>& contacts) { m_draggedContacts = contacts; }
+    qint64 draggingState() const { return m_draggingState; }
+    void setDraggingState(qint64 state) { m_draggingState = state; }
     void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
     // Writes the new ranks of a drag in the Favorites list; the handler gets the number
     // of contacts written and the first error.
@@ -174,11 +318,45 @@ public:
 private:
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
     void rebuildSortedContacts();
+    void reportContactCounts() const;
     void invalidateIndexes() const { m_indexesValid = false; }
     void buildIndexes() const;
+    void indexKeys(const VQX3ContactPtr& contact, int position) const;
+    // Incremental upkeep of the indexes (when built) and of the shown list.
+    void indexAdd(const VQX3ContactPtr& contact, int position);
+    void indexRemove(const VQX3ContactPtr& contact);
+    void sortedInsert(const VQX3ContactPtr& contact);
     void updateSearchLocation();
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
     void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
+    void addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
+                               GroupCompletion completion);
+    void completeLocalContactForGroup(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
+                                      GroupCompletion completion);
+    void finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error, FavoriteHandler handler);
+    std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
+    void clearParticipantSearches();
+    static QString participantKey(const QString& address);
+    // Running lookups by participant (an empty pointer: searched, nobody found), and the
+    // people found.
+    QHash<QString, std::shared_ptr<KXContactDataRetrievalWatcher>> m_participantWatchers;
+    QHash<QString, VQX3ContactPtr> m_foundParticipants;
+    std::function<void()> m_participantContactFound;
+    std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
+    QList<VQX3ContactPtr> m_draggedContacts;
+    void startSearch();
+    void finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results, const std::optional<Error>& error);
+    int m_contactDisplaySource = 0;
+    bool m_localSearching = false;
+    bool m_enterpriseSearching = false;
+    bool m_enhancedSearching = false;
+    std::optional<Error> m_localSearchError;
+    std::optional<Error> m_enterpriseSearchError;
+    QList<VQX3ContactPtr> m_localResults;
+    QList<VQX3ContactPtr> m_enterpriseResults;
+    qint64 m_draggingState = 0;
+    std::vector<ObserverToken> m_observers;
+    EditCompletion m_editLocalContactCompletion;
 
     std::shared_ptr<KXContactService> m_contactService;
     bool m_doneLoadingAllSources = false;
@@ -195,6 +373,8 @@ private:
     std::unique_ptr<VQX3ContactSearchManager> m_searchManager;
     std::shared_ptr<VQX3QuickSearchCache> m_quickSearchCache;
     std::shared_ptr<VQX3ContactResolver> m_resolver;
+    std::shared_ptr<VQX3UserDetailsProvider> m_userDetailsProvider;
+    void replaceUserDetailsProvider();
     // The collator of the list's sort keys (the contacts keep theirs until reload).
     std::unique_ptr<QCollator> m_collator;
 
@@ -203,4 +383,14 @@ private:
     mutable QHash<QString, VQX3ContactPtr> m_byDialable;
     mutable QHash<QString, VQX3ContactPtr> m_byContactId;
     mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;
+    // How many indexed contacts have each number and unique address, and the keys each
+    // contact was indexed under (its fields may change before it leaves).
+    struct IndexedKeys {
+        QString id;
+        QStringList numbers;
+        QString unique;
+    };
+    mutable QHash<QString, int> m_numberCounts;
+    mutable QHash<QString, int> m_uniqueCounts;
+    mutable QHash<const VQX3Contact*, IndexedKeys> m_indexedKeys;
 };

@@ -2,9 +2,11 @@
 
 #include "ScriptedClientDelegate.h"
 #include "support/SecretStoreTesting.h"
+#include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -14,9 +16,11 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLDirectoryConfiguration.h"
 #include "Platform/VQXLibrary/VQXLUserData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
@@ -195,6 +199,96 @@ TEST_F(SignInTest, ManualConfigurationAsksForSipCredentials) {
     ASSERT_TRUE(waitForSignIn());
     EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::Sip), QList<int>{0});
     EXPECT_TRUE(delegate->saw(QStringLiteral("accepted:VornuSipService")));
+}
+
+// The directory items of the configuration, with the directory service's credentials,
+// make the signed-in user's contact service search that LDAP server; without them the
+// deployment's own directory answers.
+TEST_F(SignInTest, TheConfiguredLdapDirectoryIsTheSignedInUsersDirectory) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled()) << "slapd is missing: run scripts/bootstrap";
+    TestSupport::SlapdServer slapd;
+    ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
+        << slapd.error().toStdString();
+    auto manual = std::make_shared<VQXLXSDConfigurationData>();
+    manual->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), SimulatedProvisioning::DemoDomain);
+    manual->setValueForKeyPath(QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("1003"));
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirEnabled"), true);
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirServerAddress"),
+                               slapd.address().mid(QStringLiteral("ldap://").size()));
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirSearchRoot"), slapd.searchBase());
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.ldapScope"), 1);
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirUsername"), TestSupport::SlapdServer::readerDn());
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirPassword"),
+                               TestSupport::SlapdServer::readerPassword());
+    delegate->manualConfiguration = manual;
+    delegate->credentials = {{0, QStringLiteral("1003"), QStringLiteral("carol-demo")}};
+    start(VQXLConfigurationProcessManager::MethodManual);
+    ASSERT_TRUE(waitForSignIn());
+    ASSERT_TRUE(delegate->signedInUser);
+    EXPECT_EQ(client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Ldap)->account(),
+              TestSupport::SlapdServer::readerDn());
+    const auto service = delegate->signedInUser->contactService();
+    const auto directory = service->directoryConfiguration();
+    EXPECT_TRUE(directory.usesLdap());
+    EXPECT_EQ(directory.serverAddress, slapd.address());
+    EXPECT_EQ(directory.searchBase, slapd.searchBase());
+    EXPECT_EQ(directory.searchScope, 1);
+    EXPECT_EQ(directory.bindDn, TestSupport::SlapdServer::readerDn());
+    EXPECT_EQ(directory.password, TestSupport::SlapdServer::readerPassword());
+
+    // The people under the search base are found there.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+    struct Listener : KXContactDataRetrievalWatcherDelegate {
+        bool done = false;
+        void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
+            done = true;
+        }
+        void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
+                                                  const Error& e) override {
+            done = true;
+            error = e;
+        }
+        std::optional<Error> error;
+    };
+    auto listener = std::make_shared<Listener>();
+    watcher->addDelegate(listener);
+    service->searchContacts(QStringLiteral("Carol"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51,
+                            5, watcher);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 10000));
+    ASSERT_FALSE(listener->error) << listener->error->description().toStdString();
+    ASSERT_EQ(watcher->snapshot().size(), 1);
+    EXPECT_EQ(watcher->snapshot().first()->displayName(), QStringLiteral("Carol Castillo"));
+}
+
+TEST(DirectoryConfigurationTest, OnlyAnEnabledDirectoryWithAServerIsAsked) {
+    const auto cache = std::make_shared<VQXLCredentialCache>(VQXLCredentialServiceNames::Ldap,
+                                                             std::weak_ptr<VQXLCredentialMediator>());
+    VQXLXSDConfigurationData data;
+    EXPECT_FALSE(VQXLDirectoryConfiguration::fromConfiguration(data, *cache).usesLdap());
+    data.setValueForKeyPath(QStringLiteral("ldapConfiguration.dirServerAddress"), QStringLiteral("dir.example.com"));
+    EXPECT_FALSE(VQXLDirectoryConfiguration::fromConfiguration(data, *cache).usesLdap());
+    data.setValueForKeyPath(QStringLiteral("ldapConfiguration.dirEnabled"), true);
+    data.setValueForKeyPath(QStringLiteral("ldapConfiguration.dirUsername"), QStringLiteral("cn=configured"));
+    cache->setAccount(QStringLiteral("cn=cached"));
+    cache->setPassword(QStringLiteral("cached-secret"));
+    const auto made = VQXLDirectoryConfiguration::fromConfiguration(data, *cache);
+    EXPECT_TRUE(made.usesLdap());
+    EXPECT_EQ(made.serverAddress, QStringLiteral("ldap://dir.example.com"));
+    EXPECT_EQ(made.searchScope, 2);
+    EXPECT_EQ(made.bindDn, QStringLiteral("cn=cached"));
+    EXPECT_EQ(made.password, QStringLiteral("cached-secret"));
+    const struct {
+        QString configured;
+        QString address;
+    } addresses[] = {
+        {QStringLiteral(" dir.example.com:389 "), QStringLiteral("ldap://dir.example.com:389")},
+        {QStringLiteral("ldaps://dir.example.com"), QStringLiteral("ldaps://dir.example.com")},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const auto& c : addresses) {
+        EXPECT_EQ(VQXLDirectoryConfiguration::serverAddress(c.configured), c.address) << c.configured.toStdString();
+    }
 }
 
 TEST_F(SignInTest, WrongPasswordIsAskedAgainWithAGrowingFailureCount) {

@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
+#include "Platform/VornuKexcore/User/KXSignalingServer.h"
 
 #include <linphone++/linphone.hh>
 

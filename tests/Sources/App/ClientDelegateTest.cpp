@@ -37,7 +37,14 @@
 #include "Sources/Configuration/SignIn/VQX3LoginViews.h"
 
 #include "MainWindowForAlerts.h"
+#include "support/SlapdServer.h"
 #include "support/TestSupport.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -701,4 +708,47 @@ TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProbl
     // Without calls the meeting-only sign-out goes on at once and always signs in again.
     manager->logoutWithCompletionHandler({});
     EXPECT_TRUE(delegate->autoRelogin());
+}
+
+// At sign-in the contact list is bound to the user's contact service, with the LDAP
+// server of the configuration behind it: a bind that server refuses reaches the error
+// center. At sign-out the list is the user's no more.
+TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled()) << "slapd is missing: run scripts/bootstrap";
+    TestSupport::SlapdServer slapd;
+    ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
+        << slapd.error().toStdString();
+    const auto container = VQX3Container::defaultContainer();
+    delegate = std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr);
+    KXUserConfiguration configuration;
+    configuration.userName = QStringLiteral("1003");
+    configuration.domain = QStringLiteral("demo.lorimel.test");
+    configuration.password = QStringLiteral("carol-demo");
+    configuration.directory.type = KXDirectoryType::LDAP;
+    configuration.directory.serverAddress = slapd.address();
+    configuration.directory.searchBase = slapd.searchBase();
+    configuration.directory.bindDn = TestSupport::SlapdServer::readerDn();
+    configuration.directory.password = QStringLiteral("not the reader's password");
+    configuration.directory.timeoutSeconds = 5;
+    const auto user = KXUser::create(configuration, SimulatedDeployment::shared().callServer());
+    delegate->clientDidFinishLogin(*client, user);
+    const auto contacts = container->component<VQX3ContactsManager>();
+    ASSERT_TRUE(contacts);
+    ASSERT_EQ(contacts->contactService(), user->contactService());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->contactService()->serviceAvailable(); }));
+
+    bool searched = false;
+    std::optional<Error> failure;
+    contacts->searchManager().searchPhrase(QStringLiteral("carol"), {}, [&](const auto&, const auto& error) {
+        failure = error;
+        searched = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return searched; }, 10000));
+    EXPECT_TRUE(failure);
+    EXPECT_TRUE(
+        VQX3ErrorCenter::sharedInstance().hasNotification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry));
+
+    delegate->clientDidFinishLogout(*client);
+    EXPECT_FALSE(contacts->contactService());
+    EXPECT_TRUE(contacts->contacts().isEmpty());
 }

@@ -144,6 +144,11 @@ TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
         QStringLiteral("a1b2"),
         QStringLiteral("+44\u00a020 7946 0958"),
         QStringLiteral("(030) 1234-56"),
+        QStringLiteral("**"),
+        QStringLiteral("12*#,5 x 9"),
+        QStringLiteral("ext. \u0661\u0662\u0663"),
+        QStringLiteral("1 2\u20283"),
+        QString(80, QLatin1Char('7')),
     };
     for (const auto& address : addresses) {
         EXPECT_EQ(VQX3Contact::dialableNumber(address),
@@ -152,6 +157,49 @@ TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
         EXPECT_EQ(VQX3Contact::normalizePhoneNumberAndPlusSign(address),
                   QString(address).remove(VQX3EndpointAddressParser::phoneNumberAndPlusFormattingCharacters()));
     }
+}
+
+// The lookup index takes the dialable numbers straight from the SDK fields: the same set
+// as the displayed numbers give.
+TEST(ContactModelTest, DialableNumbersAreThoseOfTheDisplayedNumbers) {
+    const auto contact =
+        makeContact(QStringLiteral("Ada"), QStringLiteral("Alder"),
+                    {{QStringLiteral("1002@demo.lorimel.test"), KXContactPhoneNumberType::Work, false, true},
+                     {QStringLiteral("+1 (555) 010-1001"), KXContactPhoneNumberType::Mobile, true, true},
+                     {QStringLiteral("1-555-010-1001"), KXContactPhoneNumberType::Home, false, true},
+                     {QStringLiteral("sip:abc@1234"), KXContactPhoneNumberType::Other, false, true},
+                     {QStringLiteral(" ( ) "), KXContactPhoneNumberType::Fax, false, true}});
+    QStringList displayed;
+    for (const auto& endpoint : contact->callEndpoints()) {
+        const QString dialable = VQX3Contact::dialableNumber(endpoint.address());
+        if (!dialable.isEmpty() && !displayed.contains(dialable)) {
+            displayed << dialable;
+        }
+    }
+    auto fromFields = contact->dialableNumbers();
+    std::sort(displayed.begin(), displayed.end());
+    std::sort(fromFields.begin(), fromFields.end());
+    EXPECT_EQ(fromFields, displayed);
+    EXPECT_EQ(fromFields, (QStringList{QStringLiteral("1002"), QStringLiteral("15550101001")}));
+}
+
+TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
+    KXContactData data;
+    data.contactId = QStringLiteral("messaging");
+    data.emailAddresses = {{QStringLiteral("ada@example.org"), KXContactEmailAddressType::Work, true},
+                           {QString(), KXContactEmailAddressType::Other, true}};
+    data.IMAddresses = {{QStringLiteral("ADA@example.org"), QStringLiteral("xmpp"), true},
+                        {QStringLiteral("ada.im@example.org"), QStringLiteral("xmpp"), true}};
+    const auto contact = VQX3Contact::create(KXContact::create(data), false);
+    EXPECT_EQ(contact->allMessagingAddresses(),
+              (QStringList{QStringLiteral("ada@example.org"), QStringLiteral("ada.im@example.org")}));
+    EXPECT_FALSE(contact->validMessagingAddressesForProviderType(0)) << "not validated yet";
+    contact->setValidMessagingAddresses(QStringList{QStringLiteral("ada@example.org")}, 0);
+    contact->setValidMessagingAddresses(std::nullopt, 1);
+    EXPECT_TRUE(contact->isValidMessageAddress(QStringLiteral("Ada@Example.org"), 0));
+    EXPECT_FALSE(contact->isValidMessageAddress(QString(), 0));
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(1), QStringList()) << "validated, nothing valid";
+    EXPECT_FALSE(contact->isValidMessageAddress(QStringLiteral("ada@example.org"), 1));
 }
 
 TEST(ContactModelTest, ContactDescriptionsCarryNoPersonalDataInTheClear) {

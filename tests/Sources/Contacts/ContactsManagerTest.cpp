@@ -1,18 +1,27 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -147,12 +156,266 @@ TEST_F(ContactsManagerTest, LocalContactsAreMadeFavoritesAndReorderedByRank) {
     EXPECT_EQ(firstNames(manager->favoriteContacts().contacts()),
               (QStringList{QStringLiteral("Cy"), QStringLiteral("Ada")}));
 
+    // The star may be changed on a list contact with a name and a number; never without
+    // a contact.
+    EXPECT_TRUE(manager->isFavoriteFlagEditableForContact(ada));
+    EXPECT_FALSE(manager->isFavoriteFlagEditableForContact(nullptr));
     bool again = false;
     manager->setFavoriteFlag(true, cy, std::nullopt, [&](auto status, const auto&, const auto&) {
         EXPECT_EQ(status, VQX3ContactsManager::ContactIsUpToDate);
         again = true;
     });
     ASSERT_TRUE(TestSupport::runUntil([&] { return again; }));
+}
+
+// The indexes and the shown list follow each change of the data set in place; they must
+// answer as if they were built again from the list.
+TEST_F(ContactsManagerTest, IndexesAndTheShownListFollowAdditionsDeletionsAndUpdatesInPlace) {
+    const auto consistent = [&] {
+        auto shown = manager->contacts();
+        EXPECT_EQ(manager->sortedContacts(), manager->sortedContactsArrayFromArray(shown));
+        for (const auto& contact : manager->contacts()) {
+            for (const auto& number : contact->dialableNumbers()) {
+                VQX3ContactPtr first;
+                for (const auto& candidate : manager->contacts()) {
+                    if (candidate->dialableNumbers().contains(number)) {
+                        first = candidate;
+                        break;
+                    }
+                }
+                EXPECT_EQ(manager->contactForPhoneNumberAddress(number), first) << number.toStdString();
+            }
+            EXPECT_EQ(manager->wrappedContactContainingContact(contact->kxContact()), contact);
+        }
+    };
+    // The indexes are built before the changes come.
+    EXPECT_TRUE(manager->contactForPhoneNumberAddress(QStringLiteral("+1-555-020-1002")));
+    const auto zed = addLocal(QStringLiteral("Zed"), QStringLiteral("Zeller"), QStringLiteral("333 333"));
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("333 333"));
+    const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("Cole"), QStringLiteral("444 444"));
+    ASSERT_TRUE(zed && ada && cy);
+    consistent();
+    EXPECT_EQ(listIds(), serviceIds());
+
+    // The contact that had a shared number first goes: the next one in list order has it.
+    const auto first = manager->contactForPhoneNumberAddress(QStringLiteral("333333"));
+    bool deleted = false;
+    manager->deleteContact(first, [&](const auto&) { deleted = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return deleted; }));
+    consistent();
+    EXPECT_EQ(manager->contactForPhoneNumberAddress(QStringLiteral("333333")), first == zed ? ada : zed);
+
+    // A new number and name: found under the new ones only, and shown in its new place.
+    auto editable = manager->editableContactForContact(cy);
+    editable->setFirstName(QStringLiteral("Aaron"));
+    editable->phoneNumbers()[0].phoneNumber = QStringLiteral("555 555");
+    bool updated = false;
+    manager->updateContact(editable, [&](const auto&, const std::optional<Error>& error) {
+        EXPECT_FALSE(error);
+        updated = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return updated && manager->contactForPhoneNumberAddress(QStringLiteral("555555")); }));
+    consistent();
+    EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("444444")));
+    EXPECT_EQ(manager->sortedContacts().first(), cy);
+}
+
+// A load from all sources reports the counts of local, enterprise and all shown contacts.
+TEST_F(ContactsManagerTest, AFinishedLoadReportsTheContactCounts) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("111"));
+    manager->setContactService(nullptr);
+    auto again = KXContactService::create(managerTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
+    const int loads = delegate->loads;
+    manager->setContactService(again);
+    again->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > loads; }));
+    QStringList reported;
+    QFile queue(KXUAnalyticsTracker::sharedInstance().queueFilePath());
+    ASSERT_TRUE(queue.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : queue.readAll().split('\n')) {
+        const auto hit = QJsonDocument::fromJson(line).toVariant().toMap();
+        if (hit.value(QStringLiteral("category")) == QStringLiteral("contacts")) {
+            reported << hit.value(QStringLiteral("action")).toString() + QLatin1Char('=') +
+                            hit.value(QStringLiteral("value")).toString();
+        }
+    }
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("localContacts=1"), QStringLiteral("enterpriseContacts=1"),
+                                     QStringLiteral("nativeTotalContacts=2")}));
+}
+
+// Participants' people are looked up once per address (in any case), a failed lookup
+// may be tried again, and nothing of it outlives the sign-in.
+TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    int found = 0;
+    manager->setParticipantContactFoundHandler([&] { ++found; });
+    const QString carol = QStringLiteral("carol@demo.lorimel.test");
+    const QString nobody = QStringLiteral("nobody@demo.lorimel.test");
+    const int before = directory.searchCount();
+    manager->searchContactsForActiveParticipants({carol, QStringLiteral(" Carol@Demo.Lorimel.Test"), nobody});
+    manager->searchContactsForActiveParticipants({carol});
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return found == 1 && !manager->foundParticipantContact(nobody) && directory.searchCount() == before + 2;
+    }));
+    TestSupport::processEvents();
+    ASSERT_TRUE(manager->foundParticipantContact(carol));
+    EXPECT_EQ(manager->foundParticipantContact(carol)->contactFirstLastNameInOrder(0),
+              QStringLiteral("Carol Castillo"));
+    EXPECT_TRUE(
+        manager->foundParticipantContact(carol)->matchesParticipant(QStringLiteral("sip:carol@demo.lorimel.test"), {}));
+    EXPECT_FALSE(manager->foundParticipantContact(carol)->matchesParticipant(
+        QStringLiteral("sip:carol@demo.lorimel.test.evil"), {}));
+    EXPECT_TRUE(manager->isParticipantSearched(nobody));
+    manager->searchContactsForActiveParticipants({carol, nobody});
+    TestSupport::processEvents();
+    EXPECT_EQ(directory.searchCount(), before + 2) << "found, or found to be nobody: not searched again";
+
+    directory.setUnreachable(true);
+    const QString bob = QStringLiteral("bob@demo.lorimel.test");
+    manager->searchContactsForActiveParticipants({bob});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isParticipantSearched(bob); }));
+    directory.setUnreachable(false);
+    manager->searchContactsForActiveParticipants({bob});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->foundParticipantContact(bob) != nullptr; }));
+
+    manager->setContactService(nullptr);
+    EXPECT_FALSE(manager->foundParticipantContact(carol));
+    EXPECT_FALSE(manager->isParticipantSearched(nobody));
+}
+
+// The user's own details come from the first source that finds them; a refresh asks again.
+TEST_F(ContactsManagerTest, TheUserDetailsAreFoundByTheFirstConfiguredNameThatFindsThem) {
+    ASSERT_TRUE(manager->userDetailsProvider());
+    auto provider = std::make_shared<VQX3UserDetailsProvider>(service, QStringLiteral("nobody@demo.lorimel.test"),
+                                                              QStringLiteral("carol@demo.lorimel.test"), QString(),
+                                                              VQX3Contact::LastNameFirst);
+    EXPECT_TRUE(provider->displayName().isEmpty());
+    provider->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->userDetails() != nullptr; }));
+    EXPECT_EQ(provider->displayName(), QStringLiteral("Carol Castillo"));
+    // Without a service nothing is searched.
+    VQX3UserDetailsProvider none;
+    none.refresh();
+    TestSupport::processEvents();
+    EXPECT_FALSE(none.userDetails());
+    manager->setContactService(nullptr);
+    ASSERT_TRUE(manager->userDetailsProvider());
+    EXPECT_FALSE(manager->userDetailsProvider()->userDetails());
+}
+
+// Messaging addresses are checked by the messaging side once it has announced itself
+// and is available: the whole shown list at the announcement, a new contact alone.
+TEST_F(ContactsManagerTest, MessagingAddressesAreValidatedOnlyWhenTheMessagingSideCan) {
+    struct Validation : VQX3MessagingAddressValidation {
+        bool available = true;
+        QList<int> runs;
+        bool serviceAvailable() const override { return available; }
+        void validateContacts(const QList<VQX3ContactPtr>& contacts, std::function<void()> done) override {
+            runs << int(contacts.size());
+            for (const auto& contact : contacts) {
+                contact->setValidMessagingAddresses(contact->allMessagingAddresses(), 0);
+            }
+            dispatchMain(std::move(done));
+        }
+    };
+    int validated = 0;
+    const auto watch = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification,
+        [&](const Notification&) { ++validated; });
+    manager->validateContactsMessagingAddresses(manager->sortedContacts());
+    NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(validated, 0) << "nobody announced a messaging service yet";
+
+    auto validation = std::make_shared<Validation>();
+    NotificationCenter::defaultCenter().post(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        QVariant::fromValue(std::shared_ptr<VQX3MessagingAddressValidation>(validation)));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return validated == 1; }));
+    EXPECT_EQ(validation->runs, QList<int>{int(manager->sortedContacts().size())});
+    const auto bob = manager->sortedContacts().value(0);
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(bob->isValidMessageAddress(QStringLiteral("BOB@demo.lorimel.test"), 0));
+    EXPECT_FALSE(bob->validMessagingAddressesForProviderType(1));
+
+    addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("111"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return validated == 2; }));
+    EXPECT_EQ(validation->runs.last(), 1);
+
+    validation->available = false;
+    NotificationCenter::defaultCenter().post(VQX3MessagingServiceDidChangeRoutableDomainsNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(validated, 2);
+}
+
+// A search shows its results in place of the list: the local section, then the
+// directory's, each under a header row; cancelling shows the list again.
+TEST_F(ContactsManagerTest, SearchResultsAreShownInPlaceOfTheListByRow) {
+    addLocal(QStringLiteral("Carla"), QStringLiteral("Castle"), QStringLiteral("777"));
+    addLocal(QStringLiteral("Cara"), QStringLiteral("Cash"), QStringLiteral("778"));
+    const int loads = delegate->loads;
+    manager->searchPhrase(QStringLiteral("ca"));
+    EXPECT_EQ(manager->contactDisplaySource(), 1);
+    EXPECT_TRUE(manager->isLocalSearching());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isLocalSearching() && !manager->isEnterpriseSearching(); },
+                                      10000));
+    EXPECT_GT(delegate->loads, loads);
+    const auto local = manager->sortedLocalSearchedContacts();
+    const auto enterprise = manager->sortedEnterpriseSearchedContacts();
+    ASSERT_EQ(local.size(), 2);
+    ASSERT_FALSE(enterprise.isEmpty());
+    const qint64 l = local.size();
+    const qint64 e = enterprise.size();
+    EXPECT_FALSE(manager->contactAtIndex(0));
+    EXPECT_EQ(manager->contactAtIndex(1), local.at(0));
+    EXPECT_EQ(manager->contactAtIndex(l), local.at(l - 1));
+    EXPECT_FALSE(manager->contactAtIndex(l + 1));
+    EXPECT_EQ(manager->contactAtIndex(l + 2), enterprise.at(0));
+    EXPECT_EQ(manager->contactAtIndex(l + e + 1), enterprise.at(e - 1));
+    {
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(manager->contactAtIndex(l + e + 2));
+        EXPECT_FALSE(log.contains("Invalid contact index"));
+        EXPECT_FALSE(manager->contactAtIndex(l + e + 3));
+        EXPECT_TRUE(log.contains("Invalid contact index"));
+    }
+    // Only a local result may be removed while results are shown.
+    EXPECT_TRUE(manager->canRemoveContact(local.at(0)));
+    const auto listedBob = manager->contactForPhoneNumberAddress(QStringLiteral("+1-555-020-1002"));
+    ASSERT_TRUE(listedBob);
+    if (!local.contains(listedBob)) {
+        EXPECT_FALSE(manager->canRemoveContact(listedBob));
+    }
+
+    manager->cancelSearch();
+    EXPECT_EQ(manager->contactDisplaySource(), 0);
+    EXPECT_EQ(manager->contactAtIndex(0), manager->sortedContacts().value(0));
+    EXPECT_EQ(manager->sortedLocalSearchedContacts(), local) << "kept until cleared";
+    manager->clearSearchResults();
+    EXPECT_TRUE(manager->sortedLocalSearchedContacts().isEmpty());
+}
+
+// A contact known only by its number (as call history keeps them) is edited as a new
+// contact with that number as its default work number.
+TEST_F(ContactsManagerTest, AContactKnownOnlyByItsNumberIsEditedAsANewContactWithIt) {
+    struct NumberOnly : VQX3Contact {
+        NumberOnly() : VQX3Contact(nullptr, nullptr, false) {}
+        QList<VQX3ContactEndpoint> callEndpoints() const override {
+            return {VQX3ContactEndpoint(VQX3ContactEndpoint::Phone, true, QStringLiteral("Work"),
+                                        QStringLiteral("+15550109999"), false, false, false)};
+        }
+    };
+    const auto editable = manager->editableContactForContact(std::make_shared<NumberOnly>());
+    ASSERT_TRUE(editable);
+    ASSERT_EQ(editable->phoneNumbers().size(), 1);
+    EXPECT_EQ(editable->phoneNumbers().first().phoneNumber, QStringLiteral("+15550109999"));
+    EXPECT_EQ(editable->phoneNumbers().first().type, KXContactPhoneNumberType::Work);
+    EXPECT_TRUE(editable->phoneNumbers().first().isDefaultPhoneNumber);
 }
 
 TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {

@@ -1,0 +1,393 @@
+// The contacts manager's operations that ask or tell the user over the main window:
+// removing a contact, saving with an error alert, and the contact-group operations.
+
+#include "ContactGroup.h"
+#include "VQX3ContactsManager.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include <QWidget> // the alert types hold widgets
+
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+namespace {
+
+QString alertsText(const char* key, const char* english) {
+    return VQX3LocalizedString(QString::fromUtf8(key), QString::fromUtf8(english));
+}
+
+QString alertsOk() { return alertsText("VQX3ErrorHandler.buttonOk.title", "OK"); }
+QString alertsCancel() { return alertsText("VQX3ErrorHandler.buttonCancel.title", "Cancel"); }
+
+Error alertsCancelled() {
+    return VQX3ContactsManager::makeError(VQX3ContactsManager::Cancelled, QStringLiteral("Cancelled by the user"));
+}
+
+// The message of a failed group operation: a connection or server problem in plain words.
+QString alertsGroupErrorMessage(const Error& error) {
+    if (error.code() == 4) {
+        return alertsText("VQX3UnexpectedError", "Unexpected error caused by a connection or server problem");
+    }
+    return VQX3ErrorTranslator::descriptionForError(error);
+}
+
+} // namespace
+
+// --- Save, update and removal ----------------------------------------------------------------
+
+void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options) {
+    saveContact(contact, options, [](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
+        if (error) {
+            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+        }
+    });
+}
+
+void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>& contact) {
+    updateContact(contact, [](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
+        if (error) {
+            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+        }
+    });
+}
+
+void VQX3ContactsManager::removeContact(const VQX3ContactPtr& contact, DeleteHandler handler) {
+    const auto finish = [handler](const std::optional<Error>& error) {
+        if (handler) {
+            handler(error);
+        }
+    };
+    if (!contact) {
+        dispatchMain([finish] { finish(makeError(InvalidContact, QStringLiteral("Contact object is nil."))); });
+        return;
+    }
+    VQX3Log::info(QStringLiteral("[%@] Removing contact %@ with completion handler. { Called from: %@ }"), ClassName,
+                  contact->description(), description());
+    const QString name = contact->contactDisplayForCase(0, m_displayOrder);
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    if (!contact->isEnterpriseContact()) {
+        alerts.showAlertWithMessage(
+            cocoaFormat(alertsText("VQX3Contacts.details.removeLocalAlert",
+                                   "To remove %@ you must delete the contact from your local contacts application."),
+                        name),
+            VQX3AlertImageType::None, QStringList{alertsText("VQX3Common.OK", "OK")}, VQX3MainWindowIdentifier,
+            [finish](qint64) {
+                finish(makeError(NotAllowed, QStringLiteral("Local contacts are removed in the address book")));
+            });
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    alerts.showAlertWithMessage(
+        cocoaFormat(alertsText("VQX3Contacts.details.removeAlert",
+                               "Are you sure you want to remove %@ from your Lorimel Contacts? %@"),
+                    name, QString()),
+        VQX3AlertImageType::None,
+        QStringList{alertsText("VQX3Common.OK", "OK"), alertsText("VQX3Common.cancel", "Cancel")},
+        VQX3MainWindowIdentifier, [weak, contact, finish](qint64 index) {
+            const auto self = weak.lock();
+            if (!self || index != 0) {
+                finish(alertsCancelled());
+                return;
+            }
+            self->deleteContactForSourceType(contact, KXContactSourceType::Enterprise, finish);
+        });
+}
+
+void VQX3ContactsManager::deleteContactForSourceType(const VQX3ContactPtr& contact, KXContactSourceType source,
+                                                     DeleteHandler handler) {
+    VQX3Log::info(QStringLiteral("[%@] Removing contact %@ for source type %d. { Called from: %@ }"), ClassName,
+                  contact ? contact->description() : QStringLiteral("(null)"), int(source), description());
+    if (source == KXContactSourceType::All) {
+        VQX3Log::warn(QStringLiteral("[%@] Unhandled operation - Trying to delete contact with sourceType: %d. { "
+                                     "Called from: %@ }"),
+                      ClassName, int(source), description());
+        if (handler) {
+            dispatchMain([handler] { handler(makeError(NotAllowed, QStringLiteral("Unhandled source type"))); });
+        }
+        return;
+    }
+    // Local contacts too are deleted by their source, the address book: taking one off
+    // the list alone would put the list out of step with the data set.
+    deleteContact(contact, [contact, handler](const std::optional<Error>& error) {
+        if (error) {
+            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+        } else {
+            VQX3Log::info(QStringLiteral("[%@] Contact %@ has been successfully removed. { Called from: %@ }"),
+                          ClassName, contact->description(), ClassName);
+        }
+        if (handler) {
+            handler(error);
+        }
+    });
+}
+
+void VQX3ContactsManager::tryToMakeLorimelContactFrom(const VQX3ContactPtr& contact, ConversionHandler handler) {
+    const auto answer = [handler](const VQX3ContactPtr& made, const QString& failure,
+                                  const std::optional<Error>& error) {
+        if (handler) {
+            dispatchMain([handler, made, failure, error] { handler(made, failure, error); });
+        }
+    };
+    if (!m_contactService || !KXCapability::isAllowed(m_contactService->addContactCapability())) {
+        answer(nullptr, QStringLiteral("Service add contact copability is denied."), std::nullopt);
+        return;
+    }
+    auto editable = editableContactForContact(contact);
+    if (!editable) {
+        answer(nullptr, QStringLiteral("Cannot create editable contact."), std::nullopt);
+        return;
+    }
+    editable->setTargetSource(KXContactSourceType::Enterprise);
+    normalizePhoneNumbersForContact(*editable);
+    if (!isContactSavable(*editable)) {
+        answer(nullptr, QStringLiteral("Contact is not savable."), std::nullopt);
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    saveContact(editable, contact && contact->isEnterpriseSearchResult() ? 1 : 0,
+                [weak, handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+                    const auto self = weak.lock();
+                    if (!self || !handler) {
+                        return;
+                    }
+                    if (error) {
+                        handler(nullptr,
+                                cocoaFormat(QStringLiteral("Cannot add new contact - %@."), error->description()),
+                                error);
+                        return;
+                    }
+                    handler(self->vqx3ContactForKXContact(saved, false), QString(), std::nullopt);
+                });
+}
+
+// --- Contact groups ---------------------------------------------------------------------------
+
+bool VQX3ContactsManager::contactHasRequiredFields(const VQX3ContactPtr& contact) {
+    return contact && !contact->firstName().isEmpty() && !contact->lastName().isEmpty() &&
+           (!contact->emailAddress().isEmpty() || !contact->phoneAddress().isEmpty());
+}
+
+bool VQX3ContactsManager::createContactGroupCapabilityAllowed() const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->createContactGroupCapability());
+}
+
+bool VQX3ContactsManager::deleteContactGroupCapabilityAllowed() const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactGroupCapability());
+}
+
+void VQX3ContactsManager::addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
+                                                GroupCompletion completion) {
+    const auto target = group.lock();
+    if (!target) {
+        if (completion) {
+            completion(makeError(InvalidContact, QStringLiteral("The group is gone.")));
+        }
+        return;
+    }
+    target->addContact(contact, [completion](const std::optional<Error>& error) {
+        if (error) {
+            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                alertsText("VQX3ErrorGroupAddContactsNotSupported",
+                           "The contact(s) could not be added to the group at this time."),
+                VQX3AlertImageType::Error,
+                QStringList{alertsText("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+                VQX3MainWindowIdentifier, {});
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+void VQX3ContactsManager::completeLocalContactForGroup(const VQX3ContactPtr& contact,
+                                                       const std::weak_ptr<ContactGroup>& group,
+                                                       GroupCompletion completion) {
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    if (!contactHasRequiredFields(contact)) {
+        editLocalContact(contact, [weak, group, completion](const VQX3ContactPtr& edited, bool) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!edited) {
+                VQX3Log::error(QStringLiteral("[%@] Contact edit failed"), ClassName);
+                if (completion) {
+                    completion(makeError(NotSavable, QStringLiteral("The contact was not completed.")));
+                }
+                return;
+            }
+            self->addContactToGroupStep(edited, group, completion);
+        });
+        return;
+    }
+    tryToMakeLorimelContactFrom(contact, [weak, group, completion](const VQX3ContactPtr& made, const QString& failure,
+                                                                   const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (made) {
+            self->addContactToGroupStep(made, group, completion);
+            return;
+        }
+        if (error) {
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3ErrorTranslator::titleForError(error),
+                                                                  alertsGroupErrorMessage(*error),
+                                                                  VQX3MainWindowIdentifier, {});
+            if (completion) {
+                completion(error);
+            }
+            return;
+        }
+        // A conversion refused before anything was sent is a failure all the same.
+        VQX3Log::error(QStringLiteral("[%@] Contact convertion failed with reason: %@"), ClassName, failure);
+        if (completion) {
+            completion(makeError(NotSavable, failure));
+        }
+    });
+}
+
+void VQX3ContactsManager::addContactToGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
+                                            GroupCompletion completion) {
+    const std::weak_ptr<ContactGroup> weakGroup = group;
+    if (!contact || !group) {
+        if (completion) {
+            dispatchMain([completion] { completion(makeError(InvalidContact, QStringLiteral("Nothing to add."))); });
+        }
+        return;
+    }
+    // An enterprise contact goes in as it is; a local one through its enterprise twin.
+    auto twin = contact->isEnterpriseContact() ? contact : lorimelContactMatchingContact(contact);
+    if (twin) {
+        addContactToGroupStep(twin, weakGroup, completion);
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    if (VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToGroupAlert)) {
+        dispatchMain([weak, contact, weakGroup, completion] {
+            if (const auto self = weak.lock()) {
+                self->completeLocalContactForGroup(contact, weakGroup, completion);
+            }
+        });
+        return;
+    }
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        alertsText("VQX3AddContactToFavoritesConfirmationTitle", "Lorimel Contact"),
+        alertsText("VQX3AddContactToGroupConfirmationMessage",
+                   "To add this contact to the group and have it available on your other Vornu apps, we\u2019ll need "
+                   "to make it an Lorimel Contact."),
+        QStringList{alertsOk(), alertsCancel()}, VQX3MainWindowIdentifier, QString(),
+        [](qint64 index, bool dontShowAgain) {
+            if (index == 0 && dontShowAgain) {
+                VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAddLocalContactToGroupAlert);
+            }
+        },
+        [weak, contact, weakGroup, completion](qint64 index) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (index != 0) {
+                VQX3Log::warn(QStringLiteral("[%@] Contact was not converted because the user canceled the process."),
+                              ClassName);
+                if (completion) {
+                    completion(alertsCancelled());
+                }
+                return;
+            }
+            self->completeLocalContactForGroup(contact, weakGroup, completion);
+        });
+}
+
+void VQX3ContactsManager::removeContactFromGroup(const VQX3ContactPtr& contact,
+                                                 const std::shared_ptr<ContactGroup>& group,
+                                                 GroupCompletion completion) {
+    if (!contact || !group) {
+        if (completion) {
+            dispatchMain([completion] { completion(makeError(InvalidContact, QStringLiteral("Nothing to remove."))); });
+        }
+        return;
+    }
+    VQX3Log::info(QStringLiteral("[%@] Removing contact %@ from group %@ with completion handler. { Called from: %@ }"),
+                  ClassName, contact->description(),
+                  VQX3NSString::encodeConfidentialDataWithDefaultMethod(group->name()), description());
+    const std::weak_ptr<ContactGroup> weakGroup = group;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        cocoaFormat(alertsText("VQX3Contacts.removeFromGroupAlertTitle", "Remove %@\nfrom %@?"),
+                    contact->contactDisplayForCase(0, m_displayOrder), group->name()),
+        alertsText("VQX3ContactGroup.Remove.Message", "This will not remove\nthe contact from\nyour Lorimel Contacts"),
+        QStringList{alertsText("VQX3ContactRemoveContact", "Remove Contact").toUpper(),
+                    alertsText("VQX3Common.cancel", "Cancel").toUpper()},
+        VQX3MainWindowIdentifier, QString(), [contact, weakGroup, completion](qint64 index) {
+            const auto target = weakGroup.lock();
+            if (index != 0 || !target) {
+                if (completion) {
+                    completion(alertsCancelled());
+                }
+                return;
+            }
+            target->deleteContact(contact, completion);
+        });
+}
+
+void VQX3ContactsManager::createContactGroupWithName(const QString& name, const QList<VQX3ContactPtr>& members,
+                                                     GroupCompletion completion) {
+    VQX3Log::info(QStringLiteral("[%@] createContactGroupWithName name: %@ - members: %lu. { Called from: %@ }"),
+                  ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(name), quint64(members.size()),
+                  description());
+    const auto progress = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(
+        QString(), alertsText("VQX3CreatingGroupAlertMessage", "Creating Group..."), false, VQX3MainWindowIdentifier);
+    // The group manager answers every creation once, also without a group service, so
+    // the progress alert always closes.
+    m_groupManager->createGroupWithName(
+        name, members,
+        [progress, name, completion](const std::shared_ptr<ContactGroup>&, const std::optional<Error>& error) {
+            if (progress) {
+                progress->closeAlert();
+            }
+            if (error) {
+                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                    alertsGroupErrorMessage(*error), VQX3AlertImageType::Error,
+                    QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
+                    VQX3MainWindowIdentifier, {});
+            } else {
+                VQX3UserDefaultsUtil::setContactGroupExpanded(true, name);
+            }
+            if (completion) {
+                completion(error);
+            }
+        });
+}
+
+void VQX3ContactsManager::editLocalContact(const VQX3ContactPtr& contact, EditCompletion completion) {
+    const auto editable = editableContactForContact(contact);
+    if (!editable) {
+        if (completion) {
+            completion(nullptr, false);
+        }
+        return;
+    }
+    // One edit at a time: an edit still open is ended as cancelled.
+    if (auto previous = std::exchange(m_editLocalContactCompletion, {})) {
+        previous(nullptr, true);
+    }
+    m_editLocalContactCompletion = std::move(completion);
+    NotificationCenter::defaultCenter().post(VQX3ContactGroupRequiresContactEditionNotification, QVariant(),
+                                             {{VQX3ContactRequiringEditionKey, QVariant::fromValue(editable)}});
+}
+
+void VQX3ContactsManager::localContactEditionDidFinishWith(const VQX3ContactPtr& contact, bool userCanceled) {
+    auto completion = std::exchange(m_editLocalContactCompletion, {});
+    if (!completion) {
+        return;
+    }
+    completion(contact, userCanceled);
+    NotificationCenter::defaultCenter().post(VQX3ContactGroupContactEditionFinishedNotification);
+}
