@@ -26,8 +26,7 @@ void VQX3AutodialCallFeatureItem::updateFeatureItemWithTitle(const QString& titl
     auto service = manager ? manager->callFeatureService() : nullptr;
     if (!service) {
         if (completion) {
-            completion(Error(VQX3CallFeatureManagerErrorDomain, VQX3CallFeatureManager::OwnerGoneErrorCode,
-                             QStringLiteral("No call-feature service.")));
+            completion(VQX3CallFeatureManager::noServiceError());
         }
         return;
     }

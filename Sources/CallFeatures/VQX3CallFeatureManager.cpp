@@ -118,6 +118,10 @@ Error VQX3CallFeatureManager::ownerGoneError() {
                  QStringLiteral("The call features were reset before the server answered."));
 }
 
+Error VQX3CallFeatureManager::noServiceError() {
+    return Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service."));
+}
+
 // --- Availability and capability ------------------------------------------------------------
 
 bool VQX3CallFeatureManager::allowed(int featureType) const {

@@ -239,6 +239,8 @@ public:
     void callFeatureServiceDidChangeCallPickupAlertStatus(const Service&, const Status& status) override;
 
     QString description() const;
+    // The answer to a request made while the manager has no call-feature service.
+    static Error noServiceError();
 
 private:
     explicit VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service);
@@ -255,6 +257,9 @@ private:
     KXCompletionHandler switchCompletion(SwitchResult result, Completion completion);
     void extendCallNow();
     static Error ownerGoneError();
+    // Forwarding of all calls, or on busy and no answer only.
+    void switchForwarding(bool busyNoAnswer, bool enable, const QString& extension, const QString& destination,
+                          Completion completion);
 
     std::shared_ptr<KXCallFeatureService> m_service;
     bool m_available = false;

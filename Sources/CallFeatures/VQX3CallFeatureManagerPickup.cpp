@@ -51,7 +51,7 @@ void VQX3CallFeatureManager::pickupGroupCallWithCompletionHandler(Completion com
         }
     };
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->pickupGroupCallWithCompletionHandler(done);
@@ -79,7 +79,7 @@ void VQX3CallFeatureManager::pickupCallForGroup(int groupNumber, Completion comp
         }
     };
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->pickupCallForGroup(groupNumber, done);
@@ -106,7 +106,7 @@ void VQX3CallFeatureManager::pickupCallAtExtension(const QString& extension, Com
         VQX3Analytics::reportPickupCallResult(error ? &*error : nullptr);
     };
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->pickupCallAtExtension(extension.trimmed(), done);

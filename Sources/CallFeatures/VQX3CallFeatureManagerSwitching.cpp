@@ -82,7 +82,7 @@ void VQX3CallFeatureManager::enableSendAllCalls(bool enable, const QString& exte
     };
     auto done = switchCompletion(std::move(result), std::move(completion));
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     if (extension.trimmed().isEmpty()) {
@@ -94,64 +94,50 @@ void VQX3CallFeatureManager::enableSendAllCalls(bool enable, const QString& exte
 
 void VQX3CallFeatureManager::enableCallForwarding(bool enable, const QString& extension, const QString& destination,
                                                   Completion completion) {
-    SwitchResult result;
-    result.analyticsFeature = AnalyticsCallForward;
-    result.enable = enable;
-    const bool own = extension.trimmed().isEmpty();
-    result.onSuccess = [enable, own, destination](VQX3CallFeatureManager& self) {
-        // For the own extension the destination as the server keeps it, not as typed.
-        if (enable) {
-            storeLastForwardingDestination(own ? self.callForwardingDestination() : destination.trimmed());
-        }
-    };
-    result.logSuccess = [enable] {
-        VQX3Log::debug("[%@] %@ call forwarding to destination %@ success", ClassName, word(enable),
-                       OmittedDestination);
-    };
-    result.logFailure = [enable](const Error& e) {
-        VQX3Log::error("[%@] %@ call forwarding to destination %@ error: %@", ClassName, word(enable),
-                       OmittedDestination, e.description());
-    };
-    auto done = switchCompletion(std::move(result), std::move(completion));
-    if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
-        return;
-    }
-    if (own) {
-        m_service->setCallForwardingEnabled(enable, destination, done);
-    } else {
-        m_service->setCallForwardingEnabled(enable, extension.trimmed(), destination, done);
-    }
+    switchForwarding(false, enable, extension, destination, std::move(completion));
 }
 
 void VQX3CallFeatureManager::enableCallForwardingBusyNoAnswer(bool enable, const QString& extension,
                                                               const QString& destination, Completion completion) {
+    switchForwarding(true, enable, extension, destination, std::move(completion));
+}
+
+void VQX3CallFeatureManager::switchForwarding(bool busyNoAnswer, bool enable, const QString& extension,
+                                              const QString& destination, Completion completion) {
     SwitchResult result;
-    result.analyticsFeature = AnalyticsCallForwardBusy;
+    result.analyticsFeature = busyNoAnswer ? AnalyticsCallForwardBusy : AnalyticsCallForward;
     result.enable = enable;
     const bool own = extension.trimmed().isEmpty();
-    result.onSuccess = [enable, own, destination](VQX3CallFeatureManager& self) {
+    result.onSuccess = [busyNoAnswer, enable, own, destination](VQX3CallFeatureManager& self) {
+        // For the own extension the destination as the server keeps it, not as typed.
         if (enable) {
-            storeLastForwardingDestination(own ? self.callForwardingBusyNoAnswerDestination() : destination.trimmed());
+            storeLastForwardingDestination(!own           ? destination.trimmed()
+                                           : busyNoAnswer ? self.callForwardingBusyNoAnswerDestination()
+                                                          : self.callForwardingDestination());
         }
     };
-    result.logSuccess = [enable] {
-        VQX3Log::debug("[%@] %@ call forwarding busy no answer to destination %@ success", ClassName, word(enable),
-                       OmittedDestination);
+    const QString what =
+        busyNoAnswer ? QStringLiteral("call forwarding busy no answer") : QStringLiteral("call forwarding");
+    result.logSuccess = [enable, what] {
+        VQX3Log::debug("[%@] %@ %@ to destination %@ success", ClassName, word(enable), what, OmittedDestination);
     };
-    result.logFailure = [enable](const Error& e) {
-        VQX3Log::error("[%@] %@ call forwarding busy no answer to destination %@ error: %@", ClassName, word(enable),
-                       OmittedDestination, e.description());
+    result.logFailure = [enable, what](const Error& e) {
+        VQX3Log::error("[%@] %@ %@ to destination %@ error: %@", ClassName, word(enable), what, OmittedDestination,
+                       e.description());
     };
     auto done = switchCompletion(std::move(result), std::move(completion));
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
-    if (own) {
+    if (busyNoAnswer && own) {
         m_service->setCallForwardingBusyNoAnswerEnabled(enable, destination, done);
-    } else {
+    } else if (busyNoAnswer) {
         m_service->setCallForwardingBusyNoAnswerEnabled(enable, extension.trimmed(), destination, done);
+    } else if (own) {
+        m_service->setCallForwardingEnabled(enable, destination, done);
+    } else {
+        m_service->setCallForwardingEnabled(enable, extension.trimmed(), destination, done);
     }
 }
 
@@ -165,7 +151,7 @@ void VQX3CallFeatureManager::enableQV900(bool enable, Completion completion) {
     };
     auto done = switchCompletion(std::move(result), std::move(completion));
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->setQV900Enabled(enable, done);
@@ -183,7 +169,7 @@ void VQX3CallFeatureManager::enableAutomaticCallback(bool enable, Completion com
     };
     auto done = switchCompletion(std::move(result), std::move(completion));
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->setAutoCallbackEnabled(enable, done);
@@ -200,7 +186,7 @@ void VQX3CallFeatureManager::enableExclusion(bool enable, Completion completion)
     };
     auto done = switchCompletion(std::move(result), std::move(completion));
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->setExclusionEnabled(enable, done);
@@ -237,7 +223,7 @@ void VQX3CallFeatureManager::setEnhancedCallForwardingStatus(
         }
     };
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     if (ext.isEmpty()) {
@@ -294,7 +280,7 @@ void VQX3CallFeatureManager::extendCallNow() {
         VQX3Analytics::reportExtendCallResult(error ? &*error : nullptr);
     };
     if (!m_service) {
-        done(Error(VQX3CallFeatureManagerErrorDomain, OwnerGoneErrorCode, QStringLiteral("No call-feature service.")));
+        done(noServiceError());
         return;
     }
     m_service->extendCallWithCompletionHandler(done);

@@ -86,8 +86,7 @@ void VQX3HuntGroupCallFeatureItem::updateFeatureItemWithTitle(const QString& tit
     auto service = manager ? manager->callFeatureService() : nullptr;
     if (!service) {
         if (completion) {
-            completion(Error(VQX3CallFeatureManagerErrorDomain, VQX3CallFeatureManager::OwnerGoneErrorCode,
-                             QStringLiteral("No call-feature service.")));
+            completion(VQX3CallFeatureManager::noServiceError());
         }
         return;
     }

@@ -19,8 +19,7 @@ void VQX3UnparkCallFeatureItem::unparkCallAtExtension(const QString& extension, 
     auto service = manager ? manager->callFeatureService() : nullptr;
     if (!service) {
         if (completion) {
-            completion(Error(VQX3CallFeatureManagerErrorDomain, VQX3CallFeatureManager::OwnerGoneErrorCode,
-                             QStringLiteral("No call-feature service.")));
+            completion(VQX3CallFeatureManager::noServiceError());
         }
         return;
     }

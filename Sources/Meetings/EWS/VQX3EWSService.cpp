@@ -928,13 +928,20 @@ void VQX3EWSService::invalidateRecords() {
 
 // --- System events -----------------------------------------------------------------------
 
+bool VQX3EWSService::isStoppingOrStopped() const {
+    return m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping;
+}
+
+bool VQX3EWSService::ignoring(bool ignore) const {
+    if (ignore) {
+        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    }
+    return ignore;
+}
+
 bool VQX3EWSService::actsInStates2To5(const QString& logFormat) {
     VQX3Log::info(logFormat, ClassName, VQX3EWSServiceStateName(m_state));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
-        return false;
-    }
-    return true;
+    return !ignoring(isStoppingOrStopped());
 }
 
 void VQX3EWSService::receivedSleepNotification() {
@@ -947,8 +954,7 @@ void VQX3EWSService::receivedSleepNotification() {
 void VQX3EWSService::receivedWakeNotification() {
     VQX3Log::info(QStringLiteral("[%@] Received wake notification at state: %@"), ClassName,
                   VQX3EWSServiceStateName(m_state));
-    if (m_state != VQX3EWSServiceState::Offline) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
         return;
     }
     connect(QStringLiteral("receivedWakeNotification:"));
@@ -963,8 +969,7 @@ void VQX3EWSService::receivedClockDidChangeNotification() {
 void VQX3EWSService::networkDidBecomeUnavailable() {
     VQX3Log::warn(QStringLiteral("[%@] Network did become unavailable at state: %@"), ClassName,
                   VQX3EWSServiceStateName(m_state));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    if (ignoring(isStoppingOrStopped())) {
         return;
     }
     failWithCode(VQX3EWSErrorCode::NetworkConnectionDisruption);
@@ -974,8 +979,7 @@ void VQX3EWSService::networkDidBecomeUnavailable() {
 void VQX3EWSService::networkDidBecomeAvailable() {
     VQX3Log::info(QStringLiteral("[%@] Network did become available at state: %@"), ClassName,
                   VQX3EWSServiceStateName(m_state));
-    if (m_state != VQX3EWSServiceState::Offline) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
         return;
     }
     connect(QStringLiteral("networkDidBecomeAvailable"));
@@ -992,8 +996,7 @@ void VQX3EWSService::networkDidChangeAddress() {
 void VQX3EWSService::ewsSessionDidBecomeInvalidWithError(VQX3EWSURLSession&, const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] Session become invalid at state: %@ error: %@"), ClassName,
                    VQX3EWSServiceStateName(m_state), error);
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    if (ignoring(isStoppingOrStopped())) {
         return;
     }
     failWithCode(VQX3EWSErrorCode::InvalidSession);
@@ -1012,9 +1015,7 @@ void VQX3EWSService::ewsConnectionInfoDidBecomeInvalid(VQX3EWSConnectionInfo& in
     VQX3Log::warn(QStringLiteral("[%@] Connection info: %@ did become invalid at state: %@"), ClassName,
                   info.description(), VQX3EWSServiceStateName(m_state));
     // A record of a run that is being stopped or has ended starts nothing.
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping ||
-        m_connectionInfo.get() != &info) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    if (ignoring(isStoppingOrStopped() || m_connectionInfo.get() != &info)) {
         return;
     }
     disconnectAndConnect(QStringLiteral("ewsConnectionInfoDidBecomeInvalid:"));
@@ -1023,9 +1024,7 @@ void VQX3EWSService::ewsConnectionInfoDidBecomeInvalid(VQX3EWSConnectionInfo& in
 void VQX3EWSService::ewsSubscriptionInfoDidBecomeInvalid(VQX3EWSSubscriptionInfo& info) {
     VQX3Log::warn(QStringLiteral("[%@] Subscription info: %@ did become invalid at state: %@"), ClassName,
                   info.description(), VQX3EWSServiceStateName(m_state));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping ||
-        m_subscriptionInfo.get() != &info) {
-        VQX3Log::warn(QStringLiteral("[%@] Ignoring notification!"), ClassName);
+    if (ignoring(isStoppingOrStopped() || m_subscriptionInfo.get() != &info)) {
         return;
     }
     disconnectAndConnect(QStringLiteral("ewsSubscriptionInfoDidBecomeInvalid:"));

@@ -194,6 +194,9 @@ private:
     void connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnectionInfo>& info, bool replaceable);
     bool networkReachable() const;
     bool runIsActive(quint64 generation) const { return generation == m_generation; }
+    bool isStoppingOrStopped() const;
+    // Logs that an event is not acted on in this state when ignore holds.
+    bool ignoring(bool ignore) const;
     bool actsInStates2To5(const QString& logFormat);
     bool configurationIsUsable() const;
     template <class Operation>
