@@ -73,13 +73,21 @@ void VQX3CallLogItem::adoptLatest(const KXCallLogItemPtr& item) {
     updateDays();
 }
 
+QDate VQX3CallLogItem::calendarDayOf(const QDateTime& date) {
+    if (!date.isValid()) {
+        return QDate();
+    }
+    return date.timeSpec() == Qt::LocalTime ? date.date() : date.toLocalTime().date();
+}
+
 QDateTime VQX3CallLogItem::dayOf(const QDateTime& date) {
-    return date.isValid() ? date.toLocalTime().date().startOfDay() : QDateTime();
+    const QDate day = calendarDayOf(date);
+    return day.isValid() ? day.startOfDay() : QDateTime();
 }
 
 void VQX3CallLogItem::updateDays() {
-    m_startDay = dayOf(m_startDate);
-    m_endDay = dayOf(m_endDate);
+    m_startDay = calendarDayOf(m_startDate);
+    m_endDay = calendarDayOf(m_endDate);
 }
 
 bool VQX3CallLogItem::canMerge(const KXCallLogItem& item) const {
@@ -89,7 +97,7 @@ bool VQX3CallLogItem::canMerge(const KXCallLogItem& item) const {
     if (ownerKey(lineAppearanceOwner()) != ownerKey(item.lineAppearanceOwner)) {
         return false;
     }
-    if (m_startDay.isValid() && dayOf(item.endTime) != m_startDay) {
+    if (m_startDay.isValid() && calendarDayOf(item.endTime) != m_startDay) {
         return false;
     }
     if (remoteNumber().isNull() || item.remoteNumber.isNull() || remoteNumber() != item.remoteNumber) {

@@ -33,8 +33,10 @@ public:
     const KXCallLogItemPtr& latestItem() const { return m_latestItem; }
     QDateTime startDate() const { return m_startDate; }
     QDateTime endDate() const { return m_endDate; }
-    QDateTime startDay() const { return m_startDay; }
-    QDateTime endDay() const { return m_endDay; }
+    // Local midnight of the start and end dates; null without the date.
+    QDateTime startDay() const { return m_startDay.isValid() ? m_startDay.startOfDay() : QDateTime(); }
+    QDateTime endDay() const { return m_endDay.isValid() ? m_endDay.startOfDay() : QDateTime(); }
+    QDate startCalendarDay() const { return m_startDay; }
     const QList<std::shared_ptr<VQX3CallLogItem>>& mergedCallLogItemsArray() const { return m_members; }
     int mergedCount() const { return m_isGroup ? int(m_members.size()) : 0; }
     bool isGroup() const { return m_isGroup; }
@@ -67,6 +69,8 @@ public:
 
     // The day an instant falls on, as local midnight; null for a null date.
     static QDateTime dayOf(const QDateTime& date);
+    // The local calendar day of an instant; null for a null date.
+    static QDate calendarDayOf(const QDateTime& date);
     // Owners compared for grouping: absent counts as empty.
     static QString ownerKey(const QString& owner) { return owner.isNull() ? QString(QLatin1String("")) : owner; }
 
@@ -114,8 +118,8 @@ private:
     QDateTime m_endDate;
     QDateTime m_startDate;
     QList<std::shared_ptr<VQX3CallLogItem>> m_members;
-    QDateTime m_endDay;
-    QDateTime m_startDay;
+    QDate m_endDay;
+    QDate m_startDay;
     KXCallLogItemPtr m_latestItem;
     std::optional<bool> m_hasBridgedLineValue;
     bool m_isGroup = true;

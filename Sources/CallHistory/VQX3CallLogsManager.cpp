@@ -49,11 +49,14 @@ VQX3CallLogGrouping::VQX3CallLogGrouping(QList<VQX3CallLogItemPtr> groups) {
     }
 }
 
-QString VQX3CallLogGrouping::keyOf(const VQX3CallLogItem& group) const {
-    const QDateTime day = group.startDay();
-    return VQX3CallLogItem::ownerKey(group.lineAppearanceOwner()) + QChar(0x1f) + group.remoteNumber() + QChar(0x1f) +
-           QString::number(group.actionType()) + QChar(0x1f) +
-           (day.isValid() ? QString::number(day.toMSecsSinceEpoch()) : QStringLiteral("*"));
+size_t qHash(const VQX3CallLogGrouping::Key& key, size_t seed) {
+    return qHashMulti(seed, key.owner, key.number, key.kind, key.day);
+}
+
+VQX3CallLogGrouping::Key VQX3CallLogGrouping::keyOf(const VQX3CallLogItem& group) {
+    const QDate day = group.startCalendarDay();
+    return {VQX3CallLogItem::ownerKey(group.lineAppearanceOwner()), group.remoteNumber(), group.actionType(),
+            day.isValid() ? day.toJulianDay() : 0};
 }
 
 void VQX3CallLogGrouping::index(const VQX3CallLogItemPtr& group, qint64 rank) {
@@ -70,10 +73,9 @@ bool VQX3CallLogGrouping::add(const KXCallLogItemPtr& item) {
     // A group matches on the entry's end day, or on any day when it has no start day.
     qsizetype best = -1;
     if (item->endTime.isValid() && !item->remoteNumber.isNull()) {
-        const QString prefix = VQX3CallLogItem::ownerKey(item->lineAppearanceOwner) + QChar(0x1f) + item->remoteNumber +
-                               QChar(0x1f) + QString::number(item->callLogActionType) + QChar(0x1f);
-        for (const QString& key : {prefix + QString::number(VQX3CallLogItem::dayOf(item->endTime).toMSecsSinceEpoch()),
-                                   prefix + QStringLiteral("*")}) {
+        Key key{VQX3CallLogItem::ownerKey(item->lineAppearanceOwner), item->remoteNumber, item->callLogActionType,
+                VQX3CallLogItem::calendarDayOf(item->endTime).toJulianDay()};
+        for (int pass = 0; pass < 2; ++pass, key.day = 0) {
             const auto found = m_byKey.constFind(key);
             if (found == m_byKey.constEnd()) {
                 continue;
@@ -89,10 +91,10 @@ bool VQX3CallLogGrouping::add(const KXCallLogItemPtr& item) {
     }
     if (best >= 0) {
         const auto& group = m_ranked[size_t(best)].first;
-        const QString before = keyOf(*group);
+        const QDate before = group->startCalendarDay();
         group->addCallLogItem(item);
-        if (const QString after = keyOf(*group); after != before) {
-            m_byKey[after].append(best);
+        if (group->startCalendarDay() != before) {
+            m_byKey[keyOf(*group)].append(best);
         }
         return true;
     }
@@ -240,15 +242,17 @@ void VQX3CallLogsManager::addMatchedCallLogItem(const QList<KXCallLogItemPtr>& i
 }
 
 void VQX3CallLogsManager::filterAndSortArrays() {
-    std::stable_sort(m_groups.begin(), m_groups.end(), [](const VQX3CallLogItemPtr& a, const VQX3CallLogItemPtr& b) {
-        // Newest first; groups without a start date last.
-        const QDateTime da = a->startDate();
-        const QDateTime db = b->startDate();
-        if (da.isValid() != db.isValid()) {
-            return da.isValid();
-        }
-        return da > db;
-    });
+    // Newest first; groups without a start date last, in their order.
+    std::vector<std::pair<qint64, VQX3CallLogItemPtr>> keyed;
+    keyed.reserve(size_t(m_groups.size()));
+    for (const auto& group : m_groups) {
+        const QDateTime start = group->startDate();
+        keyed.emplace_back(start.isValid() ? start.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), group);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < m_groups.size(); ++i) {
+        m_groups[i] = std::move(keyed[size_t(i)].second);
+    }
     QList<VQX3CallLogItemPtr> filtered;
     for (const auto& group : m_groups) {
         if (isValidCallLogAction(*group) && isValidCallLogOwner(*group)) {

@@ -38,14 +38,24 @@ public:
     // Front first.
     QList<VQX3CallLogItemPtr> groups() const;
 
+    // Owner (absent as empty), number, kind and the group's start day (0 for none).
+    struct Key {
+        QString owner;
+        QString number;
+        int kind = 0;
+        qint64 day = 0;
+        bool operator==(const Key& other) const = default;
+    };
+
 private:
-    struct Slot;
-    QString keyOf(const VQX3CallLogItem& group) const;
+    static Key keyOf(const VQX3CallLogItem& group);
     void index(const VQX3CallLogItemPtr& group, qint64 rank);
     std::vector<std::pair<VQX3CallLogItemPtr, qint64>> m_ranked; // creation order; rank grows to the front
-    QHash<QString, QList<qsizetype>> m_byKey;
+    QHash<Key, QList<qsizetype>> m_byKey;
     qint64 m_nextRank = 0;
 };
+
+size_t qHash(const VQX3CallLogGrouping::Key& key, size_t seed = 0);
 
 // The signed-in user's call history; one for the process. Groups the SDK's entries,
 // sorts them newest first, filters them by call kind and line owner, counts the new
