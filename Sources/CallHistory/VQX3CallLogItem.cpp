@@ -53,6 +53,8 @@ void VQX3CallLogItem::setCallGatesProvider(std::function<bool(bool, bool)> provi
     callGatesProvider() = std::move(provider);
 }
 
+bool VQX3CallLogItem::audioCallCanBeStarted() { return callGate(false, false); }
+
 VQX3CallLogItem::VQX3CallLogItem(const KXCallLogItemPtr& item) {
     Q_ASSERT(item);
     m_latestItem = item;

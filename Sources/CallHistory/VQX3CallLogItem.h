@@ -104,6 +104,8 @@ public:
     // functions restore the real ones.
     static void setSipUsernameProvider(std::function<QString()> provider);
     static void setCallGatesProvider(std::function<bool(bool video, bool portal)> provider);
+    // The audio gate of the call engine (or the tests' answer).
+    static bool audioCallCanBeStarted();
 
 private:
     struct MemberTag {};
