@@ -145,6 +145,17 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
     }
 }
 
+void VQX3CallLogsListView::contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item,
+                                                                bool video) {
+    if (item && !item->conferenceId().isEmpty()) {
+        callWithCallLogItem(item, video);
+        return;
+    }
+    if (m_callStarter && !address.isEmpty()) {
+        m_callStarter(address, video, false);
+    }
+}
+
 int VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {
     if (!VQX3VideoFeatureManager::isVideoAvailable()) {
         return 0;

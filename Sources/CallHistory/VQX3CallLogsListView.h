@@ -53,6 +53,9 @@ public:
     void callWithCallLogItem(const VQX3CallLogItemPtr& item, bool video);
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video);
     static int videoTypePreferringVideoUsage(bool video);
+    // A number was picked in an entry's contact menu: a past portal meeting is rejoined,
+    // anything else dials the picked number.
+    void contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item, bool video);
 
     // --- VQX3CallLogViewDelegate -----------------------------------------------------
     void showCallLogDetails(quint64 row) override;

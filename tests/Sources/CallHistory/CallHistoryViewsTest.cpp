@@ -166,3 +166,25 @@ TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
     EXPECT_EQ(calls[1].first->conferenceId(), QStringLiteral("778899"));
     grab(meeting, QStringLiteral("lorimel-history-meeting-details.png"));
 }
+
+TEST_F(CallHistoryViewsTest, ANumberPickedInAContactMenuIsTheNumberDialled) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    QList<Dialled> dialled;
+    QList<VQX3VerdakDialRequest> joined;
+    list.setCallStarter([&](const QString& number, bool video, bool rules) { dialled.append({number, video, rules}); });
+    list.setMeetingJoiner([&](const VQX3VerdakDialRequest& request) { joined.append(request); });
+
+    // A portal entry known only by its room name is not a meeting to rejoin.
+    auto roomOnly = std::make_shared<KXCallLogItem>(*entry(30, 4, QStringLiteral("room@portal"), QDateTime()));
+    roomOnly->virtualRoomName = QStringLiteral("Lobby");
+    list.contextMenuDidRequestCallWithAddress(QStringLiteral("+1 555 0100"),
+                                              std::make_shared<VQX3CallLogItem>(roomOnly), true);
+    list.contextMenuDidRequestCallWithAddress(QStringLiteral("5009"), manager->callLogItemForRow(1), false);
+    ASSERT_EQ(dialled.size(), 2);
+    EXPECT_EQ(dialled[0].number, QStringLiteral("+1 555 0100"));
+    EXPECT_TRUE(dialled[0].video);
+    EXPECT_EQ(dialled[1].number, QStringLiteral("5009"));
+    list.contextMenuDidRequestCallWithAddress(QStringLiteral("5009"), manager->callLogItemForRow(0), false);
+    EXPECT_EQ(joined.size(), 1) << "a meeting with a conference id is rejoined whatever number is picked";
+}

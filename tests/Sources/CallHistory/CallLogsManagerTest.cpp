@@ -1,5 +1,8 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include "Platform/Foundation/Notifications.h"
 
@@ -205,4 +208,32 @@ TEST_F(CallLogsManagerTest, UpdatesRefreshTheirGroupInPlaceAndUnknownOnesAreIgno
     EXPECT_EQ(group->mergedCount(), 2);
     EXPECT_EQ(group->durationDescription(), QStringLiteral("02:05"));
     EXPECT_EQ(manager->kxCallLogItemsArray().size(), 2);
+}
+
+TEST_F(CallLogsManagerTest, TheLatestEntryOfAContactIsFoundByItsNumbers) {
+    KXContactData data;
+    data.contactId = QStringLiteral("history-ada");
+    data.firstName = QStringLiteral("Ada");
+    data.phoneNumbers = {{QStringLiteral("+1 (555) 010-1001"), KXContactPhoneNumberType::Work, true, true}};
+    data.contactSources = {KXContactSourceType::Enterprise};
+    const auto ada = VQX3Contact::create(KXContact::create(data), false);
+    manager->callLogServiceDidLoad(nullptr,
+                                   {entry(1, 3, QStringLiteral("15550101001"), Monday),
+                                    entry(2, 4, QStringLiteral("15550101001"), Monday.addSecs(600)),
+                                    entry(3, 3, QStringLiteral("5000"), Monday.addSecs(1200))},
+                                   0);
+    std::optional<VQX3CallLogItemPtr> found;
+    manager->latestCallLogItemForContact(ada, [&](const VQX3CallLogItemPtr& item) { found = item; });
+    EXPECT_FALSE(found.has_value()) << "answered later, on the main thread";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return found.has_value(); }));
+    ASSERT_TRUE(*found);
+    EXPECT_EQ((*found)->latestItem()->recordId, 2);
+
+    data.contactId = QStringLiteral("history-bob");
+    data.phoneNumbers = {{QStringLiteral("4242"), KXContactPhoneNumberType::Work, true, true}};
+    found.reset();
+    manager->latestCallLogItemForContact(VQX3Contact::create(KXContact::create(data), false),
+                                         [&](const VQX3CallLogItemPtr& item) { found = item; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return found.has_value(); }));
+    EXPECT_EQ(*found, nullptr);
 }
