@@ -1,5 +1,6 @@
 #include "VQX3CallLogsListView.h"
 
+#include "VQX3CallLogContact.h"
 #include "VQX3CallLogsManager.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -154,6 +155,27 @@ void VQX3CallLogsListView::contextMenuDidRequestCallWithAddress(const QString& a
     if (m_callStarter && !address.isEmpty()) {
         m_callStarter(address, video, false);
     }
+}
+
+std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>>
+VQX3CallLogsListView::callLogContactsForDraggedRows(const QList<quint64>& rows) {
+    auto dragged = std::make_shared<QList<std::shared_ptr<VQX3Contact>>>();
+    QList<quint64> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    QList<VQX3CallLogItemPtr> groups;
+    for (const quint64 row : sorted) {
+        if (auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr) {
+            groups.append(item);
+        }
+    }
+    for (const auto& group : groups) {
+        group->remoteContactFromParticipantWithCompletionHandler(
+            [dragged, group](const std::shared_ptr<VQX3Contact>& contact) {
+                dragged->append(VQX3CallLogContact::create(group, contact));
+            });
+    }
+    VQX3Log::debug("[%@] Dragging %lu contact(s)", ClassName, quint64(groups.size()));
+    return dragged;
 }
 
 int VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {

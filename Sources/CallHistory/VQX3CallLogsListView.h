@@ -57,6 +57,10 @@ public:
     // anything else dials the picked number.
     void contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item, bool video);
 
+    // Entries dragged out of the list become contacts: the groups of the rows are taken
+    // when the drag starts, and the list fills as their remote contacts are resolved.
+    std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> callLogContactsForDraggedRows(const QList<quint64>& rows);
+
     // --- VQX3CallLogViewDelegate -----------------------------------------------------
     void showCallLogDetails(quint64 row) override;
     void audioCallForCallLogWithIndex(quint64 row) override;

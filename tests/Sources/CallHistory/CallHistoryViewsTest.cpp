@@ -1,6 +1,7 @@
 #include "CallLogEntries.h"
 
 #include "Sources/CallHistory/VQX3CallDetailsView.h"
+#include "Sources/CallHistory/VQX3CallLogContact.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
@@ -187,4 +188,23 @@ TEST_F(CallHistoryViewsTest, ANumberPickedInAContactMenuIsTheNumberDialled) {
     EXPECT_EQ(dialled[1].number, QStringLiteral("5009"));
     list.contextMenuDidRequestCallWithAddress(QStringLiteral("5009"), manager->callLogItemForRow(0), false);
     EXPECT_EQ(joined.size(), 1) << "a meeting with a conference id is rejoined whatever number is picked";
+}
+
+TEST_F(CallHistoryViewsTest, DraggedEntriesBecomeContactsOfTheGroupsTakenAtTheStart) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    const auto carol = manager->callLogItemForRow(1);
+    const auto dragged = list.callLogContactsForDraggedRows({2, 1});
+    // A reload while the drag runs does not change what is dragged.
+    manager->callLogServiceDidRemoveCallLogs(nullptr, carol->memberCallLogItems());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dragged->size() == 2; }));
+    auto first = std::static_pointer_cast<VQX3CallLogContact>(dragged->at(0));
+    EXPECT_EQ(first->callLogItem(), carol);
+    ASSERT_EQ(first->callEndpoints().size(), 1);
+    EXPECT_EQ(first->callEndpoints().first().address(), QStringLiteral("5001"));
+    EXPECT_EQ(first->callEndpoints().first().typeName(), QStringLiteral("Phone"));
+    EXPECT_TRUE(first->mailEndpoints().isEmpty());
+    EXPECT_EQ(first->contactDisplayForCase(0, 0), QStringLiteral("Carol Chen (2)"));
+    EXPECT_EQ(std::static_pointer_cast<VQX3CallLogContact>(dragged->at(1))->callLogItem()->remoteNumber(),
+              QStringLiteral("5002"));
 }
