@@ -7,6 +7,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -215,6 +216,11 @@ void VQX3ApplicationHooks::install() {
             context.speakerDeviceType = speaker->type();
         }
         return context;
+    });
+    VQX3ConnectionManager::setCallLogServiceHandler([](const std::shared_ptr<KXCallLogService>& service) {
+        if (auto history = component<VQX3CallLogsManager>()) {
+            history->updateCallLogService(service);
+        }
     });
     VQX3ConnectionManager::setHeadsetVendorAppHandler([](bool registered) {
         if (auto delegate = VQX3AppDelegate::instance()) {

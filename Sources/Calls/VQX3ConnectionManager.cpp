@@ -181,6 +181,10 @@ VQX3ConnectionManager::CallFeatureManagerBuilder& callFeatureManagerBuilder() {
     static VQX3ConnectionManager::CallFeatureManagerBuilder builder;
     return builder;
 }
+VQX3ConnectionManager::CallLogServiceHandler& callLogServiceHandler() {
+    static VQX3ConnectionManager::CallLogServiceHandler handler;
+    return handler;
+}
 } // namespace
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
@@ -221,6 +225,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
     if (const auto& build = callFeatureManagerBuilder()) {
         m_callFeatureManager = build(m_callFeatureManager, user->callFeatureService());
+    }
+    if (const auto& handOver = callLogServiceHandler()) {
+        handOver(user->callLogService());
     }
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
@@ -491,6 +498,10 @@ VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVe
 
 void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder) {
     callFeatureManagerBuilder() = std::move(builder);
+}
+
+void VQX3ConnectionManager::setCallLogServiceHandler(CallLogServiceHandler handler) {
+    callLogServiceHandler() = std::move(handler);
 }
 
 void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler) {

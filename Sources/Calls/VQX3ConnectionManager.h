@@ -13,6 +13,7 @@
 #include <memory>
 
 class KXSignalingServerGroup;
+class KXCallLogService;
 class KXUser;
 class VQXLUserData;
 class VQX3ConnectionNetworkObserver;
@@ -111,6 +112,11 @@ public:
     using CallFeatureManagerBuilder = std::function<std::shared_ptr<VQX3CallFeatureManager>(
         const std::shared_ptr<VQX3CallFeatureManager>& existing, const std::shared_ptr<KXCallFeatureService>& service)>;
     static void setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder);
+
+    // Handed each signed-in user's call-log service at sign-in; the call history
+    // installs it at launch.
+    using CallLogServiceHandler = std::function<void(const std::shared_ptr<KXCallLogService>& service)>;
+    static void setCallLogServiceHandler(CallLogServiceHandler handler);
 
 private:
     friend class VQX3ConnectionRegistrationObserver;

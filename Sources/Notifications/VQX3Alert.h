@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QWidget;
 class VQX3Alert;
 class VQX3AlertView;
 class VQX3OverlayWindow;

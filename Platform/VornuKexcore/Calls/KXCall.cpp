@@ -48,8 +48,8 @@ QChar digitCharacter(KXDTMFTone tone) {
 } // namespace
 
 KXCall::KXCall(Token, std::weak_ptr<KXCallService> service, std::shared_ptr<SimulatedCallServer> server, bool incoming)
-    : m_service(std::move(service)), m_server(std::move(server)), m_callId(takeCallId(m_server)), m_incoming(incoming) {
-}
+    : m_service(std::move(service)), m_server(std::move(server)), m_callId(takeCallId(m_server)), m_incoming(incoming),
+      m_creationTime(Clock::current().now()) {}
 
 KXCall::~KXCall() {
     if (m_failureCleanup) {

@@ -3,6 +3,7 @@
 #include "Platform/VornuKexcore/KXTypes.h"
 
 #include <QList>
+#include <QDateTime>
 #include <QString>
 
 #include <atomic>
@@ -61,6 +62,8 @@ public:
     std::shared_ptr<KXForwardingInformation> forwardingInformation() const { return m_forwardingInformation; }
     bool isIncoming() const { return m_incoming; }
     bool isAnswered() const { return m_answered; }
+    // When the call was made or offered.
+    QDateTime creationTime() const { return m_creationTime; }
     bool isRemote() const { return m_remote; }
     bool isConference() const { return m_isConference; }
     bool isAudioMuted() const { return m_audioMuted; }
@@ -175,6 +178,7 @@ private:
     KXVideoMode m_videoMode = KXVideoMode::None;
     bool m_incoming = false;
     bool m_answered = false;
+    QDateTime m_creationTime;
     bool m_remote = false;
     bool m_isConference = false;
     bool m_audioMuted = false;

@@ -1,5 +1,9 @@
 #include "KXCallService.h"
 
+#include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
+
+#include "Platform/Foundation/Clock.h"
+
 #include "KXCall.h"
 #include "KXCallCreationInfo.h"
 #include "KXCallServiceDelegate.h"
@@ -98,6 +102,9 @@ std::shared_ptr<KXCall> KXCallService::callWithDialog(qint64 dialogId) const {
 void KXCallService::removeCall(const std::shared_ptr<KXCall>& call) {
     if (!call || !m_calls.removeOne(call)) {
         return;
+    }
+    if (auto user = m_user.lock(); user && !call->isRemote()) {
+        user->callLogService()->logEndedCall(*call, Clock::current().now());
     }
     tellDelegate([call](KXCallServiceDelegate& d, const std::shared_ptr<KXCallService>& self) {
         d.callServiceDidRemoveCall(self, call);

@@ -1,5 +1,7 @@
 #include "KXUser.h"
 
+#include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
+
 #include "KXChallenge.h"
 #include "KXCredential.h"
 #include "KXCredentialProvider.h"
@@ -314,6 +316,13 @@ std::shared_ptr<KXContactService> KXUser::contactService() const {
         m_contactService->start();
     }
     return m_contactService;
+}
+
+std::shared_ptr<KXCallLogService> KXUser::callLogService() const {
+    if (!m_callLogService) {
+        m_callLogService = std::make_shared<KXCallLogService>(m_address);
+    }
+    return m_callLogService;
 }
 
 std::shared_ptr<KXCallBackend> KXCallBackendOfUser(const KXUser& user) { return user.m_backend; }

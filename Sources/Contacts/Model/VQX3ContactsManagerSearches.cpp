@@ -5,6 +5,7 @@
 #include "VQX3ContactsManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 
 QString VQX3ContactsManager::participantKey(const QString& address) { return address.trimmed().toLower(); }
 

@@ -4,6 +4,7 @@
 
 #include "VQX3UserNotificationServices.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

@@ -5,6 +5,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include <QStringList>
 
@@ -13,7 +14,6 @@
 #include <memory>
 
 class KXUser;
-class VQX3BaseWindow;
 class VQX3CallFeatureManager;
 class VQX3Config;
 

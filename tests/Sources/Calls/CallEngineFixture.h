@@ -5,6 +5,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -16,7 +17,6 @@
 
 class KXUser;
 class VQX3Config;
-class VQX3BaseWindow;
 
 // Every sound started and stopped, as "play:N" and "stop:N", with the thread check.
 class RecordingPlayer : public VQX3AudioHelper::Player {

@@ -20,6 +20,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
+#include "Sources/Configuration/VQX3Config.h"
 
 #include <QWidget>
 

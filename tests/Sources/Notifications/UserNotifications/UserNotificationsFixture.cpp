@@ -50,6 +50,9 @@ CollectionRecorder::CollectionRecorder() {
     }
 }
 
+UserNotificationsTest::UserNotificationsTest() = default;
+UserNotificationsTest::~UserNotificationsTest() = default;
+
 void UserNotificationsTest::SetUp() {
     clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);

@@ -31,6 +31,8 @@ private:
 // user-notification manager with the call session manager and the device model.
 class UserNotificationsTest : public ::testing::Test {
 protected:
+    UserNotificationsTest();
+    ~UserNotificationsTest() override;
     void SetUp() override;
     void TearDown() override;
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+// One party of a logged call.
+struct KXCallLogParticipant {
+    // 1 a network address, 2 a user address, anything else neither.
+    int sourceType = 0;
+    QString displayName;
+    QString remoteNumber;
+};
+
+// One logged call. Two entries are the same call when their record ids are equal;
+// nothing else of them is compared.
+class KXCallLogItem {
+public:
+    qint64 recordId = 0;
+    QString remoteNumber;
+    QString lineAppearanceOwner;
+    int callLogActionType = 0;
+    QDateTime startTime;
+    QDateTime endTime;
+    double totalDurationInSeconds = 0;
+    bool isCallerPrivate = false;
+    QList<KXCallLogParticipant> remoteParticipants;
+    QList<KXCallLogParticipant> conferenceRemoteParticipants;
+    bool isConference = false;
+    QString conferenceId;
+    QString virtualRoomName;
+    QString conferencePasscode;
+    QString localUserName;
+    QUrl portalURL;
+    bool isPresentationOnlyMode = false;
+
+    bool isEqual(const KXCallLogItem& other) const { return recordId == other.recordId; }
+};
+
+using KXCallLogItemPtr = std::shared_ptr<const KXCallLogItem>;
+
+inline bool KXCallLogItemsEqual(const KXCallLogItemPtr& a, const KXCallLogItemPtr& b) {
+    return a && b ? a->isEqual(*b) : a == b;
+}

@@ -1,0 +1,363 @@
+#include "KXCallLogService.h"
+
+#include "KXCallLogServiceDelegate.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/Simulation/CallLog/SimulatedCallLogServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <atomic>
+
+namespace {
+
+SimulatedCallLogServer& server() { return SimulatedDeployment::shared().store<SimulatedCallLogServer>(); }
+
+QString participantsText(const QList<KXCallLogParticipant>& participants) {
+    QJsonArray array;
+    for (const auto& p : participants) {
+        array.append(QJsonObject{{QStringLiteral("sourceType"), p.sourceType},
+                                 {QStringLiteral("displayName"), p.displayName},
+                                 {QStringLiteral("remoteNumber"), p.remoteNumber}});
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<KXCallLogParticipant> participantsFrom(const QString& text) {
+    QList<KXCallLogParticipant> participants;
+    for (const auto& value : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const auto object = value.toObject();
+        participants.append({object.value(QStringLiteral("sourceType")).toInt(),
+                             object.value(QStringLiteral("displayName")).toString(),
+                             object.value(QStringLiteral("remoteNumber")).toString()});
+    }
+    return participants;
+}
+
+QVariant dateValue(const QDateTime& date) { return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant(); }
+
+QDateTime dateFrom(const QVariant& value) {
+    return value.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(value.toLongLong());
+}
+
+} // namespace
+
+// Lives on the service's own thread; every member is touched there only.
+struct KXCallLogService::Store {
+    QString path;
+    QString connectionName = QStringLiteral("KXCallLogService-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool opened = false;
+
+    ~Store() {
+        if (QSqlDatabase::contains(connectionName)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+    }
+
+    bool open(QSqlDatabase& db) {
+        if (opened) {
+            db = QSqlDatabase::database(connectionName, false);
+            return db.isOpen();
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            VQX3Log::error("[%@] Cannot open the call history: %@", QStringLiteral("KXCallLogService"),
+                           db.lastError().text());
+            return false;
+        }
+        QSqlQuery create(db);
+        if (!create.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS callLogs (id INTEGER PRIMARY KEY AUTOINCREMENT, userAddress TEXT NOT "
+                "NULL, remoteNumber TEXT, lineAppearanceOwner TEXT, actionType INTEGER, startTime INTEGER, endTime "
+                "INTEGER, duration REAL, callerPrivate INTEGER, participants TEXT, conferenceParticipants TEXT, "
+                "isConference INTEGER, conferenceId TEXT, virtualRoomName TEXT, conferencePasscode TEXT, "
+                "localUserName TEXT, portalURL TEXT, presentationOnly INTEGER)"))) {
+            VQX3Log::error("[%@] Cannot prepare the call history: %@", QStringLiteral("KXCallLogService"),
+                           create.lastError().text());
+            return false;
+        }
+        opened = true;
+        return true;
+    }
+
+    std::optional<QList<KXCallLogItemPtr>> loadAll(const QString& user, int retentionDays, const QDateTime& now) {
+        QSqlDatabase db;
+        if (!open(db)) {
+            return std::nullopt;
+        }
+        if (retentionDays > 0) {
+            QSqlQuery expire(db);
+            expire.prepare(QStringLiteral("DELETE FROM callLogs WHERE userAddress = ? AND startTime < ?"));
+            expire.addBindValue(user);
+            expire.addBindValue(now.addDays(-retentionDays).toMSecsSinceEpoch());
+            expire.exec();
+        }
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT id, remoteNumber, lineAppearanceOwner, actionType, startTime, endTime, "
+                                     "duration, callerPrivate, participants, conferenceParticipants, isConference, "
+                                     "conferenceId, virtualRoomName, conferencePasscode, localUserName, portalURL, "
+                                     "presentationOnly FROM callLogs WHERE userAddress = ? ORDER BY id"));
+        query.addBindValue(user);
+        if (!query.exec()) {
+            return std::nullopt;
+        }
+        QList<KXCallLogItemPtr> items;
+        while (query.next()) {
+            auto item = std::make_shared<KXCallLogItem>();
+            item->recordId = query.value(0).toLongLong();
+            item->remoteNumber = query.value(1).toString();
+            item->lineAppearanceOwner = query.value(2).toString();
+            item->callLogActionType = query.value(3).toInt();
+            item->startTime = dateFrom(query.value(4));
+            item->endTime = dateFrom(query.value(5));
+            item->totalDurationInSeconds = query.value(6).toDouble();
+            item->isCallerPrivate = query.value(7).toBool();
+            item->remoteParticipants = participantsFrom(query.value(8).toString());
+            item->conferenceRemoteParticipants = participantsFrom(query.value(9).toString());
+            item->isConference = query.value(10).toBool();
+            item->conferenceId = query.value(11).toString();
+            item->virtualRoomName = query.value(12).toString();
+            item->conferencePasscode = query.value(13).toString();
+            item->localUserName = query.value(14).toString();
+            item->portalURL = QUrl(query.value(15).toString());
+            item->isPresentationOnlyMode = query.value(16).toBool();
+            items.append(item);
+        }
+        return items;
+    }
+
+    std::optional<qint64> insert(const QString& user, const KXCallLogItem& item) {
+        QSqlDatabase db;
+        if (!open(db)) {
+            return std::nullopt;
+        }
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral(
+            "INSERT INTO callLogs (userAddress, remoteNumber, lineAppearanceOwner, actionType, startTime, endTime, "
+            "duration, callerPrivate, participants, conferenceParticipants, isConference, conferenceId, "
+            "virtualRoomName, conferencePasscode, localUserName, portalURL, presentationOnly) VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& value :
+             {QVariant(user), QVariant(item.remoteNumber), QVariant(item.lineAppearanceOwner),
+              QVariant(item.callLogActionType), dateValue(item.startTime), dateValue(item.endTime),
+              QVariant(item.totalDurationInSeconds), QVariant(item.isCallerPrivate),
+              QVariant(participantsText(item.remoteParticipants)),
+              QVariant(participantsText(item.conferenceRemoteParticipants)), QVariant(item.isConference),
+              QVariant(item.conferenceId), QVariant(item.virtualRoomName), QVariant(item.conferencePasscode),
+              QVariant(item.localUserName), QVariant(item.portalURL.toString()),
+              QVariant(item.isPresentationOnlyMode)}) {
+            query.addBindValue(value);
+        }
+        if (!query.exec()) {
+            VQX3Log::error("[%@] Cannot log a call: %@", QStringLiteral("KXCallLogService"), query.lastError().text());
+            return std::nullopt;
+        }
+        return query.lastInsertId().toLongLong();
+    }
+
+    bool remove(const QString& user, const QList<qint64>& ids, bool all) {
+        QSqlDatabase db;
+        if (!open(db) || !db.transaction()) {
+            return false;
+        }
+        QSqlQuery query(db);
+        bool ok = true;
+        if (all) {
+            query.prepare(QStringLiteral("DELETE FROM callLogs WHERE userAddress = ?"));
+            query.addBindValue(user);
+            ok = query.exec();
+        } else {
+            query.prepare(QStringLiteral("DELETE FROM callLogs WHERE userAddress = ? AND id = ?"));
+            for (const qint64 id : ids) {
+                query.addBindValue(user);
+                query.addBindValue(id);
+                ok = ok && query.exec();
+            }
+        }
+        if (!ok || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+        return true;
+    }
+};
+
+QString KXCallLogService::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/CallLogs.sqlite");
+}
+
+KXCallLogService::KXCallLogService(QString userAddress, QString path)
+    : m_userAddress(std::move(userAddress)), m_pool(std::make_unique<QThreadPool>()),
+      m_store(std::make_shared<Store>()) {
+    m_store->path = std::move(path);
+    m_pool->setMaxThreadCount(1);
+    m_pool->setExpiryTimeout(-1);
+}
+
+KXCallLogService::~KXCallLogService() {
+    auto store = std::move(m_store);
+    m_pool->start([store = std::move(store)]() mutable { store.reset(); });
+    m_pool->waitForDone();
+}
+
+void KXCallLogService::setDelegate(std::weak_ptr<KXCallLogServiceDelegate> delegate) {
+    m_delegate = std::move(delegate);
+    if (m_delegate.lock()) {
+        load();
+    }
+}
+
+std::shared_ptr<KXCapability> KXCallLogService::removeCallLogsCapability() const {
+    return KXCapability::when(server().removalAllowed(), KXCapabilityDenialReason::InsufficientPermission);
+}
+
+std::shared_ptr<KXCapability> KXCallLogService::networkCallLogsCapability() const {
+    return KXCapability::when(server().networkCallLogs(), KXCapabilityDenialReason::NotSupported);
+}
+
+void KXCallLogService::tell(
+    std::function<void(KXCallLogServiceDelegate&, const std::shared_ptr<KXCallLogService>&)> callback) {
+    std::weak_ptr<KXCallLogService> weak = weak_from_this();
+    dispatchMain([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        auto delegate = self ? self->delegate() : nullptr;
+        if (delegate) {
+            callback(*delegate, self);
+        }
+    });
+}
+
+void KXCallLogService::load() {
+    const int status = server().takeNextLoadStatus();
+    const int retention = server().retentionDays();
+    const QDateTime now = Clock::current().now();
+    std::weak_ptr<KXCallLogService> weak = weak_from_this();
+    auto store = m_store;
+    const QString user = m_userAddress;
+    m_pool->start([=] {
+        auto items = status == 0 ? store->loadAll(user, retention, now) : std::nullopt;
+        const int reported = status != 0 ? status : (items ? 0 : 1);
+        dispatchMain([weak, items = items.value_or(QList<KXCallLogItemPtr>()), reported] {
+            auto self = weak.lock();
+            auto delegate = self ? self->delegate() : nullptr;
+            if (delegate) {
+                delegate->callLogServiceDidLoad(self, items, reported);
+            }
+        });
+    });
+}
+
+void KXCallLogService::addCallLog(const KXCallLogItem& item) {
+    std::weak_ptr<KXCallLogService> weak = weak_from_this();
+    auto store = m_store;
+    const QString user = m_userAddress;
+    m_pool->start([=] {
+        const auto id = store->insert(user, item);
+        if (!id) {
+            return;
+        }
+        auto logged = std::make_shared<KXCallLogItem>(item);
+        logged->recordId = *id;
+        dispatchMain([weak, logged] {
+            auto self = weak.lock();
+            auto delegate = self ? self->delegate() : nullptr;
+            if (delegate) {
+                delegate->callLogServiceDidAddCallLogs(self, {logged});
+            }
+        });
+    });
+}
+
+void KXCallLogService::logEndedCall(const KXCall& call, const QDateTime& endTime) {
+    const QDateTime startTime = call.creationTime();
+    KXCallLogItem item;
+    item.remoteNumber = call.remoteNumber();
+    item.lineAppearanceOwner = call.lineAppearanceOwnerAddress();
+    const bool answered = call.isAnswered();
+    item.callLogActionType = call.isIncoming() ? (answered ? 3 : 1) : 4;
+    item.startTime = startTime;
+    item.endTime = endTime;
+    item.totalDurationInSeconds = answered ? startTime.msecsTo(endTime) / 1000.0 : 0;
+    item.isConference = call.isConference();
+    item.remoteParticipants.append({1, call.remoteDisplayName(), call.remoteNumber()});
+    addCallLog(item);
+}
+
+void KXCallLogService::removeCallLogsWithArray(const QList<KXCallLogItemPtr>& items,
+                                               KXCompletionHandler completionHandler) {
+    QList<qint64> ids;
+    for (const auto& item : items) {
+        if (item) {
+            ids.append(item->recordId);
+        }
+    }
+    remove(ids, false, std::move(completionHandler));
+}
+
+void KXCallLogService::removeAllCallLogsWithCompletionHandler(KXCompletionHandler completionHandler) {
+    remove({}, true, std::move(completionHandler));
+}
+
+void KXCallLogService::remove(const QList<qint64>& ids, bool all, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(removeCallLogsCapability()) || server().removalFails()) {
+        const Error error(KXErrorDomain, 1, QStringLiteral("The call history could not be changed."));
+        dispatchMain([completionHandler, error] {
+            if (completionHandler) {
+                completionHandler(error);
+            }
+        });
+        return;
+    }
+    std::weak_ptr<KXCallLogService> weak = weak_from_this();
+    auto store = m_store;
+    const QString user = m_userAddress;
+    const int retention = server().retentionDays();
+    const QDateTime now = Clock::current().now();
+    m_pool->start([=] {
+        // What goes is read first, so that the delegate hears exactly the removed entries.
+        const auto before = store->loadAll(user, retention, now);
+        const bool ok = before && store->remove(user, ids, all);
+        QList<KXCallLogItemPtr> removed;
+        if (ok) {
+            for (const auto& item : *before) {
+                if (all || ids.contains(item->recordId)) {
+                    removed.append(item);
+                }
+            }
+        }
+        dispatchMain([weak, ok, removed, completionHandler] {
+            if (completionHandler) {
+                completionHandler(ok ? std::nullopt
+                                     : std::optional<Error>(Error(KXErrorDomain, 1,
+                                                                  QStringLiteral("The call history is unavailable."))));
+            }
+            auto self = weak.lock();
+            auto delegate = self ? self->delegate() : nullptr;
+            if (ok && delegate && !removed.isEmpty()) {
+                delegate->callLogServiceDidRemoveCallLogs(self, removed);
+            }
+        });
+    });
+}

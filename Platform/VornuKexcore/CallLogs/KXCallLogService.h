@@ -1,0 +1,58 @@
+#pragma once
+
+#include "KXCallLogItem.h"
+
+#include "Platform/VornuKexcore/KXTypes.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class KXCall;
+class KXCallLogServiceDelegate;
+class KXCapability;
+class QThreadPool;
+
+// The signed-in user's call history. Every call that ends is logged here; the history
+// is kept in a SQLite database (Qt SQL) in the user's data folder, per user address,
+// so that it survives a restart. The database is read and written on a thread of its
+// own; the delegate hears of every change later, on the main thread.
+class KXCallLogService : public std::enable_shared_from_this<KXCallLogService> {
+public:
+    // "CallLogs.sqlite" in the application's data folder.
+    static QString defaultPath();
+
+    KXCallLogService(QString userAddress, QString path = defaultPath());
+    ~KXCallLogService();
+    KXCallLogService(const KXCallLogService&) = delete;
+    KXCallLogService& operator=(const KXCallLogService&) = delete;
+
+    std::shared_ptr<KXCallLogServiceDelegate> delegate() const { return m_delegate.lock(); }
+    // Setting a delegate (again) loads the history for it.
+    void setDelegate(std::weak_ptr<KXCallLogServiceDelegate> delegate);
+
+    std::shared_ptr<KXCapability> removeCallLogsCapability() const;
+    std::shared_ptr<KXCapability> networkCallLogsCapability() const;
+
+    void removeCallLogsWithArray(const QList<KXCallLogItemPtr>& items, KXCompletionHandler completionHandler);
+    void removeAllCallLogsWithCompletionHandler(KXCompletionHandler completionHandler);
+
+    // --- Fed by the call service -----------------------------------------------------
+    // A call of this user ended: it is logged and the delegate hears of the addition.
+    void logEndedCall(const KXCall& call, const QDateTime& endTime);
+    // Logs an entry as given (its record id is assigned here).
+    void addCallLog(const KXCallLogItem& item);
+
+private:
+    struct Store;
+    void load();
+    void tell(std::function<void(KXCallLogServiceDelegate&, const std::shared_ptr<KXCallLogService>&)> callback);
+    void remove(const QList<qint64>& ids, bool all, KXCompletionHandler completionHandler);
+
+    QString m_userAddress;
+    std::weak_ptr<KXCallLogServiceDelegate> m_delegate;
+    std::unique_ptr<QThreadPool> m_pool;
+    std::shared_ptr<Store> m_store;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "VQX3CallLogItem.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ObserverToken;
+class QLabel;
+class QVBoxLayout;
+class VQX3CallLogsManager;
+class VQX3HoverButton;
+
+// The details of one history entry: the party's name, the kind of call, the line it was
+// on, one line per grouped call (time and duration, or "Missed"), and the call-back or,
+// for a past portal meeting, the rejoin buttons. It follows the history: when the
+// entry is regrouped it shows the group that now holds its call.
+class VQX3CallDetailsView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallDetailsView");
+    // Asked to call back (or rejoin) the entry, with or without video.
+    using CallHandler = std::function<void(const VQX3CallLogItemPtr& item, bool video)>;
+
+    VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
+                        QWidget* parent = nullptr);
+    ~VQX3CallDetailsView() override;
+
+    void setCallHandler(CallHandler handler) { m_callHandler = std::move(handler); }
+    const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
+    void reloadData();
+
+    QLabel* nameLabel() const { return m_name; }
+    VQX3HoverButton* audioButton() const { return m_audio; }
+    VQX3HoverButton* videoButton() const { return m_video; }
+    VQX3HoverButton* rejoinButton() const { return m_rejoin; }
+    QList<QLabel*> callLines() const { return m_callLines; }
+
+private:
+    VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
+
+    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    VQX3CallLogItemPtr m_item;
+    CallHandler m_callHandler;
+    QLabel* m_name = nullptr;
+    QLabel* m_kind = nullptr;
+    QLabel* m_line = nullptr;
+    QVBoxLayout* m_callsLayout = nullptr;
+    QList<QLabel*> m_callLines;
+    VQX3HoverButton* m_audio = nullptr;
+    VQX3HoverButton* m_video = nullptr;
+    VQX3HoverButton* m_rejoin = nullptr;
+    std::unique_ptr<ObserverToken> m_updates;
+};

@@ -1,0 +1,359 @@
+#include "VQX3CallLogItem.h"
+
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3EndpointAddressParser.h"
+#include "Sources/Meetings/VQX3VerdakDialRequest.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+namespace {
+
+std::function<QString()>& sipUsernameProvider() {
+    static std::function<QString()> provider;
+    return provider;
+}
+
+std::function<bool(bool, bool)>& callGatesProvider() {
+    static std::function<bool(bool, bool)> provider;
+    return provider;
+}
+
+QString signedInSipUsername() {
+    const auto& provider = sipUsernameProvider();
+    return provider ? provider() : VQX3CallEngineSettings::sipUserName();
+}
+
+bool callGate(bool video, bool portal) {
+    if (const auto& provider = callGatesProvider()) {
+        return provider(video, portal);
+    }
+    if (!video) {
+        return VQX3AudioFeatureManager::audioCallCanBeStarted();
+    }
+    return portal ? VQX3VideoFeatureManager::httpuaVideoCallCanBeStarted()
+                  : VQX3VideoFeatureManager::videoCallCanBeStarted();
+}
+
+} // namespace
+
+void VQX3CallLogItem::setSipUsernameProvider(std::function<QString()> provider) {
+    sipUsernameProvider() = std::move(provider);
+}
+
+void VQX3CallLogItem::setCallGatesProvider(std::function<bool(bool, bool)> provider) {
+    callGatesProvider() = std::move(provider);
+}
+
+bool VQX3CallLogItem::audioCallCanBeStarted() { return callGate(false, false); }
+
+VQX3CallLogItem::VQX3CallLogItem(const KXCallLogItemPtr& item) {
+    Q_ASSERT(item);
+    m_latestItem = item;
+    m_members.append(member(item));
+    adoptLatest(item);
+}
+
+VQX3CallLogItem::VQX3CallLogItem(MemberTag, const KXCallLogItemPtr& item) : m_isGroup(false) { adoptLatest(item); }
+
+std::shared_ptr<VQX3CallLogItem> VQX3CallLogItem::member(const KXCallLogItemPtr& item) {
+    return std::make_shared<VQX3CallLogItem>(MemberTag{}, item);
+}
+
+void VQX3CallLogItem::adoptLatest(const KXCallLogItemPtr& item) {
+    m_latestItem = item;
+    m_startDate = item->startTime;
+    m_endDate = item->endTime;
+    updateDays();
+}
+
+QDate VQX3CallLogItem::calendarDayOf(const QDateTime& date) {
+    if (!date.isValid()) {
+        return QDate();
+    }
+    return date.timeSpec() == Qt::LocalTime ? date.date() : date.toLocalTime().date();
+}
+
+QDateTime VQX3CallLogItem::dayOf(const QDateTime& date) {
+    const QDate day = calendarDayOf(date);
+    return day.isValid() ? day.startOfDay() : QDateTime();
+}
+
+void VQX3CallLogItem::updateDays() {
+    m_startDay = calendarDayOf(m_startDate);
+    m_endDay = calendarDayOf(m_endDate);
+}
+
+bool VQX3CallLogItem::canMerge(const KXCallLogItem& item) const {
+    if (!item.endTime.isValid()) {
+        return false;
+    }
+    if (ownerKey(lineAppearanceOwner()) != ownerKey(item.lineAppearanceOwner)) {
+        return false;
+    }
+    if (m_startDay.isValid() && calendarDayOf(item.endTime) != m_startDay) {
+        return false;
+    }
+    if (remoteNumber().isNull() || item.remoteNumber.isNull() || remoteNumber() != item.remoteNumber) {
+        return false;
+    }
+    return actionType() == item.callLogActionType;
+}
+
+void VQX3CallLogItem::addCallLogItem(const KXCallLogItemPtr& item) {
+    if (!item || !m_isGroup) {
+        return;
+    }
+    auto newMember = member(item);
+    bool replaced = false;
+    for (auto& existing : m_members) {
+        if (existing->isEqual(*newMember)) {
+            existing = newMember;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced) {
+        m_members.append(newMember);
+    }
+    // The latest is the member that started last; among equal starts the one merged last.
+    const auto later = [](const QDateTime& a, const QDateTime& b) { return a.isValid() && (!b.isValid() || a > b); };
+    if (replaced) {
+        KXCallLogItemPtr latest = m_members.first()->latestItem();
+        for (const auto& m : m_members) {
+            if (!later(latest->startTime, m->latestItem()->startTime)) {
+                latest = m->latestItem();
+            }
+        }
+        adoptLatest(latest);
+    } else if (!later(m_latestItem->startTime, item->startTime)) {
+        adoptLatest(item);
+    }
+}
+
+QList<KXCallLogItemPtr> VQX3CallLogItem::memberCallLogItems() const {
+    QList<KXCallLogItemPtr> items;
+    items.reserve(m_members.size());
+    for (const auto& m : m_members) {
+        items.append(m->latestItem());
+    }
+    return items;
+}
+
+bool VQX3CallLogItem::containsCallLogItem(const KXCallLogItemPtr& item) const {
+    for (const auto& m : m_members) {
+        if (KXCallLogItemsEqual(m->latestItem(), item)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VQX3CallLogItem::isVerdakConferenceAvailable() const {
+    return !m_latestItem->conferenceId.isEmpty() || !m_latestItem->virtualRoomName.isEmpty();
+}
+
+bool VQX3CallLogItem::isChangePresentationOnlyModeAllowed() const {
+    return !m_latestItem->portalURL.toString().isEmpty() && !m_latestItem->conferenceId.isEmpty();
+}
+
+QString VQX3CallLogItem::displayNameForRemoteConferenceParticipantAtIndex(qsizetype index) const {
+    const auto& participants = m_latestItem->conferenceRemoteParticipants;
+    if (index < 0 || index >= participants.size()) {
+        return QString();
+    }
+    const QString name = displayNameForCallLogParticipant(participants.at(index));
+    VQX3Log::info("[%@] Returning conference praticipant: %@ for index: %ld. { Called from: %@ }", ClassName, name,
+                  qint64(index), QStringLiteral("displayNameForRemoteConferenceParticipantAtIndex"));
+    return name;
+}
+
+bool VQX3CallLogItem::hasNetworkOrUserAddress(const KXCallLogParticipant& participant) {
+    return participant.sourceType == 1 || participant.sourceType == 2;
+}
+
+std::optional<KXCallLogParticipant> VQX3CallLogItem::remoteParticipant() const {
+    for (const auto& participant : m_latestItem->remoteParticipants) {
+        if (hasNetworkOrUserAddress(participant)) {
+            VQX3Log::debug(
+                "[%@] VQX3CallLogItem::remoteParticipant: participant.displayName='%@'.. { Called from: %@ }",
+                ClassName, participant.displayName, QStringLiteral("remoteParticipant"));
+            return participant;
+        }
+    }
+    return std::nullopt;
+}
+
+QString VQX3CallLogItem::displayNameForCallLogParticipant(const std::optional<KXCallLogParticipant>& participant) {
+    if (participant && !participant->displayName.isEmpty()) {
+        return participant->displayName;
+    }
+    if (participant && !participant->remoteNumber.isEmpty()) {
+        return participant->remoteNumber;
+    }
+    return VQX3LocalizedString("VQX3IncomingCallNotificationView.displayNameLabel.unknown", "Unknown");
+}
+
+QString VQX3CallLogItem::recipientDisplayNameForContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                        unsigned displayOrder) const {
+    const int count = mergedCount();
+    if (isVerdakConferenceAvailable() && !virtualRoomName().isEmpty()) {
+        return count < 2 ? virtualRoomName()
+                         : cocoaFormat(QStringLiteral("%@ (%lu)"), virtualRoomName(), quint64(count));
+    }
+    const QString base = contact ? contact->contactDisplayForCase(0, displayOrder)
+                                 : displayNameForCallLogParticipant(remoteParticipant());
+    return count > 1 ? cocoaFormat(QStringLiteral("%@ (%lu)"), base, quint64(count)) : base;
+}
+
+void VQX3CallLogItem::remoteContactFromParticipantWithCompletionHandler(ContactHandler handler) {
+    if (!handler) {
+        return;
+    }
+    auto manager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!manager) {
+        handler(nullptr);
+        return;
+    }
+    const QString number = remoteNumber();
+    const unsigned scope = VQX3NSString::isValidAddress(number) ? 0 : 1;
+    auto self = shared_from_this(); // the pending request keeps the item alive
+    manager->resolveContact(number, scope,
+                            [self, handler](const VQX3ContactPtr& contact, const std::optional<Error>& error) {
+                                if (error) {
+                                    VQX3Log::warn("[%@] Error resolving remote call log participant: %@. { Called "
+                                                  "from: %@ }",
+                                                  ClassName, error->localizedDescription(),
+                                                  QStringLiteral("remoteContactFromParticipantWithCompletionHandler"));
+                                    handler(nullptr);
+                                    return;
+                                }
+                                handler(contact);
+                            });
+}
+
+void VQX3CallLogItem::recipientDisplayNameWithCompletionHandler(std::function<void(const QString& name)> handler) {
+    if (!handler) {
+        return;
+    }
+    std::weak_ptr<VQX3CallLogItem> weak = weak_from_this();
+    remoteContactFromParticipantWithCompletionHandler([weak, handler](const std::shared_ptr<VQX3Contact>& contact) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto manager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+        handler(self->recipientDisplayNameForContact(contact, manager ? manager->contactDisplayOrder() : 0));
+    });
+}
+
+QString VQX3CallLogItem::durationDescriptionForSeconds(double seconds) {
+    const qint64 total = seconds > 0 ? qint64(seconds) : 0;
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total % 3600) / 60;
+    const qint64 secs = total % 60;
+    if (hours < 1) {
+        return cocoaFormat(QStringLiteral("%02ld:%02ld"), minutes, secs);
+    }
+    return cocoaFormat(QStringLiteral("%02ld:%02ld:%02ld"), hours, minutes, secs);
+}
+
+QString VQX3CallLogItem::durationDescription() const {
+    return durationDescriptionForSeconds(m_latestItem->totalDurationInSeconds);
+}
+
+QString VQX3CallLogItem::imageForCallLogItemType(int actionType) {
+    switch (actionType) {
+    case 1:
+    case 2:
+        return QStringLiteral("main-history-missed");
+    case 3:
+    case 6:
+        return QStringLiteral("main-history-incoming");
+    case 4:
+        return QStringLiteral("main-history-outgoing");
+    default:
+        return QStringLiteral("");
+    }
+}
+
+QString VQX3CallLogItem::automationIdForCallLogItemType(int actionType) {
+    switch (actionType) {
+    case 1:
+        return QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier");
+    case 2:
+        return QStringLiteral("VQX3AutomationCallLogsRedirectedRedialButtonIdentifier");
+    case 3:
+    case 6:
+        return QStringLiteral("VQX3AutomationCallLogsIncomingRedialButtonIdentifier");
+    case 4:
+        return QStringLiteral("VQX3AutomationCallLogsOutgoingRedialButtonIdentifier");
+    case 5:
+        return QStringLiteral("VQX3AutomationCallLogsTransferredRedialButtonIdentifier");
+    default:
+        return QStringLiteral("");
+    }
+}
+
+bool VQX3CallLogItem::hasBridgedLine() {
+    if (!m_hasBridgedLineValue) {
+        const QString owner = lineAppearanceOwner();
+        if (owner.isEmpty()) {
+            m_hasBridgedLineValue = false;
+        } else {
+            const QString dialable = VQX3EndpointAddressParser::defaultParser().callStringFromAddress(owner);
+            m_hasBridgedLineValue = dialable.isEmpty() || dialable != signedInSipUsername();
+        }
+    }
+    return *m_hasBridgedLineValue;
+}
+
+std::optional<VQX3ContactEndpoint>
+VQX3CallLogItem::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) const {
+    if (endpoints.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto& parser = VQX3EndpointAddressParser::defaultParser();
+    const QString wanted = parser.callStringFromAddress(remoteNumber());
+    if (wanted.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const auto& endpoint : endpoints) {
+        if (endpoint.endpointType() == 0 && parser.callStringFromAddress(endpoint.address()) == wanted) {
+            return endpoint;
+        }
+    }
+    return std::nullopt;
+}
+
+bool VQX3CallLogItem::canMakeAudioCall() const {
+    if (isCallerIdPrivate()) {
+        return false;
+    }
+    return callGate(false, false) || isVerdakConferenceAvailable();
+}
+
+bool VQX3CallLogItem::canMakeVideoCall() const {
+    return !isCallerIdPrivate() && callGate(true, isVerdakConferenceAvailable());
+}
+
+VQX3VerdakDialRequest VQX3CallLogItem::verdakDialRequestWithCallbackNumber(const QString& callbackNumber) const {
+    VQX3VerdakDialRequest request;
+    request.portalURL = m_latestItem->portalURL;
+    request.conferenceID = m_latestItem->conferenceId;
+    request.conferencePasscode = m_latestItem->conferencePasscode;
+    request.presentationOnlyMode = m_latestItem->isPresentationOnlyMode;
+    request.callbackNumber = callbackNumber;
+    request.allowsHTTPUA = true;
+    request.userName = m_latestItem->localUserName;
+    request.dialString = m_latestItem->remoteNumber;
+    return request;
+}

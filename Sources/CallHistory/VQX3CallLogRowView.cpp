@@ -1,0 +1,177 @@
+#include "VQX3CallLogRowView.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSDate.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
+    setObjectName(RowIdentifier);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(background);
+    setFixedHeight(38);
+
+    m_redailButton = makeButton(QString(), QString(), VQX3LocalizedString("VQX3CallLogRowView.callType", "Call type"));
+    m_redailButton->setFixedSize(22, 22);
+    connect(m_redailButton, &QAbstractButton::clicked, this,
+            [] { VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("redailClick:")); });
+
+    m_contactDisplayName = new QLabel(this);
+    m_contactDisplayName->setObjectName(QStringLiteral("VQX3AutomationCallLogsContactDisplayNameIdentifier"));
+    m_bridgedLineOwner = new QLabel(this);
+    m_bridgedLineOwner->setObjectName(QStringLiteral("VQX3CallLogRowViewBridgedLineOwner"));
+    m_callLogTime = new QLabel(this);
+    m_callLogTime->setObjectName(QStringLiteral("VQX3CallLogRowViewTime"));
+    m_duration = new QLabel(this);
+    m_duration->setObjectName(QStringLiteral("VQX3CallLogRowViewDuration"));
+    m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_audioButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.audioButton", "Call"),
+                               QStringLiteral("VQX3AutomationCallLogsListAudioButtonIdentifier"),
+                               VQX3LocalizedString("VQX3CallLogRowView.audioButton.accessibility", "Call back"));
+    m_videoButton =
+        makeButton(VQX3LocalizedString("VQX3CallLogRowView.videoButton", "Video"),
+                   QStringLiteral("VQX3AutomationCallLogsListVideoButtonIdentifier"),
+                   VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
+    m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
+                                  QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
+                                  VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    connect(m_audioButton, &QAbstractButton::clicked, this, [this] {
+        if (m_delegate) {
+            m_delegate->audioCallForCallLogWithIndex(m_row);
+        }
+    });
+    connect(m_videoButton, &QAbstractButton::clicked, this, [this] {
+        if (m_delegate) {
+            m_delegate->videoCallForCallLogWithIndex(m_row);
+        }
+    });
+    connect(m_moreInfoButton, &QAbstractButton::clicked, this, [this] {
+        if (m_delegate) {
+            m_delegate->showCallLogDetails(m_row);
+        }
+    });
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    texts->addWidget(m_contactDisplayName);
+    texts->addWidget(m_bridgedLineOwner);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(8);
+    layout->addWidget(m_redailButton);
+    layout->addLayout(texts, 1);
+    layout->addWidget(m_callLogTime);
+    layout->addWidget(m_duration);
+    layout->addWidget(m_audioButton);
+    layout->addWidget(m_videoButton);
+    layout->addWidget(m_moreInfoButton);
+}
+
+VQX3HoverButton* VQX3CallLogRowView::makeButton(const QString& title, const QString& automationId,
+                                                const QString& accessibleName) {
+    auto* button = new VQX3HoverButton(this);
+    button->setButtonTitle(title);
+    button->setObjectName(automationId);
+    button->setAccessibleName(accessibleName);
+    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    button->setMinimumSize(44, 22);
+    return button;
+}
+
+void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
+                                                            VQX3CallLogViewDelegate* delegate) {
+    configureForHistoryWithCallLogItem(item, row, delegate, nullptr);
+    if (!item) {
+        return;
+    }
+    QPointer<VQX3CallLogRowView> guard(this);
+    item->remoteContactFromParticipantWithCompletionHandler([guard, item, row](const std::shared_ptr<VQX3Contact>& c) {
+        // A reused row may show another entry by now.
+        if (guard && guard->m_item == item && c) {
+            guard->configureForHistoryWithCallLogItem(item, row, guard->m_delegate, c);
+        }
+    });
+}
+
+void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
+                                                            VQX3CallLogViewDelegate* delegate,
+                                                            const std::shared_ptr<VQX3Contact>& contact) {
+    m_item = item;
+    m_row = row;
+    m_delegate = delegate;
+    if (!item) {
+        return;
+    }
+    const int type = item->actionType();
+    const QColor textColor = VQX3ColorExtension::colorForKeyPath(type == 1 ? QStringLiteral("VQX3PresenceRed")
+                                                                           : QStringLiteral("VQX3BlueGray"));
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    const QFont medium = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                        QStringLiteral("VQX3DefaultMediumFontSize"));
+    for (QLabel* label : {m_contactDisplayName, m_callLogTime}) {
+        label->setFont(font);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, textColor);
+        label->setPalette(p);
+    }
+    m_duration->setFont(medium);
+    QPalette durationPalette = m_duration->palette();
+    durationPalette.setColor(QPalette::WindowText, textColor);
+    m_duration->setPalette(durationPalette);
+    m_bridgedLineOwner->setFont(medium);
+    QPalette ownerPalette = m_bridgedLineOwner->palette();
+    ownerPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_bridgedLineOwner->setPalette(ownerPalette);
+
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    const unsigned displayOrder = contacts ? contacts->contactDisplayOrder() : 0;
+    m_contactDisplayName->setText(item->recipientDisplayNameForContact(contact, displayOrder));
+    m_contactDisplayName->setAccessibleName(m_contactDisplayName->text());
+    if (item->startDate().isValid()) {
+        m_callLogTime->setText(VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()));
+    }
+    if (item->hasBridgedLine()) {
+        const auto owner = contacts ? contacts->contactForPhoneNumberAddress(item->lineAppearanceOwner()) : nullptr;
+        m_bridgedLineOwner->setText(owner ? owner->contactDisplayForCase(1, displayOrder)
+                                          : item->lineAppearanceOwner());
+        m_bridgedLineOwner->show();
+    } else {
+        m_bridgedLineOwner->clear();
+        m_bridgedLineOwner->hide();
+    }
+    m_redailButton->setObjectName(VQX3CallLogItem::automationIdForCallLogItemType(type));
+    const QString image = VQX3CallLogItem::imageForCallLogItemType(type);
+    m_redailButton->setButtonTitle(image.isEmpty() ? QString() : image.section(QLatin1Char('-'), -1).left(1).toUpper());
+    if (type == 1) {
+        m_duration->setText(VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed"));
+    } else if (item->mergedCount() >= 2) {
+        m_duration->clear();
+    } else {
+        m_duration->setText(item->durationDescription());
+    }
+    updateVideoButtonState();
+    updateAudioButtonsStates();
+}
+
+void VQX3CallLogRowView::updateVideoButtonState() { m_videoButton->setEnabled(m_item && m_item->canMakeVideoCall()); }
+
+void VQX3CallLogRowView::updateAudioButtonsStates() {
+    const bool allowed = m_item && m_item->canMakeAudioCall();
+    m_audioButton->setEnabled(allowed);
+    m_redailButton->setEnabled(allowed);
+}

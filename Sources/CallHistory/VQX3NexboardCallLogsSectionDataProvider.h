@@ -1,0 +1,83 @@
+#pragma once
+
+#include "VQX3CallLogItem.h"
+#include "VQX3CallLogRowView.h"
+#include "VQX3NexboardSectionDataProvider.h"
+
+#include <functional>
+#include <memory>
+
+class ObserverToken;
+class QLabel;
+class VQX3CallLogsManager;
+class VQX3HoverButton;
+struct VQX3VerdakDialRequest;
+
+// A compact history row of the dashboard: name, time, call-type icon and call button.
+class VQX3LightCallLogRowView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString RowIdentifier = QStringLiteral("VQX3LightCallLogRowViewIdentifier");
+    explicit VQX3LightCallLogRowView(QWidget* parent = nullptr);
+
+    void configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row, bool hideSeparator,
+                                        VQX3CallLogViewDelegate* delegate);
+    QLabel* nameLabelView() const { return m_name; }
+    QLabel* dateLabel() const { return m_date; }
+    VQX3HoverButton* redialButton() const { return m_redial; }
+    const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
+    void updateRedialButton();
+
+private:
+    VQX3CallLogItemPtr m_item;
+    qsizetype m_row = 0;
+    VQX3CallLogViewDelegate* m_delegate = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_callType = nullptr;
+    QWidget* m_separator = nullptr;
+    VQX3HoverButton* m_redial = nullptr;
+};
+
+// The dashboard's History section: the three newest entries of the whole history (not
+// narrowed by the list's filters), with call back and rejoin.
+class VQX3NexboardCallLogsSectionDataProvider : public VQX3NexboardSectionDataProvider, public VQX3CallLogViewDelegate {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3NexboardCallLogsSectionDataProvider");
+    // Video type 0 is an audio call.
+    using CallStarter = std::function<void(const QString& number, bool applyDialingRules, int videoType)>;
+    using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
+
+    VQX3NexboardCallLogsSectionDataProvider(std::shared_ptr<VQX3CallLogsManager> manager,
+                                            VQX3NexboardSectionModel sectionModel,
+                                            std::weak_ptr<VQX3NexboardSectionDelegate> delegate);
+    ~VQX3NexboardCallLogsSectionDataProvider() override;
+
+    void setCallStarter(CallStarter starter) { m_callStarter = std::move(starter); }
+    void setMeetingJoiner(MeetingJoiner joiner) { m_meetingJoiner = std::move(joiner); }
+
+    void updateWithSectionModel(const VQX3NexboardSectionModel& sectionModel) override;
+    qsizetype sectionDataCount() const override { return m_items.size(); }
+    const QList<VQX3CallLogItemPtr>& sectionDataArray() const { return m_items; }
+    bool isFooterVisible() const override { return false; }
+    int heightOfContentRow() const override { return 42; }
+    QWidget* contentViewForRow(qsizetype row, QWidget* parent) override;
+
+    void callFromCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
+    void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
+    // The number a video call back dials: the voicemail number when the entry's number
+    // is that number (compared normalised) on the call server that needs it.
+    static QString numberForVideoCallBack(const QString& remoteNumber, bool mirrowel, const QString& voicemailNumber);
+
+    // --- VQX3CallLogViewDelegate -----------------------------------------------------
+    void showCallLogDetails(quint64) override {}
+    void audioCallForCallLogWithIndex(quint64 row) override;
+    void videoCallForCallLogWithIndex(quint64 row) override;
+
+private:
+    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    QList<VQX3CallLogItemPtr> m_items;
+    CallStarter m_callStarter;
+    MeetingJoiner m_meetingJoiner;
+    std::unique_ptr<ObserverToken> m_updates;
+};

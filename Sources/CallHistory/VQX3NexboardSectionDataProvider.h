@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class VQX3PlaceholderView;
+
+// One section of the dashboard as the user chose it: 0 calendar, 1 messages,
+// 2 history, 3 my meeting room.
+struct VQX3NexboardSectionModel {
+    int type = 0;
+    bool enabled = true;
+};
+
+// What a section tells the dashboard.
+class VQX3NexboardSectionDelegate {
+public:
+    virtual ~VQX3NexboardSectionDelegate() = default;
+    virtual void sectionDataDidUpdate() = 0;
+};
+
+// The base of every dashboard section: a header row (row 0), then one placeholder row
+// when the section has no data or at most three content rows, then a footer row when
+// there are more items than that.
+class VQX3NexboardSectionDataProvider {
+public:
+    VQX3NexboardSectionDataProvider(VQX3NexboardSectionModel sectionModel,
+                                    std::weak_ptr<VQX3NexboardSectionDelegate> delegate);
+    virtual ~VQX3NexboardSectionDataProvider();
+
+    virtual void updateWithSectionModel(const VQX3NexboardSectionModel& sectionModel);
+    const VQX3NexboardSectionModel& sectionModel() const { return m_sectionModel; }
+    std::shared_ptr<VQX3NexboardSectionDelegate> sectionDelegate() const { return m_sectionDelegate.lock(); }
+    qsizetype footerCount() const { return m_footerCount; }
+    void setFooterCount(qsizetype count) { m_footerCount = count; }
+
+    // The number of items of the section's data.
+    virtual qsizetype sectionDataCount() const = 0;
+    qsizetype numberOfContentRows() const;
+    virtual bool isFooterVisible() const;
+    qsizetype numberOfRowsInSection() const;
+    virtual int heightOfContentRow() const = 0;
+    int heightOfRow(qsizetype row) const;
+    // The view of a content row (1 up to the content rows), owned by the caller.
+    virtual QWidget* contentViewForRow(qsizetype row, QWidget* parent) = 0;
+    static VQX3PlaceholderView* placeholderViewWithText(const QString& text, QWidget* parent);
+
+private:
+    VQX3NexboardSectionModel m_sectionModel;
+    std::weak_ptr<VQX3NexboardSectionDelegate> m_sectionDelegate;
+    qsizetype m_footerCount = 0;
+};

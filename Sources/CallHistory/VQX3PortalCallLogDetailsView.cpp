@@ -1,0 +1,197 @@
+#include "VQX3PortalCallLogDetailsView.h"
+
+#include "VQX3CallLogsManager.h"
+
+#include "Sources/Meetings/VQX3VerdakDialRequest.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3NSDate.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* separator(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    line->setPalette(p);
+    return line;
+}
+
+} // namespace
+
+VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3CallLogsManager> manager,
+                                                           VQX3CallLogItemPtr item, QWidget* parent)
+    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
+    setObjectName(ClassName);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(background);
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 0, 14, 14);
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("VQX3AutomationCallLogsRemoteAddressLabelIdentifier"));
+    m_name->setFixedHeight(38);
+    m_name->setFont(font);
+    m_name->setText(m_item ? m_item->recipientDisplayNameForContact(nullptr) : QString());
+    m_name->setAccessibleName(m_name->text());
+    layout->addWidget(m_name);
+
+    if (m_item) {
+        for (const auto& member : m_item->mergedCallLogItemsArray()) {
+            auto* call = new QLabel(QStringLiteral("%1    %2")
+                                        .arg(member->startDate().isValid()
+                                                 ? VQX3NSDate::formattedDateTimeStringForCallLog(member->startDate())
+                                                 : QString(),
+                                             member->durationDescription()),
+                                    this);
+            call->setObjectName(QStringLiteral("VQX3AutomationCallDetailsCallIdentifier"));
+            layout->addWidget(call);
+        }
+    }
+
+    auto* data = new QGroupBox(
+        VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"), this);
+    data->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
+    auto* form = new QFormLayout(data);
+    if (m_item) {
+        const auto& entry = *m_item->latestItem();
+        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.virtualRoom.label", "Virtual room name"),
+                   entry.virtualRoomName, data, form);
+        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.URL.label", "Meeting address"),
+                   entry.portalURL.toString(), data, form);
+        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.ID.label", "Meeting ID"), entry.conferenceId,
+                   data, form);
+        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.presentation.label", "Presentation only"),
+                   entry.isPresentationOnlyMode ? VQX3LocalizedString("VQX3MeetingDataViewController.mode.yes", "Yes")
+                                                : VQX3LocalizedString("VQX3MeetingDataViewController.mode.no", "No"),
+                   data, form);
+        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.yourName.label", "Your name"),
+                   entry.localUserName, data, form);
+    }
+    m_presentationOnly = new QCheckBox(
+        VQX3LocalizedString("VQX3PortalCallLogDetailsView.presentationOnly", "Presentation only mode"), data);
+    m_presentationOnly->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogPresentationOnlyIdentifier"));
+    m_presentationOnly->setAccessibleName(m_presentationOnly->text());
+    m_presentationOnly->setChecked(m_item && m_item->latestItem()->isPresentationOnlyMode);
+    m_presentationOnly->setEnabled(m_item && m_item->isChangePresentationOnlyModeAllowed());
+    m_join = new QPushButton(VQX3LocalizedString("VQX3PortalCallLogDetailsView.join", "Join"), data);
+    m_join->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogJoinButtonIdentifier"));
+    m_join->setAccessibleName(
+        VQX3LocalizedString("VQX3PortalCallLogDetailsView.join.accessibility", "Join the meeting again"));
+    connect(m_join, &QPushButton::clicked, this, [this] { joinMeeting(m_presentationOnly->isChecked()); });
+    form->addRow(m_presentationOnly);
+    form->addRow(m_join);
+    layout->addWidget(data);
+
+    if (m_item && m_item->conferenceParticipantsCount() > 0) {
+        auto* people = new QGroupBox(
+            VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.participantList.label", "List of Participants"),
+            this);
+        people->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsParticipants"));
+        auto* list = new QVBoxLayout(people);
+        for (int i = 0; i < m_item->conferenceParticipantsCount(); ++i) {
+            auto* row = new QLabel(m_item->displayNameForRemoteConferenceParticipantAtIndex(i), people);
+            row->setObjectName(QStringLiteral("CallLogPaticipantRowViewIdentifier"));
+            row->setMinimumHeight(38);
+            list->addWidget(row);
+            m_participants.append(row);
+        }
+        layout->addWidget(people);
+    }
+
+    layout->addWidget(separator(this));
+    m_remove = new QPushButton(VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"), this);
+    m_remove->setObjectName(QStringLiteral("VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier"));
+    m_remove->setAccessibleName(m_remove->text());
+    m_remove->setFlat(true);
+    m_remove->setFixedHeight(32);
+    m_remove->setFont(font);
+    QPalette red = m_remove->palette();
+    red.setColor(QPalette::ButtonText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+    m_remove->setPalette(red);
+    m_remove->setEnabled(m_manager && m_manager->removeCallLogAllowed());
+    connect(m_remove, &QPushButton::clicked, this, [this] {
+        if (m_manager && m_item) {
+            m_manager->removeCallLog(m_item);
+        }
+    });
+    layout->addWidget(m_remove);
+    layout->addWidget(separator(this));
+    layout->addStretch(1);
+
+    QPointer<VQX3PortalCallLogDetailsView> guard(this);
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
+        VQX3CallLogManagerDidUpdateCallLogsNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->callLogsDidUpdate();
+            }
+        },
+        this)));
+    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
+        VQX3CallLogManagerDidChangeCapabilitiesNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->m_remove->setEnabled(guard->m_manager && guard->m_manager->removeCallLogAllowed());
+            }
+        },
+        this)));
+}
+
+VQX3PortalCallLogDetailsView::~VQX3PortalCallLogDetailsView() = default;
+
+void VQX3PortalCallLogDetailsView::addDataRow(const QString& title, const QString& value, QWidget* parent,
+                                              QFormLayout* layout) {
+    if (value.isEmpty()) {
+        VQX3Log::info("[%@] Value is empty for title:%@.. { Called from: %@ }", ClassName, title,
+                      QStringLiteral("setupLabelViewWithTitle:value:"));
+        return;
+    }
+    auto* label = new QLabel(value, parent);
+    label->setObjectName(QStringLiteral("VQX3PortalCallLogMeetingDataValue"));
+    label->setAccessibleName(title);
+    layout->addRow(title, label);
+    m_dataValues.append(label);
+}
+
+void VQX3PortalCallLogDetailsView::callLogsDidUpdate() {
+    if (!m_manager || !m_item) {
+        return;
+    }
+    const auto& groups = m_manager->vqx3LogsArray();
+    const bool present = std::any_of(groups.begin(), groups.end(),
+                                     [&](const VQX3CallLogItemPtr& group) { return group->isEqual(*m_item); });
+    if (!present && m_removedHandler) {
+        m_removedHandler();
+    }
+}
+
+void VQX3PortalCallLogDetailsView::joinMeeting(bool presentationOnly, const QString& callbackNumber) {
+    if (!m_item) {
+        return;
+    }
+    auto request = m_item->verdakDialRequestWithCallbackNumber(callbackNumber);
+    request.presentationOnlyMode = presentationOnly;
+    if (m_meetingJoiner) {
+        m_meetingJoiner(request);
+    }
+}
