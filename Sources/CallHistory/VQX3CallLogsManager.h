@@ -3,6 +3,7 @@
 #include "VQX3CallLogItem.h"
 
 #include "Platform/VornuKexcore/CallLogs/KXCallLogServiceDelegate.h"
+#include "Sources/Core/VQX3CallLogNotifications.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,8 +24,6 @@ inline const QString VQX3CallLogManagerDidUpdateCallLogsNotification =
     QStringLiteral("VQX3CallLogManagerDidUpdateCallLogsNotification");
 inline const QString VQX3CallLogManagerDidChangeCapabilitiesNotification =
     QStringLiteral("VQX3CallLogManagerDidChangeCapabilitiesNotification");
-inline const QString VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification =
-    QStringLiteral("VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification");
 
 // The groups a list of SDK entries makes, in one pass keyed by owner, number, kind and
 // day: each entry joins the first matching group of the list (front first) or starts a

@@ -6,6 +6,7 @@
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/Core/VQX3CallLogNotifications.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -30,8 +31,6 @@ inline const QString VQX3CallStackViewWillResizeNotification =
     QStringLiteral("VQX3CallStackViewWillResizeNotification");
 inline const QString VQX3OpenFeatureManagerLineAppearancePopupButtonNotification =
     QStringLiteral("VQX3OpenFeatureManagerLineAppearancePopupButtonNotification");
-inline const QString VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification =
-    QStringLiteral("VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification");
 
 // Items side by side without a visible or draggable divider.
 class VQX3SplitView : public QSplitter {
