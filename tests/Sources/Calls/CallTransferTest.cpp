@@ -13,6 +13,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+
 // A second registered client that keeps the last call offered to it.
 class CallTransferTestFarEnd : public KXCallServiceDelegate {
 public:
