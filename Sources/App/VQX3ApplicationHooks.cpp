@@ -21,6 +21,7 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -206,6 +207,14 @@ void VQX3ApplicationHooks::install() {
         auto provider = VQX3OtherPhonesProvider::sharedInstance();
         config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
         provider->reloadCurrentPhones();
+        // The three follower lists of the presence settings, made once.
+        static const auto following =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+        static const auto blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
+        static const auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
     installConfigurationEnvironment();
     installErrorListServices();

@@ -53,9 +53,8 @@ public:
     std::shared_ptr<KXPresenceAccessControlDelegate> presenceAccessControlDelegate() const {
         return m_accessDelegate.lock();
     }
-    void setPresenceWatcherRequestDelegate(std::weak_ptr<KXPresenceWatcherRequestDelegate> delegate) {
-        m_requestDelegate = std::move(delegate);
-    }
+    // A new delegate hears, later, of every request still open on the server.
+    void setPresenceWatcherRequestDelegate(std::weak_ptr<KXPresenceWatcherRequestDelegate> delegate);
     std::shared_ptr<KXPresenceWatcherRequestDelegate> presenceWatcherRequestDelegate() const {
         return m_requestDelegate.lock();
     }

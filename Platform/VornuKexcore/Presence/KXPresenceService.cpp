@@ -42,6 +42,24 @@ QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::blockedPresenceWatchers
     return watchersFrom(server().blockedWatchers(m_userAddress));
 }
 
+void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
+    std::weak_ptr<KXPresenceWatcherRequestDelegate> delegate) {
+    const bool fresh = !delegate.expired() && delegate.lock() != m_requestDelegate.lock();
+    m_requestDelegate = std::move(delegate);
+    if (!fresh) {
+        return;
+    }
+    std::weak_ptr<KXPresenceAccessControlList> weak = weak_from_this();
+    const auto open = watchersFrom(server().pendingWatchers(m_userAddress));
+    dispatchMain([weak, open] {
+        if (auto self = weak.lock()) {
+            for (const auto& watcher : open) {
+                self->reportRequest(watcher, false);
+            }
+        }
+    });
+}
+
 void KXPresenceAccessControlList::allowPresenceWatcher(const KXPresenceWatcherPtr& watcher,
                                                        CompletionHandler completionHandler) {
     change(watcher, true, std::move(completionHandler));

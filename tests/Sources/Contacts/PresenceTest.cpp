@@ -1,4 +1,6 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
+#include "Sources/Contacts/Presence/VQX3ConfigurationItemWatcher.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceACLRequestNotificationView.h"
 #include "Sources/Contacts/Presence/VQX3PresenceButton.h"
@@ -414,6 +416,65 @@ TEST_F(PresenceManagerTest, ToastShowsRemoteNamesAsPlainTextAndActs) {
     EXPECT_TRUE(manager->notifiedPendingWatchers().size() == 0 ||
                 manager->notifiedPendingWatchers()[0]->presenceAddress() ==
                     QStringLiteral("mallory@demo.lorimel.test"));
+}
+
+class CountingProviderDelegate : public VQX3ConfigSubitemsProviderDelegate {
+public:
+    int updates = 0;
+    void updatedItems() override { ++updates; }
+};
+
+TEST_F(PresenceManagerTest, FollowerListsOfTheSettingsFollowTheServer) {
+    auto allowed = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+    auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+    auto delegate = std::make_shared<CountingProviderDelegate>();
+    pending->setDelegate(delegate);
+    EXPECT_TRUE(pending->expanded());
+    EXPECT_FALSE(allowed->expanded());
+
+    // Without a presence manager the lists stay loading.
+    EXPECT_TRUE(pending->subitems().isEmpty());
+    EXPECT_TRUE(pending->isLoading());
+
+    VQX3ConfigFollowersProvider::setPresenceManagerSource([this] { return manager; });
+    VQX3ConfigFollowersProvider::refreshSubitems();
+    // A request during the deferral reaches the list once reading it subscribes.
+    request(QStringLiteral("carol@demo.lorimel.test"), QStringLiteral("Carol"));
+    EXPECT_TRUE(pending->subitems().isEmpty());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pending->subitems().size() == 1; }));
+    auto row = std::dynamic_pointer_cast<VQX3ConfigurationItemWatcher>(pending->subitems()[0]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title(), QStringLiteral("Carol"));
+    EXPECT_EQ(row->selectedTitleForItem(nullptr, row->selectedIndex()), QStringLiteral("Pending"));
+    EXPECT_EQ(VQX3ConfigurationItemWatcher::titleStyle(row->lockedTitle(), row->selectedIndex()),
+              (VQX3ConfigurationItemWatcher::TitleStyle{QStringLiteral("VQX3MidOrange"), 1.0, true}));
+
+    // Allow: the row ignores clicks until the server answers, then locks.
+    row->choose(true);
+    EXPECT_TRUE(row->processing());
+    EXPECT_FALSE(*row->shouldHandleMouseDown());
+    row->choose(false); // ignored
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !row->processing(); }));
+    EXPECT_EQ(row->lockedTitle(), QStringLiteral("Moved to Allow List"));
+    EXPECT_TRUE(*row->shouldHideArrow());
+    EXPECT_TRUE(presenceServer().blockedWatchers(presenceUser).isEmpty());
+    EXPECT_EQ(pending->subitems().size(), 1); // the answered row stays, locked
+    EXPECT_EQ(pending->numberOfItems(), 0);
+
+    ASSERT_EQ(allowed->subitems().size(), 1);
+    auto allowedRow = std::dynamic_pointer_cast<VQX3ConfigurationItemWatcher>(allowed->subitems()[0]);
+    EXPECT_EQ(allowedRow->selectedTitleForItem(nullptr, allowedRow->selectedIndex()), QStringLiteral("Allowed"));
+    allowedRow->choose(true); // already allowed: nothing is sent
+    EXPECT_FALSE(allowedRow->processing());
+
+    // The service going away drops every list's rows at once.
+    const int before = delegate->updates;
+    presenceServer().setAvailable(presenceUser, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isPresenceAvailable(); }));
+    EXPECT_FALSE(pending->hasSubitems());
+    EXPECT_FALSE(allowed->hasSubitems());
+    EXPECT_GT(delegate->updates, before);
+    VQX3ConfigFollowersProvider::setPresenceManagerSource({});
 }
 
 TEST(PresenceMenuTest, RowsOfTheOwnPresenceMenu) {
