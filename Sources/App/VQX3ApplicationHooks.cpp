@@ -10,6 +10,8 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
@@ -201,6 +203,16 @@ void VQX3ApplicationHooks::install() {
             VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
         }
     });
+    // The presence manager lives from sign-in to sign-out; the follower lists of the
+    // settings read the current one.
+    static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
+    VQX3ConnectionManager::setSignedInUserHandler([](const std::shared_ptr<KXUser>& user) {
+        if (*presenceManager) {
+            (*presenceManager)->cleanup();
+        }
+        *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
+    });
+    VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
     VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
