@@ -1,5 +1,7 @@
 #include "SimulatedPresenceServer.h"
 
+#include "Platform/Foundation/Clock.h"
+
 #include <algorithm>
 
 namespace {
@@ -180,4 +182,36 @@ std::vector<std::shared_ptr<SimulatedPresenceListener>> SimulatedPresenceServer:
         }
     }
     return result;
+}
+
+void SimulatedPresenceServer::startDemoActivity(const QString& user, const QList<SimulatedWatcher>& colleagues) {
+    if (colleagues.isEmpty()) {
+        return;
+    }
+    static const int states[] = {2, 4, 5, 6, 2, 7, 8};
+    for (int i = 0; i < colleagues.size(); ++i) {
+        SimulatedPresence presence;
+        presence.overallState = states[i % 7];
+        setPresence(colleagues[i].presenceAddress, presence);
+    }
+    std::weak_ptr<int> alive = m_alive;
+    auto step = std::make_shared<int>(0);
+    m_demoTimers.push_back(Clock::current().schedule(20, true, [this, alive, colleagues, step] {
+        if (alive.expired()) {
+            return;
+        }
+        const int n = (*step)++;
+        SimulatedPresence presence;
+        presence.overallState = states[(n + 1) % 7];
+        setPresence(colleagues[n % colleagues.size()].presenceAddress, presence);
+    }));
+    const QList<SimulatedWatcher> followers = colleagues.mid(0, 2);
+    for (int i = 0; i < followers.size(); ++i) {
+        const SimulatedWatcher follower = followers[i];
+        m_demoTimers.push_back(Clock::current().schedule(30 + 15 * i, false, [this, alive, user, follower] {
+            if (!alive.expired()) {
+                requestToFollow(user, follower);
+            }
+        }));
+    }
 }

@@ -77,6 +77,9 @@ public:
     void setPolicy(const QString& user, int policy);
     // Another user's presence changes: every listening client hears it.
     void setPresence(const QString& user, const SimulatedPresence& presence);
+    // The demo's colleagues: each shows a presence, one changes it every 20 s, and
+    // two of them ask to follow the user after 30 and 45 s.
+    void startDemoActivity(const QString& user, const QList<SimulatedWatcher>& colleagues);
 
 private:
     struct UserState {
@@ -101,4 +104,7 @@ private:
 
     QHash<QString, UserState> m_users;
     std::vector<Entry> m_listeners;
+    // Ends the demo's timers' work when the server is replaced.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::vector<std::shared_ptr<class ScheduledTimer>> m_demoTimers;
 };
