@@ -22,6 +22,7 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -203,6 +204,8 @@ void VQX3ApplicationHooks::install() {
             VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
         }
     });
+    // A group's members are called together when a conference call can be started.
+    ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The presence manager lives from sign-in to sign-out; the follower lists of the
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;

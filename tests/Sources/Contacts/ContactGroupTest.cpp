@@ -307,3 +307,31 @@ TEST(ContactGroupRowsTest, HeaderMemberAndPlaceholderRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ContactGroupCallingTest, CallableMembersAndConferences) {
+    auto person = [](const QString& name, const QString& number) {
+        KXContactData data;
+        data.contactId = name;
+        data.firstName = name;
+        if (!number.isEmpty()) {
+            data.phoneNumbers.append({number, KXContactPhoneNumberType::Work, false, true});
+        }
+        return VQX3Contact::create(KXContact::create(data), false);
+    };
+    bool conferencePossible = false;
+    ContactGroup::setConferencePossibleHook([&] { return conferencePossible; });
+    ContactGroup one(QStringLiteral("One"), {person("a", "1001"), person("b", "")});
+    EXPECT_EQ(one.callableMembers().size(), 1);
+    EXPECT_TRUE(one.canMakeCallWithParticipants());
+    ContactGroup two(QStringLiteral("Two"), {person("a", "1001"), person("c", "1003")});
+    EXPECT_FALSE(two.canMakeCallWithParticipants());
+    conferencePossible = true;
+    EXPECT_TRUE(two.canMakeCallWithParticipants());
+    ContactGroup none(QStringLiteral("None"), {person("b", "")});
+    EXPECT_FALSE(none.canMakeCallWithParticipants());
+    ContactGroup::setConferencePossibleHook({});
+}
+
+} // namespace
