@@ -13,11 +13,17 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -418,6 +424,39 @@ TEST_F(PresenceManagerTest, ToastShowsRemoteNamesAsPlainTextAndActs) {
                     QStringLiteral("mallory@demo.lorimel.test"));
 }
 
+TEST_F(PresenceManagerTest, FailuresAreToldAndTryAgainRepeatsTheAnswer) {
+    VQX3BaseWindow window;
+    window.setObjectName(VQX3MainWindowIdentifier);
+    window.resize(480, 320);
+    window.show();
+
+    // A refused publish is told to the user.
+    presenceServer().refuseNextPublishes(presenceUser, 1);
+    manager->updatePresenceState(6, QString(), 3);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return refusals == 1; }));
+    auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0]->message(), QStringLiteral("Your presence could not be changed at this time."));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+
+    // A refused allow from a toast offers TRY AGAIN, which repeats it.
+    manager->pendingFollowers();
+    request(QStringLiteral("carol@demo.lorimel.test"), QStringLiteral("Carol"));
+    clock->advance(5);
+    ASSERT_EQ(toasts.size(), 1);
+    presenceServer().refuseNextWatcherChanges(presenceUser, 1);
+    press(toasts[0], QStringLiteral("buttonUp"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().size() == 1; }));
+    auto retry = VQX3AlertHandler::sharedInstance().openAlerts().first();
+    EXPECT_EQ(retry->message(), QStringLiteral("The following status could not be changed at this time."));
+    EXPECT_TRUE(presenceServer().allowedWatchers(presenceUser).isEmpty());
+    EXPECT_EQ(manager->pendingFollowers().size(), 1);
+    retry->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presenceServer().allowedWatchers(presenceUser).size() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->pendingFollowers().isEmpty(); }));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+}
+
 class CountingProviderDelegate : public VQX3ConfigSubitemsProviderDelegate {
 public:
     int updates = 0;
@@ -502,6 +541,15 @@ TEST(PresenceMenuTest, RowsOfTheOwnPresenceMenu) {
         EXPECT_EQ(cells[row]->presenceTitleTextField()->text(), VQX3Presence::presenceTitleForState(states[row]));
     }
     grabIfAsked(menu, QStringLiteral("presence-menu.png"));
+
+    // Hovering a row lights it; leaving gives the list's background back.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(cells[2], &enter);
+    EXPECT_EQ(cells[2]->highlightedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cells[2], &leave);
+    EXPECT_EQ(cells[2]->highlightedColor(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ContactListRowBackgroundColor")));
 }
 
 } // namespace
