@@ -1,5 +1,7 @@
 #include "SimulatedDeployment.h"
 
+#include "Presence/SimulatedPresenceServer.h"
+
 #include "Calendar/SimulatedCalendarDemo.h"
 #include "Calendar/SimulatedCalendarServer.h"
 #include "Provisioning/SimulatedProvisioning.h"
@@ -64,7 +66,12 @@ void SimulatedDeployment::addDemoParties() {
     // The demo user's line has the call features to try.
     for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
         if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {
-            callServer()->callFeatures().addDemoFeatures(account.userName + QLatin1Char('@') + account.domain);
+            const QString user = account.userName + QLatin1Char('@') + account.domain;
+            callServer()->callFeatures().addDemoFeatures(user);
+            store<SimulatedPresenceServer>().startDemoActivity(
+                user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},
+                       {QStringLiteral("carol@") + account.domain, QStringLiteral("Carol Castillo")},
+                       {QStringLiteral("dmitri@") + account.domain, QStringLiteral("Dmitri Dvorak")}});
         }
     }
 }

@@ -11,6 +11,8 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
@@ -21,7 +23,9 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -259,12 +263,32 @@ void VQX3ApplicationHooks::install() {
             VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
         }
     });
+    // A group's members are called together when a conference call can be started.
+    ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
+    // The presence manager lives from sign-in to sign-out; the follower lists of the
+    // settings read the current one.
+    static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
+    VQX3ConnectionManager::setSignedInUserHandler([](const std::shared_ptr<KXUser>& user) {
+        if (*presenceManager) {
+            (*presenceManager)->cleanup();
+        }
+        *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
+    });
+    VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
     VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
         auto provider = VQX3OtherPhonesProvider::sharedInstance();
         config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
         provider->reloadCurrentPhones();
+        // The three follower lists of the presence settings, made once.
+        static const auto following =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+        static const auto blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
+        static const auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
     installConfigurationEnvironment();
     installErrorListServices();

@@ -185,6 +185,11 @@ VQX3ConnectionManager::CallLogServiceHandler& callLogServiceHandler() {
     static VQX3ConnectionManager::CallLogServiceHandler handler;
     return handler;
 }
+
+VQX3ConnectionManager::SignedInUserHandler& signedInUserHandler() {
+    static VQX3ConnectionManager::SignedInUserHandler handler;
+    return handler;
+}
 } // namespace
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
@@ -233,6 +238,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         m_hidManager->setHIDService(user->hidService());
     } else {
         m_hidManager = VQX3HIDManager::create(user->hidService());
+    }
+    if (const auto& handler = signedInUserHandler()) {
+        handler(user);
     }
     // The call session manager takes the user's call service.
     if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
@@ -471,6 +479,9 @@ void VQX3ConnectionManager::clearConfiguration() {
     m_user->setRegistrationDelegate({});
     m_user->setExternalAppInterfaceDelegate({});
     m_user->setUserAdminDelegate({});
+    if (const auto& handler = signedInUserHandler()) {
+        handler(nullptr);
+    }
     // The client library's sign-out does not unregister the SDK user here, so the
     // sign-out does: the registration ends with the user, and the state says so.
     if (m_user->isRegistered()) {
@@ -494,6 +505,10 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
 VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVendorAppHandler() {
     static SharedSlot<HeadsetVendorAppHandler> slot;
     return *slot;
+}
+
+void VQX3ConnectionManager::setSignedInUserHandler(SignedInUserHandler handler) {
+    signedInUserHandler() = std::move(handler);
 }
 
 void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder) {

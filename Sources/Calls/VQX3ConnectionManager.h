@@ -112,6 +112,11 @@ public:
     using CallFeatureManagerBuilder = std::function<std::shared_ptr<VQX3CallFeatureManager>(
         const std::shared_ptr<VQX3CallFeatureManager>& existing, const std::shared_ptr<KXCallFeatureService>& service)>;
     static void setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder);
+    // Told of the SDK user at every sign-in and of none at sign-out, so that the
+    // per-user managers of higher layers (presence) begin and end with it. The
+    // application installs it at launch.
+    using SignedInUserHandler = std::function<void(const std::shared_ptr<KXUser>& user)>;
+    static void setSignedInUserHandler(SignedInUserHandler handler);
 
     // Handed each signed-in user's call-log service at sign-in; the call history
     // installs it at launch.

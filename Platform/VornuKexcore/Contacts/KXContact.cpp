@@ -2,6 +2,8 @@
 
 #include "KXContactService.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 std::shared_ptr<KXContact> KXContact::create(KXContactData data, std::weak_ptr<KXContactService> service) {
@@ -40,4 +42,88 @@ void KXContact::replaceData(KXContactData data) {
     if (auto delegate = m_delegate.lock()) {
         delegate->contactUpdated(shared_from_this());
     }
+}
+
+namespace {
+
+KXPresencePtr contactPresenceFrom(const SimulatedPresence& p) {
+    auto presence = std::make_shared<KXPresence>();
+    presence->setManualState(p.manualState);
+    presence->setOverallState(p.overallState);
+    presence->setCalendarState(p.calendarState);
+    presence->setCalendarEndDate(p.calendarEndDate);
+    presence->setNote(p.note);
+    presence->setLocationMode(p.locationMode);
+    return presence;
+}
+
+// Hears the server's presence changes of one address for one contact.
+class KXContactPresenceListener : public SimulatedPresenceListener {
+public:
+    KXContactPresenceListener(QString address, std::weak_ptr<KXContact> contact)
+        : m_address(std::move(address)), m_contact(std::move(contact)) {}
+    void contactPresenceChanged(const QString& user, const SimulatedPresence& presence) override {
+        if (user.compare(m_address, Qt::CaseInsensitive) != 0) {
+            return;
+        }
+        auto reported = contactPresenceFrom(presence);
+        std::weak_ptr<KXContact> weak = m_contact;
+        dispatchMain([weak, reported] {
+            if (auto contact = weak.lock()) {
+                contact->deliverPresence(reported);
+            }
+        });
+    }
+
+private:
+    QString m_address;
+    std::weak_ptr<KXContact> m_contact;
+};
+
+} // namespace
+
+void KXContact::deliverPresence(const KXPresencePtr& presence) {
+    if (!m_presenceSubscription) {
+        return;
+    }
+    m_presence = presence;
+    if (auto delegate = m_delegate.lock()) {
+        delegate->contactDidUpdatePresence(shared_from_this(), presence);
+    }
+}
+
+void KXContact::startPresenceWithAccessControlBehavior(
+    int, std::function<void(const std::optional<Error>&)> completionHandler) {
+    const QString address = uniqueAddressForMatching();
+    std::optional<Error> error;
+    if (address.isEmpty()) {
+        error = Error(KXErrorDomain, 200, QStringLiteral("The contact has no presence address"));
+    } else if (!m_presenceSubscription) {
+        auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
+        auto listener = std::make_shared<KXContactPresenceListener>(address, weak_from_this());
+        server.addListener(QStringLiteral("*contact*"), listener);
+        m_presenceSubscription = std::static_pointer_cast<SimulatedPresenceListener>(listener);
+        if (server.hasPresence(address)) {
+            listener->contactPresenceChanged(address, server.presenceOf(address));
+        }
+    }
+    dispatchMain([error, handler = std::move(completionHandler)] {
+        if (handler) {
+            handler(error);
+        }
+    });
+}
+
+void KXContact::stopPresenceWithCompletionHandler(std::function<void(const std::optional<Error>&)> completionHandler) {
+    if (m_presenceSubscription) {
+        auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
+        server.removeListener(QStringLiteral("*contact*"),
+                              static_cast<SimulatedPresenceListener*>(m_presenceSubscription.get()));
+        m_presenceSubscription.reset();
+    }
+    dispatchMain([handler = std::move(completionHandler)] {
+        if (handler) {
+            handler(std::nullopt);
+        }
+    });
 }

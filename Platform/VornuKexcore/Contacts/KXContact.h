@@ -2,6 +2,8 @@
 
 #include "KXContactFields.h"
 
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
+
 #include "Platform/Foundation/Error.h"
 
 #include <QByteArray>
@@ -17,6 +19,7 @@ class KXContactDelegate {
 public:
     virtual ~KXContactDelegate() = default;
     virtual void contactUpdated(const std::shared_ptr<KXContact>&) {}
+    virtual void contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {}
 };
 
 // One contact of the service: local, enterprise, or both merged, or a directory
@@ -69,6 +72,15 @@ public:
     void retrievePictureWithCompletionHandler(PictureHandler handler);
     void removePictureFromCache() {}
 
+    // The contact's presence as the server last reported it; empty until then.
+    KXPresencePtr presence() const { return m_presence; }
+    // Follows the presence of the contact's unique address: the current one and
+    // every change reach the delegate later, on the main thread.
+    void startPresenceWithAccessControlBehavior(int accessControlBehavior,
+                                                std::function<void(const std::optional<Error>&)> completionHandler);
+    void stopPresenceWithCompletionHandler(std::function<void(const std::optional<Error>&)> completionHandler);
+    bool isPresenceStarted() const { return m_presenceSubscription != nullptr; }
+
     bool operator==(const KXContact& other) const { return contactId() == other.contactId(); }
 
 private:
@@ -77,9 +89,16 @@ private:
     // The service's new data for this contact; tells the delegate.
     void replaceData(KXContactData data);
 
+public:
+    // The server's presence report for this contact (the stand-in's own side).
+    void deliverPresence(const KXPresencePtr& presence);
+
+private:
     KXContactData m_data;
     std::weak_ptr<KXContactService> m_service;
     std::weak_ptr<KXContactDelegate> m_delegate;
+    KXPresencePtr m_presence;
+    std::shared_ptr<void> m_presenceSubscription;
 };
 
 // A contact being created or edited: the fields may be set; the service saves it with

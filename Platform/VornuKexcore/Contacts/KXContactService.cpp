@@ -1,5 +1,7 @@
 #include "KXContactService.h"
 
+#include "Platform/Simulation/Directory/SimulatedContactGroups.h"
+
 #include "Internal/KXDirectoryPerson.h"
 #include "Internal/KXDirectorySource.h"
 #include "Internal/KXLdapDirectorySource.h"
@@ -83,7 +85,11 @@ KXContactService::KXContactService(QString userAddress, QString addressBookPath)
                                                                                    : addressBookPath)),
       m_directory(makeSimulatedDirectorySource()) {}
 
-KXContactService::~KXContactService() = default;
+KXContactService::~KXContactService() {
+    if (m_groupListener) {
+        SimulatedDeployment::shared().store<SimulatedContactGroups>().removeListener(m_groupListener);
+    }
+}
 
 QList<KXContactSourceType> KXContactService::availableContactSourceTypes() const {
     QList<KXContactSourceType> sources;
@@ -166,6 +172,9 @@ void KXContactService::finishLoading(KXContactSourceType source, const std::opti
         m_enterpriseLoaded = !error;
     }
     m_loadedSources.insert(int(source));
+    if (source == KXContactSourceType::Enterprise && !m_groupWatchers.empty()) {
+        contactGroupsChanged(); // the members are known now
+    }
     const bool doneAll = m_loadedSources.size() == 2;
     const auto self = shared_from_this();
     if (const auto delegate = this->delegate()) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class KXContactGroup;
 class KXDirectorySource;
 struct KXDirectoryQuery;
 class KXLocalAddressBook;
@@ -68,7 +69,7 @@ public:
     std::shared_ptr<KXCapability> networkContactSearchByDepartmentCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> createContactGroupCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> deleteContactGroupCapability() const { return whileAvailable(); }
-    int maxContactGroupNameLength() const { return 40; }
+    int maxContactGroupNameLength() const;
 
     // --- The list ---
     // A retrieval of the contacts of a source (2: all); it completes later and its data
@@ -85,6 +86,17 @@ public:
     void addContact(const std::shared_ptr<KXEditableContact>& contact, AddHandler handler);
     void updateContact(const std::shared_ptr<KXEditableContact>& contact, UpdateHandler handler);
     void deleteContact(const std::shared_ptr<KXContact>& contact, DeleteHandler handler);
+
+    // --- Contact groups ---
+    using ContactGroupWatcher = KXDataRetrievalWatcherOf<KXContactGroup>;
+    using CreateGroupHandler =
+        std::function<void(const std::shared_ptr<KXContactGroup>& group, const std::optional<Error>& error)>;
+    // Fills the watcher with the user's groups and reports every later change as a
+    // new snapshot.
+    void retrieveContactGroupsWithWatcher(const std::shared_ptr<ContactGroupWatcher>& watcher);
+    void createContactGroupWithName(const QString& name, const QList<std::shared_ptr<KXContact>>& members,
+                                    CreateGroupHandler completionHandler);
+    void deleteContactGroup(const std::shared_ptr<KXContactGroup>& group, DeleteHandler completionHandler);
 
     // --- Searches ---
     void searchContacts(const QString& searchString, KXContactSearchScope scope, KXContactSearchLocation location,
@@ -123,7 +135,16 @@ private:
     void reportEnterpriseFailure(const Error& error);
     std::shared_ptr<KXContact> directoryContact(const KXContactData& data);
 
+    friend class KXContactGroup;
+    // The server's groups changed: the group objects follow, the watchers get a new
+    // snapshot and each group's delegate hears of its member changes.
+    void contactGroupsChanged();
+    void answerGroupOperation(const QString& refused, std::function<void(const std::optional<Error>&)> handler);
+
     QString m_userAddress;
+    QList<std::shared_ptr<KXContactGroup>> m_groups;
+    std::vector<std::weak_ptr<ContactGroupWatcher>> m_groupWatchers;
+    int m_groupListener = 0;
     std::unique_ptr<KXLocalAddressBook> m_addressBook;
     std::unique_ptr<KXDirectorySource> m_directory;
     KXDirectoryConfiguration m_directoryConfiguration;

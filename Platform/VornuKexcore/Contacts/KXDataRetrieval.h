@@ -111,7 +111,7 @@ template <class T>
 class KXDataRetrievalWatcherOf : public std::enable_shared_from_this<KXDataRetrievalWatcherOf<T>> {
 public:
     using Delegate = KXDataRetrievalWatcherOfDelegate<T>;
-    enum ChangeType : int { Added = 0, Removed = 2 };
+    enum ChangeType : int { Added = 0, Updated = 1, Removed = 2 };
 
     QList<std::shared_ptr<T>> snapshot() const { return m_snapshot; }
     bool completed() const { return m_completed; }
@@ -142,6 +142,16 @@ public:
         m_snapshot.append(items);
         for (const auto& delegate : live()) {
             delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), Added, items);
+        }
+    }
+    // A live retrieval's whole new content; reported also after completion.
+    void replace(const QList<std::shared_ptr<T>>& items) {
+        if (m_cancelled) {
+            return;
+        }
+        m_snapshot = items;
+        for (const auto& delegate : live()) {
+            delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), Updated, items);
         }
     }
     void complete() {

@@ -17,6 +17,7 @@
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedEndpoint.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -307,6 +308,14 @@ void KXUser::externalAppChanged(const QString& appId, bool registered) {
     } else {
         delegate->userDidUnregisterExternalAppWithId(shared_from_this(), appId);
     }
+}
+
+std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
+    if (!m_presenceService) {
+        m_presenceService = KXPresenceService::create(m_address);
+        m_presenceService->start();
+    }
+    return m_presenceService;
 }
 
 std::shared_ptr<KXContactService> KXUser::contactService() const {

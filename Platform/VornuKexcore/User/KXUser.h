@@ -57,11 +57,12 @@ public:
     std::shared_ptr<KXContactService> contactService() const;
     // The call history of this user, made on first use; it lasts across restarts.
     std::shared_ptr<KXCallLogService> callLogService() const;
-    // The messaging, portal, presence and collaboration services
+    // The presence service of this user, made and started on first use.
+    std::shared_ptr<KXPresenceService> presenceService() const;
+    // The messaging, portal and collaboration services
     // come with the stand-ins of their subsystems; until then they are absent.
     std::shared_ptr<KXUnifiedPortalService> unifiedPortalService() const { return nullptr; }
     std::shared_ptr<KXMessagingService> messagingService() const { return nullptr; }
-    std::shared_ptr<KXPresenceService> presenceService() const { return nullptr; }
     std::shared_ptr<KXCollaborationService> collaborationService() const { return nullptr; }
 
     void start();
@@ -110,6 +111,7 @@ private:
     std::shared_ptr<KXVoiceMessagingService> m_voiceMessagingService;
     mutable std::shared_ptr<KXContactService> m_contactService;
     mutable std::shared_ptr<KXCallLogService> m_callLogService;
+    mutable std::shared_ptr<KXPresenceService> m_presenceService;
     std::weak_ptr<KXUserRegistrationDelegate> m_registrationDelegate;
     std::weak_ptr<KXUserExternalAppInterfaceDelegate> m_externalAppDelegate;
     std::weak_ptr<KXUserAdminEventDelegate> m_adminDelegate;

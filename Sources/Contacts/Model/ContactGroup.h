@@ -3,6 +3,8 @@
 #include "VQX3Contact.h"
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/Contacts/KXContactGroup.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 
 #include <QList>
 #include <QString>
@@ -11,40 +13,156 @@
 #include <memory>
 #include <optional>
 
-// A server-side group of enterprise contacts, in its least form: a name and its
-// members. Its operations answer exactly once, with an error while the contact
-// service keeps no groups.
-class ContactGroup {
+class ContactGroupManager;
+class ScheduledTimer;
+
+// One server-side contact group: the SDK group with its members as application
+// contacts, the expanded flag (kept per name), the capabilities, member operations and
+// the rules of renaming. Operations that cannot be sent (no SDK group, no manager, no
+// matching member) answer at once, later on the main thread, with an error.
+class ContactGroup : public KXContactGroupDelegate, public std::enable_shared_from_this<ContactGroup> {
 public:
+    inline static const QString ClassName = QStringLiteral("ContactGroup");
+    inline static const QString MembersDidChangeNotification =
+        QStringLiteral("VQX3ContactGroupMembersDidChangeNotification");
+    static constexpr int DefaultNameLimit = 40;
+
     using Completion = std::function<void(const std::optional<Error>& error)>;
+    // Whether an audio conference can be started now (installed by the call engine).
+    using ConferencePossible = std::function<bool()>;
 
+    static std::shared_ptr<ContactGroup> create(const std::shared_ptr<KXContactGroup>& group,
+                                                std::weak_ptr<ContactGroupManager*> manager = {});
+    // A group without an SDK group (a name and members only).
     explicit ContactGroup(QString name, QList<VQX3ContactPtr> members = {});
-    QString name() const { return m_name; }
-    QList<VQX3ContactPtr> members() const { return m_members; }
-    bool containsContact(const VQX3ContactPtr& contact) const;
 
+    std::shared_ptr<KXContactGroup> group() const { return m_group; }
+    QString name() const;
+    QList<VQX3ContactPtr> members() const { return m_members; }
+    void setMembers(const QList<VQX3ContactPtr>& members) { m_members = members; }
+    int numberOfMembers() const { return int(m_members.size()); }
+    bool expanded() const;
+    void setExpanded(bool expanded);
+
+    bool renameEnabled() const;
+    bool canAddContact() const;
+    bool canDeleteContact() const;
+    QList<VQX3ContactPtr> callableMembers() const;
+    bool canMakeCallWithParticipants() const;
+    static void setConferencePossibleHook(ConferencePossible hook);
+
+    bool hasMemberSimilarTo(const VQX3ContactPtr& contact) const;
+    bool containsContact(const VQX3ContactPtr& contact) const { return hasMemberSimilarTo(contact); }
+    void sortMembers();
     void addContact(const VQX3ContactPtr& contact, Completion completion);
+    void addContactsWithContacts(const QList<std::shared_ptr<KXContact>>& contacts, Completion completion);
     void deleteContact(const VQX3ContactPtr& contact, Completion completion);
+    void deleteGroup(Completion completion);
+
+    // --- The edit-name sheet's questions ---
+    QString title() const { return name(); }
+    int titleCharactersLimit() const;
+    QString titleCharactersLimitMessage() const;
+    // Whether the typed name may be confirmed; the message says why not (or is null).
+    bool validateTitle(const QString& title, QString* errorMessage) const;
+    // Confirmed: renames on the server; a refusal is shown to the user.
+    void updateFeatureItemWithTitle(const QString& title, Completion completion = {});
+
+    void postMembersDidChangeWithContacts(const QList<std::shared_ptr<KXContact>>& contacts);
+    QString description() const;
+
+    // KXContactGroupDelegate
+    void contactGroupDidAddContacts(const std::shared_ptr<KXContactGroup>& group,
+                                    const QList<std::shared_ptr<KXContact>>& contacts) override;
+    void contactGroupDidRemoveContacts(const std::shared_ptr<KXContactGroup>& group,
+                                       const QList<std::shared_ptr<KXContact>>& contacts) override;
 
 private:
+    ContactGroupManager* manager() const;
+    void answer(Completion completion, const Error& error) const;
+
+    std::shared_ptr<KXContactGroup> m_group;
+    std::weak_ptr<ContactGroupManager*> m_manager;
     QString m_name;
     QList<VQX3ContactPtr> m_members;
 };
 
-// The user's contact groups, in their least form. Creating a group answers at once
-// (later, on the main thread) with "not connected" while no group service exists.
+// The user's server-side contact groups: retrieved through a watcher whose change
+// reports are gathered for 1 s, wrapped and kept in server and name order, created and
+// deleted on the server, and the row arithmetic of the grouped contact list.
 class ContactGroupManager {
 public:
-    using Completion =
-        std::function<void(const std::shared_ptr<ContactGroup>& group, const std::optional<Error>& error)>;
+    inline static const QString ClassName = QStringLiteral("ContactGroupManager");
+    inline static const QString DidChangeNotification = QStringLiteral("VQX3ContactGroupDidChangeNotification");
+    static constexpr double DebounceInterval = 1.0;
 
-    QList<std::shared_ptr<ContactGroup>> sortedContactGroups() const { return m_groups; }
-    QList<std::shared_ptr<ContactGroup>> groupsWithContact(const VQX3ContactPtr& contact) const;
-    void createGroupWithName(const QString& name, const QList<VQX3ContactPtr>& members, Completion completion);
-    // A new service (or none): the previous user's groups go.
-    void setContactService(const std::shared_ptr<class KXContactService>& service);
+    using Watcher = KXDataRetrievalWatcherOf<KXContactGroup>;
+    using Completion =
+        std::function<void(const std::shared_ptr<KXContactGroup>& group, const std::optional<Error>& error)>;
+    using DeleteCompletion = std::function<void(const std::optional<Error>& error)>;
+    using GroupPtr = std::shared_ptr<ContactGroup>;
+    struct Range {
+        qsizetype location;
+        qsizetype length;
+        bool operator==(const Range&) const = default;
+    };
+    static constexpr qsizetype NotFound = -1;
+
+    ContactGroupManager();
+    ~ContactGroupManager();
+    ContactGroupManager(const ContactGroupManager&) = delete;
+    ContactGroupManager& operator=(const ContactGroupManager&) = delete;
+
+    std::shared_ptr<KXContactService> contactService() const { return m_service; }
+    // A new service (or none): the previous user's groups, watcher and pending
+    // update go.
+    void setContactService(const std::shared_ptr<KXContactService>& service);
+    bool dirtyGroups() const { return m_dirtyGroups; }
+    void setDirtyGroups(bool dirty) { m_dirtyGroups = dirty; }
+    QList<GroupPtr> contactGroups() const { return m_groups; }
+    QList<GroupPtr> sortedContactGroups();
+    void setSortedContactGroups(const QList<GroupPtr>& groups) { m_sortedGroups = groups; }
+    std::optional<QString> creatingOrRenamingWithName() const { return m_pendingName; }
+    void setCreatingOrRenamingWithName(const std::optional<QString>& name) { m_pendingName = name; }
+    std::optional<int> maxGroupNameLength() const;
+
+    void refreshGroups();
+    bool groupExistsWithName(const QString& name) const;
+    // Without a contact service both answer at once (later) with "not connected".
+    void createGroupWithName(const QString& name, const QList<std::shared_ptr<KXContact>>& members,
+                             Completion completion);
+    void deleteGroup(const std::shared_ptr<KXContactGroup>& group, DeleteCompletion completion);
+    QList<GroupPtr> groupsWithContact(const VQX3ContactPtr& contact);
+    void groupsWithContact(const VQX3ContactPtr& contact, const std::function<void(const GroupPtr&, bool)>& progress);
+    void notifyGroupsDidChange();
+    void notifyGroupsDidChangeWithObject(const QVariant& object);
+    void didAddContactGroups() { notifyGroupsDidChange(); }
+    void didDeleteContactGroups() { notifyGroupsDidChange(); }
+
+    // --- Rows of the grouped list ---
+    static qsizetype numberOfRowsWithGroups(const QList<GroupPtr>& groups);
+    static Range rangeWithGroups(const QList<GroupPtr>& groups, const GroupPtr& group);
+    static Range rangeWithGroups(const QList<GroupPtr>& groups, const QString& groupName);
+    static GroupPtr groupWithGroups(const QList<GroupPtr>& groups, qsizetype index);
+    static VQX3ContactPtr memberWithGroups(const QList<GroupPtr>& groups, qsizetype index);
+    static GroupPtr groupForContactWithGroups(const QList<GroupPtr>& groups, qsizetype index);
+
+    // The watcher's reports (through a delegate object the watcher holds weakly).
+    void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<Watcher>& watcher);
+    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<Watcher>& watcher, const Error& error);
 
 private:
-    std::shared_ptr<class KXContactService> m_service;
-    QList<std::shared_ptr<ContactGroup>> m_groups;
+    struct WatcherDelegate;
+    void update(const std::shared_ptr<Watcher>& watcher);
+    void dropWatcher();
+
+    std::shared_ptr<ContactGroupManager*> m_self;
+    std::shared_ptr<WatcherDelegate> m_watcherDelegate;
+    QList<GroupPtr> m_groups;
+    std::shared_ptr<Watcher> m_watcher;
+    std::shared_ptr<ScheduledTimer> m_timer;
+    std::optional<QString> m_pendingName;
+    bool m_dirtyGroups = true;
+    QList<GroupPtr> m_sortedGroups;
+    std::shared_ptr<KXContactService> m_service;
 };

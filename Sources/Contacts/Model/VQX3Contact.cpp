@@ -1,5 +1,7 @@
 #include "VQX3Contact.h"
 
+#include "Platform/Foundation/Notifications.h"
+
 #include "VQX3ContactTypeNames.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -615,6 +617,32 @@ QString VQX3Contact::description() const {
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().firstName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().lastName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));
+}
+
+KXPresencePtr VQX3Contact::presence() const {
+    auto contact = kxContact();
+    return contact ? contact->presence() : nullptr;
+}
+
+int VQX3Contact::presenceState() const {
+    const auto reported = presence();
+    return reported ? reported->overallState() : 1;
+}
+
+void VQX3Contact::subscribeForPresence() {
+    auto contact = kxContact();
+    if (!contact || contact->isPresenceStarted() || contact->uniqueAddressForMatching().isEmpty()) {
+        return;
+    }
+    contact->startPresenceWithAccessControlBehavior(0, [](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::debug(QStringLiteral("[%@] Presence could not be started: %@"), ClassName, error->description());
+        }
+    });
+}
+
+void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {
+    NotificationCenter::defaultCenter().post(PresenceLoadedNotification, QVariant::fromValue(shared_from_this()));
 }
 
 void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {

@@ -156,8 +156,19 @@ public:
     // Personal fields in confidential form.
     QString description() const;
 
+    // --- Presence ---
+    // Posted with the contact as object when its presence changed.
+    inline static const QString PresenceLoadedNotification = QStringLiteral("VQX3NotificationContactPresenceLoaded");
+    // The presence the server last reported for the contact; empty until then.
+    KXPresencePtr presence() const;
+    // The state to show: the reported overall state, or 1 (no presence).
+    int presenceState() const;
+    // Follows the contact's presence; each change posts PresenceLoadedNotification.
+    void subscribeForPresence();
+
     // KXContactDelegate
     void contactUpdated(const std::shared_ptr<KXContact>& contact) override;
+    void contactDidUpdatePresence(const std::shared_ptr<KXContact>& contact, const KXPresencePtr& presence) override;
 
 protected:
     VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,

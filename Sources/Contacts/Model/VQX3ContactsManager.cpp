@@ -142,6 +142,7 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
         service->setDelegate(weak_from_this());
     }
     m_groupManager->setContactService(service);
+    m_groupManager->refreshGroups();
     m_searchManager->setContactService(service);
     replaceUserDetailsProvider();
     updateSearchLocation();

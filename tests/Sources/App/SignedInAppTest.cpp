@@ -7,7 +7,9 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/SignIn/VQX3LogoutManager.h"
@@ -221,4 +223,18 @@ TEST_F(SignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSplashScr
     EXPECT_TRUE(delegate->isTerminateInProgress());
     ASSERT_TRUE(TestSupport::runUntil([&] { return replies.size() == 1; }));
     EXPECT_EQ(replies, QList<bool>({true}));
+}
+
+TEST_F(SignedInAppTest, ThePresenceManagerLivesFromSignInToSignOut) {
+    auto presence = user->presenceService();
+    ASSERT_TRUE(presence);
+    EXPECT_TRUE(presence->hasDelegate());
+    auto following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+    ASSERT_TRUE(following->presenceManager());
+    EXPECT_EQ(following->presenceManager()->presenceService(), presence);
+
+    delegate->connectionManager()->clearConfiguration();
+    EXPECT_FALSE(presence->hasDelegate());
+    EXPECT_FALSE(presence->presenceAccessControlList()->hasDelegates());
+    EXPECT_FALSE(following->presenceManager());
 }

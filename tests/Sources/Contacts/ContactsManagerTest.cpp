@@ -536,6 +536,8 @@ TEST_F(ContactsManagerTest, SignOutCancelsRunningResolutionsAndDropsEverythingOf
 
 TEST_F(ContactsManagerTest, ContactGroupOperationsAnswerOnceWithAnErrorWhileNoGroupServiceExists) {
     int answers = 0;
+    // Groups live on the contact service: without one there is nothing to create them on.
+    manager->contactGroupManager().setContactService(nullptr);
     manager->contactGroupManager().createGroupWithName(QStringLiteral("Team"), {},
                                                        [&](const auto& group, const auto& error) {
                                                            EXPECT_FALSE(group);

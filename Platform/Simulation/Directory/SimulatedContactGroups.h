@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+// One server-side contact group of a user: its name and the ids of its members
+// (contacts of the user's enterprise list).
+struct SimulatedContactGroup {
+    QString groupId;
+    QString name;
+    QStringList memberIds;
+};
+
+// The deployment's contact groups of every user, with the server's name rules (not
+// empty, at most maxNameLength characters, no two groups whose names differ only in
+// case) and failure injection. Every operation answers an error text, empty on success.
+class SimulatedContactGroups {
+public:
+    using Listener = std::function<void(const QString& user)>;
+
+    QList<SimulatedContactGroup> groupsOf(const QString& user) const { return m_groups.value(user); }
+    QString create(const QString& user, const QString& name, const QStringList& memberIds, QString* groupId = nullptr);
+    QString rename(const QString& user, const QString& groupId, const QString& name);
+    QString remove(const QString& user, const QString& groupId);
+    QString addMembers(const QString& user, const QString& groupId, const QStringList& memberIds);
+    QString removeMembers(const QString& user, const QString& groupId, const QStringList& memberIds);
+
+    int maxNameLength() const { return m_maxNameLength; }
+    // --- Control API ---
+    void setMaxNameLength(int length) { m_maxNameLength = length; }
+    // The next count operations of any user are refused.
+    void refuseNextOperations(int count) { m_refuse = count; }
+
+    // Told (inside the change) whenever a user's groups change.
+    int addListener(Listener listener);
+    void removeListener(int id) { m_listeners.erase(id); }
+
+private:
+    QString check(const QString& user, const QString& name, const QString& exceptGroupId) const;
+    SimulatedContactGroup* find(const QString& user, const QString& groupId);
+    bool refuse();
+    void changed(const QString& user);
+
+    QHash<QString, QList<SimulatedContactGroup>> m_groups;
+    std::map<int, Listener> m_listeners;
+    int m_nextListener = 1;
+    int m_nextGroup = 1;
+    int m_maxNameLength = 40;
+    int m_refuse = 0;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A presence as the simulated server holds it for one user.
+struct SimulatedPresence {
+    int manualState = 0;
+    int overallState = 2;
+    int calendarState = 0;
+    QDateTime calendarEndDate;
+    QString note;
+    int locationMode = 0;
+};
+
+// A person who follows, or asks to follow, a user's presence.
+struct SimulatedWatcher {
+    QString presenceAddress;
+    QString displayName;
+};
+
+// What the server tells the client of one signed-in user. Calls come inside the
+// control or client call that caused them; the SDK stand-in defers them.
+class SimulatedPresenceListener {
+public:
+    virtual ~SimulatedPresenceListener() = default;
+    virtual void availabilityChanged(bool) {}
+    virtual void selfPresenceChanged(const SimulatedPresence&) {}
+    virtual void watcherRequested(const SimulatedWatcher&) {}
+    virtual void watcherRequestCancelled(const SimulatedWatcher&) {}
+    virtual void watchersChanged(const QList<SimulatedWatcher>&, const QList<SimulatedWatcher>&) {}
+    virtual void policyChanged(int) {}
+    // The presence of another user (by address) changed.
+    virtual void contactPresenceChanged(const QString&, const SimulatedPresence&) {}
+};
+
+// The deployment's presence server: the published presence of every user, the
+// access list of each (policy, allowed, blocked and pending watchers), and the
+// control API tests script it with, failure injection included.
+class SimulatedPresenceServer {
+public:
+    // Publishes the client's presence; the answer is an error text when refused
+    // (empty on success). A refused publish leaves the stored presence unchanged.
+    QString publish(const QString& user, const SimulatedPresence& presence);
+    // Answers an allow (true) or block (false) of a watcher; empty on success.
+    QString setWatcherAllowed(const QString& user, const QString& watcherAddress, bool allowed);
+
+    void addListener(const QString& user, const std::shared_ptr<SimulatedPresenceListener>& listener);
+    void removeListener(const QString& user, const SimulatedPresenceListener* listener);
+
+    bool isAvailable(const QString& user) const;
+    SimulatedPresence presenceOf(const QString& user) const;
+    bool hasPresence(const QString& user) const { return m_users.contains(user) && m_users[user].hasPresence; }
+    int policy(const QString& user) const;
+    QList<SimulatedWatcher> allowedWatchers(const QString& user) const;
+    QList<SimulatedWatcher> blockedWatchers(const QString& user) const;
+    QList<SimulatedWatcher> pendingWatchers(const QString& user) const;
+    int publishCount(const QString& user) const { return m_users.value(user).publishCount; }
+
+    // --- Control API ---------------------------------------------------------------
+    // The service is available to the user by default; making it unavailable and
+    // back tells the user's clients.
+    void setAvailable(const QString& user, bool available);
+    // The next count publishes of the user are refused with that text.
+    void refuseNextPublishes(const QString& user, int count, const QString& reason = QStringLiteral("Refused"));
+    // The next count allow or block requests of the user are refused.
+    void refuseNextWatcherChanges(const QString& user, int count);
+    void requestToFollow(const QString& user, const SimulatedWatcher& watcher);
+    void cancelRequestToFollow(const QString& user, const QString& watcherAddress);
+    void setPolicy(const QString& user, int policy);
+    // Another user's presence changes: every listening client hears it.
+    void setPresence(const QString& user, const SimulatedPresence& presence);
+    // The demo's colleagues: each shows a presence, one changes it every 20 s, and
+    // two of them ask to follow the user after 30 and 45 s.
+    void startDemoActivity(const QString& user, const QList<SimulatedWatcher>& colleagues);
+
+private:
+    struct UserState {
+        bool available = true;
+        bool hasPresence = false;
+        SimulatedPresence presence;
+        int policy = 2;
+        QList<SimulatedWatcher> allowed;
+        QList<SimulatedWatcher> blocked;
+        QList<SimulatedWatcher> pending;
+        int refusePublishes = 0;
+        QString refuseReason;
+        int refuseWatcherChanges = 0;
+        int publishCount = 0;
+    };
+    struct Entry {
+        QString user;
+        std::weak_ptr<SimulatedPresenceListener> listener;
+    };
+    std::vector<std::shared_ptr<SimulatedPresenceListener>> listenersOf(const QString& user) const;
+    std::vector<std::shared_ptr<SimulatedPresenceListener>> allListeners() const;
+
+    QHash<QString, UserState> m_users;
+    std::vector<Entry> m_listeners;
+    // Ends the demo's timers' work when the server is replaced.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::vector<std::shared_ptr<class ScheduledTimer>> m_demoTimers;
+};

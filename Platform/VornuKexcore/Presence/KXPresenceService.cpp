@@ -1,0 +1,235 @@
+#include "KXPresenceService.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+
+namespace {
+
+SimulatedPresenceServer& server() { return SimulatedDeployment::shared().store<SimulatedPresenceServer>(); }
+
+KXPresencePtr presenceFrom(const SimulatedPresence& p) {
+    auto presence = std::make_shared<KXPresence>();
+    presence->setManualState(p.manualState);
+    presence->setOverallState(p.overallState);
+    presence->setCalendarState(p.calendarState);
+    presence->setCalendarEndDate(p.calendarEndDate);
+    presence->setNote(p.note);
+    presence->setLocationMode(p.locationMode);
+    presence->setSupportedOptions(7);
+    return presence;
+}
+
+QList<KXPresenceWatcherPtr> watchersFrom(const QList<SimulatedWatcher>& list) {
+    QList<KXPresenceWatcherPtr> result;
+    for (const auto& w : list) {
+        result.append(std::make_shared<KXPresenceWatcher>(w.presenceAddress, w.displayName));
+    }
+    return result;
+}
+
+} // namespace
+
+// --- Access list ---------------------------------------------------------------
+
+int KXPresenceAccessControlList::presenceACLPolicy() const { return server().policy(m_userAddress); }
+
+QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::allowedPresenceWatchers() const {
+    return watchersFrom(server().allowedWatchers(m_userAddress));
+}
+
+QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::blockedPresenceWatchers() const {
+    return watchersFrom(server().blockedWatchers(m_userAddress));
+}
+
+void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
+    std::weak_ptr<KXPresenceWatcherRequestDelegate> delegate) {
+    const bool fresh = !delegate.expired() && delegate.lock() != m_requestDelegate.lock();
+    m_requestDelegate = std::move(delegate);
+    if (!fresh) {
+        return;
+    }
+    std::weak_ptr<KXPresenceAccessControlList> weak = weak_from_this();
+    const auto open = watchersFrom(server().pendingWatchers(m_userAddress));
+    dispatchMain([weak, open] {
+        if (auto self = weak.lock()) {
+            for (const auto& watcher : open) {
+                self->reportRequest(watcher, false);
+            }
+        }
+    });
+}
+
+void KXPresenceAccessControlList::allowPresenceWatcher(const KXPresenceWatcherPtr& watcher,
+                                                       CompletionHandler completionHandler) {
+    change(watcher, true, std::move(completionHandler));
+}
+
+void KXPresenceAccessControlList::blockPresenceWatcher(const KXPresenceWatcherPtr& watcher,
+                                                       CompletionHandler completionHandler) {
+    change(watcher, false, std::move(completionHandler));
+}
+
+void KXPresenceAccessControlList::change(const KXPresenceWatcherPtr& watcher, bool allow,
+                                         CompletionHandler completionHandler) {
+    std::optional<Error> error;
+    if (!watcher) {
+        error = Error(KXPresenceService::ErrorDomain, 2, QStringLiteral("No watcher"));
+    } else {
+        const QString refused = server().setWatcherAllowed(m_userAddress, watcher->presenceAddress(), allow);
+        if (!refused.isEmpty()) {
+            error = Error(KXPresenceService::ErrorDomain, 3, refused);
+        }
+    }
+    std::weak_ptr<KXPresenceAccessControlList> weak = weak_from_this();
+    dispatchMain([weak, error, handler = std::move(completionHandler)] {
+        if (handler) {
+            handler(error);
+        }
+        if (!error) {
+            if (auto self = weak.lock()) {
+                self->reportWatchersChanged();
+            }
+        }
+    });
+}
+
+void KXPresenceAccessControlList::reportRequest(const KXPresenceWatcherPtr& watcher, bool cancelled) {
+    if (auto delegate = m_requestDelegate.lock()) {
+        auto self = shared_from_this();
+        if (cancelled) {
+            delegate->presenceAccessControlListDidCancelRequestFromPresenceWatcher(self, watcher);
+        } else {
+            delegate->presenceAccessControlListDidReceiveRequestFromPresenceWatcher(self, watcher);
+        }
+    }
+}
+
+void KXPresenceAccessControlList::reportWatchersChanged() {
+    if (auto delegate = m_accessDelegate.lock()) {
+        delegate->presenceAccessControlListDidChangeAllowedWatchers(shared_from_this(), allowedPresenceWatchers(),
+                                                                    blockedPresenceWatchers());
+    }
+}
+
+void KXPresenceAccessControlList::reportPolicyChanged(int policy) {
+    if (auto delegate = m_accessDelegate.lock()) {
+        delegate->presenceAccessControlListDidChangeACLPolicy(shared_from_this(), policy);
+    }
+}
+
+// --- Service -------------------------------------------------------------------
+
+class KXPresenceService::Listener : public SimulatedPresenceListener {
+public:
+    explicit Listener(std::weak_ptr<KXPresenceService> service) : m_service(std::move(service)) {}
+
+    void availabilityChanged(bool available) override {
+        later([available](KXPresenceService& s) { s.setAvailable(available); });
+    }
+    void selfPresenceChanged(const SimulatedPresence& presence) override {
+        auto reported = presenceFrom(presence);
+        later([reported](KXPresenceService& s) { s.receiveSelfPresence(reported); });
+    }
+    void watcherRequested(const SimulatedWatcher& w) override {
+        auto watcher = std::make_shared<KXPresenceWatcher>(w.presenceAddress, w.displayName);
+        later([watcher](KXPresenceService& s) { s.m_accessList->reportRequest(watcher, false); });
+    }
+    void watcherRequestCancelled(const SimulatedWatcher& w) override {
+        auto watcher = std::make_shared<KXPresenceWatcher>(w.presenceAddress, w.displayName);
+        later([watcher](KXPresenceService& s) { s.m_accessList->reportRequest(watcher, true); });
+    }
+    void policyChanged(int policy) override {
+        later([policy](KXPresenceService& s) { s.m_accessList->reportPolicyChanged(policy); });
+    }
+
+private:
+    void later(std::function<void(KXPresenceService&)> work) {
+        std::weak_ptr<KXPresenceService> weak = m_service;
+        dispatchMain([weak, work = std::move(work)] {
+            if (auto service = weak.lock()) {
+                work(*service);
+            }
+        });
+    }
+    std::weak_ptr<KXPresenceService> m_service;
+};
+
+std::shared_ptr<KXPresenceService> KXPresenceService::create(const QString& userAddress) {
+    auto service = std::shared_ptr<KXPresenceService>(new KXPresenceService(userAddress));
+    service->m_listener = std::make_shared<Listener>(service);
+    server().addListener(userAddress, service->m_listener);
+    return service;
+}
+
+KXPresenceService::KXPresenceService(QString userAddress)
+    : m_userAddress(std::move(userAddress)),
+      m_accessList(std::make_shared<KXPresenceAccessControlList>(m_userAddress)) {}
+
+KXPresenceService::~KXPresenceService() { server().removeListener(m_userAddress, m_listener.get()); }
+
+void KXPresenceService::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    std::weak_ptr<KXPresenceService> weak = weak_from_this();
+    dispatchMain([weak] {
+        auto self = weak.lock();
+        if (!self || !server().isAvailable(self->m_userAddress)) {
+            return;
+        }
+        self->setAvailable(true);
+        if (server().hasPresence(self->m_userAddress)) {
+            self->receiveSelfPresence(presenceFrom(server().presenceOf(self->m_userAddress)));
+        }
+    });
+}
+
+void KXPresenceService::publishPresence(const KXPresencePtr& presence) {
+    if (!presence) {
+        return;
+    }
+    SimulatedPresence published;
+    published.manualState = presence->manualState();
+    published.note = presence->note();
+    published.locationMode = presence->locationMode();
+    published.calendarState = presence->calendarState();
+    published.calendarEndDate = presence->calendarEndDate();
+    const QString refused = server().publish(m_userAddress, published);
+    std::weak_ptr<KXPresenceService> weak = weak_from_this();
+    dispatchMain([weak, presence, refused] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (auto delegate = self->m_delegate.lock()) {
+            if (refused.isEmpty()) {
+                delegate->presenceServiceDidPublishPresence(self, presence);
+            } else {
+                delegate->presenceServiceDidFailToPublishPresence(self, presence,
+                                                                  Error(ErrorDomain, PublishRefusedCode, refused));
+            }
+        }
+    });
+}
+
+void KXPresenceService::setAvailable(bool available) {
+    if (m_available == available) {
+        return;
+    }
+    m_available = available;
+    if (auto delegate = m_delegate.lock()) {
+        if (available) {
+            delegate->presenceServiceAvailable(shared_from_this());
+        } else {
+            delegate->presenceServiceUnavailable(shared_from_this());
+        }
+    }
+}
+
+void KXPresenceService::receiveSelfPresence(const KXPresencePtr& presence) {
+    if (auto delegate = m_delegate.lock()) {
+        delegate->presenceServiceDidReceiveSelfPresence(shared_from_this(), presence);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "KXPresence.h"
+#include "KXPresenceAccessControlList.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class KXPresenceService;
+
+class KXPresenceServiceDelegate {
+public:
+    virtual ~KXPresenceServiceDelegate() = default;
+    virtual void presenceServiceDidPublishPresence(const std::shared_ptr<KXPresenceService>&, const KXPresencePtr&) {}
+    virtual void presenceServiceDidFailToPublishPresence(const std::shared_ptr<KXPresenceService>&,
+                                                         const KXPresencePtr&, const Error&) {}
+    virtual void presenceServiceDidReceiveSelfPresence(const std::shared_ptr<KXPresenceService>&,
+                                                       const KXPresencePtr&) {}
+    virtual void presenceServiceAvailable(const std::shared_ptr<KXPresenceService>&) {}
+    virtual void presenceServiceUnavailable(const std::shared_ptr<KXPresenceService>&) {}
+};
+
+// The presence service of one signed-in user: publishes the user's own presence,
+// reports it back as the server holds it, and keeps the access list. Every callback
+// comes later on the main thread, never inside the call that caused it.
+class KXPresenceService : public std::enable_shared_from_this<KXPresenceService> {
+public:
+    // Error domain and code of a refused publish.
+    inline static const QString ErrorDomain = QStringLiteral("KXPresenceServiceErrorDomain");
+    static constexpr int PublishRefusedCode = 1;
+
+    static std::shared_ptr<KXPresenceService> create(const QString& userAddress);
+    ~KXPresenceService();
+    KXPresenceService(const KXPresenceService&) = delete;
+    KXPresenceService& operator=(const KXPresenceService&) = delete;
+
+    void setDelegate(std::weak_ptr<KXPresenceServiceDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<KXPresenceServiceDelegate> delegate() const { return m_delegate.lock(); }
+    bool hasDelegate() const { return !m_delegate.expired(); }
+
+    // Connects to the server; reports the availability and the own presence.
+    void start();
+    void publishPresence(const KXPresencePtr& presence);
+
+    bool serviceAvailable() const { return m_available; }
+    bool serviceConfigured() const { return true; }
+    bool automaticModeAllowed() const { return true; }
+    QList<int> manualPresenceStates() const { return {2, 4, 5, 6, 7, 8}; }
+    int autoAwayTimeout() const { return m_autoAwayTimeout; }
+    void setAutoAwayTimeout(int minutes) { m_autoAwayTimeout = minutes; }
+    std::shared_ptr<KXCapability> presenceAccessControlListCapability() const {
+        return KXCapability::when(m_available, KXCapabilityDenialReason::InvalidState);
+    }
+    std::shared_ptr<KXPresenceAccessControlList> presenceAccessControlList() const { return m_accessList; }
+    QString userAddress() const { return m_userAddress; }
+
+private:
+    class Listener;
+    explicit KXPresenceService(QString userAddress);
+    void setAvailable(bool available);
+    void receiveSelfPresence(const KXPresencePtr& presence);
+
+    QString m_userAddress;
+    std::weak_ptr<KXPresenceServiceDelegate> m_delegate;
+    std::shared_ptr<KXPresenceAccessControlList> m_accessList;
+    std::shared_ptr<Listener> m_listener;
+    bool m_available = false;
+    bool m_started = false;
+    int m_autoAwayTimeout = 10;
+};
