@@ -7,6 +7,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
@@ -275,6 +276,11 @@ void VQX3ApplicationHooks::install() {
         *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
     });
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
+    // The main window's status strip shows the own presence note as the server reported it.
+    VQX3MainWindowHosts::services().ownPresenceNote = [] {
+        const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;
+        return presence ? presence->note() : QString();
+    };
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
     VQX3Config::setLocalItemsSetup([](VQX3Config& config) {

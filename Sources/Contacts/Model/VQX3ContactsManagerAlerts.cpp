@@ -346,9 +346,15 @@ void VQX3ContactsManager::createContactGroupWithName(const QString& name, const 
         QString(), alertsText("VQX3CreatingGroupAlertMessage", "Creating Group..."), false, VQX3MainWindowIdentifier);
     // The group manager answers every creation once, also without a group service, so
     // the progress alert always closes.
+    QList<std::shared_ptr<KXContact>> sdkMembers;
+    for (const auto& member : members) {
+        if (auto sdk = member ? member->kxContact() : nullptr) {
+            sdkMembers.append(std::move(sdk));
+        }
+    }
     m_groupManager->createGroupWithName(
-        name, members,
-        [progress, name, completion](const std::shared_ptr<ContactGroup>&, const std::optional<Error>& error) {
+        name, sdkMembers,
+        [progress, name, completion](const std::shared_ptr<KXContactGroup>&, const std::optional<Error>& error) {
             if (progress) {
                 progress->closeAlert();
             }

@@ -2,6 +2,8 @@
 
 #include "VQX3NotificationImages.h"
 
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,7 @@ VQX3PresenceACLRequestNotificationView::VQX3PresenceACLRequestNotificationView(Q
     image->setFixedSize(32, 32);
     m_text =
         makeTextLabel(QStringLiteral("VQX3AutomationPresenceRequestTextIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_text->setTextFormat(Qt::PlainText);
     m_up = makeButton(QStringLiteral("VQX3AutomationPresenceRequestUpButtonIdentifier"), QString(), QString());
     m_down = makeButton(QStringLiteral("VQX3AutomationPresenceRequestDownButtonIdentifier"), QString(), QString());
     auto* top = new QHBoxLayout;
@@ -54,9 +57,7 @@ void VQX3PresenceACLRequestNotificationView::run(const QString& key, const QStri
         return;
     }
     const auto handler =
-        notification->userInfo().value(key).toMap().value(handlerKey).value<VQX3PresenceACLRequestHandler>();
+        notification->userInfo().value(key).toMap().value(handlerKey).value<VQX3PresenceNotificationHandler>();
     closeAction();
-    if (handler) {
-        handler();
-    }
+    handler();
 }

@@ -2,16 +2,11 @@
 
 #include "VQX3AbstractNotificationView.h"
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 
-// The handler of a follower-request button, as the request's user info carries it.
-using VQX3PresenceACLRequestHandler = std::function<void()>;
-
-// A follower request: its text and its two buttons, and the dismiss handler when the
-// row is closed.
+// A follower request as the presence manager posts it: its text (a remote name, shown
+// as plain text) and its two buttons with their handlers.
 class VQX3PresenceACLRequestNotificationView : public VQX3AbstractNotificationView {
 public:
     explicit VQX3PresenceACLRequestNotificationView(QWidget* parent = nullptr);
@@ -27,5 +22,3 @@ private:
     QPushButton* m_up;
     QPushButton* m_down;
 };
-
-Q_DECLARE_METATYPE(VQX3PresenceACLRequestHandler)

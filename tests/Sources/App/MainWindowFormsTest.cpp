@@ -158,6 +158,8 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     // The status strip with the own note, and the call-features panel beside the view.
     VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("Working from the lab today"); };
     auto& center = NotificationCenter::defaultCenter();
+    // The presence service comes back with the own note.
+    center.post(VQX3PresenceServiceDidBecomeUnavailableNotification);
     center.post(VQX3PresenceServiceDidReceiveSelfPresenceNotification);
     center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
     EXPECT_EQ(controller->clientMainViewController()->statusBarHeight(), 34);

@@ -13,6 +13,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "support/TestSupport.h"
@@ -205,15 +206,22 @@ TEST_F(ContactsManagerAlertsTest, RemovingFromAGroupAsksAndCreatingAGroupAlwaysC
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers.back()->code(), VQX3ContactsManager::Cancelled);
 
+    // A creation the server refuses closes its progress alert and shows the failure.
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().refuseNextOperations(1);
     manager->createContactGroupWithName(QStringLiteral("Team 2"), {ada}, record);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 2; }));
     ASSERT_TRUE(answers.back());
-    EXPECT_EQ(answers.back()->code(), VQX3ContactsManager::NotConnected);
-    // The progress alert went; the failure is shown.
     alert = openAlert();
     ASSERT_TRUE(alert);
     EXPECT_NE(alert->message(), QStringLiteral("Creating Group..."));
     EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+
+    // An accepted one closes it too and shows nothing.
+    manager->createContactGroupWithName(QStringLiteral("Team 3"), {ada}, record);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 3; }));
+    EXPECT_FALSE(answers.back());
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 }
 
 TEST_F(ContactsManagerAlertsTest, AFailedFavoriteChangeIsShownBeforeTheCallerHearsOfIt) {

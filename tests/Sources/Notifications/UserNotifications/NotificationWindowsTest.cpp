@@ -12,6 +12,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -21,6 +22,7 @@
 #include "Sources/Notifications/UserNotifications/VQX3IncomingCallNotificationView.h"
 #include "Sources/Notifications/UserNotifications/VQX3NotificationTableView.h"
 #include "Sources/Notifications/UserNotifications/VQX3NotificationWindowGeometry.h"
+#include "Sources/Notifications/UserNotifications/VQX3PresenceACLRequestNotificationView.h"
 #include "Sources/Notifications/UserNotifications/VQX3SharedControlReminderNotificationView.h"
 #include "Sources/Notifications/UserNotifications/VQX3UniversalNotificationView.h"
 #include "Sources/Notifications/UserNotifications/VQX3UserNotificationDataProvider.h"
@@ -288,6 +290,33 @@ TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedFor
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(window.tableView()->numberOfRows(), 4);
+}
+
+TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTextAsWrittenAndItsButtonsAct) {
+    VQX3NotificationTableView table;
+    table.resize(350, 10);
+    HeightRecorder window;
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    VQX3UserNotificationServices::current().presenceServiceAvailable = [] { return true; };
+    int blocked = 0;
+    NotificationCenter::defaultCenter().post(
+        names::PresenceACLRequestShow, {},
+        {{QStringLiteral("text"), QStringLiteral("<b>Mallory</b> wants to see your presence.")},
+         {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
+         {QStringLiteral("buttonDown"),
+          QVariantMap{
+              {QStringLiteral("text"), QStringLiteral("Block")},
+              {QStringLiteral("handler"), QVariant::fromValue(VQX3PresenceNotificationHandler{[&] { ++blocked; }})}}}});
+    ASSERT_EQ(table.numberOfRows(), 1);
+    auto* row = dynamic_cast<VQX3PresenceACLRequestNotificationView*>(table.viewAtRow(0));
+    ASSERT_TRUE(row);
+    auto* text = row->findChild<QLabel*>(QStringLiteral("VQX3AutomationPresenceRequestTextIdentifier"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text(), QStringLiteral("<b>Mallory</b> wants to see your presence."));
+    EXPECT_EQ(row->downButton()->accessibleName(), QStringLiteral("Block"));
+    QTest::mouseClick(row->downButton(), Qt::LeftButton);
+    EXPECT_EQ(blocked, 1);
 }
 
 TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndTheReminderBoxKeepsItsPreference) {
