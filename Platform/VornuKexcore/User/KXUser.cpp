@@ -1,5 +1,7 @@
 #include "KXUser.h"
 
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+
 #include "KXChallenge.h"
 #include "KXCredential.h"
 #include "KXCredentialProvider.h"
@@ -313,6 +315,14 @@ std::shared_ptr<KXContactService> KXUser::contactService() const {
         m_contactService->start();
     }
     return m_contactService;
+}
+
+std::shared_ptr<KXMessagingService> KXUser::messagingService() const {
+    if (!m_messagingService) {
+        m_messagingService = std::make_shared<KXMessagingService>(m_address);
+        m_messagingService->start();
+    }
+    return m_messagingService;
 }
 
 std::shared_ptr<KXCallBackend> KXCallBackendOfUser(const KXUser& user) { return user.m_backend; }

@@ -55,11 +55,12 @@ public:
     std::shared_ptr<KXVoiceMessagingService> voiceMessagingService() const { return m_voiceMessagingService; }
     // The contact service of this user, made and started on first use.
     std::shared_ptr<KXContactService> contactService() const;
-    // The messaging, history, portal, presence and collaboration services
-    // come with the stand-ins of their subsystems; until then they are absent.
+    // The messaging service of this user, made and connected on first use.
+    std::shared_ptr<KXMessagingService> messagingService() const;
+    // The history, portal, presence and collaboration services come with the
+    // stand-ins of their subsystems; until then they are absent.
     std::shared_ptr<KXCallLogService> callLogService() const { return nullptr; }
     std::shared_ptr<KXUnifiedPortalService> unifiedPortalService() const { return nullptr; }
-    std::shared_ptr<KXMessagingService> messagingService() const { return nullptr; }
     std::shared_ptr<KXPresenceService> presenceService() const { return nullptr; }
     std::shared_ptr<KXCollaborationService> collaborationService() const { return nullptr; }
 
@@ -108,6 +109,7 @@ private:
     std::shared_ptr<KXHIDService> m_hidService;
     std::shared_ptr<KXVoiceMessagingService> m_voiceMessagingService;
     mutable std::shared_ptr<KXContactService> m_contactService;
+    mutable std::shared_ptr<KXMessagingService> m_messagingService;
     std::weak_ptr<KXUserRegistrationDelegate> m_registrationDelegate;
     std::weak_ptr<KXUserExternalAppInterfaceDelegate> m_externalAppDelegate;
     std::weak_ptr<KXUserAdminEventDelegate> m_adminDelegate;
