@@ -181,6 +181,10 @@ VQX3ConnectionManager::CallFeatureManagerBuilder& callFeatureManagerBuilder() {
     static VQX3ConnectionManager::CallFeatureManagerBuilder builder;
     return builder;
 }
+VQX3ConnectionManager::MessagingManagerHooks& messagingManagerHooks() {
+    static VQX3ConnectionManager::MessagingManagerHooks hooks;
+    return hooks;
+}
 } // namespace
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
@@ -221,6 +225,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService());
     if (const auto& build = callFeatureManagerBuilder()) {
         m_callFeatureManager = build(m_callFeatureManager, user->callFeatureService());
+    }
+    if (const auto& make = messagingManagerHooks().make) {
+        m_messagingManager = make(user);
     }
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
@@ -469,6 +476,12 @@ void VQX3ConnectionManager::clearConfiguration() {
     if (m_user->isRegistered()) {
         m_user->stop();
     }
+    if (m_messagingManager) {
+        if (const auto& end = messagingManagerHooks().end) {
+            end(m_messagingManager);
+        }
+        m_messagingManager.reset();
+    }
     m_user.reset();
     m_observer.reset();
     m_serverConnectionErrors.clear();
@@ -491,6 +504,10 @@ VQX3ConnectionManager::HeadsetVendorAppHandler& VQX3ConnectionManager::headsetVe
 
 void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuilder builder) {
     callFeatureManagerBuilder() = std::move(builder);
+}
+
+void VQX3ConnectionManager::setMessagingManagerHooks(MessagingManagerHooks hooks) {
+    messagingManagerHooks() = std::move(hooks);
 }
 
 void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler) {

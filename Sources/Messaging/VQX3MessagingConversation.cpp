@@ -6,6 +6,7 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 std::function<void(const QUrl&)>& urlOpener() {
@@ -233,7 +234,8 @@ void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr
     }
     std::vector<std::shared_ptr<KXMessage>> merged;
     merged.reserve(m_messages.size() + fresh.size());
-    std::merge(m_messages.begin(), m_messages.end(), fresh.begin(), fresh.end(), std::back_inserter(merged),
+    std::merge(std::make_move_iterator(m_messages.begin()), std::make_move_iterator(m_messages.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(merged),
                newerFirst);
     m_messages = std::move(merged);
 }

@@ -2,6 +2,8 @@
 
 #include "VQX3QIBMessagingManager.h"
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
 #include "Platform/KXU/VQX3Log.h"
 
 VQX3MessagingLinkHandler::VQX3MessagingLinkHandler(ManagerProvider managers, Confirmation confirm)
@@ -76,4 +78,29 @@ void VQX3MessagingLinkHandler::confirmed(const VQX3MessagingURLData& link) {
         conversation->setEntrySubject(*link.subject);
     }
     m_lastOpened = conversation;
+}
+
+QString VQX3MessagingLinkHandler::confirmationText(const VQX3MessagingURLData& link) {
+    QStringList lines;
+    lines.append(QStringLiteral("Another program asks to start a conversation with %1.")
+                     .arg(link.participants.join(QStringLiteral(", "))));
+    if (link.subject) {
+        lines.append(QStringLiteral("Subject: %1").arg(*link.subject));
+    }
+    if (link.messageBody) {
+        lines.append(QStringLiteral("Prepared text (not sent until you send it): %1").arg(*link.messageBody));
+    }
+    if (link.callbackURL.isValid()) {
+        lines.append(QStringLiteral("After you send a message, %1 will be opened.").arg(link.callbackURL.host()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+VQX3MessagingLinkHandler::Confirmation VQX3MessagingLinkHandler::alertConfirmation() {
+    return [](const VQX3MessagingURLData& link, std::function<void(bool)> answer) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            QStringLiteral("Start a conversation?"), confirmationText(link),
+            QStringList{QStringLiteral("Open Conversation"), QStringLiteral("Cancel")}, QString(), QString(),
+            [answer = std::move(answer)](qint64 index) { answer(index == 0); });
+    };
 }

@@ -28,6 +28,11 @@ public:
     using ManagerProvider = std::function<std::shared_ptr<VQX3QIBMessagingManager>()>;
 
     static std::shared_ptr<VQX3MessagingLinkHandler> create(ManagerProvider managers, Confirmation confirm);
+    // Asks with an alert that names the participants, the prepared text and the web
+    // site opened after sending; "Open Conversation" agrees, "Cancel" declines.
+    static Confirmation alertConfirmation();
+    // The question the alert asks, as plain text.
+    static QString confirmationText(const VQX3MessagingURLData& link);
 
     // Whether the link was a messaging link (and so is handled here).
     bool handleURL(const QUrl& url);

@@ -2,7 +2,10 @@
 
 #include "VQX3MessagingTypeConverter.h"
 
+#include "Sources/Calls/VQX3ConnectionManager.h"
+
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <algorithm>
@@ -72,6 +75,19 @@ void VQX3QIBMessagingManager::setUp() {
     m_conversationWatcher = std::make_shared<ConversationWatcher>(weak_from_this());
     m_conversationWatcher->watcher()->addDelegate(m_conversationWatcher);
     m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
+}
+
+void VQX3QIBMessagingManager::installInConnectionManager() {
+    VQX3ConnectionManager::setMessagingManagerHooks(
+        {[](const std::shared_ptr<KXUser>& user) -> std::shared_ptr<VQX3QIBMessagingManager> {
+             auto service = user ? user->messagingService() : nullptr;
+             return service ? create(service) : nullptr;
+         },
+         [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+             if (manager) {
+                 manager->cleanUp();
+             }
+         }});
 }
 
 void VQX3QIBMessagingManager::cleanUp() {

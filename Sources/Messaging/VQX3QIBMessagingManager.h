@@ -62,6 +62,9 @@ public:
     explicit VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service);
     ~VQX3QIBMessagingManager() override;
     void cleanUp();
+    // Has the connection manager make a manager over each signed-in user's messaging
+    // service and clean it up at sign-out.
+    static void installInConnectionManager();
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
     // 0 available, retrieval under way; 1 the conversation list is loaded; 2 not available.
