@@ -451,6 +451,52 @@ void VQX3QIBMessagingManager::messagingServiceProviderUnavailable(const Service&
     postProviderChange(DidChangeProviderAvailabilityNotification, providerType);
 }
 
+// --- New-message notifications ----------------------------------------------------
+
+QString VQX3QIBMessagingManager::notificationMessageForMessage(const QString& body,
+                                                               const QStringList& attachmentNames) {
+    constexpr int limit = 36;
+    if (attachmentNames.isEmpty()) {
+        return body;
+    }
+    const QString& name = attachmentNames.first();
+    const QString attachment =
+        name.size() <= limit ? QStringLiteral("(%1)").arg(name) : QStringLiteral("(%1...)").arg(name.left(limit));
+    return body.size() <= limit ? QStringLiteral("%1\n%2").arg(body, attachment)
+                                : QStringLiteral("%1...\n%2").arg(body.left(limit), attachment);
+}
+
+QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& attachmentName) {
+    static const QList<std::pair<QString, QString>> images = {
+        {QStringLiteral("wma, m4a, mp3, wav"), QStringLiteral("qib-thumbnail-l-audio")},
+        {QStringLiteral("wmv, mp4, mov, avi"), QStringLiteral("qib-thumbnail-l-video")},
+        {QStringLiteral("jpg, jpeg, png, bmp, tif, tiff, gif"), QStringLiteral("qib-thumbnail-l-picture")},
+        {QStringLiteral("doc, docx"), QStringLiteral("qib-thumbnail-l-doc")},
+        {QStringLiteral("ppt, pptx"), QStringLiteral("qib-thumbnail-l-ppt")},
+        {QStringLiteral("xls, xlsx"), QStringLiteral("qib-thumbnail-l-xls")},
+        {QStringLiteral("pdf"), QStringLiteral("qib-thumbnail-l-pdf")},
+        {QStringLiteral("zip"), QStringLiteral("qib-thumbnail-l-zip")},
+    };
+    const qsizetype dot = attachmentName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? attachmentName.mid(dot + 1) : QString();
+    if (!extension.isEmpty()) {
+        for (const auto& [list, image] : images) {
+            if (list.contains(extension, Qt::CaseInsensitive)) {
+                return image;
+            }
+        }
+    }
+    return QStringLiteral("qib-thumbnail-l-generic");
+}
+
+bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                     bool conversationWindowIsKey, bool doNotDisturb) const {
+    if (conversation && conversationWindowIsKey && m_opened.contains(conversation)) {
+        return false;
+    }
+    return !doNotDisturb;
+}
+
 // --- Search ---------------------------------------------------------------------
 
 void VQX3QIBMessagingManager::clearSearchResultAndData() {

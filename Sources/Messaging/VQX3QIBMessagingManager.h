@@ -120,6 +120,17 @@ public:
     QString unreadConversationBadge() const;
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
 
+    // --- New-message notifications --------------------------------------------------
+    // The text of a message's notification: its body, or with attachments the body (cut
+    // at 36 characters) over the first attachment's name in parentheses (cut at 36).
+    static QString notificationMessageForMessage(const QString& body, const QStringList& attachmentNames);
+    // The picture of an attachment by its name's extension.
+    static QString notificationImageForAttachment(const QString& attachmentName);
+    // Whether a new message of the conversation may be announced: not while it is open
+    // in a visible messaging window that has the focus, nor during Do Not Disturb.
+    bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                bool conversationWindowIsKey, bool doNotDisturb) const;
+
     // --- Search -------------------------------------------------------------------
     void searchPhrase(const QString& phrase);
     void cancelSearch();

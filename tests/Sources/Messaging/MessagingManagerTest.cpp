@@ -311,3 +311,47 @@ TEST_F(MessagingManagerTest, ProviderTypesAndLimits) {
     server().setProviderAvailable(1, true);
     EXPECT_EQ(manager->prioritizedAvailableProviderTypes(), QList<unsigned>{1u});
 }
+
+TEST(MessagingNotificationTextTest, BodiesAndAttachmentNamesAreCutAt36) {
+    const QString name36(36, QLatin1Char('n'));
+    const QString body36(36, QLatin1Char('b'));
+    struct Case {
+        QString body;
+        QStringList attachments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QString(200, QLatin1Char('x')), {}, QString(200, QLatin1Char('x'))},
+        {body36, {name36 + QStringLiteral(".pdf")}, body36 + QStringLiteral("\n(") + name36 + QStringLiteral("...)")},
+        {QStringLiteral("Hi"), {name36}, QStringLiteral("Hi\n(") + name36 + QStringLiteral(")")},
+        {body36 + QLatin1Char('c'), {QStringLiteral("a.txt")}, body36 + QStringLiteral("...\n(a.txt)")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3QIBMessagingManager::notificationMessageForMessage(c.body, c.attachments), c.expected);
+    }
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("SONG.MP3")),
+              QStringLiteral("qib-thumbnail-l-audio"));
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("plan.docx")),
+              QStringLiteral("qib-thumbnail-l-doc"));
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("x.m")),
+              QStringLiteral("qib-thumbnail-l-audio"));
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("README")),
+              QStringLiteral("qib-thumbnail-l-generic"));
+}
+
+TEST_F(MessagingManagerTest, NewMessagesAreNotAnnouncedInTheFocusedWindowOrDuringDoNotDisturb) {
+    auto conversation = serverConversationWithBob();
+    EXPECT_TRUE(manager->shouldShowNotification(conversation, true, false));
+    manager->openConversationWindowForConversation(conversation);
+    EXPECT_FALSE(manager->shouldShowNotification(conversation, true, false));
+    EXPECT_TRUE(manager->shouldShowNotification(conversation, false, false));
+    EXPECT_FALSE(manager->shouldShowNotification(conversation, false, true));
+
+    int added = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3MessagingConversation::DidAddMessagesNotification,
+                                                                 [&](const Notification&) { ++added; });
+    QString id;
+    server().postMessage(conversation->conversationId(), bob, QStringLiteral("Ping"), {}, &id);
+    ASSERT_TRUE(runUntil([&] { return added == 1; }));
+    EXPECT_EQ(manager->numberOfConversationsWithUnreadContent(), 1);
+}
