@@ -61,6 +61,29 @@ void VQX3MessagingLinkHandler::confirmed(const VQX3MessagingURLData& link) {
         VQX3Log::warn(QStringLiteral("[%@] Messaging is not available: the link is dropped"), ClassName);
         return;
     }
+    if (manager->isMessagingAvailable() && manager->state() != 1) {
+        // The conversation list is still loading: an existing conversation would not
+        // be found yet. The link waits for the list (the latest link wins).
+        m_waitingLink = link;
+        std::weak_ptr<VQX3MessagingLinkHandler> weak = weak_from_this();
+        m_listObserver = NotificationCenter::defaultCenter().addObserver(
+            VQX3QIBMessagingManager::DidUpdateConversationsListNotification, [weak](const Notification&) {
+                auto self = weak.lock();
+                auto current = self && self->m_managers ? self->m_managers() : nullptr;
+                if (!self || !current || current->state() != 1 || !self->m_waitingLink) {
+                    return;
+                }
+                const auto waiting = *std::exchange(self->m_waitingLink, std::nullopt);
+                self->m_listObserver = ObserverToken();
+                self->openLink(current, waiting);
+            });
+        return;
+    }
+    openLink(manager, link);
+}
+
+void VQX3MessagingLinkHandler::openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
+                                        const VQX3MessagingURLData& link) {
     const auto types = manager->prioritizedAvailableProviderTypes();
     if (types.isEmpty()) {
         VQX3Log::warn(QStringLiteral("[%@] No messaging provider is available: the link is dropped"), ClassName);

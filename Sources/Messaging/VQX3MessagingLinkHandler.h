@@ -43,9 +43,12 @@ public:
 
 private:
     void confirmed(const VQX3MessagingURLData& link);
+    void openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager, const VQX3MessagingURLData& link);
 
     ManagerProvider m_managers;
     Confirmation m_confirm;
     ObserverToken m_observer;
+    ObserverToken m_listObserver;
+    std::optional<VQX3MessagingURLData> m_waitingLink; // confirmed before the list loaded
     std::weak_ptr<VQX3MessagingConversation> m_lastOpened;
 };

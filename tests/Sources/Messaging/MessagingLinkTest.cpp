@@ -182,3 +182,21 @@ TEST(MessagingFileStoreTest, RefusesExecutables) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(VQX3MessagingFileStore::isExecutable(path));
 }
+
+TEST(MessagingLinkHandlerWaitTest, ALinkConfirmedWhileTheListLoadsOpensTheExistingConversation) {
+    auto& server = SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    const QString alice = QStringLiteral("alice@demo.lorimel.test");
+    QString existing;
+    ASSERT_EQ(server.createConversation(QStringLiteral("bob@demo.lorimel.test"), {alice}, {}, 0, &existing), 0);
+    auto service = std::make_shared<KXMessagingService>(alice);
+    service->start();
+    auto manager = VQX3QIBMessagingManager::create(service);
+    ASSERT_NE(manager->state(), 1u);
+    auto handler = VQX3MessagingLinkHandler::create(
+        [&] { return manager; }, [](const VQX3MessagingURLData&, std::function<void(bool)> answer) { answer(true); });
+    ASSERT_TRUE(handler->handleURL(QUrl(QStringLiteral("vornu:message?BOB@demo.lorimel.test"))));
+    EXPECT_FALSE(handler->lastOpenedConversation());
+    ASSERT_TRUE(runUntil([&] { return handler->lastOpenedConversation() != nullptr; }));
+    EXPECT_EQ(handler->lastOpenedConversation()->conversationId(), existing);
+    EXPECT_EQ(manager->sortedConversationsArray().size(), 1);
+}
