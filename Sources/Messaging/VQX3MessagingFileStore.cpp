@@ -94,7 +94,7 @@ QString VQX3MessagingFileStore::thumbnailPathForFile(const QString& filePath) {
 
 const QStringList& VQX3MessagingFileStore::executableFileExtensions() {
     static const QStringList extensions = {
-        // The list every client refuses.
+        // Programs and scripts of other systems.
         "app", "exe", "ade", "adp", "asp", "bas", "bat", "cer", "chm", "cmd", "com", "cpl", "crt", "csh", "fxp", "grp",
         "hlp", "hta", "inf", "ins", "isp", "its", "js", "jse", "ksh", "lnk", "mad", "maf", "mag", "mam", "maq", "mar",
         "mas", "mat", "mau", "mav", "maw", "mda", "mdb", "mde", "mdt", "mdw", "mdz", "msc", "msi", "msp", "mst", "ocx",
