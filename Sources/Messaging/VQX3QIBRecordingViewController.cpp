@@ -2,6 +2,7 @@
 
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
@@ -19,6 +20,11 @@ namespace {
 std::function<VQX3QIBRecordingViewController::Devices()>& deviceProvider() {
     static std::function<VQX3QIBRecordingViewController::Devices()> provider;
     return provider;
+}
+
+VQX3QIBRecordingViewController::Question& questionPresenter() {
+    static VQX3QIBRecordingViewController::Question presenter;
+    return presenter;
 }
 
 VQX3QIBRecordingViewController::Devices selectedDevices() {
@@ -76,6 +82,20 @@ QPushButton* makeButton(QWidget* parent, const QString& title, const QString& ob
 
 void VQX3QIBRecordingViewController::setDeviceProvider(std::function<Devices()> provider) {
     deviceProvider() = std::move(provider);
+}
+
+void VQX3QIBRecordingViewController::setQuestionPresenter(Question presenter) {
+    questionPresenter() = std::move(presenter);
+}
+
+void VQX3QIBRecordingViewController::ask(const QString& title, const QStringList& buttons,
+                                         std::function<void(qint64)> answer) {
+    if (questionPresenter()) {
+        questionPresenter()(title, buttons, std::move(answer));
+        return;
+    }
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, QString(), buttons, QStringLiteral("VQX3RecordingMenuWindowIdentifier"), QString(), std::move(answer));
 }
 
 VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) : QWidget(parent) {
@@ -321,8 +341,21 @@ void VQX3QIBRecordingViewController::discardResult() {
 }
 
 void VQX3QIBRecordingViewController::retakeAction() {
-    discardResult();
-    setRecordingState(Ready);
+    const QString title =
+        m_captureType == Audio ? VQX3LocalizedString("VQX3QIBRecordingRetakeAudioAlertTitle",
+                                                     "Are you sure you want to retake recorded audio message?")
+        : m_captureType == Video
+            ? VQX3LocalizedString("VQX3QIBRecordingRetakeVideoAlertTitle",
+                                  "Are you sure you want to retake recorded video message?")
+            : VQX3LocalizedString("VQX3QIBRecordingRetakePhotoAlertTitle", "Are you sure you want to retake photo?");
+    QPointer<VQX3QIBRecordingViewController> self(this);
+    ask(title, {VQX3LocalizedString("VQX3Common.cancel", "Cancel"), VQX3LocalizedString("VQX3Common.retake", "Retake")},
+        [self](qint64 index) {
+            if (self && index == 1) {
+                self->discardResult();
+                self->setRecordingState(Ready);
+            }
+        });
 }
 
 void VQX3QIBRecordingViewController::useAction() {
@@ -339,6 +372,23 @@ void VQX3QIBRecordingViewController::useAction() {
 
 void VQX3QIBRecordingViewController::closeAction() {
     stopRecording();
-    discardResult();
-    emit closeRequested();
+    if (!m_url.isValid()) {
+        emit closeRequested();
+        return;
+    }
+    const QString title =
+        m_captureType == Audio   ? VQX3LocalizedString("VQX3QIBRecordingCloseAudioAlertTitle",
+                                                       "Are you sure you want to close recorded audio message?")
+        : m_captureType == Video ? VQX3LocalizedString("VQX3QIBRecordingCloseVideoAlertTitle",
+                                                       "Are you sure you want to close recorded video message?")
+                                 : VQX3LocalizedString("VQX3QIBRecordingClosePhotoAlertTitle",
+                                                       "Are you sure you want to close taken photo?");
+    QPointer<VQX3QIBRecordingViewController> self(this);
+    ask(title, {VQX3LocalizedString("VQX3Common.close", "Close"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        [self](qint64 index) {
+            if (self && index == 0) {
+                self->discardResult();
+                emit self->closeRequested();
+            }
+        });
 }

@@ -46,6 +46,11 @@ public:
     };
     // Where the sheet takes them from: the device model unless replaced.
     static void setDeviceProvider(std::function<Devices()> provider);
+    // How the sheet asks before it throws a result away: an alert in the sheet's window
+    // unless replaced; the answer is the index of the button pressed.
+    using Question =
+        std::function<void(const QString& title, const QStringList& buttons, std::function<void(qint64 index)> answer)>;
+    static void setQuestionPresenter(Question presenter);
 
     explicit VQX3QIBRecordingViewController(QWidget* parent = nullptr);
     ~VQX3QIBRecordingViewController() override;
@@ -82,6 +87,7 @@ private:
     void bindDevices();
     void tick();
     void discardResult();
+    void ask(const QString& title, const QStringList& buttons, std::function<void(qint64)> answer);
     QString startTitle() const;
 
     std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> m_recordDelegate;

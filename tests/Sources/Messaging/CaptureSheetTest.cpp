@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -85,4 +86,53 @@ TEST_F(CaptureSheetTest, TheSizeLimitGivesTheRecordingTime) {
     EXPECT_EQ(tiny.maxRecordTime(), 0);
     EXPECT_FALSE(tiny.findChild<QPushButton*>(QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"))
                      ->isEnabled());
+}
+
+TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {
+    QList<std::pair<QString, QStringList>> questions;
+    std::function<void(qint64)> pending;
+    VQX3QIBRecordingViewController::setQuestionPresenter(
+        [&](const QString& title, const QStringList& buttons, std::function<void(qint64)> answer) {
+            questions.append({title, buttons});
+            pending = std::move(answer);
+        });
+    VQX3QIBRecordingViewController sheet;
+    sheet.setRecordDelegate(host);
+    sheet.setCaptureType(0);
+    int closed = 0;
+    QObject::connect(&sheet, &VQX3QIBRecordingViewController::closeRequested, [&] { ++closed; });
+
+    // Nothing captured: Close closes at once.
+    sheet.closeAction();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(questions.isEmpty());
+
+    // The recorder reports a finished file.
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/recording.m4a");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    KXAudioRecorder recorder;
+    sheet.recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
+    EXPECT_EQ(sheet.recordingState(), VQX3QIBRecordingViewController::Captured);
+    EXPECT_TRUE(sheet.isMediaCaptureActive());
+
+    sheet.closeAction();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.last().second, (QStringList{"Close", "Cancel"}));
+    pending(1); // Cancel
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(QFile::exists(path));
+
+    sheet.retakeAction();
+    EXPECT_EQ(questions.last().second, (QStringList{"Cancel", "Retake"}));
+    pending(0); // Cancel
+    EXPECT_EQ(sheet.recordingState(), VQX3QIBRecordingViewController::Captured);
+
+    sheet.useAction();
+    EXPECT_EQ(host->added, QStringList{path});
+    EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(QFile::exists(path)); // the attachment's now
+    VQX3QIBRecordingViewController::setQuestionPresenter({});
 }
