@@ -17,6 +17,10 @@
 #include "Platform/VQXLibrary/VQXLLogger.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Messaging/VQX3MessagingLinkHandler.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3UnreadBadge.h"
+#include "Platform/Desktop/LauncherEntry.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -417,6 +421,7 @@ void VQX3AppDelegate::finishAppLaunch() {
         m_windowManager->showSplashScreenWindow();
     }
     makeTrayIcon();
+    makeMessagingServices();
     logStep("default devices");
     fillEmptyDeviceChoices();
     logStep("url scheme");
@@ -570,9 +575,37 @@ void VQX3AppDelegate::makeTrayIcon() {
         }
     });
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_trayIcon = std::make_unique<QSystemTrayIcon>(qApp->style()->standardIcon(QStyle::SP_ComputerIcon));
+        m_trayBaseIcon = qApp->style()->standardIcon(QStyle::SP_ComputerIcon);
+        m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayBaseIcon);
         m_trayIcon->setContextMenu(m_dockMenu.get());
         m_trayIcon->show();
+    }
+}
+
+void VQX3AppDelegate::makeMessagingServices() {
+    m_launcherEntry = std::make_unique<LauncherEntry>(VQX3ProtocolHandler::sharedInstance()->desktopEntryId());
+    std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    m_unreadObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3QIBMessagingManager::UnreadCountDidChangeNotification, [weak](const Notification& notification) {
+            if (auto self = weak.lock()) {
+                self->showUnreadConversations(notification.userInfo.value(QStringLiteral("count")).toInt());
+            }
+        }));
+    m_messagingLinkHandler = VQX3MessagingLinkHandler::create(
+        [] {
+            auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+            return connection ? connection->messagingManager() : nullptr;
+        },
+        VQX3MessagingLinkHandler::alertConfirmation());
+}
+
+void VQX3AppDelegate::showUnreadConversations(int count) {
+    if (m_trayIcon) {
+        m_trayIcon->setIcon(VQX3UnreadBadge::iconWithCount(m_trayBaseIcon, count));
+        m_trayIcon->setToolTip(VQX3UnreadBadge::toolTip(QCoreApplication::applicationName(), count));
+    }
+    if (m_launcherEntry) {
+        m_launcherEntry->setCount(count);
     }
 }
 
@@ -673,6 +706,8 @@ void VQX3AppDelegate::finishApplicationTermination() {
     }
     closeEngagementBar();
     m_trayIcon.reset();
+    m_unreadObserver.reset();
+    m_messagingLinkHandler.reset();
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {
         reply(true);

@@ -7,10 +7,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <QIcon>
+
 #include <memory>
 #include <vector>
 
 class ObserverToken;
+class LauncherEntry;
+class VQX3MessagingLinkHandler;
 class QMenu;
 class QSystemTrayIcon;
 class ScheduledTimer;
@@ -118,6 +122,9 @@ private:
     void finishAppLaunch();
     void logProxySettings();
     void makeTrayIcon();
+    // The unread count on the tray icon and the launcher, and the answer to messaging links.
+    void makeMessagingServices();
+    void showUnreadConversations(int count);
     void terminateApplication();
     void vqxlClientDidShutdownNotification();
     void finishApplicationTermination();
@@ -141,4 +148,8 @@ private:
     bool m_clearConfigurationRequested = false;
     std::unique_ptr<QMenu> m_dockMenu;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    QIcon m_trayBaseIcon;
+    std::unique_ptr<ObserverToken> m_unreadObserver;
+    std::unique_ptr<LauncherEntry> m_launcherEntry;
+    std::shared_ptr<VQX3MessagingLinkHandler> m_messagingLinkHandler;
 };

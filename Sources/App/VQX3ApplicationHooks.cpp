@@ -1,5 +1,9 @@
 #include "VQX3ApplicationHooks.h"
 
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include <QDesktopServices>
+
 #include "VQX3AppDelegate.h"
 #include "VQX3ClientDelegate.h"
 
@@ -195,6 +199,10 @@ void VQX3ApplicationHooks::install() {
     // The connection manager makes the call-feature manager at the first sign-in.
     VQX3CallFeatureManager::installInConnectionManager();
     installMainWindowHosts();
+    // ... and the messaging manager at every sign-in; sent messages open their web
+    // callback with the desktop's handler.
+    VQX3QIBMessagingManager::installInConnectionManager();
+    VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     VQX3TooltipHandler::installAsToolkitPresenter();
     VQX3Devices::setActiveCallQuery([] {
         auto sessions = component<VQX3CallSessionManager>();

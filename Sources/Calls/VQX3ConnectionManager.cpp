@@ -190,6 +190,11 @@ VQX3ConnectionManager::SignedInUserHandler& signedInUserHandler() {
     static VQX3ConnectionManager::SignedInUserHandler handler;
     return handler;
 }
+
+VQX3ConnectionManager::MessagingManagerHooks& messagingManagerHooks() {
+    static VQX3ConnectionManager::MessagingManagerHooks hooks;
+    return hooks;
+}
 } // namespace
 
 bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXUser>& user, const QString& username,
@@ -233,6 +238,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     }
     if (const auto& handOver = callLogServiceHandler()) {
         handOver(user->callLogService());
+    }
+    if (const auto& make = messagingManagerHooks().make) {
+        m_messagingManager = make(user);
     }
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
@@ -487,6 +495,12 @@ void VQX3ConnectionManager::clearConfiguration() {
     if (m_user->isRegistered()) {
         m_user->stop();
     }
+    if (m_messagingManager) {
+        if (const auto& end = messagingManagerHooks().end) {
+            end(m_messagingManager);
+        }
+        m_messagingManager.reset();
+    }
     m_user.reset();
     m_observer.reset();
     m_serverConnectionErrors.clear();
@@ -517,6 +531,10 @@ void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuild
 
 void VQX3ConnectionManager::setCallLogServiceHandler(CallLogServiceHandler handler) {
     callLogServiceHandler() = std::move(handler);
+}
+
+void VQX3ConnectionManager::setMessagingManagerHooks(MessagingManagerHooks hooks) {
+    messagingManagerHooks() = std::move(hooks);
 }
 
 void VQX3ConnectionManager::setHeadsetVendorAppHandler(HeadsetVendorAppHandler handler) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3QIBMessagingManager;
 class KXSignalingServerGroup;
 class KXCallLogService;
 class KXUser;
@@ -123,6 +124,15 @@ public:
     using CallLogServiceHandler = std::function<void(const std::shared_ptr<KXCallLogService>& service)>;
     static void setCallLogServiceHandler(CallLogServiceHandler handler);
 
+    // The messaging manager of the signed-in user (nullptr while signed out). The
+    // messaging library installs how it is made at each sign-in and ended at sign-out.
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
+    struct MessagingManagerHooks {
+        std::function<std::shared_ptr<VQX3QIBMessagingManager>(const std::shared_ptr<KXUser>&)> make;
+        std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> end;
+    };
+    static void setMessagingManagerHooks(MessagingManagerHooks hooks);
+
 private:
     friend class VQX3ConnectionRegistrationObserver;
     void didRegisterWithServer();
@@ -147,6 +157,7 @@ private:
     bool m_shouldReportTimeSinceLastRegistration = true;
     std::shared_ptr<VQX3ConnectionRegistrationObserver> m_observer;
     std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
+    std::shared_ptr<VQX3QIBMessagingManager> m_messagingManager;
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<void(bool)> m_completion;

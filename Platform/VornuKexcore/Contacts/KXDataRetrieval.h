@@ -163,6 +163,21 @@ public:
             delegate->dataRetrievalWatcherDidComplete(this->shared_from_this());
         }
     }
+    // A later change of a watcher that stays live after completing (the active
+    // conversations): items added or removed.
+    void change(ChangeType type, const QList<std::shared_ptr<T>>& items) {
+        if (m_cancelled || items.isEmpty()) {
+            return;
+        }
+        if (type == Added) {
+            m_snapshot.append(items);
+        } else {
+            m_snapshot.removeIf([&](const auto& item) { return items.contains(item); });
+        }
+        for (const auto& delegate : live()) {
+            delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), type, items);
+        }
+    }
     void fail(const Error& error) {
         if (isFinished()) {
             return;

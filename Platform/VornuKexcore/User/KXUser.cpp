@@ -1,6 +1,7 @@
 #include "KXUser.h"
 
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 
 #include "KXChallenge.h"
 #include "KXCredential.h"
@@ -332,6 +333,14 @@ std::shared_ptr<KXCallLogService> KXUser::callLogService() const {
         m_callLogService = std::make_shared<KXCallLogService>(m_address);
     }
     return m_callLogService;
+}
+
+std::shared_ptr<KXMessagingService> KXUser::messagingService() const {
+    if (!m_messagingService) {
+        m_messagingService = std::make_shared<KXMessagingService>(m_address);
+        m_messagingService->start();
+    }
+    return m_messagingService;
 }
 
 std::shared_ptr<KXCallBackend> KXCallBackendOfUser(const KXUser& user) { return user.m_backend; }

@@ -59,10 +59,11 @@ public:
     std::shared_ptr<KXCallLogService> callLogService() const;
     // The presence service of this user, made and started on first use.
     std::shared_ptr<KXPresenceService> presenceService() const;
-    // The messaging, portal and collaboration services
-    // come with the stand-ins of their subsystems; until then they are absent.
+    // The messaging service of this user, made and connected on first use.
+    std::shared_ptr<KXMessagingService> messagingService() const;
+    // The portal and collaboration services come with the stand-ins of their
+    // subsystems; until then they are absent.
     std::shared_ptr<KXUnifiedPortalService> unifiedPortalService() const { return nullptr; }
-    std::shared_ptr<KXMessagingService> messagingService() const { return nullptr; }
     std::shared_ptr<KXCollaborationService> collaborationService() const { return nullptr; }
 
     void start();
@@ -112,6 +113,7 @@ private:
     mutable std::shared_ptr<KXContactService> m_contactService;
     mutable std::shared_ptr<KXCallLogService> m_callLogService;
     mutable std::shared_ptr<KXPresenceService> m_presenceService;
+    mutable std::shared_ptr<KXMessagingService> m_messagingService;
     std::weak_ptr<KXUserRegistrationDelegate> m_registrationDelegate;
     std::weak_ptr<KXUserExternalAppInterfaceDelegate> m_externalAppDelegate;
     std::weak_ptr<KXUserAdminEventDelegate> m_adminDelegate;

@@ -1,0 +1,287 @@
+#include "SimulatedMessagingServer.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+
+namespace {
+constexpr int kNotInConversation = 17; // refused: the sender is not a participant
+constexpr int kNoSuchConversation = 200;
+
+QStringList lowered(const QStringList& addresses) {
+    QStringList result;
+    for (const auto& address : addresses) {
+        const auto lower = address.trimmed().toLower();
+        if (!lower.isEmpty() && !result.contains(lower)) {
+            result.append(lower);
+        }
+    }
+    return result;
+}
+
+// Strictly increasing receive dates, so that ordering by date is total.
+QDateTime nextDate() {
+    static qint64 last = 0;
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    last = std::max(now, last + 1);
+    return QDateTime::fromMSecsSinceEpoch(last, Qt::UTC);
+}
+} // namespace
+
+SimulatedMessagingServer::SimulatedMessagingServer() { setAutoReply(QStringLiteral("bob@demo.lorimel.test"), true); }
+
+SimulatedMessagingServer::~SimulatedMessagingServer() {
+    for (const auto& reply : m_replies) {
+        reply->cancel();
+    }
+}
+
+QString SimulatedMessagingServer::nextId(const QString& prefix) {
+    return QStringLiteral("%1-%2").arg(prefix).arg(m_nextId++);
+}
+
+SimulatedConversation* SimulatedMessagingServer::find(const QString& conversationId) {
+    auto it = m_conversations.find(conversationId);
+    return it == m_conversations.end() ? nullptr : &*it;
+}
+
+int SimulatedMessagingServer::createConversation(const QString& creator, const QStringList& others,
+                                                 const QString& subject, int providerType, QString* conversationId) {
+    if (int code = failure(SimulatedMessagingOperation::Create)) {
+        return code;
+    }
+    auto participants = lowered(QStringList{creator} + others);
+    if (participants.size() < 2) {
+        return kNoSuchConversation;
+    }
+    SimulatedConversation conversation;
+    // A client may name the conversation it created as a draft.
+    conversation.conversationId =
+        conversationId && !conversationId->isEmpty() && !m_conversations.contains(*conversationId)
+            ? *conversationId
+            : nextId(QStringLiteral("conv"));
+    conversation.providerType = providerType;
+    conversation.subject = subject;
+    conversation.participants = participants;
+    conversation.allParticipants = participants;
+    m_conversations.insert(conversation.conversationId, conversation);
+    m_order.append(conversation.conversationId);
+    if (conversationId) {
+        *conversationId = conversation.conversationId;
+    }
+    tell(participants, {SimulatedMessagingEvent::ConversationAdded, conversation.conversationId, {}});
+    return 0;
+}
+
+int SimulatedMessagingServer::postMessage(const QString& conversationId, const QString& from, const QString& body,
+                                          const QStringList& attachmentNames, QString* messageId) {
+    if (int code = failure(SimulatedMessagingOperation::Send)) {
+        return code;
+    }
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    const auto sender = from.toLower();
+    if (!conversation->participants.contains(sender)) {
+        return kNotInConversation;
+    }
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.from = sender;
+    message.body = body;
+    message.received = nextDate();
+    message.attachmentNames = attachmentNames;
+    message.readBy.insert(sender);
+    conversation->messages.append(message);
+    if (messageId) {
+        *messageId = message.messageId;
+    }
+    const auto participants = conversation->participants;
+    tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
+
+    // Demo users answer others after the delay.
+    for (const auto& participant : participants) {
+        if (participant == sender || !m_autoReply.contains(participant)) {
+            continue;
+        }
+        const QString reply = QStringLiteral("Re: %1").arg(body);
+        m_replies.append(dispatchAfter(m_replyDelay, [this, conversationId, participant, reply] {
+            postMessage(conversationId, participant, reply, {}, nullptr);
+        }));
+    }
+    return 0;
+}
+
+int SimulatedMessagingServer::leaveConversation(const QString& conversationId, const QString& user) {
+    if (int code = failure(SimulatedMessagingOperation::Leave)) {
+        return code;
+    }
+    auto* conversation = find(conversationId);
+    const auto lower = user.toLower();
+    if (!conversation || !conversation->participants.contains(lower)) {
+        return kNoSuchConversation;
+    }
+    conversation->participants.removeAll(lower);
+    tell({lower}, {SimulatedMessagingEvent::ConversationRemoved, conversationId, {}});
+    tell(conversation->participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    return 0;
+}
+
+int SimulatedMessagingServer::markRead(const QString& user, const QStringList& messageIds) {
+    if (int code = failure(SimulatedMessagingOperation::MarkRead)) {
+        return code;
+    }
+    const auto lower = user.toLower();
+    QSet<QString> changed;
+    for (auto& conversation : m_conversations) {
+        for (auto& message : conversation.messages) {
+            if (messageIds.contains(message.messageId) && !message.readBy.contains(lower)) {
+                message.readBy.insert(lower);
+                changed.insert(conversation.conversationId);
+            }
+        }
+    }
+    for (const auto& id : changed) {
+        tell({lower}, {SimulatedMessagingEvent::ConversationChanged, id, {}});
+    }
+    return 0;
+}
+
+int SimulatedMessagingServer::markAllRead(const QString& conversationId, const QString& user) {
+    if (int code = failure(SimulatedMessagingOperation::MarkRead)) {
+        return code;
+    }
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    const auto lower = user.toLower();
+    for (auto& message : conversation->messages) {
+        message.readBy.insert(lower);
+    }
+    conversation->lastAccess.insert(lower, nextDate());
+    tell({lower}, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    return 0;
+}
+
+QList<SimulatedConversation> SimulatedMessagingServer::conversationsOf(const QString& user) const {
+    const auto lower = user.toLower();
+    QList<SimulatedConversation> result;
+    for (const auto& id : m_order) {
+        const auto& conversation = m_conversations[id];
+        if (conversation.participants.contains(lower) && isProviderAvailable(conversation.providerType)) {
+            result.append(conversation);
+        }
+    }
+    return result;
+}
+
+std::optional<SimulatedConversation> SimulatedMessagingServer::conversation(const QString& conversationId) const {
+    auto it = m_conversations.constFind(conversationId);
+    if (it == m_conversations.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<SimulatedMessage> SimulatedMessagingServer::message(const QString& conversationId,
+                                                                  const QString& messageId) const {
+    auto it = m_conversations.constFind(conversationId);
+    if (it == m_conversations.constEnd()) {
+        return std::nullopt;
+    }
+    for (const auto& message : it->messages) {
+        if (message.messageId == messageId) {
+            return message;
+        }
+    }
+    return std::nullopt;
+}
+
+int SimulatedMessagingServer::unreadCount(const QString& conversationId, const QString& user) const {
+    auto it = m_conversations.constFind(conversationId);
+    if (it == m_conversations.constEnd()) {
+        return 0;
+    }
+    const auto lower = user.toLower();
+    return int(std::count_if(it->messages.begin(), it->messages.end(),
+                             [&](const SimulatedMessage& message) { return !message.readBy.contains(lower); }));
+}
+
+int SimulatedMessagingServer::search(const QString& user, const QString& text, int perConversation,
+                                     QList<SimulatedSearchHit>* hits) const {
+    if (int code = failure(SimulatedMessagingOperation::Search)) {
+        return code;
+    }
+    for (const auto& conversation : conversationsOf(user)) {
+        SimulatedSearchHit hit{conversation.conversationId, {}};
+        for (auto it = conversation.messages.crbegin(); it != conversation.messages.crend(); ++it) {
+            if (perConversation > 0 && hit.messageIds.size() >= perConversation) {
+                break;
+            }
+            if (it->body.contains(text, Qt::CaseInsensitive)) {
+                hit.messageIds.append(it->messageId);
+            }
+        }
+        if (!hit.messageIds.isEmpty() && hits) {
+            hits->append(hit);
+        }
+    }
+    return 0;
+}
+
+int SimulatedMessagingServer::addListener(const QString& user, Listener listener) {
+    // Unique across servers: a client may outlive the server it listened to.
+    static int nextToken = 1;
+    const int token = nextToken++;
+    m_listeners.insert(token, {user.toLower(), std::move(listener)});
+    return token;
+}
+
+void SimulatedMessagingServer::removeListener(int token) { m_listeners.remove(token); }
+
+void SimulatedMessagingServer::setFailure(SimulatedMessagingOperation operation, int errorCode) {
+    if (errorCode == 0) {
+        m_failures.remove(int(operation));
+    } else {
+        m_failures.insert(int(operation), errorCode);
+    }
+}
+
+void SimulatedMessagingServer::seedMessages(const QString& conversationId, const QString& from, int count,
+                                            const QString& prefix) {
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return;
+    }
+    const auto start = QDateTime::currentDateTimeUtc().addSecs(-count - 60);
+    for (int i = 0; i < count; ++i) {
+        SimulatedMessage message;
+        message.messageId = nextId(QStringLiteral("msg"));
+        message.conversationId = conversationId;
+        message.from = from.toLower();
+        message.body = QStringLiteral("%1 %2").arg(prefix).arg(i);
+        message.received = start.addSecs(i);
+        message.readBy.insert(message.from);
+        conversation->messages.append(message);
+    }
+}
+
+void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
+    if (available) {
+        m_unavailable.remove(providerType);
+    } else {
+        m_unavailable.insert(providerType);
+    }
+}
+
+void SimulatedMessagingServer::tell(const QStringList& users, const SimulatedMessagingEvent& event) {
+    // Copied: a listener may add or remove listeners.
+    const auto listeners = m_listeners;
+    for (const auto& [user, listener] : listeners) {
+        if (users.contains(user)) {
+            listener(event);
+        }
+    }
+}

@@ -1,0 +1,580 @@
+#include "KXMessagingService.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+#include <QUuid>
+
+namespace {
+SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
+
+std::optional<Error> errorFor(int code) {
+    if (code == 0) {
+        return std::nullopt;
+    }
+    return KXMakeError(code);
+}
+
+constexpr int kStatusDraft = 0;
+constexpr int kStatusFailed = 3;
+constexpr int kStatusCompleted = 4;
+constexpr int kConversationStarted = 5;
+constexpr int kPageSize = 15;
+} // namespace
+
+// --- KXMessage -----------------------------------------------------------------
+
+KXMessage::KXMessage(std::weak_ptr<KXMessagingConversation> conversation, QString messageId, int type, int status,
+                     QString body, std::shared_ptr<KXMessagingParticipant> from, QDateTime received)
+    : m_conversation(std::move(conversation)), m_messageId(std::move(messageId)), m_type(type), m_status(status),
+      m_body(std::move(body)), m_from(std::move(from)), m_received(std::move(received)) {
+    m_read = isFromMe();
+}
+
+std::shared_ptr<KXCapability> KXMessage::updateBodyCapability() const {
+    return KXCapability::when(m_status == kStatusDraft && !m_sending, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessage::sendCapability() const {
+    return KXCapability::when((m_status == kStatusDraft || m_status == kStatusFailed) && !m_sending,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessage::removeCapability() const {
+    return KXCapability::when(m_status == kStatusDraft || m_status == kStatusFailed,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessage::markAsReadCapability() const {
+    return KXCapability::when(m_status == kStatusCompleted && !isFromMe() && !m_read,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+void KXMessage::setBodyAndReportTyping(const QString& body, KXMessagingCompletion completion) {
+    const bool allowed = updateBodyCapability()->allowed();
+    if (allowed) {
+        m_body = body;
+    }
+    dispatchMain([completion = std::move(completion), allowed] {
+        if (completion) {
+            completion(allowed ? std::nullopt : std::optional<Error>(KXMakeError(KXErrorCapabilityDenied)));
+        }
+    });
+}
+
+void KXMessage::sendWithCompletionHandler(KXMessagingCompletion completion) {
+    auto conversation = m_conversation.lock();
+    if (!conversation || !sendCapability()->allowed()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(KXMakeError(KXErrorCapabilityDenied));
+            }
+        });
+        return;
+    }
+    m_sending = true;
+    conversation->send(shared_from_this(), [weak = weak_from_this(),
+                                            completion = std::move(completion)](const std::optional<Error>& error) {
+        if (auto self = weak.lock()) {
+            self->m_sending = false;
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+void KXMessage::serverUpdate(const QString& messageId, int status, const QDateTime& received) {
+    if (!messageId.isEmpty()) {
+        m_messageId = messageId;
+    }
+    m_status = status;
+    if (received.isValid()) {
+        m_received = received;
+    }
+}
+
+// --- KXMessagingConversation -----------------------------------------------------
+
+KXMessagingConversation::KXMessagingConversation(std::weak_ptr<KXMessagingService> service, QString conversationId,
+                                                 int providerType)
+    : m_service(std::move(service)), m_conversationId(std::move(conversationId)), m_providerType(providerType) {}
+
+QDateTime KXMessagingConversation::latestEntryDate() const {
+    return m_messages.isEmpty() ? QDateTime() : m_messages.last()->receivedDate();
+}
+
+QString KXMessagingConversation::previewText() const {
+    return m_messages.isEmpty() ? QString() : m_messages.last()->body();
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::createMessageCapability() const {
+    return KXCapability::when(bool(m_service.lock()), KXCapabilityDenialReason::NotSignedIn);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::leaveCapability() const {
+    return KXCapability::when(m_status == kConversationStarted, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::markAllContentAsReadCapability() const {
+    return KXCapability::when(m_status == kConversationStarted, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::addParticipantsCapability() const {
+    return KXCapability::when(m_status == kStatusDraft, KXCapabilityDenialReason::NotSupported);
+}
+
+std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(const QString& address) const {
+    for (const auto& participant : m_allParticipants) {
+        if (participant->address().compare(address, Qt::CaseInsensitive) == 0) {
+            return participant;
+        }
+    }
+    auto service = m_service.lock();
+    const bool local = service && service->selfAddress().compare(address, Qt::CaseInsensitive) == 0;
+    return std::make_shared<KXMessagingParticipant>(address, local);
+}
+
+void KXMessagingConversation::loadFromServer() {
+    auto stored = server().conversation(m_conversationId);
+    if (!stored) {
+        return;
+    }
+    m_status = kConversationStarted;
+    m_providerType = stored->providerType;
+    m_subject = stored->subject;
+    QList<std::shared_ptr<KXMessagingParticipant>> all;
+    for (const auto& address : stored->allParticipants) {
+        all.append(participantFor(address));
+    }
+    m_allParticipants = all;
+    m_participants.clear();
+    for (const auto& participant : all) {
+        if (stored->participants.contains(participant->address().toLower())) {
+            m_participants.append(participant);
+        }
+    }
+    auto self = weak_from_this();
+    for (const auto& message : stored->messages) {
+        if (m_byId.contains(message.messageId)) {
+            continue;
+        }
+        auto kxMessage = std::make_shared<KXMessage>(self, message.messageId, message.type, kStatusCompleted,
+                                                     message.body, participantFor(message.from), message.received);
+        kxMessage->setAttachmentNames(message.attachmentNames);
+        m_messages.append(kxMessage);
+        m_byId.insert(message.messageId, kxMessage);
+    }
+    std::sort(m_messages.begin(), m_messages.end(),
+              [](const auto& a, const auto& b) { return a->receivedDate() < b->receivedDate(); });
+    refreshState();
+}
+
+void KXMessagingConversation::refreshState() {
+    auto service = m_service.lock();
+    if (!service) {
+        return;
+    }
+    auto stored = server().conversation(m_conversationId);
+    if (!stored) {
+        return;
+    }
+    const auto self = service->selfAddress().toLower();
+    for (const auto& message : stored->messages) {
+        if (auto known = m_byId.value(message.messageId)) {
+            known->setRead(message.readBy.contains(self));
+        }
+    }
+    m_unread = server().unreadCount(m_conversationId, self);
+    m_lastAccess = stored->lastAccess.value(self);
+}
+
+std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int maxCount) {
+    auto retrieval = KXMessageRetrieval::create(m_nextRequest++);
+    QList<std::shared_ptr<KXMessage>> values; // newest first
+    for (int i = std::min(end, int(m_messages.size())) - 1; i >= 0 && values.size() < maxCount; --i) {
+        values.append(m_messages.at(i));
+    }
+    retrieval->dataSet()->replaceAll(values);
+    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    dispatchMain([retrieval, failure] {
+        if (failure) {
+            retrieval->fail(KXMakeError(failure));
+        } else {
+            retrieval->complete();
+        }
+    });
+    return retrieval;
+}
+
+std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::messages() {
+    auto retrieval = page(m_messages.size(), kPageSize);
+    m_liveRetrievals.append(retrieval);
+    return retrieval;
+}
+
+std::shared_ptr<KXMessageRetrieval>
+KXMessagingConversation::messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount) {
+    const int index = anchor ? int(m_messages.indexOf(anchor)) : -1;
+    return page(index < 0 ? 0 : index, maxCount);
+}
+
+std::shared_ptr<KXMessageRetrieval>
+KXMessagingConversation::messagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount) {
+    const int index = anchor ? int(m_messages.indexOf(anchor)) : -1;
+    if (index < 0) {
+        return page(0, 0);
+    }
+    return page(std::min(int(m_messages.size()), index + 1 + maxCount), maxCount);
+}
+
+std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
+    auto service = m_service.lock();
+    auto from = participantFor(service ? service->selfAddress() : QString());
+    return std::make_shared<KXMessage>(weak_from_this(), QStringLiteral("draft-%1").arg(m_nextDraft++), 0, kStatusDraft,
+                                       QString(), from, QDateTime::currentDateTimeUtc());
+}
+
+void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
+    const bool allowed = addParticipantsCapability()->allowed();
+    auto service = m_service.lock();
+    if (allowed && m_participants.isEmpty() && service) {
+        // The user is a participant of its own draft.
+        auto self = participantFor(service->selfAddress());
+        m_allParticipants.append(self);
+        m_participants.append(self);
+    }
+    if (allowed) {
+        for (const auto& address : addresses) {
+            const auto lower = address.trimmed().toLower();
+            if (lower.isEmpty() || m_draftAddresses.contains(lower) || (service && lower == service->selfAddress())) {
+                continue;
+            }
+            m_draftAddresses.append(lower);
+            auto participant = participantFor(lower);
+            m_allParticipants.append(participant);
+            m_participants.append(participant);
+        }
+    }
+    dispatchMain([completion = std::move(completion), allowed] {
+        if (completion) {
+            completion(allowed ? std::nullopt : std::optional<Error>(KXMakeError(KXErrorCapabilityDenied)));
+        }
+    });
+}
+
+void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion) {
+    dispatchMain([weak = weak_from_this(), message, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        if (!service) {
+            message->serverUpdate({}, kStatusFailed, {});
+            completion(KXMakeError(KXErrorNotRegistered));
+            return;
+        }
+        int code = 0;
+        if (self->m_status == kStatusDraft) {
+            QString id = self->m_conversationId;
+            code = server().createConversation(service->selfAddress(), self->m_draftAddresses, self->m_subject,
+                                               self->m_providerType, &id);
+            if (code == 0) {
+                self->m_conversationId = id;
+                self->m_status = kConversationStarted;
+                service->conversationCreated(self);
+            }
+        }
+        QString messageId;
+        if (code == 0) {
+            code = server().postMessage(self->m_conversationId, service->selfAddress(), message->body(),
+                                        message->attachmentNames(), &messageId);
+        }
+        if (code != 0) {
+            message->serverUpdate({}, kStatusFailed, {});
+            completion(errorFor(code));
+            return;
+        }
+        auto stored = server().message(self->m_conversationId, messageId);
+        message->serverUpdate(messageId, kStatusCompleted, stored ? stored->received : QDateTime());
+        self->m_messages.append(message);
+        self->m_byId.insert(messageId, message);
+        for (const auto& weakRetrieval : self->m_liveRetrievals) {
+            if (auto retrieval = weakRetrieval.lock()) {
+                retrieval->dataSet()->insertValue(message, 0);
+            }
+        }
+        completion(std::nullopt);
+    });
+}
+
+void KXMessagingConversation::serverAddedMessage(const QString& messageId) {
+    if (m_byId.contains(messageId)) {
+        return;
+    }
+    auto stored = server().message(m_conversationId, messageId);
+    if (!stored) {
+        return;
+    }
+    auto message = std::make_shared<KXMessage>(weak_from_this(), stored->messageId, stored->type, kStatusCompleted,
+                                               stored->body, participantFor(stored->from), stored->received);
+    message->setAttachmentNames(stored->attachmentNames);
+    m_messages.append(message);
+    m_byId.insert(messageId, message);
+    refreshState();
+    m_liveRetrievals.removeIf([](const auto& weak) { return weak.expired(); });
+    for (const auto& weakRetrieval : m_liveRetrievals) {
+        if (auto retrieval = weakRetrieval.lock()) {
+            retrieval->dataSet()->insertValue(message, 0);
+        }
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->messagingConversationDidAddMessages(shared_from_this(), {message});
+    }
+}
+
+std::shared_ptr<KXMessage> KXMessagingConversation::messageWithId(const QString& messageId) const {
+    return m_byId.value(messageId);
+}
+
+void KXMessagingConversation::leaveWithCompletionHandler(KXMessagingCompletion completion) {
+    dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        if (!service) {
+            completion(KXMakeError(KXErrorNotRegistered));
+            return;
+        }
+        completion(errorFor(server().leaveConversation(self->m_conversationId, service->selfAddress())));
+    });
+}
+
+void KXMessagingConversation::markAllContentAsReadWithCompletionHandler(KXMessagingCompletion completion) {
+    dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        if (!service) {
+            completion(KXMakeError(KXErrorNotRegistered));
+            return;
+        }
+        const int code = server().markAllRead(self->m_conversationId, service->selfAddress());
+        self->refreshState();
+        completion(errorFor(code));
+    });
+}
+
+// --- KXMessagingService ----------------------------------------------------------
+
+KXMessagingService::KXMessagingService(QString selfAddress) : m_self(selfAddress.trimmed().toLower()) {}
+
+KXMessagingService::~KXMessagingService() {
+    if (m_listener) {
+        server().removeListener(m_listener);
+    }
+}
+
+void KXMessagingService::start() {
+    if (m_listener) {
+        return;
+    }
+    m_listener = server().addListener(m_self, [weak = weak_from_this()](const SimulatedMessagingEvent& event) {
+        dispatchMain([weak, event] {
+            if (auto self = weak.lock()) {
+                self->serverEvent(event.kind, event.conversationId, event.messageId);
+            }
+        });
+    });
+}
+
+bool KXMessagingService::serviceAvailable() const {
+    return serviceAvailableForProviderType(0) || serviceAvailableForProviderType(1);
+}
+
+bool KXMessagingService::serviceAvailableForProviderType(int providerType) const {
+    return (providerType == 0 || providerType == 1) && server().isProviderAvailable(providerType);
+}
+
+KXMessagingLimits KXMessagingService::messagingLimitsForProviderType(int providerType) const {
+    KXMessagingLimits limits;
+    limits.maxTextLength = providerType == 1 ? 7439 : 1024;
+    limits.maxConversationSubjectLength = 100;
+    limits.maxAudioSize = 10 * 1024 * 1024;
+    limits.maxVideoSize = 25 * 1024 * 1024;
+    limits.maxImageSize = 10 * 1024 * 1024;
+    limits.maxGenericAttachmentSize = 25 * 1024 * 1024;
+    limits.isRichContentAllowed = true;
+    return limits;
+}
+
+std::shared_ptr<KXCapability>
+KXMessagingService::retrieveConversationCapabilityForProviderType(int providerType) const {
+    return KXCapability::when(serviceAvailableForProviderType(providerType), KXCapabilityDenialReason::NotSignedIn);
+}
+
+std::shared_ptr<KXCapability> KXMessagingService::searchConversationCapabilityForProviderType(int providerType) const {
+    // Only the messaging server searches its messages.
+    return KXCapability::when(providerType == 0 && serviceAvailableForProviderType(0),
+                              KXCapabilityDenialReason::NotSupported);
+}
+
+std::shared_ptr<KXCapability>
+KXMessagingService::validateParticipantAddressesCapabilityForProviderType(int providerType) const {
+    return KXCapability::when(serviceAvailableForProviderType(providerType), KXCapabilityDenialReason::NotSignedIn);
+}
+
+QStringList KXMessagingService::routableDomainsForProviderType(int providerType) const {
+    const auto at = m_self.indexOf(QLatin1Char('@'));
+    if (providerType != 0 || at < 0) {
+        return {};
+    }
+    return {m_self.mid(at + 1)};
+}
+
+QString KXMessagingService::selfAddressForProviderType(int) const { return m_self; }
+
+std::shared_ptr<KXMessagingConversation> KXMessagingService::conversationWithId(const QString& conversationId) {
+    if (auto known = m_conversations.value(conversationId)) {
+        return known;
+    }
+    if (!server().conversation(conversationId)) {
+        return nullptr;
+    }
+    auto conversation = std::make_shared<KXMessagingConversation>(weak_from_this(), conversationId, 0);
+    conversation->loadFromServer();
+    m_conversations.insert(conversationId, conversation);
+    return conversation;
+}
+
+void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::shared_ptr<KXConversationWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    m_watchers.removeIf([&](const auto& weak) { return weak.expired() || weak.lock() == watcher; });
+    m_watchers.append(watcher);
+    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    dispatchMain([weak = weak_from_this(), watcher, failure] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (failure) {
+            watcher->fail(KXMakeError(failure));
+            return;
+        }
+        QList<std::shared_ptr<KXMessagingConversation>> found;
+        for (const auto& stored : server().conversationsOf(self->m_self)) {
+            if (auto conversation = self->conversationWithId(stored.conversationId)) {
+                if (!watcher->snapshot().contains(conversation)) {
+                    found.append(conversation);
+                }
+            }
+        }
+        if (watcher->completed()) {
+            watcher->change(KXConversationWatcher::Added, found);
+        } else {
+            watcher->add(found);
+            watcher->complete();
+        }
+    });
+}
+
+std::shared_ptr<KXMessagingConversation> KXMessagingService::createConversation(int providerType) {
+    return std::make_shared<KXMessagingConversation>(weak_from_this(),
+                                                     QUuid::createUuid().toString(QUuid::WithoutBraces), providerType);
+}
+
+void KXMessagingService::conversationCreated(const std::shared_ptr<KXMessagingConversation>& conversation) {
+    m_conversations.insert(conversation->conversationId(), conversation);
+}
+
+void KXMessagingService::searchConversationsWithQuery(const KXMessagingQuery& query,
+                                                      const std::shared_ptr<KXSearchWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    dispatchMain([weak = weak_from_this(), watcher, query] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        QList<SimulatedSearchHit> hits;
+        if (int code = server().search(self->m_self, query.query, query.numberResultsPerConversation, &hits)) {
+            watcher->fail(KXMakeError(code));
+            return;
+        }
+        QList<std::shared_ptr<KXMessagingSearchConversation>> found;
+        for (const auto& hit : hits) {
+            auto conversation = self->conversationWithId(hit.conversationId);
+            if (!conversation) {
+                continue;
+            }
+            QList<std::shared_ptr<KXMessage>> messages;
+            for (const auto& id : hit.messageIds) {
+                if (auto message = conversation->messageWithId(id)) {
+                    messages.append(message);
+                }
+            }
+            found.append(std::make_shared<KXMessagingSearchConversation>(conversation, messages));
+        }
+        watcher->add(found);
+        watcher->complete();
+    });
+}
+
+void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages) {
+    QStringList ids;
+    for (const auto& message : messages) {
+        if (message && message->markAsReadCapability()->allowed()) {
+            ids.append(message->messageId());
+        }
+    }
+    if (ids.isEmpty()) {
+        return;
+    }
+    if (server().markRead(m_self, ids) == 0) {
+        for (const auto& message : messages) {
+            message->setRead(true);
+        }
+    }
+}
+
+void KXMessagingService::serverEvent(int kind, const QString& conversationId, const QString& messageId) {
+    switch (kind) {
+    case SimulatedMessagingEvent::ConversationAdded: {
+        const bool known = m_conversations.contains(conversationId);
+        auto conversation = conversationWithId(conversationId);
+        if (!conversation) {
+            return;
+        }
+        for (const auto& weak : m_watchers) {
+            auto watcher = weak.lock();
+            if (watcher && !watcher->snapshot().contains(conversation)) {
+                watcher->change(KXConversationWatcher::Added, {conversation});
+            }
+        }
+        Q_UNUSED(known);
+        break;
+    }
+    case SimulatedMessagingEvent::MessageAdded:
+        if (auto conversation = conversationWithId(conversationId)) {
+            conversation->serverAddedMessage(messageId);
+        }
+        break;
+    case SimulatedMessagingEvent::ConversationChanged:
+        if (auto conversation = m_conversations.value(conversationId)) {
+            conversation->loadFromServer();
+        }
+        break;
+    case SimulatedMessagingEvent::ConversationRemoved:
+        if (auto conversation = m_conversations.take(conversationId)) {
+            for (const auto& weak : m_watchers) {
+                if (auto watcher = weak.lock()) {
+                    watcher->change(KXConversationWatcher::Removed, {conversation});
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/Contacts/KXDataRetrieval.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KXMessagingConversation;
+class KXMessagingService;
+
+using KXMessagingCompletion = std::function<void(const std::optional<Error>& error)>;
+
+// One person of a conversation.
+class KXMessagingParticipant {
+public:
+    KXMessagingParticipant(QString address, bool localUser) : m_address(std::move(address)), m_local(localUser) {}
+    QString address() const { return m_address; }
+    bool isLocalUser() const { return m_local; }
+    bool isEqual(const KXMessagingParticipant& other) const {
+        return m_address.compare(other.m_address, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    QString m_address;
+    bool m_local = false;
+};
+
+// One message: a draft (status 0) made by its conversation, or one the server holds
+// (status 4 completed; 3 a send that failed).
+class KXMessage : public std::enable_shared_from_this<KXMessage> {
+public:
+    KXMessage(std::weak_ptr<KXMessagingConversation> conversation, QString messageId, int type, int status,
+              QString body, std::shared_ptr<KXMessagingParticipant> from, QDateTime received);
+
+    QString messageId() const { return m_messageId; }
+    int type() const { return m_type; }
+    int status() const { return m_status; }
+    QString body() const { return m_body; }
+    std::shared_ptr<KXMessagingParticipant> fromParticipant() const { return m_from; }
+    bool isFromMe() const { return m_from && m_from->isLocalUser(); }
+    QDateTime receivedDate() const { return m_received; }
+    bool isCoalesced() const { return false; }
+    bool isRead() const { return m_read; }
+    QStringList attachmentNames() const { return m_attachmentNames; }
+    void setAttachmentNames(const QStringList& names) { m_attachmentNames = names; }
+    bool isEqual(const KXMessage& other) const { return m_messageId == other.m_messageId; }
+
+    std::shared_ptr<KXCapability> updateBodyCapability() const;
+    std::shared_ptr<KXCapability> sendCapability() const;
+    std::shared_ptr<KXCapability> removeCapability() const;
+    std::shared_ptr<KXCapability> markAsReadCapability() const;
+
+    void setBodyAndReportTyping(const QString& body, KXMessagingCompletion completion);
+    // Sends the draft (or a failed message again); the completion runs later on the
+    // main thread. On success the message takes the server's identifier and date and
+    // status 4; on failure status 3.
+    void sendWithCompletionHandler(KXMessagingCompletion completion);
+
+    // --- The service's side ---
+    void serverUpdate(const QString& messageId, int status, const QDateTime& received);
+    void setRead(bool read) { m_read = read; }
+
+private:
+    std::weak_ptr<KXMessagingConversation> m_conversation;
+    QString m_messageId;
+    int m_type = 0;
+    int m_status = 0;
+    QString m_body;
+    std::shared_ptr<KXMessagingParticipant> m_from;
+    QDateTime m_received;
+    QStringList m_attachmentNames;
+    bool m_read = false;
+    bool m_sending = false;
+};
+
+using KXMessageRetrieval = KXDataRetrievalOf<KXMessage>;
+using KXMessageRetrievalDelegate = KXDataRetrievalOfDelegate<KXMessage>;
+using KXMessageDataSet = KXDataSetOf<KXMessage>;
+using KXMessageDataSetDelegate = KXDataSetOfDelegate<KXMessage>;
+
+class KXMessagingConversationDelegate {
+public:
+    virtual ~KXMessagingConversationDelegate() = default;
+    virtual void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
+                                                     const QList<std::shared_ptr<KXMessage>>&) {}
+    virtual void messagingConversationDidChange(const std::shared_ptr<KXMessagingConversation>&) {}
+};
+
+// One conversation. A draft (status 0) lives only here until its first message is
+// sent, which creates it on the server (status 5 from then on).
+class KXMessagingConversation : public std::enable_shared_from_this<KXMessagingConversation> {
+public:
+    KXMessagingConversation(std::weak_ptr<KXMessagingService> service, QString conversationId, int providerType);
+
+    QString conversationId() const { return m_conversationId; }
+    int providerType() const { return m_providerType; }
+    int status() const { return m_status; }
+    QString subject() const { return m_subject; }
+    bool isMultiParty() const { return m_participants.size() > 2; }
+    bool isClosed() const { return false; }
+    bool isActive() const { return m_status >= 4; }
+    QList<std::shared_ptr<KXMessagingParticipant>> participants() const { return m_participants; }
+    QList<std::shared_ptr<KXMessagingParticipant>> allParticipants() const { return m_allParticipants; }
+    int unreadMessageCount() const { return m_unread; }
+    int totalMessageCount() const { return m_messages.size(); }
+    QDateTime latestEntryDate() const;
+    QDateTime lastAccessDate() const { return m_lastAccess; }
+    QString previewText() const;
+
+    std::shared_ptr<KXCapability> createMessageCapability() const;
+    std::shared_ptr<KXCapability> leaveCapability() const;
+    std::shared_ptr<KXCapability> markAllContentAsReadCapability() const;
+    std::shared_ptr<KXCapability> addParticipantsCapability() const;
+
+    // The newest messages (at most 15) and, through its data set, every later one.
+    std::shared_ptr<KXMessageRetrieval> messages();
+    // At most maxCount messages older (newer) than the anchor, newest first.
+    std::shared_ptr<KXMessageRetrieval> messagesBeforeMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount);
+    std::shared_ptr<KXMessageRetrieval> messagesAfterMessage(const std::shared_ptr<KXMessage>& anchor, int maxCount);
+    std::shared_ptr<KXMessage> createMessage();
+    // A draft's participants and subject, used when its first message creates it.
+    void addParticipants(const QStringList& addresses, KXMessagingCompletion completion);
+    void setSubject(const QString& subject) { m_subject = subject; }
+    void leaveWithCompletionHandler(KXMessagingCompletion completion);
+    void markAllContentAsReadWithCompletionHandler(KXMessagingCompletion completion);
+
+    void setDelegate(std::weak_ptr<KXMessagingConversationDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // --- The service's side ---
+    std::shared_ptr<KXMessagingService> service() const { return m_service.lock(); }
+    void loadFromServer();
+    void serverAddedMessage(const QString& messageId);
+    void send(const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion);
+    std::shared_ptr<KXMessage> messageWithId(const QString& messageId) const;
+
+private:
+    void refreshState();
+    std::shared_ptr<KXMessageRetrieval> page(int end, int maxCount);
+    std::shared_ptr<KXMessagingParticipant> participantFor(const QString& address) const;
+
+    std::weak_ptr<KXMessagingService> m_service;
+    QString m_conversationId;
+    int m_providerType = 0;
+    int m_status = 0;
+    QString m_subject;
+    QStringList m_draftAddresses;
+    QList<std::shared_ptr<KXMessagingParticipant>> m_participants;
+    QList<std::shared_ptr<KXMessagingParticipant>> m_allParticipants;
+    QList<std::shared_ptr<KXMessage>> m_messages; // oldest first
+    QHash<QString, std::shared_ptr<KXMessage>> m_byId;
+    QList<std::weak_ptr<KXMessageRetrieval>> m_liveRetrievals;
+    std::weak_ptr<KXMessagingConversationDelegate> m_delegate;
+    QDateTime m_lastAccess;
+    int m_unread = 0;
+    qint64 m_nextRequest = 1;
+    int m_nextDraft = 1;
+};
+
+using KXConversationWatcher = KXDataRetrievalWatcherOf<KXMessagingConversation>;
+
+// One conversation found by a search: the conversation and the matching messages.
+class KXMessagingSearchConversation {
+public:
+    KXMessagingSearchConversation(std::shared_ptr<KXMessagingConversation> conversation,
+                                  QList<std::shared_ptr<KXMessage>> messages)
+        : m_conversation(std::move(conversation)), m_messages(std::move(messages)) {}
+    std::shared_ptr<KXMessagingConversation> conversation() const { return m_conversation; }
+    QString conversationId() const { return m_conversation ? m_conversation->conversationId() : QString(); }
+    QList<std::shared_ptr<KXMessage>> messages() const { return m_messages; }
+
+private:
+    std::shared_ptr<KXMessagingConversation> m_conversation;
+    QList<std::shared_ptr<KXMessage>> m_messages;
+};
+
+using KXSearchWatcher = KXDataRetrievalWatcherOf<KXMessagingSearchConversation>;
+
+struct KXMessagingQuery {
+    QString query;
+    QString queryAfter;
+    int numberResultsPerConversation = 15;
+    bool searchParticipants = true;
+    bool searchSubject = true;
+    bool searchBody = true;
+};
+
+// The server's limits of one provider type, in characters and bytes.
+struct KXMessagingLimits {
+    int maxTextLength = 0;
+    int maxConversationSubjectLength = 0;
+    qint64 maxAudioSize = 0;
+    qint64 maxVideoSize = 0;
+    qint64 maxImageSize = 0;
+    qint64 maxGenericAttachmentSize = 0;
+    bool isRichContentAllowed = false;
+};
+
+class KXMessagingServiceDelegate {
+public:
+    using Service = std::shared_ptr<KXMessagingService>;
+    virtual ~KXMessagingServiceDelegate() = default;
+    virtual void messagingServiceAvailable(const Service&) {}
+    virtual void messagingServiceUnavailable(const Service&) {}
+    virtual void messagingServiceProviderAvailable(const Service&, int) {}
+    virtual void messagingServiceProviderUnavailable(const Service&, int) {}
+    virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+};
+
+// The user's messaging over the simulated messaging server, for both provider types.
+class KXMessagingService : public std::enable_shared_from_this<KXMessagingService> {
+public:
+    explicit KXMessagingService(QString selfAddress);
+    ~KXMessagingService();
+    // Connects to the server; made by the user on first use.
+    void start();
+
+    void setDelegate(std::weak_ptr<KXMessagingServiceDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<KXMessagingServiceDelegate> delegate() const { return m_delegate.lock(); }
+
+    bool serviceAvailable() const;
+    bool serviceAvailableForProviderType(int providerType) const;
+    KXMessagingLimits messagingLimitsForProviderType(int providerType) const;
+    std::shared_ptr<KXCapability> retrieveConversationCapabilityForProviderType(int providerType) const;
+    std::shared_ptr<KXCapability> searchConversationCapabilityForProviderType(int providerType) const;
+    std::shared_ptr<KXCapability> validateParticipantAddressesCapabilityForProviderType(int providerType) const;
+    QStringList routableDomainsForProviderType(int providerType) const;
+    QString selfAddressForProviderType(int providerType) const;
+    QString selfAddress() const { return m_self; }
+
+    // Fills the watcher with the user's conversations and completes it; later
+    // conversations are added to it, left ones removed.
+    void retrieveActiveConversationsWithWatcher(const std::shared_ptr<KXConversationWatcher>& watcher);
+    // A new draft conversation of the provider type.
+    std::shared_ptr<KXMessagingConversation> createConversation(int providerType);
+    void searchConversationsWithQuery(const KXMessagingQuery& query, const std::shared_ptr<KXSearchWatcher>& watcher);
+    void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
+
+    // --- The conversations' side ---
+    std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
+    void conversationCreated(const std::shared_ptr<KXMessagingConversation>& conversation);
+
+private:
+    void serverEvent(int kind, const QString& conversationId, const QString& messageId);
+
+    QString m_self;
+    std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
+    QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
+    QList<std::weak_ptr<KXConversationWatcher>> m_watchers;
+    int m_listener = 0;
+};

@@ -1,0 +1,590 @@
+#include "VQX3QIBMessagingManager.h"
+
+#include "VQX3MessagingTypeConverter.h"
+
+#include "Sources/Calls/VQX3ConnectionManager.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <algorithm>
+
+// The watcher of the active conversations: hands every change to the manager.
+class VQX3QIBMessagingManager::ConversationWatcher : public KXDataRetrievalWatcherOfDelegate<KXMessagingConversation> {
+public:
+    explicit ConversationWatcher(std::weak_ptr<VQX3QIBMessagingManager> manager)
+        : m_manager(std::move(manager)), m_watcher(std::make_shared<KXConversationWatcher>()) {}
+    std::shared_ptr<KXConversationWatcher> watcher() const { return m_watcher; }
+
+    void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXConversationWatcher>&, int changeType,
+                                               const QList<std::shared_ptr<KXMessagingConversation>>& items) override {
+        if (auto manager = m_manager.lock()) {
+            manager->conversationsChanged(changeType, items);
+        }
+    }
+    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXConversationWatcher>&) override {
+        if (auto manager = m_manager.lock()) {
+            manager->conversationsChanged(0, {});
+        }
+    }
+
+private:
+    std::weak_ptr<VQX3QIBMessagingManager> m_manager;
+    std::shared_ptr<KXConversationWatcher> m_watcher;
+};
+
+namespace {
+unsigned toSdk(unsigned type) {
+    return VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(type);
+}
+unsigned fromSdk(unsigned type) {
+    return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(type);
+}
+QStringList lowered(const QStringList& addresses) {
+    QStringList result;
+    for (const auto& address : addresses) {
+        const auto lower = address.trimmed().toLower();
+        if (!lower.isEmpty() && !result.contains(lower)) {
+            result.append(lower);
+        }
+    }
+    return result;
+}
+} // namespace
+
+VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service)
+    : m_service(std::move(service)) {}
+
+// The search watcher holds the manager weakly: nothing to undo.
+VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
+
+std::shared_ptr<VQX3QIBMessagingManager>
+VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service) {
+    auto manager = std::make_shared<VQX3QIBMessagingManager>(service);
+    manager->setUp();
+    return manager;
+}
+
+void VQX3QIBMessagingManager::setUp() {
+    if (!m_service) {
+        return;
+    }
+    m_service->setDelegate(weak_from_this());
+    m_state = m_service->serviceAvailable() ? 0 : 2;
+    m_conversationWatcher = std::make_shared<ConversationWatcher>(weak_from_this());
+    m_conversationWatcher->watcher()->addDelegate(m_conversationWatcher);
+    m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
+}
+
+void VQX3QIBMessagingManager::installInConnectionManager() {
+    VQX3ConnectionManager::setMessagingManagerHooks(
+        {[](const std::shared_ptr<KXUser>& user) -> std::shared_ptr<VQX3QIBMessagingManager> {
+             auto service = user ? user->messagingService() : nullptr;
+             return service ? create(service) : nullptr;
+         },
+         [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+             if (manager) {
+                 manager->cleanUp();
+             }
+         }});
+}
+
+void VQX3QIBMessagingManager::cleanUp() {
+    if (m_service) {
+        m_service->setDelegate({});
+    }
+}
+
+unsigned VQX3QIBMessagingManager::state() const { return isMessagingAvailable() ? m_state : 2; }
+
+// --- Providers -----------------------------------------------------------------
+
+QList<unsigned> VQX3QIBMessagingManager::prioritizedAvailableProviderTypes() const {
+    QList<unsigned> result;
+    for (unsigned type : allProviderTypesSortedByPriority()) {
+        if (m_enabledTypes.contains(type) && serviceAvailableForProviderType(type)) {
+            result.append(type);
+        }
+    }
+    return result;
+}
+
+bool VQX3QIBMessagingManager::isMessagingAvailable() const {
+    return serviceAvailableForProviderType(0) || serviceAvailableForProviderType(1);
+}
+
+bool VQX3QIBMessagingManager::serviceAvailableForProviderType(unsigned providerType) const {
+    return m_service && m_service->serviceAvailableForProviderType(int(toSdk(providerType)));
+}
+
+bool VQX3QIBMessagingManager::searchConversationAllowedForAnyProvider() const {
+    if (!m_service) {
+        return false;
+    }
+    for (unsigned type : allProviderTypesSortedByPriority()) {
+        if (m_enabledTypes.contains(type) &&
+            m_service->searchConversationCapabilityForProviderType(int(toSdk(type)))->allowed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<VQX3MessagingLimits> VQX3QIBMessagingManager::limitsForProviderType(unsigned providerType) {
+    const unsigned sdkType = toSdk(providerType);
+    auto& limits = m_limits[sdkType];
+    if (!limits) {
+        limits = std::make_shared<VQX3MessagingLimits>(m_service, sdkType);
+    }
+    return limits;
+}
+
+// --- Registry -------------------------------------------------------------------
+
+std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::messagingConversationForConversation(
+    const std::shared_ptr<KXMessagingConversation>& conversation) {
+    if (!conversation) {
+        return nullptr;
+    }
+    if (auto known = m_conversations.value(conversation->conversationId())) {
+        return known;
+    }
+    auto wrapped = VQX3MessagingConversation::create(conversation, weak_from_this());
+    if (conversation->conversationId().isEmpty()) {
+        VQX3Log::error(QStringLiteral("[%@] Could not create VQX3MessagingConversation with an empty id"), ClassName);
+        return wrapped;
+    }
+    m_conversations.insert(conversation->conversationId(), wrapped);
+    return wrapped;
+}
+
+QList<std::shared_ptr<VQX3MessagingConversation>> VQX3QIBMessagingManager::sortedConversationsArray() const {
+    auto result = m_conversations.values();
+    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+        return a->latestEntryTimestamp() > b->latestEntryTimestamp();
+    });
+    return result;
+}
+
+QList<std::shared_ptr<VQX3MessagingConversation>> VQX3QIBMessagingManager::conversationsWithoutDrafts() const {
+    auto result = sortedConversationsArray();
+    result.removeIf([](const auto& conversation) { return conversation->isDraft(); });
+    return result;
+}
+
+QList<std::shared_ptr<VQX3MessagingConversation>>
+VQX3QIBMessagingManager::conversationsForAddresses(const QStringList& addresses, unsigned providerType,
+                                                   const std::optional<QString>& subject) const {
+    const auto wanted = lowered(addresses);
+    QList<std::shared_ptr<VQX3MessagingConversation>> result;
+    for (const auto& conversation : m_conversations) {
+        if (conversation->providerType() != providerType) {
+            continue;
+        }
+        const auto present = lowered(conversation->participantAddresses());
+        if (present.size() != wanted.size() + 1) {
+            continue;
+        }
+        const bool all = std::all_of(wanted.begin(), wanted.end(),
+                                     [&](const QString& address) { return present.contains(address); });
+        if (!all || (subject && conversation->conversationSubject() != *subject)) {
+            continue;
+        }
+        result.append(conversation);
+    }
+    return result;
+}
+
+void VQX3QIBMessagingManager::conversationsChanged(int changeType,
+                                                   const QList<std::shared_ptr<KXMessagingConversation>>& items) {
+    m_state = m_conversationWatcher && m_conversationWatcher->watcher()->completed() ? 1 : 2;
+    if (changeType == 0) {
+        didAddConversations(items);
+    } else if (changeType == 2 || changeType == 3) {
+        didRemoveConversations(items);
+    } else {
+        VQX3Log::warn(QStringLiteral("[%@] Event is ignored: %d. { Called from: %@ }"), ClassName, changeType,
+                      ClassName);
+    }
+}
+
+void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KXMessagingConversation>>& added) {
+    for (const auto& conversation : added) {
+        if (!conversation) {
+            continue;
+        }
+        if (auto known = m_conversations.value(conversation->conversationId())) {
+            known->updateConversationName();
+        } else if (!conversation->conversationId().isEmpty()) {
+            m_conversations.insert(conversation->conversationId(),
+                                   VQX3MessagingConversation::create(conversation, weak_from_this()));
+        }
+        if (auto delegate = m_conversationDelegate.lock()) {
+            delegate->didUpdateConversation();
+        }
+    }
+    if (auto delegate = m_searchDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    unreadCountMayHaveChanged();
+}
+
+void VQX3QIBMessagingManager::didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& removed) {
+    for (const auto& conversation : removed) {
+        if (!conversation) {
+            continue;
+        }
+        if (auto known = m_conversations.take(conversation->conversationId())) {
+            m_opened.removeAll(known);
+        }
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    if (auto delegate = m_searchDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    if (auto delegate = m_conversationDelegate.lock()) {
+        delegate->didLeaveConversation();
+    }
+    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    unreadCountMayHaveChanged();
+}
+
+// --- Starting and opening ---------------------------------------------------------
+
+std::shared_ptr<VQX3MessagingConversation>
+VQX3QIBMessagingManager::startMessaging(unsigned providerType, const QStringList& addresses, const QString& subject,
+                                        bool shouldMatchSubject, const QString& entryMessage,
+                                        const QUrl& messageSentCallbackURL, bool preferCreateNew) {
+    VQX3Log::debug(QStringLiteral("[%@] Start conversation for provider type: %d, address count: %d, "
+                                  "preferCreateNew: %d. { Called from: %@ }"),
+                   ClassName, int(providerType), int(addresses.size()), preferCreateNew, ClassName);
+    const auto wanted = lowered(addresses);
+    if (preferCreateNew && limitsForProviderType(providerType)->allowsMultipleConversationsWithSameContacts()) {
+        return createConversation(providerType, wanted, {}, {}, {});
+    }
+    std::optional<QString> matchSubject;
+    if (shouldMatchSubject) {
+        matchSubject = subject;
+    }
+    const auto found = wanted.isEmpty() ? QList<std::shared_ptr<VQX3MessagingConversation>>()
+                                        : conversationsForAddresses(wanted, providerType, matchSubject);
+    if (!found.isEmpty()) {
+        auto conversation = found.first();
+        if (!entryMessage.isEmpty()) {
+            conversation->setEntryMessage(entryMessage);
+        }
+        if (messageSentCallbackURL.isValid()) {
+            conversation->setMessageSentCallbackURL(messageSentCallbackURL);
+        }
+        openConversationWindowForConversation(conversation);
+        return conversation;
+    }
+    return createConversation(providerType, wanted, subject, entryMessage, messageSentCallbackURL);
+}
+
+std::shared_ptr<VQX3MessagingConversation>
+VQX3QIBMessagingManager::createConversation(unsigned providerType, const QStringList& addresses, const QString& subject,
+                                            const QString& entryMessage, const QUrl& messageSentCallbackURL) {
+    if (!m_service) {
+        return nullptr;
+    }
+    const auto wanted = lowered(addresses);
+    auto limits = limitsForProviderType(providerType);
+    if (limits->participantCountLimited() && unsigned(wanted.size()) > limits->maxParticipantCount()) {
+        VQX3Log::warn(QStringLiteral("[%@] Too many participants for provider type %d: %d"), ClassName,
+                      int(providerType), int(wanted.size()));
+        return nullptr;
+    }
+    auto kxConversation = m_service->createConversation(int(toSdk(providerType)));
+    if (!subject.isEmpty()) {
+        kxConversation->setSubject(subject);
+    }
+    auto conversation = messagingConversationForConversation(kxConversation);
+    conversation->setEntryMessage(entryMessage);
+    conversation->setEntrySubject(subject);
+    conversation->setMessageSentCallbackURL(messageSentCallbackURL);
+    kxConversation->addParticipants(wanted, [weak = std::weak_ptr(conversation)](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::warn(QStringLiteral("[%@] Adding participants failed: %@"), ClassName, error->description());
+        }
+        if (auto strong = weak.lock()) {
+            strong->updateConversationName();
+        }
+    });
+    conversation->updateConversationName();
+    openConversationWindowForConversation(conversation);
+    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    return conversation;
+}
+
+void VQX3QIBMessagingManager::openConversationWindowForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    m_opened.removeAll(conversation);
+    m_opened.prepend(conversation);
+    if (auto delegate = m_conversationDelegate.lock()) {
+        delegate->didOpenedConversationWindowForConversation(conversation);
+    }
+}
+
+void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                std::function<void(const std::optional<Error>&)> completion) {
+    if (!conversation) {
+        return;
+    }
+    conversation->leaveConversationWithCompletion([completion =
+                                                       std::move(completion)](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::warn(QStringLiteral("[%@] Leaving the conversation failed: %@"), ClassName, error->description());
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    if (auto known = m_conversations.take(conversation->conversationId())) {
+        m_opened.removeAll(known);
+        if (auto delegate = m_conversationDelegate.lock()) {
+            delegate->didLeaveConversation();
+        }
+        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    }
+}
+
+// --- Unread counts --------------------------------------------------------------
+
+int VQX3QIBMessagingManager::numberOfConversationsWithUnreadContent() const {
+    int count = 0;
+    for (const auto& conversation : m_conversations) {
+        if (serviceAvailableForProviderType(conversation->providerType()) && conversation->hasUnreadMessages()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString VQX3QIBMessagingManager::unreadConversationBadge() const {
+    const int count = numberOfConversationsWithUnreadContent();
+    return count == 0 ? QString() : QString::number(count);
+}
+
+void VQX3QIBMessagingManager::unreadCountMayHaveChanged() {
+    const int count = numberOfConversationsWithUnreadContent();
+    if (count != m_lastUnreadCount) {
+        m_lastUnreadCount = count;
+        NotificationCenter::defaultCenter().post(UnreadCountDidChangeNotification, QVariant(),
+                                                 {{QStringLiteral("count"), count}});
+    }
+}
+
+void VQX3QIBMessagingManager::markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages) {
+    QList<std::shared_ptr<KXMessage>> allowed;
+    for (const auto& message : messages) {
+        if (message && message->markAsReadCapability()->allowed()) {
+            allowed.append(message);
+        }
+    }
+    if (isMessagingAvailable() && !allowed.isEmpty() && m_service) {
+        VQX3Log::debug(QStringLiteral("[%@] Mark %d messages as read"), ClassName, int(allowed.size()));
+        m_service->markMessagesAsRead(allowed);
+    }
+}
+
+// --- Content delegate -------------------------------------------------------------
+
+void VQX3QIBMessagingManager::didUpdateContent() {
+    if (auto delegate = m_conversationDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    if (auto delegate = m_searchDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    unreadCountMayHaveChanged();
+}
+
+void VQX3QIBMessagingManager::didUpdateLastReceivedMessageDate(const QDateTime& date) {
+    if (date.isValid() && (!m_lastReceivedMessageDate.isValid() || date > m_lastReceivedMessageDate)) {
+        m_lastReceivedMessageDate = date;
+    }
+}
+
+void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessage>&,
+                                                  const std::shared_ptr<VQX3MessagingConversation>&) {
+    unreadCountMayHaveChanged();
+}
+
+// --- Service callbacks --------------------------------------------------------------
+
+void VQX3QIBMessagingManager::messagingServiceAvailable(const Service&) {
+    m_state = 0;
+    if (m_service && m_conversationWatcher) {
+        m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
+    }
+}
+
+void VQX3QIBMessagingManager::postProviderChange(const QString& name, int kxType) {
+    NotificationCenter::defaultCenter().post(name, QVariant(), {{ServiceProviderKey, fromSdk(unsigned(kxType))}});
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderAvailable(const Service&, int providerType) {
+    postProviderChange(DidChangeProviderAvailabilityNotification, providerType);
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderUnavailable(const Service&, int providerType) {
+    postProviderChange(DidChangeProviderAvailabilityNotification, providerType);
+}
+
+// --- New-message notifications ----------------------------------------------------
+
+QString VQX3QIBMessagingManager::notificationMessageForMessage(const QString& body,
+                                                               const QStringList& attachmentNames) {
+    constexpr int limit = 36;
+    if (attachmentNames.isEmpty()) {
+        return body;
+    }
+    const QString& name = attachmentNames.first();
+    const QString attachment =
+        name.size() <= limit ? QStringLiteral("(%1)").arg(name) : QStringLiteral("(%1...)").arg(name.left(limit));
+    return body.size() <= limit ? QStringLiteral("%1\n%2").arg(body, attachment)
+                                : QStringLiteral("%1...\n%2").arg(body.left(limit), attachment);
+}
+
+QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& attachmentName) {
+    static const QList<std::pair<QString, QString>> images = {
+        {QStringLiteral("wma, m4a, mp3, wav"), QStringLiteral("qib-thumbnail-l-audio")},
+        {QStringLiteral("wmv, mp4, mov, avi"), QStringLiteral("qib-thumbnail-l-video")},
+        {QStringLiteral("jpg, jpeg, png, bmp, tif, tiff, gif"), QStringLiteral("qib-thumbnail-l-picture")},
+        {QStringLiteral("doc, docx"), QStringLiteral("qib-thumbnail-l-doc")},
+        {QStringLiteral("ppt, pptx"), QStringLiteral("qib-thumbnail-l-ppt")},
+        {QStringLiteral("xls, xlsx"), QStringLiteral("qib-thumbnail-l-xls")},
+        {QStringLiteral("pdf"), QStringLiteral("qib-thumbnail-l-pdf")},
+        {QStringLiteral("zip"), QStringLiteral("qib-thumbnail-l-zip")},
+    };
+    const qsizetype dot = attachmentName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? attachmentName.mid(dot + 1) : QString();
+    if (!extension.isEmpty()) {
+        for (const auto& [list, image] : images) {
+            if (list.contains(extension, Qt::CaseInsensitive)) {
+                return image;
+            }
+        }
+    }
+    return QStringLiteral("qib-thumbnail-l-generic");
+}
+
+bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                     bool conversationWindowIsKey, bool doNotDisturb) const {
+    if (conversation && conversationWindowIsKey && m_opened.contains(conversation)) {
+        return false;
+    }
+    return !doNotDisturb;
+}
+
+// --- Search ---------------------------------------------------------------------
+
+void VQX3QIBMessagingManager::clearSearchResultAndData() {
+    m_searched.clear();
+    if (m_searchWatcher) {
+        m_searchWatcher->removeDelegate(shared_from_this());
+        m_searchWatcher.reset();
+    }
+    if (auto delegate = m_searchDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+}
+
+void VQX3QIBMessagingManager::searchPhrase(const QString& phrase) {
+    m_searchStarted = true;
+    clearSearchResultAndData();
+    if (!searchConversationAllowedForAnyProvider() || !m_service) {
+        // Nothing can search: back to idle, and the list says why it stays empty.
+        m_searchStarted = false;
+        m_searchFinished = false;
+        VQX3Log::warn(QStringLiteral("[%@] %@"), ClassName, SearchUnavailableText);
+        if (auto delegate = m_searchDelegate.lock()) {
+            delegate->didRefuseSearch(SearchUnavailableText);
+        }
+        return;
+    }
+    m_searchFinished = false;
+    m_searchWatcher = std::make_shared<KXSearchWatcher>();
+    m_searchWatcher->addDelegate(weak_from_this());
+    KXMessagingQuery query;
+    query.query = phrase;
+    query.numberResultsPerConversation = SearchResultsPerConversation;
+    m_service->searchConversationsWithQuery(query, m_searchWatcher);
+    if (auto delegate = m_delegate.lock()) {
+        delegate->didSearchPhrase(phrase);
+    }
+    m_searchHistory.prepend(phrase);
+    while (m_searchHistory.size() > SearchHistoryLength) {
+        m_searchHistory.removeLast();
+    }
+}
+
+void VQX3QIBMessagingManager::dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) {
+    if (watcher != m_searchWatcher) {
+        return;
+    }
+    for (const auto& found : watcher->snapshot()) {
+        const bool known = std::any_of(m_searched.begin(), m_searched.end(), [&](const auto& conversation) {
+            return conversation->conversationId() == found->conversationId();
+        });
+        if (!known) {
+            if (auto conversation = VQX3MessagingConversation::createForSearch(found)) {
+                m_searched.append(conversation);
+            }
+        }
+    }
+    m_searchStarted = false;
+    m_searchFinished = true;
+    if (auto delegate = m_searchDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+}
+
+void VQX3QIBMessagingManager::dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,
+                                                                   const Error& error) {
+    if (watcher != m_searchWatcher) {
+        return;
+    }
+    VQX3Log::warn(QStringLiteral("[%@] Message search failed: %@"), ClassName, error.description());
+    m_searchStarted = false;
+    m_searchFinished = false;
+}
+
+void VQX3QIBMessagingManager::cancelSearch() {
+    m_searchStarted = false;
+    m_searchFinished = false;
+    const auto opened = m_opened;
+    for (const auto& conversation : opened) {
+        if (!conversation->searchActive()) {
+            continue;
+        }
+        const int index = m_opened.indexOf(conversation);
+        if (auto registered = m_conversations.value(conversation->conversationId())) {
+            m_opened.replace(index, registered);
+        }
+    }
+    if (m_searchWatcher) {
+        m_searchWatcher->cancel();
+    }
+    clearSearchResultAndData();
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "VQX3MessagingConversation.h"
+#include "VQX3MessagingLimits.h"
+
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// The main window, as the manager's delegate.
+class VQX3QIBMessagingManagerDelegate {
+public:
+    virtual ~VQX3QIBMessagingManagerDelegate() = default;
+    virtual void didUpdateConversation() {}
+    virtual void didSearchPhrase(const QString&) {}
+};
+
+// The messaging window (and the conversation list, as the search delegate).
+class VQX3MessagingManagerConversationDelegate {
+public:
+    virtual ~VQX3MessagingManagerConversationDelegate() = default;
+    virtual void didUpdateConversation() {}
+    virtual void didUpdateConversationData() {}
+    virtual void didOpenedConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>&) {}
+    virtual void didLeaveConversation() {}
+    // No provider searches messages: the search went back to idle without results.
+    virtual void didRefuseSearch(const QString&) {}
+};
+
+// The signed-in user's one messaging manager over the SDK messaging service: the
+// registry of conversations by identifier, the providers and their limits, starting
+// and opening conversations, unread counts, message search and read marking. It is
+// the service's only delegate; everything runs on the main thread.
+class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessagingManager>,
+                                public KXMessagingServiceDelegate,
+                                public VQX3MessagingConversationContentDelegate,
+                                public KXDataRetrievalWatcherOfDelegate<KXMessagingSearchConversation> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3QIBMessagingManager");
+    inline static const QString DidUpdateConversationsListNotification =
+        QStringLiteral("VQX3QIBMessagingServiceDidUpdateConversationsListNotification");
+    inline static const QString DidChangeProviderAvailabilityNotification =
+        QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
+    inline static const QString ServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
+    inline static const QString UnreadCountDidChangeNotification =
+        QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");
+    inline static const QString SearchUnavailableText =
+        QStringLiteral("Message search is not available for any messaging provider.");
+    static constexpr int SearchHistoryLength = 5;
+    static constexpr int SearchResultsPerConversation = 15;
+
+    // initWithMessagingService:
+    static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service);
+    explicit VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service);
+    ~VQX3QIBMessagingManager() override;
+    void cleanUp();
+    // Has the connection manager make a manager over each signed-in user's messaging
+    // service and clean it up at sign-out.
+    static void installInConnectionManager();
+
+    std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
+    // 0 available, retrieval under way; 1 the conversation list is loaded; 2 not available.
+    unsigned state() const;
+
+    // --- Providers --------------------------------------------------------------
+    static QList<unsigned> allProviderTypesSortedByPriority() { return {0u, 1u}; }
+    // The provider types the configuration enables (both until told otherwise).
+    void setEnabledProviderTypes(const QSet<unsigned>& types) { m_enabledTypes = types; }
+    QList<unsigned> prioritizedAvailableProviderTypes() const;
+    bool isMessagingAvailable() const;
+    bool serviceAvailableForProviderType(unsigned providerType) const;
+    bool searchConversationAllowedForAnyProvider() const;
+    unsigned configuredProvidersCount() const override { return unsigned(m_enabledTypes.size()); }
+    std::shared_ptr<VQX3MessagingLimits> limitsForProviderType(unsigned providerType);
+
+    // --- Registry ---------------------------------------------------------------
+    std::shared_ptr<VQX3MessagingConversation>
+    messagingConversationForConversation(const std::shared_ptr<KXMessagingConversation>& conversation);
+    std::shared_ptr<VQX3MessagingConversation> conversationWithId(const QString& conversationId) const {
+        return m_conversations.value(conversationId);
+    }
+    // Newest latest entry first.
+    QList<std::shared_ptr<VQX3MessagingConversation>> sortedConversationsArray() const;
+    QList<std::shared_ptr<VQX3MessagingConversation>> conversationsWithoutDrafts() const;
+    // Registered conversations of the type with exactly these remote addresses (any
+    // case) and, when given, this subject.
+    QList<std::shared_ptr<VQX3MessagingConversation>>
+    conversationsForAddresses(const QStringList& addresses, unsigned providerType,
+                              const std::optional<QString>& subject) const;
+
+    // --- Starting and opening ------------------------------------------------------
+    // Opens the conversation of the type with exactly these addresses (and the subject
+    // when matched), or creates a draft with them; the conversation is returned and
+    // opened in the messaging window.
+    std::shared_ptr<VQX3MessagingConversation>
+    startMessaging(unsigned providerType, const QStringList& addresses, const QString& subject = {},
+                   bool shouldMatchSubject = false, const QString& entryMessage = {},
+                   const QUrl& messageSentCallbackURL = {}, bool preferCreateNew = false);
+    std::shared_ptr<VQX3MessagingConversation> createConversation(unsigned providerType, const QStringList& addresses,
+                                                                  const QString& subject, const QString& entryMessage,
+                                                                  const QUrl& messageSentCallbackURL);
+    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    QList<std::shared_ptr<VQX3MessagingConversation>> openedConversationArray() const { return m_opened; }
+    // Leaves the conversation on the server (a draft is only dropped here); the
+    // completion hears the server's answer.
+    void leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                           std::function<void(const std::optional<Error>&)> completion = {});
+
+    // --- Unread counts ------------------------------------------------------------
+    int numberOfConversationsWithUnreadContent() const;
+    // The launcher badge text: empty at zero, else the plain number.
+    QString unreadConversationBadge() const;
+    void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
+
+    // --- New-message notifications --------------------------------------------------
+    // The text of a message's notification: its body, or with attachments the body (cut
+    // at 36 characters) over the first attachment's name in parentheses (cut at 36).
+    static QString notificationMessageForMessage(const QString& body, const QStringList& attachmentNames);
+    // The picture of an attachment by its name's extension.
+    static QString notificationImageForAttachment(const QString& attachmentName);
+    // Whether a new message of the conversation may be announced: not while it is open
+    // in a visible messaging window that has the focus, nor during Do Not Disturb.
+    bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                bool conversationWindowIsKey, bool doNotDisturb) const;
+
+    // --- Search -------------------------------------------------------------------
+    void searchPhrase(const QString& phrase);
+    void cancelSearch();
+    void clearSearchResultAndData();
+    QList<std::shared_ptr<VQX3MessagingConversation>> searchedConversations() const { return m_searched; }
+    QStringList searchHistoryPhrases() const { return m_searchHistory; }
+    bool searchConversationStarted() const { return m_searchStarted; }
+    bool finishedLoadingSearchResults() const { return m_searchFinished; }
+
+    // --- Delegates ----------------------------------------------------------------
+    void setDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setCoversationDelegate(std::weak_ptr<VQX3MessagingManagerConversationDelegate> delegate) {
+        m_conversationDelegate = std::move(delegate);
+    }
+    void setSearchDelegate(std::weak_ptr<VQX3MessagingManagerConversationDelegate> delegate) {
+        m_searchDelegate = std::move(delegate);
+    }
+
+    // KXMessagingServiceDelegate
+    void messagingServiceAvailable(const Service&) override;
+    void messagingServiceProviderAvailable(const Service&, int providerType) override;
+    void messagingServiceProviderUnavailable(const Service&, int providerType) override;
+    // VQX3MessagingConversationContentDelegate
+    void didUpdateContent() override;
+    void didUpdateLastReceivedMessageDate(const QDateTime& date) override;
+    void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
+                             const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    void didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>&) override {}
+    void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) override;
+    // The search watcher
+    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) override;
+    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,
+                                              const Error& error) override;
+
+    QDateTime lastReceivedMessageDate() const { return m_lastReceivedMessageDate; }
+
+private:
+    class ConversationWatcher;
+    void setUp();
+    void conversationsChanged(int changeType, const QList<std::shared_ptr<KXMessagingConversation>>& items);
+    void didAddConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
+    void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
+    void postProviderChange(const QString& name, int kxType);
+    void unreadCountMayHaveChanged();
+
+    std::shared_ptr<KXMessagingService> m_service;
+    unsigned m_state = 2;
+    QSet<unsigned> m_enabledTypes{0u, 1u};
+    QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
+    QList<std::shared_ptr<VQX3MessagingConversation>> m_opened; // newest first
+    QHash<unsigned, std::shared_ptr<VQX3MessagingLimits>> m_limits;
+    std::shared_ptr<ConversationWatcher> m_conversationWatcher;
+    std::weak_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
+    std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_conversationDelegate;
+    std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_searchDelegate;
+    QDateTime m_lastReceivedMessageDate;
+    int m_lastUnreadCount = -1;
+
+    QList<std::shared_ptr<VQX3MessagingConversation>> m_searched;
+    QStringList m_searchHistory;
+    bool m_searchStarted = false;
+    bool m_searchFinished = false;
+    std::shared_ptr<KXSearchWatcher> m_searchWatcher;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Platform/VornuKexcore/Media/KXMediaRecorder.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class VQX3QIBRecordingViewController;
+
+// The host of the capture sheet: the limits of the shown conversation and the place
+// the result goes.
+class VQX3QIBRecordingViewControllerDelegate {
+public:
+    virtual ~VQX3QIBRecordingViewControllerDelegate() = default;
+    virtual qint64 maxAllowedAudioSizeForRecordingViewController(VQX3QIBRecordingViewController&) = 0;
+    virtual qint64 maxAllowedVideoSizeForRecordingViewController(VQX3QIBRecordingViewController&) = 0;
+    virtual void recordingViewControllerWillAddRecordedAttachmentForPath(VQX3QIBRecordingViewController&,
+                                                                         const QString& path) = 0;
+};
+
+// The capture sheet: records an audio or a video message or takes a photo with the
+// SDK's recorders, counts down the time the size limit allows and hands the file to
+// its host. Without the device a capture needs (or with a limit that allows no
+// recording) it says so and records nothing.
+class VQX3QIBRecordingViewController : public QWidget, public KXMediaRecorderDelegate {
+    Q_OBJECT
+public:
+    enum CaptureType : int { Audio = 0, Video = 1, Photo = 2 };
+    enum RecordingState : int { Ready = 0, Starting = 1, Recording = 2, Stopping = 3, Captured = 4, Playing = 5 };
+    inline static const QString ClassName = QStringLiteral("VQX3QIBRecordingViewController");
+    inline static const QString DidFinishRecordingNotification = QStringLiteral("VQX3QIBDidFinishRecordingToFile");
+    static constexpr int AudioBitRate = 5120;
+    static constexpr int VideoBytesPerSecond = 163840;
+
+    // The identifiers of the selected microphone and camera.
+    struct Devices {
+        QString microphoneId;
+        QString cameraId;
+    };
+    // Where the sheet takes them from: the device model unless replaced.
+    static void setDeviceProvider(std::function<Devices()> provider);
+    // How the sheet asks before it throws a result away: an alert in the sheet's window
+    // unless replaced; the answer is the index of the button pressed.
+    using Question =
+        std::function<void(const QString& title, const QStringList& buttons, std::function<void(qint64 index)> answer)>;
+    static void setQuestionPresenter(Question presenter);
+
+    explicit VQX3QIBRecordingViewController(QWidget* parent = nullptr);
+    ~VQX3QIBRecordingViewController() override;
+
+    void setRecordDelegate(std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> delegate) {
+        m_recordDelegate = std::move(delegate);
+    }
+    void setCaptureType(int captureType);
+    int captureType() const { return m_captureType; }
+    int recordingState() const { return m_state; }
+    int maxRecordTime() const { return m_maxRecordTime; }
+    int currentTimeLeft() const { return m_timeLeft; }
+    QUrl url() const { return m_url; }
+    bool isMediaCaptureActive() const;
+    // Why nothing can be recorded, or empty.
+    QString unavailableReason() const { return m_unavailableReason; }
+
+    void stopRecording();
+    void recordAction();
+    void retakeAction();
+    void useAction();
+    void closeAction();
+
+    // KXMediaRecorderDelegate
+    void recorderDidStartRecordingToFileAtURL(KXMediaRecorder&, const QUrl& url) override;
+    void recorderDidFinishRecordingToFileAtURL(KXMediaRecorder&, const QUrl& url) override;
+    void recorderDidFinishRecordingWithError(KXMediaRecorder&, const Error& error) override;
+
+signals:
+    void closeRequested();
+
+private:
+    void setRecordingState(int state);
+    void bindDevices();
+    void tick();
+    void discardResult();
+    void ask(const QString& title, const QStringList& buttons, std::function<void(qint64)> answer);
+    QString startTitle() const;
+
+    std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> m_recordDelegate;
+    std::shared_ptr<KXMediaRecorder> m_recorder;
+    std::shared_ptr<KXMediaRecorderDelegate> m_self; // the recorder's weak delegate
+    int m_captureType = Audio;
+    int m_state = Ready;
+    int m_maxRecordTime = 0;
+    int m_timeLeft = 0;
+    bool m_activeRecording = false;
+    QUrl m_url;
+    QString m_unavailableReason;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_timeLabel = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    QPushButton* m_mainButton = nullptr;
+    QPushButton* m_retakeButton = nullptr;
+    QPushButton* m_useButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QTimer* m_timer = nullptr;
+};

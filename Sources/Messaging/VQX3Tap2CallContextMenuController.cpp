@@ -1,0 +1,102 @@
+#include "VQX3Tap2CallContextMenuController.h"
+
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+
+namespace {
+VQX3Tap2CallContextMenuController::CallStarter& callStarter() {
+    static VQX3Tap2CallContextMenuController::CallStarter starter;
+    return starter;
+}
+
+std::shared_ptr<VQX3CallSessionManager> callSessions() {
+    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+}
+} // namespace
+
+void VQX3Tap2CallContextMenuController::setCallStarter(CallStarter starter) { callStarter() = std::move(starter); }
+
+void VQX3Tap2CallContextMenuController::setContact(const std::shared_ptr<VQX3Contact>& contact) {
+    m_endpoints = contact ? contact->callEndpoints() : QList<VQX3ContactEndpoint>();
+}
+
+std::shared_ptr<VQX3MenuNode> VQX3Tap2CallContextMenuController::contactMenuNode() {
+    auto root = VQX3MenuNode::make(QString());
+    const auto preferred = VQX3Contact::findPreferedEndpoint(m_endpoints);
+    QImage selection;
+    if (!m_hiddenCallImage) {
+        selection = VQX3ToolkitImages::imageNamed(m_videoCallAllowed ? QStringLiteral("video_call_hover_icon")
+                                                                     : QStringLiteral("audio_call_hover_icon"));
+    }
+    QList<std::shared_ptr<VQX3MenuNode>> children;
+    std::weak_ptr<VQX3Tap2CallContextMenuController> weak = weak_from_this();
+    for (int i = 0; i < m_endpoints.size(); ++i) {
+        const auto& endpoint = m_endpoints.at(i);
+        VQX3MenuNode::Values values;
+        values.title = endpoint.typeName().toUpper();
+        values.description = endpoint.address();
+        values.automationIdentifier = NodeAutomationIdentifier;
+        values.selectionImage = selection;
+        values.type = MenuNodeType;
+        values.enabled = true;
+        values.representedFeatureEnabled = preferred && *preferred == endpoint;
+        values.drawSeparator = i == m_endpoints.size() - 1;
+        const QString number = endpoint.address();
+        values.onClickHandler = [weak, number](const std::shared_ptr<VQX3MenuNode>&) {
+            if (auto self = weak.lock()) {
+                self->clicked(number);
+            }
+        };
+        children.append(VQX3MenuNode::make(std::move(values)));
+    }
+    root->setChildren(children);
+    return root;
+}
+
+void VQX3Tap2CallContextMenuController::clicked(const QString& number) {
+    if (m_rowChooser) {
+        m_rowChooser(number);
+        return;
+    }
+    if (m_videoCallAllowed) {
+        makeVideoCall(number);
+    } else {
+        makeAudioCall(number);
+    }
+}
+
+void VQX3Tap2CallContextMenuController::makeAudioCall(const QString& number) {
+    if (const auto& audio = callStarter().audio) {
+        audio(number);
+    } else if (auto sessions = callSessions()) {
+        sessions->startCallWithNumber(number);
+    } else {
+        VQX3Log::error(QStringLiteral("[%@] No call session manager to call with"), ClassName);
+        return;
+    }
+    VQX3Analytics::reportCallOrigination(CallOriginationConversation);
+}
+
+void VQX3Tap2CallContextMenuController::makeVideoCall(const QString& number) {
+    if (const auto& video = callStarter().video) {
+        video(number);
+    } else if (auto sessions = callSessions()) {
+        sessions->startVideoCallWithNumber(number);
+    } else {
+        VQX3Log::error(QStringLiteral("[%@] No call session manager to call with"), ClassName);
+        return;
+    }
+    VQX3Analytics::reportCallOrigination(CallOriginationConversation);
+}
+
+void VQX3Tap2CallContextMenuController::menuDidClose() {
+    NotificationCenter::defaultCenter().post(DidCloseMenuNotification);
+}

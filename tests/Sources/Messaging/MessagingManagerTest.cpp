@@ -1,0 +1,357 @@
+#include "Sources/Messaging/VQX3MessagingTypeConverter.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::runUntil;
+
+namespace {
+const QString alice = QStringLiteral("alice@demo.lorimel.test");
+const QString bob = QStringLiteral("bob@demo.lorimel.test");
+const QString carol = QStringLiteral("carol@demo.lorimel.test");
+
+class ViewRecorder : public VQX3MessagingConversationDelegate {
+public:
+    void didSendMessage() override { ++sendStarted; }
+    void didNotSendMessage() override { ++notSent; }
+    void didFinishSendingMessage() override { ++finished; }
+    void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override { ++updates; }
+    void didMarkAllContentAsRead() override { ++markedRead; }
+    int sendStarted = 0;
+    int notSent = 0;
+    int finished = 0;
+    int updates = 0;
+    int markedRead = 0;
+};
+
+class WindowRecorder : public VQX3MessagingManagerConversationDelegate {
+public:
+    void didUpdateConversation() override { ++updates; }
+    void didOpenedConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& c) override {
+        opened = c;
+    }
+    void didLeaveConversation() override { ++left; }
+    void didRefuseSearch(const QString& text) override { refusal = text; }
+    int updates = 0;
+    int left = 0;
+    std::shared_ptr<VQX3MessagingConversation> opened;
+    QString refusal;
+};
+} // namespace
+
+class MessagingManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        server().setReplyDelay(0.05);
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        window = std::make_shared<WindowRecorder>();
+        manager->setCoversationDelegate(window);
+        manager->setSearchDelegate(window);
+        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    }
+
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+
+    // A conversation of alice and bob on the server, as the manager sees it.
+    std::shared_ptr<VQX3MessagingConversation> serverConversationWithBob(int seeded = 0) {
+        QString id;
+        EXPECT_EQ(server().createConversation(bob, {alice}, {}, 0, &id), 0);
+        if (seeded > 0) {
+            server().seedMessages(id, bob, seeded, QStringLiteral("Message"));
+        }
+        EXPECT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        return manager->conversationWithId(id);
+    }
+
+    static void processEventsUntilBody(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                       const QString& body) {
+        ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == body; }));
+    }
+
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+    std::shared_ptr<WindowRecorder> window;
+};
+
+TEST_F(MessagingManagerTest, StartsADraftWithBobSendsAndHearsTheReply) {
+    auto conversation = manager->startMessaging(0, {QStringLiteral("Bob@Demo.Lorimel.Test")});
+    ASSERT_TRUE(conversation);
+    EXPECT_TRUE(conversation->isDraft());
+    EXPECT_EQ(window->opened, conversation);
+    ASSERT_TRUE(runUntil([&] { return conversation->participantAddresses().contains(bob); }));
+    // The same addresses in another case find the same draft.
+    EXPECT_EQ(manager->startMessaging(0, {QStringLiteral("BOB@demo.lorimel.test")}), conversation);
+
+    auto view = std::make_shared<ViewRecorder>();
+    conversation->setMessagingDelegate(view);
+    conversation->setMessageBody(QStringLiteral("Hello Bob"));
+    ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == QStringLiteral("Hello Bob"); }));
+    conversation->sendMessage();
+    EXPECT_EQ(view->sendStarted, 1);
+    ASSERT_TRUE(runUntil([&] { return view->finished == 1; }));
+    EXPECT_FALSE(conversation->isDraft());
+    EXPECT_EQ(manager->conversationWithId(conversation->conversationId()), conversation);
+    auto stored = server().conversation(conversation->conversationId());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->messages.size(), 1);
+    EXPECT_EQ(stored->messages.first().body, QStringLiteral("Hello Bob"));
+
+    // Bob answers; the reply is merged at the front and counts as unread.
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 2; }));
+    EXPECT_EQ(conversation->messagesArray().front()->body(), QStringLiteral("Re: Hello Bob"));
+    EXPECT_FALSE(conversation->messagesArray().front()->isFromMe());
+    EXPECT_TRUE(conversation->hasNewUnreadedMessage());
+    EXPECT_EQ(conversation->unreadMessageCount(), 1);
+    EXPECT_EQ(manager->numberOfConversationsWithUnreadContent(), 1);
+    EXPECT_EQ(manager->unreadConversationBadge(), QStringLiteral("1"));
+
+    // The next draft is a new message.
+    EXPECT_EQ(conversation->messageToSend()->status(), 0);
+    EXPECT_NE(conversation->messageToSend()->messageId(), conversation->messagesArray().back()->messageId());
+}
+
+TEST_F(MessagingManagerTest, ARefusedSendIsReportedAndOpensNoCallback) {
+    QList<QUrl> opened;
+    VQX3MessagingConversation::setURLOpener([&](const QUrl& url) { opened.append(url); });
+    auto conversation = serverConversationWithBob();
+    ASSERT_TRUE(conversation);
+    conversation->setMessageSentCallbackURL(QUrl(QStringLiteral("https://portal.example/done")));
+    auto view = std::make_shared<ViewRecorder>();
+    conversation->setMessagingDelegate(view);
+
+    server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+    conversation->setMessageBody(QStringLiteral("Refused"));
+    processEventsUntilBody(conversation, QStringLiteral("Refused"));
+    auto draft = conversation->messageToSend();
+    conversation->sendMessage();
+    ASSERT_TRUE(runUntil([&] { return view->finished == 1; }));
+    EXPECT_EQ(draft->status(), 3);
+    EXPECT_EQ(view->updates, 0);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(server().conversation(conversation->conversationId())->messages.isEmpty());
+
+    // Sent for real once the server takes it: the callback opens once.
+    server().setFailure(SimulatedMessagingOperation::Send, 0);
+    conversation->retrySendMessage(draft);
+    ASSERT_TRUE(runUntil([&] { return draft->status() == 4; }));
+    conversation->setMessageBody(QStringLiteral("Accepted"));
+    processEventsUntilBody(conversation, QStringLiteral("Accepted"));
+    conversation->sendMessage();
+    ASSERT_TRUE(runUntil([&] { return view->finished == 2; }));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://portal.example/done"))});
+    VQX3MessagingConversation::setURLOpener({});
+}
+
+TEST_F(MessagingManagerTest, SendingNothingIsReportedAndCallbacksAreHttpOnly) {
+    auto conversation = serverConversationWithBob();
+    auto view = std::make_shared<ViewRecorder>();
+    conversation->setMessagingDelegate(view);
+    conversation->sendMessage();
+    EXPECT_EQ(view->notSent, 1);
+    EXPECT_EQ(view->sendStarted, 0);
+
+    for (const auto* text : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "http://"}) {
+        conversation->setMessageSentCallbackURL(QUrl(QString::fromLatin1(text)));
+        EXPECT_FALSE(conversation->messageSentCallbackURL().isValid()) << text;
+    }
+    conversation->setMessageSentCallbackURL(QUrl(QStringLiteral("HTTP://example.org/x")));
+    EXPECT_TRUE(conversation->messageSentCallbackURL().isValid());
+}
+
+TEST_F(MessagingManagerTest, PagesThroughAHundredMessagesByFifteen) {
+    auto conversation = serverConversationWithBob(100);
+    ASSERT_TRUE(conversation);
+    ASSERT_TRUE(runUntil([&] { return conversation->downloaded(); }));
+    ASSERT_EQ(conversation->messagesArray().size(), 15u);
+    EXPECT_EQ(conversation->messagesArray().front()->body(), QStringLiteral("Message 99"));
+
+    // Asking twice from the same anchor pages once.
+    conversation->fetchMessagesEarlierThanLastMessage();
+    conversation->fetchMessagesEarlierThanLastMessage();
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 30u; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messagesArray().size(), 30u);
+
+    while (conversation->messagesArray().size() < 100u) {
+        const size_t expected = std::min<size_t>(conversation->messagesArray().size() + 15, 100);
+        conversation->fetchMessagesEarlierThanLastMessage();
+        ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == expected; })) << expected;
+    }
+    const auto& messages = conversation->messagesArray();
+    EXPECT_EQ(messages.back()->body(), QStringLiteral("Message 0"));
+    for (size_t i = 1; i < messages.size(); ++i) {
+        ASSERT_GT(messages[i - 1]->receivedDate(), messages[i]->receivedDate()) << i;
+    }
+    // Past the oldest, nothing more arrives and nothing is duplicated.
+    conversation->fetchMessagesEarlierThanLastMessage();
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messagesArray().size(), 100u);
+}
+
+TEST_F(MessagingManagerTest, AFailedPageMayBeAskedForAgain) {
+    auto conversation = serverConversationWithBob(40);
+    ASSERT_TRUE(runUntil([&] { return conversation->downloaded(); }));
+    server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);
+    conversation->fetchMessagesEarlierThanLastMessage();
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messagesArray().size(), 15u);
+    server().setFailure(SimulatedMessagingOperation::Retrieve, 0);
+    conversation->fetchMessagesEarlierThanLastMessage();
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 30u; }));
+}
+
+TEST_F(MessagingManagerTest, SearchesTheServerAndKeepsFivePhrases) {
+    auto conversation = serverConversationWithBob(30);
+    ASSERT_TRUE(conversation);
+    manager->searchPhrase(QStringLiteral("message 2"));
+    EXPECT_TRUE(manager->searchConversationStarted());
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    EXPECT_FALSE(manager->searchConversationStarted());
+    ASSERT_EQ(manager->searchedConversations().size(), 1);
+    auto found = manager->searchedConversations().first();
+    EXPECT_TRUE(found->searchActive());
+    EXPECT_EQ(found->conversationId(), conversation->conversationId());
+    // "Message 2" and "Message 20" to "Message 29", newest first.
+    ASSERT_EQ(found->messagesArray().size(), 11u);
+    EXPECT_EQ(found->messagesArray().front()->body(), QStringLiteral("Message 29"));
+
+    for (int i = 0; i < 6; ++i) {
+        manager->searchPhrase(QStringLiteral("p%1").arg(i));
+    }
+    EXPECT_EQ(manager->searchHistoryPhrases(), (QStringList{"p5", "p4", "p3", "p2", "p1"}));
+
+    // A failed search goes back to idle.
+    server().setFailure(SimulatedMessagingOperation::Search, KXErrorTimeout);
+    manager->searchPhrase(QStringLiteral("x"));
+    ASSERT_TRUE(runUntil([&] { return !manager->searchConversationStarted(); }));
+    EXPECT_FALSE(manager->finishedLoadingSearchResults());
+}
+
+TEST_F(MessagingManagerTest, SearchWithNoProviderGoesBackToIdleAndSaysSo) {
+    manager->setEnabledProviderTypes({1u}); // the cloud service does not search
+    manager->searchPhrase(QStringLiteral("anything"));
+    EXPECT_FALSE(manager->searchConversationStarted());
+    EXPECT_FALSE(manager->finishedLoadingSearchResults());
+    EXPECT_EQ(window->refusal, VQX3QIBMessagingManager::SearchUnavailableText);
+    EXPECT_TRUE(manager->searchHistoryPhrases().isEmpty());
+}
+
+TEST_F(MessagingManagerTest, MarksReadAndLeaves) {
+    auto conversation = serverConversationWithBob(3);
+    ASSERT_TRUE(runUntil([&] { return conversation->downloaded(); }));
+    EXPECT_EQ(conversation->unreadMessageCount(), 3);
+    EXPECT_EQ(manager->numberOfConversationsWithUnreadContent(), 1);
+
+    // One message read by itself, then everything.
+    manager->markMessagesAsRead({conversation->messagesArray().front()});
+    EXPECT_EQ(server().unreadCount(conversation->conversationId(), alice), 2);
+    auto view = std::make_shared<ViewRecorder>();
+    conversation->setMessagingDelegate(view);
+    conversation->markAllContentAsRead();
+    ASSERT_TRUE(runUntil([&] { return view->markedRead == 1; }));
+    EXPECT_EQ(conversation->unreadMessageCount(), 0);
+    EXPECT_EQ(manager->numberOfConversationsWithUnreadContent(), 0);
+    EXPECT_EQ(manager->unreadConversationBadge(), QString());
+
+    manager->openConversationWindowForConversation(conversation);
+    const QString id = conversation->conversationId();
+    std::optional<Error> answer = Error();
+    manager->leaveConversation(conversation, [&](const std::optional<Error>& error) { answer = error; });
+    ASSERT_TRUE(runUntil([&] { return !manager->conversationWithId(id); }));
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+    EXPECT_GE(window->left, 1);
+    EXPECT_FALSE(server().conversation(id)->participants.contains(alice));
+}
+
+TEST_F(MessagingManagerTest, ARefusedLeaveKeepsTheConversation) {
+    auto conversation = serverConversationWithBob();
+    server().setFailure(SimulatedMessagingOperation::Leave, KXErrorNotAllowed);
+    std::optional<Error> answer;
+    bool answered = false;
+    manager->leaveConversation(conversation, [&](const std::optional<Error>& error) {
+        answer = error;
+        answered = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return answered; }));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->code(), KXErrorNotAllowed);
+    TestSupport::processEvents();
+    EXPECT_EQ(manager->conversationWithId(conversation->conversationId()), conversation);
+}
+
+TEST_F(MessagingManagerTest, ProviderTypesAndLimits) {
+    EXPECT_EQ(VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(7), 0u);
+    auto cloud = manager->limitsForProviderType(1);
+    EXPECT_TRUE(cloud->participantCountLimited());
+    EXPECT_EQ(cloud->maxParticipantCount(), 1u);
+    EXPECT_FALSE(cloud->messageLengthLimited());
+    auto server0 = manager->limitsForProviderType(0);
+    EXPECT_EQ(server0->maxParticipantCount(), unsigned(-1));
+    EXPECT_EQ(server0->minDraftParticipantCount(), 2u);
+    EXPECT_TRUE(server0->allowsMultipleConversationsWithSameContacts());
+    EXPECT_EQ(manager->limitsForProviderType(5), server0);
+    // The cloud service takes one other participant only.
+    EXPECT_FALSE(manager->createConversation(1, {bob, carol}, {}, {}, {}));
+
+    server().setProviderAvailable(0, false);
+    server().setProviderAvailable(1, false);
+    EXPECT_EQ(manager->state(), 2u);
+    EXPECT_TRUE(manager->prioritizedAvailableProviderTypes().isEmpty());
+    server().setProviderAvailable(1, true);
+    EXPECT_EQ(manager->prioritizedAvailableProviderTypes(), QList<unsigned>{1u});
+}
+
+TEST(MessagingNotificationTextTest, BodiesAndAttachmentNamesAreCutAt36) {
+    const QString name36(36, QLatin1Char('n'));
+    const QString body36(36, QLatin1Char('b'));
+    struct Case {
+        QString body;
+        QStringList attachments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QString(200, QLatin1Char('x')), {}, QString(200, QLatin1Char('x'))},
+        {body36, {name36 + QStringLiteral(".pdf")}, body36 + QStringLiteral("\n(") + name36 + QStringLiteral("...)")},
+        {QStringLiteral("Hi"), {name36}, QStringLiteral("Hi\n(") + name36 + QStringLiteral(")")},
+        {body36 + QLatin1Char('c'), {QStringLiteral("a.txt")}, body36 + QStringLiteral("...\n(a.txt)")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3QIBMessagingManager::notificationMessageForMessage(c.body, c.attachments), c.expected);
+    }
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("SONG.MP3")),
+              QStringLiteral("qib-thumbnail-l-audio"));
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("plan.docx")),
+              QStringLiteral("qib-thumbnail-l-doc"));
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("x.m")),
+              QStringLiteral("qib-thumbnail-l-audio"));
+    EXPECT_EQ(VQX3QIBMessagingManager::notificationImageForAttachment(QStringLiteral("README")),
+              QStringLiteral("qib-thumbnail-l-generic"));
+}
+
+TEST_F(MessagingManagerTest, NewMessagesAreNotAnnouncedInTheFocusedWindowOrDuringDoNotDisturb) {
+    auto conversation = serverConversationWithBob();
+    EXPECT_TRUE(manager->shouldShowNotification(conversation, true, false));
+    manager->openConversationWindowForConversation(conversation);
+    EXPECT_FALSE(manager->shouldShowNotification(conversation, true, false));
+    EXPECT_TRUE(manager->shouldShowNotification(conversation, false, false));
+    EXPECT_FALSE(manager->shouldShowNotification(conversation, false, true));
+
+    int added = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3MessagingConversation::DidAddMessagesNotification,
+                                                                 [&](const Notification&) { ++added; });
+    QString id;
+    server().postMessage(conversation->conversationId(), bob, QStringLiteral("Ping"), {}, &id);
+    ASSERT_TRUE(runUntil([&] { return added == 1; }));
+    EXPECT_EQ(manager->numberOfConversationsWithUnreadContent(), 1);
+}
