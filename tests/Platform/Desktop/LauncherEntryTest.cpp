@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QObject>
 

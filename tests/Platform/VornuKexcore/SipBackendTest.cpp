@@ -361,7 +361,10 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
 
     QElapsedTimer setUp;
     setUp.start();
-    auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto aliceCallAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& aliceCall = aliceCallAndBobCall.first;
+    const auto& bobCall = aliceCallAndBobCall.second;
     ASSERT_TRUE(bobCall);
     std::cout << "[ figures  ] call set-up to both sides talking: " << setUp.elapsed() << " ms" << std::endl;
     std::cout << "[ figures  ] resident memory: " << before << " kB before, " << first
@@ -445,11 +448,20 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     refused->end();
     ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
 
-    auto [toBob, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+
+    const auto toBobAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+
+    const auto& toBob = toBobAndBobCall.first;
+
+    const auto& bobCall = toBobAndBobCall.second;
     ASSERT_TRUE(bobCall);
     toBob->holdWithCompletionHandler(nullptr);
     ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held; }, Patience));
-    auto [toCarol, carolCall] = connect(alice, carol, QStringLiteral("carol"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto toCarolAndCarolCall = connect(alice, carol, QStringLiteral("carol"));
+    const auto& toCarol = toCarolAndCarolCall.first;
+    const auto& carolCall = toCarolAndCarolCall.second;
     ASSERT_TRUE(carolCall);
     bob.recorder->take();
     carol.recorder->take();
@@ -477,7 +489,10 @@ TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) 
     RUN_INSIDE_NAMESPACE();
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
-    auto [aliceCall, bobCall] = connect(alice, bob, QStringLiteral("bob"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto aliceCallAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& aliceCall = aliceCallAndBobCall.first;
+    const auto& bobCall = aliceCallAndBobCall.second;
     ASSERT_TRUE(bobCall);
     alice.recorder->take();
 
