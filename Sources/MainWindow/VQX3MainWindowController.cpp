@@ -364,12 +364,19 @@ void VQX3MainWindowController::dismissContentShadeView() {
     }
 }
 
-void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget*) {
+void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget* sender) {
     VQX3Log::info("[%@] audio video profiles button clicked", ClassName);
-    // The device popover comes with the device settings; until then the request is counted.
     ++m_deviceSettingsRequests;
     if (m_mainWindow) {
         m_mainWindow->raise();
+    }
+    QWidget* button = sender;
+    if (!button && m_bottomBarViewController) {
+        button = m_bottomBarViewController->audioVideoProfilesButton();
+    }
+    const auto& toggle = VQX3MainWindowHosts::services().toggleDeviceSettings;
+    if (toggle && button) {
+        toggle(button);
     }
 }
 

@@ -48,6 +48,9 @@ struct Services {
     // interactive configuration with the given method (cancellable, falling back to
     // the old configuration when cancelled).
     std::function<void(int configurationMethod)> signOutAndReconfigure;
+    // The audio/video device popover of the bottom bar's button: closes it when it is
+    // shown, otherwise shows it next to the button.
+    std::function<void(QWidget* button)> toggleDeviceSettings;
     // Opens a URL with the desktop (callback links).
     std::function<void(const QUrl& url)> openURL;
 };

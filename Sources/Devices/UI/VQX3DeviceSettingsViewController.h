@@ -12,7 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-class VQX3ComboBoxAvSettings;
+#include "VQX3ComboBoxAvSettings.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 class VQX3Devices;
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include <QAbstractButton>
-class VQX3DeviceSettingsViewController;
+#include "VQX3DeviceSettingsViewController.h"
 
 // The bubble window of the device popover: a toggled popover anchored to the button
 // that opened it, holding the device popover's content in the layout of the
