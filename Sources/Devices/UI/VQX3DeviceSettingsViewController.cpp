@@ -137,6 +137,10 @@ void VQX3DeviceSettingsViewController::buildView() {
     m_videoPreviewContainer = preview;
     grid->addWidget(preview, row++, 0, 1, 2, Qt::AlignHCenter);
 
+    if (full) {
+        buildCallingModeSection(grid, row);
+    }
+
     m_additionalControlsContainer = new QWidget(this);
     m_additionalControlsContainer->setObjectName(QStringLiteral("VQX3DeviceSettingsAdditionalControls"));
     grid->addWidget(m_additionalControlsContainer, row++, 0, 1, 2);
@@ -369,6 +373,10 @@ void VQX3DeviceSettingsViewController::popoverDidOpen() {
     updatePreviewState();
     const auto camera = model ? model->selectedCameraDevice() : nullptr;
     selectDeviceItemWithName(camera ? camera->localizedName() : QString(), Camera);
+    if (m_sharedControlComboBox) {
+        setupSharedControlComboBox();
+        updateSharedControlNoticeLabelVisibility();
+    }
 }
 
 void VQX3DeviceSettingsViewController::popoverDidClose() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include "VQX3ComboBoxAvSettings.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
+#include <QMenu>
 class VQX3Devices;
+class VQX3OtherPhoneManager;
+class VQX3SharedControlManager;
 
 // The content of the audio/video device popover: pickers for the microphone, the
 // speaker, the ringing device and the camera, their levels, the speaker mute button
@@ -37,6 +41,21 @@ public:
     static constexpr int SliderMaximum = 100;
 
     enum Kind : int { Microphone = 0, Speaker = 1, Ringing = 2, Camera = 3 };
+
+    // Where the calling-mode section finds the managers it drives; by default the
+    // connection manager's and the call session manager's of the object graph.
+    struct CallingModeServices {
+        std::function<std::shared_ptr<VQX3SharedControlManager>()> sharedControlManager;
+        std::function<std::shared_ptr<VQX3OtherPhoneManager>()> otherPhoneManager;
+        // Calls, those being prepared included.
+        std::function<int()> numberOfCalls;
+    };
+    static void setCallingModeServices(CallingModeServices services);
+    static void resetCallingModeServices();
+
+    inline static const QString NexboardJoinMeetingUpdateNotification =
+        QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
+    enum CallingMode : int { ThisComputerMode = 0, OtherPhonesMode = 1, DeskPhoneMode = 2 };
 
     // The layout for an application mode: 2 (full client) or 0 and 1 (meeting-only).
     static QString layoutNameForApplicationMode(int applicationMode);
@@ -67,6 +86,16 @@ public:
     QWidget* additionalControlsContainer() const { return m_additionalControlsContainer; }
     QString speakerImageName() const { return m_speakerImageName; }
 
+    VQX3ComboBoxAvSettings* sharedControlComboBox() const { return m_sharedControlComboBox; }
+    QLabel* sharedControlNoticeTextField() const { return m_sharedControlNoticeTextField; }
+    // The two-level menu of calling modes, rebuilt at every opening.
+    QMenu* callingModeMenu() const { return m_callingModeMenu; }
+    // The menu's handlers: a calling mode (0 or 2), an other phone's number.
+    void changeSharedControlMode(int mode);
+    void changeOtherPhoneMode(const QString& number, const QString& label);
+    void rebuildCallingModeMenu();
+    void updateSharedControlNoticeLabelVisibility();
+
     // Selects a device name in the picker of a kind, without telling the device model.
     void selectDeviceItemWithName(const QString& name, int kind);
 
@@ -85,6 +114,11 @@ private:
     void updateAdditionalViewLayout();
 
     void changeDevice(int kind, int index);
+    void buildCallingModeSection(class QGridLayout* grid, int& row);
+    void setupSharedControlComboBox();
+    void showCallingMode(int mode, const QString& phoneLabel = QString());
+    void updateCallingModeEnabled();
+    void handleOtherPhoneError(qint64 code, const QString& number);
     void sliderChanged(int kind, int value);
 
     QString m_layoutName;
@@ -100,6 +134,10 @@ private:
     QPointer<QLabel> m_coverView;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;
+    QPointer<VQX3ComboBoxAvSettings> m_sharedControlComboBox;
+    QPointer<QLabel> m_sharedControlTitleTextField;
+    QPointer<QLabel> m_sharedControlNoticeTextField;
+    QPointer<QMenu> m_callingModeMenu;
     QString m_speakerImageName;
     QStringList m_names[4];
     // Set while the controller itself selects an item, so that no action reaches the model.
