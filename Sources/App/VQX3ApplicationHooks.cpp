@@ -41,6 +41,7 @@
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Devices/UI/VQX3AudioVideoMainMenuController.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Meetings/VQX3JoinMeetingViewController.h"
 #include "Sources/Meetings/VQX3MeetingsViewController.h"
@@ -177,6 +178,11 @@ void installMainWindowHosts() {
             window->closePopover();
         } else {
             window->showRelativeToRect(QRectF(button->rect()), button);
+        }
+    };
+    s.fillAudioVideoMenu = [](QMenu* menu) {
+        if (menu) {
+            new VQX3AudioVideoMainMenuController(menu);
         }
     };
     s.signOutAndReconfigure = [](int method) {

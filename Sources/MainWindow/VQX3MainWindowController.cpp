@@ -211,6 +211,9 @@ void VQX3MainWindowController::compose() {
 void VQX3MainWindowController::attachMenuBar() {
     m_mainMenu = std::make_unique<VQX3MainMenuController>();
     m_mainWindow->layout()->setMenuBar(m_mainMenu->menuBar());
+    if (const auto& fill = VQX3MainWindowHosts::services().fillAudioVideoMenu; fill) {
+        fill(m_mainMenu->audioVideoMainMenuItem());
+    }
     m_mainMenu->setupMenuItemsVisibility();
     m_mainMenu->validateAll();
 }

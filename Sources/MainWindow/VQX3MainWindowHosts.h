@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 // What the main window shows and asks of the subsystems above it (call controls,
@@ -51,6 +52,8 @@ struct Services {
     // The audio/video device popover of the bottom bar's button: closes it when it is
     // shown, otherwise shows it next to the button.
     std::function<void(QWidget* button)> toggleDeviceSettings;
+    // Fills the menu bar's Audio/Video menu with the device choices.
+    std::function<void(QMenu* audioVideoMenu)> fillAudioVideoMenu;
     // Opens a URL with the desktop (callback links).
     std::function<void(const QUrl& url)> openURL;
 };

@@ -6,7 +6,10 @@
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/UI/VQX3AudioVideoMainMenuController.h"
 #include "Sources/Devices/UI/VQX3ComboBoxAvSettings.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsViewController.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
@@ -36,8 +39,10 @@ public:
     QString assemblyName() const override { return QStringLiteral("DeviceModelAssembly"); }
     QList<VQX3Definition> definitions() const override {
         auto devices = m_devices;
-        return {VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton,
-                                                       [devices](VQX3Resolution&) { return devices; })};
+        return {
+            VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton,
+                                                   [devices](VQX3Resolution&) { return devices; }),
+            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
     }
 
 private:
@@ -248,4 +253,44 @@ TEST_F(DeviceSettingsPopoverTest, ClosingHandsBackTheButtonAndTheExtraAreaLeaves
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(posts, 1);
     EXPECT_FALSE(devices->isVideoCapturerRunning());
+}
+
+TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoicesMadeElsewhere) {
+    sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
+    QMenu menu;
+    auto* controller = new VQX3AudioVideoMainMenuController(&menu);
+    QAction* microphones = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Microphone);
+    ASSERT_NE(microphones, nullptr);
+    QStringList titles;
+    for (auto* action : microphones->menu()->actions()) {
+        titles << action->text();
+        EXPECT_FALSE(action->isChecked()) << "nothing is stored yet";
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Built-in Microphone"), QStringLiteral("USB Headset")}));
+    EXPECT_EQ(microphones->text(), QStringLiteral("No Microphone available"));
+
+    microphones->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
+    auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    EXPECT_EQ(config->microphone(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
+    EXPECT_EQ(microphones->text(), QStringLiteral("USB Headset"));
+
+    // A choice in the popover moves the check mark.
+    auto* popover = open(2);
+    const int builtIn = popover->microphoneComboBox()->findText(QStringLiteral("Built-in Microphone"));
+    popover->microphoneComboBox()->setCurrentIndex(builtIn);
+    emit popover->microphoneComboBox()->activated(builtIn);
+    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
+
+    // The notification sound is only a preference.
+    QAction* notifications = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Notifications);
+    notifications->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(config->notificationDevice(), QStringLiteral("Built-in Speakers"));
+
+    // Without a signed-in user that may send video the switch is off and disabled.
+    EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());
+    menu.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/audio-video-menu.png")));
 }
