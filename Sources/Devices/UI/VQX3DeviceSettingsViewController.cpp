@@ -112,6 +112,7 @@ void VQX3DeviceSettingsViewController::buildView() {
                                       QStringLiteral("Ringer"), &slider, false);
         m_ringingSlider = slider;
     }
+    buildVideoSwitch(grid, row);
     m_videoComboBox = addPicker(VQX3LocalizedString("VQX3DeviceSettings.camera", "Camera"), CameraIdentifier,
                                 QStringLiteral("Camera"), nullptr, false);
 

@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QSizeF>
+
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +19,9 @@
 #include "VQX3ComboBoxAvSettings.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
+class VQX3CallSession;
 class VQX3Devices;
+#include "Sources/Toolkit/VQX3Switch.h"
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
 
@@ -96,6 +101,17 @@ public:
     void rebuildCallingModeMenu();
     void updateSharedControlNoticeLabelVisibility();
 
+    // The video switch acts on the host's call; it shows once a call is bound and lets
+    // go of the call when that call ends.
+    void configureVideoSwitchWithCallSession(std::shared_ptr<VQX3CallSession> session);
+    std::shared_ptr<VQX3CallSession> videoSwitchCallSession() const { return m_videoSwitchCallSession; }
+    VQX3Switch* videoSwitch() const { return m_videoSwitch; }
+    void updateVideoSwitchState();
+    void changeVideoConference();
+    // The preview's size for a frame, fitted inside the container with the frame's
+    // aspect; nothing for an empty frame or container.
+    static std::optional<QSizeF> sizePreviewToFit(const QSizeF& frame, const QSizeF& container);
+
     // Selects a device name in the picker of a kind, without telling the device model.
     void selectDeviceItemWithName(const QString& name, int kind);
 
@@ -134,6 +150,10 @@ private:
     QPointer<QLabel> m_coverView;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;
+    void buildVideoSwitch(class QGridLayout* grid, int& row);
+    QPointer<VQX3Switch> m_videoSwitch;
+    std::shared_ptr<VQX3CallSession> m_videoSwitchCallSession;
+    ObserverToken m_videoSwitchCallEnd;
     QPointer<VQX3ComboBoxAvSettings> m_sharedControlComboBox;
     QPointer<QLabel> m_sharedControlTitleTextField;
     QPointer<QLabel> m_sharedControlNoticeTextField;

@@ -3,7 +3,12 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -86,7 +91,13 @@ protected:
         configuration.address = Alice;
         configuration.password = QStringLiteral("alice-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        SimulatedRemotePartyScript answers;
+        answers.alertDelay = 0.1;
+        answers.answerDelay = 0.2;
+        server->addRemoteParty(QStringLiteral("5000"), answers);
         user = KXUser::create(configuration, server);
+        manager = std::make_shared<VQX3CallSessionManager>();
+        manager->setUser(user);
         user->start();
         ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
         sharedControl = VQX3SharedControlManager::create(user->sharedControlService());
@@ -109,6 +120,7 @@ protected:
         settleEvents();
         sharedControl.reset();
         otherPhone.reset();
+        manager.reset();
         user->stop();
         settleEvents();
         user.reset();
@@ -133,6 +145,7 @@ protected:
     std::shared_ptr<KXUser> user;
     std::shared_ptr<VQX3SharedControlManager> sharedControl;
     std::shared_ptr<VQX3OtherPhoneManager> otherPhone;
+    std::shared_ptr<VQX3CallSessionManager> manager;
     std::unique_ptr<VQX3BaseWindow> mainWindow;
     std::unique_ptr<VQX3DeviceSettingsWindow> window;
     VQX3DeviceSettingsViewController* controller = nullptr;
@@ -199,4 +212,48 @@ TEST_F(DeviceSettingsCallingModeTest, ARefusedNumberShowsItsAlertAndACallLocksTh
     calls = 0;
     NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
     EXPECT_TRUE(picker()->isEnabled());
+}
+
+TEST_F(DeviceSettingsCallingModeTest, TheVideoSwitchLetsGoOfItsCallWhenTheCallEnds) {
+    ASSERT_NE(controller->videoSwitch(), nullptr);
+    EXPECT_FALSE(controller->videoSwitch()->isVisibleTo(controller)) << "the main window binds no call";
+    auto session = manager->startCallWithNumber(QStringLiteral("5000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() != KXCallState::Idle; }));
+    settleEvents();
+    controller->configureVideoSwitchWithCallSession(session);
+    EXPECT_TRUE(controller->videoSwitch()->isVisibleTo(controller));
+    EXPECT_FALSE(controller->videoSwitch()->checked());
+    window->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/device-popover-in-call.png")));
+
+    session->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->videoSwitchCallSession(); }));
+    EXPECT_FALSE(controller->videoSwitch()->isEnabled());
+    controller->changeVideoConference(); // nothing to act on any more
+}
+
+TEST(DeviceSettingsPreviewFitTest, TheFrameFitsInsideTheContainerWithItsAspect) {
+    struct Case {
+        QSizeF frame;
+        QSizeF container;
+        std::optional<QSizeF> expected;
+    };
+    const QList<Case> cases = {
+        {{1280, 720}, {232, 130}, QSizeF(130 * 1280.0 / 720.0, 130)},
+        {{1920, 720}, {232, 130}, QSizeF(232, 232 / (1920.0 / 720.0))},
+        {{640, 480}, {232, 130}, QSizeF(130 * 640.0 / 480.0, 130)},
+        {{0, 720}, {232, 130}, std::nullopt},
+        {{1280, 0}, {232, 130}, std::nullopt},
+        {{1280, 720}, {232, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto fitted = VQX3DeviceSettingsViewController::sizePreviewToFit(c.frame, c.container);
+        ASSERT_EQ(fitted.has_value(), c.expected.has_value());
+        if (fitted) {
+            EXPECT_NEAR(fitted->width(), c.expected->width(), 1e-9);
+            EXPECT_NEAR(fitted->height(), c.expected->height(), 1e-9);
+            EXPECT_LE(fitted->width(), c.container.width() + 1e-9);
+            EXPECT_LE(fitted->height(), c.container.height() + 1e-9);
+        }
+    }
 }
