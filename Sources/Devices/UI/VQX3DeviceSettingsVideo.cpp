@@ -6,6 +6,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 
 #include <QGridLayout>
@@ -22,7 +23,14 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
         }
     });
     m_videoSwitch->hide();
-    grid->addWidget(m_videoSwitch, row++, 1, Qt::AlignRight);
+    auto* title = new QLabel(VQX3LocalizedString("VQX3DeviceSettingsViewController.videoTitle", "Video"), this);
+    title->setObjectName(QStringLiteral("VQX3DeviceSettingsVideoTitle"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
+                             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+    title->hide();
+    m_videoTitleTextField = title;
+    grid->addWidget(title, row, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_videoSwitch, row++, 0, 1, 2, Qt::AlignRight);
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name : {VQX3CallDidEscalateToVideoNotification, VQX3CallDidFailToEscalateToVideoNotification,
                                 QStringLiteral("VQX3CallDidDeescalateToAudioNotification"),
@@ -59,6 +67,9 @@ void VQX3DeviceSettingsViewController::configureVideoSwitchWithCallSession(std::
     updateVideoSwitchState();
     if (m_videoSwitch) {
         m_videoSwitch->show();
+    }
+    if (m_videoTitleTextField) {
+        m_videoTitleTextField->show();
     }
 }
 

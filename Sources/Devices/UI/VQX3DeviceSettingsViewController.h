@@ -152,6 +152,7 @@ private:
     QPointer<QWidget> m_additionalControlView;
     void buildVideoSwitch(class QGridLayout* grid, int& row);
     QPointer<VQX3Switch> m_videoSwitch;
+    QPointer<QLabel> m_videoTitleTextField;
     std::shared_ptr<VQX3CallSession> m_videoSwitchCallSession;
     ObserverToken m_videoSwitchCallEnd;
     QPointer<VQX3ComboBoxAvSettings> m_sharedControlComboBox;

@@ -10,6 +10,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/UI/VQX3AudioVideoMainMenuController.h"
+#include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Devices/UI/VQX3ComboBoxAvSettings.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsViewController.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
@@ -19,6 +20,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -293,4 +295,56 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     // Without a signed-in user that may send video the switch is off and disabled.
     EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());
     menu.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/audio-video-menu.png")));
+}
+
+TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
+    sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
+    devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
+    const double before = devices->getMicrophoneLevel();
+    auto updater = VQX3ConfigurationDevicesUpdater::create();
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* microphoneRow = new VQX3CellWithAudioDevice(&page);
+    auto* speakerRow = new VQX3CellWithAudioDevice(&page);
+    layout->addWidget(microphoneRow);
+    layout->addWidget(speakerRow);
+    auto microphoneItem = std::make_shared<VQX3XSDConfigurationItem>();
+    microphoneItem->setAudioDeviceConfigurationType(VQX3ConfigurationDevicesUpdater::Microphone);
+    auto speakerItem = std::make_shared<VQX3XSDConfigurationItem>();
+    speakerItem->setAudioDeviceConfigurationType(VQX3ConfigurationDevicesUpdater::Speaker);
+    updater->updateAudioDeviceCell(microphoneRow, microphoneItem);
+    updater->updateAudioDeviceCell(speakerRow, speakerItem);
+    EXPECT_EQ(microphoneRow->customComboBox()->currentText(), QStringLiteral("Built-in Microphone"));
+    EXPECT_EQ(microphoneRow->imageName(), QStringLiteral("configuration-microphone-active"));
+
+    updater->didChangeInputDevice(QStringLiteral("USB Headset"));
+    updater->didChangeInputVolume(0.25f);
+    EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Built-in Microphone")) << "not before Done";
+    EXPECT_DOUBLE_EQ(devices->getMicrophoneLevel(), before);
+
+    // An unrelated plug keeps the unsaved level and choice.
+    sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
+    TestSupport::processEvents();
+    EXPECT_EQ(microphoneRow->customComboBox()->currentText(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(microphoneRow->volumeSlider()->value(), 25);
+    ASSERT_TRUE(devices->tempMicrophoneVolume().has_value());
+    EXPECT_DOUBLE_EQ(*devices->tempMicrophoneVolume(), 0.25f);
+
+    // The speaker's mute button works on the temporary level only.
+    const double speaker = devices->getSpeakerLevel();
+    speakerRow->deviceImageButton()->click();
+    EXPECT_EQ(speakerRow->volumeSlider()->value(), 0);
+    EXPECT_EQ(speakerRow->imageName(), QStringLiteral("configuration-speaker-muted"));
+    EXPECT_DOUBLE_EQ(devices->getSpeakerLevel(), speaker);
+    speakerRow->deviceImageButton()->click();
+    EXPECT_EQ(speakerRow->imageName(), QStringLiteral("configuration-speaker-active"));
+    page.resize(480, 90);
+    page.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/settings-device-rows.png")));
+
+    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
+    EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    EXPECT_NEAR(devices->getMicrophoneLevel(), 0.25, 0.01);
+    EXPECT_FALSE(devices->tempMicrophoneVolume().has_value());
+    EXPECT_TRUE(devices->tempMicrophoneDevice().isEmpty());
 }
