@@ -42,6 +42,8 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Devices/UI/VQX3AudioVideoMainMenuController.h"
+#include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Meetings/VQX3JoinMeetingViewController.h"
 #include "Sources/Meetings/VQX3MeetingsViewController.h"
@@ -180,6 +182,7 @@ void installMainWindowHosts() {
             window->showRelativeToRect(QRectF(button->rect()), button);
         }
     };
+    VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
     s.fillAudioVideoMenu = [](QMenu* menu) {
         if (menu) {
             new VQX3AudioVideoMainMenuController(menu);
