@@ -50,6 +50,10 @@
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Devices/UI/VQX3AudioVideoMainMenuController.h"
+#include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Meetings/VQX3JoinMeetingViewController.h"
 #include "Sources/Meetings/VQX3MeetingsViewController.h"
 
@@ -173,6 +177,25 @@ void installMainWindowHosts() {
         auto data =
             client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
+    };
+    s.toggleDeviceSettings = [](QWidget* button) {
+        // One popover for the main window, made at its first use.
+        static QPointer<VQX3DeviceSettingsWindow> window;
+        if (!window) {
+            window = new VQX3DeviceSettingsWindow();
+            window->setActivationButton(qobject_cast<QAbstractButton*>(button));
+        }
+        if (window->isVisible()) {
+            window->closePopover();
+        } else {
+            window->showRelativeToRect(QRectF(button->rect()), button);
+        }
+    };
+    VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
+    s.fillAudioVideoMenu = [](QMenu* menu) {
+        if (menu) {
+            new VQX3AudioVideoMainMenuController(menu);
+        }
     };
     s.signOutAndReconfigure = [](int method) {
         auto delegate = currentClientDelegate();

@@ -69,6 +69,15 @@ void VQX3SettingsModel::restoreUnifiedConfigurationToDefaults() {
     restore(PortalPath, m_unifiedPortalUnifiedLoginEnabledSavedValue);
 }
 
+namespace {
+std::function<void()>& doneHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void VQX3SettingsModel::setDoneHandler(std::function<void()> handler) { doneHandler() = std::move(handler); }
+
 bool VQX3SettingsModel::saveChanges(VQXLClient& client) {
     if (m_localSettingsModel) {
         for (const auto& provider : m_localSettingsModel->subitemsProviders()) {
@@ -78,6 +87,9 @@ bool VQX3SettingsModel::saveChanges(VQXLClient& client) {
     const bool saved = !m_localSettingsModel || m_localSettingsModel->save();
     if (m_vqxlSettingsModel) {
         client.setConfigurationData(m_vqxlSettingsModel->copy());
+    }
+    if (const auto& handler = doneHandler(); handler) {
+        handler();
     }
     return saved;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class VQX3Config;
@@ -51,6 +52,9 @@ public:
     // to the client. False when the preferences file could not be written (the client
     // still gets the configuration).
     bool saveChanges(VQXLClient& client);
+    // Run by Done after the preferences are saved: the device page's temporary
+    // choices go to the device model. Installed by the composition root.
+    static void setDoneHandler(std::function<void()> handler);
 
 private:
     std::shared_ptr<VQX3XSDConfigurationItem> m_viewModel;

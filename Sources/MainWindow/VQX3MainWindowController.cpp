@@ -211,6 +211,9 @@ void VQX3MainWindowController::compose() {
 void VQX3MainWindowController::attachMenuBar() {
     m_mainMenu = std::make_unique<VQX3MainMenuController>();
     m_mainWindow->layout()->setMenuBar(m_mainMenu->menuBar());
+    if (const auto& fill = VQX3MainWindowHosts::services().fillAudioVideoMenu; fill) {
+        fill(m_mainMenu->audioVideoMainMenuItem());
+    }
     m_mainMenu->setupMenuItemsVisibility();
     m_mainMenu->validateAll();
 }
@@ -364,12 +367,19 @@ void VQX3MainWindowController::dismissContentShadeView() {
     }
 }
 
-void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget*) {
+void VQX3MainWindowController::audioVideoProfilesButtonClicked(QWidget* sender) {
     VQX3Log::info("[%@] audio video profiles button clicked", ClassName);
-    // The device popover comes with the device settings; until then the request is counted.
     ++m_deviceSettingsRequests;
     if (m_mainWindow) {
         m_mainWindow->raise();
+    }
+    QWidget* button = sender;
+    if (!button && m_bottomBarViewController) {
+        button = m_bottomBarViewController->audioVideoProfilesButton();
+    }
+    const auto& toggle = VQX3MainWindowHosts::services().toggleDeviceSettings;
+    if (toggle && button) {
+        toggle(button);
     }
 }
 

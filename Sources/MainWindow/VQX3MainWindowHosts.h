@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 // What the main window shows and asks of the subsystems above it (call controls,
@@ -48,6 +49,11 @@ struct Services {
     // interactive configuration with the given method (cancellable, falling back to
     // the old configuration when cancelled).
     std::function<void(int configurationMethod)> signOutAndReconfigure;
+    // The audio/video device popover of the bottom bar's button: closes it when it is
+    // shown, otherwise shows it next to the button.
+    std::function<void(QWidget* button)> toggleDeviceSettings;
+    // Fills the menu bar's Audio/Video menu with the device choices.
+    std::function<void(QMenu* audioVideoMenu)> fillAudioVideoMenu;
     // Opens a URL with the desktop (callback links).
     std::function<void(const QUrl& url)> openURL;
 };

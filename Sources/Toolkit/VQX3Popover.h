@@ -176,7 +176,7 @@ public:
     void adjustContentHeight(double height, bool animated = true);
 
     // Fades out when animated, else closes at once.
-    void closePopover();
+    virtual void closePopover();
     // Orders the window out and tells the delegate; the window stays and can be shown again.
     virtual void close();
     virtual bool canBecomeKeyWindow() const { return true; }

@@ -236,7 +236,14 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
         }
         EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), before);
 
+        int doneRuns = 0;
+        VQX3SettingsModel::setDoneHandler([&] {
+            ++doneRuns;
+            EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), !before) << "after the save";
+        });
         EXPECT_TRUE(model->saveChanges(*client));
+        VQX3SettingsModel::setDoneHandler({});
+        EXPECT_EQ(doneRuns, 1);
         EXPECT_EQ(VQX3ConfigFactory().savedConfig()->pauseITunesOnCall(), !before);
         const auto handedBack = client->configurationManager()->configurationData();
         if (domain) {

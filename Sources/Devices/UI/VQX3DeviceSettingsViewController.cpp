@@ -1,0 +1,465 @@
+#include "VQX3DeviceSettingsViewController.h"
+
+#include "VQX3ComboBoxAvSettings.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString noDeviceText() {
+    return VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available");
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+QString VQX3DeviceSettingsViewController::layoutNameForApplicationMode(int applicationMode) {
+    return applicationMode == 2 ? FullLayoutName : MeetingOnlyLayoutName;
+}
+
+VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent)
+    : QWidget(parent), m_layoutName(layoutName) {
+    setObjectName(ClassName);
+    buildView();
+    registerNotifications();
+    updateAdditionalViewLayout();
+}
+
+VQX3DeviceSettingsViewController::~VQX3DeviceSettingsViewController() = default;
+
+std::shared_ptr<VQX3Devices> VQX3DeviceSettingsViewController::devices() const {
+    return VQX3Container::defaultContainer()->component<VQX3Devices>();
+}
+
+void VQX3DeviceSettingsViewController::buildView() {
+    const bool full = m_layoutName == FullLayoutName;
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+
+    auto addPicker = [&](const QString& caption, const QString& identifier, const QString& accessible,
+                         VQX3DeviceSettingsSlider** slider, bool withMute) {
+        grid->addWidget(captionLabel(caption, this), row++, 0, 1, 2);
+        auto* combo = new VQX3ComboBoxAvSettings(this);
+        combo->setObjectName(identifier);
+        combo->setAccessibleName(accessible);
+        grid->addWidget(combo, row++, 0, 1, 2);
+        if (slider) {
+            auto* s = new VQX3DeviceSettingsSlider(this);
+            s->setOrientation(Qt::Horizontal);
+            s->setRange(0, SliderMaximum);
+            s->setObjectName(identifier + QStringLiteral("Slider"));
+            s->setAccessibleName(accessible + QStringLiteral(" level"));
+            s->setMinimumHeight(18);
+            s->setVolumeColorName(QStringLiteral("VQX3Azure"));
+            s->setBackgroundColorName(QStringLiteral("VQX3BlueGray"));
+            *slider = s;
+            if (withMute) {
+                auto* mute = new QPushButton(this);
+                mute->setObjectName(QStringLiteral("VQX3AutomationAVSettingsSpeakerMuteIdentifier"));
+                mute->setAccessibleName(VQX3LocalizedString("VQX3DeviceSettings.speaker.mute", "Mute speaker"));
+                mute->setFlat(true);
+                mute->setFixedSize(24, 24);
+                m_speakerMuteButton = mute;
+                grid->addWidget(mute, row, 0);
+                grid->addWidget(s, row++, 1);
+            } else {
+                grid->addWidget(s, row++, 0, 1, 2);
+            }
+        }
+        return combo;
+    };
+
+    VQX3DeviceSettingsSlider* slider = nullptr;
+    m_microphoneComboBox = addPicker(VQX3LocalizedString("VQX3DeviceSettings.microphone", "Microphone"),
+                                     MicrophoneIdentifier, QStringLiteral("Microphone"), &slider, false);
+    m_microphoneSlider = slider;
+    m_speakerComboBox = addPicker(VQX3LocalizedString("VQX3DeviceSettings.speaker", "Speaker"), SpeakerIdentifier,
+                                  QStringLiteral("Speaker"), &slider, true);
+    m_speakerSlider = slider;
+    if (full) {
+        m_ringingComboBox = addPicker(VQX3LocalizedString("VQX3DeviceSettings.ringer", "Ringer"), RingerIdentifier,
+                                      QStringLiteral("Ringer"), &slider, false);
+        m_ringingSlider = slider;
+    }
+    buildVideoSwitch(grid, row);
+    m_videoComboBox = addPicker(VQX3LocalizedString("VQX3DeviceSettings.camera", "Camera"), CameraIdentifier,
+                                QStringLiteral("Camera"), nullptr, false);
+
+    // The preview area, aspect-fitted by the capturer's frames; the cover stands in
+    // for it while no camera is there.
+    auto* preview = new QWidget(this);
+    preview->setObjectName(QStringLiteral("VQX3AutomationAVSettingsVideoPreviewIdentifier"));
+    preview->setFixedSize(232, full ? 130 : 150);
+    preview->setAttribute(Qt::WA_StyledBackground, true);
+    preview->setStyleSheet(
+        QStringLiteral("background: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black")).name()));
+    auto* previewLayout = new QVBoxLayout(preview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    m_coverView = new QLabel(
+        VQX3LocalizedString("VQX3DeviceSettings.video.preview.unavailable", "Camera preview is not available"),
+        preview);
+    m_coverView->setObjectName(QStringLiteral("VQX3DeviceSettingsPreviewCover"));
+    m_coverView->setAlignment(Qt::AlignCenter);
+    m_coverView->setWordWrap(true);
+    m_coverView->setStyleSheet(
+        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+    previewLayout->addWidget(m_coverView);
+    m_videoPreviewContainer = preview;
+    grid->addWidget(preview, row++, 0, 1, 2, Qt::AlignHCenter);
+
+    if (full) {
+        buildCallingModeSection(grid, row);
+    }
+
+    m_additionalControlsContainer = new QWidget(this);
+    m_additionalControlsContainer->setObjectName(QStringLiteral("VQX3DeviceSettingsAdditionalControls"));
+    grid->addWidget(m_additionalControlsContainer, row++, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto connectPicker = [this](VQX3ComboBoxAvSettings* combo, int kind) {
+        if (combo) {
+            connect(combo, &QComboBox::activated, this, [this, kind](int index) { changeDevice(kind, index); });
+        }
+    };
+    connectPicker(m_microphoneComboBox, Microphone);
+    connectPicker(m_speakerComboBox, Speaker);
+    connectPicker(m_ringingComboBox, Ringing);
+    connectPicker(m_videoComboBox, Camera);
+    auto connectSlider = [this](VQX3DeviceSettingsSlider* s, int kind) {
+        if (s) {
+            // Only the user's moves reach the model; loading a level does not.
+            connect(s, &QSlider::sliderMoved, this, [this, kind](int value) { sliderChanged(kind, value); });
+            connect(s, &QSlider::actionTriggered, this, [this, s, kind](int) {
+                if (!s->isSliderDown()) {
+                    sliderChanged(kind, s->sliderPosition());
+                }
+            });
+        }
+    };
+    connectSlider(m_microphoneSlider, Microphone);
+    connectSlider(m_speakerSlider, Speaker);
+    connectSlider(m_ringingSlider, Ringing);
+    if (m_speakerMuteButton) {
+        connect(m_speakerMuteButton, &QPushButton::clicked, this, [this] {
+            if (auto model = devices()) {
+                model->toggleMuteSpeaker();
+            }
+        });
+    }
+    updateSpeakerImage();
+}
+
+void VQX3DeviceSettingsViewController::registerNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    auto on = [&](const QString& name, std::function<void(const Notification&)> reaction) {
+        QPointer<VQX3DeviceSettingsViewController> guard(this);
+        m_observers.push_back(center.addObserver(name, [guard, reaction](const Notification& n) {
+            if (guard) {
+                reaction(n);
+            }
+        }));
+    };
+    auto selection = [this](int kind, std::function<void()> after) {
+        return [this, kind, after](const Notification& n) {
+            // Only a device name is a selection; anything else is ignored.
+            if (n.object.typeId() != QMetaType::QString) {
+                return;
+            }
+            selectDeviceItemWithName(n.object.toString(), kind);
+            if (after) {
+                after();
+            }
+        };
+    };
+    on(VQX3MicrophoneDeviceListChanged, [this](const Notification&) { setupComboBox(Microphone); });
+    on(VQX3SpeakerDeviceListChanged, [this](const Notification&) { setupComboBox(Speaker); });
+    on(VQX3RingingDeviceListChanged, [this](const Notification&) { setupComboBox(Ringing); });
+    on(VQX3CameraDeviceListChanged, [this](const Notification&) {
+        setupComboBox(Camera);
+        updatePreviewState();
+    });
+    on(VQX3MicrophoneDeviceChanged, selection(Microphone, [this] { setupMicrophoneSlider(); }));
+    on(VQX3SpeakerDeviceChanged, selection(Speaker, [this] {
+           setupSpeakerSlider();
+           updateSpeakerImage();
+       }));
+    on(VQX3RingingDeviceChanged, selection(Ringing, [this] { setupRingerSlider(); }));
+    on(VQX3DevicesDidChangeCameraNotification, selection(Camera, nullptr));
+    on(VQX3MicrophoneVolumeChanged, [this](const Notification&) { setupMicrophoneSlider(); });
+    on(VQX3SpeakerVolumeChanged, [this](const Notification&) {
+        setupSpeakerSlider();
+        updateSpeakerImage();
+    });
+    on(VQX3RingingVolumeChanged, [this](const Notification&) { setupRingerSlider(); });
+}
+
+VQX3ComboBoxAvSettings* VQX3DeviceSettingsViewController::comboBoxOfKind(int kind) const {
+    switch (kind) {
+    case Microphone:
+        return m_microphoneComboBox;
+    case Speaker:
+        return m_speakerComboBox;
+    case Ringing:
+        return m_ringingComboBox;
+    case Camera:
+        return m_videoComboBox;
+    default:
+        return nullptr;
+    }
+}
+
+void VQX3DeviceSettingsViewController::setupComboBox(int kind) {
+    auto model = devices();
+    QStringList names;
+    if (model) {
+        names = kind == Microphone ? model->inputDeviceNames()
+                : kind == Speaker  ? model->outputDeviceNames()
+                : kind == Ringing  ? model->ringingDeviceNames()
+                                   : model->cameraDeviceNames();
+    }
+    m_names[kind] = names;
+    if (kind == Microphone || kind == Speaker) {
+        VQX3Log::info(kind == Microphone ? "[%@] Populating mic combobox with microphones:\n"
+                                         : "[%@] Populating speaker combobox with speakers:\n",
+                      ClassName);
+        for (int i = 0; i < names.size(); ++i) {
+            VQX3Log::info("[%@] %i - %@", ClassName, i + 1, names.at(i));
+        }
+    }
+    auto* combo = comboBoxOfKind(kind);
+    if (!combo) {
+        return;
+    }
+    m_selecting = true;
+    const QString current = combo->currentText();
+    combo->clear();
+    combo->addItems(names);
+    // A rebuilt list keeps the shown device while it is still there.
+    combo->setCurrentIndex(names.indexOf(current));
+    m_selecting = false;
+    if (names.isEmpty()) {
+        combo->setPlaceholderTextValue(noDeviceText());
+    }
+}
+
+void VQX3DeviceSettingsViewController::selectDeviceItemWithName(const QString& name, int kind) {
+    auto* combo = comboBoxOfKind(kind);
+    if (kind == Camera) {
+        startPreviewWithCameraName(name);
+    }
+    if (!combo) {
+        return;
+    }
+    auto model = devices();
+    // Whether a device of the kind exists; the ringer follows the speakers.
+    const QStringList presence = !model                               ? QStringList()
+                                 : kind == Microphone                 ? model->inputDeviceNames()
+                                 : kind == Speaker || kind == Ringing ? model->outputDeviceNames()
+                                                                      : model->cameraDeviceNames();
+    if (!presence.isEmpty()) {
+        const int index = combo->findText(name, Qt::MatchExactly);
+        if (index >= 0) {
+            m_selecting = true;
+            combo->setCurrentIndex(index);
+            m_selecting = false;
+        }
+    } else {
+        combo->setPlaceholderTextValue(noDeviceText());
+    }
+    combo->setEnabled(!presence.isEmpty());
+}
+
+void VQX3DeviceSettingsViewController::setupMicrophoneSlider() {
+    if (auto model = devices(); model && m_microphoneSlider) {
+        m_microphoneSlider->setValue(int(std::lround(model->getMicrophoneLevel() * SliderMaximum)));
+        m_microphoneSlider->setEnabled(!m_names[Microphone].isEmpty());
+    }
+}
+
+void VQX3DeviceSettingsViewController::setupSpeakerSlider() {
+    if (auto model = devices(); model && m_speakerSlider) {
+        m_speakerSlider->setValue(int(std::lround(model->getSpeakerLevel() * SliderMaximum)));
+        m_speakerSlider->setEnabled(!m_names[Speaker].isEmpty());
+    }
+}
+
+void VQX3DeviceSettingsViewController::setupRingerSlider() {
+    if (auto model = devices(); model && m_ringingSlider) {
+        m_ringingSlider->setValue(int(std::lround(model->getRingerLevel() * SliderMaximum)));
+        // The ringer can sound on any speaker, so the speakers decide.
+        m_ringingSlider->setEnabled(!m_names[Speaker].isEmpty());
+    }
+}
+
+void VQX3DeviceSettingsViewController::updateSpeakerImage() {
+    auto model = devices();
+    const double level = model ? model->getSpeakerLevel() : 0;
+    m_speakerImageName = level > 0 ? QStringLiteral("avsett-output-n") : QStringLiteral("avsett-output-muted-n");
+    if (!m_speakerMuteButton) {
+        return;
+    }
+    const QImage image = VQX3ToolkitImages::imageNamed(m_speakerImageName);
+    if (!image.isNull()) {
+        m_speakerMuteButton->setIcon(QPixmap::fromImage(image));
+        m_speakerMuteButton->setText(QString());
+    } else {
+        m_speakerMuteButton->setText(level > 0 ? QStringLiteral("\u25C0") : QStringLiteral("\u00D7"));
+    }
+    m_speakerMuteButton->setToolTip(level > 0
+                                        ? VQX3LocalizedString("VQX3DeviceSettings.speaker.mute", "Mute speaker")
+                                        : VQX3LocalizedString("VQX3DeviceSettings.speaker.unmute", "Unmute speaker"));
+}
+
+void VQX3DeviceSettingsViewController::updatePreviewState() {
+    if (m_coverView) {
+        m_coverView->setVisible(m_names[Camera].isEmpty());
+    }
+}
+
+void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString& name) {
+    auto model = devices();
+    if (!model || !isVisible()) {
+        return;
+    }
+    if (auto camera = model->cameraDeviceWithName(name)) {
+        model->startVideoCapturer(camera);
+    }
+}
+
+void VQX3DeviceSettingsViewController::popoverDidOpen() {
+    auto model = devices();
+    auto nameOf = [](const auto& device) { return device ? device->name() : QString(); };
+    setupComboBox(Microphone);
+    selectDeviceItemWithName(model ? nameOf(model->selectedMicrophoneDevice()) : QString(), Microphone);
+    setupMicrophoneSlider();
+    setupComboBox(Speaker);
+    selectDeviceItemWithName(model ? nameOf(model->selectedSpeakerDevice()) : QString(), Speaker);
+    setupSpeakerSlider();
+    updateSpeakerImage();
+    setupComboBox(Ringing);
+    selectDeviceItemWithName(model ? nameOf(model->selectedRingingDevice()) : QString(), Ringing);
+    setupRingerSlider();
+    setupComboBox(Camera);
+    updatePreviewState();
+    const auto camera = model ? model->selectedCameraDevice() : nullptr;
+    selectDeviceItemWithName(camera ? camera->localizedName() : QString(), Camera);
+    if (m_sharedControlComboBox) {
+        setupSharedControlComboBox();
+        updateSharedControlNoticeLabelVisibility();
+    }
+}
+
+void VQX3DeviceSettingsViewController::popoverDidClose() {
+    auto model = devices();
+    if (!model) {
+        return;
+    }
+    model->stopVideoCapturer();
+    // A call that sends video gets its camera back.
+    model->refreshVideoDevicesIfNeeded();
+}
+
+void VQX3DeviceSettingsViewController::changeDevice(int kind, int index) {
+    auto* combo = comboBoxOfKind(kind);
+    auto model = devices();
+    if (m_selecting || !combo || !model || index < 0) {
+        return;
+    }
+    const QString name = combo->itemText(index);
+    switch (kind) {
+    case Microphone:
+        model->changeMicrophoneDevice(name);
+        break;
+    case Speaker:
+        model->changeSpeakerDevice(name);
+        break;
+    case Ringing:
+        model->changeRingingDevice(name);
+        break;
+    case Camera:
+        model->changeCameraDevice(name);
+        startPreviewWithCameraName(name);
+        break;
+    default:
+        break;
+    }
+}
+
+void VQX3DeviceSettingsViewController::sliderChanged(int kind, int value) {
+    auto model = devices();
+    if (!model) {
+        return;
+    }
+    const double level = double(value) / SliderMaximum;
+    auto nameOf = [](const auto& device) { return device ? device->name() : QString(); };
+    switch (kind) {
+    case Microphone:
+        model->setMicrophoneVolume(level, nameOf(model->selectedMicrophoneDevice()));
+        break;
+    case Speaker:
+        model->setSpeakerVolume(level, nameOf(model->selectedSpeakerDevice()));
+        break;
+    case Ringing:
+        model->setRingingVolume(level, nameOf(model->selectedRingingDevice()));
+        break;
+    default:
+        break;
+    }
+}
+
+void VQX3DeviceSettingsViewController::setAdditionalControlView(QWidget* view) {
+    if (m_additionalControlView && m_additionalControlView != view) {
+        m_additionalControlView->hide();
+        m_additionalControlView->setParent(nullptr);
+    }
+    m_additionalControlView = view;
+    updateAdditionalViewLayout();
+}
+
+void VQX3DeviceSettingsViewController::updateAdditionalViewLayout() {
+    if (!m_additionalControlsContainer) {
+        return;
+    }
+    delete m_additionalControlsContainer->layout();
+    if (!m_additionalControlView) {
+        m_additionalControlsContainer->setFixedHeight(0);
+        return;
+    }
+    m_additionalControlsContainer->setMinimumHeight(0);
+    m_additionalControlsContainer->setMaximumHeight(QWIDGETSIZE_MAX);
+    auto* layout = new QVBoxLayout(m_additionalControlsContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_additionalControlView);
+    m_additionalControlView->show();
+}

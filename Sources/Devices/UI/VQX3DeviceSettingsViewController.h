@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <QSizeF>
+
+#include <functional>
+#include <optional>
+#include <memory>
+#include <vector>
+
+#include <QLabel>
+#include <QPushButton>
+#include "VQX3ComboBoxAvSettings.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
+#include <QMenu>
+class VQX3CallSession;
+class VQX3Devices;
+#include "Sources/Toolkit/VQX3Switch.h"
+class VQX3OtherPhoneManager;
+class VQX3SharedControlManager;
+
+// The content of the audio/video device popover: pickers for the microphone, the
+// speaker, the ringing device and the camera, their levels, the speaker mute button
+// and the camera preview area. It keeps no device state of its own: at every opening
+// it is rebuilt from the device model, and between openings the model's notifications
+// keep it current. Only the user's actions in its controls change the model.
+//
+// Two layouts: the full client's (every control) and the meeting-only one (no ringing
+// device); every operation tolerates a control that the layout lacks.
+class VQX3DeviceSettingsViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3DeviceSettingsViewController");
+    inline static const QString FullLayoutName = QStringLiteral("VQX3ZRDeviceSettingsViewController");
+    inline static const QString MeetingOnlyLayoutName = QStringLiteral("VQX3RazuRuDeviceSettingsViewController");
+    inline static const QString MicrophoneIdentifier = QStringLiteral("VQX3AutomationAVSettingsMicrophoneIdentifier");
+    inline static const QString SpeakerIdentifier = QStringLiteral("VQX3AutomationAVSettingsSpeakerIdentifier");
+    inline static const QString RingerIdentifier = QStringLiteral("VQX3AutomationAVSettingsRingerIdentifier");
+    inline static const QString CameraIdentifier = QStringLiteral("VQX3AutomationAVSettingsCameraIdentifier");
+    static constexpr int SliderMaximum = 100;
+
+    enum Kind : int { Microphone = 0, Speaker = 1, Ringing = 2, Camera = 3 };
+
+    // Where the calling-mode section finds the managers it drives; by default the
+    // connection manager's and the call session manager's of the object graph.
+    struct CallingModeServices {
+        std::function<std::shared_ptr<VQX3SharedControlManager>()> sharedControlManager;
+        std::function<std::shared_ptr<VQX3OtherPhoneManager>()> otherPhoneManager;
+        // Calls, those being prepared included.
+        std::function<int()> numberOfCalls;
+    };
+    static void setCallingModeServices(CallingModeServices services);
+    static void resetCallingModeServices();
+
+    inline static const QString NexboardJoinMeetingUpdateNotification =
+        QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
+    enum CallingMode : int { ThisComputerMode = 0, OtherPhonesMode = 1, DeskPhoneMode = 2 };
+
+    // The layout for an application mode: 2 (full client) or 0 and 1 (meeting-only).
+    static QString layoutNameForApplicationMode(int applicationMode);
+
+    explicit VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent = nullptr);
+    ~VQX3DeviceSettingsViewController() override;
+
+    QString layoutName() const { return m_layoutName; }
+
+    // The popover's callbacks: rebuild everything at opening; stop the preview when
+    // the popover stops being key.
+    void popoverDidOpen();
+    void popoverDidClose();
+
+    // The host's extra controls (or none), shown below the device section.
+    QWidget* additionalControlView() const { return m_additionalControlView; }
+    void setAdditionalControlView(QWidget* view);
+
+    VQX3ComboBoxAvSettings* microphoneComboBox() const { return m_microphoneComboBox; }
+    VQX3ComboBoxAvSettings* speakerComboBox() const { return m_speakerComboBox; }
+    VQX3ComboBoxAvSettings* ringingComboBox() const { return m_ringingComboBox; }
+    VQX3ComboBoxAvSettings* videoComboBox() const { return m_videoComboBox; }
+    VQX3DeviceSettingsSlider* microphoneSlider() const { return m_microphoneSlider; }
+    VQX3DeviceSettingsSlider* speakerSlider() const { return m_speakerSlider; }
+    VQX3DeviceSettingsSlider* ringingSlider() const { return m_ringingSlider; }
+    QPushButton* speakerMuteButton() const { return m_speakerMuteButton; }
+    QLabel* coverView() const { return m_coverView; }
+    QWidget* additionalControlsContainer() const { return m_additionalControlsContainer; }
+    QString speakerImageName() const { return m_speakerImageName; }
+
+    VQX3ComboBoxAvSettings* sharedControlComboBox() const { return m_sharedControlComboBox; }
+    QLabel* sharedControlNoticeTextField() const { return m_sharedControlNoticeTextField; }
+    // The two-level menu of calling modes, rebuilt at every opening.
+    QMenu* callingModeMenu() const { return m_callingModeMenu; }
+    // The menu's handlers: a calling mode (0 or 2), an other phone's number.
+    void changeSharedControlMode(int mode);
+    void changeOtherPhoneMode(const QString& number, const QString& label);
+    void rebuildCallingModeMenu();
+    void updateSharedControlNoticeLabelVisibility();
+
+    // The video switch acts on the host's call; it shows once a call is bound and lets
+    // go of the call when that call ends.
+    void configureVideoSwitchWithCallSession(std::shared_ptr<VQX3CallSession> session);
+    std::shared_ptr<VQX3CallSession> videoSwitchCallSession() const { return m_videoSwitchCallSession; }
+    VQX3Switch* videoSwitch() const { return m_videoSwitch; }
+    void updateVideoSwitchState();
+    void changeVideoConference();
+    // The preview's size for a frame, fitted inside the container with the frame's
+    // aspect; nothing for an empty frame or container.
+    static std::optional<QSizeF> sizePreviewToFit(const QSizeF& frame, const QSizeF& container);
+
+    // Selects a device name in the picker of a kind, without telling the device model.
+    void selectDeviceItemWithName(const QString& name, int kind);
+
+private:
+    std::shared_ptr<VQX3Devices> devices() const;
+    void buildView();
+    void registerNotifications();
+    VQX3ComboBoxAvSettings* comboBoxOfKind(int kind) const;
+    void setupComboBox(int kind);
+    void setupMicrophoneSlider();
+    void setupSpeakerSlider();
+    void setupRingerSlider();
+    void updateSpeakerImage();
+    void updatePreviewState();
+    void startPreviewWithCameraName(const QString& name);
+    void updateAdditionalViewLayout();
+
+    void changeDevice(int kind, int index);
+    void buildCallingModeSection(class QGridLayout* grid, int& row);
+    void setupSharedControlComboBox();
+    void showCallingMode(int mode, const QString& phoneLabel = QString());
+    void updateCallingModeEnabled();
+    void handleOtherPhoneError(qint64 code, const QString& number);
+    void sliderChanged(int kind, int value);
+
+    QString m_layoutName;
+    QPointer<VQX3ComboBoxAvSettings> m_microphoneComboBox;
+    QPointer<VQX3ComboBoxAvSettings> m_speakerComboBox;
+    QPointer<VQX3ComboBoxAvSettings> m_ringingComboBox;
+    QPointer<VQX3ComboBoxAvSettings> m_videoComboBox;
+    QPointer<VQX3DeviceSettingsSlider> m_microphoneSlider;
+    QPointer<VQX3DeviceSettingsSlider> m_speakerSlider;
+    QPointer<VQX3DeviceSettingsSlider> m_ringingSlider;
+    QPointer<QPushButton> m_speakerMuteButton;
+    QPointer<QWidget> m_videoPreviewContainer;
+    QPointer<QLabel> m_coverView;
+    QPointer<QWidget> m_additionalControlsContainer;
+    QPointer<QWidget> m_additionalControlView;
+    void buildVideoSwitch(class QGridLayout* grid, int& row);
+    QPointer<VQX3Switch> m_videoSwitch;
+    QPointer<QLabel> m_videoTitleTextField;
+    std::shared_ptr<VQX3CallSession> m_videoSwitchCallSession;
+    ObserverToken m_videoSwitchCallEnd;
+    QPointer<VQX3ComboBoxAvSettings> m_sharedControlComboBox;
+    QPointer<QLabel> m_sharedControlTitleTextField;
+    QPointer<QLabel> m_sharedControlNoticeTextField;
+    QPointer<QMenu> m_callingModeMenu;
+    QString m_speakerImageName;
+    QStringList m_names[4];
+    // Set while the controller itself selects an item, so that no action reaches the model.
+    bool m_selecting = false;
+    std::vector<ObserverToken> m_observers;
+};

@@ -1,0 +1,69 @@
+#include "VQX3DeviceSettingsWindow.h"
+
+#include "VQX3DeviceSettingsViewController.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QAbstractButton>
+
+class VQX3DeviceSettingsWindow::Delegate : public VQX3PopoverDelegate {
+public:
+    explicit Delegate(VQX3DeviceSettingsViewController* controller) : m_controller(controller) {}
+    void popoverDidOpen(VQX3Popover*) override {
+        if (m_controller) {
+            m_controller->popoverDidOpen();
+        }
+    }
+    void popoverDidClose(VQX3Popover*) override {
+        if (m_controller) {
+            m_controller->popoverDidClose();
+        }
+    }
+
+private:
+    QPointer<VQX3DeviceSettingsViewController> m_controller;
+};
+
+namespace {
+
+int currentApplicationMode() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    return client ? client->applicationMode() : 2;
+}
+
+} // namespace
+
+VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::optional<int> applicationMode) : VQX3ToggledPopover(0) {
+    setObjectName(Identifier);
+    const int mode = applicationMode.value_or(currentApplicationMode());
+    m_controller =
+        new VQX3DeviceSettingsViewController(VQX3DeviceSettingsViewController::layoutNameForApplicationMode(mode));
+    QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    background.setAlphaF(0.85f);
+    setPopoverBackgroundColor(background);
+    setSubViewController(m_controller);
+    m_delegate = std::make_shared<Delegate>(m_controller);
+    setPopoverDelegate(m_delegate);
+    setClosesWhenOtherWindowsAcceptKey(true);
+    setClosesWhenAnyWindowDisappears(true);
+}
+
+VQX3DeviceSettingsWindow::~VQX3DeviceSettingsWindow() = default;
+
+void VQX3DeviceSettingsWindow::setActivationButton(QAbstractButton* button) {
+    m_activationButton = button;
+    if (button && button->window()) {
+        windowsIgnoredForClosing().insert(button->window());
+    }
+}
+
+void VQX3DeviceSettingsWindow::closePopover() {
+    if (isVisible() && m_activationButton) {
+        m_activationButton->setChecked(false);
+    }
+    VQX3Popover::closePopover();
+    NotificationCenter::defaultCenter().post(ChangeMediaOptionsButtonStateNotification);
+}

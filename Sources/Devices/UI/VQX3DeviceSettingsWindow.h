@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
+
+#include <QPointer>
+
+#include <memory>
+
+#include <QAbstractButton>
+#include "VQX3DeviceSettingsViewController.h"
+
+// The bubble window of the device popover: a toggled popover anchored to the button
+// that opened it, holding the device popover's content in the layout of the
+// application mode. Closing it switches its activation button off and posts
+// "VQX3NotificationChangeMediaOptionsButtonState".
+class VQX3DeviceSettingsWindow : public VQX3ToggledPopover {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3DeviceSettingsWindow");
+    inline static const QString Identifier = QStringLiteral("VQX3DeviceSettingsWindowIdentifier");
+    inline static const QString ChangeMediaOptionsButtonStateNotification =
+        QStringLiteral("VQX3NotificationChangeMediaOptionsButtonState");
+
+    // The application mode picks the layout (2 full client, 0 and 1 meeting-only);
+    // without one it is read from the client library's client.
+    explicit VQX3DeviceSettingsWindow(std::optional<int> applicationMode = std::nullopt);
+    ~VQX3DeviceSettingsWindow() override;
+
+    VQX3DeviceSettingsViewController* deviceSettingsViewController() const { return m_controller; }
+
+    QAbstractButton* activationButton() const { return m_activationButton; }
+    // The button's window does not close the popover when it becomes key.
+    void setActivationButton(QAbstractButton* button);
+
+    // Switches the activation button off, closes and tells media-option buttons.
+    void closePopover() override;
+
+private:
+    class Delegate;
+    QPointer<VQX3DeviceSettingsViewController> m_controller;
+    QPointer<QAbstractButton> m_activationButton;
+    std::shared_ptr<Delegate> m_delegate;
+};

@@ -1,0 +1,259 @@
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/UI/VQX3ComboBoxAvSettings.h"
+#include "Sources/Devices/UI/VQX3DeviceSettingsViewController.h"
+#include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CallingModeAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("CallingModeAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton)};
+    }
+};
+
+void settleEvents() {
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QStringList pickerItems(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
+}
+
+QAction* menuAction(QMenu* menu, const QString& identifier) {
+    for (auto* action : menu->actions()) {
+        if (action->objectName() == identifier) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The calling-mode section of the full layout, driving the shared-control and
+// other-phone managers of a user signed in on the simulated call server.
+class DeviceSettingsCallingModeTest : public ::testing::Test {
+protected:
+    inline static const QString Alice = QStringLiteral("alice@lorimel.test");
+    inline static const QString Desk = QStringLiteral("sip:desk4711@lorimel.test");
+
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        ScreenStateSource::setCurrent(screen);
+        server = SimulatedCallServer::sharedInstance();
+        server->addAccount(Alice, QStringLiteral("alice-secret"), QStringLiteral("Alice Archer"));
+        VQX3Container::containerWithAssemblies({std::make_shared<CallingModeAssembly>()})->makeDefault();
+        VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
+        mainWindow = std::make_unique<VQX3BaseWindow>();
+        mainWindow->setObjectName(VQX3MainWindowIdentifier);
+        mainWindow->resize(480, 320);
+        mainWindow->show();
+        KXUserConfiguration configuration;
+        configuration.address = Alice;
+        configuration.password = QStringLiteral("alice-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        SimulatedRemotePartyScript answers;
+        answers.alertDelay = 0.1;
+        answers.answerDelay = 0.2;
+        server->addRemoteParty(QStringLiteral("5000"), answers);
+        user = KXUser::create(configuration, server);
+        manager = std::make_shared<VQX3CallSessionManager>();
+        manager->setUser(user);
+        user->start();
+        ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
+        sharedControl = VQX3SharedControlManager::create(user->sharedControlService());
+        otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+        VQX3DeviceSettingsViewController::setCallingModeServices(
+            {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
+        window = std::make_unique<VQX3DeviceSettingsWindow>(2);
+        window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
+        TestSupport::runUntil([this] { return window->isVisible(); });
+        settleEvents();
+        controller = window->deviceSettingsViewController();
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        window.reset();
+        VQX3DeviceSettingsViewController::resetCallingModeServices();
+        if (sharedControl && sharedControl->isSharedControlEnabled()) {
+            sharedControl->enableSharedControl(false);
+        }
+        settleEvents();
+        sharedControl.reset();
+        otherPhone.reset();
+        manager.reset();
+        user->stop();
+        settleEvents();
+        user.reset();
+        mainWindow.reset();
+        server.reset();
+        VQX3UserDefaultsUtil::setCurrentUserIdProvider({});
+    }
+
+    static std::shared_ptr<VQX3Config> preferences() {
+        return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    }
+    VQX3ComboBoxAvSettings* picker() const { return controller->sharedControlComboBox(); }
+    void connectDeskPhone() {
+        server->addDeskPhone(Alice, QStringLiteral("Desk 4711"), Desk);
+        ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isActiveControllableEndpointAvailable(); }));
+        settleEvents();
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ScreenStateSource> screen = std::make_shared<ScreenStateSource>();
+    std::shared_ptr<SimulatedCallServer> server;
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<VQX3SharedControlManager> sharedControl;
+    std::shared_ptr<VQX3OtherPhoneManager> otherPhone;
+    std::shared_ptr<VQX3CallSessionManager> manager;
+    std::unique_ptr<VQX3BaseWindow> mainWindow;
+    std::unique_ptr<VQX3DeviceSettingsWindow> window;
+    VQX3DeviceSettingsViewController* controller = nullptr;
+    int calls = 0;
+};
+
+TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
+    ASSERT_NE(picker(), nullptr);
+    EXPECT_EQ(pickerItems(picker()), QStringList({QStringLiteral("This Computer"), QStringLiteral("Other Phones")}))
+        << "no desk phone is offered yet";
+    EXPECT_EQ(menuAction(controller->callingModeMenu(), QStringLiteral("2")), nullptr);
+
+    connectDeskPhone();
+    controller->popoverDidOpen();
+    EXPECT_EQ(picker()->count(), 3);
+    QAction* desk = menuAction(controller->callingModeMenu(), QStringLiteral("2"));
+    ASSERT_NE(desk, nullptr);
+    desk->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isConnectedToEndpoint(); }));
+    settleEvents();
+    EXPECT_EQ(server->sharedControl(Alice), Desk);
+    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode);
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("My Desk Phone"));
+    EXPECT_TRUE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
+    window->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/device-popover-desk-phone.png")));
+
+    // An other phone takes the calls from the desk phone.
+    controller->changeOtherPhoneMode(QStringLiteral("+49301234567"), QStringLiteral("Home"));
+    ASSERT_TRUE(TestSupport::runUntil([this] { return otherPhone->isOtherPhoneActivated(); }));
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !sharedControl->isConnectedToEndpoint(); }));
+    settleEvents();
+    EXPECT_TRUE(server->sharedControl(Alice).isEmpty());
+    EXPECT_FALSE(sharedControl->isSharedControlEnabled());
+    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("Other Phones (Home)"));
+    EXPECT_FALSE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
+
+    // Back to this computer: the other phone is left.
+    menuAction(controller->callingModeMenu(), QStringLiteral("0"))->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !otherPhone->isOtherPhoneActivated(); }));
+    settleEvents();
+    EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::ComputerMode);
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("This Computer"));
+}
+
+TEST_F(DeviceSettingsCallingModeTest, ARefusedNumberShowsItsAlertAndACallLocksThePicker) {
+    controller->changeOtherPhoneMode(QStringLiteral("not a number"), QStringLiteral("Home"));
+    ASSERT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    const auto alert = VQX3AlertHandler::sharedInstance().openAlerts().first();
+    EXPECT_TRUE(alert->message().contains(QStringLiteral("You can use only:\n+-0123456789")));
+    EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("This Computer"));
+
+    // A number-less entry starts nothing.
+    controller->changeOtherPhoneMode(QString(), QStringLiteral("Empty"));
+    settleEvents();
+    EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
+
+    calls = 1;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"));
+    EXPECT_FALSE(picker()->isEnabled());
+    picker()->showPopup();
+    EXPECT_FALSE(controller->callingModeMenu()->isVisible()) << "no mode change during a call";
+    calls = 0;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    EXPECT_TRUE(picker()->isEnabled());
+}
+
+TEST_F(DeviceSettingsCallingModeTest, TheVideoSwitchLetsGoOfItsCallWhenTheCallEnds) {
+    ASSERT_NE(controller->videoSwitch(), nullptr);
+    EXPECT_FALSE(controller->videoSwitch()->isVisibleTo(controller)) << "the main window binds no call";
+    auto session = manager->startCallWithNumber(QStringLiteral("5000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() != KXCallState::Idle; }));
+    settleEvents();
+    controller->configureVideoSwitchWithCallSession(session);
+    EXPECT_TRUE(controller->videoSwitch()->isVisibleTo(controller));
+    EXPECT_FALSE(controller->videoSwitch()->checked());
+    window->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/device-popover-in-call.png")));
+
+    session->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->videoSwitchCallSession(); }));
+    EXPECT_FALSE(controller->videoSwitch()->isEnabled());
+    controller->changeVideoConference(); // nothing to act on any more
+}
+
+TEST(DeviceSettingsPreviewFitTest, TheFrameFitsInsideTheContainerWithItsAspect) {
+    struct Case {
+        QSizeF frame;
+        QSizeF container;
+        std::optional<QSizeF> expected;
+    };
+    const QList<Case> cases = {
+        {{1280, 720}, {232, 130}, QSizeF(130 * 1280.0 / 720.0, 130)},
+        {{1920, 720}, {232, 130}, QSizeF(232, 232 / (1920.0 / 720.0))},
+        {{640, 480}, {232, 130}, QSizeF(130 * 640.0 / 480.0, 130)},
+        {{0, 720}, {232, 130}, std::nullopt},
+        {{1280, 0}, {232, 130}, std::nullopt},
+        {{1280, 720}, {232, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto fitted = VQX3DeviceSettingsViewController::sizePreviewToFit(c.frame, c.container);
+        ASSERT_EQ(fitted.has_value(), c.expected.has_value());
+        if (fitted) {
+            EXPECT_NEAR(fitted->width(), c.expected->width(), 1e-9);
+            EXPECT_NEAR(fitted->height(), c.expected->height(), 1e-9);
+            EXPECT_LE(fitted->width(), c.container.width() + 1e-9);
+            EXPECT_LE(fitted->height(), c.container.height() + 1e-9);
+        }
+    }
+}
