@@ -24,7 +24,7 @@
 #include <QWidget>
 #include <QScreen>
 
-VQX3WindowManager::VQX3WindowManager() = default;
+VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) { observeCallNotifications(); }
 
 VQX3WindowManager::~VQX3WindowManager() {
     if (m_mainWindowAppearance) {
