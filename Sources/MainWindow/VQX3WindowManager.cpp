@@ -7,6 +7,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -186,6 +187,15 @@ void VQX3WindowManager::showMainWindow() {
         closeLoginWindow();
         m_canShowSettingsWindow = true;
         m_mainWindowController->showWindow();
+        // A controller without a window shows nothing: nobody may act as if a main
+        // window had opened.
+        const QWidget* window = m_mainWindowController->mainWindow();
+        if (!window || !window->isVisible()) {
+            VQX3Log::error("[%@] The main window did not open", ClassName);
+            m_mainWindowShown = false;
+            m_canShowSettingsWindow = false;
+            return;
+        }
         m_mainWindowShown = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);

@@ -107,6 +107,10 @@ public:
     // Closes the main window, drops its controller and cancels a pending showing.
     void closeMainWindow();
     std::shared_ptr<VQX3MainWindowController> mainWindowController() const { return m_mainWindowController; }
+    // The controller the next showing uses in place of the container's.
+    void setMainWindowController(std::shared_ptr<VQX3MainWindowController> controller) {
+        m_mainWindowController = std::move(controller);
+    }
     bool isMainWindowOpen() const { return m_mainWindowShown; }
     // False while a sign-in starts and while all data is wiped; true once the main
     // window has shown after sign-in and after a wipe finished.
