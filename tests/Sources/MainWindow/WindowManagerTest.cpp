@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
@@ -26,4 +27,31 @@ TEST(WindowManagerMainWindow, AControllerWithoutAWindowOpensNothingAndPostsNothi
         EXPECT_EQ(opened, 0);
     }
     Clock::setCurrent(nullptr);
+}
+
+TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
+    struct Case {
+        const char* url;
+        const char* number; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"tel:5000", "5000"},
+        {"TEL:+1%20555%200100", "+1 555 0100"},
+        {"callto:5551234;phone-context=example.test", "5551234"},
+        {"callto://5551234", nullptr}, // the parser turned the number into an address
+        {"callto://bob5@example.test", "bob5@example.test"},
+        {"callto:alice2@example.test", "alice2@example.test"},
+        {"tel:", nullptr},
+        {"tel:;ext=1", nullptr},
+        {"tel:nodigits", nullptr},
+        {"tel:5000%0A5001", nullptr},
+        {"https://example.test/5000", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString number = VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(number, c.number ? QString::fromLatin1(c.number) : QString()) << c.url;
+    }
+    const QString longest(VQX3FullModeMainWindowController::MaximumLinkNumberLength, QLatin1Char('5'));
+    EXPECT_EQ(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:") + longest)), longest);
+    EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:5") + longest)).isEmpty());
 }
