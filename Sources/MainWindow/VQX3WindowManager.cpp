@@ -5,6 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
@@ -160,7 +161,11 @@ void VQX3WindowManager::closeLogoutWindow() {
     }
 }
 
-void VQX3WindowManager::closeConfigurationWindow() {}
+void VQX3WindowManager::closeConfigurationWindow() {
+    if (m_configurationWindow) {
+        m_configurationWindow->close();
+    }
+}
 
 void VQX3WindowManager::showMainWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showMainWindow"));
@@ -218,7 +223,18 @@ void VQX3WindowManager::closeMainWindow() {
 
 void VQX3WindowManager::showConfigurationWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showConfigurationWindow"));
+    showConfigurationWindowWithSelectedCategoryKey(QString(), QString(), std::nullopt, {});
+}
+
+void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(const QString& categoryKey,
+                                                                       const QString& subcategoryKey,
+                                                                       std::optional<int> applicationMode,
+                                                                       std::function<void()> completionHandler) {
     ++m_configurationWindowRequests;
+    if (!m_configurationWindow) {
+        m_configurationWindow = std::make_unique<VQX3ConfigurationWindowController>();
+    }
+    m_configurationWindow->showWindow(categoryKey, subcategoryKey, applicationMode, std::move(completionHandler));
 }
 
 void VQX3WindowManager::switchMainWindowToNexboardWithSettingsWindow(bool settings) {
@@ -377,6 +393,7 @@ void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
     closeSplashScreenWindow();
     closeMainWindow();
+    closeConfigurationWindow();
     closeDebugWindow();
     m_presenter = nullptr;
     closeBrowserWindow();

@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class Error;
@@ -31,6 +32,7 @@ class VQXLClient;
 class VQX3MainWindowController;
 class ScheduledTimer;
 class VQX3CallSession;
+class VQX3ConfigurationWindowController;
 class VQX3CallSessionManager;
 class VQX3ConferenceWindowController;
 class VQX3P2PVideoCallWindowController;
@@ -118,6 +120,12 @@ public:
     void setCanShowSettingsWindow(bool can) { m_canShowSettingsWindow = can; }
     // The settings window (until it is built, the request is logged and counted).
     void showConfigurationWindow();
+    // Makes the settings window on first use and shows it at the category and
+    // subcategory for the application mode; the handler runs when it closes.
+    void showConfigurationWindowWithSelectedCategoryKey(const QString& categoryKey, const QString& subcategoryKey,
+                                                        std::optional<int> applicationMode,
+                                                        std::function<void()> completionHandler);
+    VQX3ConfigurationWindowController* configurationWindowController() const { return m_configurationWindow.get(); }
     int configurationWindowRequests() const { return m_configurationWindowRequests; }
     void switchMainWindowToNexboardWithSettingsWindow(bool settings);
     void switchMainWindowToFavorites();
@@ -194,6 +202,7 @@ private:
     QMap<qint64, std::shared_ptr<VQX3ConferenceWindowController>> m_callIDToConferenceWindowControllerMap;
     QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
     std::function<QList<QRect>()> m_screenFrames;
+    std::unique_ptr<VQX3ConfigurationWindowController> m_configurationWindow;
     std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
     std::vector<ObserverToken> m_callObservers;
     // Ends the deferred closings when the manager goes.

@@ -15,6 +15,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3ConferenceWindowController.h"
+#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
@@ -265,6 +266,9 @@ QList<QWidget*> VQX3WindowManager::windowsWithIdentifier(const QString& identifi
                                m_browserWindow.data()};
     if (m_mainWindowController) {
         candidates << m_mainWindowController->mainWindow();
+    }
+    if (m_configurationWindow) {
+        candidates << m_configurationWindow->window();
     }
     for (const auto& controller : m_callIDToConferenceWindowControllerMap) {
         candidates << controller->window();

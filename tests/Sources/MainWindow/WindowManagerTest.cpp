@@ -4,7 +4,11 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,28 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
     const QString longest(VQX3FullModeMainWindowController::MaximumLinkNumberLength, QLatin1Char('5'));
     EXPECT_EQ(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:") + longest)), longest);
     EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:5") + longest)).isEmpty());
+}
+
+TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifierAndAnswersOnce) {
+    VQX3WindowManager windows;
+    EXPECT_FALSE(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier));
+    int answered = 0;
+    windows.showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("VQX3AudioVideoCategory"), QString(), 2,
+                                                           [&] { ++answered; });
+    QWidget* settings = windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(windows.configurationWindowController()->selectedCategoryKey(), QStringLiteral("VQX3AudioVideoCategory"));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        settings->grab().save(folder + QStringLiteral("/settings-window.png"));
+    }
+
+    // A second request answers the first one's handler at once.
+    windows.showConfigurationWindow();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier), settings) << "one settings window";
+    windows.shutdown();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(answered, 1) << "the plain showing has no handler";
+    EXPECT_EQ(windows.configurationWindowRequests(), 2);
 }
