@@ -172,6 +172,7 @@ void VQX3WindowManager::showMainWindow() {
     if (m_mainWindowShown || m_mainWindowAppearance) {
         return;
     }
+    m_mdaSignOutStarted = false;
     if (!m_mainWindowController) {
         auto container = VQX3Container::defaultContainer();
         m_mainWindowController = container ? container->component<VQX3MainWindowController>() : nullptr;

@@ -79,6 +79,11 @@ public:
     // What "SIGN IN" of the signed-out window does; quitting on a closed window.
     void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
     void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
+    // What signs the user out (the client delegate's sign-out); a forced sign-out
+    // because another device took the extension runs it.
+    void setSignOutHandler(std::function<void()> handler) { m_signOutHandler = std::move(handler); }
+    // A forced sign-out waits for the end of the last call.
+    bool isMDADisconnectionRequested() const { return m_mdaDisconnectionRequested; }
     // Asks to quit, through the usual quit question; nothing without a handler.
     void requestShutdown() {
         if (m_shutdownHandler) {
@@ -197,11 +202,19 @@ private:
     void callDidChangeConferenceStatusNotification(const Notification& notification);
     void callDidDeescalateToAudio(const Notification& notification);
     void callDidEndNotification(const Notification& notification);
+    void disconnectedBecauseOfMDANotification(const Notification& notification);
+    void completeMDADisconnectionIfNeeded();
+    int numberOfCalls() const;
     QList<QRect> screenVisibleFrames() const;
 
     QMap<qint64, std::shared_ptr<VQX3ConferenceWindowController>> m_callIDToConferenceWindowControllerMap;
     QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
     std::function<QList<QRect>()> m_screenFrames;
+    std::function<void()> m_signOutHandler;
+    bool m_mdaDisconnectionRequested = false;
+    // A forced sign-out without calls has started; repeats are ignored until the
+    // main window opens again.
+    bool m_mdaSignOutStarted = false;
     std::unique_ptr<VQX3ConfigurationWindowController> m_configurationWindow;
     std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
     std::vector<ObserverToken> m_callObservers;

@@ -9,6 +9,9 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Platform/Foundation/Localization.h"
 #include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
@@ -60,6 +63,8 @@ void VQX3WindowManager::observeCallNotifications() {
     observe(VQX3CallDidChangeConferenceStatus, &VQX3WindowManager::callDidChangeConferenceStatusNotification);
     observe(VQX3CallDidDeescalateToAudioNotification, &VQX3WindowManager::callDidDeescalateToAudio);
     observe(VQX3CallDidEndNotification, &VQX3WindowManager::callDidEndNotification);
+    observe(VQX3NotificationDisconnectedFromServerBecauseOfMDA,
+            &VQX3WindowManager::disconnectedBecauseOfMDANotification);
 }
 
 std::shared_ptr<VQX3CallSession> VQX3WindowManager::callSessionForId(qint64 callId) const {
@@ -256,6 +261,60 @@ void VQX3WindowManager::callDidEndNotification(const Notification& notification)
                 m_callIDToConferenceWindowControllerMap.remove(callId);
             }
         });
+    }
+    completeMDADisconnectionIfNeeded();
+}
+
+// --- Forced sign-out ----------------------------------------------------------------
+
+int VQX3WindowManager::numberOfCalls() const {
+    auto manager = m_callSessionManager.lock();
+    if (!manager) {
+        auto container = VQX3Container::defaultContainer();
+        manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    }
+    return manager ? manager->numberOfCallsIncludingPreparativeCalls(true) : 0;
+}
+
+void VQX3WindowManager::disconnectedBecauseOfMDANotification(const Notification&) {
+    if (m_mdaDisconnectionRequested || m_mdaSignOutStarted) {
+        return;
+    }
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    if (numberOfCalls() == 0) {
+        alerts.showAlertWithTitle(
+            VQX3LocalizedString("VQX3MainWindowController.MDALogoutDoneAlert.Title", "VoIP phone service unavailable"),
+            VQX3LocalizedString("VQX3MainWindowController.MDALogoutDoneAlert.Text",
+                                "You have been logged off.\nAnother device has connected using this extension."),
+            VQX3MainWindowIdentifier);
+        // The sign-out does not wait for the alert: without a window to hold it the
+        // alert is never answered, and the user would stay on a taken extension.
+        VQX3Log::info("[%@] Another device took the extension: signing out", ClassName);
+        m_mdaSignOutStarted = true;
+        if (m_signOutHandler) {
+            m_signOutHandler();
+        }
+        return;
+    }
+    alerts.showAlertWithTitle(QString(),
+                              VQX3LocalizedString("VQX3MainWindowController.MDALogoutScheduledAlert.Text",
+                                                  "Another device has connected using this extension. You will be "
+                                                  "logged off after your call is completed."));
+    m_mdaDisconnectionRequested = true;
+}
+
+void VQX3WindowManager::completeMDADisconnectionIfNeeded() {
+    if (!m_mdaDisconnectionRequested || numberOfCalls() != 0) {
+        return;
+    }
+    m_mdaDisconnectionRequested = false;
+    VQX3Log::info("[%@] Last call ended: signing out for the device that took the extension", ClassName);
+    auto container = VQX3Container::defaultContainer();
+    if (auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr) {
+        connection->disconnect();
+    }
+    if (m_signOutHandler) {
+        m_signOutHandler();
     }
 }
 

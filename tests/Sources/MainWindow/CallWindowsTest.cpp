@@ -10,6 +10,8 @@
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -175,4 +177,32 @@ TEST_F(CallWindowsTest, WindowsAreFoundShownAndClosedByTheirIdentifiers) {
     EXPECT_TRUE(windows->bringWindowWithIdentifierToFront(VQX3SplashScreenWindowIdentifier));
     EXPECT_FALSE(windows->closeWindowWithIdentifier(QStringLiteral("NoSuchWindowIdentifier")));
     windows->closeSplashScreenWindow();
+}
+
+TEST_F(CallWindowsTest, AnotherDeviceTakingTheExtensionSignsOutOnceAfterTheLastCall) {
+    int signOuts = 0;
+    windows->setSignOutHandler([&] { ++signOuts; });
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+
+    // With a call: the user is told, and the sign-out waits for the call to end.
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    NotificationCenter::defaultCenter().post(VQX3NotificationDisconnectedFromServerBecauseOfMDA);
+    NotificationCenter::defaultCenter().post(VQX3NotificationDisconnectedFromServerBecauseOfMDA);
+    EXPECT_TRUE(windows->isMDADisconnectionRequested());
+    EXPECT_EQ(alerts.openAlerts().size(), 1) << "a repeat adds no alert";
+    EXPECT_EQ(signOuts, 0);
+    alerts.closeAllAlerts();
+    manager->endAllCalls();
+    TestSupport::runUntil([&] { return signOuts > 0; });
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(windows->isMDADisconnectionRequested());
+
+    // Without a call: signed out at once, whether or not the alert is ever answered,
+    // and only once for repeated notices.
+    NotificationCenter::defaultCenter().post(VQX3NotificationDisconnectedFromServerBecauseOfMDA);
+    NotificationCenter::defaultCenter().post(VQX3NotificationDisconnectedFromServerBecauseOfMDA);
+    EXPECT_EQ(signOuts, 2);
+    EXPECT_LE(alerts.openAlerts().size(), 1);
+    alerts.closeAllAlerts();
 }
