@@ -40,6 +40,7 @@ protected:
         }
         settle();
         windows.reset();
+        VQX3CallSession::setCollaborationStateProvider({});
         CallEngineTest::TearDown();
     }
     std::unique_ptr<VQX3WindowManager> makeWindowManager() {
@@ -205,4 +206,39 @@ TEST_F(CallWindowsTest, AnotherDeviceTakingTheExtensionSignsOutOnceAfterTheLastC
     EXPECT_EQ(signOuts, 2);
     EXPECT_LE(alerts.openAlerts().size(), 1);
     alerts.closeAllAlerts();
+}
+
+TEST_F(CallWindowsTest, ReceivedContentMovesAVideoCallIntoAConferenceWindowAndBack) {
+    VQX3CallSession::CollaborationState sharing;
+    VQX3CallSession::setCollaborationStateProvider([&](qint64) { return sharing; });
+    auto session = placeVideoCall();
+    ASSERT_TRUE(session);
+    const qint64 id = session->callId();
+    ASSERT_TRUE(windows->videoCallWindowWithCallId(id));
+
+    // Content starts: the video window gives way to a conference window.
+    sharing = {true, true, true};
+    NotificationCenter::defaultCenter().post(VQX3NotificationEscalationToBFCPConference, QVariant::fromValue(id));
+    settle();
+    EXPECT_FALSE(windows->videoCallWindowWithCallId(id));
+    auto conference = windows->conferenceWindowControllerForCallId(id);
+    ASSERT_TRUE(conference);
+    EXPECT_TRUE(conference->isVisible());
+
+    // Content ends: the conference window closes, the fall-back is announced before
+    // the video update, and the video window comes back.
+    sharing = {};
+    QStringList order;
+    ObserverToken token = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& n) {
+        if (n.name == VQX3ConferenceDidDeescalateToP2PCallNotification ||
+            n.name == VQX3CallDidUpdateVideoChannelsNotification) {
+            order << n.name;
+        }
+    });
+    windows->closeBFCPConferenceWindowForCallID(id);
+    EXPECT_EQ(order, (QStringList{VQX3ConferenceDidDeescalateToP2PCallNotification,
+                                  VQX3CallDidUpdateVideoChannelsNotification}));
+    EXPECT_FALSE(conference->isVisible());
+    EXPECT_TRUE(windows->conferenceWindowCallIds().isEmpty());
+    EXPECT_TRUE(windows->videoCallWindowWithCallId(id));
 }
