@@ -478,6 +478,12 @@ void VQX3AppDelegate::finishAppLaunch() {
             });
         }
         m_windowManager->setSignInFlags(m_clientDelegate);
+        // Another device took the extension: the client delegate signs out.
+        m_windowManager->setSignOutHandler([client = std::weak_ptr<VQX3ClientDelegate>(m_clientDelegate)] {
+            if (auto delegate = client.lock()) {
+                delegate->logout();
+            }
+        });
         // Closing the sign-in or signed-out window quits, through the usual quit question.
         m_windowManager->setShutdownHandler([weak = weak_from_this()] {
             if (auto self = weak.lock()) {

@@ -18,6 +18,9 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
@@ -227,6 +230,16 @@ void VQX3ApplicationHooks::install() {
     VQX3QIBMessagingManager::installInConnectionManager();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     VQX3TooltipHandler::installAsToolkitPresenter();
+    // Alerts about a conference go over its window, made when the call has none yet;
+    // without a window the alert handler picks the next host.
+    VQX3CallWindowServices& callWindows = VQX3CallWindowServices::shared();
+    if (!callWindows.conferenceWindowIdentifierForCallId) {
+        callWindows.conferenceWindowIdentifierForCallId = [](qint64 callId) {
+            auto windows = component<VQX3WindowManager>();
+            return windows && windows->conferenceWindowControllerForCallId(callId) ? VQX3ConferenceWindowIdentifier
+                                                                                   : QString();
+        };
+    }
     VQX3Devices::setActiveCallQuery([] {
         auto sessions = component<VQX3CallSessionManager>();
         return sessions && sessions->findActiveCall() != nullptr;

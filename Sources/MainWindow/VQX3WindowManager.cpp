@@ -5,8 +5,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -24,7 +26,7 @@
 #include <QWidget>
 #include <QScreen>
 
-VQX3WindowManager::VQX3WindowManager() = default;
+VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) { observeCallNotifications(); }
 
 VQX3WindowManager::~VQX3WindowManager() {
     if (m_mainWindowAppearance) {
@@ -159,13 +161,18 @@ void VQX3WindowManager::closeLogoutWindow() {
     }
 }
 
-void VQX3WindowManager::closeConfigurationWindow() {}
+void VQX3WindowManager::closeConfigurationWindow() {
+    if (m_configurationWindow) {
+        m_configurationWindow->close();
+    }
+}
 
 void VQX3WindowManager::showMainWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showMainWindow"));
     if (m_mainWindowShown || m_mainWindowAppearance) {
         return;
     }
+    m_mdaSignOutStarted = false;
     if (!m_mainWindowController) {
         auto container = VQX3Container::defaultContainer();
         m_mainWindowController = container ? container->component<VQX3MainWindowController>() : nullptr;
@@ -186,6 +193,15 @@ void VQX3WindowManager::showMainWindow() {
         closeLoginWindow();
         m_canShowSettingsWindow = true;
         m_mainWindowController->showWindow();
+        // A controller without a window shows nothing: nobody may act as if a main
+        // window had opened.
+        const QWidget* window = m_mainWindowController->mainWindow();
+        if (!window || !window->isVisible()) {
+            VQX3Log::error("[%@] The main window did not open", ClassName);
+            m_mainWindowShown = false;
+            m_canShowSettingsWindow = false;
+            return;
+        }
         m_mainWindowShown = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
@@ -208,7 +224,18 @@ void VQX3WindowManager::closeMainWindow() {
 
 void VQX3WindowManager::showConfigurationWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showConfigurationWindow"));
+    showConfigurationWindowWithSelectedCategoryKey(QString(), QString(), std::nullopt, {});
+}
+
+void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(const QString& categoryKey,
+                                                                       const QString& subcategoryKey,
+                                                                       std::optional<int> applicationMode,
+                                                                       std::function<void()> completionHandler) {
     ++m_configurationWindowRequests;
+    if (!m_configurationWindow) {
+        m_configurationWindow = std::make_unique<VQX3ConfigurationWindowController>();
+    }
+    m_configurationWindow->showWindow(categoryKey, subcategoryKey, applicationMode, std::move(completionHandler));
 }
 
 void VQX3WindowManager::switchMainWindowToNexboardWithSettingsWindow(bool settings) {
@@ -367,6 +394,7 @@ void VQX3WindowManager::shutdown() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("shutdown"));
     closeSplashScreenWindow();
     closeMainWindow();
+    closeConfigurationWindow();
     closeDebugWindow();
     m_presenter = nullptr;
     closeBrowserWindow();

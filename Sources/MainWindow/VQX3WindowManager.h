@@ -1,6 +1,14 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QRect>
+#include <QStringList>
 
 #include <QPointer>
 #include <QString>
@@ -8,6 +16,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class Error;
@@ -22,9 +31,23 @@ class VQX3SignInFlags;
 class VQXLClient;
 class VQX3MainWindowController;
 class ScheduledTimer;
+class VQX3CallSession;
+class VQX3ConfigurationWindowController;
+class VQX3CallSessionManager;
+class VQX3ConferenceWindowController;
+class VQX3P2PVideoCallWindowController;
 
-// Opens and closes the application's windows. Grows with the main window; for now
-// it holds the splash window and hands sign-in steps to whoever presents them.
+// A two-party call whose collaboration starts receiving content gets a conference window.
+inline const QString VQX3NotificationEscalationToBFCPConference =
+    QStringLiteral("VQX3NotificationEscalationToBFCPConference");
+// Posted with the call id as object when the content of a two-party call ended and
+// its conference window closed.
+inline const QString VQX3ConferenceDidDeescalateToP2PCallNotification =
+    QStringLiteral("VQX3ConferenceDidDeescalateToP2PCallNotification");
+
+// Makes, finds, shows, brings to the front and closes the application's windows: the
+// splash, sign-in, signed-out and main windows, and the conference and video window of
+// each call.
 class VQX3WindowManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3WindowManager");
@@ -56,6 +79,11 @@ public:
     // What "SIGN IN" of the signed-out window does; quitting on a closed window.
     void setSignInAgainHandler(std::function<void()> handler) { m_signInAgain = std::move(handler); }
     void setShutdownHandler(std::function<void()> handler) { m_shutdownHandler = std::move(handler); }
+    // What signs the user out (the client delegate's sign-out); a forced sign-out
+    // because another device took the extension runs it.
+    void setSignOutHandler(std::function<void()> handler) { m_signOutHandler = std::move(handler); }
+    // A forced sign-out waits for the end of the last call.
+    bool isMDADisconnectionRequested() const { return m_mdaDisconnectionRequested; }
     // Asks to quit, through the usual quit question; nothing without a handler.
     void requestShutdown() {
         if (m_shutdownHandler) {
@@ -86,6 +114,10 @@ public:
     // Closes the main window, drops its controller and cancels a pending showing.
     void closeMainWindow();
     std::shared_ptr<VQX3MainWindowController> mainWindowController() const { return m_mainWindowController; }
+    // The controller the next showing uses in place of the container's.
+    void setMainWindowController(std::shared_ptr<VQX3MainWindowController> controller) {
+        m_mainWindowController = std::move(controller);
+    }
     bool isMainWindowOpen() const { return m_mainWindowShown; }
     // False while a sign-in starts and while all data is wiped; true once the main
     // window has shown after sign-in and after a wipe finished.
@@ -93,6 +125,12 @@ public:
     void setCanShowSettingsWindow(bool can) { m_canShowSettingsWindow = can; }
     // The settings window (until it is built, the request is logged and counted).
     void showConfigurationWindow();
+    // Makes the settings window on first use and shows it at the category and
+    // subcategory for the application mode; the handler runs when it closes.
+    void showConfigurationWindowWithSelectedCategoryKey(const QString& categoryKey, const QString& subcategoryKey,
+                                                        std::optional<int> applicationMode,
+                                                        std::function<void()> completionHandler);
+    VQX3ConfigurationWindowController* configurationWindowController() const { return m_configurationWindow.get(); }
     int configurationWindowRequests() const { return m_configurationWindowRequests; }
     void switchMainWindowToNexboardWithSettingsWindow(bool settings);
     void switchMainWindowToFavorites();
@@ -120,7 +158,69 @@ public:
     void showLogoutClearingDataMessage();
     void shutdown();
 
+    // --- Windows by identifier -------------------------------------------------------
+    // The open or made windows that carry the identifier (a window's identifier is its
+    // object name): the sign-in, signed-out, splash, main, settings, debug, browser,
+    // conference and video windows. Several for the per-call identifiers.
+    QList<QWidget*> windowsWithIdentifier(const QString& identifier) const;
+    QWidget* windowWithIdentifier(const QString& identifier) const;
+    // Show, bring to the front (shown, raised and made key) or close the first window
+    // with the identifier; false when none is made.
+    bool showWindowWithIdentifier(const QString& identifier);
+    bool bringWindowWithIdentifierToFront(const QString& identifier);
+    bool closeWindowWithIdentifier(const QString& identifier);
+
+    // --- Per-call windows ------------------------------------------------------------
+    // The conference window of a call, made (not shown) for a call with a session;
+    // nullptr (logged) without one.
+    std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCallId(qint64 callId);
+    // Shows it for a conference whose participants can be listed or a two-party call
+    // with received content; a held conference with a window is not brought forward.
+    void showConferenceWindowForConferenceCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    void closeConferenceWindow(qint64 callId);
+    void closeBFCPConferenceWindowForCallID(qint64 callId);
+    std::shared_ptr<VQX3P2PVideoCallWindowController> createVideoCallWindowWithCallId(qint64 callId);
+    std::shared_ptr<VQX3P2PVideoCallWindowController> p2pVideoCallWindowControllerForCallId(qint64 callId);
+    QWidget* videoCallWindowWithCallId(qint64 callId) const;
+    void closeVideoCallWindow(qint64 callId);
+    QList<qint64> conferenceWindowCallIds() const { return m_callIDToConferenceWindowControllerMap.keys(); }
+    QStringList videoCallWindowCallIds() const { return m_callIDToVideoCallWindowControllerMap.keys(); }
+    // The visible frames of the screens, in the system's order (tests set their own).
+    // The call engine whose sessions the per-call windows follow; the container's when
+    // none is given.
+    void setCallSessionManager(std::weak_ptr<VQX3CallSessionManager> manager) {
+        m_callSessionManager = std::move(manager);
+    }
+    void setScreenFramesProvider(std::function<QList<QRect>()> provider) { m_screenFrames = std::move(provider); }
+
 private:
+    void observeCallNotifications();
+    std::shared_ptr<VQX3CallSession> callSessionForId(qint64 callId) const;
+    void didCreateConferenceNotification(const Notification& notification);
+    void didEstablishCallNotification(const Notification& notification);
+    void callDidUpdateVideoChannels(const Notification& notification);
+    void callDidChangeConferenceStatusNotification(const Notification& notification);
+    void callDidDeescalateToAudio(const Notification& notification);
+    void callDidEndNotification(const Notification& notification);
+    void disconnectedBecauseOfMDANotification(const Notification& notification);
+    void completeMDADisconnectionIfNeeded();
+    int numberOfCalls() const;
+    QList<QRect> screenVisibleFrames() const;
+
+    QMap<qint64, std::shared_ptr<VQX3ConferenceWindowController>> m_callIDToConferenceWindowControllerMap;
+    QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
+    std::function<QList<QRect>()> m_screenFrames;
+    std::function<void()> m_signOutHandler;
+    bool m_mdaDisconnectionRequested = false;
+    // A forced sign-out without calls has started; repeats are ignored until the
+    // main window opens again.
+    bool m_mdaSignOutStarted = false;
+    std::unique_ptr<VQX3ConfigurationWindowController> m_configurationWindow;
+    std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
+    std::vector<ObserverToken> m_callObservers;
+    // Ends the deferred closings when the manager goes.
+    std::unique_ptr<QObject> m_deferredContext;
+
     // A window of its own, made on the first showing: the manager owns it.
     std::unique_ptr<QWidget> m_splash;
     std::unique_ptr<VQX3DebugWindowController> m_debugWindow;

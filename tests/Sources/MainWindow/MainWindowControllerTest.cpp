@@ -473,3 +473,20 @@ TEST_F(MainWindowControllerTest, TheWindowFrameIsRememberedInTheUserSettings) {
     controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
     EXPECT_EQ(controller->mainWindow()->size(), size);
 }
+
+TEST_F(MainWindowControllerTest, ACallLinkWithoutAUsableNumberStagesNothingAndSaysSo) {
+    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller);
+    ASSERT_TRUE(full);
+    controller->mainWindow()->show();
+    dispatch(QStringLiteral("tel:5000%0A5001"));
+    EXPECT_TRUE(full->stagedURLs().isEmpty());
+    const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(),
+              QStringLiteral("Could not add number to staging area, because URL is invalid."));
+
+    alerts.first()->close(0);
+    dispatch(QStringLiteral("callto:5551234;phone-context=example.test"));
+    EXPECT_EQ(full->stagedNumbers(), QStringList{QStringLiteral("5551234")});
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+}

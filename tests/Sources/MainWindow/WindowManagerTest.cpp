@@ -1,0 +1,85 @@
+#include "support/TestSupport.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+TEST(WindowManagerMainWindow, AControllerWithoutAWindowOpensNothingAndPostsNothing) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    int opened = 0;
+    ObserverToken token =
+        NotificationCenter::defaultCenter().addObserver(VQX3MainWindowDidOpen, [&](const Notification&) { ++opened; });
+    {
+        VQX3WindowManager windows;
+        // Never composed: it has no window to show.
+        windows.setMainWindowController(
+            std::make_shared<VQX3MainWindowController>(VQX3MainWindowController::WindowNibName, QString(), QString()));
+        windows.showMainWindow();
+        clock->advance(0.1);
+        TestSupport::processEvents();
+        EXPECT_FALSE(windows.isMainWindowOpen());
+        EXPECT_FALSE(windows.canShowSettingsWindow());
+        EXPECT_EQ(opened, 0);
+    }
+    Clock::setCurrent(nullptr);
+}
+
+TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
+    struct Case {
+        const char* url;
+        const char* number; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"tel:5000", "5000"},
+        {"TEL:+1%20555%200100", "+1 555 0100"},
+        {"callto:5551234;phone-context=example.test", "5551234"},
+        {"callto://5551234", nullptr}, // the parser turned the number into an address
+        {"callto://bob5@example.test", "bob5@example.test"},
+        {"callto:alice2@example.test", "alice2@example.test"},
+        {"tel:", nullptr},
+        {"tel:;ext=1", nullptr},
+        {"tel:nodigits", nullptr},
+        {"tel:5000%0A5001", nullptr},
+        {"https://example.test/5000", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString number = VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(number, c.number ? QString::fromLatin1(c.number) : QString()) << c.url;
+    }
+    const QString longest(VQX3FullModeMainWindowController::MaximumLinkNumberLength, QLatin1Char('5'));
+    EXPECT_EQ(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:") + longest)), longest);
+    EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:5") + longest)).isEmpty());
+}
+
+TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifierAndAnswersOnce) {
+    VQX3WindowManager windows;
+    EXPECT_FALSE(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier));
+    int answered = 0;
+    windows.showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("VQX3AudioVideoCategory"), QString(), 2,
+                                                           [&] { ++answered; });
+    QWidget* settings = windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(windows.configurationWindowController()->selectedCategoryKey(), QStringLiteral("VQX3AudioVideoCategory"));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        settings->grab().save(folder + QStringLiteral("/settings-window.png"));
+    }
+
+    // A second request answers the first one's handler at once.
+    windows.showConfigurationWindow();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier), settings) << "one settings window";
+    windows.shutdown();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(answered, 1) << "the plain showing has no handler";
+    EXPECT_EQ(windows.configurationWindowRequests(), 2);
+}
