@@ -1,0 +1,125 @@
+#include "VQX3CallFeatureDisclosureViewController.h"
+
+#include "VQX3CallFeatureItem.h"
+#include "VQX3CallFeatureItemViewController.h"
+#include "VQX3CallFeatureManager.h"
+
+#include "Platform/VornuKexcore/Services/KXAutodial.h"
+#include "Platform/VornuKexcore/Services/KXBusyIndicator.h"
+#include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
+
+#include <QVBoxLayout>
+
+VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(const QString& title, qint64 type,
+                                                                                 QWidget* parent)
+    : VQX3DisclosureViewController(title, type, parent) {
+    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(type));
+    m_rows = new QVBoxLayout(contentView());
+    m_rows->setContentsMargins(0, 0, 0, 10);
+    m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    QPointer<VQX3CallFeatureDisclosureViewController> self(this);
+    m_token = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification, [self](const Notification&) {
+            if (self) {
+                self->updateFeatureItems();
+            }
+        });
+    // The subclass fills its rows once it is complete; a plain section does it now.
+    if (type != 0) {
+        updateFeatureItems();
+    }
+}
+
+VQX3CallFeatureDisclosureViewController::~VQX3CallFeatureDisclosureViewController() = default;
+
+QList<VQX3CallFeatureItemViewController*> VQX3CallFeatureDisclosureViewController::featureItemViewControllers() const {
+    QList<VQX3CallFeatureItemViewController*> rows;
+    for (const auto& row : m_rowControllers) {
+        if (row) {
+            rows << row.data();
+        }
+    }
+    return rows;
+}
+
+double VQX3CallFeatureDisclosureViewController::contentViewHeight() const {
+    double height = 10;
+    for (const auto& row : m_rowControllers) {
+        if (row) {
+            height += row->height();
+        }
+    }
+    return height;
+}
+
+QList<VQX3CallFeatureDisclosureViewController::KeyedItem>
+VQX3CallFeatureDisclosureViewController::currentItems() const {
+    QList<KeyedItem> items;
+    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    if (!manager) {
+        return items;
+    }
+    switch (featureType()) {
+    case 2:
+        for (const auto& autodial : manager->autodials()) {
+            items.append({QStringLiteral("20:%1").arg(autodial->buttonLocation()),
+                          VQX3CallFeatureItem::autodialCallFeatureItem(autodial)});
+        }
+        break;
+    case 3:
+        for (const auto& indicator : manager->busyIndicators()) {
+            items.append({QStringLiteral("19:%1").arg(indicator->buttonLocation()),
+                          VQX3CallFeatureItem::busyIndicatorCallFeatureItem(indicator)});
+        }
+        break;
+    case 4:
+        for (const auto& group : manager->huntGroups()) {
+            items.append({QStringLiteral("21:%1").arg(group->huntGroupNumber()),
+                          VQX3CallFeatureItem::huntGroupsCallFeatureItem(group)});
+        }
+        break;
+    default:
+        break;
+    }
+    return items;
+}
+
+void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
+    const int before = int(m_rowControllers.size());
+    QList<QPointer<VQX3CallFeatureItemViewController>> rows;
+    QStringList keys;
+    for (const auto& keyed : currentItems()) {
+        if (!keyed.item) {
+            continue;
+        }
+        const int existing = int(m_keys.indexOf(keyed.key));
+        VQX3CallFeatureItemViewController* row = nullptr;
+        if (existing >= 0 && m_rowControllers.at(existing)) {
+            row = m_rowControllers.at(existing).data();
+            row->setFeatureItem(keyed.item);
+            m_keys[existing].clear();
+        } else {
+            row = new VQX3CallFeatureItemViewController(keyed.item, contentView());
+        }
+        rows << row;
+        keys << keyed.key;
+    }
+    for (int i = 0; i < m_keys.size(); ++i) {
+        if (!m_keys.at(i).isEmpty() && m_rowControllers.at(i)) {
+            m_rowControllers.at(i)->deleteLater();
+            m_rowControllers.at(i)->hide();
+        }
+    }
+    m_rowControllers = rows;
+    m_keys = keys;
+    for (const auto& row : rows) {
+        m_rows->removeWidget(row);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        m_rows->insertWidget(i, rows.at(i));
+    }
+    if (before != rows.size()) {
+        updateContentViewSize();
+    }
+}

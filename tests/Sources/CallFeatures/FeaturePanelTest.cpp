@@ -1,0 +1,210 @@
+#include "CallFeaturesFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItem.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItemViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+namespace {
+
+QList<qint64> sectionTypes(const VQX3CallFeaturesManagerViewController& panel) {
+    QList<qint64> types;
+    for (auto* section : panel.featuresViewControllers()) {
+        types << section->featureType();
+    }
+    return types;
+}
+
+// The sections in the order they stand on screen.
+QList<qint64> sectionTypesOnScreen(const VQX3CallFeaturesManagerViewController& panel) {
+    auto sections = panel.featuresViewControllers();
+    std::sort(sections.begin(), sections.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    QList<qint64> types;
+    for (auto* section : sections) {
+        types << section->featureType();
+    }
+    return types;
+}
+
+VQX3CallFeatureDisclosureViewController* section(const VQX3CallFeaturesManagerViewController& panel, qint64 type) {
+    return qobject_cast<VQX3CallFeatureDisclosureViewController*>(panel.controllerForCallFeatureType(type));
+}
+
+VQX3CallFeatureItemEditViewController* openEditSheet() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* sheet = qobject_cast<VQX3CallFeatureItemEditViewController*>(widget); sheet && sheet->isVisible()) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class FeaturePanelTest : public CallFeaturesTest {
+protected:
+    // SIP is on, so that rows may call.
+    void SetUp() override {
+        CallFeaturesTest::SetUp();
+        VQX3CallEngineSettings::setConfigurationValueProvider([](const QString&) { return QVariant(); });
+    }
+    void TearDown() override {
+        CallFeaturesTest::TearDown();
+        VQX3CallEngineSettings::setConfigurationValueProvider({});
+    }
+    std::unique_ptr<VQX3CallFeaturesManagerViewController> makePanel() {
+        auto panel = std::make_unique<VQX3CallFeaturesManagerViewController>(nullptr, mainWindow.get());
+        panel->resize(280, 600);
+        panel->show();
+        settle();
+        return panel;
+    }
+};
+
+TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
+    features().setFeatureButtons(Alice,
+                                 {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false}});
+    settle();
+    auto panel = makePanel();
+    EXPECT_EQ(sectionTypes(*panel), QList<qint64>{4});
+
+    features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
+    provision({KXCallFeatureService::CallUnpark});
+    settle();
+    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{0, 2, 4})) << "a section that comes later takes its own place";
+    EXPECT_EQ(sectionTypesOnScreen(*panel), (QList<qint64>{0, 2, 4}));
+    ASSERT_TRUE(section(*panel, 0));
+    EXPECT_EQ(section(*panel, 0)->featureItemViewControllers().size(), 1);
+
+    features().setAutodials(Alice, {});
+    settle();
+    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{0, 4}));
+
+    // The service going away shows the no-network message until it returns.
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeUnavailableNotification);
+    EXPECT_TRUE(panel->showsNoNetworkView());
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
+    EXPECT_FALSE(panel->showsNoNetworkView());
+}
+
+TEST_F(FeaturePanelTest, AHuntGroupToggleKeepsItsRowWhileAnotherFeatureChanges) {
+    features().setFeatureButtons(Alice,
+                                 {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false},
+                                  {2, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 8, false}});
+    settle();
+    auto panel = makePanel();
+    auto* groups = section(*panel, 4);
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->featureItemViewControllers().size(), 2);
+    QPointer<VQX3CallFeatureItemViewController> seven = groups->featureItemViewControllers().at(0);
+    seven->featureItemSingleClickAction();
+    ASSERT_TRUE(seven->statusChangeInProgress());
+    EXPECT_FALSE(seven->stateProgressView()->isHidden()) << "the spinner runs";
+    seven->featureItemSingleClickAction(); // a second click while it runs does nothing
+
+    // Another feature changes before the server answers.
+    features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification);
+    ASSERT_TRUE(seven) << "the row stays";
+    EXPECT_EQ(groups->featureItemViewControllers().at(0), seven.data());
+    EXPECT_TRUE(seven->statusChangeInProgress());
+
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !seven->statusChangeInProgress(); }));
+    settle();
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(features().huntGroupStatus(Alice, 7), 1);
+    EXPECT_EQ(features().huntGroupStatus(Alice, 8), 2) << "the other group stays off";
+    EXPECT_TRUE(seven->stateProgressView()->isHidden());
+    EXPECT_EQ(seven->featureItem()->stateImage(), QStringLiteral("checkbox-orange-on"));
+    EXPECT_EQ(groups->featureItemViewControllers().at(0), seven.data());
+    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{2, 4}));
+}
+
+TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
+    features().setAutodials(
+        Alice, {{4, QStringLiteral("Reception"), QStringLiteral("bob"), false}, {5, QString(), QString(), false}});
+    settle();
+    auto panel = makePanel();
+    auto* autodials = section(*panel, 2);
+    ASSERT_TRUE(autodials);
+    ASSERT_EQ(autodials->featureItemViewControllers().size(), 2);
+    auto* empty = autodials->featureItemViewControllers().at(1);
+    EXPECT_EQ(empty->titleText(), QStringLiteral("Not set up autodial"));
+    empty->hoverBegan();
+    EXPECT_FALSE(empty->audioCallButton()->isEnabled()) << "nothing to call";
+
+    auto* row = autodials->featureItemViewControllers().at(0);
+    row->hoverBegan();
+    ASSERT_TRUE(row->audioCallButton()->isVisible());
+    ASSERT_TRUE(row->audioCallButton()->isEnabled());
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const auto before = calls->sortedCallSessions().size();
+    QTest::mouseClick(row->audioCallButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(calls->sortedCallSessions().size(), before + 1);
+}
+
+TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
+    features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
+    settle();
+    auto panel = makePanel();
+    auto* row = section(*panel, 2)->featureItemViewControllers().at(0);
+    row->featureItemDoubleClickAction();
+    auto* sheet = openEditSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("VQX3FeaturesManagerAlertIdentifier"));
+    EXPECT_TRUE(sheet->numberTextView()->isHidden()) << "the server keeps the number";
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+
+    sheet->labelTextView()->selectAll();
+    QTest::keyClicks(sheet->labelTextView(), QStringLiteral("Front desk"));
+    EXPECT_EQ(sheet->labelTextView()->text(), QStringLiteral("Front desk"));
+    // A pasted line break is refused as a whole.
+    sheet->labelTextView()->insert(QStringLiteral("a\nb"));
+    EXPECT_EQ(sheet->labelTextView()->text(), QStringLiteral("Front desk"));
+    ASSERT_TRUE(sheet->okButton()->isEnabled());
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(row->updateInProgress());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !row->updateInProgress(); }));
+    EXPECT_EQ(features().autodials(Alice).first().label, QStringLiteral("Front desk"));
+    EXPECT_EQ(row->titleText(), QStringLiteral("Front desk"));
+}
+
+TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
+    features().setFeatureButtons(Alice,
+                                 {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false}});
+    settle();
+    auto item = VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager->huntGroups().first());
+    ASSERT_EQ(item->labelCharactersLimit(), 255);
+    int sent = 0;
+    auto* sheet = VQX3CallFeatureItemEditViewController::showSheet(item, mainWindow.get(),
+                                                                   [&](const QString&, const QString&) { ++sent; });
+    sheet->labelTextView()->setText(QString(255, QLatin1Char('x')));
+    EXPECT_FALSE(sheet->showsCharactersLimitAlert());
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    sheet->labelTextView()->setText(QString(256, QLatin1Char('x')));
+    EXPECT_TRUE(sheet->showsCharactersLimitAlert());
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    // Blanks only: the number is offered and nothing is sent.
+    sheet->labelTextView()->setText(QStringLiteral("   "));
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(sheet->labelTextView()->text(), item->numberString());
+    sheet->close();
+}
