@@ -8,12 +8,19 @@
 #include "Platform/VornuKexcore/Services/KXBusyIndicator.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(const QString& title, qint64 type,
                                                                                  QWidget* parent)
     : VQX3DisclosureViewController(title, type, parent) {
     setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(type));
+    // The panel's background is light in this theme: the title takes the dark ink.
+    featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rows = new QVBoxLayout(contentView());
     m_rows->setContentsMargins(0, 0, 0, 10);
     m_rows->setSpacing(0);

@@ -48,7 +48,7 @@ VQX3HoverButton* rowButton(const QString& name, const QString& title, const QStr
         QFont small = button->font();
         small.setPixelSize(10);
         button->setFont(small);
-        button->setNormalTitleColor(rowColor(QStringLiteral("VQX3White")));
+        button->setNormalTitleColor(rowColor(QStringLiteral("VQX3NavyBlack")));
         button->setHoverTitleColor(rowColor(QStringLiteral("VQX3MidOrange")));
         button->setDisabledTitleColor(rowColor(QStringLiteral("VQX3DarkGray")));
     }
@@ -56,6 +56,10 @@ VQX3HoverButton* rowButton(const QString& name, const QString& title, const QStr
 }
 
 constexpr qint64 AutodialOrigination = 9;
+
+// The texts' colour at rest: the theme's panel background is light, so the row's
+// resting texts take the dark ink rather than white.
+const QString RestTextColor = QStringLiteral("VQX3NavyBlack");
 
 } // namespace
 
@@ -181,7 +185,7 @@ void VQX3CallFeatureItemViewController::bindItem() {
         m_callPickupButton->setVisible(manager && manager->callPickUpStatusAlerting());
     }
     if (item.featureType() == VQX3CallFeatureManager::AutomaticCallback) {
-        m_stateTitleTextField->setTextColor(rowColor(QStringLiteral("VQX3White")));
+        m_stateTitleTextField->setTextColor(rowColor(RestTextColor));
         m_stateTitleTextField->hide();
     }
     showRightContent();
@@ -202,7 +206,7 @@ void VQX3CallFeatureItemViewController::setupTitleTextField() {
     m_titleTextField->setText(text);
     m_titleTextField->setToolTip(text);
     setTitleColorKey(m_updateInProgress ? QStringLiteral("VQX3MidGray")
-                                        : (m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White")));
+                                        : (m_hover ? QStringLiteral("VQX3MidOrange") : RestTextColor));
 }
 
 void VQX3CallFeatureItemViewController::setupEditButton() {
@@ -276,11 +280,11 @@ void VQX3CallFeatureItemViewController::hoverBegan() {
 void VQX3CallFeatureItemViewController::hoverEnded() {
     m_hover = false;
     if (m_featureItem->featureType() == VQX3CallFeatureManager::AutomaticCallback) {
-        m_stateTitleTextField->setTextColor(rowColor(QStringLiteral("VQX3White")));
+        m_stateTitleTextField->setTextColor(rowColor(RestTextColor));
         m_stateTitleTextField->hide();
     }
     if (!m_updateInProgress) {
-        setTitleColorKey(QStringLiteral("VQX3White"));
+        setTitleColorKey(RestTextColor);
     }
     showRightContent();
 }
@@ -526,7 +530,7 @@ void VQX3CallFeatureItemViewController::showFeatureUpdateFinished() {
     }
     m_statusImageView->show();
     m_rightContentView->show();
-    setTitleColorKey(m_hover ? QStringLiteral("VQX3MidOrange") : QStringLiteral("VQX3White"));
+    setTitleColorKey(m_hover ? QStringLiteral("VQX3MidOrange") : RestTextColor);
     m_stateProgressView->hide();
     showRightContent();
 }

@@ -55,7 +55,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     QFont titleFont = title->font();
     titleFont.setPixelSize(12);
     title->setFont(titleFont);
-    title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     row->addWidget(title, 1);
     m_attachButton = headerButton(VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach"),
                                   QStringLiteral("VQX3AutomationFeaturesManagerAttachButton"), header);
@@ -97,7 +97,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     m_noNetworkConnectionMessage->setWordWrap(true);
     {
         QPalette palette = m_noNetworkConnectionMessage->palette();
-        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
         m_noNetworkConnectionMessage->setPalette(palette);
     }
     noNetwork->addWidget(m_noNetworkConnectionMessage);

@@ -55,6 +55,14 @@ VQX3CallFeatureItemEditViewController* openEditSheet() {
     return nullptr;
 }
 
+// LORIMEL_GRAB_DIR set: the widget is saved there as a PNG to look at.
+void grab(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
 } // namespace
 
 class FeaturePanelTest : public CallFeaturesTest {
@@ -91,6 +99,12 @@ TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
     EXPECT_EQ(sectionTypesOnScreen(*panel), (QList<qint64>{0, 2, 4}));
     ASSERT_TRUE(section(*panel, 0));
     EXPECT_EQ(section(*panel, 0)->featureItemViewControllers().size(), 1);
+    for (auto* open : panel->featuresViewControllers()) {
+        open->toggleDisclosure();
+    }
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return section(*panel, 2)->currentContentHeight() == section(*panel, 2)->contentViewHeight(); }));
+    grab(panel.get(), QStringLiteral("panel-sections"));
 
     features().setAutodials(Alice, {});
     settle();
@@ -99,6 +113,7 @@ TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
     // The service going away shows the no-network message until it returns.
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeUnavailableNotification);
     EXPECT_TRUE(panel->showsNoNetworkView());
+    grab(panel.get(), QStringLiteral("panel-no-network"));
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
     EXPECT_FALSE(panel->showsNoNetworkView());
 }
@@ -151,6 +166,10 @@ TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
 
     auto* row = autodials->featureItemViewControllers().at(0);
     row->hoverBegan();
+    autodials->toggleDisclosure();
+    EXPECT_TRUE(
+        TestSupport::runUntil([&] { return autodials->currentContentHeight() == autodials->contentViewHeight(); }));
+    grab(panel.get(), QStringLiteral("panel-autodial-hover"));
     ASSERT_TRUE(row->audioCallButton()->isVisible());
     ASSERT_TRUE(row->audioCallButton()->isEnabled());
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
@@ -179,6 +198,7 @@ TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
     sheet->labelTextView()->insert(QStringLiteral("a\nb"));
     EXPECT_EQ(sheet->labelTextView()->text(), QStringLiteral("Front desk"));
     ASSERT_TRUE(sheet->okButton()->isEnabled());
+    grab(sheet, QStringLiteral("edit-sheet"));
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     EXPECT_TRUE(row->updateInProgress());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !row->updateInProgress(); }));
@@ -201,6 +221,7 @@ TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
     sheet->labelTextView()->setText(QString(256, QLatin1Char('x')));
     EXPECT_TRUE(sheet->showsCharactersLimitAlert());
     EXPECT_FALSE(sheet->okButton()->isEnabled());
+    grab(sheet, QStringLiteral("edit-sheet-limit"));
     // Blanks only: the number is offered and nothing is sent.
     sheet->labelTextView()->setText(QStringLiteral("   "));
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
