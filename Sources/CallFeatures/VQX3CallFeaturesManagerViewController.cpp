@@ -1,5 +1,6 @@
 #include "VQX3CallFeaturesManagerViewController.h"
 
+#include "VQX3BLADisclosureViewController.h"
 #include "VQX3CallFeatureCollectionDisclosureViewController.h"
 #include "VQX3CallFeatureDisclosureViewController.h"
 #include "VQX3CallFeatureItem.h"
@@ -24,7 +25,7 @@
 
 namespace {
 // Sections of the panel, top to bottom.
-constexpr qint64 SectionOrder[] = {0, 2, 3, 4};
+constexpr qint64 SectionOrder[] = {0, 1, 2, 3, 4};
 
 VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget* parent) {
     auto* button = new VQX3HoverButton(parent);
@@ -39,7 +40,8 @@ VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget
 }
 } // namespace
 
-VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(void*, QWidget* parent) : QWidget(parent) {
+VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(void* BLADelegate, QWidget* parent)
+    : QWidget(parent), m_BLADelegate(BLADelegate) {
     setObjectName(ClassName);
     setMinimumWidth(m_viewWidth);
     auto* column = new QVBoxLayout(this);
@@ -142,6 +144,12 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
 }
 
 bool VQX3CallFeaturesManagerViewController::sectionPresent(qint64 type) const {
+    if (type == 1) {
+        auto calls = VQX3Container::defaultContainer()
+                         ? VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()
+                         : nullptr;
+        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
+    }
     auto manager = VQX3CallFeatureItem::callFeatureManager();
     if (!manager) {
         return false;
@@ -167,6 +175,10 @@ VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::makeSection
         // The key ends with one blank.
         section = new VQX3CallFeatureCollectionDisclosureViewController(
             VQX3LocalizedString("VQX3FeaturesManagerFeaturesCollectionTitle ", "Features"), 0);
+        break;
+    case 1:
+        section = new VQX3BLADisclosureViewController(
+            VQX3LocalizedString("VQX3FeaturesManagerBridgedLinesTitle", "Bridged Lines"), 1, m_BLADelegate);
         break;
     case 2:
         section = new VQX3CallFeatureDisclosureViewController(
@@ -240,7 +252,7 @@ void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
     auto manager = VQX3CallFeatureItem::callFeatureManager();
     // Only a panel on screen closes itself: the close notification of a hidden
     // attached panel would open it.
-    if ((!manager || !manager->isAnyCallFeatureAvailable()) && isVisible()) {
+    if ((!manager || !manager->isAnyCallFeatureAvailable()) && !sectionPresent(1) && isVisible()) {
         closeAction();
     }
 }

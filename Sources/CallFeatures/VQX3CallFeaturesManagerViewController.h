@@ -72,6 +72,7 @@ private:
     void showSections(bool show);
 
     bool m_attached = true;
+    void* m_BLADelegate = nullptr;
     QList<QPointer<VQX3DisclosureViewController>> m_featuresViewControllers;
     QScrollArea* m_featuresScrollView = nullptr;
     QVBoxLayout* m_stack = nullptr;

@@ -5,6 +5,9 @@
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/CallFeatures/VQX3BLACallView.h"
+#include "Sources/CallFeatures/VQX3BLADisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3BLAItemViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
@@ -12,6 +15,8 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -228,4 +233,44 @@ TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(sheet->labelTextView()->text(), item->numberString());
     sheet->close();
+}
+
+TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
+    const QString carol = QStringLiteral("5123@lorimel.test");
+    server->addAccount(carol, QStringLiteral("carol-secret"), QStringLiteral("Carol"));
+    server->addAccount(QStringLiteral("123@lorimel.test"), QStringLiteral("x-secret"), QStringLiteral("Xavier"));
+    server->shareBridgedLine(Alice, QStringLiteral("123@lorimel.test"), 1);
+    server->shareBridgedLine(Alice, carol, 1);
+    settle();
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    ASSERT_EQ(calls->bridgedLineAppearanceGroups().size(), 2);
+    auto panel = makePanel();
+    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(panel->controllerForCallFeatureType(1));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(sectionTypes(*panel).first(), 1);
+    ASSERT_EQ(lines->bridgedLineViewControllers().size(), 2);
+
+    ASSERT_NE(server->placeRemoteLineCall(carol, 1, QStringLiteral("5000"), QStringLiteral("Test Line"), false), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }));
+    settle();
+    // The call rings on 5123's line only, though "123" is part of that address.
+    VQX3BLAItemViewController* rowOf123 = nullptr;
+    VQX3BLAItemViewController* rowOf5123 = nullptr;
+    for (auto* row : lines->bridgedLineViewControllers()) {
+        (row->lineAppearanceGroup()->lineOwnerAddress().startsWith(QStringLiteral("5123")) ? rowOf5123 : rowOf123) =
+            row;
+    }
+    ASSERT_TRUE(rowOf123 && rowOf5123);
+    EXPECT_TRUE(rowOf123->callViews().isEmpty());
+    ASSERT_EQ(rowOf5123->callViews().size(), 1);
+    auto* view = rowOf5123->callViews().first();
+    EXPECT_EQ(view->stateText(), QStringLiteral("Incoming"));
+    lines->toggleDisclosure();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return lines->currentContentHeight() == lines->contentViewHeight(); }));
+    grab(panel.get(), QStringLiteral("panel-bridged-lines"));
+
+    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    auto session = view->callSession();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    EXPECT_FALSE(session->callIsRemote()) << "the call now runs here";
 }
