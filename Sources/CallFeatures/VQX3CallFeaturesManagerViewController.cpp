@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -260,6 +261,29 @@ void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
 void VQX3CallFeaturesManagerViewController::managerDidBecomeAvailable() {
     showSections(true);
     updateCallFeatures();
+}
+
+void VQX3CallFeaturesManagerViewController::showBridgedLineAppearanceMenu() {
+    ++m_bridgedLineMenuRequests;
+    VQX3Log::debug("[%@] Expanding bridged line apperance section.. { Called from: %@ }", ClassName, ClassName);
+    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(controllerForCallFeatureType(1));
+    if (!lines) {
+        VQX3Log::error(
+            "[%@] Could not expand bridged line apperance section, because it is not present!. { Called from: %@ }",
+            ClassName, ClassName);
+        return;
+    }
+    if (!lines->disclosed()) {
+        lines->openLineAppearancePopup();
+        return;
+    }
+    lines->setDisclosed(false);
+    QPointer<VQX3BLADisclosureViewController> guard(lines);
+    lines->updateContentViewSizeWithCompletionHandler([guard] {
+        if (guard) {
+            guard->openLineAppearancePopup();
+        }
+    });
 }
 
 void VQX3CallFeaturesManagerViewController::managerDidBecomeUnavailable() { showSections(false); }

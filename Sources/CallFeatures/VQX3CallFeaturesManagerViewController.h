@@ -43,7 +43,9 @@ public:
     QRect detachedViewRect() const { return m_detachedViewRect; }
     void setDetachedViewRect(const QRect& rect) { m_detachedViewRect = rect; }
     int viewWidth() const { return m_viewWidth; }
-    void showBridgedLineAppearanceMenu() { ++m_bridgedLineMenuRequests; }
+    // Opens the bridged-lines section's "Call as" choice, opening the section first when
+    // it is collapsed; without a bridged-lines section it only logs.
+    void showBridgedLineAppearanceMenu();
     int bridgedLineMenuRequests() const { return m_bridgedLineMenuRequests; }
 
     // The sections now shown, top to bottom.

@@ -120,6 +120,17 @@ TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
     EXPECT_TRUE(panel->showsNoNetworkView());
     grab(panel.get(), QStringLiteral("panel-no-network"));
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
+
+    // Detached, the panel stands in a window of its own.
+    panel->toggleAttachedStateAction();
+    EXPECT_FALSE(panel->attached());
+    panel->setParent(nullptr);
+    panel->show();
+    settle();
+    grab(panel.get(), QStringLiteral("panel-detached"));
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeUnavailableNotification);
+    EXPECT_TRUE(panel->showsNoNetworkView());
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
     EXPECT_FALSE(panel->showsNoNetworkView());
 }
 
@@ -249,6 +260,11 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
     ASSERT_TRUE(lines);
     EXPECT_EQ(sectionTypes(*panel).first(), 1);
     ASSERT_EQ(lines->bridgedLineViewControllers().size(), 2);
+    // Asked for the "Call as" choice while collapsed, the section opens first.
+    panel->showBridgedLineAppearanceMenu();
+    EXPECT_EQ(lines->lineAppearancePopupRequests(), 0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return lines->lineAppearancePopupRequests() == 1; }));
+    EXPECT_FALSE(lines->disclosed());
 
     ASSERT_NE(server->placeRemoteLineCall(carol, 1, QStringLiteral("5000"), QStringLiteral("Test Line"), false), 0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }));
@@ -265,7 +281,6 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
     ASSERT_EQ(rowOf5123->callViews().size(), 1);
     auto* view = rowOf5123->callViews().first();
     EXPECT_EQ(view->stateText(), QStringLiteral("Incoming"));
-    lines->toggleDisclosure();
     EXPECT_TRUE(TestSupport::runUntil([&] { return lines->currentContentHeight() == lines->contentViewHeight(); }));
     grab(panel.get(), QStringLiteral("panel-bridged-lines"));
 
