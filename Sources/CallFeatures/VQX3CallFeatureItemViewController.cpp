@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -148,10 +149,26 @@ VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared
     connect(m_videoCallButton, &QAbstractButton::clicked, this, [this] { startVideoCall(); });
     connect(m_editFeatureButton, &QAbstractButton::clicked, this, [this] { editFeature(); });
     connect(m_callPickupButton, &QAbstractButton::clicked, this, [this] { pickupCall(); });
+    // A connection failure ends a hunt-group toggle that is waiting for its answer.
+    QPointer<VQX3CallFeatureItemViewController> self(this);
+    m_connectionToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3ConnectionStateChangeNotification, [self](const Notification& notification) {
+            if (self && notification.userInfo.contains(QStringLiteral("VQXNotificationUserInfoErrorKey")) &&
+                self->m_featureItem->featureType() == VQX3CallFeatureManager::HuntGroupBusyPosition &&
+                self->m_statusChangeInProgress) {
+                self->m_statusChangeInProgress = false;
+                self->showFeatureUpdateFinished();
+            }
+        });
     bindItem();
 }
 
-VQX3CallFeatureItemViewController::~VQX3CallFeatureItemViewController() = default;
+VQX3CallFeatureItemViewController::~VQX3CallFeatureItemViewController() {
+    // A sheet must not outlive the row it edits.
+    if (m_sheetViewController) {
+        m_sheetViewController->close();
+    }
+}
 
 void VQX3CallFeatureItemViewController::setFeatureItem(std::shared_ptr<VQX3CallFeatureItem> item) {
     if (!item || m_updateInProgress || m_statusChangeInProgress) {
@@ -378,12 +395,12 @@ void VQX3CallFeatureItemViewController::editFeature() {
         return;
     }
     QPointer<VQX3CallFeatureItemViewController> guard(this);
-    VQX3CallFeatureItemEditViewController::showSheet(m_featureItem, window(),
-                                                     [guard](const QString& title, const QString& number) {
-                                                         if (guard) {
-                                                             guard->updateFeatureItemWithTitle(title, number);
-                                                         }
-                                                     });
+    m_sheetViewController = VQX3CallFeatureItemEditViewController::showSheet(
+        m_featureItem, window(), [guard](const QString& title, const QString& number) {
+            if (guard) {
+                guard->updateFeatureItemWithTitle(title, number);
+            }
+        });
 }
 
 void VQX3CallFeatureItemViewController::pickupCall() { m_featureItem->pickupCall(); }
@@ -433,17 +450,18 @@ void VQX3CallFeatureItemViewController::updateFeatureItemWithTitle(const QString
 void VQX3CallFeatureItemViewController::showExtensionRequest() {
     QPointer<VQX3CallFeatureItemViewController> guard(this);
     const qint64 type = m_featureItem->featureType();
-    VQX3CallFeatureItemEditViewController::showExtensionRequestSheet(type, window(), [guard, type](const QString& ext) {
-        if (!guard) {
-            return;
-        }
-        if (type == VQX3CallFeatureManager::Unpark) {
-            guard->unparkCallWithExtension(ext);
-        } else if (type == VQX3CallFeatureManager::ExtendedGroupPickup ||
-                   type == VQX3CallFeatureManager::DirectedPickup) {
-            guard->pickupCallWithExtension(ext);
-        }
-    });
+    m_sheetViewController = VQX3CallFeatureItemEditViewController::showExtensionRequestSheet(
+        type, window(), [guard, type](const QString& ext) {
+            if (!guard) {
+                return;
+            }
+            if (type == VQX3CallFeatureManager::Unpark) {
+                guard->unparkCallWithExtension(ext);
+            } else if (type == VQX3CallFeatureManager::ExtendedGroupPickup ||
+                       type == VQX3CallFeatureManager::DirectedPickup) {
+                guard->pickupCallWithExtension(ext);
+            }
+        });
 }
 
 void VQX3CallFeatureItemViewController::pickupCallWithExtension(const QString& extension) {

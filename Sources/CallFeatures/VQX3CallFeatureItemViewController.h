@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemViewDelegate.h"
 
 #include <QPointer>
@@ -54,6 +55,8 @@ public:
     // The edit sheet's OK.
     void updateFeatureItemWithTitle(const QString& title, const QString& numberString);
 
+    // The sheet open over the panel for this row, if any.
+    QWidget* sheetViewController() const { return m_sheetViewController; }
     QString titleText() const;
     QString stateText() const;
     VQX3HoverButton* audioCallButton() const { return m_audioCallButton; }
@@ -103,4 +106,6 @@ private:
     QWidget* m_callPickupView = nullptr;
     VQX3HoverButton* m_callPickupButton = nullptr;
     QWidget* m_emptyView = nullptr;
+    QPointer<QWidget> m_sheetViewController;
+    ObserverToken m_connectionToken;
 };

@@ -18,6 +18,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -165,6 +166,15 @@ TEST_F(FeaturePanelTest, AHuntGroupToggleKeepsItsRowWhileAnotherFeatureChanges) 
     EXPECT_EQ(seven->featureItem()->stateImage(), QStringLiteral("checkbox-orange-on"));
     EXPECT_EQ(groups->featureItemViewControllers().at(0), seven.data());
     EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{2, 4}));
+
+    // A connection failure ends a toggle that waits for its answer.
+    seven->featureItemSingleClickAction();
+    ASSERT_TRUE(seven->statusChangeInProgress());
+    NotificationCenter::defaultCenter().post(
+        VQX3ConnectionStateChangeNotification, QVariant(),
+        {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QStringLiteral("lost")}});
+    EXPECT_FALSE(seven->statusChangeInProgress());
+    EXPECT_TRUE(seven->stateProgressView()->isHidden());
 }
 
 TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
@@ -220,6 +230,15 @@ TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
     EXPECT_TRUE(TestSupport::runUntil([&] { return !row->updateInProgress(); }));
     EXPECT_EQ(features().autodials(Alice).first().label, QStringLiteral("Front desk"));
     EXPECT_EQ(row->titleText(), QStringLiteral("Front desk"));
+
+    // The autodial goes away on the server while its sheet is open: the sheet goes too.
+    row->editFeature();
+    QPointer<QWidget> again = row->sheetViewController();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    features().setAutodials(Alice, {});
+    settle();
+    EXPECT_TRUE(!again || !again->isVisible());
 }
 
 TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
