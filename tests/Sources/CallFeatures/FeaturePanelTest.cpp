@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallFeatures/VQX3BLACallView.h"
@@ -20,6 +21,8 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QApplication>
@@ -307,4 +310,31 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
     auto session = view->callSession();
     EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
     EXPECT_FALSE(session->callIsRemote()) << "the call now runs here";
+}
+
+TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
+    provision({KXCallFeatureService::CallUnpark});
+    auto panel = makePanel();
+    auto* row = section(*panel, 0)->featureItemViewControllers().first();
+    features().parkCall(QStringLiteral("2002"), QStringLiteral("dave@elsewhere.test"), QStringLiteral("Dave"));
+    features().setRequestFailure(Alice, SimulatedCallFeatures::Request::Unpark, KXErrorRejected);
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto* sheet = qobject_cast<QDialog*>(row->sheetViewController());
+    ASSERT_TRUE(sheet);
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationFeatureSheetExtensionField"));
+    auto* ok = sheet->findChild<VQX3HoverButton*>(QStringLiteral("VQX3AutomationFeatureSheetOKButton"));
+    ASSERT_TRUE(field && ok);
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("2002"));
+    grab(sheet, QStringLiteral("extension-sheet"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return openAlerts() == 1; })) << "the failure is shown with a retry";
+    EXPECT_TRUE(features().hasParkedCall(QStringLiteral("2002")));
+
+    features().clearRequestFailure(Alice, SimulatedCallFeatures::Request::Unpark);
+    auto alert = VQX3AlertHandler::sharedInstance().openAlerts().first();
+    alert->pressButton(0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !features().hasParkedCall(QStringLiteral("2002")); }))
+        << "the retry unparks at the same extension";
 }
