@@ -3,6 +3,8 @@
 #include "VQX3CallFeatureItem.h"
 #include "VQX3CallFeatureItemViewController.h"
 #include "VQX3CallFeatureManager.h"
+#include "VQX3CallFeaturesForThirdPartyExtensionViewController.h"
+#include "VQX3IncomingCallFeatureSet.h"
 
 #include "Platform/VornuKexcore/Services/KXAutodial.h"
 #include "Platform/VornuKexcore/Services/KXBusyIndicator.h"
@@ -50,8 +52,30 @@ QList<VQX3CallFeatureItemViewController*> VQX3CallFeatureDisclosureViewControlle
     return rows;
 }
 
+QList<QWidget*> VQX3CallFeatureDisclosureViewController::thirdPartyExtensionViewControllers() const {
+    QList<QWidget*> rows;
+    for (const auto& row : m_extensionRows) {
+        if (row) {
+            rows << row.data();
+        }
+    }
+    return rows;
+}
+
+void VQX3CallFeatureDisclosureViewController::updateContentViewSizeWithAdditionalSizeUpdateBlock(Callback additional,
+                                                                                                 Callback completion) {
+    VQX3DisclosureViewController::updateContentViewSizeWithAdditionalSizeUpdateBlock(std::move(additional),
+                                                                                     std::move(completion));
+    if (auto* outer = enclosedViewController()) {
+        outer->updateContentViewSize();
+    }
+}
+
 double VQX3CallFeatureDisclosureViewController::contentViewHeight() const {
     double height = 10;
+    for (auto* row : thirdPartyExtensionViewControllers()) {
+        height += row->height();
+    }
     for (const auto& row : m_rowControllers) {
         if (row) {
             height += row->height();
@@ -93,6 +117,48 @@ VQX3CallFeatureDisclosureViewController::currentItems() const {
 }
 
 void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
+    if (featureType() == 5) {
+        // Matched by extension: an entry that stays keeps its menu.
+        auto manager = VQX3CallFeatureItem::callFeatureManager();
+        QStringList extensions;
+        if (manager) {
+            extensions = manager->thirdPartyExtensions().keys();
+        }
+        extensions.sort();
+        if (extensions == m_extensions) {
+            return;
+        }
+        QList<QPointer<QWidget>> rows;
+        for (const QString& extension : std::as_const(extensions)) {
+            const int existing = int(m_extensions.indexOf(extension));
+            QWidget* row = nullptr;
+            if (existing >= 0 && m_extensionRows.at(existing)) {
+                row = m_extensionRows.at(existing).data();
+                m_extensionRows[existing] = nullptr;
+            } else {
+                row = new VQX3CallFeaturesForThirdPartyExtensionViewController(
+                    manager->thirdPartyExtensions().value(extension), contentView());
+            }
+            rows << row;
+        }
+        for (const auto& gone : std::as_const(m_extensionRows)) {
+            if (gone) {
+                gone->hide();
+                gone->deleteLater();
+            }
+        }
+        m_extensionRows = rows;
+        m_extensions = extensions;
+        for (auto* row : thirdPartyExtensionViewControllers()) {
+            m_rows->removeWidget(row);
+        }
+        int index = 0;
+        for (auto* row : thirdPartyExtensionViewControllers()) {
+            m_rows->insertWidget(index++, row);
+        }
+        updateContentViewSize();
+        return;
+    }
     const int before = int(m_rowControllers.size());
     QList<QPointer<VQX3CallFeatureItemViewController>> rows;
     QStringList keys;

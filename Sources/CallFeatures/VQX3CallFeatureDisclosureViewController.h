@@ -14,7 +14,8 @@ class VQX3CallFeatureItem;
 class VQX3CallFeatureItemViewController;
 
 // A collapsible section of the feature panel whose rows are feature rows built from the
-// call-feature manager's lists: 2 autodials, 3 busy lines, 4 hunt groups. When the
+// call-feature manager's lists: 2 autodials, 3 busy lines, 4 hunt groups, or, for 5, the
+// other extensions whose features the user manages, sorted by extension. When the
 // server's features change the rows are matched by key (button location, hunt-group
 // number, feature type): a row that stays keeps its widget, so an open sheet or a
 // running toggle keeps its row; only rows that came or went are added or removed.
@@ -30,7 +31,11 @@ public:
     // 10 plus the rows' heights.
     double contentViewHeight() const override;
     // Brings the rows in step with the manager's lists; resizes when their number changed.
-    void updateFeatureItems();
+    virtual void updateFeatureItems();
+    // A nested section's change of height resizes the section it sits in as well.
+    void updateContentViewSizeWithAdditionalSizeUpdateBlock(Callback additional, Callback completion) override;
+    // Section 5: one entry per other extension, sorted by extension.
+    QList<QWidget*> thirdPartyExtensionViewControllers() const;
 
 protected:
     struct KeyedItem {
@@ -39,10 +44,13 @@ protected:
     };
     // The rows this section should show now, in order.
     virtual QList<KeyedItem> currentItems() const;
+    QVBoxLayout* rowsLayout() const { return m_rows; }
 
 private:
     QVBoxLayout* m_rows = nullptr;
     QList<QPointer<VQX3CallFeatureItemViewController>> m_rowControllers;
     QStringList m_keys;
+    QList<QPointer<QWidget>> m_extensionRows;
+    QStringList m_extensions;
     ObserverToken m_token;
 };

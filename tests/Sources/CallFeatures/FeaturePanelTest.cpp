@@ -9,7 +9,11 @@
 #include "Sources/CallFeatures/VQX3BLACallView.h"
 #include "Sources/CallFeatures/VQX3BLADisclosureViewController.h"
 #include "Sources/CallFeatures/VQX3BLAItemViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureCollectionDisclosureViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesForThirdPartyExtensionViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
+#include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemViewController.h"
@@ -22,9 +26,11 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -337,4 +343,51 @@ TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
     alert->pressButton(0);
     EXPECT_TRUE(TestSupport::runUntil([&] { return !features().hasParkedCall(QStringLiteral("2002")); }))
         << "the retry unparks at the same extension";
+}
+
+TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::CallUnpark, QString(), QString(), 0, false},
+                {2, KXCallFeatureService::CallForwarding, QStringLiteral("2003"), QString(), 0, false},
+                {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+    settle();
+    auto panel = makePanel();
+    auto* features0 = qobject_cast<VQX3CallFeatureCollectionDisclosureViewController*>(section(*panel, 0));
+    ASSERT_TRUE(features0);
+    auto* others = features0->thirdPartySection();
+    ASSERT_TRUE(others) << "the nested section is the last row";
+    const auto rows = others->thirdPartyExtensionViewControllers();
+    ASSERT_EQ(rows.size(), 2);
+    auto* bobs = qobject_cast<VQX3CallFeaturesForThirdPartyExtensionViewController*>(rows.at(0));
+    ASSERT_TRUE(bobs);
+    EXPECT_EQ(bobs->featureItem()->extension(), QStringLiteral("2002")) << "sorted by extension";
+    features0->toggleDisclosure();
+    others->toggleDisclosure();
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return others->currentContentHeight() == others->contentViewHeight() &&
+               features0->currentContentHeight() == features0->contentViewHeight();
+    }));
+    grab(panel.get(), QStringLiteral("panel-other-extensions"));
+
+    auto* forwarding = bobs->menuController()->menuItemViewForFeatureType(KXCallFeatureService::CallForwarding);
+    ASSERT_TRUE(forwarding);
+    forwarding->trigger();
+    VQX3InputAlertViewController* prompt = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() &&
+                    widget->objectName() == QStringLiteral("VQX3FeaturesManagerAlertIdentifier")) {
+                    prompt = widget->findChild<VQX3InputAlertViewController*>();
+                }
+            }
+            return prompt != nullptr;
+        },
+        2000));
+    grab(prompt->window(), QStringLiteral("forwarding-prompt"));
+    prompt->setInputValue(QStringLiteral("6000"));
+    prompt->okButtonTapped();
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return features().callForwarding(Alice, QStringLiteral("2002")) == QStringLiteral("6000"); }));
+    EXPECT_TRUE(features().callForwarding(Alice, QStringLiteral("2003")).isEmpty());
 }
