@@ -3,6 +3,7 @@
 #include "VQX3CallFeatureItem.h"
 #include "VQX3CallFeatureManager.h"
 #include "VQX3CallFeaturesMenuController.h"
+#include "VQX3EnhancedCallForwardingViewController.h"
 #include "VQX3IncomingCallFeatureSet.h"
 #include "VQX3IncomingCallFeaturesMenuDelegate.h"
 
@@ -25,6 +26,13 @@ public:
     bool showCallForwardingPopupWithTitle(const QString& title,
                                           std::function<void(const QString&)> completion) override {
         return m_view && m_view->showCallForwardingPopupWithTitle(title, std::move(completion));
+    }
+    bool showEnhancedCallForwardingPopupForExtension(const QString& extension) override {
+        if (!m_view) {
+            return false;
+        }
+        VQX3EnhancedCallForwardingViewController::showSheet(extension, m_view->window());
+        return true;
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesForThirdPartyExtensionViewController.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
+#include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
@@ -32,6 +33,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -390,4 +393,45 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     EXPECT_TRUE(TestSupport::runUntil(
         [&] { return features().callForwarding(Alice, QStringLiteral("2002")) == QStringLiteral("6000"); }));
     EXPECT_TRUE(features().callForwarding(Alice, QStringLiteral("2003")).isEmpty());
+}
+
+TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDialStrings) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false},
+                {2, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2003"), QString(), 0, false}});
+    settle();
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    QPointer<VQX3EnhancedCallForwardingViewController> guard(dialog);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier"));
+    EXPECT_TRUE(dialog->okButton()->isEnabled()) << "nothing switched on, nothing to check";
+
+    QTest::mouseClick(dialog->internalCallsCheckBox(0), Qt::LeftButton);
+    EXPECT_FALSE(dialog->okButton()->isEnabled()) << "a switched-on condition needs a destination";
+    QTest::keyClicks(dialog->internalCallsDestinationTextField(0), QStringLiteral("six"));
+    EXPECT_FALSE(dialog->okButton()->isEnabled()) << "not a dial string";
+    dialog->internalCallsDestinationTextField(0)->clear();
+    QTest::keyClicks(dialog->internalCallsDestinationTextField(0), QStringLiteral("6000"));
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    grab(dialog, QStringLiteral("enhanced-forwarding"));
+
+    // Changes on the server, for another extension and for this one, keep the edits.
+    SimulatedEnhancedForwarding other;
+    other.enabled = true;
+    other.busy = {true, false, QStringLiteral("7000"), QString()};
+    features().setEnhancedForwarding(Alice, QStringLiteral("2003"), other);
+    features().setEnhancedForwarding(Alice, QStringLiteral("2002"), other);
+    settle();
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(dialog->internalCallsCheckBox(0)->isChecked());
+    EXPECT_EQ(dialog->internalCallsDestinationTextField(0)->text(), QStringLiteral("6000"));
+    EXPECT_FALSE(dialog->internalCallsCheckBox(1)->isChecked());
+
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    const auto sent = features().enhancedForwarding(Alice, QStringLiteral("2002"));
+    EXPECT_TRUE(sent.unconditional.internalEnabled);
+    EXPECT_EQ(sent.unconditional.internalDestination, QStringLiteral("6000"));
+    EXPECT_EQ(features().enhancedForwarding(Alice, QStringLiteral("2003")), other)
+        << "the other extension is untouched";
 }
