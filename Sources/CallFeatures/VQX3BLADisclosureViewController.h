@@ -8,7 +8,10 @@
 
 #include <vector>
 
+class QAction;
+class QMenu;
 class QVBoxLayout;
+class VQX3HoverButton;
 class VQX3BLAItemViewController;
 
 // The "Bridged Lines" section: one row per bridged line the server gives the user, with
@@ -28,11 +31,21 @@ public:
     void setupBridgedLineAppearanceItemViews();
     void updateLineAppearanceCalls();
     int lineAppearancePopupRequests() const { return m_popupRequests; }
-    void openLineAppearancePopup() { ++m_popupRequests; }
+    // Opens the "Call as" menu: the own line, each bridged line (usable while one of its
+    // appearances is free) and the setting that returns to the own line after one call.
+    void openLineAppearancePopup();
+    QMenu* lineAppearanceMenu() const { return m_menu; }
+    VQX3HoverButton* lineAppearancePopupButton() const { return m_popupButton; }
+    void setupPopupButtonMenu();
+    void updateMenuItemsStates();
 
 private:
     QVBoxLayout* m_stack = nullptr;
     QList<QPointer<VQX3BLAItemViewController>> m_rows;
     std::vector<ObserverToken> m_tokens;
     int m_popupRequests = 0;
+    QMenu* m_menu = nullptr;
+    VQX3HoverButton* m_popupButton = nullptr;
+    QList<QAction*> m_lineAppearanceMenuItems;
+    QAction* m_autoRevertMenuItem = nullptr;
 };

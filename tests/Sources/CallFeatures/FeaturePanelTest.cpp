@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTest>
 
@@ -296,6 +297,21 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
     EXPECT_EQ(lines->lineAppearancePopupRequests(), 0);
     EXPECT_TRUE(TestSupport::runUntil([&] { return lines->lineAppearancePopupRequests() == 1; }));
     EXPECT_FALSE(lines->disclosed());
+    EXPECT_TRUE(lines->lineAppearanceMenu()->isVisible());
+    grab(lines->lineAppearanceMenu(), QStringLiteral("call-as-menu"));
+    // Own line, separator, two lines, separator, auto-revert.
+    const auto entries = lines->lineAppearanceMenu()->actions();
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_TRUE(entries.at(0)->isChecked());
+    entries.at(3)->trigger();
+    lines->lineAppearanceMenu()->close();
+    ASSERT_TRUE(calls->activeLineAppearanceGroup());
+    EXPECT_EQ(calls->activeLineAppearanceGroup()->lineOwnerAddress(), entries.at(3)->text());
+    EXPECT_TRUE(entries.at(3)->isChecked());
+    EXPECT_FALSE(entries.at(0)->isChecked());
+    EXPECT_TRUE(lines->lineAppearancePopupButton()->buttonTitle().startsWith(entries.at(3)->text()));
+    entries.at(0)->trigger();
+    EXPECT_FALSE(calls->activeLineAppearanceGroup());
 
     ASSERT_NE(server->placeRemoteLineCall(carol, 1, QStringLiteral("5000"), QStringLiteral("Test Line"), false), 0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }));
