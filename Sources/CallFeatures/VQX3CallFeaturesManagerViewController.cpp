@@ -1,18 +1,33 @@
 #include "VQX3CallFeaturesManagerViewController.h"
 
+#include "VQX3BLADisclosureViewController.h"
+#include "VQX3CallFeatureCollectionDisclosureViewController.h"
+#include "VQX3CallFeatureDisclosureViewController.h"
+#include "VQX3CallFeatureItem.h"
+#include "VQX3CallFeatureManager.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3EmptyStateView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+// Sections of the panel, top to bottom.
+constexpr qint64 SectionOrder[] = {0, 1, 2, 3, 4};
+
 VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget* parent) {
     auto* button = new VQX3HoverButton(parent);
     button->setObjectName(name);
@@ -26,7 +41,8 @@ VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget
 }
 } // namespace
 
-VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(void*, QWidget* parent) : QWidget(parent) {
+VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(void* BLADelegate, QWidget* parent)
+    : QWidget(parent), m_BLADelegate(BLADelegate) {
     setObjectName(ClassName);
     setMinimumWidth(m_viewWidth);
     auto* column = new QVBoxLayout(this);
@@ -37,9 +53,11 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
-    auto* title = new VQX3TextLabel(VQX3LocalizedString("VQX3CallFeaturesManager.title", "Call Features"), header);
-    title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
-                                                  QStringLiteral("VQX3DefaultMediumFontSize")));
+    auto* title = new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerViewTitle", "Feature Manager"), header);
+    title->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(12);
+    title->setFont(titleFont);
     title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     row->addWidget(title, 1);
     m_attachButton = headerButton(VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach"),
@@ -50,14 +68,225 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     row->addWidget(m_attachButton);
     row->addWidget(m_closeButton);
     column->addWidget(header);
-    column->addWidget(new VQX3EmptyStateView(
-                          VQX3LocalizedString("VQX3CallFeaturesManager.empty.title", "No call features"),
-                          VQX3LocalizedString("VQX3CallFeaturesManager.empty.text", "Provisioned features appear here"),
-                          this),
-                      1);
+
+    m_featuresScrollView = new QScrollArea(this);
+    m_featuresScrollView->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerSections"));
+    m_featuresScrollView->setFrameShape(QFrame::NoFrame);
+    m_featuresScrollView->setWidgetResizable(true);
+    m_featuresScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_featuresScrollView->viewport()->setAutoFillBackground(false);
+    auto* stackView = new QWidget;
+    stackView->setAutoFillBackground(false);
+    m_stack = new QVBoxLayout(stackView);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    m_stack->addStretch(1);
+    m_featuresScrollView->setWidget(stackView);
+    column->addWidget(m_featuresScrollView, 1);
+
+    m_noNetworkConnectionView = new QWidget(this);
+    m_noNetworkConnectionView->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerNoNetworkView"));
+    auto* noNetwork = new QVBoxLayout(m_noNetworkConnectionView);
+    m_noNetworkConnectionMessage = new QLabel(m_noNetworkConnectionView);
+    m_noNetworkConnectionMessage->setTextFormat(Qt::RichText);
+    m_noNetworkConnectionMessage->setText(
+        QStringLiteral("<b>%1</b><br>%2")
+            .arg(VQX3LocalizedString("VQX3NetworkUnavailableTitle", "Network Currently Unavailable").toHtmlEscaped(),
+                 VQX3LocalizedString("VQX3NetworkUnavailableDescription",
+                                     "Please check your network connection and try again.")
+                     .toHtmlEscaped()));
+    m_noNetworkConnectionMessage->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerNoNetworkMessage"));
+    m_noNetworkConnectionMessage->setAlignment(Qt::AlignCenter);
+    m_noNetworkConnectionMessage->setWordWrap(true);
+    {
+        QPalette palette = m_noNetworkConnectionMessage->palette();
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        m_noNetworkConnectionMessage->setPalette(palette);
+    }
+    noNetwork->addWidget(m_noNetworkConnectionMessage);
+    column->addWidget(m_noNetworkConnectionView, 1);
+
+    for (qint64 type : SectionOrder) {
+        if (sectionPresent(type)) {
+            if (auto* section = makeSection(type)) {
+                m_featuresViewControllers << section;
+                m_stack->insertWidget(m_stack->count() - 1, section);
+            }
+        }
+    }
+    auto connection = VQX3Container::defaultContainer()
+                          ? VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()
+                          : nullptr;
+    auto* monitor = connection ? connection->networkMonitor() : nullptr;
+    showSections(monitor && monitor->networkStatus() == VQX3NetworkStatus::Reachable);
+
+    QPointer<VQX3CallFeaturesManagerViewController> self(this);
+    auto& center = NotificationCenter::defaultCenter();
+    m_tokens.push_back(
+        center.addObserver(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification, [self](const Notification&) {
+            if (self) {
+                self->updateCallFeatures();
+            }
+        }));
+    m_tokens.push_back(
+        center.addObserver(VQX3CallFeatureManagerDidBecomeAvailableNotification, [self](const Notification&) {
+            if (self) {
+                self->managerDidBecomeAvailable();
+            }
+        }));
+    m_tokens.push_back(
+        center.addObserver(VQX3CallFeatureManagerDidBecomeUnavailableNotification, [self](const Notification&) {
+            if (self) {
+                self->managerDidBecomeUnavailable();
+            }
+        }));
     connect(m_attachButton, &QAbstractButton::clicked, this, [this] { toggleAttachedStateAction(); });
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
 }
+
+bool VQX3CallFeaturesManagerViewController::sectionPresent(qint64 type) const {
+    if (type == 1) {
+        auto calls = VQX3Container::defaultContainer()
+                         ? VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()
+                         : nullptr;
+        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
+    }
+    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    if (!manager) {
+        return false;
+    }
+    switch (type) {
+    case 0:
+        return manager->isFeaturesCollectionAvailable();
+    case 2:
+        return manager->callFeatureCapabilityAllowed(VQX3CallFeatureManager::Autodials);
+    case 3:
+        return manager->callFeatureCapabilityAllowed(VQX3CallFeatureManager::BusyIndicators);
+    case 4:
+        return manager->callFeatureCapabilityAllowed(VQX3CallFeatureManager::HuntGroupBusyPosition);
+    default:
+        return false;
+    }
+}
+
+VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::makeSection(qint64 type) {
+    VQX3DisclosureViewController* section = nullptr;
+    switch (type) {
+    case 0:
+        // The key ends with one blank.
+        section = new VQX3CallFeatureCollectionDisclosureViewController(
+            VQX3LocalizedString("VQX3FeaturesManagerFeaturesCollectionTitle ", "Features"), 0);
+        break;
+    case 1:
+        section = new VQX3BLADisclosureViewController(
+            VQX3LocalizedString("VQX3FeaturesManagerBridgedLinesTitle", "Bridged Lines"), 1, m_BLADelegate);
+        break;
+    case 2:
+        section = new VQX3CallFeatureDisclosureViewController(
+            VQX3LocalizedString("VQX3FeaturesManagerAutodialsTitle", "Autodials"), 2);
+        break;
+    case 3:
+        section = new VQX3CallFeatureDisclosureViewController(
+            VQX3LocalizedString("VQX3FeaturesManagerBusyIndicatorsTitle", "Busy Lines"), 3);
+        break;
+    case 4:
+        section = new VQX3CallFeatureDisclosureViewController(
+            VQX3LocalizedString("VQX3FeaturesManagerHuntGroupBusyPositionTitle", "Hunt Groups"), 4);
+        break;
+    default:
+        break;
+    }
+    return section;
+}
+
+QList<VQX3DisclosureViewController*> VQX3CallFeaturesManagerViewController::featuresViewControllers() const {
+    QList<VQX3DisclosureViewController*> sections;
+    for (const auto& section : m_featuresViewControllers) {
+        if (section) {
+            sections << section.data();
+        }
+    }
+    return sections;
+}
+
+VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::controllerForCallFeatureType(qint64 type) const {
+    for (auto* section : featuresViewControllers()) {
+        if (section->featureType() == type) {
+            return section;
+        }
+    }
+    return nullptr;
+}
+
+bool VQX3CallFeaturesManagerViewController::showsNoNetworkView() const {
+    return !m_noNetworkConnectionView->isHidden();
+}
+
+void VQX3CallFeaturesManagerViewController::showSections(bool show) {
+    m_featuresScrollView->setVisible(show);
+    m_noNetworkConnectionView->setVisible(!show);
+}
+
+void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
+    for (qint64 type : SectionOrder) {
+        auto* existing = controllerForCallFeatureType(type);
+        const bool present = sectionPresent(type);
+        if (existing && !present) {
+            m_featuresViewControllers.removeAll(QPointer<VQX3DisclosureViewController>(existing));
+            m_stack->removeWidget(existing);
+            existing->hide();
+            existing->deleteLater();
+        } else if (!existing && present) {
+            if (auto* section = makeSection(type)) {
+                // Sections stand in the fixed order whenever they come.
+                int index = 0;
+                for (auto* other : featuresViewControllers()) {
+                    if (other->featureType() < type) {
+                        ++index;
+                    }
+                }
+                m_featuresViewControllers.insert(index, section);
+                m_stack->insertWidget(index, section);
+            }
+        }
+    }
+    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    // Only a panel on screen closes itself: the close notification of a hidden
+    // attached panel would open it.
+    if ((!manager || !manager->isAnyCallFeatureAvailable()) && !sectionPresent(1) && isVisible()) {
+        closeAction();
+    }
+}
+
+void VQX3CallFeaturesManagerViewController::managerDidBecomeAvailable() {
+    showSections(true);
+    updateCallFeatures();
+}
+
+void VQX3CallFeaturesManagerViewController::showBridgedLineAppearanceMenu() {
+    ++m_bridgedLineMenuRequests;
+    VQX3Log::debug("[%@] Expanding bridged line apperance section.. { Called from: %@ }", ClassName, ClassName);
+    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(controllerForCallFeatureType(1));
+    if (!lines) {
+        VQX3Log::error(
+            "[%@] Could not expand bridged line apperance section, because it is not present!. { Called from: %@ }",
+            ClassName, ClassName);
+        return;
+    }
+    if (!lines->disclosed()) {
+        lines->openLineAppearancePopup();
+        return;
+    }
+    lines->setDisclosed(false);
+    QPointer<VQX3BLADisclosureViewController> guard(lines);
+    lines->updateContentViewSizeWithCompletionHandler([guard] {
+        if (guard) {
+            guard->openLineAppearancePopup();
+        }
+    });
+}
+
+void VQX3CallFeaturesManagerViewController::managerDidBecomeUnavailable() { showSections(false); }
 
 void VQX3CallFeaturesManagerViewController::setAttached(bool attached) {
     m_attached = attached;

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
+#include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class VQX3DisclosureViewController;
 class VQX3HoverButton;
-class VQX3EmptyStateView;
+class VQX3TextLabel;
 
 inline const QString VQX3ToggleFeaturesManagerNotification = QStringLiteral("VQX3ToggleFeaturesManagerNotification");
 inline const QString VQX3ToggleFeaturesManagerAttachedStateNotification =
@@ -13,8 +23,10 @@ inline const QString VQX3ToggleFeaturesManagerAttachedStateNotification =
 inline const QString VQX3CloseFeaturesManagerWindowNotification =
     QStringLiteral("VQX3CloseFeaturesManagerWindowNotification");
 
-// The call-features panel: a header with its attach/detach and close buttons over the
-// list of the user's call features. It lives beside the main view or in a floating
+// The feature panel: a title bar with its attach/detach and close buttons over a column
+// of collapsible sections (0 Features, 2 Autodials, 3 Busy Lines, 4 Hunt Groups), kept
+// in that order whenever sections come and go, or a no-network message while the
+// call-feature service is unavailable. It lives beside the main view or in a floating
 // window of its own and remembers where that window last was.
 class VQX3CallFeaturesManagerViewController : public QWidget {
     Q_OBJECT
@@ -31,8 +43,21 @@ public:
     QRect detachedViewRect() const { return m_detachedViewRect; }
     void setDetachedViewRect(const QRect& rect) { m_detachedViewRect = rect; }
     int viewWidth() const { return m_viewWidth; }
-    void showBridgedLineAppearanceMenu() { ++m_bridgedLineMenuRequests; }
+    // Opens the bridged-lines section's "Call as" choice, opening the section first when
+    // it is collapsed; without a bridged-lines section it only logs.
+    void showBridgedLineAppearanceMenu();
     int bridgedLineMenuRequests() const { return m_bridgedLineMenuRequests; }
+
+    // The sections now shown, top to bottom.
+    QList<VQX3DisclosureViewController*> featuresViewControllers() const;
+    VQX3DisclosureViewController* controllerForCallFeatureType(qint64 type) const;
+    bool showsNoNetworkView() const;
+    // Sections in step with what the service offers; closes the panel when nothing is left.
+    void updateCallFeatures();
+    void managerDidBecomeAvailable();
+    void managerDidBecomeUnavailable();
+    // A detached panel's sheets start this much lower than the window's top.
+    static QRect windowWillPositionSheet(const QRect& rect) { return rect.translated(0, 100); }
 
     // The attach/detach button: tells the main window first (it reads the old state),
     // then flips and forgets the floating frame.
@@ -44,7 +69,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool sectionPresent(qint64 type) const;
+    VQX3DisclosureViewController* makeSection(qint64 type);
+    void showSections(bool show);
+
     bool m_attached = true;
+    void* m_BLADelegate = nullptr;
+    QList<QPointer<VQX3DisclosureViewController>> m_featuresViewControllers;
+    QScrollArea* m_featuresScrollView = nullptr;
+    QVBoxLayout* m_stack = nullptr;
+    QWidget* m_noNetworkConnectionView = nullptr;
+    QLabel* m_noNetworkConnectionMessage = nullptr;
+    std::vector<ObserverToken> m_tokens;
     QRect m_detachedViewRect;
     int m_viewWidth = 280;
     int m_bridgedLineMenuRequests = 0;

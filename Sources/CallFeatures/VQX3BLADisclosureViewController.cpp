@@ -1,0 +1,228 @@
+#include "VQX3BLADisclosureViewController.h"
+
+#include "VQX3BLAItemViewController.h"
+
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& title, qint64 type, void*,
+                                                                 QWidget* parent)
+    : VQX3DisclosureViewController(title, type, parent) {
+    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(type));
+    featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QVBoxLayout(contentView());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* callAs = new QWidget(contentView());
+    callAs->setFixedHeight(42);
+    auto* callAsRow = new QHBoxLayout(callAs);
+    callAsRow->setContentsMargins(24, 0, 8, 0);
+    auto* label = new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerCallAs", "Call as..."), callAs);
+    QFont small = label->font();
+    small.setPixelSize(10);
+    label->setFont(small);
+    label->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    callAsRow->addWidget(label);
+    m_popupButton = new VQX3HoverButton(callAs);
+    m_popupButton->setObjectName(QStringLiteral("VQX3AutomationBLACallAsButton"));
+    m_popupButton->setAccessibleName(VQX3LocalizedString("VQX3FeaturesManagerCallAs", "Call as..."));
+    m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    m_popupButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    callAsRow->addWidget(m_popupButton, 1);
+    column->addWidget(callAs);
+    m_stack = new QVBoxLayout;
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    m_stack->addStretch(1);
+    column->addLayout(m_stack, 1);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("VQX3AutomationBLACallAsMenu"));
+    connect(m_popupButton, &QAbstractButton::clicked, this, [this] { openLineAppearancePopup(); });
+    setupBridgedLineAppearanceItemViews();
+    QPointer<VQX3BLADisclosureViewController> self(this);
+    auto& center = NotificationCenter::defaultCenter();
+    // The groups change with the connection: the rows follow them.
+    m_tokens.push_back(center.addObserver(VQX3ConnectionStateChangeNotification, [self](const Notification&) {
+        if (self) {
+            self->setupBridgedLineAppearanceItemViews();
+        }
+    }));
+    m_tokens.push_back(center.addObserver(VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
+                                          [self](const Notification&) {
+                                              if (self) {
+                                                  self->updateMenuItemsStates();
+                                              }
+                                          }));
+    for (const QString& name : {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification,
+                                VQX3IncomingCall, VQX3CallDidStartNotification}) {
+        m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
+            if (self) {
+                self->updateLineAppearanceCalls();
+                self->updateMenuItemsStates();
+            }
+        }));
+    }
+}
+
+QList<VQX3BLAItemViewController*> VQX3BLADisclosureViewController::bridgedLineViewControllers() const {
+    QList<VQX3BLAItemViewController*> rows;
+    for (const auto& row : m_rows) {
+        if (row) {
+            rows << row.data();
+        }
+    }
+    return rows;
+}
+
+double VQX3BLADisclosureViewController::contentViewHeight() const {
+    double height = 42;
+    for (auto* row : bridgedLineViewControllers()) {
+        height += row->contentViewHeight();
+    }
+    return height;
+}
+
+void VQX3BLADisclosureViewController::setupBridgedLineAppearanceItemViews() {
+    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const auto groups =
+        manager ? manager->bridgedLineAppearanceGroups() : QList<std::shared_ptr<VQX3LineAppearanceGroup>>();
+    QList<QPointer<VQX3BLAItemViewController>> rows;
+    auto old = m_rows;
+    for (const auto& group : groups) {
+        const QString owner = VQX3CallSessionManager::normalizedOwnerNumber(group->lineOwnerAddress());
+        VQX3BLAItemViewController* row = nullptr;
+        for (auto& candidate : old) {
+            if (candidate &&
+                VQX3CallSessionManager::normalizedOwnerNumber(candidate->lineAppearanceGroup()->lineOwnerAddress()) ==
+                    owner &&
+                candidate->lineAppearanceGroup()->lineAppearances().size() == group->lineAppearances().size()) {
+                row = candidate.data();
+                candidate = nullptr;
+                break;
+            }
+        }
+        if (!row) {
+            row = new VQX3BLAItemViewController(group, contentView());
+        }
+        rows << row;
+    }
+    for (const auto& gone : old) {
+        if (gone) {
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+    m_rows = rows;
+    setupPopupButtonMenu();
+    for (auto* row : bridgedLineViewControllers()) {
+        m_stack->removeWidget(row);
+    }
+    int index = 0;
+    for (auto* row : bridgedLineViewControllers()) {
+        m_stack->insertWidget(index++, row);
+    }
+    updateContentViewSize();
+}
+
+void VQX3BLADisclosureViewController::updateLineAppearanceCalls() {
+    bool changed = false;
+    for (auto* row : bridgedLineViewControllers()) {
+        changed = row->updateLineAppearanceCalls() || changed;
+    }
+    if (changed) {
+        updateContentViewSize();
+    }
+}
+
+void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("setupPopupButtonMenu"));
+    m_menu->clear();
+    m_lineAppearanceMenuItems.clear();
+    auto* own = m_menu->addAction(
+        VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)").replace(QStringLiteral("%@"), QString()).trimmed());
+    own->setObjectName(QStringLiteral("VQX3BLAOwnLineItem"));
+    own->setCheckable(true);
+    connect(own, &QAction::triggered, this, [] {
+        if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+            manager->setActiveLineAppearanceGroup(nullptr);
+        }
+    });
+    m_lineAppearanceMenuItems << own;
+    m_menu->addSeparator();
+    for (auto* row : bridgedLineViewControllers()) {
+        auto group = row->lineAppearanceGroup();
+        auto* item = m_menu->addAction(group->lineOwnerAddress());
+        item->setObjectName(QStringLiteral("VQX3BLALineItem"));
+        item->setCheckable(true);
+        item->setData(group->lineOwnerAddress());
+        std::weak_ptr<VQX3LineAppearanceGroup> weakGroup = group;
+        connect(item, &QAction::triggered, this, [weakGroup] {
+            auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+            if (auto chosen = weakGroup.lock(); chosen && manager) {
+                manager->setActiveLineAppearanceGroup(chosen);
+            }
+        });
+        m_lineAppearanceMenuItems << item;
+    }
+    m_menu->addSeparator();
+    m_autoRevertMenuItem =
+        m_menu->addAction(VQX3LocalizedString("VQX3BLAAutoRevertToMe", "Auto-revert back to \"Me\" after one call"));
+    m_autoRevertMenuItem->setObjectName(QStringLiteral("VQX3BLAAutoRevertItem"));
+    m_autoRevertMenuItem->setCheckable(true);
+    connect(m_autoRevertMenuItem, &QAction::triggered, this, [this] {
+        if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+            manager->setAutoRevertToDefaultLineAppearance(!manager->autoRevertToDefaultLineAppearance());
+        }
+        updateMenuItemsStates();
+    });
+    updateMenuItemsStates();
+}
+
+void VQX3BLADisclosureViewController::updateMenuItemsStates() {
+    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    if (!manager || !m_autoRevertMenuItem) {
+        return;
+    }
+    const auto active = manager->activeLineAppearanceGroup();
+    const QString activeOwner =
+        active ? VQX3CallSessionManager::normalizedOwnerNumber(active->lineOwnerAddress()) : QString();
+    QString face;
+    for (int i = 0; i < m_lineAppearanceMenuItems.size(); ++i) {
+        QAction* item = m_lineAppearanceMenuItems.at(i);
+        const bool own = i == 0;
+        const bool checked =
+            own ? !active
+                : active && VQX3CallSessionManager::normalizedOwnerNumber(item->data().toString()) == activeOwner;
+        item->setChecked(checked);
+        if (!own) {
+            const auto group = manager->lineAppearanceGroupWithOwner(item->data().toString());
+            item->setEnabled(group && manager->freeLineAppearanceInGroup(group));
+        }
+        if (checked) {
+            face = item->text();
+        }
+    }
+    m_autoRevertMenuItem->setChecked(manager->autoRevertToDefaultLineAppearance());
+    m_popupButton->setButtonTitle(face + QStringLiteral(" \u25be"));
+}
+
+void VQX3BLADisclosureViewController::openLineAppearancePopup() {
+    ++m_popupRequests;
+    updateMenuItemsStates();
+    m_menu->popup(m_popupButton->mapToGlobal(QPoint(0, m_popupButton->height())));
+}

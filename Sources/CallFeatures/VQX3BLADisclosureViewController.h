@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3SectionControllers.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <vector>
+
+class QAction;
+class QMenu;
+class QVBoxLayout;
+class VQX3HoverButton;
+class VQX3BLAItemViewController;
+
+// The "Bridged Lines" section: one row per bridged line the server gives the user, with
+// the calls on each line. Rows follow the call engine's groups whenever the connection
+// changes (matched by owner, so a line that stays keeps its row), and each row reads
+// its calls again when calls come, start or end.
+class VQX3BLADisclosureViewController : public VQX3DisclosureViewController {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3BLADisclosureViewController");
+
+    VQX3BLADisclosureViewController(const QString& title, qint64 type, void* delegate, QWidget* parent = nullptr);
+
+    QList<VQX3BLAItemViewController*> bridgedLineViewControllers() const;
+    // 42 plus the rows' heights.
+    double contentViewHeight() const override;
+    void setupBridgedLineAppearanceItemViews();
+    void updateLineAppearanceCalls();
+    int lineAppearancePopupRequests() const { return m_popupRequests; }
+    // Opens the "Call as" menu: the own line, each bridged line (usable while one of its
+    // appearances is free) and the setting that returns to the own line after one call.
+    void openLineAppearancePopup();
+    QMenu* lineAppearanceMenu() const { return m_menu; }
+    VQX3HoverButton* lineAppearancePopupButton() const { return m_popupButton; }
+    void setupPopupButtonMenu();
+    void updateMenuItemsStates();
+
+private:
+    QVBoxLayout* m_stack = nullptr;
+    QList<QPointer<VQX3BLAItemViewController>> m_rows;
+    std::vector<ObserverToken> m_tokens;
+    int m_popupRequests = 0;
+    QMenu* m_menu = nullptr;
+    VQX3HoverButton* m_popupButton = nullptr;
+    QList<QAction*> m_lineAppearanceMenuItems;
+    QAction* m_autoRevertMenuItem = nullptr;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QVBoxLayout;
+class VQX3HoverButton;
+class VQX3TextLabel;
+
+// The frame of the panel's small editors: a dark window-modal dialog with a bold title
+// over the editors and OK and Cancel below; OK starts disabled. Its identifier (the
+// object name) is the feature panel's alert identifier, so alerts raised while it is
+// open find it and not the main window.
+class VQX3CallFeatureSheet : public QDialog {
+    Q_OBJECT
+public:
+    VQX3CallFeatureSheet(const QString& title, QWidget* host);
+
+    VQX3HoverButton* okButton() const { return m_okButton; }
+    VQX3HoverButton* cancelButton() const { return m_cancelButton; }
+    VQX3TextLabel* sheetTitleTextField() const { return m_sheetTitle; }
+
+    // A single-line editor that refuses any edit holding a control character
+    // (categories Cc and Cf), under a bold caption.
+    QLineEdit* addEditor(const QString& caption, const QString& objectName, const QString& text);
+    static bool containsControlCharacter(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    QVBoxLayout* editorsLayout() const { return m_editors; }
+    virtual void apply() = 0;
+
+private:
+    VQX3TextLabel* m_sheetTitle = nullptr;
+    QVBoxLayout* m_editors = nullptr;
+    VQX3HoverButton* m_okButton = nullptr;
+    VQX3HoverButton* m_cancelButton = nullptr;
+};

@@ -1,0 +1,84 @@
+#include "VQX3CallFeaturesForThirdPartyExtensionViewController.h"
+
+#include "VQX3CallFeatureItem.h"
+#include "VQX3CallFeatureManager.h"
+#include "VQX3CallFeaturesMenuController.h"
+#include "VQX3EnhancedCallForwardingViewController.h"
+#include "VQX3IncomingCallFeatureSet.h"
+#include "VQX3IncomingCallFeaturesMenuDelegate.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+
+// The menu controller holds its delegate weakly; the view owns this relay.
+class VQX3CallFeaturesForThirdPartyExtensionViewController::Relay : public VQX3IncomingCallFeaturesMenuDelegate {
+public:
+    explicit Relay(VQX3CallFeaturesForThirdPartyExtensionViewController* view) : m_view(view) {}
+    bool showCallForwardingPopupWithTitle(const QString& title,
+                                          std::function<void(const QString&)> completion) override {
+        return m_view && m_view->showCallForwardingPopupWithTitle(title, std::move(completion));
+    }
+    bool showEnhancedCallForwardingPopupForExtension(const QString& extension) override {
+        if (!m_view) {
+            return false;
+        }
+        VQX3EnhancedCallForwardingViewController::showSheet(extension, m_view->window());
+        return true;
+    }
+
+private:
+    QPointer<VQX3CallFeaturesForThirdPartyExtensionViewController> m_view;
+};
+
+VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPartyExtensionViewController(
+    std::shared_ptr<VQX3IncomingCallFeatureSet> set, QWidget* parent)
+    : QWidget(parent), m_featureItem(std::move(set)), m_relay(std::make_shared<Relay>(this)) {
+    setObjectName(QStringLiteral("VQX3AutomationOtherExtensionRow"));
+    setAccessibleName(m_featureItem->extension());
+    setFixedHeight(RowHeight);
+    m_menuController = VQX3CallFeaturesMenuController::create(VQX3CallFeatureItem::callFeatureManager(),
+                                                              m_featureItem->extension(), m_relay);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(36, 0, 8, 0);
+    QFont small = font();
+    small.setPixelSize(11);
+    m_extensionTextField = new VQX3TextLabel(m_featureItem->extension(), this);
+    m_extensionTextField->setFont(small);
+    m_extensionTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    row->addWidget(m_extensionTextField, 1);
+    m_popupButton = new VQX3HoverButton(this);
+    m_popupButton->setObjectName(QStringLiteral("VQX3AutomationOtherExtensionFeaturesButton"));
+    const QString title = VQX3LocalizedString("VQX3FeaturesManagerOtherExtensionFeatures", "Features");
+    m_popupButton->setButtonTitle(title + QStringLiteral(" \u25be"));
+    m_popupButton->setAccessibleName(title);
+    m_popupButton->setFont(small);
+    m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    m_popupButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    row->addWidget(m_popupButton);
+    connect(m_popupButton, &QAbstractButton::clicked, this, [this] {
+        if (m_menuController) {
+            m_menuController->optionsMenu()->popup(m_popupButton->mapToGlobal(QPoint(0, m_popupButton->height())));
+        }
+    });
+}
+
+VQX3CallFeaturesForThirdPartyExtensionViewController::~VQX3CallFeaturesForThirdPartyExtensionViewController() = default;
+
+bool VQX3CallFeaturesForThirdPartyExtensionViewController::showCallForwardingPopupWithTitle(
+    const QString& title, std::function<void(const QString&)> completion) {
+    VQX3InputAlert alert(200, title, VQX3FeaturesManagerAlertIdentifier);
+    alert.setTextToButtonVerticalSpacing(44);
+    alert.setValidationBlock([](const QString& value) { return VQX3NSString::isValidAddress(value); });
+    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    alert.showInWindow(window(), manager ? manager->lastForwardedDestination() : QString(), std::move(completion));
+    return true;
+}

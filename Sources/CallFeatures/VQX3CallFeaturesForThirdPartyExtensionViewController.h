@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class VQX3CallFeaturesMenuController;
+class VQX3HoverButton;
+class VQX3IncomingCallFeatureSet;
+class VQX3TextLabel;
+
+// One other extension whose incoming-call features the user may manage: the extension
+// and a button that opens the feature menu for it. Turning forwarding on asks for the
+// destination in a prompt that takes dial strings only.
+class VQX3CallFeaturesForThirdPartyExtensionViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static constexpr int RowHeight = 30;
+
+    explicit VQX3CallFeaturesForThirdPartyExtensionViewController(std::shared_ptr<VQX3IncomingCallFeatureSet> set,
+                                                                  QWidget* parent = nullptr);
+    ~VQX3CallFeaturesForThirdPartyExtensionViewController() override;
+
+    std::shared_ptr<VQX3IncomingCallFeatureSet> featureItem() const { return m_featureItem; }
+    std::shared_ptr<VQX3CallFeaturesMenuController> menuController() const { return m_menuController; }
+    VQX3HoverButton* callFeaturesPopupButton() const { return m_popupButton; }
+    bool showCallForwardingPopupWithTitle(const QString& title, std::function<void(const QString&)> completion);
+
+private:
+    class Relay;
+    std::shared_ptr<VQX3IncomingCallFeatureSet> m_featureItem;
+    std::shared_ptr<Relay> m_relay;
+    std::shared_ptr<VQX3CallFeaturesMenuController> m_menuController;
+    VQX3TextLabel* m_extensionTextField = nullptr;
+    VQX3HoverButton* m_popupButton = nullptr;
+};

@@ -1,0 +1,453 @@
+#include "CallFeaturesFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/CallFeatures/VQX3BLACallView.h"
+#include "Sources/CallFeatures/VQX3BLADisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3BLAItemViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureCollectionDisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureDisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesForThirdPartyExtensionViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
+#include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
+#include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItem.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItemEditViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItemViewController.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+
+namespace {
+
+QList<qint64> sectionTypes(const VQX3CallFeaturesManagerViewController& panel) {
+    QList<qint64> types;
+    for (auto* section : panel.featuresViewControllers()) {
+        types << section->featureType();
+    }
+    return types;
+}
+
+// The sections in the order they stand on screen.
+QList<qint64> sectionTypesOnScreen(const VQX3CallFeaturesManagerViewController& panel) {
+    auto sections = panel.featuresViewControllers();
+    std::sort(sections.begin(), sections.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    QList<qint64> types;
+    for (auto* section : sections) {
+        types << section->featureType();
+    }
+    return types;
+}
+
+VQX3CallFeatureDisclosureViewController* section(const VQX3CallFeaturesManagerViewController& panel, qint64 type) {
+    return qobject_cast<VQX3CallFeatureDisclosureViewController*>(panel.controllerForCallFeatureType(type));
+}
+
+VQX3CallFeatureItemEditViewController* openEditSheet() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* sheet = qobject_cast<VQX3CallFeatureItemEditViewController*>(widget); sheet && sheet->isVisible()) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
+// LORIMEL_GRAB_DIR set: the widget is saved there as a PNG to look at.
+void grab(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
+
+class FeaturePanelTest : public CallFeaturesTest {
+protected:
+    // SIP is on, so that rows may call.
+    void SetUp() override {
+        CallFeaturesTest::SetUp();
+        VQX3CallEngineSettings::setConfigurationValueProvider([](const QString&) { return QVariant(); });
+    }
+    void TearDown() override {
+        CallFeaturesTest::TearDown();
+        VQX3CallEngineSettings::setConfigurationValueProvider({});
+    }
+    std::unique_ptr<VQX3CallFeaturesManagerViewController> makePanel() {
+        auto panel = std::make_unique<VQX3CallFeaturesManagerViewController>(nullptr, mainWindow.get());
+        panel->resize(280, 600);
+        panel->show();
+        settle();
+        return panel;
+    }
+};
+
+TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
+    features().setFeatureButtons(Alice,
+                                 {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false}});
+    settle();
+    auto panel = makePanel();
+    EXPECT_EQ(sectionTypes(*panel), QList<qint64>{4});
+
+    features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
+    provision({KXCallFeatureService::CallUnpark});
+    settle();
+    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{0, 2, 4})) << "a section that comes later takes its own place";
+    EXPECT_EQ(sectionTypesOnScreen(*panel), (QList<qint64>{0, 2, 4}));
+    ASSERT_TRUE(section(*panel, 0));
+    EXPECT_EQ(section(*panel, 0)->featureItemViewControllers().size(), 1);
+    for (auto* open : panel->featuresViewControllers()) {
+        open->toggleDisclosure();
+    }
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return section(*panel, 2)->currentContentHeight() == section(*panel, 2)->contentViewHeight(); }));
+    grab(panel.get(), QStringLiteral("panel-sections"));
+
+    features().setAutodials(Alice, {});
+    settle();
+    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{0, 4}));
+
+    // The service going away shows the no-network message until it returns.
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeUnavailableNotification);
+    EXPECT_TRUE(panel->showsNoNetworkView());
+    grab(panel.get(), QStringLiteral("panel-no-network"));
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
+
+    // Detached, the panel stands in a window of its own.
+    panel->toggleAttachedStateAction();
+    EXPECT_FALSE(panel->attached());
+    panel->setParent(nullptr);
+    panel->show();
+    settle();
+    grab(panel.get(), QStringLiteral("panel-detached"));
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeUnavailableNotification);
+    EXPECT_TRUE(panel->showsNoNetworkView());
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
+    EXPECT_FALSE(panel->showsNoNetworkView());
+}
+
+TEST_F(FeaturePanelTest, AHuntGroupToggleKeepsItsRowWhileAnotherFeatureChanges) {
+    features().setFeatureButtons(Alice,
+                                 {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false},
+                                  {2, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 8, false}});
+    settle();
+    auto panel = makePanel();
+    auto* groups = section(*panel, 4);
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->featureItemViewControllers().size(), 2);
+    QPointer<VQX3CallFeatureItemViewController> seven = groups->featureItemViewControllers().at(0);
+    seven->featureItemSingleClickAction();
+    ASSERT_TRUE(seven->statusChangeInProgress());
+    EXPECT_FALSE(seven->stateProgressView()->isHidden()) << "the spinner runs";
+    seven->featureItemSingleClickAction(); // a second click while it runs does nothing
+
+    // Another feature changes before the server answers.
+    features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification);
+    ASSERT_TRUE(seven) << "the row stays";
+    EXPECT_EQ(groups->featureItemViewControllers().at(0), seven.data());
+    EXPECT_TRUE(seven->statusChangeInProgress());
+
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !seven->statusChangeInProgress(); }));
+    settle();
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(features().huntGroupStatus(Alice, 7), 1);
+    EXPECT_EQ(features().huntGroupStatus(Alice, 8), 2) << "the other group stays off";
+    EXPECT_TRUE(seven->stateProgressView()->isHidden());
+    EXPECT_EQ(seven->featureItem()->stateImage(), QStringLiteral("checkbox-orange-on"));
+    EXPECT_EQ(groups->featureItemViewControllers().at(0), seven.data());
+    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{2, 4}));
+
+    // A connection failure ends a toggle that waits for its answer.
+    seven->featureItemSingleClickAction();
+    ASSERT_TRUE(seven->statusChangeInProgress());
+    NotificationCenter::defaultCenter().post(
+        VQX3ConnectionStateChangeNotification, QVariant(),
+        {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QStringLiteral("lost")}});
+    EXPECT_FALSE(seven->statusChangeInProgress());
+    EXPECT_TRUE(seven->stateProgressView()->isHidden());
+}
+
+TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
+    features().setAutodials(
+        Alice, {{4, QStringLiteral("Reception"), QStringLiteral("bob"), false}, {5, QString(), QString(), false}});
+    settle();
+    auto panel = makePanel();
+    auto* autodials = section(*panel, 2);
+    ASSERT_TRUE(autodials);
+    ASSERT_EQ(autodials->featureItemViewControllers().size(), 2);
+    auto* empty = autodials->featureItemViewControllers().at(1);
+    EXPECT_EQ(empty->titleText(), QStringLiteral("Not set up autodial"));
+    empty->hoverBegan();
+    EXPECT_FALSE(empty->audioCallButton()->isEnabled()) << "nothing to call";
+
+    auto* row = autodials->featureItemViewControllers().at(0);
+    row->hoverBegan();
+    autodials->toggleDisclosure();
+    EXPECT_TRUE(
+        TestSupport::runUntil([&] { return autodials->currentContentHeight() == autodials->contentViewHeight(); }));
+    grab(panel.get(), QStringLiteral("panel-autodial-hover"));
+    ASSERT_TRUE(row->audioCallButton()->isVisible());
+    ASSERT_TRUE(row->audioCallButton()->isEnabled());
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const auto before = calls->sortedCallSessions().size();
+    QTest::mouseClick(row->audioCallButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(calls->sortedCallSessions().size(), before + 1);
+}
+
+TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
+    features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
+    settle();
+    auto panel = makePanel();
+    auto* row = section(*panel, 2)->featureItemViewControllers().at(0);
+    row->featureItemDoubleClickAction();
+    auto* sheet = openEditSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("VQX3FeaturesManagerAlertIdentifier"));
+    EXPECT_TRUE(sheet->numberTextView()->isHidden()) << "the server keeps the number";
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+
+    sheet->labelTextView()->selectAll();
+    QTest::keyClicks(sheet->labelTextView(), QStringLiteral("Front desk"));
+    EXPECT_EQ(sheet->labelTextView()->text(), QStringLiteral("Front desk"));
+    // A pasted line break is refused as a whole.
+    sheet->labelTextView()->insert(QStringLiteral("a\nb"));
+    EXPECT_EQ(sheet->labelTextView()->text(), QStringLiteral("Front desk"));
+    ASSERT_TRUE(sheet->okButton()->isEnabled());
+    grab(sheet, QStringLiteral("edit-sheet"));
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(row->updateInProgress());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !row->updateInProgress(); }));
+    EXPECT_EQ(features().autodials(Alice).first().label, QStringLiteral("Front desk"));
+    EXPECT_EQ(row->titleText(), QStringLiteral("Front desk"));
+
+    // The autodial goes away on the server while its sheet is open: the sheet goes too.
+    row->editFeature();
+    QPointer<QWidget> again = row->sheetViewController();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    features().setAutodials(Alice, {});
+    settle();
+    EXPECT_TRUE(!again || !again->isVisible());
+}
+
+TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
+    features().setFeatureButtons(Alice,
+                                 {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false}});
+    settle();
+    auto item = VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager->huntGroups().first());
+    ASSERT_EQ(item->labelCharactersLimit(), 255);
+    int sent = 0;
+    auto* sheet = VQX3CallFeatureItemEditViewController::showSheet(item, mainWindow.get(),
+                                                                   [&](const QString&, const QString&) { ++sent; });
+    sheet->labelTextView()->setText(QString(255, QLatin1Char('x')));
+    EXPECT_FALSE(sheet->showsCharactersLimitAlert());
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    sheet->labelTextView()->setText(QString(256, QLatin1Char('x')));
+    EXPECT_TRUE(sheet->showsCharactersLimitAlert());
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    grab(sheet, QStringLiteral("edit-sheet-limit"));
+    // Blanks only: the number is offered and nothing is sent.
+    sheet->labelTextView()->setText(QStringLiteral("   "));
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(sheet->labelTextView()->text(), item->numberString());
+    sheet->close();
+}
+
+TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
+    const QString carol = QStringLiteral("5123@lorimel.test");
+    server->addAccount(carol, QStringLiteral("carol-secret"), QStringLiteral("Carol"));
+    server->addAccount(QStringLiteral("123@lorimel.test"), QStringLiteral("x-secret"), QStringLiteral("Xavier"));
+    server->shareBridgedLine(Alice, QStringLiteral("123@lorimel.test"), 1);
+    server->shareBridgedLine(Alice, carol, 1);
+    settle();
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    ASSERT_EQ(calls->bridgedLineAppearanceGroups().size(), 2);
+    auto panel = makePanel();
+    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(panel->controllerForCallFeatureType(1));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(sectionTypes(*panel).first(), 1);
+    ASSERT_EQ(lines->bridgedLineViewControllers().size(), 2);
+    // Asked for the "Call as" choice while collapsed, the section opens first.
+    panel->showBridgedLineAppearanceMenu();
+    EXPECT_EQ(lines->lineAppearancePopupRequests(), 0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return lines->lineAppearancePopupRequests() == 1; }));
+    EXPECT_FALSE(lines->disclosed());
+    EXPECT_TRUE(lines->lineAppearanceMenu()->isVisible());
+    grab(lines->lineAppearanceMenu(), QStringLiteral("call-as-menu"));
+    // Own line, separator, two lines, separator, auto-revert.
+    const auto entries = lines->lineAppearanceMenu()->actions();
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_TRUE(entries.at(0)->isChecked());
+    entries.at(3)->trigger();
+    lines->lineAppearanceMenu()->close();
+    ASSERT_TRUE(calls->activeLineAppearanceGroup());
+    EXPECT_EQ(calls->activeLineAppearanceGroup()->lineOwnerAddress(), entries.at(3)->text());
+    EXPECT_TRUE(entries.at(3)->isChecked());
+    EXPECT_FALSE(entries.at(0)->isChecked());
+    EXPECT_TRUE(lines->lineAppearancePopupButton()->buttonTitle().startsWith(entries.at(3)->text()));
+    entries.at(0)->trigger();
+    EXPECT_FALSE(calls->activeLineAppearanceGroup());
+
+    ASSERT_NE(server->placeRemoteLineCall(carol, 1, QStringLiteral("5000"), QStringLiteral("Test Line"), false), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }));
+    settle();
+    // The call rings on 5123's line only, though "123" is part of that address.
+    VQX3BLAItemViewController* rowOf123 = nullptr;
+    VQX3BLAItemViewController* rowOf5123 = nullptr;
+    for (auto* row : lines->bridgedLineViewControllers()) {
+        (row->lineAppearanceGroup()->lineOwnerAddress().startsWith(QStringLiteral("5123")) ? rowOf5123 : rowOf123) =
+            row;
+    }
+    ASSERT_TRUE(rowOf123 && rowOf5123);
+    EXPECT_TRUE(rowOf123->callViews().isEmpty());
+    ASSERT_EQ(rowOf5123->callViews().size(), 1);
+    auto* view = rowOf5123->callViews().first();
+    EXPECT_EQ(view->stateText(), QStringLiteral("Incoming"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return lines->currentContentHeight() == lines->contentViewHeight(); }));
+    grab(panel.get(), QStringLiteral("panel-bridged-lines"));
+
+    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    auto session = view->callSession();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    EXPECT_FALSE(session->callIsRemote()) << "the call now runs here";
+}
+
+TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
+    provision({KXCallFeatureService::CallUnpark});
+    auto panel = makePanel();
+    auto* row = section(*panel, 0)->featureItemViewControllers().first();
+    features().parkCall(QStringLiteral("2002"), QStringLiteral("dave@elsewhere.test"), QStringLiteral("Dave"));
+    features().setRequestFailure(Alice, SimulatedCallFeatures::Request::Unpark, KXErrorRejected);
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    auto* sheet = qobject_cast<QDialog*>(row->sheetViewController());
+    ASSERT_TRUE(sheet);
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationFeatureSheetExtensionField"));
+    auto* ok = sheet->findChild<VQX3HoverButton*>(QStringLiteral("VQX3AutomationFeatureSheetOKButton"));
+    ASSERT_TRUE(field && ok);
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("2002"));
+    grab(sheet, QStringLiteral("extension-sheet"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return openAlerts() == 1; })) << "the failure is shown with a retry";
+    EXPECT_TRUE(features().hasParkedCall(QStringLiteral("2002")));
+
+    features().clearRequestFailure(Alice, SimulatedCallFeatures::Request::Unpark);
+    auto alert = VQX3AlertHandler::sharedInstance().openAlerts().first();
+    alert->pressButton(0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !features().hasParkedCall(QStringLiteral("2002")); }))
+        << "the retry unparks at the same extension";
+}
+
+TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::CallUnpark, QString(), QString(), 0, false},
+                {2, KXCallFeatureService::CallForwarding, QStringLiteral("2003"), QString(), 0, false},
+                {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
+    settle();
+    auto panel = makePanel();
+    auto* features0 = qobject_cast<VQX3CallFeatureCollectionDisclosureViewController*>(section(*panel, 0));
+    ASSERT_TRUE(features0);
+    auto* others = features0->thirdPartySection();
+    ASSERT_TRUE(others) << "the nested section is the last row";
+    const auto rows = others->thirdPartyExtensionViewControllers();
+    ASSERT_EQ(rows.size(), 2);
+    auto* bobs = qobject_cast<VQX3CallFeaturesForThirdPartyExtensionViewController*>(rows.at(0));
+    ASSERT_TRUE(bobs);
+    EXPECT_EQ(bobs->featureItem()->extension(), QStringLiteral("2002")) << "sorted by extension";
+    features0->toggleDisclosure();
+    others->toggleDisclosure();
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return others->currentContentHeight() == others->contentViewHeight() &&
+               features0->currentContentHeight() == features0->contentViewHeight();
+    }));
+    grab(panel.get(), QStringLiteral("panel-other-extensions"));
+
+    auto* forwarding = bobs->menuController()->menuItemViewForFeatureType(KXCallFeatureService::CallForwarding);
+    ASSERT_TRUE(forwarding);
+    forwarding->trigger();
+    VQX3InputAlertViewController* prompt = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() &&
+                    widget->objectName() == QStringLiteral("VQX3FeaturesManagerAlertIdentifier")) {
+                    prompt = widget->findChild<VQX3InputAlertViewController*>();
+                }
+            }
+            return prompt != nullptr;
+        },
+        2000));
+    grab(prompt->window(), QStringLiteral("forwarding-prompt"));
+    prompt->setInputValue(QStringLiteral("6000"));
+    prompt->okButtonTapped();
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return features().callForwarding(Alice, QStringLiteral("2002")) == QStringLiteral("6000"); }));
+    EXPECT_TRUE(features().callForwarding(Alice, QStringLiteral("2003")).isEmpty());
+}
+
+TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDialStrings) {
+    features().setFeatureButtons(
+        Alice, {{1, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false},
+                {2, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2003"), QString(), 0, false}});
+    settle();
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    QPointer<VQX3EnhancedCallForwardingViewController> guard(dialog);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier"));
+    EXPECT_TRUE(dialog->okButton()->isEnabled()) << "nothing switched on, nothing to check";
+
+    QTest::mouseClick(dialog->internalCallsCheckBox(0), Qt::LeftButton);
+    EXPECT_FALSE(dialog->okButton()->isEnabled()) << "a switched-on condition needs a destination";
+    QTest::keyClicks(dialog->internalCallsDestinationTextField(0), QStringLiteral("six"));
+    EXPECT_FALSE(dialog->okButton()->isEnabled()) << "not a dial string";
+    dialog->internalCallsDestinationTextField(0)->clear();
+    QTest::keyClicks(dialog->internalCallsDestinationTextField(0), QStringLiteral("6000"));
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    grab(dialog, QStringLiteral("enhanced-forwarding"));
+
+    // Changes on the server, for another extension and for this one, keep the edits.
+    SimulatedEnhancedForwarding other;
+    other.enabled = true;
+    other.busy = {true, false, QStringLiteral("7000"), QString()};
+    features().setEnhancedForwarding(Alice, QStringLiteral("2003"), other);
+    features().setEnhancedForwarding(Alice, QStringLiteral("2002"), other);
+    settle();
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(dialog->internalCallsCheckBox(0)->isChecked());
+    EXPECT_EQ(dialog->internalCallsDestinationTextField(0)->text(), QStringLiteral("6000"));
+    EXPECT_FALSE(dialog->internalCallsCheckBox(1)->isChecked());
+
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    const auto sent = features().enhancedForwarding(Alice, QStringLiteral("2002"));
+    EXPECT_TRUE(sent.unconditional.internalEnabled);
+    EXPECT_EQ(sent.unconditional.internalDestination, QStringLiteral("6000"));
+    EXPECT_EQ(features().enhancedForwarding(Alice, QStringLiteral("2003")), other)
+        << "the other extension is untouched";
+}
