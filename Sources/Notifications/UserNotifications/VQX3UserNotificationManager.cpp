@@ -126,8 +126,10 @@ void VQX3UserNotificationManager::addUserNotification(const VQX3UserNotification
 }
 
 void VQX3UserNotificationManager::removeUserNotification(const VQX3UserNotificationPtr& notification) {
-    if (m_userNotifications.removeOne(notification)) {
-        removedListNotification(notification);
+    // The argument may be the list's own element: hold the record while it leaves.
+    const VQX3UserNotificationPtr removed = notification;
+    if (m_userNotifications.removeOne(removed)) {
+        removedListNotification(removed);
     }
     postRefresh();
 }

@@ -85,6 +85,11 @@ TEST(CrashReportTest, TheSummaryLineNamesTheSignalTheExceptionAndTheFirstOwnFram
     ownFrame.threads = {{false, {own}}, {true, {libc, own}}};
     CrashReport foreignOnly = signalOnly;
     foreignOnly.threads = {{true, {libc}}};
+    // A sanitizer build's interceptor sits in the program's own image.
+    const CrashReport::Frame interceptor{0x1000, QStringLiteral("__interceptor_read"),
+                                         QStringLiteral("/opt/bin/LorimelApp")};
+    CrashReport intercepted = signalOnly;
+    intercepted.threads = {{true, {libc, interceptor, own}}};
     CrashReport exception;
     exception.hasException = true;
     exception.exceptionName = QStringLiteral("std::runtime_error");
@@ -94,6 +99,8 @@ TEST(CrashReportTest, TheSummaryLineNamesTheSignalTheExceptionAndTheFirstOwnFram
         {"signal only", signalOnly, QStringLiteral("SIGSEGV(SEGV_MAPERR)  ")},
         {"nothing", CrashReport(), QStringLiteral("  ")},
         {"own frame of the crashed thread", ownFrame,
+         QStringLiteral("SIGSEGV(SEGV_MAPERR)  LorimelApp: VQX3Foo::bar()")},
+        {"sanitizer interceptor passed over", intercepted,
          QStringLiteral("SIGSEGV(SEGV_MAPERR)  LorimelApp: VQX3Foo::bar()")},
         {"top frame without an own one", foreignOnly, QStringLiteral("SIGSEGV(SEGV_MAPERR)  libc.so.6: raise")},
         {"exception", exception, QStringLiteral(" std::runtime_error -[A b]: LorimelApp: VQX3Foo::bar()")},
