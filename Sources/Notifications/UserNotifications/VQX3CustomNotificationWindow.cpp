@@ -3,6 +3,7 @@
 #include "VQX3CustomScreenNotificationDataProvider.h"
 #include "VQX3NotificationTableView.h"
 #include "VQX3NotificationWindowGeometry.h"
+#include "VQX3NotificationWindowScreens.h"
 
 #include "Platform/KXU/VQX3Log.h"
 
@@ -13,16 +14,8 @@
 
 #include <cmath>
 
-namespace {
-QRect firstScreenVisibleFrame() {
-    const auto screens = QGuiApplication::screens();
-    return screens.isEmpty() ? QRect() : screens.first()->availableGeometry();
-}
-QRect mainScreenVisibleFrame() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-} // namespace
+using VQX3NotificationWindowScreens::firstScreenVisibleFrame;
+using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
 VQX3CustomNotificationWindow::VQX3CustomNotificationWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
@@ -44,11 +37,7 @@ VQX3CustomNotificationWindow::VQX3CustomNotificationWindow()
     layout->addWidget(m_scrollView);
     setGeometry(computeWindowFrame());
     m_dataProvider = std::make_unique<VQX3CustomScreenNotificationDataProvider>(m_tableView, this);
-    connect(qApp, &QGuiApplication::screenAdded, this, [this] { refreshWindowFrame(); });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { refreshWindowFrame(); });
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] { refreshWindowFrame(); });
-    }
+    VQX3NotificationWindowScreens::followScreenChanges(this, [this] { refreshWindowFrame(); });
 }
 
 VQX3CustomNotificationWindow::~VQX3CustomNotificationWindow() { m_dataProvider.reset(); }

@@ -2,6 +2,7 @@
 
 #include "VQX3NotificationTableView.h"
 #include "VQX3NotificationWindowGeometry.h"
+#include "VQX3NotificationWindowScreens.h"
 #include "VQX3UserNotificationDataProvider.h"
 
 #include "Platform/KXU/VQX3Log.h"
@@ -9,16 +10,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-QRect firstScreenVisibleFrame() {
-    const auto screens = QGuiApplication::screens();
-    return screens.isEmpty() ? QRect() : screens.first()->availableGeometry();
-}
-QRect mainScreenVisibleFrame() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-} // namespace
+using VQX3NotificationWindowScreens::firstScreenVisibleFrame;
+using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
 VQX3UserNotificationsWindow::VQX3UserNotificationsWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
@@ -29,11 +22,7 @@ VQX3UserNotificationsWindow::VQX3UserNotificationsWindow()
     m_tableView = new VQX3NotificationTableView(this);
     setGeometry(computeWindowFrame());
     m_dataProvider = std::make_unique<VQX3UserNotificationDataProvider>(m_tableView, this);
-    connect(qApp, &QGuiApplication::screenAdded, this, [this] { refreshWindowFrame(); });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { refreshWindowFrame(); });
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] { refreshWindowFrame(); });
-    }
+    VQX3NotificationWindowScreens::followScreenChanges(this, [this] { refreshWindowFrame(); });
 }
 
 VQX3UserNotificationsWindow::~VQX3UserNotificationsWindow() { m_dataProvider.reset(); }
