@@ -14,6 +14,7 @@
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallFeatures/VQX3CallForwardMenuItemView.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -224,6 +225,7 @@ void installMainWindowHosts() {
 void VQX3ApplicationHooks::install() {
     // The connection manager makes the call-feature manager at the first sign-in.
     VQX3CallFeatureManager::installInConnectionManager();
+    VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
     installMainWindowHosts();
     // ... and the messaging manager at every sign-in; sent messages open their web
     // callback with the desktop's handler.

@@ -6,10 +6,12 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QWidgetAction>
 
 #include <mutex>
 
@@ -115,7 +117,15 @@ QMenu* VQX3CallFeaturesMenuController::optionsMenu() {
 QAction* VQX3CallFeaturesMenuController::addEntry(int itemType, const QString& title, const QString& image,
                                                   const QString& alternateImage,
                                                   void (VQX3CallFeaturesMenuController::*action)()) {
-    QAction* entry = optionsMenu()->addAction(title);
+    QAction* entry = nullptr;
+    if (itemType == PlaceholderItem) {
+        entry = optionsMenu()->addAction(title);
+    } else {
+        // The feature entries draw themselves: setupCallFeaturesView gives the entry its
+        // view and then adds it, for the menu takes up an entry's view when it is added.
+        entry = new QWidgetAction(optionsMenu());
+        entry->setText(title);
+    }
     entry->setObjectName(stringWithVQX3CallFeatureMenuItemType(itemType));
     entry->setProperty(ItemTypeProperty, itemType);
     entry->setProperty(ImageNameProperty, image);
@@ -178,6 +188,13 @@ void VQX3CallFeaturesMenuController::setupCallFeaturesView() {
                                   QString::fromLatin1(e.image), QString::fromLatin1(e.alternate), e.action);
         entry->setCheckable(true);
         entry->setChecked(m_configuration->isEnabledFeatureOfType(feature));
+        auto* view = new VQX3CallFeaturesMenuItemView(
+            entry->text(), VQX3ToolkitImages::imageNamed(QString::fromLatin1(e.image)),
+            VQX3ToolkitImages::imageNamed(QString::fromLatin1(e.alternate)), menuItemTypeForFeatureType(feature),
+            std::weak_ptr<VQX3CallFeaturesMenuItemViewDelegate>(shared_from_this()), entry->isChecked());
+        view->setAction(entry);
+        static_cast<QWidgetAction*>(entry)->setDefaultWidget(view);
+        menu->addAction(entry);
     }
 }
 
@@ -254,6 +271,11 @@ QAction* VQX3CallFeaturesMenuController::menuItemViewForFeatureType(int featureT
     return nullptr;
 }
 
+VQX3CallFeaturesMenuItemView* VQX3CallFeaturesMenuController::itemViewForFeatureType(int featureType) const {
+    auto* entry = qobject_cast<QWidgetAction*>(menuItemViewForFeatureType(featureType));
+    return entry ? qobject_cast<VQX3CallFeaturesMenuItemView*>(entry->defaultWidget()) : nullptr;
+}
+
 bool VQX3CallFeaturesMenuController::isDescriptionVisibleForItemType(int itemType) const {
     if (itemType == CallForwardingItem) {
         return m_configuration->isEnabledFeatureOfType(VQX3CallFeatureManager::CallForwarding);
@@ -291,6 +313,9 @@ void VQX3CallFeaturesMenuController::callFeaturesDidChangeState(const Notificati
     }
     if (QAction* entry = menuItemViewForFeatureType(type.toInt())) {
         entry->setChecked(enabled.toBool());
+    }
+    if (VQX3CallFeaturesMenuItemView* view = itemViewForFeatureType(type.toInt())) {
+        view->markEnabled(enabled.toBool());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3CallFeaturesMenuItemView.h"
+
 #include "Platform/Foundation/Notifications.h"
 
 #include <QString>
@@ -20,7 +22,8 @@ class VQX3IncomingCallFeaturesMenuDelegate;
 // the feature that is on, or an invitation to choose one. The other entries are
 // there while their feature is offered, checked while it is on; choosing one asks for
 // the opposite state, and the menu changes only when the server's change is reported.
-class VQX3CallFeaturesMenuController : public std::enable_shared_from_this<VQX3CallFeaturesMenuController> {
+class VQX3CallFeaturesMenuController : public std::enable_shared_from_this<VQX3CallFeaturesMenuController>,
+                                       public VQX3CallFeaturesMenuItemViewDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeaturesMenuController");
 
@@ -40,7 +43,7 @@ public:
     static std::shared_ptr<VQX3CallFeaturesMenuController>
     create(std::shared_ptr<VQX3CallFeatureManager> manager, const QString& extension,
            std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> delegate);
-    ~VQX3CallFeaturesMenuController();
+    ~VQX3CallFeaturesMenuController() override;
     VQX3CallFeaturesMenuController(const VQX3CallFeaturesMenuController&) = delete;
     VQX3CallFeaturesMenuController& operator=(const VQX3CallFeaturesMenuController&) = delete;
 
@@ -64,8 +67,10 @@ public:
     void menuDidClose();
     // The entry of a feature type, or nothing.
     QAction* menuItemViewForFeatureType(int featureType) const;
-    bool isDescriptionVisibleForItemType(int itemType) const;
-    QString descriptionForItemType(int itemType) const;
+    bool isDescriptionVisibleForItemType(int itemType) const override;
+    QString descriptionForItemType(int itemType) const override;
+    // The view that shows the entry of a feature type, or nothing.
+    VQX3CallFeaturesMenuItemView* itemViewForFeatureType(int featureType) const;
     void callFeaturesDidChangeState(const Notification& notification);
 
     // The entries' actions.

@@ -5,9 +5,16 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeaturesMenuDelegate.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -134,4 +141,82 @@ TEST_F(CallFeaturesTest, AnotherExtensionsChangeReachesOnlyItsOwnMenu) {
     EXPECT_EQ(VQX3CallFeaturesMenuController::stringWithVQX3CallFeatureMenuItemType(4),
               QStringLiteral("VQX3EnhancedCallForwardngItem"));
     EXPECT_EQ(VQX3CallFeaturesMenuController::stringWithVQX3CallFeatureMenuItemType(9), QStringLiteral("Unknown"));
+}
+
+TEST_F(CallFeaturesTest, AForwardingEntryShowsItsDestinationWhileOnAndAClickClosesTheMenuFirst) {
+    provision({KXCallFeatureService::SendAllCalls, KXCallFeatureService::CallForwarding});
+    auto host = std::make_shared<PromptingHost>();
+    host->answer = QStringLiteral("6000");
+    auto menu = VQX3CallFeaturesMenuController::create(manager, QString(), host);
+    settle();
+    QPointer<VQX3CallFeaturesMenuItemView> forward = menu->itemViewForFeatureType(KXCallFeatureService::CallForwarding);
+    QPointer<VQX3CallFeaturesMenuItemView> sendAll = menu->itemViewForFeatureType(KXCallFeatureService::SendAllCalls);
+    ASSERT_TRUE(forward && sendAll);
+    EXPECT_FALSE(forward->checkmarkImageView()->isVisibleTo(forward));
+    EXPECT_EQ(forward->height(), 24);
+    EXPECT_EQ(forward->titleTextField()->textColor(), VQX3ColorExtension::colorForKeyPath("VQX3BlueGray"));
+
+    QMenu* options = menu->optionsMenu();
+    options->popup(QPoint(10, 10));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return options->isVisible() && forward && forward->isVisible(); }));
+    bool menuOpenWhenRun = true;
+    QObject::connect(menu->menuItemViewForFeatureType(KXCallFeatureService::CallForwarding), &QAction::triggered,
+                     options, [&] { menuOpenWhenRun = options->isVisible(); });
+    QTest::mouseClick(forward, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_FALSE(menuOpenWhenRun) << "the menu closes before the action runs";
+    settle();
+    ASSERT_EQ(features().callForwarding(Alice), QStringLiteral("6000"));
+    ASSERT_TRUE(forward) << "the entry keeps its view";
+    EXPECT_TRUE(forward->checkmarkImageView()->isVisibleTo(forward));
+    EXPECT_EQ(forward->height(), 34) << "two lines while forwarding is on";
+    EXPECT_TRUE(forward->destinationTextField()->isVisibleTo(forward));
+    EXPECT_EQ(forward->destinationTextField()->text(), QStringLiteral("6000"));
+    EXPECT_EQ(forward->destinationTextField()->textColor(), VQX3ColorExtension::colorForKeyPath("VQX3MidGray"));
+    EXPECT_GE(forward->destinationTextField()->height(), 16);
+    EXPECT_EQ(sendAll->height(), 24) << "send all calls never shows a second line";
+
+    options->popup(QPoint(10, 10));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return forward->isVisible(); }));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(forward, &enter);
+    EXPECT_TRUE(forward->hoverBgView()->isVisibleTo(forward));
+    EXPECT_EQ(forward->destinationTextField()->textColor(), VQX3ColorExtension::colorForKeyPath("VQX3White"));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        options->grab().save(folder + QStringLiteral("/incoming-call-features-menu.png"));
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(forward, &leave);
+    EXPECT_FALSE(forward->hoverBgView()->isVisibleTo(forward));
+    options->hide();
+
+    // Off again: one line, no check mark.
+    features().setCallForwarding(Alice, QString(), false, QString());
+    settle();
+    EXPECT_FALSE(forward->checkmarkImageView()->isVisibleTo(forward));
+    EXPECT_EQ(forward->height(), 24);
+    EXPECT_FALSE(forward->destinationTextField()->isVisibleTo(forward));
+}
+
+TEST(CallFeaturesMenuItemViewTest, TheEntryIsAsWideAsItsLongerText) {
+    struct Describer : VQX3CallFeaturesMenuItemViewDelegate {
+        QString text;
+        bool isDescriptionVisibleForItemType(int) const override { return true; }
+        QString descriptionForItemType(int) const override { return text; }
+    };
+    auto describer = std::make_shared<Describer>();
+    describer->text = QStringLiteral("A destination longer than the title");
+    QImage icon(24, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    VQX3CallFeaturesMenuItemView withIcon(QStringLiteral("Call Forward"), icon, icon, 2, describer, true);
+    EXPECT_EQ(withIcon.minimumWidth(), VQX3CallFeaturesMenuItemView::widthForText(describer->text, true));
+    EXPECT_EQ(VQX3CallFeaturesMenuItemView::widthForText(describer->text, true) -
+                  VQX3CallFeaturesMenuItemView::widthForText(describer->text, false),
+              29);
+    // Visible but without text: an empty second line of at least 16 points.
+    describer->text = QString();
+    VQX3CallFeaturesMenuItemView empty(QStringLiteral("Call Forward"), QImage(), QImage(), 2, describer, true);
+    EXPECT_EQ(empty.minimumWidth(), VQX3CallFeaturesMenuItemView::widthForText(QStringLiteral("Call Forward"), false));
+    EXPECT_EQ(empty.height(), 34);
+    EXPECT_EQ(empty.destinationTextField()->text(), QString());
+    EXPECT_GE(empty.destinationTextField()->minimumHeight(), 16);
 }
