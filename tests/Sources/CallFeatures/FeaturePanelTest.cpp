@@ -214,8 +214,7 @@ TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     const auto before = calls->sortedCallSessions().size();
     QTest::mouseClick(row->audioCallButton(), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(calls->sortedCallSessions().size(), before + 1);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return calls->sortedCallSessions().size() == before + 1; }));
 }
 
 TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
