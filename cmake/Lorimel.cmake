@@ -120,7 +120,8 @@ function(lorimel_test name dir)
   target_link_libraries(${name} PRIVATE LorimelTestSupport ${ARG_LIBS})
   lorimel_target_setup(${name} "${sources}" ${ARG_WIDGETS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${LORIMEL_UNITY} UNITY_BUILD_BATCH_SIZE ${LORIMEL_UNITY_BATCH})
-  add_test(NAME ${name} COMMAND ${name})
+  # Each suite gets a session bus and a keyring of its own (tests/run-isolated).
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LORIMEL_RESOURCES_DIR=${PROJECT_SOURCE_DIR}/Resources")
 endfunction()
