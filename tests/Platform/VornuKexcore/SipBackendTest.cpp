@@ -425,10 +425,21 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
     // Once Bob signs out, the server no longer knows where he is.
     bob.user->stop();
     ASSERT_TRUE(runUntil([&] { return bob.heard("unregisteredAll"); }, Patience));
-    auto toAbsent = dial(carol, QStringLiteral("bob@localhost"));
-    ASSERT_TRUE(runUntil([&] { return toAbsent->state() == KXCallState::Failed; }, Patience));
-    TestSupport::processEvents();
-    EXPECT_TRUE(carol.recorder->take().contains(QStringLiteral("fail:%1").arg(KXErrorUserNotFound)));
+    // The server may still be dropping his binding when his agent reports the sign-out,
+    // so a call may first fail on his stale address; within a few tries it is unknown.
+    const QString unknown = QStringLiteral("fail:%1").arg(KXErrorUserNotFound);
+    QStringList heard;
+    for (int attempt = 0; attempt < 3 && !heard.contains(unknown); ++attempt) {
+        carol.recorder->take();
+        auto toAbsent = dial(carol, QStringLiteral("bob@localhost"));
+        ASSERT_TRUE(runUntil([&] { return toAbsent->state() == KXCallState::Failed; }, Patience));
+        TestSupport::processEvents();
+        heard = carol.recorder->take();
+        if (!heard.contains(unknown)) {
+            runUntil([] { return false; }, 500);
+        }
+    }
+    EXPECT_TRUE(heard.contains(unknown)) << heard.join(',').toStdString();
 }
 
 TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
