@@ -67,6 +67,35 @@ void VQX3DeviceSettingsViewController::setCallingModeServices(CallingModeService
 
 void VQX3DeviceSettingsViewController::resetCallingModeServices() { services() = defaultServices(); }
 
+namespace {
+
+VQX3DeviceSettingsViewController::SettingsWindowOpener& settingsWindowOpener() {
+    static VQX3DeviceSettingsViewController::SettingsWindowOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void VQX3DeviceSettingsViewController::setSettingsWindowOpener(SettingsWindowOpener opener) {
+    settingsWindowOpener() = std::move(opener);
+}
+
+void VQX3DeviceSettingsViewController::openOtherPhonesConfiguration() {
+    if (!settingsWindowOpener()) {
+        VQX3Log::error("[%@] No settings window to open", ClassName);
+        return;
+    }
+    settingsWindowOpener()(QStringLiteral("userPreferencesCategoryTitleKey"),
+                           QStringLiteral("otherPhonesCategoryTitleKey"));
+}
+
+void VQX3DeviceSettingsViewController::openOtherPhonesConfigurationAndEdit(const QString& number) {
+    if (auto provider = VQX3OtherPhonesProvider::sharedInstance()) {
+        provider->markPhoneAsInvalid(number);
+    }
+    openOtherPhonesConfiguration();
+}
+
 void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid, int& row) {
     m_sharedControlTitleTextField = new QLabel(
         VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlTitle", "Place and Receive Calls Using..."),
@@ -213,6 +242,11 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
         auto* configure = phones->addAction(
             VQX3LocalizedString("VQX3ConfigurationTCConfigureOtherPhonesTitle", "Configure Other Phones..."));
         configure->setObjectName(QStringLiteral("3"));
+        connect(configure, &QAction::triggered, this, [guard] {
+            if (guard) {
+                guard->openOtherPhonesConfiguration();
+            }
+        });
     }
 }
 
@@ -307,15 +341,13 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                       "please contact your support team.");
     }
     QPointer<VQX3DeviceSettingsViewController> guard(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-        message, VQX3AlertImageType::Error, buttons, VQX3MainWindowIdentifier, QRect(), QString(),
-        [guard, code, number](qint64 index) {
-            if (guard && index == 0 && code == 200) {
-                if (auto provider = VQX3OtherPhonesProvider::sharedInstance()) {
-                    provider->markPhoneAsInvalid(number);
-                }
-            }
-        });
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(message, VQX3AlertImageType::Error, buttons,
+                                                            VQX3MainWindowIdentifier, QRect(), QString(),
+                                                            [guard, code, number](qint64 index) {
+                                                                if (guard && index == 0 && code == 200) {
+                                                                    guard->openOtherPhonesConfigurationAndEdit(number);
+                                                                }
+                                                            });
 }
 
 void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility() {

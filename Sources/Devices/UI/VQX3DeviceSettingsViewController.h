@@ -57,6 +57,10 @@ public:
     };
     static void setCallingModeServices(CallingModeServices services);
     static void resetCallingModeServices();
+    // Opens the settings window at a category and subcategory key; installed by the
+    // application, which owns the window.
+    using SettingsWindowOpener = std::function<void(const QString& categoryKey, const QString& subcategoryKey)>;
+    static void setSettingsWindowOpener(SettingsWindowOpener opener);
 
     inline static const QString NexboardJoinMeetingUpdateNotification =
         QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
@@ -98,6 +102,10 @@ public:
     // The menu's handlers: a calling mode (0 or 2), an other phone's number.
     void changeSharedControlMode(int mode);
     void changeOtherPhoneMode(const QString& number, const QString& label);
+    // Opens the settings at the other phones; the variant that edits first marks the
+    // number invalid so that the settings show it for correction.
+    void openOtherPhonesConfiguration();
+    void openOtherPhonesConfigurationAndEdit(const QString& number);
     void rebuildCallingModeMenu();
     void updateSharedControlNoticeLabelVisibility();
 

@@ -198,6 +198,16 @@ TEST_F(DeviceSettingsCallingModeTest, ARefusedNumberShowsItsAlertAndACallLocksTh
     EXPECT_TRUE(alert->message().contains(QStringLiteral("You can use only:\n+-0123456789")));
     EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
     EXPECT_EQ(picker()->currentText(), QStringLiteral("This Computer"));
+    // "Update number" opens the settings at the other phones.
+    QList<QStringList> opened;
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener([&](const QString& category, const QString& subcategory) {
+        opened << QStringList{category, subcategory};
+    });
+    const QStringList otherPhonesPage{QStringLiteral("userPreferencesCategoryTitleKey"),
+                                      QStringLiteral("otherPhonesCategoryTitleKey")};
+    alert->pressButton(0);
+    EXPECT_EQ(opened, QList<QStringList>{otherPhonesPage});
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener({});
 
     // A number-less entry starts nothing.
     controller->changeOtherPhoneMode(QString(), QStringLiteral("Empty"));
