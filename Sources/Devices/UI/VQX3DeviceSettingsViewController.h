@@ -22,6 +22,8 @@
 class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
+
+class VQX3TooltipHandler;
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
 
@@ -99,6 +101,10 @@ public:
     QLabel* sharedControlNoticeTextField() const { return m_sharedControlNoticeTextField; }
     // The two-level menu of calling modes, rebuilt at every opening.
     QMenu* callingModeMenu() const { return m_callingModeMenu; }
+    // What the calling-mode picker's tooltip says now: why it cannot change during a
+    // call, else the mode in use.
+    QString callingModeTooltip() const;
+    VQX3TooltipHandler* tooltipHandler() const { return m_tooltipHandler.get(); }
     // The menu's handlers: a calling mode (0 or 2), an other phone's number.
     void changeSharedControlMode(int mode);
     void changeOtherPhoneMode(const QString& number, const QString& label);
@@ -167,6 +173,8 @@ private:
     QPointer<QLabel> m_sharedControlTitleTextField;
     QPointer<QLabel> m_sharedControlNoticeTextField;
     QPointer<QMenu> m_callingModeMenu;
+    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString m_speakerImageName;
     QStringList m_names[4];
     // Set while the controller itself selects an item, so that no action reaches the model.
