@@ -24,6 +24,7 @@ class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
 
 class VQX3TooltipHandler;
+#include "VQX3VideoPreviewView.h"
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
 
@@ -94,6 +95,8 @@ public:
     VQX3DeviceSettingsSlider* ringingSlider() const { return m_ringingSlider; }
     QPushButton* speakerMuteButton() const { return m_speakerMuteButton; }
     QLabel* coverView() const { return m_coverView; }
+    // The camera preview; nullptr in a layout without one.
+    VQX3VideoPreviewView* previewView() const { return m_videoPreviewContainer; }
     QWidget* additionalControlsContainer() const { return m_additionalControlsContainer; }
     QString speakerImageName() const { return m_speakerImageName; }
 
@@ -160,7 +163,7 @@ private:
     QPointer<VQX3DeviceSettingsSlider> m_speakerSlider;
     QPointer<VQX3DeviceSettingsSlider> m_ringingSlider;
     QPointer<QPushButton> m_speakerMuteButton;
-    QPointer<QWidget> m_videoPreviewContainer;
+    QPointer<VQX3VideoPreviewView> m_videoPreviewContainer;
     QPointer<QLabel> m_coverView;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;

@@ -24,6 +24,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 
 #include "support/TestSupport.h"
@@ -179,7 +180,18 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     }
     EXPECT_EQ(full->videoComboBox()->currentText(), QStringLiteral("Simulated Camera"));
     EXPECT_FALSE(full->coverView()->isVisible());
+    // The camera's frames show in the preview, fitted into it.
+    auto* preview = full->previewView();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->framesReceived() > 0; }));
+    TestSupport::processEvents();
+    const QImage shot = preview->grab().toImage();
+    const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
+    EXPECT_FALSE(TestSupport::inkBounds(shot, background).isNull()) << "the preview shows no picture";
     grab(QStringLiteral("device-popover-full.png"));
+    window->closePopover();
+    TestSupport::runUntil([this] { return !window->isVisible(); });
+    EXPECT_TRUE(preview->currentFrame().isNull()) << "no stale picture for the next opening";
 }
 
 TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLists) {
