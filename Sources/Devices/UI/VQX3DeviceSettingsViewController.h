@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include "VQX3ComboBoxAvSettings.h"
+#include "VQX3VideoPreviewView.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
 class VQX3CallSession;
@@ -24,7 +25,6 @@ class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
 
 class VQX3TooltipHandler;
-#include "VQX3VideoPreviewView.h"
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
 
