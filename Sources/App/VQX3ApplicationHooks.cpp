@@ -195,6 +195,12 @@ void installMainWindowHosts() {
             window->showRelativeToRect(QRectF(button->rect()), button);
         }
     };
+    // "Configure Other Phones..." of the device popover opens the settings window.
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener([](const QString& category, const QString& subcategory) {
+        if (auto windows = component<VQX3WindowManager>()) {
+            windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
+        }
+    });
     VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
     s.fillAudioVideoMenu = [](QMenu* menu) {
         if (menu) {

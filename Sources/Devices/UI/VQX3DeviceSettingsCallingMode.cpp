@@ -19,9 +19,11 @@
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QMenu>
 
@@ -67,6 +69,68 @@ void VQX3DeviceSettingsViewController::setCallingModeServices(CallingModeService
 
 void VQX3DeviceSettingsViewController::resetCallingModeServices() { services() = defaultServices(); }
 
+namespace {
+
+VQX3DeviceSettingsViewController::SettingsWindowOpener& settingsWindowOpener() {
+    static VQX3DeviceSettingsViewController::SettingsWindowOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void VQX3DeviceSettingsViewController::setSettingsWindowOpener(SettingsWindowOpener opener) {
+    settingsWindowOpener() = std::move(opener);
+}
+
+QString VQX3DeviceSettingsViewController::callingModeTooltip() const {
+    if (services().numberOfCalls() > 0) {
+        return VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlActiveCallsTooltip",
+                                   "You must end your calls before changing this setting");
+    }
+    auto sharedControl = services().sharedControlManager();
+    if (sharedControl && sharedControl->isSharedControlEnabled()) {
+        return VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlDeskPhoneTooltip",
+                                   "Place and receive calls using My Desk Phone");
+    }
+    auto otherPhone = services().otherPhoneManager();
+    if (otherPhone && otherPhone->isOtherPhoneActivated()) {
+        // The other phone in use has no text of its own here.
+        return QString();
+    }
+    return VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlComputerModeTooltip",
+                               "Place and receive calls using This Computer");
+}
+
+bool VQX3DeviceSettingsViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_sharedControlComboBox && m_tooltipHandler) {
+        if (event->type() == QEvent::Enter) {
+            const QString text = callingModeTooltip();
+            if (!text.isEmpty()) {
+                m_tooltipHandler->showTooltipForView(m_sharedControlComboBox, text);
+            }
+        } else if (event->type() == QEvent::Leave) {
+            m_tooltipHandler->cancelCurrentTooltip();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VQX3DeviceSettingsViewController::openOtherPhonesConfiguration() {
+    if (!settingsWindowOpener()) {
+        VQX3Log::error("[%@] No settings window to open", ClassName);
+        return;
+    }
+    settingsWindowOpener()(QStringLiteral("userPreferencesCategoryTitleKey"),
+                           QStringLiteral("otherPhonesCategoryTitleKey"));
+}
+
+void VQX3DeviceSettingsViewController::openOtherPhonesConfigurationAndEdit(const QString& number) {
+    if (auto provider = VQX3OtherPhonesProvider::sharedInstance()) {
+        provider->markPhoneAsInvalid(number);
+    }
+    openOtherPhonesConfiguration();
+}
+
 void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid, int& row) {
     m_sharedControlTitleTextField = new QLabel(
         VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlTitle", "Place and Receive Calls Using..."),
@@ -92,6 +156,9 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).name()));
     m_sharedControlNoticeTextField->hide();
     grid->addWidget(m_sharedControlNoticeTextField, row++, 0, 1, 2);
+
+    m_tooltipHandler = std::make_shared<VQX3TooltipHandler>();
+    m_sharedControlComboBox->installEventFilter(this);
 
     m_callingModeMenu = new QMenu(this);
     m_callingModeMenu->setObjectName(QStringLiteral("VQX3DeviceSettingsCallingModeMenu"));
@@ -213,6 +280,11 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
         auto* configure = phones->addAction(
             VQX3LocalizedString("VQX3ConfigurationTCConfigureOtherPhonesTitle", "Configure Other Phones..."));
         configure->setObjectName(QStringLiteral("3"));
+        connect(configure, &QAction::triggered, this, [guard] {
+            if (guard) {
+                guard->openOtherPhonesConfiguration();
+            }
+        });
     }
 }
 
@@ -307,15 +379,13 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                       "please contact your support team.");
     }
     QPointer<VQX3DeviceSettingsViewController> guard(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-        message, VQX3AlertImageType::Error, buttons, VQX3MainWindowIdentifier, QRect(), QString(),
-        [guard, code, number](qint64 index) {
-            if (guard && index == 0 && code == 200) {
-                if (auto provider = VQX3OtherPhonesProvider::sharedInstance()) {
-                    provider->markPhoneAsInvalid(number);
-                }
-            }
-        });
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(message, VQX3AlertImageType::Error, buttons,
+                                                            VQX3MainWindowIdentifier, QRect(), QString(),
+                                                            [guard, code, number](qint64 index) {
+                                                                if (guard && index == 0 && code == 200) {
+                                                                    guard->openOtherPhonesConfigurationAndEdit(number);
+                                                                }
+                                                            });
 }
 
 void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility() {

@@ -118,7 +118,7 @@ void VQX3DeviceSettingsViewController::buildView() {
 
     // The preview area, aspect-fitted by the capturer's frames; the cover stands in
     // for it while no camera is there.
-    auto* preview = new QWidget(this);
+    auto* preview = new VQX3VideoPreviewView(this);
     preview->setObjectName(QStringLiteral("VQX3AutomationAVSettingsVideoPreviewIdentifier"));
     preview->setFixedSize(232, full ? 130 : 150);
     preview->setAttribute(Qt::WA_StyledBackground, true);
@@ -354,6 +354,9 @@ void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString&
     }
     if (auto camera = model->cameraDeviceWithName(name)) {
         model->startVideoCapturer(camera);
+        if (m_videoPreviewContainer) {
+            model->connectVideoCapturerWithLocalSink(m_videoPreviewContainer->sink());
+        }
     }
 }
 
@@ -385,7 +388,11 @@ void VQX3DeviceSettingsViewController::popoverDidClose() {
     if (!model) {
         return;
     }
+    model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
     model->stopVideoCapturer();
+    if (m_videoPreviewContainer) {
+        m_videoPreviewContainer->clearFrame();
+    }
     // A call that sends video gets its camera back.
     model->refreshVideoDevicesIfNeeded();
 }

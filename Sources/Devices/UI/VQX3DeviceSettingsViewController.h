@@ -17,11 +17,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include "VQX3ComboBoxAvSettings.h"
+#include "VQX3VideoPreviewView.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
 class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
+
+class VQX3TooltipHandler;
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
 
@@ -57,6 +60,10 @@ public:
     };
     static void setCallingModeServices(CallingModeServices services);
     static void resetCallingModeServices();
+    // Opens the settings window at a category and subcategory key; installed by the
+    // application, which owns the window.
+    using SettingsWindowOpener = std::function<void(const QString& categoryKey, const QString& subcategoryKey)>;
+    static void setSettingsWindowOpener(SettingsWindowOpener opener);
 
     inline static const QString NexboardJoinMeetingUpdateNotification =
         QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
@@ -88,6 +95,8 @@ public:
     VQX3DeviceSettingsSlider* ringingSlider() const { return m_ringingSlider; }
     QPushButton* speakerMuteButton() const { return m_speakerMuteButton; }
     QLabel* coverView() const { return m_coverView; }
+    // The camera preview; nullptr in a layout without one.
+    VQX3VideoPreviewView* previewView() const { return m_videoPreviewContainer; }
     QWidget* additionalControlsContainer() const { return m_additionalControlsContainer; }
     QString speakerImageName() const { return m_speakerImageName; }
 
@@ -95,9 +104,17 @@ public:
     QLabel* sharedControlNoticeTextField() const { return m_sharedControlNoticeTextField; }
     // The two-level menu of calling modes, rebuilt at every opening.
     QMenu* callingModeMenu() const { return m_callingModeMenu; }
+    // What the calling-mode picker's tooltip says now: why it cannot change during a
+    // call, else the mode in use.
+    QString callingModeTooltip() const;
+    VQX3TooltipHandler* tooltipHandler() const { return m_tooltipHandler.get(); }
     // The menu's handlers: a calling mode (0 or 2), an other phone's number.
     void changeSharedControlMode(int mode);
     void changeOtherPhoneMode(const QString& number, const QString& label);
+    // Opens the settings at the other phones; the variant that edits first marks the
+    // number invalid so that the settings show it for correction.
+    void openOtherPhonesConfiguration();
+    void openOtherPhonesConfigurationAndEdit(const QString& number);
     void rebuildCallingModeMenu();
     void updateSharedControlNoticeLabelVisibility();
 
@@ -146,7 +163,7 @@ private:
     QPointer<VQX3DeviceSettingsSlider> m_speakerSlider;
     QPointer<VQX3DeviceSettingsSlider> m_ringingSlider;
     QPointer<QPushButton> m_speakerMuteButton;
-    QPointer<QWidget> m_videoPreviewContainer;
+    QPointer<VQX3VideoPreviewView> m_videoPreviewContainer;
     QPointer<QLabel> m_coverView;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;
@@ -159,6 +176,8 @@ private:
     QPointer<QLabel> m_sharedControlTitleTextField;
     QPointer<QLabel> m_sharedControlNoticeTextField;
     QPointer<QMenu> m_callingModeMenu;
+    std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString m_speakerImageName;
     QStringList m_names[4];
     // Set while the controller itself selects an item, so that no action reaches the model.

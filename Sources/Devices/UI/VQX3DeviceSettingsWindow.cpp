@@ -5,9 +5,11 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 
 class VQX3DeviceSettingsWindow::Delegate : public VQX3PopoverDelegate {
 public:
@@ -60,7 +62,34 @@ void VQX3DeviceSettingsWindow::setActivationButton(QAbstractButton* button) {
     }
 }
 
+bool VQX3DeviceSettingsWindow::isLocked() const {
+    QWidget* anchor = shownRelativeToView();
+    if (!anchor || !anchor->window()) {
+        return false;
+    }
+    return VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(anchor->window()) == this;
+}
+
+void VQX3DeviceSettingsWindow::applicationDidResignActiveNotification() {
+    if (isLocked()) {
+        return;
+    }
+    VQX3ToggledPopover::applicationDidResignActiveNotification();
+}
+
+void VQX3DeviceSettingsWindow::changeEvent(QEvent* event) {
+    VQX3ToggledPopover::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !isLocked()) {
+        return;
+    }
+    shownRelativeToView()->window()->raise();
+    raise();
+}
+
 void VQX3DeviceSettingsWindow::closePopover() {
+    if (isLocked()) {
+        return;
+    }
     if (isVisible() && m_activationButton) {
         m_activationButton->setChecked(false);
     }

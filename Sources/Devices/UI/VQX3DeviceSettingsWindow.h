@@ -33,7 +33,20 @@ public:
     void setActivationButton(QAbstractButton* button);
 
     // Switches the activation button off, closes and tells media-option buttons.
+    // Does nothing while locked.
     void closePopover() override;
+
+    // Locked while a headset alert over the anchor's window keeps this popover as its
+    // shaded companion: the popover then stays open until the alert is gone.
+    bool isLocked() const;
+    bool hidesOnDeactivate() const { return !isLocked(); }
+    // Closes at once unless locked.
+    void applicationDidResignActiveNotification() override;
+
+protected:
+    // Becoming key while locked brings the anchor's window, then the popover, to the
+    // front, so that the alert, its window and the popover stay together.
+    void changeEvent(QEvent* event) override;
 
 private:
     class Delegate;

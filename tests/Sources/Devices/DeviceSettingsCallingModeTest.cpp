@@ -23,6 +23,7 @@
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3TooltipHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -169,6 +170,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     EXPECT_EQ(server->sharedControl(Alice), Desk);
     EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::DeskPhoneMode);
     EXPECT_EQ(picker()->currentText(), QStringLiteral("My Desk Phone"));
+    EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Place and receive calls using My Desk Phone"));
     EXPECT_TRUE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
     window->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/device-popover-desk-phone.png")));
 
@@ -198,14 +200,36 @@ TEST_F(DeviceSettingsCallingModeTest, ARefusedNumberShowsItsAlertAndACallLocksTh
     EXPECT_TRUE(alert->message().contains(QStringLiteral("You can use only:\n+-0123456789")));
     EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
     EXPECT_EQ(picker()->currentText(), QStringLiteral("This Computer"));
+    // "Update number" opens the settings at the other phones.
+    QList<QStringList> opened;
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener([&](const QString& category, const QString& subcategory) {
+        opened << QStringList{category, subcategory};
+    });
+    const QStringList otherPhonesPage{QStringLiteral("userPreferencesCategoryTitleKey"),
+                                      QStringLiteral("otherPhonesCategoryTitleKey")};
+    alert->pressButton(0);
+    EXPECT_EQ(opened, QList<QStringList>{otherPhonesPage});
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener({});
 
     // A number-less entry starts nothing.
     controller->changeOtherPhoneMode(QString(), QStringLiteral("Empty"));
     settleEvents();
     EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
 
+    // Hovering the picker says which mode is in use, and during a call why it is locked.
+    auto* tooltips = controller->tooltipHandler();
+    ASSERT_NE(tooltips, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(picker(), &enter);
+    EXPECT_TRUE(tooltips->isTooltipPending() || tooltips->isTooltipShown());
+    EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Place and receive calls using This Computer"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(picker(), &leave);
+    EXPECT_FALSE(tooltips->isTooltipPending() || tooltips->isTooltipShown());
+
     calls = 1;
     NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"));
+    EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("You must end your calls before changing this setting"));
     EXPECT_FALSE(picker()->isEnabled());
     picker()->showPopup();
     EXPECT_FALSE(controller->callingModeMenu()->isVisible()) << "no mode change during a call";

@@ -4,6 +4,11 @@
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -15,6 +20,11 @@
 #include "Sources/Devices/UI/VQX3DeviceSettingsViewController.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 
 #include "support/TestSupport.h"
@@ -37,18 +47,25 @@ using Controller = VQX3DeviceSettingsViewController;
 // The device model, as the application's object graph gives it.
 class DeviceModelAssembly : public VQX3Assembly {
 public:
-    explicit DeviceModelAssembly(std::shared_ptr<VQX3Devices> devices) : m_devices(std::move(devices)) {}
+    explicit DeviceModelAssembly(std::shared_ptr<VQX3Devices> devices, std::shared_ptr<VQXLClient> client = nullptr)
+        : m_devices(std::move(devices)), m_client(std::move(client)) {}
     QString assemblyName() const override { return QStringLiteral("DeviceModelAssembly"); }
     QList<VQX3Definition> definitions() const override {
         auto devices = m_devices;
-        return {
+        QList<VQX3Definition> list{
             VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton,
                                                    [devices](VQX3Resolution&) { return devices; }),
             VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+        if (auto client = m_client) {
+            list << VQX3Definition::withClass<VQXLClient>(QStringLiteral("client"), VQX3Scope::LazySingleton,
+                                                          [client](VQX3Resolution&) { return client; });
+        }
+        return list;
     }
 
 private:
     std::shared_ptr<VQX3Devices> m_devices;
+    std::shared_ptr<VQXLClient> m_client;
 };
 
 QStringList itemsOf(const QComboBox* combo) {
@@ -163,7 +180,18 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     }
     EXPECT_EQ(full->videoComboBox()->currentText(), QStringLiteral("Simulated Camera"));
     EXPECT_FALSE(full->coverView()->isVisible());
+    // The camera's frames show in the preview, fitted into it.
+    auto* preview = full->previewView();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->framesReceived() > 0; }));
+    TestSupport::processEvents();
+    const QImage shot = preview->grab().toImage();
+    const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
+    EXPECT_FALSE(TestSupport::inkBounds(shot, background).isNull()) << "the preview shows no picture";
     grab(QStringLiteral("device-popover-full.png"));
+    window->closePopover();
+    TestSupport::runUntil([this] { return !window->isVisible(); });
+    EXPECT_TRUE(preview->currentFrame().isNull()) << "no stale picture for the next opening";
 }
 
 TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLists) {
@@ -257,6 +285,59 @@ TEST_F(DeviceSettingsPopoverTest, ClosingHandsBackTheButtonAndTheExtraAreaLeaves
     EXPECT_FALSE(devices->isVideoCapturerRunning());
 }
 
+TEST_F(DeviceSettingsPopoverTest, AHeadsetAlertGluedToThePopoverKeepsItOpenUntilItIsGone) {
+    host.setObjectName(VQX3NSWindowExtension::MainWindowIdentifier);
+    open(2);
+    EXPECT_FALSE(window->isLocked());
+    EXPECT_TRUE(window->hidesOnDeactivate());
+    int posts = 0;
+    auto counter = NotificationCenter::defaultCenter().addObserver(
+        VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification, [&](const Notification&) { ++posts; });
+    // A press in the anchor's window away from the button and the popover.
+    QPoint away;
+    for (const QPoint& local : {QPoint(390, 5), QPoint(5, 5), QPoint(390, 290), QPoint(200, 5)}) {
+        const QPoint global = host.mapToGlobal(local);
+        if (!window->frameGeometry().contains(global) && !button->geometry().contains(local)) {
+            away = global;
+            break;
+        }
+    }
+    ASSERT_FALSE(away.isNull()) << "the popover covers the whole host";
+    QWidget other;
+    other.resize(50, 50);
+
+    auto alert = VQX3ReadyMadeAlerts::showHIDDeviceLockedAlert(VQX3AlertHandler::sharedInstance());
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(alert->isGlued());
+    TestSupport::processEvents();
+    EXPECT_TRUE(window->isLocked());
+    EXPECT_FALSE(window->hidesOnDeactivate());
+    window->onMouseDown(away);
+    window->applicationDidResignActiveNotification();
+    window->windowDidBecomeKey(&other);
+    window->windowWillClose(&other);
+    window->closePopover();
+    TestSupport::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(posts, 0);
+
+    alert->pressButton(0);
+    TestSupport::processEvents();
+    EXPECT_FALSE(window->isLocked());
+    EXPECT_TRUE(window->hidesOnDeactivate());
+    window->onMouseDown(away);
+    TestSupport::runUntil([this] { return !window->isVisible(); });
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(posts, 1);
+
+    // Unlocked, switching to another application closes it as well.
+    open(2);
+    window->applicationDidResignActiveNotification();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoicesMadeElsewhere) {
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
     QMenu menu;
@@ -295,6 +376,39 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     // Without a signed-in user that may send video the switch is off and disabled.
     EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());
     menu.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/audio-video-menu.png")));
+}
+
+TEST_F(DeviceSettingsPopoverTest, VideoCallingLockedByTheAdministratorCannotBeChangedFromTheMenu) {
+    const QString enableVideo = QStringLiteral("videoConfiguration.enableVideo");
+    auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    data->setValueForKeyPath(enableVideo, false);
+    client->configurationManager()->setConfigurationData(data);
+    data = client->configurationManager()->configurationData();
+    ASSERT_TRUE(data->itemForKeyPath(enableVideo));
+    data->itemForKeyPath(enableVideo)->setLocked(true);
+    VQX3Container::containerWithAssemblies({std::make_shared<DeviceModelAssembly>(devices, client)})->makeDefault();
+
+    QMenu menu;
+    auto* controller = new VQX3AudioVideoMainMenuController(&menu);
+    QAction* videoCalling = controller->videoCallingMenuItem();
+    ASSERT_NE(videoCalling, nullptr);
+    EXPECT_FALSE(videoCalling->isEnabled());
+    EXPECT_FALSE(videoCalling->isChecked());
+    {
+        TestSupport::LogCapture log;
+        controller->changeVideoCalling();
+        EXPECT_TRUE(log.contains(QStringLiteral("Video calling cannot be changed here")));
+    }
+    EXPECT_FALSE(client->configurationManager()->configurationData()->valueForKeyPath(enableVideo).toBool());
+    EXPECT_FALSE(videoCalling->isEnabled());
+    EXPECT_FALSE(videoCalling->isChecked());
+
+    // Once the administrator lifts the lock the same request goes through.
+    data->itemForKeyPath(enableVideo)->setLocked(false);
+    controller->changeVideoCalling();
+    EXPECT_TRUE(client->configurationManager()->configurationData()->valueForKeyPath(enableVideo).toBool());
+    EXPECT_TRUE(videoCalling->isChecked());
 }
 
 TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {

@@ -1,0 +1,89 @@
+#include "VQX3VideoPreviewView.h"
+
+#include "VQX3DeviceSettingsViewController.h"
+
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOption>
+#include <QVideoFrame>
+
+#include <mutex>
+
+class VQX3VideoPreviewView::Sink : public KXVideoSink, public std::enable_shared_from_this<Sink> {
+public:
+    explicit Sink(VQX3VideoPreviewView* view) : m_view(view) {}
+
+    void handleVideoFrame(const QVideoFrame& frame) override {
+        QImage image = frame.toImage();
+        if (image.isNull()) {
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_frame = std::move(image);
+            ++m_count;
+        }
+        // The view is only touched on the main thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak = weak_from_this()] {
+                if (auto self = weak.lock(); self && self->m_view) {
+                    self->m_view->update();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    QImage frame() const {
+        std::lock_guard lock(m_mutex);
+        return m_frame;
+    }
+    quint64 count() const {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        m_frame = QImage();
+    }
+
+private:
+    QPointer<VQX3VideoPreviewView> m_view;
+    mutable std::mutex m_mutex;
+    QImage m_frame;
+    quint64 m_count = 0;
+};
+
+VQX3VideoPreviewView::VQX3VideoPreviewView(QWidget* parent) : QWidget(parent), m_sink(std::make_shared<Sink>(this)) {}
+
+VQX3VideoPreviewView::~VQX3VideoPreviewView() = default;
+
+std::weak_ptr<KXVideoSink> VQX3VideoPreviewView::sink() const { return m_sink; }
+
+QImage VQX3VideoPreviewView::currentFrame() const { return m_sink->frame(); }
+
+quint64 VQX3VideoPreviewView::framesReceived() const { return m_sink->count(); }
+
+void VQX3VideoPreviewView::clearFrame() {
+    m_sink->clear();
+    update();
+}
+
+void VQX3VideoPreviewView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The styled background first, as a plain widget would draw it.
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    const QImage frame = m_sink->frame();
+    const auto fitted = VQX3DeviceSettingsViewController::sizePreviewToFit(QSizeF(frame.size()), QSizeF(size()));
+    if (frame.isNull() || !fitted) {
+        return;
+    }
+    QRectF target(QPointF(), *fitted);
+    target.moveCenter(QRectF(rect()).center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame);
+}
