@@ -5,7 +5,9 @@
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -14,6 +16,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QVBoxLayout>
 
@@ -61,6 +64,14 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
         [guard](const Notification&) {
             if (guard) {
                 guard->reloadData();
+            }
+        },
+        this));
+    m_menuClosed = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        ContactMenuDidCloseNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->m_scrollView->setScrollingEnabled(true);
             }
         },
         this));
@@ -130,6 +141,72 @@ void VQX3CallLogsListView::videoCallForCallLogWithIndex(quint64 row) {
     callWithCallLogItem(m_manager ? m_manager->callLogItemForRow(row) : nullptr, true);
 }
 
+void VQX3CallLogsListView::makeFavoriteCallLogWithIndex(quint64 row) {
+    // The row is already a contact of the list; its star is changed in the contact list.
+    VQX3Log::debug("[%@] Called method: %@ for row %lu. { Called from: %@ }", ClassName,
+                   QStringLiteral("makeFavoriteCallLogWithIndex:"), row,
+                   QStringLiteral("makeFavoriteCallLogWithIndex:"));
+}
+
+void VQX3CallLogsListView::addRemoteNumberOfLogItem(const VQX3CallLogItemPtr& item, KXEditableContact& contact) {
+    if (!item || item->remoteNumber().isEmpty()) {
+        return;
+    }
+    contact.phoneNumbers().append({item->remoteNumber(), KXContactPhoneNumberType::Work, true, true});
+}
+
+std::shared_ptr<KXEditableContact> VQX3CallLogsListView::editableContactFromLogItem(const VQX3CallLogItemPtr& item) {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto editable = contacts ? contacts->editableContactForContact(nullptr) : nullptr;
+    if (editable) {
+        addRemoteNumberOfLogItem(item, *editable);
+    }
+    return editable;
+}
+
+void VQX3CallLogsListView::addContactFromCallLogWithIndex(quint64 row) {
+    if (!m_newContactHandler || !m_manager) {
+        return;
+    }
+    if (auto editable = editableContactFromLogItem(m_manager->callLogItemForRow(row))) {
+        m_newContactHandler(editable);
+    }
+}
+
+void VQX3CallLogsListView::addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact) {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!m_newContactHandler || !contacts) {
+        return;
+    }
+    if (auto editable = contacts->editableContactForContact(contact)) {
+        m_newContactHandler(editable);
+    }
+}
+
+void VQX3CallLogsListView::showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    showContextMenuForContact(contact, row, 3);
+}
+
+void VQX3CallLogsListView::showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    showContextMenuForContact(contact, row, 0);
+}
+
+void VQX3CallLogsListView::showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    showContextMenuForContact(contact, row, 1);
+}
+
+void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row,
+                                                     int menuType) {
+    const auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr;
+    if (!item || !m_contactMenuPresenter) {
+        return;
+    }
+    QWidget* rowView = row < quint64(m_rows.size()) ? m_rows.at(qsizetype(row)) : nullptr;
+    // The list stands still while a menu is open next to one of its rows.
+    m_scrollView->setScrollingEnabled(false);
+    m_contactMenuPresenter(contact, item, menuType, rowView);
+}
+
 void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, bool video) {
     if (!item) {
         VQX3Log::error("[%@] Call log item is nil!. { Called from: %@ }", ClassName,
@@ -138,12 +215,11 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
     }
     if (!item->conferenceId().isEmpty()) {
         joinMeetingWithCallLogItem(item, video);
-        return;
-    }
-    if (m_callStarter) {
+    } else if (m_callStarter) {
         // An outgoing call's number was dialled in this form already.
         m_callStarter(item->remoteNumber(), video, item->actionType() != 4);
     }
+    VQX3Analytics::reportCallOrigination(RecentsListCallOrigination);
 }
 
 void VQX3CallLogsListView::contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item,
