@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -124,7 +125,21 @@ void VQX3CallLogRowView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_pressPosition = event->position().toPoint();
+    }
     QWidget::mousePressEvent(event);
+}
+
+void VQX3CallLogRowView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed && (event->buttons() & Qt::LeftButton) && m_delegate &&
+        (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        m_delegate->startDragForRow(m_row);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void VQX3CallLogRowView::addToFavoriteClick() {

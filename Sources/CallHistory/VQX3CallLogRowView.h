@@ -29,6 +29,8 @@ public:
     virtual void showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     virtual void showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     virtual void showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
+    // The pointer was pressed on the row and moved far enough to drag it out.
+    virtual void startDragForRow(quint64) {}
 };
 
 // One row of the history: the party's name with the number of grouped calls, the time,
@@ -70,6 +72,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void addToFavoriteClick();
@@ -91,4 +94,6 @@ private:
     std::shared_ptr<VQX3Contact> m_contact;
     bool m_matchedWithContact = false;
     std::unique_ptr<ObserverToken> m_capabilities;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
 };

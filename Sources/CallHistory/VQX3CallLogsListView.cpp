@@ -5,19 +5,26 @@
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QBuffer>
+#include <QDrag>
+#include <QMimeData>
+#include <QPainter>
 #include <QVBoxLayout>
 
 VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent)
@@ -233,8 +240,8 @@ void VQX3CallLogsListView::contextMenuDidRequestCallWithAddress(const QString& a
     }
 }
 
-std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>>
-VQX3CallLogsListView::callLogContactsForDraggedRows(const QList<quint64>& rows) {
+std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callLogContactsForDraggedRows(
+    const QList<quint64>& rows, std::function<void(const std::shared_ptr<VQX3Contact>&)> firstContact) {
     auto dragged = std::make_shared<QList<std::shared_ptr<VQX3Contact>>>();
     QList<quint64> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
@@ -244,14 +251,125 @@ VQX3CallLogsListView::callLogContactsForDraggedRows(const QList<quint64>& rows) 
             groups.append(item);
         }
     }
-    for (const auto& group : groups) {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    std::weak_ptr<VQX3ContactsManager> weakContacts = contacts;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const auto group = groups.at(i);
+        const auto handler = i == 0 ? firstContact : std::function<void(const std::shared_ptr<VQX3Contact>&)>();
         group->remoteContactFromParticipantWithCompletionHandler(
-            [dragged, group](const std::shared_ptr<VQX3Contact>& contact) {
-                dragged->append(VQX3CallLogContact::create(group, contact));
+            [dragged, group, handler, weakContacts](const std::shared_ptr<VQX3Contact>& contact) {
+                auto callLogContact = VQX3CallLogContact::create(group, contact);
+                dragged->append(callLogContact);
+                // The manager keeps what has been resolved so far.
+                if (auto manager = weakContacts.lock(); manager && manager->draggingState() == 1) {
+                    manager->setDraggedContacts(*dragged);
+                }
+                if (handler) {
+                    handler(callLogContact);
+                }
             });
+    }
+    if (contacts) {
+        contacts->setDraggingState(1);
+        contacts->setDraggedContacts(*dragged);
     }
     VQX3Log::debug("[%@] Dragging %lu contact(s)", ClassName, quint64(groups.size()));
     return dragged;
+}
+
+QString VQX3CallLogsListView::dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count) {
+    if (count >= 2) {
+        return cocoaFormat(
+            VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
+            quint64(count));
+    }
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    return contact ? contact->contactDisplayForCase(0, contacts ? contacts->contactDisplayOrder() : 0) : QString();
+}
+
+namespace {
+
+// The default avatar: a grey disc with a person's outline, `side` points across.
+QImage defaultAvatar(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    painter.drawEllipse(QRectF(side * 0.35, side * 0.2, side * 0.3, side * 0.3));
+    painter.drawPie(QRectF(side * 0.2, side * 0.55, side * 0.6, side * 0.6), 0, 180 * 16);
+    return image;
+}
+
+QByteArray pngData(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
+                                                        QMimeData* data) {
+    if (!data) {
+        return;
+    }
+    // The staging area's drop image: the round avatar with a ring around it.
+    QImage drop = defaultAvatar(55);
+    {
+        QPainter painter(&drop);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")), 2));
+        painter.drawEllipse(QRectF(1, 1, 53, 53));
+    }
+    data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(drop));
+
+    // The drag image: the avatar followed by the name.
+    const QString title = dragTitleForContact(contact, count);
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    const QFontMetrics metrics(font);
+    const int side = 32;
+    QImage image(side + 8 + metrics.horizontalAdvance(title) + 4, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(0, 0, defaultAvatar(side));
+    painter.setFont(font);
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    painter.drawText(QRect(side + 8, 0, image.width() - side - 8, side), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.end();
+    data->setData(VQX3DraggedContactsPasteboardType, pngData(image));
+}
+
+QMimeData* VQX3CallLogsListView::mimeDataForDraggedRows(const QList<quint64>& rows) {
+    auto* data = new QMimeData;
+    QPointer<QMimeData> guard(data);
+    const qint64 count = rows.size();
+    callLogContactsForDraggedRows(rows, [guard, count](const std::shared_ptr<VQX3Contact>& contact) {
+        if (guard) {
+            processPasteboardWithContact(contact, count, guard);
+        }
+    });
+    return data;
+}
+
+void VQX3CallLogsListView::startDragForRow(quint64 row) {
+    auto* drag = new QDrag(this);
+    QMimeData* data = mimeDataForDraggedRows({row});
+    drag->setMimeData(data);
+    const QImage image = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(QPoint(image.height() / 2, image.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+    VQX3Log::debug("[%@] Drag ended", ClassName);
 }
 
 int VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {

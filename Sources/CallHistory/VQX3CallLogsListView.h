@@ -15,6 +15,7 @@ class ObserverToken;
 class VQX3CallLogsManager;
 class VQX3PlaceholderView;
 class VQX3ScrollView;
+class QMimeData;
 class QVBoxLayout;
 struct VQX3VerdakDialRequest;
 
@@ -83,7 +84,21 @@ public:
 
     // Entries dragged out of the list become contacts: the groups of the rows are taken
     // when the drag starts, and the list fills as their remote contacts are resolved.
-    std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> callLogContactsForDraggedRows(const QList<quint64>& rows);
+    // The contacts manager is told that contacts of the history are dragged, and holds
+    // the list as it fills. The first row's contact is handed to `firstContact`.
+    std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>>
+    callLogContactsForDraggedRows(const QList<quint64>& rows,
+                                  std::function<void(const std::shared_ptr<VQX3Contact>&)> firstContact = {});
+    // What a drag of these rows carries: the drag image and the staging area's drop
+    // image, filled in once the first row's contact is known.
+    QMimeData* mimeDataForDraggedRows(const QList<quint64>& rows);
+    // Puts the images of a drag of `count` contacts, the first being `contact`, on `data`.
+    static void processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
+                                             QMimeData* data);
+    // The name under the drag image: the contact's for one, else the number of contacts.
+    static QString dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count);
+    // Drags a row out of the list as a contact (a blocking drag loop).
+    void startDragForRow(quint64 row) override;
 
     // --- VQX3CallLogViewDelegate -----------------------------------------------------
     void showCallLogDetails(quint64 row) override;

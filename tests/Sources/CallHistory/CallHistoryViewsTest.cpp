@@ -4,6 +4,7 @@
 #include "Sources/CallHistory/VQX3CallLogContact.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -26,7 +27,10 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMimeData>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -401,4 +405,56 @@ TEST_F(CallHistoryViewsTest, CallsBackAndRejoinsAreReportedAsStartedFromTheRecen
     list.callWithCallLogItem(nullptr, false);
     EXPECT_EQ(queuedOriginations().mid(before), QStringList({"recentsList", "recentsList"}));
     VQX3Analytics::stop();
+}
+
+TEST_F(CallHistoryRowActionsTest, DraggedRowsCarryTheirImagesAndReachTheContactsManager) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    std::unique_ptr<QMimeData> data(list.mimeDataForDraggedRows({2, 0, 1}));
+    EXPECT_EQ(contacts->draggingState(), 1) << "a drag out of the history";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->draggedContacts().size() == 3; }));
+    ASSERT_TRUE(data->hasFormat(VQX3DraggedContactsPasteboardType));
+    const QImage drop = QImage::fromData(data->data(VQX3StagingAreaDropImagePasteboardType));
+    EXPECT_EQ(drop.size(), QSize(55, 55));
+    const QImage dragImage = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
+    EXPECT_FALSE(dragImage.isNull());
+    dragImage.save(QDir::temp().filePath(QStringLiteral("lorimel-history-drag.png")));
+    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(contacts->draggedContacts().first(), 3),
+              QStringLiteral("3 contacts"));
+    const auto first = std::static_pointer_cast<VQX3CallLogContact>(contacts->draggedContacts().first());
+    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(first, 1), first->contactDisplayForCase(0, 0));
+}
+
+namespace {
+
+class DragRecorder : public VQX3CallLogViewDelegate {
+public:
+    QList<quint64> drags;
+    void showCallLogDetails(quint64) override {}
+    void audioCallForCallLogWithIndex(quint64) override {}
+    void videoCallForCallLogWithIndex(quint64) override {}
+    void startDragForRow(quint64 row) override { drags.append(row); }
+};
+
+} // namespace
+
+TEST_F(CallHistoryViewsTest, PressingAndMovingOnARowDragsItOut) {
+    loadHistory();
+    DragRecorder recorder;
+    VQX3CallLogRowView row;
+    row.configureForHistoryWithCallLogItem(manager->callLogItemForRow(2), 2, &recorder);
+    row.resize(640, 38);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    const QPoint start(row.width() / 2, 19);
+    QTest::mousePress(&row, Qt::LeftButton, {}, start);
+    QMouseEvent small(QEvent::MouseMove, QPointF(start + QPoint(1, 0)), row.mapToGlobal(QPointF(start)), Qt::NoButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(&row, &small);
+    EXPECT_TRUE(recorder.drags.isEmpty()) << "a tremor is no drag";
+    const QPoint far = start + QPoint(QApplication::startDragDistance() + 4, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(far), row.mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&row, &move);
+    EXPECT_EQ(recorder.drags, QList<quint64>({2}));
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, far);
 }
