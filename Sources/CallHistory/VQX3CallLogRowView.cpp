@@ -7,12 +7,18 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
@@ -48,6 +54,21 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
                                   QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
                                   VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    m_addFavoriteButton =
+        makeButton(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"),
+                   QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier"),
+                   VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
+    connect(m_addFavoriteButton, &QAbstractButton::clicked, this, [this] { addToFavoriteClick(); });
+    m_audioButton->setRightAction([this](VQX3HoverButton* button) {
+        if (m_delegate && button->isEnabled()) {
+            m_delegate->showAudioCallMenuForContact(m_contact, m_row);
+        }
+    });
+    m_videoButton->setRightAction([this](VQX3HoverButton* button) {
+        if (m_delegate && button->isEnabled()) {
+            m_delegate->showVideoCallMenuForContact(m_contact, m_row);
+        }
+    });
     connect(m_audioButton, &QAbstractButton::clicked, this, [this] {
         if (m_delegate) {
             m_delegate->audioCallForCallLogWithIndex(m_row);
@@ -78,7 +99,88 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_duration);
     layout->addWidget(m_audioButton);
     layout->addWidget(m_videoButton);
+    layout->addWidget(m_addFavoriteButton);
     layout->addWidget(m_moreInfoButton);
+
+    // Whether a contact may be added changes with the contact service's capabilities.
+    m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactServiceDidChangeCapabilitiesNotification,
+        [this](const Notification&) {
+            VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("contactServiceDidChangeCapabilities:"));
+            setupAddOrFavoriteButton();
+        },
+        this));
+}
+
+VQX3CallLogRowView::~VQX3CallLogRowView() = default;
+
+void VQX3CallLogRowView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && m_delegate) {
+        m_delegate->showMoreInfoForCallLogWithContact(m_contact, m_row);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonDblClick && m_delegate) {
+        m_delegate->showCallLogDetails(m_row);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_pressPosition = event->position().toPoint();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void VQX3CallLogRowView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed && (event->buttons() & Qt::LeftButton) && m_delegate &&
+        (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        m_delegate->startDragForRow(m_row);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void VQX3CallLogRowView::addToFavoriteClick() {
+    if (!m_delegate) {
+        return;
+    }
+    if (m_matchedWithContact) {
+        m_delegate->makeFavoriteCallLogWithIndex(m_row);
+    } else if (m_contact) {
+        // A directory search result: that contact is the one to add.
+        m_delegate->addContactFromCallLogWithContact(m_contact);
+    } else {
+        m_delegate->addContactFromCallLogWithIndex(m_row);
+    }
+}
+
+void VQX3CallLogRowView::setupAddOrFavoriteButton() {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!m_item) {
+        m_addFavoriteButton->hide();
+        return;
+    }
+    if (!m_matchedWithContact) {
+        const auto existing = contacts ? contacts->lorimelContactMatchingContact(m_contact) : nullptr;
+        const bool hidden =
+            m_item->isVerdakConferenceAvailable() || existing || !VQX3NSString::isValidAddress(m_item->remoteNumber());
+        const auto service = contacts ? contacts->contactService() : nullptr;
+        const bool addAllowed = service && KXCapability::isAllowed(service->addContactCapability());
+        m_addFavoriteButton->setButtonTitle(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"));
+        m_addFavoriteButton->setAccessibleName(
+            VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
+        m_addFavoriteButton->setToolTip(m_contact ? QString() : m_addFavoriteButton->accessibleName());
+        m_addFavoriteButton->setVisible(!hidden);
+        m_addFavoriteButton->setEnabled(addAllowed && !existing && !m_item->isCallerIdPrivate());
+        return;
+    }
+    m_addFavoriteButton->setButtonTitle(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
+    m_addFavoriteButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
+    m_addFavoriteButton->setToolTip(QString());
+    m_addFavoriteButton->setVisible(contacts && contacts->isFavoriteFlagAvailableForContact(m_contact));
+    m_addFavoriteButton->setEnabled(contacts && contacts->isFavoriteFlagEditableForContact(m_contact));
 }
 
 VQX3HoverButton* VQX3CallLogRowView::makeButton(const QString& title, const QString& automationId,
@@ -113,6 +215,9 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     m_item = item;
     m_row = row;
     m_delegate = delegate;
+    m_contact = contact;
+    // A directory search result is not a contact of the user's list.
+    m_matchedWithContact = contact && !contact->isEnterpriseSearchResult();
     if (!item) {
         return;
     }
@@ -166,6 +271,7 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     }
     updateVideoButtonState();
     updateAudioButtonsStates();
+    setupAddOrFavoriteButton();
 }
 
 void VQX3CallLogRowView::updateVideoButtonState() { m_videoButton->setEnabled(m_item && m_item->canMakeVideoCall()); }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ObserverToken;
 class QLabel;
 class VQX3HoverButton;
 
@@ -17,6 +18,19 @@ public:
     virtual void showCallLogDetails(quint64 row) = 0;
     virtual void audioCallForCallLogWithIndex(quint64 row) = 0;
     virtual void videoCallForCallLogWithIndex(quint64 row) = 0;
+    // The add-to-contacts / favorite button: a row matched with a contact of the list
+    // asks for the favorite, a row without one to add its number, a row with a
+    // directory search result to add that contact.
+    virtual void makeFavoriteCallLogWithIndex(quint64) {}
+    virtual void addContactFromCallLogWithIndex(quint64) {}
+    virtual void addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>&) {}
+    // The contact menus: the full menu (right click on the row), and the numbers for an
+    // audio or a video call (right click on those buttons while they are enabled).
+    virtual void showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
+    virtual void showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
+    virtual void showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
+    // The pointer was pressed on the row and moved far enough to drag it out.
+    virtual void startDragForRow(quint64) {}
 };
 
 // One row of the history: the party's name with the number of grouped calls, the time,
@@ -29,6 +43,7 @@ public:
     inline static const QString RowIdentifier = QStringLiteral("VQX3CallLogRowViewIdentifier");
 
     explicit VQX3CallLogRowView(QWidget* parent = nullptr);
+    ~VQX3CallLogRowView() override;
 
     void configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
                                             VQX3CallLogViewDelegate* delegate);
@@ -47,11 +62,21 @@ public:
     VQX3HoverButton* videoButton() const { return m_videoButton; }
     VQX3HoverButton* redailButton() const { return m_redailButton; }
     VQX3HoverButton* moreInfoButton() const { return m_moreInfoButton; }
+    VQX3HoverButton* addFavoriteButton() const { return m_addFavoriteButton; }
+    const std::shared_ptr<VQX3Contact>& contact() const { return m_contact; }
+    bool isMatchedWithContact() const { return m_matchedWithContact; }
 
     void updateVideoButtonState();
     void updateAudioButtonsStates();
+    void setupAddOrFavoriteButton();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void addToFavoriteClick();
+
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
     VQX3CallLogItemPtr m_item;
@@ -65,4 +90,10 @@ private:
     VQX3HoverButton* m_audioButton = nullptr;
     VQX3HoverButton* m_videoButton = nullptr;
     VQX3HoverButton* m_moreInfoButton = nullptr;
+    VQX3HoverButton* m_addFavoriteButton = nullptr;
+    std::shared_ptr<VQX3Contact> m_contact;
+    bool m_matchedWithContact = false;
+    std::unique_ptr<ObserverToken> m_capabilities;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
 };

@@ -5,16 +5,26 @@
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QBuffer>
+#include <QDrag>
+#include <QMimeData>
+#include <QPainter>
 #include <QVBoxLayout>
 
 VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent)
@@ -61,6 +71,14 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
         [guard](const Notification&) {
             if (guard) {
                 guard->reloadData();
+            }
+        },
+        this));
+    m_menuClosed = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        ContactMenuDidCloseNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->m_scrollView->setScrollingEnabled(true);
             }
         },
         this));
@@ -130,6 +148,72 @@ void VQX3CallLogsListView::videoCallForCallLogWithIndex(quint64 row) {
     callWithCallLogItem(m_manager ? m_manager->callLogItemForRow(row) : nullptr, true);
 }
 
+void VQX3CallLogsListView::makeFavoriteCallLogWithIndex(quint64 row) {
+    // The row is already a contact of the list; its star is changed in the contact list.
+    VQX3Log::debug("[%@] Called method: %@ for row %lu. { Called from: %@ }", ClassName,
+                   QStringLiteral("makeFavoriteCallLogWithIndex:"), row,
+                   QStringLiteral("makeFavoriteCallLogWithIndex:"));
+}
+
+void VQX3CallLogsListView::addRemoteNumberOfLogItem(const VQX3CallLogItemPtr& item, KXEditableContact& contact) {
+    if (!item || item->remoteNumber().isEmpty()) {
+        return;
+    }
+    contact.phoneNumbers().append({item->remoteNumber(), KXContactPhoneNumberType::Work, true, true});
+}
+
+std::shared_ptr<KXEditableContact> VQX3CallLogsListView::editableContactFromLogItem(const VQX3CallLogItemPtr& item) {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto editable = contacts ? contacts->editableContactForContact(nullptr) : nullptr;
+    if (editable) {
+        addRemoteNumberOfLogItem(item, *editable);
+    }
+    return editable;
+}
+
+void VQX3CallLogsListView::addContactFromCallLogWithIndex(quint64 row) {
+    if (!m_newContactHandler || !m_manager) {
+        return;
+    }
+    if (auto editable = editableContactFromLogItem(m_manager->callLogItemForRow(row))) {
+        m_newContactHandler(editable);
+    }
+}
+
+void VQX3CallLogsListView::addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact) {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!m_newContactHandler || !contacts) {
+        return;
+    }
+    if (auto editable = contacts->editableContactForContact(contact)) {
+        m_newContactHandler(editable);
+    }
+}
+
+void VQX3CallLogsListView::showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    showContextMenuForContact(contact, row, 3);
+}
+
+void VQX3CallLogsListView::showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    showContextMenuForContact(contact, row, 0);
+}
+
+void VQX3CallLogsListView::showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    showContextMenuForContact(contact, row, 1);
+}
+
+void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row,
+                                                     int menuType) {
+    const auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr;
+    if (!item || !m_contactMenuPresenter) {
+        return;
+    }
+    QWidget* rowView = row < quint64(m_rows.size()) ? m_rows.at(qsizetype(row)) : nullptr;
+    // The list stands still while a menu is open next to one of its rows.
+    m_scrollView->setScrollingEnabled(false);
+    m_contactMenuPresenter(contact, item, menuType, rowView);
+}
+
 void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, bool video) {
     if (!item) {
         VQX3Log::error("[%@] Call log item is nil!. { Called from: %@ }", ClassName,
@@ -138,12 +222,11 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
     }
     if (!item->conferenceId().isEmpty()) {
         joinMeetingWithCallLogItem(item, video);
-        return;
-    }
-    if (m_callStarter) {
+    } else if (m_callStarter) {
         // An outgoing call's number was dialled in this form already.
         m_callStarter(item->remoteNumber(), video, item->actionType() != 4);
     }
+    VQX3Analytics::reportCallOrigination(RecentsListCallOrigination);
 }
 
 void VQX3CallLogsListView::contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item,
@@ -157,8 +240,8 @@ void VQX3CallLogsListView::contextMenuDidRequestCallWithAddress(const QString& a
     }
 }
 
-std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>>
-VQX3CallLogsListView::callLogContactsForDraggedRows(const QList<quint64>& rows) {
+std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callLogContactsForDraggedRows(
+    const QList<quint64>& rows, std::function<void(const std::shared_ptr<VQX3Contact>&)> firstContact) {
     auto dragged = std::make_shared<QList<std::shared_ptr<VQX3Contact>>>();
     QList<quint64> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
@@ -168,14 +251,125 @@ VQX3CallLogsListView::callLogContactsForDraggedRows(const QList<quint64>& rows) 
             groups.append(item);
         }
     }
-    for (const auto& group : groups) {
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    std::weak_ptr<VQX3ContactsManager> weakContacts = contacts;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const auto group = groups.at(i);
+        const auto handler = i == 0 ? firstContact : std::function<void(const std::shared_ptr<VQX3Contact>&)>();
         group->remoteContactFromParticipantWithCompletionHandler(
-            [dragged, group](const std::shared_ptr<VQX3Contact>& contact) {
-                dragged->append(VQX3CallLogContact::create(group, contact));
+            [dragged, group, handler, weakContacts](const std::shared_ptr<VQX3Contact>& contact) {
+                auto callLogContact = VQX3CallLogContact::create(group, contact);
+                dragged->append(callLogContact);
+                // The manager keeps what has been resolved so far.
+                if (auto manager = weakContacts.lock(); manager && manager->draggingState() == 1) {
+                    manager->setDraggedContacts(*dragged);
+                }
+                if (handler) {
+                    handler(callLogContact);
+                }
             });
+    }
+    if (contacts) {
+        contacts->setDraggingState(1);
+        contacts->setDraggedContacts(*dragged);
     }
     VQX3Log::debug("[%@] Dragging %lu contact(s)", ClassName, quint64(groups.size()));
     return dragged;
+}
+
+QString VQX3CallLogsListView::dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count) {
+    if (count >= 2) {
+        return cocoaFormat(
+            VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
+            quint64(count));
+    }
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    return contact ? contact->contactDisplayForCase(0, contacts ? contacts->contactDisplayOrder() : 0) : QString();
+}
+
+namespace {
+
+// The default avatar: a grey disc with a person's outline, `side` points across.
+QImage defaultAvatar(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    painter.drawEllipse(QRectF(side * 0.35, side * 0.2, side * 0.3, side * 0.3));
+    painter.drawPie(QRectF(side * 0.2, side * 0.55, side * 0.6, side * 0.6), 0, 180 * 16);
+    return image;
+}
+
+QByteArray pngData(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
+                                                        QMimeData* data) {
+    if (!data) {
+        return;
+    }
+    // The staging area's drop image: the round avatar with a ring around it.
+    QImage drop = defaultAvatar(55);
+    {
+        QPainter painter(&drop);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")), 2));
+        painter.drawEllipse(QRectF(1, 1, 53, 53));
+    }
+    data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(drop));
+
+    // The drag image: the avatar followed by the name.
+    const QString title = dragTitleForContact(contact, count);
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    const QFontMetrics metrics(font);
+    const int side = 32;
+    QImage image(side + 8 + metrics.horizontalAdvance(title) + 4, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(0, 0, defaultAvatar(side));
+    painter.setFont(font);
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    painter.drawText(QRect(side + 8, 0, image.width() - side - 8, side), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.end();
+    data->setData(VQX3DraggedContactsPasteboardType, pngData(image));
+}
+
+QMimeData* VQX3CallLogsListView::mimeDataForDraggedRows(const QList<quint64>& rows) {
+    auto* data = new QMimeData;
+    QPointer<QMimeData> guard(data);
+    const qint64 count = rows.size();
+    callLogContactsForDraggedRows(rows, [guard, count](const std::shared_ptr<VQX3Contact>& contact) {
+        if (guard) {
+            processPasteboardWithContact(contact, count, guard);
+        }
+    });
+    return data;
+}
+
+void VQX3CallLogsListView::startDragForRow(quint64 row) {
+    auto* drag = new QDrag(this);
+    QMimeData* data = mimeDataForDraggedRows({row});
+    drag->setMimeData(data);
+    const QImage image = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(QPoint(image.height() / 2, image.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+    VQX3Log::debug("[%@] Drag ended", ClassName);
 }
 
 int VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {

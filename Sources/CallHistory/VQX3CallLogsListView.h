@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 
+class KXEditableContact;
 class ObserverToken;
 class VQX3CallLogsManager;
 class VQX3PlaceholderView;
 class VQX3ScrollView;
+class QMimeData;
 class QVBoxLayout;
 struct VQX3VerdakDialRequest;
 
@@ -25,6 +27,11 @@ class VQX3CallLogsListView : public QWidget, public VQX3CallLogViewDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsListView");
     inline static const QString TableIdentifier = QStringLiteral("VQX3AutomationCallLogsTableIdentifier");
+    // The place a call back from the list counts as in the usage analytics.
+    static constexpr qint64 RecentsListCallOrigination = 6;
+    // Posted by a contact menu when it closes; the list scrolls again.
+    inline static const QString ContactMenuDidCloseNotification =
+        QStringLiteral("VQX3ContactContextMenuDidCloseNotification");
 
     // Who carries out a call back: the number, video or not, and whether dialing rules
     // apply. By default the container's call session manager.
@@ -43,7 +50,25 @@ public:
         m_detailsHandler = std::move(handler);
     }
 
+    // Told of a new contact to show in the contact form (the caller of an entry added
+    // to the contacts).
+    using NewContactHandler = std::function<void(const std::shared_ptr<KXEditableContact>& contact)>;
+    void setNewContactHandler(NewContactHandler handler) { m_newContactHandler = std::move(handler); }
+    // Opens a contact menu next to a row: 0 the audio-call numbers, 1 the video-call
+    // numbers, 3 the full menu. A number picked in it comes back through
+    // contextMenuDidRequestCallWithAddress(). Installed by the owner of the contact menus.
+    using ContactMenuPresenter = std::function<void(const std::shared_ptr<VQX3Contact>& contact,
+                                                    const VQX3CallLogItemPtr& item, int menuType, QWidget* row)>;
+    void setContactMenuPresenter(ContactMenuPresenter presenter) { m_contactMenuPresenter = std::move(presenter); }
+
+    // A new contact holding the entry's remote number as its default number, made by the
+    // contacts manager (nothing without one).
+    static std::shared_ptr<KXEditableContact> editableContactFromLogItem(const VQX3CallLogItemPtr& item);
+    // Adds the entry's remote number to a new contact as its default work number.
+    static void addRemoteNumberOfLogItem(const VQX3CallLogItemPtr& item, KXEditableContact& contact);
+
     void reloadData();
+    VQX3ScrollView* scrollView() const { return m_scrollView; }
     QList<VQX3CallLogRowView*> rows() const { return m_rows; }
     VQX3PlaceholderView* placeholderView() const { return m_placeholder; }
     // The placeholder text for a manager state.
@@ -59,14 +84,36 @@ public:
 
     // Entries dragged out of the list become contacts: the groups of the rows are taken
     // when the drag starts, and the list fills as their remote contacts are resolved.
-    std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> callLogContactsForDraggedRows(const QList<quint64>& rows);
+    // The contacts manager is told that contacts of the history are dragged, and holds
+    // the list as it fills. The first row's contact is handed to `firstContact`.
+    std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>>
+    callLogContactsForDraggedRows(const QList<quint64>& rows,
+                                  std::function<void(const std::shared_ptr<VQX3Contact>&)> firstContact = {});
+    // What a drag of these rows carries: the drag image and the staging area's drop
+    // image, filled in once the first row's contact is known.
+    QMimeData* mimeDataForDraggedRows(const QList<quint64>& rows);
+    // Puts the images of a drag of `count` contacts, the first being `contact`, on `data`.
+    static void processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
+                                             QMimeData* data);
+    // The name under the drag image: the contact's for one, else the number of contacts.
+    static QString dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count);
+    // Drags a row out of the list as a contact (a blocking drag loop).
+    void startDragForRow(quint64 row) override;
 
     // --- VQX3CallLogViewDelegate -----------------------------------------------------
     void showCallLogDetails(quint64 row) override;
     void audioCallForCallLogWithIndex(quint64 row) override;
     void videoCallForCallLogWithIndex(quint64 row) override;
+    void makeFavoriteCallLogWithIndex(quint64 row) override;
+    void addContactFromCallLogWithIndex(quint64 row) override;
+    void addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact) override;
+    void showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
+    void showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
+    void showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
 
 private:
+    void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
+
     std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3ScrollView* m_scrollView = nullptr;
     QWidget* m_document = nullptr;
@@ -76,5 +123,8 @@ private:
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;
     std::function<void(const VQX3CallLogItemPtr&)> m_detailsHandler;
+    NewContactHandler m_newContactHandler;
+    ContactMenuPresenter m_contactMenuPresenter;
     std::unique_ptr<ObserverToken> m_updates;
+    std::unique_ptr<ObserverToken> m_menuClosed;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,9 +11,6 @@
 
 class ScheduledTimer;
 class VQX3ToggleButton;
-
-// The format of dragged contacts, as the contact lists write it when a drag starts.
-inline const QString VQX3DraggedContactsPasteboardType = QStringLiteral("application/x-com.vornu.lorimel.contacts");
 
 // Told about drags over the footer.
 class VQX3FooterBarDragDestinationDelegate {

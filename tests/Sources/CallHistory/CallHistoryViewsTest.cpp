@@ -4,14 +4,33 @@
 #include "Sources/CallHistory/VQX3CallLogContact.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3Definition.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include "support/TestSupport.h"
 
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/KXUAnalyticsTracker.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -207,4 +226,235 @@ TEST_F(CallHistoryViewsTest, DraggedEntriesBecomeContactsOfTheGroupsTakenAtTheSt
     EXPECT_EQ(first->contactDisplayForCase(0, 0), QStringLiteral("Carol Chen (2)"));
     EXPECT_EQ(std::static_pointer_cast<VQX3CallLogContact>(dragged->at(1))->callLogItem()->remoteNumber(),
               QStringLiteral("5002"));
+}
+
+namespace {
+
+// The contacts manager of the application's object graph, over a started contact
+// service of its own address book.
+class ContactsAssembly : public VQX3Assembly {
+public:
+    explicit ContactsAssembly(std::shared_ptr<VQX3ContactsManager> manager) : m_manager(std::move(manager)) {}
+    QString assemblyName() const override { return QStringLiteral("ContactsAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        auto manager = m_manager;
+        return {VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"),
+                                                               VQX3Scope::LazySingleton,
+                                                               [manager](VQX3Resolution&) { return manager; })};
+    }
+
+private:
+    std::shared_ptr<VQX3ContactsManager> m_manager;
+};
+
+class CallHistoryRowActionsTest : public CallHistoryViewsTest {
+protected:
+    void SetUp() override {
+        CallHistoryViewsTest::SetUp();
+        service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
+                                           TestSupport::homeDirectory() + QStringLiteral("/history-ab.sqlite"));
+        contacts = std::make_shared<VQX3ContactsManager>();
+        contacts->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return KXCapability::isAllowed(service->addContactCapability()); }));
+        VQX3Container::containerWithAssemblies({std::make_shared<ContactsAssembly>(contacts)})->makeDefault();
+    }
+    void TearDown() override {
+        VQX3Container::resetDefaultContainer();
+        CallHistoryViewsTest::TearDown();
+    }
+
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> contacts;
+};
+
+struct MenuRequest {
+    int menuType = -1;
+    VQX3CallLogItemPtr item;
+    QWidget* row = nullptr;
+};
+
+} // namespace
+
+TEST_F(CallHistoryRowActionsTest, TheAddButtonAddsACallersNumberOnlyWhereItCanBeAdded) {
+    loadHistory();
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-2);
+    auto privateCaller = std::make_shared<KXCallLogItem>(*entry(40, 3, QStringLiteral("5077"), earlier));
+    privateCaller->isCallerPrivate = true;
+    auto named = std::make_shared<KXCallLogItem>(*entry(41, 3, QStringLiteral("front-desk"), earlier.addSecs(-600)));
+    manager->callLogServiceDidAddCallLogs(nullptr, {privateCaller, named});
+    VQX3CallLogsListView list(manager);
+    QList<std::shared_ptr<KXEditableContact>> added;
+    list.setNewContactHandler([&](const std::shared_ptr<KXEditableContact>& contact) { added.append(contact); });
+    list.resize(720, 260);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.rows().size(), 5);
+    TestSupport::runUntil([] { return false; }, 300); // the rows' contact lookups answer
+
+    struct Case {
+        QString name;
+        bool visible;
+        bool enabled;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Design Review"), false, false}, // a past portal meeting
+        {QStringLiteral("Carol Chen (2)"), true, true},
+        {QStringLiteral("Dave Diaz"), true, true},
+        {QStringLiteral("5077"), true, false},       // the caller hid their id
+        {QStringLiteral("front-desk"), false, false} // not a number that can be dialled
+    };
+    for (const auto& c : cases) {
+        const auto rows = list.rows();
+        const auto it =
+            std::find_if(rows.begin(), rows.end(), [&](auto* row) { return row->nameLabelView()->text() == c.name; });
+        ASSERT_NE(it, rows.end()) << c.name.toStdString();
+        auto* button = (*it)->addFavoriteButton();
+        EXPECT_EQ(button->objectName(), QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier"));
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_EQ(button->isVisibleTo(&list), c.visible) << c.name.toStdString();
+        if (c.visible) {
+            EXPECT_EQ(button->isEnabled(), c.enabled) << c.name.toStdString();
+        }
+    }
+
+    const auto* carolRow = list.rows().at(1);
+    ASSERT_FALSE(carolRow->isMatchedWithContact());
+    QTest::mouseClick(carolRow->addFavoriteButton(), Qt::LeftButton);
+    ASSERT_EQ(added.size(), 1);
+    ASSERT_TRUE(added[0]);
+    EXPECT_TRUE(added[0]->contactId().isEmpty()) << "a new contact";
+    ASSERT_EQ(added[0]->phoneNumbers().size(), 1);
+    EXPECT_EQ(added[0]->phoneNumbers()[0].phoneNumber, QStringLiteral("5001"));
+    EXPECT_TRUE(added[0]->phoneNumbers()[0].isDefaultPhoneNumber);
+    EXPECT_EQ(added[0]->phoneNumbers()[0].type, KXContactPhoneNumberType::Work);
+    grab(list, QStringLiteral("lorimel-history-list-add.png"));
+}
+
+TEST_F(CallHistoryRowActionsTest, RightClicksOpenTheContactMenusAndHoldTheListStill) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    QList<MenuRequest> menus;
+    QList<Dialled> dialled;
+    list.setCallStarter([&](const QString& number, bool video, bool rules) { dialled.append({number, video, rules}); });
+    list.setContactMenuPresenter(
+        [&](const std::shared_ptr<VQX3Contact>&, const VQX3CallLogItemPtr& item, int type, QWidget* row) {
+            menus.append({type, item, row});
+        });
+    list.resize(640, 240);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.rows().size(), 3);
+    auto* carolRow = list.rows().at(1);
+    auto* daveRow = list.rows().at(2);
+
+    QTest::mouseClick(carolRow, Qt::RightButton, {}, QPoint(carolRow->width() / 2, 5));
+    QTest::mouseClick(carolRow->audioButton(), Qt::RightButton);
+    QTest::mouseClick(daveRow->videoButton(), Qt::RightButton);
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0].menuType, 3);
+    EXPECT_EQ(menus[0].row, carolRow);
+    EXPECT_EQ(menus[0].item, manager->callLogItemForRow(1));
+    EXPECT_EQ(menus[1].menuType, 0);
+    EXPECT_EQ(menus[2].menuType, 1);
+    EXPECT_EQ(menus[2].item->remoteNumber(), QStringLiteral("5002"));
+    EXPECT_FALSE(list.scrollView()->scrollingEnabled()) << "the list stands still under an open menu";
+    NotificationCenter::defaultCenter().post(VQX3CallLogsListView::ContactMenuDidCloseNotification);
+    EXPECT_TRUE(list.scrollView()->scrollingEnabled());
+
+    // The number picked in the menu is the one dialled.
+    list.contextMenuDidRequestCallWithAddress(QStringLiteral("+1 555 0102"), menus[2].item, true);
+    ASSERT_EQ(dialled.size(), 1);
+    EXPECT_EQ(dialled[0].number, QStringLiteral("+1 555 0102"));
+    EXPECT_TRUE(dialled[0].video);
+}
+
+namespace {
+
+// The labels of the call-origination reports waiting to be sent.
+QStringList queuedOriginations() {
+    QFile file(KXUAnalyticsTracker::sharedInstance().queueFilePath());
+    QStringList labels;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const auto hit = QJsonDocument::fromJson(line).toVariant().toMap();
+            if (hit.value("action").toString() == QStringLiteral("originateCall")) {
+                labels << hit.value("label").toString();
+            }
+        }
+    }
+    return labels;
+}
+
+} // namespace
+
+TEST_F(CallHistoryViewsTest, CallsBackAndRejoinsAreReportedAsStartedFromTheRecentsList) {
+    UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
+                                                   QStringLiteral("UA-TEST-1"));
+    VQX3Analytics::initializeTracking();
+    VQX3Analytics::start();
+    const qsizetype before = queuedOriginations().size();
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    list.setCallStarter([](const QString&, bool, bool) {});
+    list.setMeetingJoiner([](const VQX3VerdakDialRequest&) {});
+    list.audioCallForCallLogWithIndex(1);
+    list.videoCallForCallLogWithIndex(0); // the past portal meeting, rejoined
+    // A number picked in a contact menu is dialled without a report.
+    list.contextMenuDidRequestCallWithAddress(QStringLiteral("5009"), manager->callLogItemForRow(1), false);
+    list.callWithCallLogItem(nullptr, false);
+    EXPECT_EQ(queuedOriginations().mid(before), QStringList({"recentsList", "recentsList"}));
+    VQX3Analytics::stop();
+}
+
+TEST_F(CallHistoryRowActionsTest, DraggedRowsCarryTheirImagesAndReachTheContactsManager) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    std::unique_ptr<QMimeData> data(list.mimeDataForDraggedRows({2, 0, 1}));
+    EXPECT_EQ(contacts->draggingState(), 1) << "a drag out of the history";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->draggedContacts().size() == 3; }));
+    ASSERT_TRUE(data->hasFormat(VQX3DraggedContactsPasteboardType));
+    const QImage drop = QImage::fromData(data->data(VQX3StagingAreaDropImagePasteboardType));
+    EXPECT_EQ(drop.size(), QSize(55, 55));
+    const QImage dragImage = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
+    EXPECT_FALSE(dragImage.isNull());
+    dragImage.save(QDir::temp().filePath(QStringLiteral("lorimel-history-drag.png")));
+    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(contacts->draggedContacts().first(), 3),
+              QStringLiteral("3 contacts"));
+    const auto first = std::static_pointer_cast<VQX3CallLogContact>(contacts->draggedContacts().first());
+    EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(first, 1), first->contactDisplayForCase(0, 0));
+}
+
+namespace {
+
+class DragRecorder : public VQX3CallLogViewDelegate {
+public:
+    QList<quint64> drags;
+    void showCallLogDetails(quint64) override {}
+    void audioCallForCallLogWithIndex(quint64) override {}
+    void videoCallForCallLogWithIndex(quint64) override {}
+    void startDragForRow(quint64 row) override { drags.append(row); }
+};
+
+} // namespace
+
+TEST_F(CallHistoryViewsTest, PressingAndMovingOnARowDragsItOut) {
+    loadHistory();
+    DragRecorder recorder;
+    VQX3CallLogRowView row;
+    row.configureForHistoryWithCallLogItem(manager->callLogItemForRow(2), 2, &recorder);
+    row.resize(640, 38);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    const QPoint start(row.width() / 2, 19);
+    QTest::mousePress(&row, Qt::LeftButton, {}, start);
+    QMouseEvent small(QEvent::MouseMove, QPointF(start + QPoint(1, 0)), row.mapToGlobal(QPointF(start)), Qt::NoButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(&row, &small);
+    EXPECT_TRUE(recorder.drags.isEmpty()) << "a tremor is no drag";
+    const QPoint far = start + QPoint(QApplication::startDragDistance() + 4, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(far), row.mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&row, &move);
+    EXPECT_EQ(recorder.drags, QList<quint64>({2}));
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, far);
 }
