@@ -1,6 +1,8 @@
 #include "VQX3FullModeMainWindowController.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -16,6 +18,7 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Platform/Foundation/Localization.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -385,4 +388,69 @@ void VQX3FullModeMainWindowController::startVideoConferenceWithNumbers(const QSt
     }
     VQX3Analytics::reportCallOrigination(1);
     toggleConferenceStagingArea();
+}
+
+// --- Dial pad ----------------------------------------------------------------------------
+
+void VQX3FullModeMainWindowController::toggleMainWindowDialPadWithString(const QString& string) {
+    VQX3Log::info("[%@] toggle dial pad", ClassName);
+    if (m_isDialPadOpened && m_dialPadWindowController) {
+        m_dialPadWindowController->hideDialPad();
+        return;
+    }
+    if (!m_dialPadWindowController) {
+        m_dialPadWindowController = new VQX3DialPadWindowController(mainWindow());
+    }
+    if (QWidget* window = mainWindow()) {
+        window->raise();
+    }
+    QWidget* anchor = dialPadButton();
+    if (!anchor) {
+        anchor = mainWindow();
+    }
+    m_dialPadWindowController->showDialPadWindowOfType(1, 0, anchor, anchor ? anchor->rect() : QRect(), this);
+    if (VQX3DialPadHelper::isProperDialPadDigit(string)) {
+        dialPadDidSelectDialButton(VQX3DialPadHelper::buttonTypeForString(string));
+        m_dialPadWindowController->setDialPadText(string);
+    }
+}
+
+QAbstractButton* VQX3FullModeMainWindowController::dialPadButton() const {
+    QWidget* dialBar = dialBarViewController();
+    return dialBar ? dialBar->findChild<QAbstractButton*>(QStringLiteral("VQX3AutomationDialBarDialPadButton"))
+                   : nullptr;
+}
+
+void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType) {
+    if (buttonType < 0 || buttonType > static_cast<int>(KXDTMFTone::Pound)) {
+        return;
+    }
+    auto manager = stagingCallSessionManager();
+    if (auto call = manager ? manager->findActiveCallForDTFMTone() : nullptr) {
+        call->sendDTMF(static_cast<KXDTMFTone>(buttonType));
+    }
+}
+
+void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number) {
+    if (m_dialPadWindowController) {
+        m_dialPadWindowController->hideDialPad();
+    }
+    if (auto manager = stagingCallSessionManager()) {
+        manager->startCallWithNumber(number);
+    }
+    VQX3Analytics::reportCallOrigination(0);
+}
+
+void VQX3FullModeMainWindowController::dialPadDidShow() {
+    m_isDialPadOpened = true;
+    if (auto* button = dialPadButton()) {
+        button->setDown(true);
+    }
+}
+
+void VQX3FullModeMainWindowController::dialPadDidHide() {
+    if (auto* button = dialPadButton()) {
+        button->setDown(false);
+    }
+    m_isDialPadOpened = false;
 }

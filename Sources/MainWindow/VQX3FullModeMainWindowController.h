@@ -1,19 +1,23 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
 
 #include <QPointer>
 #include <QStringList>
 
 class QAbstractAnimation;
+class QAbstractButton;
 class VQX3CallSessionManager;
 class QGraphicsOpacityEffect;
 
 // The main window of the full client (and of named meeting-only mode with cloud
 // accounts): contacts, favourites, messaging, the dial bar, the status bar and the
 // "tel"/"callto" links that go to the conference staging area.
-class VQX3FullModeMainWindowController : public VQX3MainWindowController, public VQX3StagingAreaViewControllerDelegate {
+class VQX3FullModeMainWindowController : public VQX3MainWindowController,
+                                         public VQX3StagingAreaViewControllerDelegate,
+                                         public VQX3DialPadWindowDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FullModeMainWindowController");
     using VQX3MainWindowController::VQX3MainWindowController;
@@ -72,6 +76,18 @@ public:
     void clearSelectedGroup() override;
     void startAudioConferenceWithNumbers(const QStringList& numbers) override;
     void startVideoConferenceWithNumbers(const QStringList& numbers) override;
+    // --- Dial pad ------------------------------------------------------------------------
+    // Closes an open dial pad; otherwise opens it next to the dial bar's keypad button
+    // and plays a dial-pad key given as the string.
+    void toggleMainWindowDialPadWithString(const QString& string) override;
+    bool isDialPadOpened() const { return m_isDialPadOpened; }
+    VQX3DialPadWindowController* dialPadWindowController() const { return m_dialPadWindowController; }
+    // A key sends its tone into the active call that takes tones.
+    void dialPadDidSelectDialButton(int buttonType) override;
+    void audioCallWithNumber(const QString& number) override;
+    void dialPadDidShow() override;
+    void dialPadDidHide() override;
+
     // The call engine that places the staged calls; the container's when none is set.
     void setCallSessionManager(const std::shared_ptr<VQX3CallSessionManager>& manager) {
         m_callSessionManager = manager;
@@ -88,6 +104,10 @@ private:
     QPointer<QAbstractAnimation> m_stagingAreaAnimation;
     std::shared_ptr<VQX3CallSessionManager> stagingCallSessionManager() const;
     std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
+    QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
+    bool m_isDialPadOpened = false;
+    // The dial bar's keypad button, when the dial bar has one.
+    QAbstractButton* dialPadButton() const;
     QList<QUrl> m_stagedURLs;
     QStringList m_stagedNumbers;
 };

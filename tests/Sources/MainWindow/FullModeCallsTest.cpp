@@ -2,10 +2,13 @@
 
 #include "support/TestSupport.h"
 
+#include "Platform/VQXLibrary/VQXLClient.h"
+
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -16,14 +19,15 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-// The full client's main window over the simulated call server, its staging area
-// opened and closed through the bottom bar.
-class StagingAreaTest : public CallEngineTest {
+// The full client's main window over the simulated call server: its staging area
+// opened and closed through the bottom bar, and its dial pad.
+class FullModeCallsTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
@@ -68,7 +72,7 @@ protected:
 
 } // namespace
 
-TEST_F(StagingAreaTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClosesOnAToggle) {
+TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClosesOnAToggle) {
     struct Case {
         unsigned state;
         int height;
@@ -115,7 +119,7 @@ TEST_F(StagingAreaTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClose
     }
 }
 
-TEST_F(StagingAreaTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
+TEST_F(FullModeCallsTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
     const QVariant bob = QVariantMap{{QStringLiteral("name"), QStringLiteral("Bob")},
                                      {QStringLiteral("number"), QStringLiteral("5010")}};
     controller->toggleConferenceStagingArea();
@@ -132,7 +136,7 @@ TEST_F(StagingAreaTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
     EXPECT_EQ(controller->stagingAreaViewController()->participants(), QVariantList{bob});
 }
 
-TEST_F(StagingAreaTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
+TEST_F(FullModeCallsTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
     controller->handleURL(QUrl(QStringLiteral("tel:5551234")), QDateTime());
     ASSERT_TRUE(controller->stagingAreaViewController());
     EXPECT_TRUE(controller->stagingAreaViewController()->participants().isEmpty()) << "not before the animation";
@@ -150,7 +154,7 @@ TEST_F(StagingAreaTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
 }
 
-TEST_F(StagingAreaTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenceForSeveral) {
+TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenceForSeveral) {
     controller->toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
     ASSERT_TRUE(waitForAnimation());
     auto* audio = controller->stagingAreaViewController()->findChild<QPushButton*>(
@@ -181,4 +185,52 @@ TEST_F(StagingAreaTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenceF
     ASSERT_TRUE(waitForAnimation());
     EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
     EXPECT_EQ(bar->state(), 0u);
+}
+
+TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    const qint64 dialog = server->lastDialogTo(AnswersNumber);
+
+    controller->toggleMainWindowDialPadWithString(QStringLiteral("5"));
+    auto* pad = controller->dialPadWindowController();
+    ASSERT_TRUE(pad);
+    EXPECT_TRUE(controller->isDialPadOpened());
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("5"));
+    for (const char* key : {"VQX3AutomationDialPadKey11Identifier", "VQX3AutomationDialPadKey1Identifier"}) {
+        auto* button = pad->findChild<QPushButton*>(QString::fromLatin1(key));
+        ASSERT_TRUE(button) << key;
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QTest::keyClicks(pad, QStringLiteral("x*")); // a letter is neither entered nor sent
+    settle();
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("5#1*"));
+    EXPECT_EQ(server->receivedDigits(dialog), QStringLiteral("5#1*"));
+    grab(pad, QStringLiteral("dial-pad"));
+
+    controller->toggleMainWindowDialPadWithString(QStringLiteral("7"));
+    EXPECT_FALSE(controller->isDialPadOpened()) << "a key while open closes the pad";
+    EXPECT_FALSE(pad->isVisible());
+    controller->toggleMainWindowDialPadWithString(QStringLiteral("q"));
+    EXPECT_TRUE(controller->isDialPadOpened());
+    EXPECT_TRUE(pad->dialPadText().isEmpty()) << "a letter opens the pad without entering it";
+    settle();
+    EXPECT_EQ(server->receivedDigits(dialog), QStringLiteral("5#1*")) << "nothing sent for the letter or the close";
+}
+
+TEST_F(FullModeCallsTest, ReturnOnTheDialPadCallsItsNumberAndClosesIt) {
+    controller->toggleMainWindowDialPadWithString(QString());
+    auto* pad = controller->dialPadWindowController();
+    ASSERT_TRUE(pad);
+    QTest::keyClick(pad, Qt::Key_Return); // nothing to call yet
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    QTest::keyClicks(pad, AnswersNumber);
+    QTest::keyClick(pad, Qt::Key_Return);
+    EXPECT_FALSE(controller->isDialPadOpened());
+    const auto calls = manager->sortedCallSessions();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    settle();
 }
