@@ -26,6 +26,18 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+void VQX3FullModeMainWindowController::compose() {
+    VQX3MainWindowController::compose();
+    if (auto* button = dialPadButton()) {
+        const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+        QObject::connect(button, &QAbstractButton::clicked, button, [weak] {
+            if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
+                strong->toggleMainWindowDialPadWithString(QString());
+            }
+        });
+    }
+}
+
 VQX3ClientMainViewController* VQX3FullModeMainWindowController::mainViewController() {
     return new VQX3ClientMainViewController;
 }

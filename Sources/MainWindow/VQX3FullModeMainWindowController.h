@@ -23,6 +23,8 @@ public:
     using VQX3MainWindowController::VQX3MainWindowController;
 
     QString className() const override { return ClassName; }
+    // Also wires the dial bar's keypad button to the dial pad.
+    void compose() override;
     qint64 windowAppearanceDelay() const override { return 3; }
     VQX3ClientMainViewController* mainViewController() override;
     std::unique_ptr<VQX3MainWindowStatusBarViewController> statusBarViewController() override;

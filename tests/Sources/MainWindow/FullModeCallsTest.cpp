@@ -18,6 +18,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,14 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         VQX3MainWindowHosts::resetServices();
+        // The dial bar lives above the main window; a bar with just its keypad button
+        // stands in for it.
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [](QWidget* parent) {
+            auto* bar = new QWidget(parent);
+            auto* keypad = new QPushButton(QStringLiteral("Dial Pad"), bar);
+            keypad->setObjectName(QStringLiteral("VQX3AutomationDialBarDialPadButton"));
+            return bar;
+        });
         VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
         VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
         controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
@@ -51,6 +60,7 @@ protected:
         }
         settle();
         controller.reset();
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), nullptr);
         VQX3ConfigurationUtils::setEnvironment({});
         VQX3MainWindowHosts::resetServices();
         CallEngineTest::TearDown();
@@ -221,7 +231,11 @@ TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
 }
 
 TEST_F(FullModeCallsTest, ReturnOnTheDialPadCallsItsNumberAndClosesIt) {
-    controller->toggleMainWindowDialPadWithString(QString());
+    auto* keypad = controller->dialBarViewController()->findChild<QAbstractButton*>(
+        QStringLiteral("VQX3AutomationDialBarDialPadButton"));
+    ASSERT_TRUE(keypad);
+    QTest::mouseClick(keypad, Qt::LeftButton); // the dial bar's keypad button opens the pad
+    EXPECT_TRUE(controller->isDialPadOpened());
     auto* pad = controller->dialPadWindowController();
     ASSERT_TRUE(pad);
     QTest::keyClick(pad, Qt::Key_Return); // nothing to call yet
