@@ -262,12 +262,30 @@ void VQX3FullModeMainWindowController::toggleConferenceStagingArea(bool drag, co
     }
 }
 
+void VQX3FullModeMainWindowController::stopStagingAreaAnimation() {
+    // A new animation of the container's alpha would stop the running one half-way and
+    // its completion would never run: the running one is stopped here instead, and the
+    // data container pinned for an interrupted opening is released.
+    if (!isStagingAreaAnimating()) {
+        return;
+    }
+    m_stagingAreaAnimation->stop();
+    if (m_stagingAreaOpening) {
+        m_stagingAreaOpening = false;
+        if (auto* main = clientMainViewController()) {
+            main->unlockDataContainerHeight();
+        }
+    }
+}
+
 void VQX3FullModeMainWindowController::openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url) {
     VQX3Log::info("[%@] Opening conference staging area", ClassName);
     auto* bar = bottomBarViewController();
+    stopStagingAreaAnimation();
     if (auto* main = clientMainViewController()) {
         main->lockDataContainerHeight();
     }
+    m_stagingAreaOpening = true;
     auto* height = new QVariantAnimation;
     height->setStartValue(bar->stagingArea()->isVisible() ? bar->stagingArea()->height() : 0);
     height->setEndValue(stagingAreaHeightForState(bar->state()));
@@ -286,6 +304,7 @@ void VQX3FullModeMainWindowController::openStagingArea(bool drag, const QVariant
             return;
         }
         auto* bottomBar = strong->bottomBarViewController();
+        strong->m_stagingAreaOpening = false;
         if (auto* main = strong->clientMainViewController()) {
             main->unlockDataContainerHeight();
         }
@@ -325,6 +344,7 @@ void VQX3FullModeMainWindowController::hideStagingArea() {
         return;
     }
     VQX3Log::info("[%@] Closing conference staging area", ClassName);
+    stopStagingAreaAnimation();
     auto* alpha = new QPropertyAnimation(stagingAreaOpacity(), "opacity");
     alpha->setEndValue(0.0);
     auto* animationGroup = new QParallelAnimationGroup;

@@ -108,6 +108,8 @@ private:
     std::weak_ptr<VQX3CallSessionManager> m_callSessionManager;
     QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
     bool m_isDialPadOpened = false;
+    bool m_stagingAreaOpening = false;
+    void stopStagingAreaAnimation();
     // The dial bar's keypad button, when the dial bar has one.
     QAbstractButton* dialPadButton() const;
     QList<QUrl> m_stagedURLs;

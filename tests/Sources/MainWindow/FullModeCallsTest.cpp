@@ -8,6 +8,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -133,9 +134,12 @@ TEST_F(FullModeCallsTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
     const QVariant bob = QVariantMap{{QStringLiteral("name"), QStringLiteral("Bob")},
                                      {QStringLiteral("number"), QStringLiteral("5010")}};
     controller->toggleConferenceStagingArea();
-    controller->toggleConferenceStagingArea(); // dropped: the area must still open
+    controller->toggleConferenceStagingArea();                      // dropped: the area must still open
+    controller->showConferenceStagingAreaWithDrag(false, {}, true); // clearing: honoured
     ASSERT_TRUE(waitForAnimation());
+    TestSupport::processEvents();
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    EXPECT_EQ(controller->clientMainViewController()->heightLockCounter(), 0u) << "every opening unpinned";
     controller->stagingAreaViewController()->addParticipantsToStagingArea({QStringLiteral("5020")});
 
     controller->hideStagingArea();
