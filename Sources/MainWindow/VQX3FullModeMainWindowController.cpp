@@ -1,6 +1,14 @@
 #include "VQX3FullModeMainWindowController.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -10,7 +18,25 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Platform/Foundation/Localization.h"
 
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+void VQX3FullModeMainWindowController::compose() {
+    VQX3MainWindowController::compose();
+    if (auto* button = dialPadButton()) {
+        const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+        QObject::connect(button, &QAbstractButton::clicked, button, [weak] {
+            if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
+                strong->toggleMainWindowDialPadWithString(QString());
+            }
+        });
+    }
+}
 
 VQX3ClientMainViewController* VQX3FullModeMainWindowController::mainViewController() {
     return new VQX3ClientMainViewController;
@@ -100,6 +126,11 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
         }
         m_stagedURLs.append(url);
         m_stagedNumbers.append(number);
+        if (isConferenceStagingAreaVisible()) {
+            addNumberFromURL(url);
+        } else {
+            toggleConferenceStagingArea(false, {}, url);
+        }
         return;
     }
     VQX3Log::warn("[%@] Incorrect url received %@", ClassName, VQX3ProtocolHandler::logDescription(url));
@@ -146,4 +177,312 @@ void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneS
     registered = true;
     VQX3ProtocolHandler::sharedInstance()->registerForURLSchemes({QStringLiteral("tel"), QStringLiteral("callto")},
                                                                  [](bool) {});
+}
+
+// --- Conference staging area -------------------------------------------------------------
+
+std::shared_ptr<VQX3CallSessionManager> VQX3FullModeMainWindowController::stagingCallSessionManager() const {
+    if (auto manager = m_callSessionManager.lock()) {
+        return manager;
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3CallSessionManager>() : nullptr;
+}
+
+void VQX3FullModeMainWindowController::makeStagingArea() {
+    auto* bar = bottomBarViewController();
+    QWidget* container = bar->stagingArea();
+    m_stagingAreaViewController = new VQX3StagingAreaViewController;
+    m_stagingAreaViewController->setDelegate(this);
+    m_stagingAreaViewController->hide();
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 1, 0, 0); // the 1-point spacer above the staging view
+    layout->setSpacing(0);
+    container->setGraphicsEffect(new QGraphicsOpacityEffect(container));
+    stagingAreaOpacity()->setOpacity(0.0);
+    setStagingAreaHeight(0);
+}
+
+QGraphicsOpacityEffect* VQX3FullModeMainWindowController::stagingAreaOpacity() const {
+    auto* bar = bottomBarViewController();
+    return bar ? qobject_cast<QGraphicsOpacityEffect*>(bar->stagingArea()->graphicsEffect()) : nullptr;
+}
+
+void VQX3FullModeMainWindowController::setStagingAreaHeight(int height) {
+    QWidget* container = bottomBarViewController()->stagingArea();
+    container->setFixedHeight(height);
+    container->setVisible(height > 0 || (stagingAreaOpacity() && stagingAreaOpacity()->opacity() > 0.0));
+}
+
+int VQX3FullModeMainWindowController::stagingAreaViewHeight() const {
+    return m_stagingAreaViewController ? m_stagingAreaViewController->height() : 0;
+}
+
+bool VQX3FullModeMainWindowController::isStagingAreaAnimating() const {
+    return m_stagingAreaAnimation && m_stagingAreaAnimation->state() == QAbstractAnimation::Running;
+}
+
+bool VQX3FullModeMainWindowController::isConferenceStagingAreaVisible() const {
+    return m_stagingAreaViewController && bottomBarViewController() &&
+           bottomBarViewController()->isStagingAreaVisible();
+}
+
+void VQX3FullModeMainWindowController::toggleConferenceStagingArea(bool drag, const QVariantList& contacts,
+                                                                   const QUrl& url, bool clearingFirst) {
+    auto* bar = bottomBarViewController();
+    if (!bar || (isStagingAreaAnimating() && !clearingFirst)) {
+        return;
+    }
+    if (!m_stagingAreaViewController) {
+        makeStagingArea();
+    }
+    if (clearingFirst) {
+        m_stagingAreaViewController->clearStagingArea();
+    }
+    m_stagingAreaViewController->setupStagingAreaVisibilityForMode();
+    const unsigned state = bar->state();
+    const bool group = state == 1 || state == 2;
+    if (auto* button = bar->startConversationButton()) {
+        button->setEnabled(!group);
+    }
+    if (clearingFirst || !bar->isStagingAreaVisible()) {
+        openStagingArea(drag, contacts, url);
+    } else if (group) {
+        auto* animation = new QVariantAnimation;
+        animation->setStartValue(bar->stagingArea()->height());
+        animation->setEndValue(stagingAreaHeightForState(state));
+        QObject::connect(animation, &QVariantAnimation::valueChanged, bar,
+                         [this](const QVariant& value) { setStagingAreaHeight(value.toInt()); });
+        auto* animationGroup = new QParallelAnimationGroup;
+        animationGroup->addAnimation(animation);
+        m_stagingAreaAnimation = animationGroup;
+        animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
+    } else if (!drag) {
+        hideStagingArea();
+    }
+}
+
+void VQX3FullModeMainWindowController::stopStagingAreaAnimation() {
+    // A new animation of the container's alpha would stop the running one half-way and
+    // its completion would never run: the running one is stopped here instead, and the
+    // data container pinned for an interrupted opening is released.
+    if (!isStagingAreaAnimating()) {
+        return;
+    }
+    m_stagingAreaAnimation->stop();
+    if (m_stagingAreaOpening) {
+        m_stagingAreaOpening = false;
+        if (auto* main = clientMainViewController()) {
+            main->unlockDataContainerHeight();
+        }
+    }
+}
+
+void VQX3FullModeMainWindowController::openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url) {
+    VQX3Log::info("[%@] Opening conference staging area", ClassName);
+    auto* bar = bottomBarViewController();
+    stopStagingAreaAnimation();
+    if (auto* main = clientMainViewController()) {
+        main->lockDataContainerHeight();
+    }
+    m_stagingAreaOpening = true;
+    auto* height = new QVariantAnimation;
+    height->setStartValue(bar->stagingArea()->isVisible() ? bar->stagingArea()->height() : 0);
+    height->setEndValue(stagingAreaHeightForState(bar->state()));
+    QObject::connect(height, &QVariantAnimation::valueChanged, bar,
+                     [this](const QVariant& value) { setStagingAreaHeight(value.toInt()); });
+    auto* alpha = new QPropertyAnimation(stagingAreaOpacity(), "opacity");
+    alpha->setEndValue(1.0);
+    auto* animationGroup = new QParallelAnimationGroup;
+    animationGroup->addAnimation(height);
+    animationGroup->addAnimation(alpha);
+    bar->stagingArea()->show();
+    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [weak, drag, contacts, url] {
+        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
+        if (!strong || !strong->m_stagingAreaViewController) {
+            return;
+        }
+        auto* bottomBar = strong->bottomBarViewController();
+        strong->m_stagingAreaOpening = false;
+        if (auto* main = strong->clientMainViewController()) {
+            main->unlockDataContainerHeight();
+        }
+        VQX3StagingAreaViewController* staging = strong->m_stagingAreaViewController;
+        bottomBar->stagingArea()->layout()->addWidget(staging);
+        staging->show();
+        if (auto* button = bottomBar->startConversationButton()) {
+            button->setState(true);
+            button->updateTitleAndImage();
+        }
+        // A drag carries on by itself in the platform's drag loop: no event is replayed.
+        (void)drag;
+        if (!url.isEmpty()) {
+            strong->addNumberFromURL(url);
+        } else {
+            staging->addParticipantsToStagingArea(contacts);
+        }
+    });
+    m_stagingAreaAnimation = animationGroup;
+    animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VQX3FullModeMainWindowController::addNumberFromURL(const QUrl& url) {
+    if (m_stagingAreaViewController->addParticipantToStagingAreaFromURL(url) ==
+        VQX3StagingAreaViewController::Invalid) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            QString(),
+            VQX3LocalizedString("VQX3MainWindowController.FailedToAddNumberFromURL",
+                                "Could not add number to staging area, because URL is invalid."),
+            VQX3MainWindowIdentifier);
+    }
+}
+
+void VQX3FullModeMainWindowController::hideStagingArea() {
+    auto* bar = bottomBarViewController();
+    if (!bar || !m_stagingAreaViewController) {
+        return;
+    }
+    VQX3Log::info("[%@] Closing conference staging area", ClassName);
+    stopStagingAreaAnimation();
+    auto* alpha = new QPropertyAnimation(stagingAreaOpacity(), "opacity");
+    alpha->setEndValue(0.0);
+    auto* animationGroup = new QParallelAnimationGroup;
+    animationGroup->addAnimation(alpha);
+    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+    QObject::connect(animationGroup, &QAbstractAnimation::finished, bar, [weak] {
+        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
+        if (!strong || !strong->m_stagingAreaViewController) {
+            return;
+        }
+        auto* bottomBar = strong->bottomBarViewController();
+        VQX3StagingAreaViewController* staging = strong->m_stagingAreaViewController;
+        const float shrink = static_cast<float>(staging->height() + 1);
+        bottomBar->stagingArea()->layout()->removeWidget(staging);
+        staging->hide(); // kept for the next opening
+        strong->setStagingAreaHeight(0);
+        if (QWidget* window = strong->mainWindow()) {
+            // The top edge stays where it is; the window loses the staging area's height.
+            QRect frame = window->geometry();
+            frame.setHeight(frame.height() - static_cast<int>(shrink));
+            window->setGeometry(frame);
+        }
+        if (auto* button = bottomBar->startConversationButton()) {
+            button->setState(false);
+            button->updateTitleAndImage();
+            button->setEnabled(true);
+        }
+        bottomBar->resetStateToDefault();
+    });
+    m_stagingAreaAnimation = animationGroup;
+    animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+unsigned VQX3FullModeMainWindowController::stagingAreaState() const {
+    return bottomBarViewController() ? bottomBarViewController()->state() : 0;
+}
+
+QVariant VQX3FullModeMainWindowController::selectedContactsGroup() const {
+    return bottomBarViewController() ? bottomBarViewController()->selectedContactsGroup() : QVariant();
+}
+
+void VQX3FullModeMainWindowController::clearSelectedGroup() {
+    if (auto* bar = bottomBarViewController()) {
+        bar->clearSelectedGroup();
+    }
+}
+
+void VQX3FullModeMainWindowController::startAudioConferenceWithNumbers(const QStringList& numbers) {
+    if (numbers.isEmpty()) {
+        return;
+    }
+    if (auto manager = stagingCallSessionManager()) {
+        if (numbers.size() == 1) {
+            manager->startCallWithNumber(numbers.first());
+        } else {
+            manager->startConferenceWithNumbers(numbers);
+        }
+    }
+    VQX3Analytics::reportCallOrigination(1);
+    toggleConferenceStagingArea();
+}
+
+void VQX3FullModeMainWindowController::startVideoConferenceWithNumbers(const QStringList& numbers) {
+    if (numbers.isEmpty()) {
+        return;
+    }
+    if (auto manager = stagingCallSessionManager()) {
+        if (numbers.size() == 1) {
+            manager->startVideoCallWithNumber(numbers.first());
+        } else {
+            manager->startVideoConferenceWithNumbers(numbers);
+        }
+    }
+    VQX3Analytics::reportCallOrigination(1);
+    toggleConferenceStagingArea();
+}
+
+// --- Dial pad ----------------------------------------------------------------------------
+
+void VQX3FullModeMainWindowController::toggleMainWindowDialPadWithString(const QString& string) {
+    VQX3Log::info("[%@] toggle dial pad", ClassName);
+    if (m_isDialPadOpened && m_dialPadWindowController) {
+        m_dialPadWindowController->hideDialPad();
+        return;
+    }
+    if (!m_dialPadWindowController) {
+        m_dialPadWindowController = new VQX3DialPadWindowController(mainWindow());
+    }
+    if (QWidget* window = mainWindow()) {
+        window->raise();
+    }
+    QWidget* anchor = dialPadButton();
+    if (!anchor) {
+        anchor = mainWindow();
+    }
+    m_dialPadWindowController->showDialPadWindowOfType(1, 0, anchor, anchor ? anchor->rect() : QRect(), this);
+    if (VQX3DialPadHelper::isProperDialPadDigit(string)) {
+        dialPadDidSelectDialButton(VQX3DialPadHelper::buttonTypeForString(string));
+        m_dialPadWindowController->setDialPadText(string);
+    }
+}
+
+QAbstractButton* VQX3FullModeMainWindowController::dialPadButton() const {
+    QWidget* dialBar = dialBarViewController();
+    return dialBar ? dialBar->findChild<QAbstractButton*>(QStringLiteral("VQX3AutomationDialBarDialPadButton"))
+                   : nullptr;
+}
+
+void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType) {
+    if (buttonType < 0 || buttonType > static_cast<int>(KXDTMFTone::Pound)) {
+        return;
+    }
+    auto manager = stagingCallSessionManager();
+    if (auto call = manager ? manager->findActiveCallForDTFMTone() : nullptr) {
+        call->sendDTMF(static_cast<KXDTMFTone>(buttonType));
+    }
+}
+
+void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number) {
+    if (m_dialPadWindowController) {
+        m_dialPadWindowController->hideDialPad();
+    }
+    if (auto manager = stagingCallSessionManager()) {
+        manager->startCallWithNumber(number);
+    }
+    VQX3Analytics::reportCallOrigination(0);
+}
+
+void VQX3FullModeMainWindowController::dialPadDidShow() {
+    m_isDialPadOpened = true;
+    if (auto* button = dialPadButton()) {
+        button->setDown(true);
+    }
+}
+
+void VQX3FullModeMainWindowController::dialPadDidHide() {
+    if (auto* button = dialPadButton()) {
+        button->setDown(false);
+    }
+    m_isDialPadOpened = false;
 }

@@ -1,5 +1,7 @@
 #include "VQX3MainWindowBottomBarViewController.h"
 
+#include <QGraphicsOpacityEffect>
+
 #include "Platform/Foundation/Localization.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -295,7 +297,13 @@ void VQX3MainWindowBottomBarViewController::requestShowConferenceStagingArea(boo
     }
 }
 
-bool VQX3MainWindowBottomBarViewController::isStagingAreaVisible() const { return !m_stagingArea->isHidden(); }
+bool VQX3MainWindowBottomBarViewController::isStagingAreaVisible() const {
+    if (m_stagingArea->isHidden()) {
+        return false;
+    }
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_stagingArea->graphicsEffect());
+    return !effect || effect->opacity() == 1.0;
+}
 
 void VQX3MainWindowBottomBarViewController::setState(unsigned state) {
     if (state != m_state && m_startConversationButton) {

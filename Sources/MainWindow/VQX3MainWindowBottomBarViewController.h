@@ -80,7 +80,12 @@ public:
     unsigned state() const { return m_state; }
     void setState(unsigned state);
     void resetStateToDefault() { setState(0); }
+    // The container is visible once shown at full opacity.
     bool isStagingAreaVisible() const;
+    // The contact group that people are being added to (state 2).
+    QVariant selectedContactsGroup() const { return m_selectedContactsGroup; }
+    void setSelectedContactsGroup(const QVariant& group) { m_selectedContactsGroup = group; }
+    void clearSelectedGroup() { m_selectedContactsGroup = QVariant(); }
 
     // First match wins: desk phone, other phone, a silent speaker, the computer.
     static VQX3AudioVideoButtonLook audioVideoButtonLook(bool deskPhone, bool otherPhone, double speakerLevel);
@@ -113,6 +118,7 @@ private:
     std::shared_ptr<ScheduledTimer> m_dragOverTimer;
     VQX3ToggleButton* m_startConversationButton = nullptr;
     unsigned m_state = 0;
+    QVariant m_selectedContactsGroup;
     VQX3ToggleButton* m_featuresManagerButton = nullptr;
     VQX3MainWindowBottomBarViewControllerDelegate* m_delegate = nullptr;
     std::vector<ObserverToken> m_observers;
