@@ -3,6 +3,7 @@
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -395,6 +396,7 @@ protected:
     // Bob posts a message; waits until the conversation has merged it.
     void bobSays(const std::shared_ptr<VQX3MessagingConversation>& conversation, const QString& body,
                  const QStringList& attachments = {}) {
+        ours.insert(conversation->conversationId());
         int added = 0;
         auto token = NotificationCenter::defaultCenter().addObserver(
             VQX3MessagingConversation::DidAddMessagesNotification, [&](const Notification&) { ++added; });
@@ -412,6 +414,21 @@ protected:
                                                  QVariant::fromValue(notification), notification->userInfo);
     }
 
+    // What this test's conversations (and the manager's own notices) showed; earlier
+    // tests' conversations may still hear late answers from bob.
+    QList<UserNotificationPtr> delivered() const {
+        const auto map = manager->notificationToConversationIdMap();
+        QList<UserNotificationPtr> result;
+        for (const auto& notification : center->deliveredNotifications()) {
+            const QString id = map.key(notification);
+            if (id.isEmpty() || ours.contains(id)) {
+                result.append(notification);
+            }
+        }
+        return result;
+    }
+
+    QSet<QString> ours;
     KXPresencePtr ownPresence;
     bool windowIsKey = false;
     int refresh = 1;
@@ -420,8 +437,8 @@ protected:
 TEST_F(MessagingNotificationsTest, OneNotificationPerConversationWithReplyFieldReusedForLaterMessages) {
     auto conversation = serverConversationWithBob();
     bobSays(conversation, QStringLiteral("Ping"));
-    ASSERT_EQ(center->deliveredNotifications().size(), 1);
-    const auto notification = center->deliveredNotifications().first();
+    ASSERT_EQ(delivered().size(), 1);
+    const auto notification = delivered().first();
     EXPECT_EQ(notification->title, conversation->messagingConversationName());
     EXPECT_EQ(notification->informativeText, QStringLiteral("Ping"));
     EXPECT_TRUE(notification->hasReplyButton);
@@ -432,8 +449,8 @@ TEST_F(MessagingNotificationsTest, OneNotificationPerConversationWithReplyFieldR
     // A later message updates the same notification in place.
     bobSays(conversation, QStringLiteral("A body that is longer than thirty-six characters"),
             {QStringLiteral("photo.jpg")});
-    ASSERT_EQ(center->deliveredNotifications().size(), 1);
-    EXPECT_EQ(center->deliveredNotifications().first(), notification);
+    ASSERT_EQ(delivered().size(), 1);
+    EXPECT_EQ(delivered().first(), notification);
     EXPECT_EQ(notification->informativeText, QStringLiteral("A body that is longer than thirty-si...\n(photo.jpg)"));
     EXPECT_EQ(manager->notificationToConversationIdMap().size(), 1);
 
@@ -442,7 +459,7 @@ TEST_F(MessagingNotificationsTest, OneNotificationPerConversationWithReplyFieldR
     ASSERT_EQ(server().createConversation(bob, {alice}, QStringLiteral("Other"), 0, &otherId), 0);
     ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(otherId) != nullptr; }));
     bobSays(manager->conversationWithId(otherId), QStringLiteral("Hi"));
-    EXPECT_EQ(center->deliveredNotifications().size(), 2);
+    EXPECT_EQ(delivered().size(), 2);
 }
 
 TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDisturbThenToldOnce) {
@@ -450,38 +467,38 @@ TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDistu
     manager->openConversationWindowForConversation(conversation);
     windowIsKey = true;
     bobSays(conversation, QStringLiteral("Seen in the window"));
-    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+    EXPECT_TRUE(delivered().isEmpty());
     EXPECT_FALSE(manager->newMessagesDuringDND());
 
     windowIsKey = false;
     ownPresence = presenceWithState(6);
     bobSays(conversation, QStringLiteral("During DND"));
-    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+    EXPECT_TRUE(delivered().isEmpty());
     EXPECT_TRUE(manager->newMessagesDuringDND());
 
     // Reports while still in Do Not Disturb change nothing; the first one after it says so once.
     auto& notifications = NotificationCenter::defaultCenter();
     notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
-    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+    EXPECT_TRUE(delivered().isEmpty());
     ownPresence = presenceWithState(2);
     notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
     notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
-    ASSERT_EQ(center->deliveredNotifications().size(), 1);
-    const auto told = center->deliveredNotifications().first();
+    ASSERT_EQ(delivered().size(), 1);
+    const auto told = delivered().first();
     EXPECT_EQ(told->informativeText, QStringLiteral("New messages may have arrived while in Do not disturb"));
     EXPECT_TRUE(told->title.isEmpty());
     EXPECT_EQ(told->userInfo.value(VQX3UserNotificationTypeKey).toInt(), 8);
     EXPECT_FALSE(manager->newMessagesDuringDND());
 
     bobSays(conversation, QStringLiteral("After DND"));
-    EXPECT_EQ(center->deliveredNotifications().size(), 2);
+    EXPECT_EQ(delivered().size(), 2);
 }
 
 TEST_F(MessagingNotificationsTest, AClickOpensTheConversationAndAReplyIsSentToIt) {
     auto conversation = serverConversationWithBob();
     bobSays(conversation, QStringLiteral("Are you there?"));
-    ASSERT_EQ(center->deliveredNotifications().size(), 1);
-    const auto notification = center->deliveredNotifications().first();
+    ASSERT_EQ(delivered().size(), 1);
+    const auto notification = delivered().first();
 
     // A notification of another kind is not the manager's.
     auto foreign = std::make_shared<UserNotification>(*notification);
@@ -505,7 +522,20 @@ TEST_F(MessagingNotificationsTest, AClickOpensTheConversationAndAReplyIsSentToIt
     EXPECT_EQ(stored->messages.last().from, alice);
     // Bob answers the reply, and the same notification shows his answer.
     ASSERT_TRUE(runUntil([&] { return notification->informativeText == QStringLiteral("Re: On my way"); }));
-    EXPECT_EQ(center->deliveredNotifications().size(), 1);
+    EXPECT_EQ(delivered().size(), 1);
+
+    // A reply over the server's length limit is refused with an alert and not sent.
+    const auto count = server().conversation(conversation->conversationId())->messages.size();
+    const int limit = manager->limitsForProviderType(0)->maxMessageLength();
+    activate(notification, UserNotification::ActivationType::Replied, QString(limit + 1, QLatin1Char('x')));
+    TestSupport::processEvents(10);
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), count);
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    const auto open = alerts.openAlerts();
+    EXPECT_TRUE(
+        alerts.pendingAlertCount() == 1 ||
+        (open.size() == 1 && open.first()->title() == QStringLiteral("Too long message. Message cannot be send.")));
+    alerts.closeAllAlerts();
 }
 
 TEST_F(MessagingNotificationsTest, RemembersTheLastActivityPerUserAndOnlyMovesItForward) {
@@ -526,13 +556,13 @@ TEST_F(MessagingNotificationsTest, RemembersTheLastActivityPerUserAndOnlyMovesIt
     refresh = 0;
     center->removeAllDeliveredNotifications();
     manager->didReciveNewMessage(conversation->messagesArray().front(), conversation);
-    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+    EXPECT_TRUE(delivered().isEmpty());
     bobSays(conversation, QStringLiteral("Older than the stored activity"));
-    EXPECT_TRUE(center->deliveredNotifications().isEmpty());
+    EXPECT_TRUE(delivered().isEmpty());
     UserDefaults::standardUserDefaults().removeObject(key);
     bobSays(conversation, QStringLiteral("Newer"));
-    ASSERT_EQ(center->deliveredNotifications().size(), 1);
-    EXPECT_EQ(center->deliveredNotifications().first()->informativeText, QStringLiteral("Newer"));
+    ASSERT_EQ(delivered().size(), 1);
+    EXPECT_EQ(delivered().first()->informativeText, QStringLiteral("Newer"));
 }
 
 TEST_F(MessagingNotificationsTest, AtStartUpAnnouncesOnlyConversationsNewerThanTheLastActivity) {
@@ -543,6 +573,7 @@ TEST_F(MessagingNotificationsTest, AtStartUpAnnouncesOnlyConversationsNewerThanT
     QString old;
     ASSERT_EQ(server().createConversation(bob, {alice}, QStringLiteral("Fresh"), 0, &fresh), 0);
     ASSERT_EQ(server().createConversation(bob, {alice}, QStringLiteral("Old"), 0, &old), 0);
+    ours = {fresh, old};
     server().seedMessages(old, bob, 2, QStringLiteral("Old")); // a minute ago
     const QDateTime lastActivity = QDateTime::currentDateTimeUtc().addSecs(-30);
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("VQX3LastActivityDate") + alice, lastActivity);
@@ -558,9 +589,9 @@ TEST_F(MessagingNotificationsTest, AtStartUpAnnouncesOnlyConversationsNewerThanT
                manager->conversationWithId(fresh) && manager->conversationWithId(fresh)->downloaded() &&
                manager->conversationWithId(old)->downloaded();
     }));
-    ASSERT_EQ(center->deliveredNotifications().size(), 1);
+    ASSERT_EQ(delivered().size(), 1);
     const auto conversation = manager->conversationWithId(fresh);
-    EXPECT_EQ(center->deliveredNotifications().first()->informativeText, conversation->messagesArray().front()->body());
+    EXPECT_EQ(delivered().first()->informativeText, conversation->messagesArray().front()->body());
     EXPECT_EQ(manager->notificationToConversationIdMap().keys(), QStringList{fresh});
     EXPECT_TRUE(manager->conversationsWithNewMessagesSinceLastAccessTime().isEmpty());
     EXPECT_GT(manager->lastActivityDate(), lastActivity);
