@@ -32,6 +32,8 @@ public:
     bool hasActionButton = false;
     QString actionButtonTitle;
     bool hasReplyButton = false;
+    // The hint shown in the empty reply field.
+    QString responsePlaceholder;
     // Further buttons; each reports its key as the activated action.
     QList<Action> additionalActions;
     QVariantMap userInfo;

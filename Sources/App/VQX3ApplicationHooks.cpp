@@ -328,6 +328,9 @@ void VQX3ApplicationHooks::install() {
         *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
     });
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
+    // New-message notifications are held back while the own presence is Do Not Disturb.
+    VQX3QIBMessagingManager::setOwnPresenceSource(
+        [] { return *presenceManager ? (*presenceManager)->currentPresence() : nullptr; });
     // The main window's status strip shows the own presence note as the server reported it.
     VQX3MainWindowHosts::services().ownPresenceNote = [] {
         const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;

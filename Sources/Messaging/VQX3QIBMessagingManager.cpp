@@ -2,9 +2,19 @@
 
 #include "VQX3MessagingTypeConverter.h"
 
+#include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3UserNotificationActivation.h"
 
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -41,6 +51,25 @@ unsigned toSdk(unsigned type) {
 unsigned fromSdk(unsigned type) {
     return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(type);
 }
+std::function<KXPresencePtr()>& ownPresenceSource() {
+    static std::function<KXPresencePtr()> source;
+    return source;
+}
+std::function<bool()>& conversationWindowOpenSource() {
+    static std::function<bool()> source;
+    return source;
+}
+// The messaging-server refresh value of the client library's configuration.
+int configuredMessagingRefresh() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    return data ? data->valueForKeyPath(QStringLiteral("qibConfiguration.esmRefresh")).toInt() : 0;
+}
+std::function<int()>& messagingRefreshSource() {
+    static std::function<int()> source = configuredMessagingRefresh;
+    return source;
+}
 QStringList lowered(const QStringList& addresses) {
     QStringList result;
     for (const auto& address : addresses) {
@@ -72,6 +101,7 @@ void VQX3QIBMessagingManager::setUp() {
     }
     m_service->setDelegate(weak_from_this());
     m_state = m_service->serviceAvailable() ? 0 : 2;
+    observeUserNotifications();
     m_conversationWatcher = std::make_shared<ConversationWatcher>(weak_from_this());
     m_conversationWatcher->watcher()->addDelegate(m_conversationWatcher);
     m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
@@ -91,6 +121,9 @@ void VQX3QIBMessagingManager::installInConnectionManager() {
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
+    m_contentActivationToken.reset();
+    m_replyActivationToken.reset();
+    m_presenceToken.reset();
     if (m_service) {
         m_service->setDelegate({});
     }
@@ -232,6 +265,32 @@ void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KX
     }
     NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
     unreadCountMayHaveChanged();
+    if (!m_notificationsDelivered) {
+        findNewMessagesInConversations();
+    }
+}
+
+void VQX3QIBMessagingManager::findNewMessagesInConversations() {
+    const QDateTime lastActivity = lastActivityDate();
+    for (const auto& conversation : std::as_const(m_conversations)) {
+        const auto kxConversation = conversation->conversation();
+        if (!kxConversation || !kxConversation->hasUnreadMessagesSinceLastAccess() ||
+            m_conversationsWithNewMessagesSinceLastAccessTime.contains(conversation)) {
+            continue;
+        }
+        if (!lastActivity.isValid() || kxConversation->lastUpdateDate() > lastActivity) {
+            m_conversationsWithNewMessagesSinceLastAccessTime.append(conversation);
+        }
+    }
+}
+
+void VQX3QIBMessagingManager::didFinishedLoadingMessagesForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (conversation && m_conversationsWithNewMessagesSinceLastAccessTime.removeAll(conversation) > 0 &&
+        !conversation->messagesArray().empty()) {
+        setupNotificationWithMessage(conversation->messagesArray().front(), conversation);
+    }
+    m_notificationsDelivered = true;
 }
 
 void VQX3QIBMessagingManager::didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& removed) {
@@ -423,10 +482,20 @@ void VQX3QIBMessagingManager::didUpdateLastReceivedMessageDate(const QDateTime& 
     if (date.isValid() && (!m_lastReceivedMessageDate.isValid() || date > m_lastReceivedMessageDate)) {
         m_lastReceivedMessageDate = date;
     }
+    updateLastActivityDate(date);
 }
 
-void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessage>&,
-                                                  const std::shared_ptr<VQX3MessagingConversation>&) {
+void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
+                                                  const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    const QDateTime lastActivity = lastActivityDate();
+    m_newMessagesDuringDND = ownPresenceIsDoNotDisturb();
+    const bool show = shouldShowNotification(conversation);
+    if (conversation && message && message->fromParticipant() && show && message->type() == 0) {
+        const int refresh = messagingRefreshSource() ? messagingRefreshSource()() : 0;
+        if (refresh != 0 || message->receivedDate() == lastActivity) {
+            setupNotificationWithMessage(message, conversation);
+        }
+    }
     unreadCountMayHaveChanged();
 }
 
@@ -489,12 +558,180 @@ QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& a
     return QStringLiteral("qib-thumbnail-l-generic");
 }
 
+bool VQX3QIBMessagingManager::shouldShowNotification(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) const {
+    const bool windowIsKey = conversationWindowOpenSource() && conversationWindowOpenSource()();
+    return shouldShowNotification(conversation, windowIsKey, ownPresenceIsDoNotDisturb());
+}
+
 bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                      bool conversationWindowIsKey, bool doNotDisturb) const {
     if (conversation && conversationWindowIsKey && m_opened.contains(conversation)) {
         return false;
     }
     return !doNotDisturb;
+}
+
+void VQX3QIBMessagingManager::setOwnPresenceSource(std::function<KXPresencePtr()> source) {
+    ownPresenceSource() = std::move(source);
+}
+
+void VQX3QIBMessagingManager::setConversationWindowOpenSource(std::function<bool()> source) {
+    conversationWindowOpenSource() = std::move(source);
+}
+
+void VQX3QIBMessagingManager::setMessagingRefreshSource(std::function<int()> source) {
+    messagingRefreshSource() = source ? std::move(source) : configuredMessagingRefresh;
+}
+
+std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificationCenter() {
+    return UserNotificationCenter::defaultUserNotificationCenter();
+}
+
+bool VQX3QIBMessagingManager::ownPresenceIsDoNotDisturb() {
+    const auto presence = ownPresenceSource() ? ownPresenceSource()() : nullptr;
+    return presence && presence->overallState() == DoNotDisturbPresenceState;
+}
+
+void VQX3QIBMessagingManager::observeUserNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    const auto weak = weak_from_this();
+    m_contentActivationToken =
+        center.addObserver(VQX3UserNotificationDidActivateContentNotification, [weak](const Notification& n) {
+            if (auto self = weak.lock()) {
+                self->didClickOnNotification(n.object.value<UserNotificationPtr>());
+            }
+        });
+    m_replyActivationToken =
+        center.addObserver(VQX3UserNotificationDidActivateReplyButtonNotification, [weak](const Notification& n) {
+            if (auto self = weak.lock()) {
+                self->didReplyOnNotification(n.object.value<UserNotificationPtr>());
+            }
+        });
+    m_presenceToken =
+        center.addObserver(VQX3PresenceManager::DidReceiveSelfPresenceNotification, [weak](const Notification& n) {
+            if (auto self = weak.lock()) {
+                self->presenceStatusDidChange(n.object.value<KXPresencePtr>());
+            }
+        });
+}
+
+// --- Last activity ------------------------------------------------------------------
+
+QString VQX3QIBMessagingManager::lastActivityDateKey() const {
+    const QString address = m_service ? m_service->selfAddress() : QString();
+    return LastActivityDateKeyPrefix + (address.isEmpty() ? QStringLiteral("(null)") : address);
+}
+
+QDateTime VQX3QIBMessagingManager::lastActivityDate() const {
+    return UserDefaults::standardUserDefaults().dateForKey(lastActivityDateKey());
+}
+
+void VQX3QIBMessagingManager::updateLastActivityDate(const QDateTime& date) {
+    if (!date.isValid()) {
+        return;
+    }
+    const QDateTime stored = lastActivityDate();
+    if (!stored.isValid() || date > stored) {
+        UserDefaults::standardUserDefaults().setObject(lastActivityDateKey(), date);
+    }
+}
+
+// --- System notifications -------------------------------------------------------------
+
+void VQX3QIBMessagingManager::setupNotificationWithMessage(
+    const std::shared_ptr<KXMessage>& message, const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!message || !conversation) {
+        return;
+    }
+    const QString conversationId = conversation->conversationId();
+    auto notification = m_notificationToConversationIdMap.value(conversationId);
+    const bool isNew = !notification;
+    const QDateTime lastActivity = lastActivityDate();
+    unreadCountMayHaveChanged();
+    if (isNew) {
+        notification = std::make_shared<UserNotification>();
+        notification->responsePlaceholder = VQX3LocalizedString("VQX3Common.Reply", "Reply");
+        notification->hasReplyButton = true;
+        notification->hasActionButton = true;
+        notification->soundName = IncomingMessageSoundName;
+        notification->userInfo = {{VQX3UserNotificationTypeKey, MessagingUserNotificationType}};
+    }
+    // A notification delivered again is acted on anew.
+    notification->activationType = UserNotification::ActivationType::None;
+    notification->response.clear();
+    notification->title = conversation->messagingConversationName();
+    notification->informativeText = notificationMessageForMessage(message->body(), message->attachmentNames());
+    if (auto center = userNotificationCenter()) {
+        center->deliverNotification(notification);
+    }
+    if (isNew) {
+        m_notificationToConversationIdMap.insert(conversationId, notification);
+    }
+    const QDateTime lastUpdate = conversation->latestEntryTimestamp();
+    if (lastActivity.isValid()) {
+        updateLastActivityDate(lastUpdate);
+    } else if (lastUpdate.isValid()) {
+        UserDefaults::standardUserDefaults().setObject(lastActivityDateKey(), lastUpdate);
+    }
+}
+
+namespace {
+bool isMessagingNotification(const UserNotificationPtr& notification) {
+    return notification && notification->userInfo.value(VQX3UserNotificationTypeKey).toInt() ==
+                               VQX3QIBMessagingManager::MessagingUserNotificationType;
+}
+} // namespace
+
+void VQX3QIBMessagingManager::didClickOnNotification(const UserNotificationPtr& notification) {
+    if (!isMessagingNotification(notification)) {
+        return;
+    }
+    const QString conversationId = m_notificationToConversationIdMap.key(notification);
+    auto conversation = m_conversations.value(conversationId);
+    if (conversation && notification->activationType == UserNotification::ActivationType::ContentsClicked) {
+        openConversationWindowForConversation(conversation);
+    }
+}
+
+void VQX3QIBMessagingManager::didReplyOnNotification(const UserNotificationPtr& notification) {
+    if (!isMessagingNotification(notification)) {
+        return;
+    }
+    const QString conversationId = m_notificationToConversationIdMap.key(notification);
+    auto conversation = m_conversations.value(conversationId);
+    const QString text = notification->response;
+    if (!conversation || text.isEmpty()) {
+        return;
+    }
+    auto limits = limitsForProviderType(conversation->providerType());
+    if (limits->messageLengthLimited() && limits->maxMessageLength() < text.size()) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3QIBToLongMessageErrorDescription", "Too long message. Message cannot be send."),
+            QString(), QStringList{VQX3LocalizedString("VQX3Common.OK", "OK")}, QString(),
+            QStringLiteral("alert-error-emblem"), {});
+        return;
+    }
+    conversation->setMessageBody(text);
+    conversation->sendMessage();
+    conversation->markAllContentAsRead();
+}
+
+void VQX3QIBMessagingManager::presenceStatusDidChange(const KXPresencePtr& presence) {
+    VQX3Log::debug(QStringLiteral("[%@] Own presence changed: %d"), ClassName,
+                   presence ? presence->overallState() : -1);
+    if ((presence && presence->overallState() == DoNotDisturbPresenceState) || !m_newMessagesDuringDND) {
+        return;
+    }
+    auto notification = std::make_shared<UserNotification>();
+    notification->soundName = IncomingMessageSoundName;
+    notification->informativeText = VQX3LocalizedString("VQX3QIBNewMessagesArrivedWhileDND",
+                                                        "New messages may have arrived while in Do not disturb");
+    notification->userInfo = {{VQX3UserNotificationTypeKey, MessagingUserNotificationType}};
+    if (auto center = userNotificationCenter()) {
+        center->deliverNotification(notification);
+    }
+    m_newMessagesDuringDND = false;
 }
 
 // --- Search ---------------------------------------------------------------------

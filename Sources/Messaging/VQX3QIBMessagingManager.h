@@ -3,7 +3,10 @@
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingLimits.h"
 
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 
 #include <QHash>
 #include <QList>
@@ -54,6 +57,14 @@ public:
         QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");
     inline static const QString SearchUnavailableText =
         QStringLiteral("Message search is not available for any messaging provider.");
+    // The per-user defaults key of the last messaging activity is this followed by the
+    // user's messaging-server address.
+    inline static const QString LastActivityDateKeyPrefix = QStringLiteral("VQX3LastActivityDate");
+    // The kind of every system notification made here (under VQX3UserNotificationTypeKey).
+    static constexpr int MessagingUserNotificationType = 8;
+    inline static const QString IncomingMessageSoundName = QStringLiteral("incoming_im.wav");
+    // The own presence state of Do Not Disturb.
+    static constexpr int DoNotDisturbPresenceState = 6;
     static constexpr int SearchHistoryLength = 5;
     static constexpr int SearchResultsPerConversation = 15;
 
@@ -120,7 +131,42 @@ public:
     QString unreadConversationBadge() const;
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
 
+    // --- Last activity --------------------------------------------------------------
+    QString lastActivityDateKey() const;
+    QDateTime lastActivityDate() const;
+    // Stores the date when it is later than the stored one (or none is stored yet).
+    void updateLastActivityDate(const QDateTime& date);
+
     // --- New-message notifications --------------------------------------------------
+    // Where the manager reads the user's own presence (the presence manager's current
+    // one), whether the messaging window is visible and has the focus, and the
+    // configured messaging-server refresh value; the application installs them at launch.
+    static void setOwnPresenceSource(std::function<KXPresencePtr()> source);
+    static void setConversationWindowOpenSource(std::function<bool()> source);
+    static void setMessagingRefreshSource(std::function<int()> source);
+    static std::shared_ptr<UserNotificationCenter> userNotificationCenter();
+
+    bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation) const;
+    // Shows (or updates) the conversation's one system notification for the message.
+    void setupNotificationWithMessage(const std::shared_ptr<KXMessage>& message,
+                                      const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // A click on the body opens the conversation; a typed reply is sent to it.
+    void didClickOnNotification(const UserNotificationPtr& notification);
+    void didReplyOnNotification(const UserNotificationPtr& notification);
+    // After Do Not Disturb ends, says once that messages may have arrived meanwhile.
+    void presenceStatusDidChange(const KXPresencePtr& presence);
+    bool newMessagesDuringDND() const { return m_newMessagesDuringDND; }
+    // At start-up: the registered conversations with messages newer than the last
+    // activity wait for their messages, then each is announced once.
+    void findNewMessagesInConversations();
+    QList<std::shared_ptr<VQX3MessagingConversation>> conversationsWithNewMessagesSinceLastAccessTime() const {
+        return m_conversationsWithNewMessagesSinceLastAccessTime;
+    }
+    bool notificationsDelivered() const { return m_notificationsDelivered; }
+    QHash<QString, UserNotificationPtr> notificationToConversationIdMap() const {
+        return m_notificationToConversationIdMap;
+    }
+
     // The text of a message's notification: its body, or with attachments the body (cut
     // at 36 characters) over the first attachment's name in parentheses (cut at 36).
     static QString notificationMessageForMessage(const QString& body, const QStringList& attachmentNames);
@@ -158,7 +204,8 @@ public:
     void didUpdateLastReceivedMessageDate(const QDateTime& date) override;
     void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                              const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
-    void didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>&) override {}
+    void
+    didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) override;
     // The search watcher
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) override;
@@ -175,6 +222,8 @@ private:
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
     void unreadCountMayHaveChanged();
+    void observeUserNotifications();
+    static bool ownPresenceIsDoNotDisturb();
 
     std::shared_ptr<KXMessagingService> m_service;
     unsigned m_state = 2;
@@ -188,6 +237,13 @@ private:
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_searchDelegate;
     QDateTime m_lastReceivedMessageDate;
     int m_lastUnreadCount = -1;
+    QHash<QString, UserNotificationPtr> m_notificationToConversationIdMap;
+    bool m_newMessagesDuringDND = false;
+    QList<std::shared_ptr<VQX3MessagingConversation>> m_conversationsWithNewMessagesSinceLastAccessTime;
+    bool m_notificationsDelivered = false;
+    ObserverToken m_contentActivationToken;
+    ObserverToken m_replyActivationToken;
+    ObserverToken m_presenceToken;
 
     QList<std::shared_ptr<VQX3MessagingConversation>> m_searched;
     QStringList m_searchHistory;

@@ -1,5 +1,7 @@
 #include "KXMessagingService.h"
 
+#include <algorithm>
+
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -104,6 +106,13 @@ KXMessagingConversation::KXMessagingConversation(std::weak_ptr<KXMessagingServic
 
 QDateTime KXMessagingConversation::latestEntryDate() const {
     return m_messages.isEmpty() ? QDateTime() : m_messages.last()->receivedDate();
+}
+
+bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
+    return std::any_of(m_messages.begin(), m_messages.end(), [&](const std::shared_ptr<KXMessage>& message) {
+        return !message->isFromMe() && !message->isRead() &&
+               (!m_lastAccess.isValid() || message->receivedDate() > m_lastAccess);
+    });
 }
 
 QString KXMessagingConversation::previewText() const {

@@ -114,6 +114,10 @@ public:
     int totalMessageCount() const { return m_messages.size(); }
     QDateTime latestEntryDate() const;
     QDateTime lastAccessDate() const { return m_lastAccess; }
+    // The newest entry's date.
+    QDateTime lastUpdateDate() const { return latestEntryDate(); }
+    // Whether someone else's unread message arrived after the user's last access.
+    bool hasUnreadMessagesSinceLastAccess() const;
     QString previewText() const;
 
     std::shared_ptr<KXCapability> createMessageCapability() const;

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Notifications/VQX3StatusBarNotifications.h"
+#include "Sources/Notifications/VQX3UserNotificationActivation.h"
 
 #include <QList>
 #include <QString>
@@ -20,10 +21,6 @@ inline const QString VQX3CustomUserNotificationAddedNotification =
     QStringLiteral("VQX3CustomUserNotificationAddedNotification");
 inline const QString VQX3CustomUserNotificationRemovedNotification =
     QStringLiteral("VQX3CustomUserNotificationRemovedNotification");
-inline const QString VQX3UserNotificationDidActivateContentNotification =
-    QStringLiteral("VQX3UserNotificationDidActivateContentNotification");
-inline const QString VQX3UserNotificationDidActivateReplyButtonNotification =
-    QStringLiteral("VQX3UserNotificationDidActivateReplyButtonNotification");
 // The kind (under VQX3UserNotificationTypeKey) of the system notification of a ringing call.
 inline const QString VQX3IncomingCallUserNotificationIdentifier =
     QStringLiteral("VQX3IncomingCallUserNotificationIdentifier");

@@ -1,13 +1,22 @@
 #include "Sources/Messaging/VQX3MessagingTypeConverter.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3UserNotificationActivation.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QDBusConnection>
 
 using TestSupport::runUntil;
 
@@ -48,6 +57,9 @@ public:
 class MessagingManagerTest : public testing::Test {
 protected:
     void SetUp() override {
+        // New-message notifications go to a centre on no bus, which only records them.
+        center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
+        UserNotificationCenter::setDefaultUserNotificationCenter(center);
         server().setReplyDelay(0.05);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
@@ -78,6 +90,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == body; }));
     }
 
+    void TearDown() override { UserNotificationCenter::setDefaultUserNotificationCenter(nullptr); }
+
+    std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
     std::shared_ptr<WindowRecorder> window;
@@ -354,4 +369,230 @@ TEST_F(MessagingManagerTest, NewMessagesAreNotAnnouncedInTheFocusedWindowOrDurin
     server().postMessage(conversation->conversationId(), bob, QStringLiteral("Ping"), {}, &id);
     ASSERT_TRUE(runUntil([&] { return added == 1; }));
     EXPECT_EQ(manager->numberOfConversationsWithUnreadContent(), 1);
+}
+
+// New-message notifications, with the own presence, the window's focus and the
+// refresh value under the test's control.
+class MessagingNotificationsTest : public MessagingManagerTest {
+protected:
+    void SetUp() override {
+        VQX3QIBMessagingManager::setOwnPresenceSource([this] { return ownPresence; });
+        VQX3QIBMessagingManager::setConversationWindowOpenSource([this] { return windowIsKey; });
+        VQX3QIBMessagingManager::setMessagingRefreshSource([this] { return refresh; });
+        MessagingManagerTest::SetUp();
+    }
+    void TearDown() override {
+        VQX3QIBMessagingManager::setOwnPresenceSource({});
+        VQX3QIBMessagingManager::setConversationWindowOpenSource({});
+        VQX3QIBMessagingManager::setMessagingRefreshSource({});
+        MessagingManagerTest::TearDown();
+    }
+
+    static KXPresencePtr presenceWithState(int state) {
+        auto presence = std::make_shared<KXPresence>();
+        presence->setOverallState(state);
+        return presence;
+    }
+    // Bob posts a message; waits until the conversation has merged it.
+    void bobSays(const std::shared_ptr<VQX3MessagingConversation>& conversation, const QString& body,
+                 const QStringList& attachments = {}) {
+        ours.insert(conversation->conversationId());
+        int added = 0;
+        auto token = NotificationCenter::defaultCenter().addObserver(
+            VQX3MessagingConversation::DidAddMessagesNotification, [&](const Notification&) { ++added; });
+        QString id;
+        ASSERT_EQ(server().postMessage(conversation->conversationId(), bob, body, attachments, &id), 0);
+        ASSERT_TRUE(runUntil([&] { return added > 0; }));
+    }
+    void activate(const UserNotificationPtr& notification, UserNotification::ActivationType type,
+                  const QString& response = {}) {
+        notification->activationType = type;
+        notification->response = response;
+        NotificationCenter::defaultCenter().post(type == UserNotification::ActivationType::Replied
+                                                     ? VQX3UserNotificationDidActivateReplyButtonNotification
+                                                     : VQX3UserNotificationDidActivateContentNotification,
+                                                 QVariant::fromValue(notification), notification->userInfo);
+    }
+
+    // What this test's conversations (and the manager's own notices) showed; earlier
+    // tests' conversations may still hear late answers from bob.
+    QList<UserNotificationPtr> delivered() const {
+        const auto map = manager->notificationToConversationIdMap();
+        QList<UserNotificationPtr> result;
+        for (const auto& notification : center->deliveredNotifications()) {
+            const QString id = map.key(notification);
+            if (id.isEmpty() || ours.contains(id)) {
+                result.append(notification);
+            }
+        }
+        return result;
+    }
+
+    QSet<QString> ours;
+    KXPresencePtr ownPresence;
+    bool windowIsKey = false;
+    int refresh = 1;
+};
+
+TEST_F(MessagingNotificationsTest, OneNotificationPerConversationWithReplyFieldReusedForLaterMessages) {
+    auto conversation = serverConversationWithBob();
+    bobSays(conversation, QStringLiteral("Ping"));
+    ASSERT_EQ(delivered().size(), 1);
+    const auto notification = delivered().first();
+    EXPECT_EQ(notification->title, conversation->messagingConversationName());
+    EXPECT_EQ(notification->informativeText, QStringLiteral("Ping"));
+    EXPECT_TRUE(notification->hasReplyButton);
+    EXPECT_EQ(notification->responsePlaceholder, QStringLiteral("Reply"));
+    EXPECT_EQ(notification->soundName, QStringLiteral("incoming_im.wav"));
+    EXPECT_EQ(notification->userInfo.value(VQX3UserNotificationTypeKey).toInt(), 8);
+
+    // A later message updates the same notification in place.
+    bobSays(conversation, QStringLiteral("A body that is longer than thirty-six characters"),
+            {QStringLiteral("photo.jpg")});
+    ASSERT_EQ(delivered().size(), 1);
+    EXPECT_EQ(delivered().first(), notification);
+    EXPECT_EQ(notification->informativeText, QStringLiteral("A body that is longer than thirty-si...\n(photo.jpg)"));
+    EXPECT_EQ(manager->notificationToConversationIdMap().size(), 1);
+
+    // A second conversation has a notification of its own.
+    QString otherId;
+    ASSERT_EQ(server().createConversation(bob, {alice}, QStringLiteral("Other"), 0, &otherId), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(otherId) != nullptr; }));
+    bobSays(manager->conversationWithId(otherId), QStringLiteral("Hi"));
+    EXPECT_EQ(delivered().size(), 2);
+}
+
+TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDisturbThenToldOnce) {
+    auto conversation = serverConversationWithBob();
+    manager->openConversationWindowForConversation(conversation);
+    windowIsKey = true;
+    bobSays(conversation, QStringLiteral("Seen in the window"));
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_FALSE(manager->newMessagesDuringDND());
+
+    windowIsKey = false;
+    ownPresence = presenceWithState(6);
+    bobSays(conversation, QStringLiteral("During DND"));
+    EXPECT_TRUE(delivered().isEmpty());
+    EXPECT_TRUE(manager->newMessagesDuringDND());
+
+    // Reports while still in Do Not Disturb change nothing; the first one after it says so once.
+    auto& notifications = NotificationCenter::defaultCenter();
+    notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
+    EXPECT_TRUE(delivered().isEmpty());
+    ownPresence = presenceWithState(2);
+    notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
+    notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
+    ASSERT_EQ(delivered().size(), 1);
+    const auto told = delivered().first();
+    EXPECT_EQ(told->informativeText, QStringLiteral("New messages may have arrived while in Do not disturb"));
+    EXPECT_TRUE(told->title.isEmpty());
+    EXPECT_EQ(told->userInfo.value(VQX3UserNotificationTypeKey).toInt(), 8);
+    EXPECT_FALSE(manager->newMessagesDuringDND());
+
+    bobSays(conversation, QStringLiteral("After DND"));
+    EXPECT_EQ(delivered().size(), 2);
+}
+
+TEST_F(MessagingNotificationsTest, AClickOpensTheConversationAndAReplyIsSentToIt) {
+    auto conversation = serverConversationWithBob();
+    bobSays(conversation, QStringLiteral("Are you there?"));
+    ASSERT_EQ(delivered().size(), 1);
+    const auto notification = delivered().first();
+
+    // A notification of another kind is not the manager's.
+    auto foreign = std::make_shared<UserNotification>(*notification);
+    foreign->userInfo = {{VQX3UserNotificationTypeKey, 5}};
+    activate(foreign, UserNotification::ActivationType::ContentsClicked);
+    EXPECT_FALSE(window->opened);
+    activate(notification, UserNotification::ActivationType::ContentsClicked);
+    EXPECT_EQ(window->opened, conversation);
+
+    // An empty reply sends nothing; a typed one goes to the conversation and marks it read.
+    const auto before = server().conversation(conversation->conversationId())->messages.size();
+    activate(notification, UserNotification::ActivationType::Replied, QString());
+    activate(notification, UserNotification::ActivationType::Replied, QStringLiteral("On my way"));
+    ASSERT_TRUE(runUntil([&] {
+        const auto stored = server().conversation(conversation->conversationId());
+        return stored && stored->messages.size() > before;
+    }));
+    const auto stored = server().conversation(conversation->conversationId());
+    ASSERT_EQ(stored->messages.size(), before + 1);
+    EXPECT_EQ(stored->messages.last().body, QStringLiteral("On my way"));
+    EXPECT_EQ(stored->messages.last().from, alice);
+    // Bob answers the reply, and the same notification shows his answer.
+    ASSERT_TRUE(runUntil([&] { return notification->informativeText == QStringLiteral("Re: On my way"); }));
+    EXPECT_EQ(delivered().size(), 1);
+
+    // A reply over the server's length limit is refused with an alert and not sent.
+    const auto count = server().conversation(conversation->conversationId())->messages.size();
+    const int limit = manager->limitsForProviderType(0)->maxMessageLength();
+    activate(notification, UserNotification::ActivationType::Replied, QString(limit + 1, QLatin1Char('x')));
+    TestSupport::processEvents(10);
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), count);
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    const auto open = alerts.openAlerts();
+    EXPECT_TRUE(
+        alerts.pendingAlertCount() == 1 ||
+        (open.size() == 1 && open.first()->title() == QStringLiteral("Too long message. Message cannot be send.")));
+    alerts.closeAllAlerts();
+}
+
+TEST_F(MessagingNotificationsTest, RemembersTheLastActivityPerUserAndOnlyMovesItForward) {
+    const QString key = QStringLiteral("VQX3LastActivityDate") + alice;
+    EXPECT_EQ(manager->lastActivityDateKey(), key);
+    auto conversation = serverConversationWithBob();
+    bobSays(conversation, QStringLiteral("Ping"));
+    const QDateTime stored = UserDefaults::standardUserDefaults().dateForKey(key);
+    ASSERT_TRUE(stored.isValid());
+    EXPECT_EQ(stored, conversation->messagesArray().front()->receivedDate());
+
+    manager->updateLastActivityDate(stored.addSecs(-60));
+    EXPECT_EQ(manager->lastActivityDate(), stored);
+    manager->updateLastActivityDate(stored.addSecs(60));
+    EXPECT_EQ(manager->lastActivityDate(), stored.addSecs(60));
+
+    // With no refresh configured only a message at the last activity is announced.
+    refresh = 0;
+    center->removeAllDeliveredNotifications();
+    manager->didReciveNewMessage(conversation->messagesArray().front(), conversation);
+    EXPECT_TRUE(delivered().isEmpty());
+    bobSays(conversation, QStringLiteral("Older than the stored activity"));
+    EXPECT_TRUE(delivered().isEmpty());
+    UserDefaults::standardUserDefaults().removeObject(key);
+    bobSays(conversation, QStringLiteral("Newer"));
+    ASSERT_EQ(delivered().size(), 1);
+    EXPECT_EQ(delivered().first()->informativeText, QStringLiteral("Newer"));
+}
+
+TEST_F(MessagingNotificationsTest, AtStartUpAnnouncesOnlyConversationsNewerThanTheLastActivity) {
+    // The fixture's manager signs out; messages wait on the server.
+    manager->cleanUp();
+    manager.reset();
+    QString fresh;
+    QString old;
+    ASSERT_EQ(server().createConversation(bob, {alice}, QStringLiteral("Fresh"), 0, &fresh), 0);
+    ASSERT_EQ(server().createConversation(bob, {alice}, QStringLiteral("Old"), 0, &old), 0);
+    ours = {fresh, old};
+    server().seedMessages(old, bob, 2, QStringLiteral("Old")); // a minute ago
+    const QDateTime lastActivity = QDateTime::currentDateTimeUtc().addSecs(-30);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("VQX3LastActivityDate") + alice, lastActivity);
+    QString id;
+    ASSERT_EQ(server().postMessage(fresh, bob, QStringLiteral("Fresh one"), {}, &id), 0);
+    ASSERT_EQ(server().postMessage(fresh, bob, QStringLiteral("Fresh two"), {}, &id), 0);
+
+    auto restarted = std::make_shared<KXMessagingService>(alice);
+    restarted->start();
+    manager = VQX3QIBMessagingManager::create(restarted);
+    ASSERT_TRUE(runUntil([&] {
+        return manager->notificationsDelivered() && manager->conversationWithId(old) &&
+               manager->conversationWithId(fresh) && manager->conversationWithId(fresh)->downloaded() &&
+               manager->conversationWithId(old)->downloaded();
+    }));
+    ASSERT_EQ(delivered().size(), 1);
+    const auto conversation = manager->conversationWithId(fresh);
+    EXPECT_EQ(delivered().first()->informativeText, conversation->messagesArray().front()->body());
+    EXPECT_EQ(manager->notificationToConversationIdMap().keys(), QStringList{fresh});
+    EXPECT_TRUE(manager->conversationsWithNewMessagesSinceLastAccessTime().isEmpty());
+    EXPECT_GT(manager->lastActivityDate(), lastActivity);
 }
