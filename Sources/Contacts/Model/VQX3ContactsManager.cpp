@@ -5,6 +5,8 @@
 #include "VQX3QuickSearchCache.h"
 #include "VQX3UserDetailsProvider.h"
 
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
@@ -69,6 +71,10 @@ VQX3ContactsManager::VQX3ContactsManager()
         m_observers.push_back(center.addObserver(
             name, [shownList](const Notification&) { shownList(); }, this));
     }
+    // A presence service that comes up (again) has no subscriptions of the list yet.
+    m_observers.push_back(center.addObserver(
+        VQX3PresenceManager::DidBecomeAvailableNotification,
+        [this](const Notification&) { subscribeContactsForTheirPresence(); }, this));
     VQX3Log::debug(QStringLiteral("[%@] Contacts manager has been created. { Called from: %@ }"), ClassName,
                    description());
 }
@@ -84,6 +90,19 @@ VQX3ContactsManager::~VQX3ContactsManager() {
     }
     if (m_dataRetrieval) {
         m_dataRetrieval->cancel();
+    }
+}
+
+void VQX3ContactsManager::subscribeContactsForTheirPresence() {
+    VQX3Log::info(QStringLiteral("[%@] Received notification about available presence service. Subscribing all "
+                                 "contacts for their presence. { Called from: %@ }"),
+                  ClassName, description());
+    // A copy: a subscription may report back at once and change the list meanwhile.
+    const auto contacts = m_contacts;
+    for (const auto& contact : contacts) {
+        if (contact) {
+            contact->subscribeForPresence();
+        }
     }
 }
 

@@ -196,6 +196,9 @@ public:
     }
     std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() const { return m_messagingValidation; }
     void validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts);
+    // Every list contact, whatever the filter, asks for its presence; a contact whose
+    // subscription already runs keeps it.
+    void subscribeContactsForTheirPresence();
 
     // --- Messaging participants found in the directory ---
     // Looks up in the directory the people behind participants' addresses, each address

@@ -2,6 +2,7 @@
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -15,8 +16,10 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
@@ -532,6 +535,54 @@ TEST_F(ContactsManagerTest, SignOutCancelsRunningResolutionsAndDropsEverythingOf
         searched = true;
     });
     EXPECT_TRUE(TestSupport::runUntil([&] { return searched; }));
+}
+
+TEST_F(ContactsManagerTest, ListContactsSubscribeTheirPresenceWhenThePresenceServiceComesUp) {
+    VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
+    auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
+    const auto bob = manager->sortedContacts().value(0);
+    ASSERT_TRUE(bob);
+    ASSERT_FALSE(bob->uniqueAddressForMatching().isEmpty());
+    SimulatedPresence away;
+    away.overallState = 5;
+    server.setPresence(bob->uniqueAddressForMatching(), away);
+    // The list is hidden behind a filter: the subscription is for every contact all the same.
+    manager->setCurrentFilter(VQX3ContactsManager::LocalContacts);
+    ASSERT_TRUE(manager->sortedContacts().isEmpty());
+    TestSupport::processEvents();
+    EXPECT_FALSE(bob->kxContact()->isPresenceStarted());
+
+    int loaded = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3Contact::PresenceLoadedNotification,
+                                                                 [&](const Notification& n) {
+                                                                     if (n.object.value<VQX3ContactPtr>() == bob) {
+                                                                         ++loaded;
+                                                                     }
+                                                                 });
+    auto presenceService = KXPresenceService::create(managerTestUser);
+    auto presenceManager = VQX3PresenceManager::create(presenceService);
+    presenceService->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == 5; }));
+    EXPECT_TRUE(bob->kxContact()->isPresenceStarted());
+
+    // The service going away and coming back keeps one subscription: a change is heard once.
+    server.setAvailable(managerTestUser, false);
+    TestSupport::processEvents();
+    server.setAvailable(managerTestUser, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
+    loaded = 0;
+    SimulatedPresence busy;
+    busy.overallState = 4;
+    server.setPresence(bob->uniqueAddressForMatching(), busy);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == 4; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(loaded, 1);
+
+    presenceManager->cleanup();
+    presenceManager.reset();
+    presenceService.reset();
+    VQX3PresenceManager::setConfigurationValueProvider({});
 }
 
 TEST_F(ContactsManagerTest, ContactGroupOperationsAnswerOnceWithAnErrorWhileNoGroupServiceExists) {
