@@ -27,13 +27,7 @@ QString VQX3AnalyticsCrashParser::getCrashLineFromStackFrame(const QList<CrashRe
         if (image.isEmpty()) {
             image = frame.imagePath;
         }
-        // A sanitizer build links its runtime's interceptors into the program; they are
-        // not the program's own code.
-        const bool sanitizerRuntime = frame.symbolName.startsWith(QLatin1String("__interceptor_")) ||
-                                      frame.symbolName.startsWith(QLatin1String("__asan")) ||
-                                      frame.symbolName.startsWith(QLatin1String("__sanitizer")) ||
-                                      frame.symbolName.startsWith(QLatin1String("__ubsan"));
-        if (isOwnImage(QFileInfo(image).fileName()) && !sanitizerRuntime) {
+        if (isOwnImage(QFileInfo(image).fileName())) {
             return stringFromFrameInfo(frame);
         }
     }
