@@ -509,50 +509,44 @@ void VQX3CallSession::endCall() {
 
 // --- Hold -----------------------------------------------------------------------------
 
-void VQX3CallSession::holdCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("holdCall"), description());
-    if (!checkCapability(m_call->holdCapability(),
-                         QStringLiteral("[%@] Hold call error: Capability not allowed - %@. { Called from: %@ }"))) {
-        reportHoldRequestFailed(true);
-        return;
-    }
-    VQX3Analytics::reportMidCallFeature(0);
-    m_call->holdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-        VQX3Analytics::reportHoldCallResult(error ? &*error : nullptr);
-        if (error) {
-            VQX3Log::error("[%@] Hold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
-                           self.description());
-            self.reportHoldRequestFailed(true);
-            self.post(VQX3CallDidFailToHoldNotification);
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::debug("[%@] Call held successfully. { Called from: %@ }", ClassName, self.description());
-        self.post(VQX3CallDidHoldNotification);
-    }));
-}
+void VQX3CallSession::holdCall() { changeHold(true); }
 
-void VQX3CallSession::unholdCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("unholdCall"),
-                   description());
-    if (!checkCapability(m_call->unholdCapability(),
-                         QStringLiteral("[%@] Unhold call error: Capability not allowed - %@. { Called from: %@ }"))) {
-        reportHoldRequestFailed(false);
+void VQX3CallSession::unholdCall() { changeHold(false); }
+
+void VQX3CallSession::changeHold(bool hold) {
+    const QString verb = hold ? QStringLiteral("Hold") : QStringLiteral("Unhold");
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   hold ? QStringLiteral("holdCall") : QStringLiteral("unholdCall"), description());
+    if (!checkCapability(hold ? m_call->holdCapability() : m_call->unholdCapability(),
+                         QStringLiteral("[%@] ") + verb +
+                             QStringLiteral(" call error: Capability not allowed - %@. { Called from: %@ }"))) {
+        reportHoldRequestFailed(hold);
         return;
     }
-    m_call->unholdWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-        VQX3Analytics::reportUnholdCallResult(error ? &*error : nullptr);
+    if (hold) {
+        VQX3Analytics::reportMidCallFeature(0);
+    }
+    auto done = weakCompletion([hold, verb](VQX3CallSession& self, const std::optional<Error>& error) {
+        const Error* failure = error ? &*error : nullptr;
+        hold ? VQX3Analytics::reportHoldCallResult(failure) : VQX3Analytics::reportUnholdCallResult(failure);
         if (error) {
-            VQX3Log::error("[%@] Unhold call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
-                           self.description());
-            self.reportHoldRequestFailed(false);
-            self.post(VQX3CallDidFailToUnholdNotification);
+            VQX3Log::error(QStringLiteral("[%@] ") + verb + QStringLiteral(" call error: %@. { Called from: %@ }"),
+                           ClassName, error->localizedDescription(), self.description());
+            self.reportHoldRequestFailed(hold);
+            self.post(hold ? VQX3CallDidFailToHoldNotification : VQX3CallDidFailToUnholdNotification);
             VQX3AlertHandler::sharedInstance().handleError(*error);
             return;
         }
-        VQX3Log::debug("[%@] Call unheld successfully. { Called from: %@ }", ClassName, self.description());
-        self.post(VQX3CallDidUnholdNotification);
-    }));
+        VQX3Log::debug(hold ? "[%@] Call held successfully. { Called from: %@ }"
+                            : "[%@] Call unheld successfully. { Called from: %@ }",
+                       ClassName, self.description());
+        self.post(hold ? VQX3CallDidHoldNotification : VQX3CallDidUnholdNotification);
+    });
+    if (hold) {
+        m_call->holdWithCompletionHandler(std::move(done));
+    } else {
+        m_call->unholdWithCompletionHandler(std::move(done));
+    }
 }
 
 void VQX3CallSession::reportHoldRequestFailed(bool hold) {

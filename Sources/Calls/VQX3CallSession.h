@@ -486,6 +486,8 @@ private:
     static bool isMultiStreamVideoMode(KXVideoMode mode);
     // The completion of an answer: a failed one may be tried again.
     KXCompletionHandler acceptCompletion();
+    // Holds or resumes the call; both report their outcome the same way.
+    void changeHold(bool hold);
     void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();

@@ -427,6 +427,9 @@ private:
                                                         int videoType, const QString& dialledNumber);
     std::shared_ptr<VQX3CallSession> makeSessionForReportedCall(const std::shared_ptr<KXCall>& call);
     void reportCallCreationFailure(const QString& number);
+    // A video call needs the microphone; without camera permission or a camera it is
+    // limited to audio (videoType becomes 1, logged with the given text).
+    static bool allowsVideoCall(int& videoType, const QString& limitedToAudioLog);
     void stopActiveRecording();
     QString voicemailSubstitution(const QString& number) const;
     void post(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) const;

@@ -190,21 +190,26 @@ void VQX3CallSessionManager::startVideoCallWithNumber(const QString& number) {
     startVideoCallWithNumber(number, std::nullopt, nullptr, 2);
 }
 
-std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumber(
-    const QString& number, const std::optional<QStringList>& participantAddresses,
-    const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType, const QString& callSubject) {
-    const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
-    const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
+bool VQX3CallSessionManager::allowsVideoCall(int& videoType, const QString& limitedToAudioLog) {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
                       ClassName, ClassName);
-        return nullptr;
+        return false;
     }
-    if (!cameraAuthorized || !cameraAvailable) {
-        VQX3Log::warn("[%@] Video Call will be started but limited to audio due to not having camera permissions or "
-                      "no camera available. { Called from: %@ }",
-                      ClassName, ClassName);
+    if (!VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized() || !VQX3VideoFeatureManager::isCameraAvailable()) {
+        VQX3Log::warn(limitedToAudioLog, ClassName, ClassName);
         videoType = 1;
+    }
+    return true;
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumber(
+    const QString& number, const std::optional<QStringList>& participantAddresses,
+    const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType, const QString& callSubject) {
+    if (!allowsVideoCall(videoType, QStringLiteral("[%@] Video Call will be started but limited to audio due to not "
+                                                   "having camera permissions or no camera available. { Called from: "
+                                                   "%@ }"))) {
+        return nullptr;
     }
     stopActiveRecording();
     auto call = createCallWithNumber(number, callCreationInfo, callSubject);
@@ -227,18 +232,9 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
 std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumberAndOrigination(
     const QString& number, const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
     int callOrigination, const QString& callSubject) {
-    const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
-    const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
-    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
-        VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
-                      ClassName, ClassName);
+    if (!allowsVideoCall(videoType, QStringLiteral("[%@] Video Call will be started but limited to audio due to not "
+                                                   "having camera permissions. { Called from: %@ }"))) {
         return nullptr;
-    }
-    if (!cameraAuthorized || !cameraAvailable) {
-        VQX3Log::warn("[%@] Video Call will be started but limited to audio due to not having camera permissions. { "
-                      "Called from: %@ }",
-                      ClassName, ClassName);
-        videoType = 1;
     }
     stopActiveRecording();
     auto call = createCallWithNumber(number, callCreationInfo, callSubject);
