@@ -85,14 +85,14 @@ struct RunningApp {
     }
 };
 
-// Start to the first shown window, the splash.
-void BM_StartToFirstShownWindow(benchmark::State& state) {
+// Times each start of the program until its log shows the given line.
+void timeStartUntil(benchmark::State& state, const char* logLine, const char* failure) {
     for (auto _ : state) {
         RunningApp app;
         QElapsedTimer timer;
         timer.start();
-        if (!app.start() || !app.waitFor("Splash screen shown", 30000)) {
-            state.SkipWithError("the application showed no window");
+        if (!app.start() || !app.waitFor(logLine, 30000)) {
+            state.SkipWithError(failure);
             app.stop();
             return;
         }
@@ -101,44 +101,23 @@ void BM_StartToFirstShownWindow(benchmark::State& state) {
         app.stop();
         state.ResumeTiming();
     }
+}
+
+// Start to the first shown window, the splash.
+void BM_StartToFirstShownWindow(benchmark::State& state) {
+    timeStartUntil(state, "Splash screen shown", "the application showed no window");
 }
 BENCHMARK(BM_StartToFirstShownWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Start to the main window after the demo sign-in; the full form's 3 s appearance
 // delay is part of it.
 void BM_StartToMainWindow(benchmark::State& state) {
-    for (auto _ : state) {
-        RunningApp app;
-        QElapsedTimer timer;
-        timer.start();
-        if (!app.start() || !app.waitFor("Main window shown", 30000)) {
-            state.SkipWithError("the application showed no main window");
-            app.stop();
-            return;
-        }
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        state.PauseTiming();
-        app.stop();
-        state.ResumeTiming();
-    }
+    timeStartUntil(state, "Main window shown", "the application showed no main window");
 }
 BENCHMARK(BM_StartToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_StartToSignedIn(benchmark::State& state) {
-    for (auto _ : state) {
-        RunningApp app;
-        QElapsedTimer timer;
-        timer.start();
-        if (!app.start() || !app.waitFor("signed in as", 30000)) {
-            state.SkipWithError("the application did not reach \"signed in\"");
-            app.stop();
-            return;
-        }
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        state.PauseTiming();
-        app.stop();
-        state.ResumeTiming();
-    }
+    timeStartUntil(state, "signed in as", "the application did not reach \"signed in\"");
 }
 BENCHMARK(BM_StartToSignedIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
