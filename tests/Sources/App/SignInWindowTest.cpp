@@ -71,6 +71,19 @@ protected:
         app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
     }
 
+    // Provisions a user whose settings come from auto-configuration with the given
+    // password, starts the program and enters the user's address.
+    void launchAndEnterAddressOfAutoConfigUser(const QString& email, const QString& password) {
+        SimulatedUser user;
+        user.email = email;
+        user.credentials.insert(SimulatedProvisioning::AutoConfigService, {email, password});
+        SimulatedProvisioning::shared().addUser(user);
+        launch();
+        ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+        type(userField(), email);
+        pressNext();
+    }
+
     VQX3LoginConfigurationWindowController* window() const {
         return app ? app->windowManager()->loginWindowController() : nullptr;
     }
@@ -283,14 +296,8 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
     domain.name = QStringLiteral("branches.test");
     domain.profiles = {{QStringLiteral("beta"), {}}, {QStringLiteral("Zeta"), {}}};
     SimulatedProvisioning::shared().addDomain(domain);
-    SimulatedUser user;
-    user.email = QStringLiteral("dana@branches.test");
-    user.credentials.insert(SimulatedProvisioning::AutoConfigService, {user.email, QStringLiteral("pw")});
-    SimulatedProvisioning::shared().addUser(user);
-    launch();
-    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
-    type(userField(), user.email);
-    pressNext();
+    const QString userEmail = QStringLiteral("dana@branches.test");
+    launchAndEnterAddressOfAutoConfigUser(userEmail, QStringLiteral("pw"));
     ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
     shoot(window(), QStringLiteral("00-profile"));
     auto* table = window()->contentContainerView()->findChild<QListWidget*>("VQX3AutomationLoginTableIdentifier");
@@ -302,7 +309,7 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
 
     press(window()->backCancelButton());
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
-    type(userField(), user.email);
+    type(userField(), userEmail);
     pressNext();
     ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
     table = window()->contentContainerView()->findChild<QListWidget*>("VQX3AutomationLoginTableIdentifier");
@@ -310,7 +317,7 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1)).center());
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
     EXPECT_EQ(app->client()->configurationManager()->lastProfileName(), QStringLiteral("beta"));
-    type(userField(), user.email);
+    type(userField(), userEmail);
     type(passwordField(), QStringLiteral("pw"));
     pressNext();
     ASSERT_TRUE(waitForSignIn());
@@ -491,14 +498,8 @@ TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst)
     domain.proxyHost = QStringLiteral("proxy.proxied.test");
     domain.proxyCredential = {QStringLiteral("pat"), QStringLiteral("proxy-pw")};
     SimulatedProvisioning::shared().addDomain(domain);
-    SimulatedUser pat;
-    pat.email = QStringLiteral("pat@proxied.test");
-    pat.credentials.insert(SimulatedProvisioning::AutoConfigService, {pat.email, QStringLiteral("pat-pw")});
-    SimulatedProvisioning::shared().addUser(pat);
-    launch();
-    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
-    type(userField(), pat.email);
-    pressNext();
+    const QString patEmail = QStringLiteral("pat@proxied.test");
+    launchAndEnterAddressOfAutoConfigUser(patEmail, QStringLiteral("pat-pw"));
     const auto proxyAlert = [] {
         const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
         return alerts.size() == 1 ? alerts.first() : nullptr;
@@ -518,7 +519,7 @@ TEST_F(SignInWindowTest, ADomainBehindAnAuthenticatingProxyAsksForTheProxyFirst)
     alert->pressButton(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return alert->isClosed(); }));
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
-    type(userField(), pat.email);
+    type(userField(), patEmail);
     type(passwordField(), QStringLiteral("pat-pw"));
     pressNext();
     ASSERT_TRUE(waitForSignIn());
@@ -556,16 +557,10 @@ TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings)
     domain.name = QStringLiteral("cloud.test");
     domain.cloudAccountUrl = provider->authorizeUrl(true);
     SimulatedProvisioning::shared().addDomain(domain);
-    SimulatedUser cleo;
-    cleo.email = QStringLiteral("cleo@cloud.test");
-    cleo.credentials.insert(SimulatedProvisioning::AutoConfigService, {cleo.email, QStringLiteral("cleo-settings")});
-    SimulatedProvisioning::shared().addUser(cleo);
-    launch();
-    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
-    type(userField(), cleo.email);
-    pressNext();
+    const QString cleoEmail = QStringLiteral("cleo@cloud.test");
+    launchAndEnterAddressOfAutoConfigUser(cleoEmail, QStringLiteral("cleo-settings"));
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
-    type(userField(), cleo.email);
+    type(userField(), cleoEmail);
     type(passwordField(), QStringLiteral("cleo-settings"));
     pressNext();
     const auto browser = [&] { return browserWindow(); };
