@@ -6,6 +6,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,13 @@ public:
         resetSharedInstances();
     }
     void OnTestEnd(const testing::TestInfo&) override {
+        // A tool a test started (xdg-mime among them) must not write into the next
+        // test's home, nor into this one once it is gone.
+        for (QProcess* process : QCoreApplication::instance()->findChildren<QProcess*>()) {
+            if (process->state() != QProcess::NotRunning) {
+                process->waitForFinished(5000);
+            }
+        }
         TestSupport::processEvents();
         resetSharedInstances();
         qputenv("PATH", m_path); // a test's fake tools end with it
