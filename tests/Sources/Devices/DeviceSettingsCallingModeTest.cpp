@@ -10,6 +10,11 @@
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -279,5 +284,59 @@ TEST(DeviceSettingsPreviewFitTest, TheFrameFitsInsideTheContainerWithItsAspect) 
             EXPECT_LE(fitted->width(), c.container.width() + 1e-9);
             EXPECT_LE(fitted->height(), c.container.height() + 1e-9);
         }
+    }
+}
+
+TEST_F(DeviceSettingsCallingModeTest, AConferenceThatForbidsVideoKeepsTheVideoSwitchOffUnlessItMayAllowIt) {
+    struct Case {
+        const char* number;
+        bool bridgeAllowsVideo;
+        bool localUserModerates; // a moderator may allow video
+        bool switchEnabled;
+    };
+    const QList<Case> cases = {
+        {"7101", false, false, false},
+        {"7102", false, true, true},
+        {"7103", true, false, true},
+    };
+    // Video calling is on for this user.
+    VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
+        return keyPath == QStringLiteral("videoConfiguration.enableVideo") ? QVariant(true) : QVariant();
+    });
+    const std::shared_ptr<void> restore(nullptr,
+                                        [](void*) { VQX3CallEngineSettings::setConfigurationValueProvider({}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        auto bridge = server->addConference(QString::fromLatin1(c.number), QStringLiteral("Weekly Planning"));
+        bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"), true);
+        bridge->setVideoAllowed(c.bridgeAllowsVideo);
+        if (!c.localUserModerates) {
+            // Only those who know the moderator passcode moderate.
+            bridge->setModeratorPasscode(QStringLiteral("2468"));
+        }
+        auto session = manager->startCallWithNumber(QString::fromLatin1(c.number), std::nullopt, nullptr);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(TestSupport::runUntil([&] {
+            return session->callState() == KXCallState::Established && session->call()->conference() &&
+                   session->call()->conference()->localParticipant();
+        }));
+        settleEvents();
+        ASSERT_TRUE(session->isConference());
+        ASSERT_EQ(session->call()->conference()->isLocalUserModerator(), c.localUserModerates);
+        ASSERT_TRUE(VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) << "the call itself could take video";
+        controller->configureVideoSwitchWithCallSession(session);
+        EXPECT_FALSE(controller->videoSwitch()->checked());
+        EXPECT_EQ(controller->videoSwitch()->isEnabled(), c.switchEnabled);
+        // A capability change of another call leaves the switch as it is.
+        controller->videoSwitch()->setEnabled(!c.switchEnabled);
+        NotificationCenter::defaultCenter().post(VQX3CallDidChangeCapabilitiesNotification,
+                                                 QVariant::fromValue(session->callId() + 1000));
+        EXPECT_EQ(controller->videoSwitch()->isEnabled(), !c.switchEnabled);
+        NotificationCenter::defaultCenter().post(VQX3ConferenceDidUpdateCapabilitiesNotification,
+                                                 QVariant::fromValue(session->callId()));
+        EXPECT_EQ(controller->videoSwitch()->isEnabled(), c.switchEnabled);
+        session->endCall();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->videoSwitchCallSession(); }));
+        settleEvents();
     }
 }
