@@ -347,13 +347,14 @@ void VQX3DeviceSettingsViewController::updateSpeakerImage() {
 
 void VQX3DeviceSettingsViewController::updatePreviewState() {
     if (m_coverView) {
-        m_coverView->setVisible(m_names[Camera].isEmpty());
+        // A call that sends video owns the camera: no preview then.
+        m_coverView->setVisible(!VQX3VideoFeatureManager::allowsSettingsCameraPreview() || m_names[Camera].isEmpty());
     }
 }
 
 void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString& name) {
     auto model = devices();
-    if (!model || !isVisible()) {
+    if (!model || !isVisible() || !VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
         return;
     }
     if (auto camera = model->cameraDeviceWithName(name)) {
@@ -395,8 +396,11 @@ void VQX3DeviceSettingsViewController::popoverDidClose() {
         NotificationCenter::defaultCenter().post(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification);
         return;
     }
-    model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
-    model->stopVideoCapturer();
+    // The capturer is the popover's only while no call sends video.
+    if (VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
+        model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
+        model->stopVideoCapturer();
+    }
     if (m_videoPreviewContainer) {
         m_videoPreviewContainer->clearFrame();
     }

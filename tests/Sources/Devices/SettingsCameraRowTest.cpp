@@ -22,6 +22,8 @@
 #include "Sources/Devices/UI/VQX3CellWithVideoDevice.h"
 #include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Devices/UI/VQX3DeviceSettingsViewController.h"
+#include "Sources/Devices/UI/VQX3DeviceSettingsWindow.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Devices/UI/VQX3VideoPreviewView.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -265,4 +267,38 @@ TEST_F(SettingsCameraRowTest, TheVideoCallingRowFollowsEachNewConfiguration) {
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientReceivedNewConfiguration"));
     EXPECT_FALSE(videoRow->switchCheckBox()->checked());
     EXPECT_FALSE(library->value().toBool());
+}
+
+TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToTheCall) {
+    auto session = manager->startVideoCallWithNumber(QStringLiteral("5000"), std::nullopt, nullptr,
+                                                     VQX3VideoFeatureManager::preferredVideoType());
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->callHasOutgoingVideo() &&
+               devices->isVideoCapturerRunning();
+    }));
+    ASSERT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview());
+    int started = 0;
+    int ended = 0;
+    auto& center = NotificationCenter::defaultCenter();
+    auto startToken = center.addObserver(VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification,
+                                         [&](const Notification&) { ++started; });
+    auto endToken = center.addObserver(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification,
+                                       [&](const Notification&) { ++ended; });
+
+    auto window = std::make_unique<VQX3DeviceSettingsWindow>(2);
+    window->showRelativeToRect(QRectF(0, 0, 40, 20), page.get());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return window->isVisible(); }));
+    TestSupport::processEvents();
+    auto* popover = window->deviceSettingsViewController();
+    EXPECT_TRUE(popover->coverView()->isVisible());
+    EXPECT_EQ(popover->previewView()->framesReceived(), 0u) << "the call's camera is not shown here";
+    window->closePopover();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(devices->isVideoCapturerRunning()) << "the call keeps sending its camera";
+    session->endCall();
+    TestSupport::runUntil([&] { return session->callState() == KXCallState::Idle; }, 1000);
 }
