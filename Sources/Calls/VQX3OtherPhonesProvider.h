@@ -57,6 +57,10 @@ public:
     void markPhoneAsInvalid(const QString& phone);
     QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> menuItems() const { return m_menuItems; }
     std::shared_ptr<VQX3ConfigurationItemTelecommuter> firstActivatedMenuItem() const;
+    // What the calling-mode picker says while an other phone is in use; a null text
+    // when none is.
+    QString tooltipForPlaceAndReceiveCalls() const;
+    QString tooltipForActiveCalls() const;
 
     QString addItemButtonTitle() const override;
     void addNewItem() override;

@@ -53,6 +53,10 @@ public:
     bool isLectureModeActive() const { return m_lectureMode; }
     void setLectureModeActive(bool active);
     int videoLayout() const { return m_videoLayout; }
+    // Failure injection: a bridge that forbids its participants' video. Clients read it
+    // when they ask.
+    bool isVideoAllowed() const { return m_videoAllowed; }
+    void setVideoAllowed(bool allowed) { m_videoAllowed = allowed; }
     void setVideoLayout(int layout);
     // A passcode the dialling client must send before it is let in; empty for none.
     QString passcode() const { return m_passcode; }
@@ -108,6 +112,7 @@ private:
     bool m_locked = false;
     bool m_lectureMode = false;
     int m_videoLayout = 1;
+    bool m_videoAllowed = true;
     QString m_passcode;
     QString m_moderatorPasscode;
     bool m_entryExitTone = false;

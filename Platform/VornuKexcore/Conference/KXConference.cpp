@@ -505,6 +505,7 @@ bool KXConference::isRecordingActive() const { return m_bridge && m_bridge->reco
 bool KXConference::isRecordingPaused() const { return m_bridge && m_bridge->recordingStatus() == 2; }
 QString KXConference::recordingDescription() const { return m_bridge ? m_bridge->recordingDescription() : QString(); }
 bool KXConference::isLocked() const { return m_bridge && m_bridge->isLocked(); }
+bool KXConference::isVideoAllowed() const { return !m_bridge || m_bridge->isVideoAllowed(); }
 int KXConference::streamingStatus() const { return m_bridge ? m_bridge->streamingStatus() : 0; }
 bool KXConference::isPinRequiredToBecomeModerator() const {
     return m_bridge && !m_bridge->moderatorPasscode().isEmpty();

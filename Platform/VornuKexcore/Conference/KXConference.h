@@ -101,7 +101,7 @@ public:
     bool isPinRequiredToBecomeModerator() const;
     bool isPasscodeRequiredToEnterConference() const;
     bool isExternalAdmissionRequiredToEnterConference() const { return false; }
-    bool isVideoAllowed() const { return true; }
+    bool isVideoAllowed() const;
     bool videoSelfSeeActive() const { return m_selfSee; }
     bool displayVideoParticipantNameActive() const { return m_namesOnVideo; }
     KXVideoLayout videoLayout() const;

@@ -1,9 +1,21 @@
 #include "VQX3ConfigurationDevicesUpdater.h"
 
+#include "VQX3DeviceSettingsViewController.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
@@ -16,6 +28,9 @@ namespace {
 std::shared_ptr<VQX3Devices> devices() { return VQX3Container::defaultContainer()->component<VQX3Devices>(); }
 
 int sliderValue(double level) { return int(std::lround(level * VQX3CellWithAudioDevice::SliderMaximum)); }
+
+const QString SettingsEnableVideoKeyPath = QStringLiteral("videoConfiguration.enableVideo");
+const QString SettingsReceivedNewConfigurationNotification = QStringLiteral("VQXLClientReceivedNewConfiguration");
 
 template <class D>
 QString nameOf(const std::shared_ptr<D>& device) {
@@ -76,6 +91,46 @@ void VQX3ConfigurationDevicesUpdater::observe() {
             }
         }));
     }
+    auto on = [&](const QString& name, std::function<void(VQX3ConfigurationDevicesUpdater&, const Notification&)> f) {
+        m_observers.push_back(center.addObserver(name, [weak, f](const Notification& n) {
+            if (auto self = weak.lock()) {
+                f(*self, n);
+            }
+        }));
+    };
+    on(VQX3CameraDeviceListChanged, [](VQX3ConfigurationDevicesUpdater& self, const Notification&) {
+        self.updateVideoDeviceCell(self.m_cameraCell, self.m_cameraItem.lock());
+    });
+    on(VQX3DevicesDidChangeCameraNotification, [](VQX3ConfigurationDevicesUpdater& self, const Notification& n) {
+        if (n.object.typeId() == QMetaType::QString) {
+            self.refillCameras(n.object.toString());
+        }
+    });
+    for (const QString& name : {VQX3CallDidEndNotification, VQX3NotificationCallDidEstablish,
+                                VQX3CallDidEscalateToVideoNotification, VQX3CallDidDeescalateToAudioNotification}) {
+        on(name, [](VQX3ConfigurationDevicesUpdater& self, const Notification&) { self.updateVideoSettingState(); });
+    }
+    on(SettingsReceivedNewConfigurationNotification,
+       [](VQX3ConfigurationDevicesUpdater& self, const Notification& n) { self.newVqxlConfiguration(n.object); });
+    // The popover and the page share one capturer: while the popover shows its own
+    // preview the page shows its cover.
+    on(VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification,
+       [](VQX3ConfigurationDevicesUpdater& self, const Notification&) {
+           self.m_pagePreviewRunning = false;
+           if (auto* cell = self.m_cameraCell.data()) {
+               cell->togglePreview(false);
+           }
+       });
+    on(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification,
+       [](VQX3ConfigurationDevicesUpdater& self, const Notification&) {
+           auto* cell = self.m_cameraCell.data();
+           if (!cell) {
+               return;
+           }
+           self.startPreviewRenderingFromCameraWithName(cell->customComboBox()->currentText());
+           // During a call no preview may run: the cover stays.
+           cell->togglePreview(VQX3VideoFeatureManager::allowsChangeCameraSettings());
+       });
 }
 
 void VQX3ConfigurationDevicesUpdater::updateAudioDeviceCell(VQX3CellWithAudioDevice* cell,
@@ -188,6 +243,126 @@ void VQX3ConfigurationDevicesUpdater::clearDevicesToUpdate() {
         m_cells[type] = nullptr;
         m_items[type].reset();
     }
+    stopPagePreview();
+    QObject::disconnect(m_cameraCellGone);
+    m_cameraCell = nullptr;
+    m_cameraItem.reset();
+}
+
+void VQX3ConfigurationDevicesUpdater::setCameraCellView(VQX3CellWithVideoDevice* cell) {
+    if (cell == m_cameraCell) {
+        return;
+    }
+    stopPagePreview();
+    QObject::disconnect(m_cameraCellGone);
+    m_cameraCell = cell;
+    if (cell) {
+        // A row that goes away with its page takes its preview with it.
+        std::weak_ptr<VQX3ConfigurationDevicesUpdater> weak = weak_from_this();
+        m_cameraCellGone = QObject::connect(cell, &QObject::destroyed, [weak] {
+            if (auto self = weak.lock()) {
+                self->stopPagePreview();
+            }
+        });
+    }
+}
+
+void VQX3ConfigurationDevicesUpdater::updateVideoDeviceCell(VQX3CellWithVideoDevice* cell,
+                                                            const std::shared_ptr<VQX3XSDConfigurationItem>&) {
+    auto model = devices();
+    if (!cell || !model) {
+        return;
+    }
+    const auto selected = model->selectedCameraDevice();
+    QString shown = selected ? selected->localizedName() : QString();
+    // An unsaved camera choice stays shown while that camera is there.
+    const QString pending = model->tempCameraDevice();
+    const QStringList names = model->cameraDeviceNames();
+    if (!pending.isEmpty() && names.contains(pending)) {
+        shown = pending;
+    }
+    QSignalBlocker block(cell->customComboBox());
+    cell->customComboBox()->clear();
+    cell->customComboBox()->addItems(names);
+    cell->customComboBox()->setCurrentIndex(names.indexOf(shown));
+}
+
+void VQX3ConfigurationDevicesUpdater::refillCameras(const QString& selection) {
+    auto* cell = m_cameraCell.data();
+    auto model = devices();
+    if (!cell || !model) {
+        return;
+    }
+    const QStringList names = model->cameraDeviceNames();
+    QSignalBlocker block(cell->customComboBox());
+    cell->customComboBox()->clear();
+    cell->customComboBox()->addItems(names);
+    cell->customComboBox()->setCurrentIndex(names.indexOf(selection));
+}
+
+void VQX3ConfigurationDevicesUpdater::startPreviewRenderingFromCameraWithName(const QString& name) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startPreviewRenderingFromCameraWithName:"));
+    auto* cell = m_cameraCell.data();
+    auto model = devices();
+    if (!cell || !model || !VQX3VideoFeatureManager::allowsChangeCameraSettings()) {
+        return;
+    }
+    model->startVideoCapturer(model->cameraDeviceWithName(name));
+    model->connectVideoCapturerWithLocalSink(cell->localVideoSink());
+    m_pagePreviewRunning = true;
+}
+
+void VQX3ConfigurationDevicesUpdater::stopPagePreview() {
+    if (!m_pagePreviewRunning) {
+        return;
+    }
+    m_pagePreviewRunning = false;
+    // The capturer is the page's only while no call sends video.
+    auto model = devices();
+    if (model && VQX3VideoFeatureManager::allowsChangeCameraSettings()) {
+        model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
+        model->stopVideoCapturer();
+    }
+}
+
+void VQX3ConfigurationDevicesUpdater::updateVideoSettingState() {
+    auto* cell = m_cameraCell.data();
+    if (!cell) {
+        return;
+    }
+    const bool allowed = VQX3VideoFeatureManager::allowsChangeCameraSettings();
+    if (!allowed) {
+        // The call owns the capturer now.
+        m_pagePreviewRunning = false;
+    }
+    if (allowed && !cell->hasActivePreview() && cell->customComboBox()->currentIndex() >= 0) {
+        startPreviewRenderingFromCameraWithName(cell->customComboBox()->currentText());
+    }
+    cell->setEnabled(allowed);
+}
+
+void VQX3ConfigurationDevicesUpdater::newVqxlConfiguration(const QVariant& configuration) {
+    std::shared_ptr<VQXLXSDConfigurationData> data;
+    if (configuration.canConvert<std::shared_ptr<VQXLXSDConfigurationData>>()) {
+        data = configuration.value<std::shared_ptr<VQXLXSDConfigurationData>>();
+    } else if (!configuration.isValid()) {
+        // Posted without its data: the client's configuration is the new one.
+        auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+        auto manager = client ? client->configurationManager() : nullptr;
+        data = manager ? manager->configurationData() : nullptr;
+    }
+    if (!data) {
+        return;
+    }
+    const bool enabled = data->valueForKeyPath(SettingsEnableVideoKeyPath).toBool();
+    if (auto item = m_videoEnabledItem.lock()) {
+        if (auto library = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item->vqxlConfig())) {
+            library->setValue(enabled);
+        }
+    }
+    if (auto* cell = m_videoEnabledCell.data()) {
+        cell->setChecked(enabled);
+    }
 }
 
 void VQX3ConfigurationDevicesUpdater::didChangeInputDevice(const QString& name) {
@@ -217,6 +392,7 @@ void VQX3ConfigurationDevicesUpdater::didChangeRingingDevice(const QString& name
 void VQX3ConfigurationDevicesUpdater::didSelectCameraDevice(const QString& name) {
     if (auto model = devices()) {
         model->setTempCameraDevice(name);
+        startPreviewRenderingFromCameraWithName(name);
     }
 }
 
@@ -280,16 +456,23 @@ void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
     if (!model) {
         return;
     }
-    if (!model->tempMicrophoneDevice().isEmpty()) {
+    // Only choices that differ from the selection change anything.
+    auto differs = [](const QString& chosen, const QString& selected) {
+        return !chosen.isEmpty() && chosen != selected;
+    };
+    if (differs(model->tempMicrophoneDevice(), nameOf(model->selectedMicrophoneDevice()))) {
         model->changeMicrophoneDevice(model->tempMicrophoneDevice());
     }
-    if (!model->tempSpeakerDevice().isEmpty()) {
+    if (differs(model->tempSpeakerDevice(), nameOf(model->selectedSpeakerDevice()))) {
         model->changeSpeakerDevice(model->tempSpeakerDevice());
     }
-    if (!model->tempRingingDevice().isEmpty()) {
+    if (differs(model->tempRingingDevice(), nameOf(model->selectedRingingDevice()))) {
         model->changeRingingDevice(model->tempRingingDevice());
     }
-    if (!model->tempCameraDevice().isEmpty()) {
+    // During a call the camera belongs to the call: a camera choice waits for none.
+    const auto camera = model->selectedCameraDevice();
+    if (VQX3VideoFeatureManager::allowsChangeCameraSettings() &&
+        differs(model->tempCameraDevice(), camera ? camera->localizedName() : QString())) {
         model->changeCameraDevice(model->tempCameraDevice());
     }
     if (auto level = model->tempMicrophoneVolume()) {

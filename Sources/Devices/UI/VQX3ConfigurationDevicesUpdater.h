@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VQX3CellWithCheckBox.h"
+#include "VQX3CellWithVideoDevice.h"
+
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 
@@ -46,7 +49,38 @@ public:
     ~VQX3ConfigurationDevicesUpdater() override;
 
     void updateAudioDeviceCell(VQX3CellWithAudioDevice* cell, const std::shared_ptr<VQX3XSDConfigurationItem>& item);
+    // Fills the camera drop-down; the camera row itself is handed over with the setters.
+    void updateVideoDeviceCell(VQX3CellWithVideoDevice* cell, const std::shared_ptr<VQX3XSDConfigurationItem>& item);
+    // Drops the five device rows (not the switch rows); the camera preview that the
+    // page started ends with its row.
     void clearDevicesToUpdate();
+
+    VQX3CellWithVideoDevice* cameraCellView() const { return m_cameraCell; }
+    void setCameraCellView(VQX3CellWithVideoDevice* cell);
+    void setCameraConfigurationItem(const std::shared_ptr<VQX3XSDConfigurationItem>& item) { m_cameraItem = item; }
+    VQX3CellWithCheckBox* videoEnabledCellView() const { return m_videoEnabledCell; }
+    void setVideoEnabledCellView(VQX3CellWithCheckBox* cell) { m_videoEnabledCell = cell; }
+    void setVideoEnabledConfigurationItem(const std::shared_ptr<VQX3XSDConfigurationItem>& item) {
+        m_videoEnabledItem = item;
+    }
+    // Kept for the page's layout; nothing here acts on them.
+    void setBlockVideoCellView(VQX3CellWithCheckBox* cell) { m_blockVideoCell = cell; }
+    void setBlockVideoConfigurationItem(const std::shared_ptr<VQX3XSDConfigurationItem>& item) {
+        m_blockVideoItem = item;
+    }
+    void setMuteMicrophoneCellView(VQX3CellWithCheckBox* cell) { m_muteMicrophoneCell = cell; }
+    void setMuteMicrophoneConfigurationItem(const std::shared_ptr<VQX3XSDConfigurationItem>& item) {
+        m_muteMicrophoneItem = item;
+    }
+
+    // Starts the camera row's preview from the named camera, when camera settings may
+    // change now.
+    void startPreviewRenderingFromCameraWithName(const QString& name);
+    // After a call starts, ends or changes its video: the camera row follows whether
+    // camera settings may change.
+    void updateVideoSettingState();
+    // A new client configuration: the video-calling row follows its enable-video value.
+    void newVqxlConfiguration(const QVariant& configuration);
     // The settings window's Done: hands the temporary choices to the device model and
     // forgets them.
     static void applyTemporaryDeviceChoices();
@@ -65,8 +99,21 @@ private:
     void observe();
     void refill(int type);
     void updateSpeakerIcon(double level);
+    void refillCameras(const QString& selection);
+    void stopPagePreview();
 
     QPointer<VQX3CellWithAudioDevice> m_cells[5];
     std::weak_ptr<VQX3XSDConfigurationItem> m_items[5];
+    QPointer<VQX3CellWithVideoDevice> m_cameraCell;
+    std::weak_ptr<VQX3XSDConfigurationItem> m_cameraItem;
+    QMetaObject::Connection m_cameraCellGone;
+    // The capturer runs for the page's preview (so leaving the page stops it).
+    bool m_pagePreviewRunning = false;
+    QPointer<VQX3CellWithCheckBox> m_videoEnabledCell;
+    std::weak_ptr<VQX3XSDConfigurationItem> m_videoEnabledItem;
+    QPointer<VQX3CellWithCheckBox> m_blockVideoCell;
+    std::weak_ptr<VQX3XSDConfigurationItem> m_blockVideoItem;
+    QPointer<VQX3CellWithCheckBox> m_muteMicrophoneCell;
+    std::weak_ptr<VQX3XSDConfigurationItem> m_muteMicrophoneItem;
     std::vector<ObserverToken> m_observers;
 };

@@ -5,6 +5,8 @@
 #include "VQX3ComboBoxAvSettings.h"
 
 #include "Platform/Foundation/Error.h"
+#include "VQX3CallingModeImages.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -83,9 +85,12 @@ void VQX3DeviceSettingsViewController::setSettingsWindowOpener(SettingsWindowOpe
 }
 
 QString VQX3DeviceSettingsViewController::callingModeTooltip() const {
+    auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
     if (services().numberOfCalls() > 0) {
-        return VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlActiveCallsTooltip",
-                                   "You must end your calls before changing this setting");
+        const QString text = provider ? provider->tooltipForActiveCalls() : QString();
+        return !text.isEmpty() ? text
+                               : VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlActiveCallsTooltip",
+                                                     "You must end your calls before changing this setting");
     }
     auto sharedControl = services().sharedControlManager();
     if (sharedControl && sharedControl->isSharedControlEnabled()) {
@@ -94,8 +99,7 @@ QString VQX3DeviceSettingsViewController::callingModeTooltip() const {
     }
     auto otherPhone = services().otherPhoneManager();
     if (otherPhone && otherPhone->isOtherPhoneActivated()) {
-        // The other phone in use has no text of its own here.
-        return QString();
+        return provider ? provider->tooltipForPlaceAndReceiveCalls() : QString();
     }
     return VQX3LocalizedString("VQX3DeviceSettingsViewController.sharedControlComputerModeTooltip",
                                "Place and receive calls using This Computer");
@@ -231,7 +235,9 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
     m_callingModeMenu->clear();
     auto sharedControl = services().sharedControlManager();
     QPointer<VQX3DeviceSettingsViewController> guard(this);
-    auto* computer = m_callingModeMenu->addAction(thisComputerText());
+    auto* computer = m_callingModeMenu->addAction(
+        VQX3CallingModeImages::iconWithImages(QStringLiteral("shc-computer-n"), QStringLiteral("shc-computer-h")),
+        thisComputerText());
     computer->setObjectName(QStringLiteral("0"));
     connect(computer, &QAction::triggered, this, [guard] {
         if (guard) {
@@ -240,7 +246,9 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
     });
     showCallingMode(ThisComputerMode);
     if (sharedControl && sharedControl->isActiveControllableEndpointAvailable()) {
-        auto* desk = m_callingModeMenu->addAction(deskPhoneText());
+        auto* desk = m_callingModeMenu->addAction(
+            VQX3CallingModeImages::iconWithImages(QStringLiteral("shc-deskphone-n"), QStringLiteral("shc-deskphone-h")),
+            deskPhoneText());
         desk->setObjectName(QStringLiteral("2"));
         connect(desk, &QAction::triggered, this, [guard] {
             if (guard) {
@@ -252,7 +260,10 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
         }
     }
     if (VQX3OtherPhonesProvider::allowOtherPhones()) {
-        auto* phones = m_callingModeMenu->addMenu(otherPhonesText());
+        auto* phones =
+            m_callingModeMenu->addMenu(VQX3CallingModeImages::iconWithImages(QStringLiteral("TCmode_menu_normal"),
+                                                                             QStringLiteral("TCmode_menu_hover")),
+                                       otherPhonesText());
         phones->setObjectName(QStringLiteral("1"));
         phones->menuAction()->setObjectName(QStringLiteral("1"));
         auto provider = VQX3OtherPhonesProvider::sharedInstance();
@@ -311,6 +322,17 @@ void VQX3DeviceSettingsViewController::showCallingMode(int mode, const QString& 
         }
         m_sharedControlComboBox->setItemText(1, otherPhonesText());
         break;
+    }
+    // The picker shows the mode's picture as it looks highlighted.
+    static const char* const pictures[] = {"shc-computer-h", "TCmode_menu_hover", "shc-deskphone-h"};
+    const int shown = m_sharedControlComboBox->currentIndex();
+    const int pictureMode = mode == OtherPhonesMode || mode == DeskPhoneMode ? mode : ThisComputerMode;
+    if (shown >= 0) {
+        for (int i = 0; i < m_sharedControlComboBox->count(); ++i) {
+            m_sharedControlComboBox->setItemIcon(i, QIcon());
+        }
+        m_sharedControlComboBox->setItemIcon(
+            shown, QPixmap::fromImage(VQX3CallingModeImages::imageNamed(QString::fromLatin1(pictures[pictureMode]))));
     }
     m_selecting = false;
     NotificationCenter::defaultCenter().post(NexboardJoinMeetingUpdateNotification);

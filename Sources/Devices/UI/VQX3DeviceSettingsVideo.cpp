@@ -3,6 +3,8 @@
 #include "VQX3DeviceSettingsViewController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -32,17 +34,39 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
     grid->addWidget(title, row, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(m_videoSwitch, row++, 0, 1, 2, Qt::AlignRight);
     auto& center = NotificationCenter::defaultCenter();
-    for (const QString& name : {VQX3CallDidEscalateToVideoNotification, VQX3CallDidFailToEscalateToVideoNotification,
-                                QStringLiteral("VQX3CallDidDeescalateToAudioNotification"),
+    for (const QString& name : {VQX3CallDidChangeCapabilitiesNotification,
+                                VQX3ConferenceDidUpdateCapabilitiesNotification, VQX3CallDidEscalateToVideoNotification,
+                                VQX3CallDidDeescalateToAudioNotification, VQX3CallDidFailToEscalateToVideoNotification,
                                 QStringLiteral("VQX3CallDidFailToDeescalateToAudioNotification"),
-                                QStringLiteral("VQX3CallCapabilitiesChangedNotification")}) {
+                                VQX3CallDidUpdateVideoChannelsNotification}) {
         m_observers.push_back(center.addObserver(name, [guard](const Notification& n) {
             if (!guard) {
                 return;
             }
+            // No object counts as call 0, as does no bound call.
             const qint64 bound = guard->m_videoSwitchCallSession ? guard->m_videoSwitchCallSession->callId() : 0;
             if (n.object.toLongLong() == bound) {
                 guard->updateVideoSwitchState();
+            }
+        }));
+    }
+    // The video-call gate is re-evaluated while someone listens; the controller stops
+    // listening when it goes.
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this,
+        [guard](const Notification& n) {
+            if (guard && n.object.toLongLong() ==
+                             (guard->m_videoSwitchCallSession ? guard->m_videoSwitchCallSession->callId() : 0)) {
+                guard->updateVideoSwitchState();
+            }
+        },
+        VQX3NotificationVideoCallCanBeStarted);
+    for (const QString& name :
+         {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
+        m_observers.push_back(center.addObserver(name, [guard](const Notification&) {
+            if (guard && guard->m_videoSwitch) {
+                const auto& session = guard->m_videoSwitchCallSession;
+                guard->m_videoSwitch->setEnabled(session && session->updateVideoModeCapabilityAllowed());
             }
         }));
     }
@@ -85,8 +109,21 @@ void VQX3DeviceSettingsViewController::updateVideoSwitchState() {
     }
     const bool hasVideo = session->callHasVideo();
     m_videoSwitch->setChecked(hasVideo);
-    m_videoSwitch->setEnabled(hasVideo ? session->updateVideoModeCapabilityAllowed()
-                                       : VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session));
+    const bool modeMayChange = hasVideo ? session->updateVideoModeCapabilityAllowed()
+                                        : VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session);
+    m_videoSwitch->setEnabled(modeMayChange && conferenceAllowsVideo(*session));
+}
+
+bool VQX3DeviceSettingsViewController::conferenceAllowsVideo(const VQX3CallSession& session) {
+    if (!session.isConference()) {
+        return true;
+    }
+    auto call = session.call();
+    auto conference = call ? call->conference() : nullptr;
+    if (!conference) {
+        return false;
+    }
+    return conference->isVideoAllowed() || KXCapability::isAllowed(conference->updateVideoAllowedCapability());
 }
 
 void VQX3DeviceSettingsViewController::changeVideoConference() {

@@ -2,11 +2,13 @@
 
 #include "VQX3ComboBoxAvSettings.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -52,7 +54,9 @@ VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(const QString
     updateAdditionalViewLayout();
 }
 
-VQX3DeviceSettingsViewController::~VQX3DeviceSettingsViewController() = default;
+VQX3DeviceSettingsViewController::~VQX3DeviceSettingsViewController() {
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+}
 
 std::shared_ptr<VQX3Devices> VQX3DeviceSettingsViewController::devices() const {
     return VQX3Container::defaultContainer()->component<VQX3Devices>();
@@ -343,13 +347,14 @@ void VQX3DeviceSettingsViewController::updateSpeakerImage() {
 
 void VQX3DeviceSettingsViewController::updatePreviewState() {
     if (m_coverView) {
-        m_coverView->setVisible(m_names[Camera].isEmpty());
+        // A call that sends video owns the camera: no preview then.
+        m_coverView->setVisible(!VQX3VideoFeatureManager::allowsSettingsCameraPreview() || m_names[Camera].isEmpty());
     }
 }
 
 void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString& name) {
     auto model = devices();
-    if (!model || !isVisible()) {
+    if (!model || !isVisible() || !VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
         return;
     }
     if (auto camera = model->cameraDeviceWithName(name)) {
@@ -357,6 +362,8 @@ void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString&
         if (m_videoPreviewContainer) {
             model->connectVideoCapturerWithLocalSink(m_videoPreviewContainer->sink());
         }
+        dispatchMain(
+            [] { NotificationCenter::defaultCenter().post(VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification); });
     }
 }
 
@@ -386,15 +393,20 @@ void VQX3DeviceSettingsViewController::popoverDidOpen() {
 void VQX3DeviceSettingsViewController::popoverDidClose() {
     auto model = devices();
     if (!model) {
+        NotificationCenter::defaultCenter().post(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification);
         return;
     }
-    model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
-    model->stopVideoCapturer();
+    // The capturer is the popover's only while no call sends video.
+    if (VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
+        model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
+        model->stopVideoCapturer();
+    }
     if (m_videoPreviewContainer) {
         m_videoPreviewContainer->clearFrame();
     }
     // A call that sends video gets its camera back.
     model->refreshVideoDevicesIfNeeded();
+    NotificationCenter::defaultCenter().post(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification);
 }
 
 void VQX3DeviceSettingsViewController::changeDevice(int kind, int index) {

@@ -24,6 +24,13 @@ class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
 
+// Posted (no object) after the popover started the capturer for its preview, and
+// whenever the popover's preview ends.
+inline const QString VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification =
+    QStringLiteral("VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification");
+inline const QString VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification =
+    QStringLiteral("VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification");
+
 class VQX3TooltipHandler;
 class VQX3OtherPhoneManager;
 class VQX3SharedControlManager;
@@ -125,6 +132,8 @@ public:
     VQX3Switch* videoSwitch() const { return m_videoSwitch; }
     void updateVideoSwitchState();
     void changeVideoConference();
+    // A conference lets the switch act when its video is allowed or may be allowed.
+    static bool conferenceAllowsVideo(const VQX3CallSession& session);
     // The preview's size for a frame, fitted inside the container with the frame's
     // aspect; nothing for an empty frame or container.
     static std::optional<QSizeF> sizePreviewToFit(const QSizeF& frame, const QSizeF& container);

@@ -10,6 +10,17 @@
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Devices/UI/VQX3CallingModeImages.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -31,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +55,29 @@ public:
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton)};
     }
+};
+
+// The object graph of a signed-in user for whom other phones may be offered.
+class SignedInCallingModeAssembly : public VQX3Assembly {
+public:
+    SignedInCallingModeAssembly(std::shared_ptr<VQXLClient> client, std::shared_ptr<VQX3ConnectionManager> connection)
+        : m_client(std::move(client)), m_connection(std::move(connection)) {}
+    QString assemblyName() const override { return QStringLiteral("SignedInCallingModeAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        auto client = m_client;
+        auto connection = m_connection;
+        return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQXLClient>(QStringLiteral("client"), VQX3Scope::LazySingleton,
+                                                      [client](VQX3Resolution&) { return client; }),
+                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
+                                                                 VQX3Scope::LazySingleton,
+                                                                 [connection](VQX3Resolution&) { return connection; })};
+    }
+
+private:
+    std::shared_ptr<VQXLClient> m_client;
+    std::shared_ptr<VQX3ConnectionManager> m_connection;
 };
 
 void settleEvents() {
@@ -280,4 +315,154 @@ TEST(DeviceSettingsPreviewFitTest, TheFrameFitsInsideTheContainerWithItsAspect) 
             EXPECT_LE(fitted->height(), c.container.height() + 1e-9);
         }
     }
+}
+
+TEST_F(DeviceSettingsCallingModeTest, AConferenceThatForbidsVideoKeepsTheVideoSwitchOffUnlessItMayAllowIt) {
+    struct Case {
+        const char* number;
+        bool bridgeAllowsVideo;
+        bool localUserModerates; // a moderator may allow video
+        bool switchEnabled;
+    };
+    const QList<Case> cases = {
+        {"7101", false, false, false},
+        {"7102", false, true, true},
+        {"7103", true, false, true},
+    };
+    // Video calling is on for this user.
+    VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
+        return keyPath == QStringLiteral("videoConfiguration.enableVideo") ? QVariant(true) : QVariant();
+    });
+    const std::shared_ptr<void> restore(nullptr,
+                                        [](void*) { VQX3CallEngineSettings::setConfigurationValueProvider({}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        auto bridge = server->addConference(QString::fromLatin1(c.number), QStringLiteral("Weekly Planning"));
+        bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"), true);
+        bridge->setVideoAllowed(c.bridgeAllowsVideo);
+        if (!c.localUserModerates) {
+            // Only those who know the moderator passcode moderate.
+            bridge->setModeratorPasscode(QStringLiteral("2468"));
+        }
+        auto session = manager->startCallWithNumber(QString::fromLatin1(c.number), std::nullopt, nullptr);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(TestSupport::runUntil([&] {
+            return session->callState() == KXCallState::Established && session->call()->conference() &&
+                   session->call()->conference()->localParticipant();
+        }));
+        settleEvents();
+        ASSERT_TRUE(session->isConference());
+        ASSERT_EQ(session->call()->conference()->isLocalUserModerator(), c.localUserModerates);
+        ASSERT_TRUE(VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) << "the call itself could take video";
+        controller->configureVideoSwitchWithCallSession(session);
+        EXPECT_FALSE(controller->videoSwitch()->checked());
+        EXPECT_EQ(controller->videoSwitch()->isEnabled(), c.switchEnabled);
+        // A capability change of another call leaves the switch as it is.
+        controller->videoSwitch()->setEnabled(!c.switchEnabled);
+        NotificationCenter::defaultCenter().post(VQX3CallDidChangeCapabilitiesNotification,
+                                                 QVariant::fromValue(session->callId() + 1000));
+        EXPECT_EQ(controller->videoSwitch()->isEnabled(), !c.switchEnabled);
+        NotificationCenter::defaultCenter().post(VQX3ConferenceDidUpdateCapabilitiesNotification,
+                                                 QVariant::fromValue(session->callId()));
+        EXPECT_EQ(controller->videoSwitch()->isEnabled(), c.switchEnabled);
+        session->endCall();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->videoSwitchCallSession(); }));
+        settleEvents();
+    }
+}
+
+TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPhoneInUseItsTooltips) {
+    // Each drawing exists and draws something.
+    for (const char* name : {"shc-computer-n", "shc-computer-h", "shc-deskphone-n", "shc-deskphone-h",
+                             "TCmode_menu_normal", "TCmode_menu_hover"}) {
+        const QImage image = VQX3CallingModeImages::imageNamed(QString::fromLatin1(name));
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.size(), QSize(VQX3CallingModeImages::IconSize, VQX3CallingModeImages::IconSize));
+        EXPECT_FALSE(TestSupport::inkBounds(image, Qt::transparent).isNull()) << name << " is empty";
+    }
+    EXPECT_TRUE(VQX3CallingModeImages::imageNamed(QStringLiteral("no-such-picture")).isNull());
+    {
+        // A large sheet of all six, for looking at.
+        QImage sheet(6 * 72, 72, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        QPainter painter(&sheet);
+        int x = 4;
+        for (const char* name : {"shc-computer-n", "shc-computer-h", "shc-deskphone-n", "shc-deskphone-h",
+                                 "TCmode_menu_normal", "TCmode_menu_hover"}) {
+            painter.drawImage(x, 4, VQX3CallingModeImages::imageNamed(QString::fromLatin1(name), 64));
+            x += 72;
+        }
+        painter.end();
+        QDir().mkpath(QDir::temp().filePath(QStringLiteral("lorimel-grabs")));
+        sheet.save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/calling-mode-pictures.png")));
+    }
+
+    // A signed-in user with a desk phone and two other phones.
+    connectDeskPhone();
+    VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
+        return keyPath == QStringLiteral("sipConfiguration.sipEnabled") ? QVariant(true) : QVariant();
+    });
+    auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    client->setState(VQXLClientState::SignedIn);
+    auto connection = std::make_shared<VQX3ConnectionManager>();
+    ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
+    VQX3Container::containerWithAssemblies({std::make_shared<SignedInCallingModeAssembly>(client, connection)})
+        ->makeDefault();
+    VQX3OtherPhonesProvider::workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")},
+                                              {QStringLiteral("Mobile"), QStringLiteral("+491701234567")}};
+    ASSERT_TRUE(VQX3OtherPhonesProvider::saveCurrentPhones());
+    VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        VQX3OtherPhonesProvider::workingList().clear();
+        VQX3OtherPhonesProvider::saveCurrentPhones();
+        VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
+        VQX3CallEngineSettings::setConfigurationValueProvider({});
+    });
+    ASSERT_TRUE(VQX3OtherPhonesProvider::allowOtherPhones());
+    controller->popoverDidOpen();
+
+    QMenu* menu = controller->callingModeMenu();
+    for (const char* identifier : {"0", "2", "1"}) {
+        QAction* mode = menuAction(menu, QString::fromLatin1(identifier));
+        ASSERT_NE(mode, nullptr) << identifier;
+        const QIcon icon = mode->icon();
+        ASSERT_FALSE(icon.isNull()) << identifier;
+        // Highlighted rows show the light variant.
+        EXPECT_NE(icon.pixmap(VQX3CallingModeImages::IconSize, QIcon::Normal).toImage(),
+                  icon.pixmap(VQX3CallingModeImages::IconSize, QIcon::Active).toImage())
+            << identifier;
+    }
+    EXPECT_FALSE(picker()->itemIcon(picker()->currentIndex()).isNull());
+
+    const QString dir = QDir::temp().filePath(QStringLiteral("lorimel-grabs"));
+    QDir().mkpath(dir);
+    menu->popup(mainWindow->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(TestSupport::runUntil([menu] { return menu->isVisible(); }));
+    QAction* phones = menuAction(menu, QStringLiteral("1"));
+    menu->setActiveAction(phones);
+    settleEvents();
+    menu->grab().save(QDir(dir).filePath(QStringLiteral("calling-mode-menu.png")));
+    phones->menu()->popup(menu->mapToGlobal(menu->actionGeometry(phones).topRight()));
+    ASSERT_TRUE(TestSupport::runUntil([phones] { return phones->menu()->isVisible(); }));
+    phones->menu()->grab().save(QDir(dir).filePath(QStringLiteral("calling-mode-other-phones.png")));
+    phones->menu()->hide();
+    menu->hide();
+
+    // The picker shows the chosen mode's picture.
+    controller->changeOtherPhoneMode(QStringLiteral("+491701234567"), QStringLiteral("Mobile"));
+    ASSERT_TRUE(TestSupport::runUntil([this] { return otherPhone->isOtherPhoneActivated(); }));
+    settleEvents();
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("Other Phones (Mobile)"));
+    EXPECT_EQ(picker()->itemIcon(picker()->currentIndex()).pixmap(VQX3CallingModeImages::IconSize).toImage(),
+              VQX3CallingModeImages::imageNamed(QStringLiteral("TCmode_menu_hover")));
+    window->grab().save(QDir(dir).filePath(QStringLiteral("device-popover-other-phone.png")));
+    // The tooltips name the phone in use, and during a call why it stays.
+    EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Place and receive calls using Mobile (+491701234567)"));
+    calls = 1;
+    EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Cannot change Other Phone mode during an active call"));
+    calls = 0;
+    menuAction(menu, QStringLiteral("0"))->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !otherPhone->isOtherPhoneActivated(); }));
+    settleEvents();
+    connection.reset();
 }
