@@ -1,6 +1,7 @@
 #include "VQX3BLADisclosureViewController.h"
 
 #include "VQX3BLAItemViewController.h"
+#include "VQX3BLAOwnerServices.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -12,6 +13,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -117,7 +119,7 @@ void VQX3BLADisclosureViewController::setupBridgedLineAppearanceItemViews() {
             }
         }
         if (!row) {
-            row = new VQX3BLAItemViewController(group, contentView());
+            row = new VQX3BLAItemViewController(group, this, contentView());
         }
         rows << row;
     }
@@ -168,6 +170,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         auto group = row->lineAppearanceGroup();
         auto* item = m_menu->addAction(group->lineOwnerAddress());
         item->setObjectName(QStringLiteral("VQX3BLALineItem"));
+        item->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")))));
         item->setCheckable(true);
         item->setData(group->lineOwnerAddress());
         std::weak_ptr<VQX3LineAppearanceGroup> weakGroup = group;
@@ -202,6 +205,7 @@ void VQX3BLADisclosureViewController::updateMenuItemsStates() {
     const QString activeOwner =
         active ? VQX3CallSessionManager::normalizedOwnerNumber(active->lineOwnerAddress()) : QString();
     QString face;
+    QImage faceImage;
     for (int i = 0; i < m_lineAppearanceMenuItems.size(); ++i) {
         QAction* item = m_lineAppearanceMenuItems.at(i);
         const bool own = i == 0;
@@ -215,14 +219,42 @@ void VQX3BLADisclosureViewController::updateMenuItemsStates() {
         }
         if (checked) {
             face = item->text();
+            faceImage = own ? QImage() : VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n"));
         }
     }
     m_autoRevertMenuItem->setChecked(manager->autoRevertToDefaultLineAppearance());
     m_popupButton->setButtonTitle(face + QStringLiteral(" \u25be"));
+    m_popupButton->setNormalImage(faceImage);
+    m_popupButton->setHoverImage(faceImage.isNull() ? QImage()
+                                                    : VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-h")));
 }
 
 void VQX3BLADisclosureViewController::openLineAppearancePopup() {
     ++m_popupRequests;
     updateMenuItemsStates();
     m_menu->popup(m_popupButton->mapToGlobal(QPoint(0, m_popupButton->height())));
+}
+
+void VQX3BLADisclosureViewController::setTemporaryLineAppearanceGroup(
+    const std::shared_ptr<VQX3LineAppearanceGroup>& group) {
+    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    if (!group || !manager) {
+        return;
+    }
+    VQX3Log::info("[%@] Settings line apperance with address '%@' as the temporary one.. { Called from: %@ }",
+                  ClassName, group->lineOwnerAddress(), ClassName);
+    manager->setAutoRevertToDefaultLineAppearance(true);
+    manager->setActiveLineAppearanceGroup(group);
+}
+
+void VQX3BLADisclosureViewController::showContactDetailsForOwner(const QString& ownerAddress) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showContactDetailsForContact:"));
+    if (const auto& show = VQX3BLAOwnerServices::shared().showContactDetails) {
+        show(ownerAddress);
+    }
+}
+
+void VQX3BLADisclosureViewController::requestContentViewSizeUpdateWithAdditionalSizeUpdate(
+    std::function<void()> update) {
+    updateContentViewSizeWithAdditionalSizeUpdateBlock(std::move(update), {});
 }
