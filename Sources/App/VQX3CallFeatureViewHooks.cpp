@@ -8,6 +8,7 @@
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -83,6 +84,11 @@ void VQX3CallFeatureViewHooks::install() {
         auto data =
             client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
+    };
+    owner.ownDisplayName = [] {
+        auto contacts = featureViewComponent<VQX3ContactsManager>();
+        auto details = contacts ? contacts->userDetailsProvider() : nullptr;
+        return details ? details->displayName() : QString();
     };
     owner.startConversation = [](const QString& address) {
         auto contact = blaOwnerContact(address);

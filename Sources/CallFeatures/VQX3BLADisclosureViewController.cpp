@@ -10,6 +10,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -70,6 +71,15 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
                                                   self->updateMenuItemsStates();
                                               }
                                           }));
+    // A new own name or new owner names: the menu is made again.
+    for (const QString& name :
+         {QStringLiteral("VQX3UserDetailsDidChangeNotification"), QStringLiteral("VQX3ContactReloadedNotification")}) {
+        m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
+            if (self) {
+                self->setupPopupButtonMenu();
+            }
+        }));
+    }
     for (const QString& name : {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification,
                                 VQX3IncomingCall, VQX3CallDidStartNotification}) {
         m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
@@ -155,8 +165,10 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("setupPopupButtonMenu"));
     m_menu->clear();
     m_lineAppearanceMenuItems.clear();
-    auto* own = m_menu->addAction(
-        VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)").replace(QStringLiteral("%@"), QString()).trimmed());
+    const auto& owners = VQX3BLAOwnerServices::shared();
+    const QString ownName = owners.ownDisplayName ? owners.ownDisplayName() : QString();
+    auto* own = m_menu->addAction(cocoaFormat(VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)"),
+                                              ownName.isNull() ? QString("") : ownName));
     own->setObjectName(QStringLiteral("VQX3BLAOwnLineItem"));
     own->setCheckable(true);
     connect(own, &QAction::triggered, this, [] {
@@ -168,7 +180,11 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_menu->addSeparator();
     for (auto* row : bridgedLineViewControllers()) {
         auto group = row->lineAppearanceGroup();
-        auto* item = m_menu->addAction(group->lineOwnerAddress());
+        // The owner's contact by name, else the owner's address.
+        const QString owner = group->lineOwnerAddress();
+        const QString name =
+            owners.hasContact && owners.displayName && owners.hasContact(owner) ? owners.displayName(owner) : QString();
+        auto* item = m_menu->addAction(!name.isEmpty() ? name : owner);
         item->setObjectName(QStringLiteral("VQX3BLALineItem"));
         item->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")))));
         item->setCheckable(true);

@@ -23,6 +23,8 @@ struct VQX3BLAOwnerServices {
     // when it has none for its default address.
     std::function<bool(const QString& ownerAddress)> startConversation;
     std::function<void(const QString& ownerAddress)> showContactDetails;
+    // The signed-in user's display name, for the own line's entry.
+    std::function<QString()> ownDisplayName;
 
     static VQX3BLAOwnerServices& shared();
 };

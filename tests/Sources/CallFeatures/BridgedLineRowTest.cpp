@@ -65,6 +65,7 @@ protected:
             return true;
         };
         owner.showContactDetails = [this](const QString& address) { details << address; };
+        owner.ownDisplayName = [] { return QStringLiteral("Alice Archer"); };
 
         section = std::make_unique<VQX3BLADisclosureViewController>(QStringLiteral("Bridged Lines"), 1, nullptr);
         section->resize(280, 300);
@@ -108,6 +109,12 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     EXPECT_EQ(carolRow->callCountTextField()->text(), QStringLiteral("Idle"));
     EXPECT_EQ(carolRow->contentViewHeight(), 39);
     EXPECT_EQ(section->contentViewHeight(), 42 + 39 + 39);
+    // The "Call as" menu names the lines as the rows do.
+    const auto entries0 = section->lineAppearanceMenu()->actions();
+    ASSERT_EQ(entries0.size(), 6);
+    EXPECT_EQ(entries0.at(0)->text(), QStringLiteral("Alice Archer (Me)"));
+    EXPECT_EQ(entries0.at(2)->text(), QStringLiteral("Carol Contact"));
+    EXPECT_EQ(entries0.at(3)->text(), Dave);
 
     // The option buttons appear only under the pointer.
     EXPECT_EQ(carolRow->optionsContainerView()->width(), 0);
