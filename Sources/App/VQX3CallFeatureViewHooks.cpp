@@ -71,6 +71,11 @@ void VQX3CallFeatureViewHooks::install() {
         }
         return VQX3Presence::imageNameForPresenceState(contact->presenceState());
     };
+    owner.presenceImage = [](const QString& address) {
+        auto contact = blaOwnerContact(address);
+        // State 1: no presence, as for an owner without a contact.
+        return VQX3Presence::imageForPresenceState(contact ? contact->presenceState() : 1);
+    };
     owner.defaultMessagingAddress = [](const QString& address) {
         auto contact = blaOwnerContact(address);
         return contact ? blaMessagingTarget(*contact).first : QString();

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -55,6 +56,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     column->addLayout(m_stack, 1);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("VQX3AutomationBLACallAsMenu"));
+    m_menu->installEventFilter(this);
     connect(m_popupButton, &QAbstractButton::clicked, this, [this] { openLineAppearancePopup(); });
     setupBridgedLineAppearanceItemViews();
     QPointer<VQX3BLADisclosureViewController> self(this);
@@ -273,4 +275,17 @@ void VQX3BLADisclosureViewController::showContactDetailsForOwner(const QString& 
 void VQX3BLADisclosureViewController::requestContentViewSizeUpdateWithAdditionalSizeUpdate(
     std::function<void()> update) {
     updateContentViewSizeWithAdditionalSizeUpdateBlock(std::move(update), {});
+}
+
+bool VQX3BLADisclosureViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_menu && event->type() == QEvent::MouseButtonRelease && m_autoRevertMenuItem) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton &&
+            m_menu->actionAt(click->position().toPoint()) == m_autoRevertMenuItem &&
+            m_autoRevertMenuItem->isEnabled()) {
+            m_autoRevertMenuItem->trigger();
+            return true;
+        }
+    }
+    return VQX3DisclosureViewController::eventFilter(watched, event);
 }

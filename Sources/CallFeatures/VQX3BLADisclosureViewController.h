@@ -45,6 +45,10 @@ public:
     void showContactDetailsForOwner(const QString& ownerAddress) override;
     void requestContentViewSizeUpdateWithAdditionalSizeUpdate(std::function<void()> update) override;
 
+protected:
+    // A click on the auto-revert entry toggles it and leaves the menu open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QVBoxLayout* m_stack = nullptr;
     QList<QPointer<VQX3BLAItemViewController>> m_rows;

@@ -214,7 +214,8 @@ void VQX3BLAItemViewController::updateLineOwnerData() {
     if (m_presenceImageName.isEmpty()) {
         m_presenceImageName = QStringLiteral("presence-out-of-office-offline");
     }
-    m_presenceImageView->setImage(blaRowPicture(m_presenceImageName));
+    m_presenceImageView->setImage(services.presenceImage ? services.presenceImage(owner)
+                                                         : blaRowPicture(m_presenceImageName));
     updateStartConversationButton();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,9 @@ struct VQX3BLAOwnerServices {
     std::function<QString(const QString& ownerAddress)> displayName;
     // The picture name of the contact's current presence.
     std::function<QString(const QString& ownerAddress)> presenceImageName;
+    // The presence picture to show for the owner (the contact's current presence, or
+    // no presence without a contact).
+    std::function<QImage(const QString& ownerAddress)> presenceImage;
     // The contact's default messaging address; empty without one.
     std::function<QString(const QString& ownerAddress)> defaultMessagingAddress;
     std::function<bool()> isMessagingAvailable;

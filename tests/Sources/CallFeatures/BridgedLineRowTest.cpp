@@ -79,6 +79,11 @@ protected:
         ASSERT_TRUE(carolRow && daveRow);
     }
     void TearDown() override {
+        // The line choice is kept in the preferences: the next test starts from the own.
+        if (calls) {
+            calls->setAutoRevertToDefaultLineAppearance(false);
+            calls->setActiveLineAppearanceGroup(nullptr);
+        }
         section.reset();
         VQX3BLAOwnerServices::shared() = {};
         CallFeaturesTest::TearDown();
@@ -115,6 +120,25 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     EXPECT_EQ(entries0.at(0)->text(), QStringLiteral("Alice Archer (Me)"));
     EXPECT_EQ(entries0.at(2)->text(), QStringLiteral("Carol Contact"));
     EXPECT_EQ(entries0.at(3)->text(), Dave);
+    // A click on auto-revert toggles it and leaves the menu open; a line closes it.
+    calls->setAutoRevertToDefaultLineAppearance(false);
+    section->openLineAppearancePopup();
+    QMenu* callAs = section->lineAppearanceMenu();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return callAs->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(callAs));
+    settle();
+    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(5)).center());
+    EXPECT_TRUE(calls->autoRevertToDefaultLineAppearance());
+    EXPECT_TRUE(entries0.at(5)->isChecked());
+    EXPECT_TRUE(callAs->isVisible());
+    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(5)).center());
+    EXPECT_FALSE(calls->autoRevertToDefaultLineAppearance());
+    EXPECT_FALSE(entries0.at(5)->isChecked());
+    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(3)).center());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !callAs->isVisible(); }));
+    ASSERT_TRUE(calls->activeLineAppearanceGroup());
+    EXPECT_EQ(calls->activeLineAppearanceGroup()->lineOwnerAddress(), Dave);
+    calls->setActiveLineAppearanceGroup(nullptr);
 
     // The option buttons appear only under the pointer.
     EXPECT_EQ(carolRow->optionsContainerView()->width(), 0);
