@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 
 #include "VQX3AppDelegate.h"
+#include "VQX3CallFeatureViewHooks.h"
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -316,6 +317,7 @@ void VQX3ApplicationHooks::install() {
             VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
         }
     });
+    VQX3CallFeatureViewHooks::install();
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The presence manager lives from sign-in to sign-out; the follower lists of the

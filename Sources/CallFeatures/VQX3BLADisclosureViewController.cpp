@@ -1,6 +1,7 @@
 #include "VQX3BLADisclosureViewController.h"
 
 #include "VQX3BLAItemViewController.h"
+#include "VQX3BLAOwnerServices.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -9,13 +10,16 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -52,6 +56,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     column->addLayout(m_stack, 1);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("VQX3AutomationBLACallAsMenu"));
+    m_menu->installEventFilter(this);
     connect(m_popupButton, &QAbstractButton::clicked, this, [this] { openLineAppearancePopup(); });
     setupBridgedLineAppearanceItemViews();
     QPointer<VQX3BLADisclosureViewController> self(this);
@@ -68,6 +73,15 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
                                                   self->updateMenuItemsStates();
                                               }
                                           }));
+    // A new own name or new owner names: the menu is made again.
+    for (const QString& name :
+         {QStringLiteral("VQX3UserDetailsDidChangeNotification"), QStringLiteral("VQX3ContactReloadedNotification")}) {
+        m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
+            if (self) {
+                self->setupPopupButtonMenu();
+            }
+        }));
+    }
     for (const QString& name : {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification,
                                 VQX3IncomingCall, VQX3CallDidStartNotification}) {
         m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
@@ -117,7 +131,7 @@ void VQX3BLADisclosureViewController::setupBridgedLineAppearanceItemViews() {
             }
         }
         if (!row) {
-            row = new VQX3BLAItemViewController(group, contentView());
+            row = new VQX3BLAItemViewController(group, this, contentView());
         }
         rows << row;
     }
@@ -153,8 +167,10 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("setupPopupButtonMenu"));
     m_menu->clear();
     m_lineAppearanceMenuItems.clear();
-    auto* own = m_menu->addAction(
-        VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)").replace(QStringLiteral("%@"), QString()).trimmed());
+    const auto& owners = VQX3BLAOwnerServices::shared();
+    const QString ownName = owners.ownDisplayName ? owners.ownDisplayName() : QString();
+    auto* own = m_menu->addAction(cocoaFormat(VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)"),
+                                              ownName.isNull() ? QString("") : ownName));
     own->setObjectName(QStringLiteral("VQX3BLAOwnLineItem"));
     own->setCheckable(true);
     connect(own, &QAction::triggered, this, [] {
@@ -166,8 +182,13 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_menu->addSeparator();
     for (auto* row : bridgedLineViewControllers()) {
         auto group = row->lineAppearanceGroup();
-        auto* item = m_menu->addAction(group->lineOwnerAddress());
+        // The owner's contact by name, else the owner's address.
+        const QString owner = group->lineOwnerAddress();
+        const QString name =
+            owners.hasContact && owners.displayName && owners.hasContact(owner) ? owners.displayName(owner) : QString();
+        auto* item = m_menu->addAction(!name.isEmpty() ? name : owner);
         item->setObjectName(QStringLiteral("VQX3BLALineItem"));
+        item->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")))));
         item->setCheckable(true);
         item->setData(group->lineOwnerAddress());
         std::weak_ptr<VQX3LineAppearanceGroup> weakGroup = group;
@@ -202,6 +223,7 @@ void VQX3BLADisclosureViewController::updateMenuItemsStates() {
     const QString activeOwner =
         active ? VQX3CallSessionManager::normalizedOwnerNumber(active->lineOwnerAddress()) : QString();
     QString face;
+    QImage faceImage;
     for (int i = 0; i < m_lineAppearanceMenuItems.size(); ++i) {
         QAction* item = m_lineAppearanceMenuItems.at(i);
         const bool own = i == 0;
@@ -215,14 +237,55 @@ void VQX3BLADisclosureViewController::updateMenuItemsStates() {
         }
         if (checked) {
             face = item->text();
+            faceImage = own ? QImage() : VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n"));
         }
     }
     m_autoRevertMenuItem->setChecked(manager->autoRevertToDefaultLineAppearance());
     m_popupButton->setButtonTitle(face + QStringLiteral(" \u25be"));
+    m_popupButton->setNormalImage(faceImage);
+    m_popupButton->setHoverImage(faceImage.isNull() ? QImage()
+                                                    : VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-h")));
 }
 
 void VQX3BLADisclosureViewController::openLineAppearancePopup() {
     ++m_popupRequests;
     updateMenuItemsStates();
     m_menu->popup(m_popupButton->mapToGlobal(QPoint(0, m_popupButton->height())));
+}
+
+void VQX3BLADisclosureViewController::setTemporaryLineAppearanceGroup(
+    const std::shared_ptr<VQX3LineAppearanceGroup>& group) {
+    auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    if (!group || !manager) {
+        return;
+    }
+    VQX3Log::info("[%@] Settings line apperance with address '%@' as the temporary one.. { Called from: %@ }",
+                  ClassName, group->lineOwnerAddress(), ClassName);
+    manager->setAutoRevertToDefaultLineAppearance(true);
+    manager->setActiveLineAppearanceGroup(group);
+}
+
+void VQX3BLADisclosureViewController::showContactDetailsForOwner(const QString& ownerAddress) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showContactDetailsForContact:"));
+    if (const auto& show = VQX3BLAOwnerServices::shared().showContactDetails) {
+        show(ownerAddress);
+    }
+}
+
+void VQX3BLADisclosureViewController::requestContentViewSizeUpdateWithAdditionalSizeUpdate(
+    std::function<void()> update) {
+    updateContentViewSizeWithAdditionalSizeUpdateBlock(std::move(update), {});
+}
+
+bool VQX3BLADisclosureViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_menu && event->type() == QEvent::MouseButtonRelease && m_autoRevertMenuItem) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton &&
+            m_menu->actionAt(click->position().toPoint()) == m_autoRevertMenuItem &&
+            m_autoRevertMenuItem->isEnabled()) {
+            m_autoRevertMenuItem->trigger();
+            return true;
+        }
+    }
+    return VQX3DisclosureViewController::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3BLAItemViewController.h"
+
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Toolkit/VQX3SectionControllers.h"
 
@@ -12,13 +14,12 @@ class QAction;
 class QMenu;
 class QVBoxLayout;
 class VQX3HoverButton;
-class VQX3BLAItemViewController;
 
 // The "Bridged Lines" section: one row per bridged line the server gives the user, with
 // the calls on each line. Rows follow the call engine's groups whenever the connection
 // changes (matched by owner, so a line that stays keeps its row), and each row reads
 // its calls again when calls come, start or end.
-class VQX3BLADisclosureViewController : public VQX3DisclosureViewController {
+class VQX3BLADisclosureViewController : public VQX3DisclosureViewController, public VQX3BLAItemViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3BLADisclosureViewController");
@@ -38,6 +39,15 @@ public:
     VQX3HoverButton* lineAppearancePopupButton() const { return m_popupButton; }
     void setupPopupButtonMenu();
     void updateMenuItemsStates();
+
+    // VQX3BLAItemViewControllerDelegate
+    void setTemporaryLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) override;
+    void showContactDetailsForOwner(const QString& ownerAddress) override;
+    void requestContentViewSizeUpdateWithAdditionalSizeUpdate(std::function<void()> update) override;
+
+protected:
+    // A click on the auto-revert entry toggles it and leaves the menu open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QVBoxLayout* m_stack = nullptr;

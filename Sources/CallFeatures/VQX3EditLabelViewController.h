@@ -2,6 +2,8 @@
 
 #include "VQX3CallFeatureSheet.h"
 
+#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -12,37 +14,6 @@ class QLineEdit;
 // The sheet's own identifier: alerts raised while it is up find it and not the main
 // window.
 inline const QString VQX3EditLabelWindowIdentifier = QStringLiteral("VQX3EditLabelWindowIdentifier");
-
-// An object whose label can be edited in the edit-label sheet. It supplies the texts,
-// the limit and the captions, may refuse a label, and receives the result of OK.
-class VQX3EditLabelDelegate {
-public:
-    virtual ~VQX3EditLabelDelegate() = default;
-
-    // The current label; a change is measured against it.
-    virtual QString title() const = 0;
-    // A null text gives the default title of the sheet.
-    virtual QString titleForEditSheet() const = 0;
-    // The current second text; a null text leaves the second field empty.
-    virtual QString subtitle() const = 0;
-    // Whether the second text may be changed; without it the second row is hidden.
-    virtual bool isSubtitleEditable() const = 0;
-    // Maximum label length in UTF-16 code units; none means no limit.
-    virtual std::optional<int> titleCharactersLimit() const = 0;
-    virtual void updateFeatureItemWithTitle(const QString& title, const QString& subtitle) = 0;
-
-    // Null texts give the sheet's defaults.
-    virtual QString titleLabelText() const { return {}; }
-    virtual QString titleCharactersLimitMessage() const { return {}; }
-    virtual QString confirmButtonText() const { return {}; }
-    virtual QString cancelButtonText() const { return {}; }
-    // Whether the label may be saved; a message set here is shown in the header.
-    virtual bool validateTitle(const QString& title, QString& errorMessage) {
-        Q_UNUSED(title);
-        Q_UNUSED(errorMessage);
-        return true;
-    }
-};
 
 // The general label editor: a window-modal sheet with a label field and an optional
 // second field over any object that adopts VQX3EditLabelDelegate. It closes itself on

@@ -306,9 +306,15 @@ void VQX3OtherPhonesProvider::addCustomLabelForTCItem(VQX3ConfigurationItemTelec
             m_itemToAddLabel = std::static_pointer_cast<VQX3ConfigurationItemTelecommuter>(row);
         }
     }
-    // The label editor of the settings window asks for the text and answers through
-    // updateFeatureItemWithTitle.
     tellUpdated();
+    // The sheet goes over the active window, undimmed, and answers through
+    // updateFeatureItemWithTitle.
+    const auto self = std::static_pointer_cast<VQX3OtherPhonesProvider>(shared_from_this());
+    VQX3EditLabelSheet::editLabelForItem(std::static_pointer_cast<VQX3EditLabelDelegate>(self), nullptr);
+}
+
+QString VQX3OtherPhonesProvider::titleForEditSheet() const {
+    return VQX3LocalizedString("VQXConfigurationTC.title.addCustomLabel", "Add Custom Label:");
 }
 
 void VQX3OtherPhonesProvider::updateFeatureItemWithTitle(const QString& title, const QString&) {

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
+#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
 
 #include <QList>
 #include <QString>
@@ -22,13 +23,17 @@ struct VQX3OtherPhone {
 // The user's list of other phones: a working list loaded from the user defaults of the
 // current user and written back on save, and, in the shared instance, one settings
 // entry per phone (the "Other Phones" rows and the calling-mode menu), each of which
-// edits the working list through this provider. Main thread only.
-class VQX3OtherPhonesProvider : public VQX3ConfigSubitemsProvider, public VQX3ConfigurationItemTelecommuterDelegate {
+// edits the working list through this provider. A custom label for an entry is asked
+// for in the edit-label sheet, with the provider as the sheet's item. Main thread only.
+class VQX3OtherPhonesProvider : public VQX3ConfigSubitemsProvider,
+                                public VQX3ConfigurationItemTelecommuterDelegate,
+                                public VQX3EditLabelDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3OtherPhonesProvider");
     // The key under which the local preferences hold the provider.
     inline static const QString ConfigKey = QStringLiteral("otherPhonesProviderConfig");
     inline static const QString DefaultLabel = QStringLiteral("Other");
+    static constexpr int CustomLabelLimit = 255;
 
     VQX3OtherPhonesProvider();
     static std::shared_ptr<VQX3OtherPhonesProvider> sharedInstance();
@@ -69,10 +74,18 @@ public:
     void didChangePhoneForTCItem(VQX3ConfigurationItemTelecommuter& item, const QString& phone) override;
     void didChangeLabelForTCItem(VQX3ConfigurationItemTelecommuter& item, const QString& label,
                                  qint64 labelIndex) override;
+    // Keeps the entry and opens the edit-label sheet over the active window.
     void addCustomLabelForTCItem(VQX3ConfigurationItemTelecommuter& item) override;
     void removeTCItem(VQX3ConfigurationItemTelecommuter& item) override;
+
+    // The edit-label sheet's questions: an empty label of at most 255 units, no number.
+    QString title() const override { return QString(""); }
+    QString titleForEditSheet() const override;
+    QString subtitle() const override { return {}; }
+    bool isSubtitleEditable() const override { return false; }
+    std::optional<int> titleCharactersLimit() const override { return CustomLabelLimit; }
     // The label editor's answer for the entry that asked for a custom label.
-    void updateFeatureItemWithTitle(const QString& title, const QString& subtitle);
+    void updateFeatureItemWithTitle(const QString& title, const QString& subtitle) override;
     std::shared_ptr<VQX3ConfigurationItemTelecommuter> itemToAddLabel() const { return m_itemToAddLabel.lock(); }
     qint64 addNewLabel(const QString& label);
 

@@ -1,11 +1,14 @@
 #include "VQX3UserDashboardViewController.h"
 
+#include "VQX3UserDashboardCallFeatures.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -39,6 +42,22 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     m_detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_nameLabel);
     column->addWidget(m_detailLabel);
+    if (nibName == FullModeNibName) {
+        m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(this);
+        m_detailLabel->setObjectName(QStringLiteral("VQX3AutomationDashboardCallFeatures"));
+        m_detailLabel->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.callFeatures", "Call Features"));
+        m_detailLabel->setCursor(Qt::PointingHandCursor);
+        m_detailLabel->installEventFilter(this);
+    }
+}
+
+bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_detailLabel && m_callFeatures && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_callFeatures->showCallFeaturesMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class VQX3TextLabel;
+class VQX3UserDashboardCallFeatures;
 
 // The user's strip above the tabs: who is signed in and which tab is active. The
 // strip's own popovers (user popup, dashboard settings, calendar filters) count the
@@ -30,9 +33,13 @@ public:
     int userPopupRequests() const { return m_userPopupRequests; }
     int settingsPopupRequests() const { return m_settingsPopupRequests; }
     int calendarFilterRequests() const { return m_calendarFilterRequests; }
+    // The call features of the user's own extension: the strip's call-features menu
+    // (opened by a click on the status line) and the enhanced forwarding dialog.
+    std::shared_ptr<VQX3UserDashboardCallFeatures> callFeatures() const { return m_callFeatures; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString m_nibName;
@@ -43,4 +50,5 @@ private:
     int m_calendarFilterRequests = 0;
     VQX3TextLabel* m_nameLabel = nullptr;
     VQX3TextLabel* m_detailLabel = nullptr;
+    std::shared_ptr<VQX3UserDashboardCallFeatures> m_callFeatures;
 };

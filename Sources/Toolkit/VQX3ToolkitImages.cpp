@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace VQX3ToolkitImages {
 
@@ -90,6 +91,22 @@ QImage draw(const Picture& picture) {
 }
 } // namespace
 
+QImage svgImageNamed(const QString& name) {
+    const QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("svg"));
+    if (path.isEmpty()) {
+        return QImage();
+    }
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty()) {
+        return QImage();
+    }
+    QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
 QImage imageNamed(const QString& name) {
     if (name.isEmpty()) {
         return QImage();
@@ -100,6 +117,9 @@ QImage imageNamed(const QString& name) {
         if (!image.isNull()) {
             return image;
         }
+    }
+    if (QImage drawn = svgImageNamed(name); !drawn.isNull()) {
+        return drawn;
     }
     const auto it = drawnPictures().constFind(name);
     return it == drawnPictures().cend() ? QImage() : draw(*it);

@@ -12,6 +12,8 @@
 #include "Sources/Core/VQX3Strings.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include <QCollator>
 #include <QWidget>
@@ -70,6 +72,43 @@ void entryLine(const QString& file, const QString& operation, const void* contex
             QStringLiteral("Called method: %1 Optional(<%2: %3>)")
                 .arg(operation, className, QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(context), 0, 16)));
 }
+
+// The edit-label sheet's view of a group: its name, the name rules, and the rename.
+class ContactGroupLabelItem : public VQX3EditLabelDelegate {
+public:
+    explicit ContactGroupLabelItem(std::weak_ptr<ContactGroup> group) : m_group(std::move(group)) {}
+
+    QString title() const override {
+        const auto group = m_group.lock();
+        return group ? group->title() : QString();
+    }
+    QString titleForEditSheet() const override { return VQX3Strings::contactGroupEditNameTitle(); }
+    QString titleLabelText() const override { return VQX3Strings::contactGroupEditNameTitleLabel(); }
+    QString subtitle() const override { return QString(QLatin1String("")); }
+    bool isSubtitleEditable() const override { return false; }
+    std::optional<int> titleCharactersLimit() const override {
+        const auto group = m_group.lock();
+        return group ? group->titleCharactersLimit() : ContactGroup::DefaultNameLimit;
+    }
+    QString titleCharactersLimitMessage() const override {
+        const auto group = m_group.lock();
+        return group ? group->titleCharactersLimitMessage() : QString();
+    }
+    QString confirmButtonText() const override { return VQX3Strings::commonOK().toUpper(); }
+    QString cancelButtonText() const override { return VQX3Strings::commonCancel().toUpper(); }
+    bool validateTitle(const QString& title, QString& errorMessage) override {
+        const auto group = m_group.lock();
+        return group && group->validateTitle(title, &errorMessage);
+    }
+    void updateFeatureItemWithTitle(const QString& title, const QString&) override {
+        if (const auto group = m_group.lock()) {
+            group->updateFeatureItemWithTitle(title);
+        }
+    }
+
+private:
+    std::weak_ptr<ContactGroup> m_group;
+};
 
 } // namespace
 
@@ -235,6 +274,21 @@ void ContactGroup::deleteGroup(Completion completion) {
             completion(error);
         }
     });
+}
+
+std::shared_ptr<VQX3EditLabelDelegate> ContactGroup::editLabelItem() {
+    if (!m_editLabelItem) {
+        const auto self = weak_from_this();
+        if (self.expired()) {
+            return nullptr;
+        }
+        m_editLabelItem = std::make_shared<ContactGroupLabelItem>(self);
+    }
+    return m_editLabelItem;
+}
+
+bool ContactGroup::rename() {
+    return VQX3EditLabelSheet::editLabelForItem(editLabelItem(), VQX3NSWindowExtension::getMainWindow(), true, true);
 }
 
 int ContactGroup::titleCharactersLimit() const {

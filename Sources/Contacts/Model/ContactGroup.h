@@ -15,6 +15,7 @@
 
 class ContactGroupManager;
 class ScheduledTimer;
+class VQX3EditLabelDelegate;
 
 // One server-side contact group: the SDK group with its members as application
 // contacts, the expanded flag (kept per name), the capabilities, member operations and
@@ -59,6 +60,13 @@ public:
     void deleteContact(const VQX3ContactPtr& contact, Completion completion);
     void deleteGroup(Completion completion);
 
+    // Opens the edit-label sheet for the name over the main window, dimmed while the
+    // sheet is up; false when no sheet opened (no window, or a group not held by a
+    // shared pointer).
+    bool rename();
+    // The object the sheet asks and answers; it refers to the group weakly.
+    std::shared_ptr<VQX3EditLabelDelegate> editLabelItem();
+
     // --- The edit-name sheet's questions ---
     QString title() const { return name(); }
     int titleCharactersLimit() const;
@@ -85,6 +93,7 @@ private:
     std::weak_ptr<ContactGroupManager*> m_manager;
     QString m_name;
     QList<VQX3ContactPtr> m_members;
+    std::shared_ptr<VQX3EditLabelDelegate> m_editLabelItem;
 };
 
 // The user's server-side contact groups: retrieved through a watcher whose change

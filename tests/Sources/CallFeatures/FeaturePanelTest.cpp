@@ -330,6 +330,7 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
     EXPECT_TRUE(TestSupport::runUntil([&] { return lines->currentContentHeight() == lines->contentViewHeight(); }));
     grab(panel.get(), QStringLiteral("panel-bridged-lines"));
 
+    view->setHover(true);
     QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
     auto session = view->callSession();
     EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));

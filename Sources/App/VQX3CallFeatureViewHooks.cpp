@@ -1,0 +1,111 @@
+#include "VQX3CallFeatureViewHooks.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
+#include "Sources/CallFeatures/VQX3EditLabelViewController.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> featureViewComponent() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+VQX3ContactPtr blaOwnerContact(const QString& address) {
+    auto contacts = featureViewComponent<VQX3ContactsManager>();
+    return contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
+}
+
+std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() {
+    auto connection = featureViewComponent<VQX3ConnectionManager>();
+    return connection ? connection->messagingManager() : nullptr;
+}
+
+// The contact's first messaging address that a provider accepts, with that provider.
+std::pair<QString, std::optional<unsigned>> blaMessagingTarget(const VQX3Contact& contact) {
+    const auto messaging = blaMessagingManager();
+    const QList<unsigned> types = messaging ? messaging->prioritizedAvailableProviderTypes() : QList<unsigned>();
+    const QStringList addresses = contact.allMessagingAddresses();
+    for (const QString& address : addresses) {
+        for (unsigned type : types) {
+            if (contact.isValidMessageAddress(address, type)) {
+                return {address, type};
+            }
+        }
+    }
+    return {addresses.value(0), std::nullopt};
+}
+
+} // namespace
+
+void VQX3CallFeatureViewHooks::install() {
+    // Other phones and contact groups edit their labels in the call features' sheet.
+    VQX3EditLabelSheet::setOpener(
+        [](const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window, bool centered, bool background) {
+            return VQX3EditLabelHelper::editLabelForItem(item, window, centered, background) != nullptr;
+        });
+
+    VQX3BLAOwnerServices& owner = VQX3BLAOwnerServices::shared();
+    owner.hasContact = [](const QString& address) { return blaOwnerContact(address) != nullptr; };
+    owner.displayName = [](const QString& address) {
+        auto contacts = featureViewComponent<VQX3ContactsManager>();
+        auto contact = blaOwnerContact(address);
+        return contact && contacts ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : QString();
+    };
+    owner.presenceImageName = [](const QString& address) {
+        auto contact = blaOwnerContact(address);
+        if (!contact) {
+            return QString();
+        }
+        if (!contact->presence()) {
+            contact->subscribeForPresence();
+        }
+        return VQX3Presence::imageNameForPresenceState(contact->presenceState());
+    };
+    owner.presenceImage = [](const QString& address) {
+        auto contact = blaOwnerContact(address);
+        // State 1: no presence, as for an owner without a contact.
+        return VQX3Presence::imageForPresenceState(contact ? contact->presenceState() : 1);
+    };
+    owner.defaultMessagingAddress = [](const QString& address) {
+        auto contact = blaOwnerContact(address);
+        return contact ? blaMessagingTarget(*contact).first : QString();
+    };
+    owner.isMessagingAvailable = [] {
+        auto messaging = blaMessagingManager();
+        return messaging && messaging->isMessagingAvailable();
+    };
+    owner.isAnyMessagingProviderEnabled = [] {
+        auto client = featureViewComponent<VQXLClient>();
+        auto data =
+            client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
+        return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
+    };
+    owner.ownDisplayName = [] {
+        auto contacts = featureViewComponent<VQX3ContactsManager>();
+        auto details = contacts ? contacts->userDetailsProvider() : nullptr;
+        return details ? details->displayName() : QString();
+    };
+    owner.startConversation = [](const QString& address) {
+        auto contact = blaOwnerContact(address);
+        auto messaging = blaMessagingManager();
+        if (!contact || !messaging) {
+            return false;
+        }
+        const auto [messagingAddress, type] = blaMessagingTarget(*contact);
+        if (!type) {
+            return false;
+        }
+        messaging->startMessaging(*type, {messagingAddress});
+        return true;
+    };
+}

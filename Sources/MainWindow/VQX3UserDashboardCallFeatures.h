@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Sources/CallFeatures/VQX3IncomingCallFeaturesMenuDelegate.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class VQX3CallFeaturesMenuController;
+class VQX3EnhancedCallForwardingViewController;
+
+// The user dashboard's part in the call features of the user's own extension: the
+// call-features menu the strip offers and the prompts that menu asks of its host. The
+// enhanced forwarding dialog opens as a sheet on the strip's window, 270 by 440, always
+// for the user's own extension.
+class VQX3UserDashboardCallFeatures : public VQX3IncomingCallFeaturesMenuDelegate,
+                                      public std::enable_shared_from_this<VQX3UserDashboardCallFeatures> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3UserDashboardCallFeatures");
+    static constexpr int EnhancedCallForwardingWidth = 270;
+    static constexpr int EnhancedCallForwardingHeight = 440;
+
+    explicit VQX3UserDashboardCallFeatures(QWidget* strip);
+    ~VQX3UserDashboardCallFeatures() override;
+
+    // The menu for the signed-in user's extension, made at first use; none before the
+    // call-feature manager exists.
+    std::shared_ptr<VQX3CallFeaturesMenuController> callFeaturesMenuController();
+    // Pops the call-features menu up under the strip; false when there is none.
+    bool showCallFeaturesMenu();
+
+    VQX3EnhancedCallForwardingViewController* showEnhancedCallForwardingPopup();
+    // The menu names no extension on the dashboard: the dialog edits the user's own.
+    bool showEnhancedCallForwardingPopupForExtension(const QString& extension) override;
+
+private:
+    QPointer<QWidget> m_strip;
+    std::shared_ptr<VQX3CallFeaturesMenuController> m_menuController;
+};

@@ -1,0 +1,276 @@
+#include "CallFeaturesFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXLineAppearance.h"
+#include "Sources/CallFeatures/VQX3BLACallView.h"
+#include "Sources/CallFeatures/VQX3BLADisclosureViewController.h"
+#include "Sources/CallFeatures/VQX3BLAItemViewController.h"
+#include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+void grabRow(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+QColor theme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+} // namespace
+
+// Two bridged lines, Carol's and Dave's, each with one appearance, shown in their
+// section; Carol is a contact with presence and a messaging address.
+class BridgedLineRowTest : public CallFeaturesTest {
+protected:
+    inline static const QString Carol = QStringLiteral("5123@lorimel.test");
+    inline static const QString Dave = QStringLiteral("5200@lorimel.test");
+
+    void SetUp() override {
+        CallFeaturesTest::SetUp();
+        VQX3CallEngineSettings::setConfigurationValueProvider([](const QString&) { return QVariant(); });
+        server->addAccount(Carol, QStringLiteral("carol-secret"), QStringLiteral("Carol"));
+        server->addAccount(Dave, QStringLiteral("dave-secret"), QStringLiteral("Dave"));
+        server->shareBridgedLine(Alice, Carol, 1);
+        server->shareBridgedLine(Alice, Dave, 1);
+        settle();
+        calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        ASSERT_EQ(calls->bridgedLineAppearanceGroups().size(), 2);
+
+        auto& owner = VQX3BLAOwnerServices::shared();
+        owner.hasContact = [](const QString& address) { return address.startsWith(QStringLiteral("5123")); };
+        owner.displayName = [](const QString&) { return QStringLiteral("Carol Contact"); };
+        owner.presenceImageName = [](const QString&) { return QStringLiteral("presence-available"); };
+        owner.defaultMessagingAddress = [](const QString&) { return QStringLiteral("carol@im.lorimel.test"); };
+        owner.isMessagingAvailable = [] { return true; };
+        owner.isAnyMessagingProviderEnabled = [this] { return messagingEnabled; };
+        owner.startConversation = [this](const QString& address) {
+            conversations << address;
+            return true;
+        };
+        owner.showContactDetails = [this](const QString& address) { details << address; };
+        owner.ownDisplayName = [] { return QStringLiteral("Alice Archer"); };
+
+        section = std::make_unique<VQX3BLADisclosureViewController>(QStringLiteral("Bridged Lines"), 1, nullptr);
+        section->resize(280, 300);
+        section->show();
+        section->toggleDisclosure();
+        ASSERT_EQ(section->bridgedLineViewControllers().size(), 2);
+        for (auto* row : section->bridgedLineViewControllers()) {
+            (row->lineAppearanceGroup()->lineOwnerAddress().startsWith(QStringLiteral("5123")) ? carolRow : daveRow) =
+                row;
+        }
+        ASSERT_TRUE(carolRow && daveRow);
+    }
+    void TearDown() override {
+        // The line choice is kept in the preferences: the next test starts from the own.
+        if (calls) {
+            calls->setAutoRevertToDefaultLineAppearance(false);
+            calls->setActiveLineAppearanceGroup(nullptr);
+        }
+        section.reset();
+        VQX3BLAOwnerServices::shared() = {};
+        CallFeaturesTest::TearDown();
+        VQX3CallEngineSettings::setConfigurationValueProvider({});
+    }
+    qint64 lineId(VQX3BLAItemViewController* row) const {
+        return row->lineAppearanceGroup()->lineAppearances().first()->lineId();
+    }
+    bool settleSection() {
+        settle();
+        return TestSupport::runUntil([&] { return section->currentContentHeight() == section->contentViewHeight(); });
+    }
+
+    std::shared_ptr<VQX3CallSessionManager> calls;
+    std::unique_ptr<VQX3BLADisclosureViewController> section;
+    VQX3BLAItemViewController* carolRow = nullptr;
+    VQX3BLAItemViewController* daveRow = nullptr;
+    bool messagingEnabled = true;
+    QStringList conversations;
+    QStringList details;
+};
+
+TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePointer) {
+    EXPECT_EQ(carolRow->nameTitleField()->text(), QStringLiteral("Carol Contact"));
+    EXPECT_EQ(carolRow->presenceImageName(), QStringLiteral("presence-available"));
+    EXPECT_EQ(daveRow->nameTitleField()->text(), Dave) << "no contact: the owner's address";
+    EXPECT_EQ(daveRow->presenceImageName(), QStringLiteral("presence-out-of-office-offline"));
+    EXPECT_EQ(carolRow->callCountTextField()->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(carolRow->contentViewHeight(), 39);
+    EXPECT_EQ(section->contentViewHeight(), 42 + 39 + 39);
+    // The "Call as" menu names the lines as the rows do.
+    const auto entries0 = section->lineAppearanceMenu()->actions();
+    ASSERT_EQ(entries0.size(), 6);
+    EXPECT_EQ(entries0.at(0)->text(), QStringLiteral("Alice Archer (Me)"));
+    EXPECT_EQ(entries0.at(2)->text(), QStringLiteral("Carol Contact"));
+    EXPECT_EQ(entries0.at(3)->text(), Dave);
+    // A click on auto-revert toggles it and leaves the menu open; a line closes it.
+    calls->setAutoRevertToDefaultLineAppearance(false);
+    section->openLineAppearancePopup();
+    QMenu* callAs = section->lineAppearanceMenu();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return callAs->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(callAs));
+    settle();
+    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(5)).center());
+    EXPECT_TRUE(calls->autoRevertToDefaultLineAppearance());
+    EXPECT_TRUE(entries0.at(5)->isChecked());
+    EXPECT_TRUE(callAs->isVisible());
+    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(5)).center());
+    EXPECT_FALSE(calls->autoRevertToDefaultLineAppearance());
+    EXPECT_FALSE(entries0.at(5)->isChecked());
+    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(3)).center());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !callAs->isVisible(); }));
+    ASSERT_TRUE(calls->activeLineAppearanceGroup());
+    EXPECT_EQ(calls->activeLineAppearanceGroup()->lineOwnerAddress(), Dave);
+    calls->setActiveLineAppearanceGroup(nullptr);
+
+    // The option buttons appear only under the pointer.
+    EXPECT_EQ(carolRow->optionsContainerView()->width(), 0);
+    carolRow->setHover(true);
+    EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 46);
+    EXPECT_EQ(carolRow->nameTitleField()->textColor(), theme("VQX3MidOrange"));
+    EXPECT_TRUE(carolRow->startConversationButton()->isEnabled());
+    EXPECT_EQ(carolRow->startConversationTooltip(), QStringLiteral("carol@im.lorimel.test"));
+    ASSERT_TRUE(settleSection());
+    grabRow(section.get(), QStringLiteral("bridged-line-row-hover"));
+    QTest::mouseClick(carolRow->startConversationButton(), Qt::LeftButton);
+    EXPECT_EQ(conversations, QStringList{Carol});
+
+    // More options: the contact's details, only for an owner with a contact.
+    carolRow->showMoreOptions();
+    grabRow(carolRow->moreOptionsMenu(), QStringLiteral("bridged-line-more-options-menu"));
+    auto entries = carolRow->moreOptionsMenu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("View Contact Details"));
+    EXPECT_TRUE(entries.first()->isEnabled());
+    entries.first()->trigger();
+    carolRow->moreOptionsMenu()->close();
+    EXPECT_EQ(details, QStringList{Carol});
+    daveRow->showMoreOptions();
+    EXPECT_FALSE(daveRow->moreOptionsMenu()->actions().first()->isEnabled());
+    daveRow->moreOptionsMenu()->close();
+    EXPECT_FALSE(daveRow->startConversationButton()->isEnabled());
+    EXPECT_EQ(daveRow->startConversationTooltip(), QStringLiteral("Contact does not have a messaging address"));
+
+    // Without a messaging provider the start button goes and the container narrows.
+    messagingEnabled = false;
+    carolRow->updateStartConversationButton();
+    EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 23);
+    carolRow->setHover(false);
+    EXPECT_EQ(carolRow->optionsContainerView()->maximumWidth(), 0);
+    EXPECT_EQ(carolRow->nameTitleField()->textColor(), theme("VQX3NavyBlack"));
+}
+
+TEST_F(BridgedLineRowTest, ACallOnTheLineIsAnsweredHeldWithItsTimerAndResumed) {
+    ASSERT_NE(server->placeRemoteLineCall(Carol, lineId(carolRow), QStringLiteral("5000"), QStringLiteral("Test Line"),
+                                          false),
+              0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return carolRow->callViews().size() == 1; }));
+    EXPECT_TRUE(daveRow->callViews().isEmpty());
+    EXPECT_EQ(carolRow->callCountTextField()->text(), QStringLiteral("1 Call"));
+    EXPECT_EQ(carolRow->contentViewHeight(), 39 + 22);
+    auto* view = carolRow->callViews().first();
+    EXPECT_EQ(view->stateText(), QStringLiteral("Incoming"));
+    EXPECT_EQ(view->detailsTextField()->textColor(), theme("VQX3MidGray"));
+    EXPECT_EQ(view->primaryButton()->maximumWidth(), 0) << "buttons only under the pointer";
+    view->setHover(true);
+    EXPECT_EQ(view->primaryButton()->maximumWidth(), 20);
+    EXPECT_EQ(view->secondaryButton()->maximumWidth(), 0);
+    EXPECT_TRUE(view->stateText().isEmpty()) << "the buttons take the details' place";
+    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    auto session = view->callSession();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    EXPECT_FALSE(session->callIsRemote());
+    view->setHover(false);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return view->stateText() == session->timeCounter().title(); }))
+        << "an own call shows its running time";
+    EXPECT_EQ(view->detailsTextField()->textColor(), theme("VQX3MidOrange"));
+
+    calls->holdCallWithId(session->callId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Held; }));
+    settle();
+    EXPECT_EQ(view->stateText(), QStringLiteral("Hold ") + session->holdTimeCounter().title());
+    EXPECT_EQ(view->detailsTextField()->textColor(), theme("VQX3LightBlue"));
+    ASSERT_TRUE(settleSection());
+    grabRow(section.get(), QStringLiteral("bridged-line-held-call"));
+    view->setHover(true);
+    EXPECT_EQ(view->primaryButton()->accessibleName(), QStringLiteral("End"));
+    EXPECT_EQ(view->secondaryButton()->maximumWidth(), 20);
+    EXPECT_EQ(view->secondaryButton()->accessibleName(), QStringLiteral("Resume"));
+    settle();
+    grabRow(section.get(), QStringLiteral("bridged-line-held-call-hover"));
+    QTest::mouseClick(view->secondaryButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+
+    // The list collapses and opens again; the section follows the row.
+    QTest::mouseClick(carolRow->toggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(carolRow->disclosed());
+    EXPECT_EQ(carolRow->contentViewHeight(), 39);
+    EXPECT_EQ(section->contentViewHeight(), 42 + 39 + 39);
+    ASSERT_TRUE(settleSection());
+    EXPECT_FALSE(carolRow->callsView()->isVisible());
+    grabRow(section.get(), QStringLiteral("bridged-line-collapsed"));
+    QTest::mouseClick(carolRow->toggleButton(), Qt::LeftButton);
+    EXPECT_FALSE(carolRow->disclosed());
+    EXPECT_EQ(section->contentViewHeight(), 42 + 39 + 22 + 39);
+    ASSERT_TRUE(settleSection());
+    EXPECT_TRUE(carolRow->callsView()->isVisible());
+
+    view->setHover(true);
+    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return carolRow->callViews().isEmpty(); })) << "ended";
+    EXPECT_EQ(carolRow->callCountTextField()->text(), QStringLiteral("Idle"));
+}
+
+TEST_F(BridgedLineRowTest, ACallUpElsewhereOnTheLineIsJoinedAndTheOneTimeChoiceRevertsAfterACall) {
+    ASSERT_NE(
+        server->placeRemoteLineCall(Dave, lineId(daveRow), QStringLiteral("5000"), QStringLiteral("Test Line"), true),
+        0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return daveRow->callViews().size() == 1; }));
+    auto* view = daveRow->callViews().first();
+    auto session = view->callSession();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    settle();
+    EXPECT_TRUE(session->callIsRemote());
+    EXPECT_EQ(view->stateText(), QStringLiteral("Active"));
+    view->setHover(true);
+    EXPECT_EQ(view->primaryButton()->accessibleName(), QStringLiteral("Join"));
+    EXPECT_EQ(view->secondaryButton()->maximumWidth(), 0) << "a single join button";
+    QTest::mouseClick(view->primaryButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !session->callIsRemote(); })) << "bridged into the call";
+
+    // A right click on Carol's header: her line for the next call only.
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                 carolRow->headerView()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(carolRow->headerView(), &rightClick);
+    ASSERT_TRUE(carolRow->callAsMenu());
+    grabRow(carolRow->callAsMenu(), QStringLiteral("bridged-line-call-as-once-menu"));
+    auto entries = carolRow->callAsMenu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first()->text(), QStringLiteral("Call as... (One-time only)"));
+    entries.first()->trigger();
+    carolRow->callAsMenu()->close();
+    ASSERT_TRUE(calls->activeLineAppearanceGroup());
+    EXPECT_TRUE(calls->activeLineAppearanceGroup()->lineOwnerAddress().startsWith(QStringLiteral("5123")));
+    EXPECT_TRUE(calls->autoRevertToDefaultLineAppearance());
+    calls->startCallWithNumber(QStringLiteral("5000"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !calls->activeLineAppearanceGroup(); }))
+        << "back on the own line after one call";
+    EXPECT_TRUE(calls->autoRevertToDefaultLineAppearance());
+}

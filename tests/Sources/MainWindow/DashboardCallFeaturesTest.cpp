@@ -1,0 +1,59 @@
+// The user dashboard opens the enhanced forwarding dialog of the user's own extension
+// as a sheet on its window, when its call-features menu asks for it.
+
+#include "support/TestSupport.h"
+
+#include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardCallFeatures.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWindowForTheOwnExtension) {
+    VQX3BaseWindow window;
+    window.setObjectName(VQX3MainWindowIdentifier);
+    auto* column = new QVBoxLayout(&window);
+    auto* strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
+    column->addWidget(strip);
+    column->addStretch(1);
+    window.resize(420, 560);
+    window.show();
+    ASSERT_TRUE(strip->callFeatures());
+    EXPECT_FALSE(VQX3UserDashboardViewController(VQX3UserDashboardViewController::GuestNibName).callFeatures())
+        << "a meeting guest has no call features";
+
+    // Before sign-in there is no call-feature manager and so no menu to open.
+    EXPECT_FALSE(strip->callFeatures()->callFeaturesMenuController());
+    auto* status = strip->findChild<QWidget*>(QStringLiteral("VQX3AutomationDashboardCallFeatures"));
+    ASSERT_TRUE(status);
+    QTest::mouseClick(status, Qt::LeftButton);
+    EXPECT_FALSE(strip->callFeatures()->showCallFeaturesMenu());
+
+    // The menu names no extension here; the dialog edits the user's own in any case.
+    ASSERT_TRUE(strip->callFeatures()->showEnhancedCallForwardingPopupForExtension(QStringLiteral("2002")));
+    QPointer<VQX3EnhancedCallForwardingViewController> dialog =
+        window.findChild<VQX3EnhancedCallForwardingViewController*>();
+    ASSERT_TRUE(dialog) << "a sheet of the dashboard's window";
+    EXPECT_EQ(dialog->objectName(), VQX3EnhancedCallForwardingWindowIdentifier);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->size(), QSize(270, 440));
+    EXPECT_TRUE(dialog->isVisible());
+    for (int type = 0; type < 3; ++type) {
+        EXPECT_FALSE(dialog->internalCallsCheckBox(type)->isChecked());
+        EXPECT_FALSE(dialog->externalCallsDestinationTextField(type)->isEnabled());
+    }
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        dialog->grab().save(folder + QStringLiteral("/dashboard-enhanced-forwarding.png"));
+    }
+    dialog->cancelButtonClicked();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !dialog; }));
+}
