@@ -1,0 +1,362 @@
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
+#include "Sources/Messaging/VQX3Tap2CallMainController.h"
+#include "Sources/Messaging/VQX3Tap2CallMenuViewController.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+class SilentPlayer : public VQX3AudioHelper::Player {
+public:
+    void play(int, const QString&, bool) override {}
+    void stop(int) override {}
+};
+
+class Tap2CallListAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("Tap2CallListAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
+                                                                  VQX3Scope::LazySingleton)};
+    }
+};
+
+// Saves what a user sees; LORIMEL_GRAB_DIR keeps a copy after the run.
+bool saveGrab(QWidget* widget, const QString& name) {
+    const QImage image = widget->grab().toImage();
+    const QString keep = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!keep.isEmpty()) {
+        image.save(keep + QLatin1Char('/') + name);
+    }
+    return !image.isNull() && image.save(TestSupport::homeDirectory() + QLatin1Char('/') + name);
+}
+
+int contactCounter = 0;
+
+VQX3ContactPtr person(const QString& first, const QString& last, const QStringList& numbers, int preferredIndex = -1) {
+    KXContactData data;
+    data.contactId = QStringLiteral("tap2call-%1").arg(++contactCounter);
+    data.firstName = first;
+    data.lastName = last;
+    for (int i = 0; i < numbers.size(); ++i) {
+        data.phoneNumbers.append({numbers.at(i),
+                                  i == 0 ? KXContactPhoneNumberType::Work : KXContactPhoneNumberType::Mobile,
+                                  i == preferredIndex, true});
+    }
+    data.contactSources = {KXContactSourceType::Enterprise};
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
+// Alice signed in on the simulated call server, with the call session manager of the
+// object graph, and an anchor window to open the menus from.
+class Tap2CallListTest : public testing::Test {
+protected:
+    inline static const QString Alice = QStringLiteral("alice@lorimel.test");
+
+    void SetUp() override {
+        clock = std::make_shared<ManualClock>();
+        Clock::setCurrent(clock);
+        server = SimulatedCallServer::sharedInstance();
+        server->addAccount(Alice, QStringLiteral("alice-secret"), QStringLiteral("Alice Archer"));
+        SimulatedRemotePartyScript silent;
+        silent.behavior = SimulatedRemotePartyScript::Behavior::NoAnswer;
+        for (const char* number : {"5100", "5101", "5110", "5120", "7000"}) {
+            server->addRemoteParty(QString::fromLatin1(number), silent);
+        }
+        VQX3Container::containerWithAssemblies({std::make_shared<Tap2CallListAssembly>()})->makeDefault();
+        VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
+            return keyPath == QLatin1String("conferenceConfiguration.conferenceFactoryUri") ? QVariant("7000")
+                                                                                            : QVariant();
+        });
+        VQX3AudioHelper::sharedInstance().setPlayer(std::make_shared<SilentPlayer>());
+        mainWindow = std::make_unique<VQX3BaseWindow>();
+        mainWindow->setObjectName(VQX3MainWindowIdentifier);
+        mainWindow->resize(480, 320);
+        anchor = new QPushButton(QStringLiteral("Call"), mainWindow.get());
+        anchor->setGeometry(20, 20, 60, 24);
+        mainWindow->show();
+
+        KXUserConfiguration configuration;
+        configuration.address = Alice;
+        configuration.password = QStringLiteral("alice-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        user = KXUser::create(configuration, server);
+        calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        ASSERT_TRUE(calls);
+        calls->setUser(user);
+        user->start();
+        ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
+        settle();
+        closeToken = NotificationCenter::defaultCenter().addObserver(
+            VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [this](const Notification&) { ++closes; });
+        tap2Call = VQX3Tap2CallMainController::create();
+    }
+
+    void TearDown() override {
+        tap2Call.reset();
+        VQX3Tap2CallMenuViewController::setParticipantProvider({});
+        if (calls) {
+            calls->endAllCalls();
+        }
+        settle();
+        calls.reset();
+        if (user) {
+            user->stop();
+        }
+        settle();
+        user.reset();
+        mainWindow.reset();
+        VQX3CallEngineSettings::setConfigurationValueProvider({});
+        VQX3Container::containerWithAssemblies({})->makeDefault();
+        server.reset();
+    }
+
+    static void settle() {
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    void open(const std::shared_ptr<ContactGroup>& group, bool video = false) {
+        tap2Call->showVideoCallMenu(video, false, group, QRectF(anchor->rect()), anchor);
+        settle();
+    }
+    VQX3Tap2CallMenuViewController* list() const { return tap2Call->tap2CallMenuController(); }
+    template <typename T>
+    T* control(const QString& name) const {
+        return list()->findChild<T*>(name);
+    }
+    VQX3HoverButton* startButton() const {
+        return control<VQX3HoverButton>(VQX3Tap2CallMenuViewController::StartButtonIdentifier);
+    }
+    // Whether a call to the number reached the server.
+    bool dialled(const QString& number) const {
+        return TestSupport::runUntil([&] { return server->lastDialogTo(number) != 0; }, 3000);
+    }
+    static void clickMenuRow(VQX3MenuWindow* window, int row) {
+        auto* table = window->tableController()->tableView();
+        QTest::mouseClick(table, Qt::LeftButton, {}, table->rectOfRow(row).center());
+        settle();
+    }
+
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<SimulatedCallServer> server;
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<VQX3CallSessionManager> calls;
+    std::unique_ptr<VQX3BaseWindow> mainWindow;
+    QPushButton* anchor = nullptr;
+    std::shared_ptr<VQX3Tap2CallMainController> tap2Call;
+    ObserverToken closeToken;
+    int closes = 0;
+};
+} // namespace
+
+TEST_F(Tap2CallListTest, AGroupListsEveryMemberAndStartsAPlainCallForOneNumber) {
+    auto ann = person(QStringLiteral("Ann"), QStringLiteral("Archer"), {"5100", "5101"}, 0);
+    auto ben = person(QStringLiteral("Ben"), QStringLiteral("Baker"), {"5110"});
+    auto cid = person(QStringLiteral("Cid"), QStringLiteral("Cole"), {});
+    auto group = std::make_shared<ContactGroup>(QStringLiteral("Team"), QList<VQX3ContactPtr>{ann, ben, cid});
+    open(group);
+
+    ASSERT_TRUE(list());
+    ASSERT_TRUE(tap2Call->tap2CallPopover()->isVisible());
+    EXPECT_TRUE(tap2Call->isOpen());
+    EXPECT_TRUE(tap2Call->isMenuOpen());
+    const auto rows = list()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(list()->tableHeight(), 114);
+    EXPECT_EQ(control<QLabel>(VQX3Tap2CallMenuViewController::TitleIdentifier)->text(),
+              QStringLiteral("Start a Voice Conference with:"));
+    EXPECT_EQ(startButton()->accessibleName(), QStringLiteral("Start a Voice Conference"));
+    // The member without a number is listed, but cannot be selected.
+    EXPECT_EQ(rows[2]->phoneNumber(), QStringLiteral("No Phone Number"));
+    EXPECT_FALSE(rows[2]->isRowEnabled());
+    EXPECT_TRUE(
+        rows[0]->findChild<QLabel*>(QStringLiteral("VQX3AutomationQIBTapToCallContactNameIdentifier > Ann Archer")));
+    EXPECT_EQ(list()->selectedPhoneNumbers(), (QStringList{"5100", "5110"}));
+    EXPECT_TRUE(startButton()->isEnabled());
+    QTest::mouseClick(rows[2], Qt::LeftButton);
+    EXPECT_EQ(list()->selectedPhoneNumbers(), (QStringList{"5100", "5110"}));
+    EXPECT_TRUE(saveGrab(tap2Call->tap2CallPopover(), "tap2call-list.png"));
+
+    // Deselecting everyone disables Start.
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    QTest::mouseClick(rows[1], Qt::LeftButton);
+    EXPECT_TRUE(list()->selectedPhoneNumbers().isEmpty());
+    EXPECT_FALSE(startButton()->isEnabled());
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    EXPECT_TRUE(startButton()->isEnabled());
+
+    // Another number through the row's menu changes only that row; nothing is called.
+    auto* more = rows[0]->findChild<VQX3HoverButton*>(VQX3Tap2CallMenuRowView::MoreButtonIdentifier);
+    ASSERT_TRUE(more && more->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    settle();
+    auto* menu = list()->contextMenu()->menuWindow();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(list()->contextMenu()->isMenuOpen());
+    ASSERT_EQ(menu->rootMenuNode()->children().size(), 2);
+    EXPECT_TRUE(saveGrab(menu, "tap2call-row-menu.png"));
+    clickMenuRow(menu, 1);
+    EXPECT_EQ(rows[0]->phoneNumber(), QStringLiteral("5101"));
+    EXPECT_EQ(rows[1]->phoneNumber(), QStringLiteral("5110"));
+    EXPECT_TRUE(rows[0]->isSelected());
+    EXPECT_FALSE(list()->contextMenu()->isMenuOpen());
+    EXPECT_TRUE(calls->sortedCallSessions().isEmpty());
+    EXPECT_TRUE(tap2Call->tap2CallPopover()->isVisible());
+
+    // One number: a plain call, then the popover closes on the next turn.
+    const int closesBefore = closes;
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialled(QStringLiteral("5101")));
+    ASSERT_EQ(calls->sortedCallSessions().size(), 1);
+    EXPECT_FALSE(calls->sortedCallSessions().first()->isAdHocConference());
+    settle();
+    EXPECT_FALSE(tap2Call->tap2CallPopover()->isVisible());
+    EXPECT_FALSE(tap2Call->isMenuOpen());
+    EXPECT_EQ(closes, closesBefore + 1);
+}
+
+TEST_F(Tap2CallListTest, SeveralNumbersStartAnAdHocConference) {
+    auto group =
+        std::make_shared<ContactGroup>(QStringLiteral("Team"), QList<VQX3ContactPtr>{person("Ann", "Archer", {"5100"}),
+                                                                                     person("Ben", "Baker", {"5110"}),
+                                                                                     person("Cy", "Cruz", {"5120"})});
+    open(group);
+    QTest::mouseClick(list()->rows()[1], Qt::LeftButton);
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(calls->sortedCallSessions().size(), 1);
+    EXPECT_TRUE(calls->sortedCallSessions().first()->isAdHocConference());
+    EXPECT_EQ(calls->conferenceParticipantNumbers(), (QStringList{"5100", "5120"}));
+    EXPECT_TRUE(dialled(QStringLiteral("7000")));
+}
+
+TEST_F(Tap2CallListTest, LongListsScrollAndDeletedMembersLeave) {
+    QList<VQX3ContactPtr> members;
+    for (int i = 0; i < 10; ++i) {
+        members.append(person(QStringLiteral("P%1").arg(i), QStringLiteral("Q"), {QStringLiteral("60%1").arg(i)}));
+    }
+    auto big = std::make_shared<ContactGroup>(QStringLiteral("Big"), members);
+    open(big, true);
+    EXPECT_EQ(list()->tableHeight(), 205);
+    auto* scroll = control<QScrollArea>(QStringLiteral("VQX3Tap2CallMenuScrollView"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->height(), 205);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(startButton()->accessibleName(), QStringLiteral("Start a Video Conference"));
+    // Rows out of view keep their selection and take part in Start.
+    EXPECT_EQ(list()->selectedPhoneNumbers().size(), 10);
+
+    auto pair = std::make_shared<ContactGroup>(
+        QStringLiteral("Pair"), QList<VQX3ContactPtr>{person("Ann", "A", {"5100"}), person("Ben", "B", {})});
+    open(pair);
+    EXPECT_EQ(list()->rows().size(), 2);
+    tap2Call->removeContactFromList(pair->members().at(0));
+    EXPECT_EQ(list()->rows().size(), 1);
+    EXPECT_FALSE(startButton()->isEnabled()); // only the member without a number is left
+    EXPECT_TRUE(tap2Call->tap2CallPopover()->isVisible());
+    tap2Call->removeContactFromList(pair->members().at(1));
+    EXPECT_FALSE(tap2Call->tap2CallPopover()->isVisible());
+    EXPECT_FALSE(tap2Call->isOpen());
+}
+
+TEST_F(Tap2CallListTest, AConversationListsItsRemoteParticipants) {
+    QList<VQX3Tap2CallParticipant> participants{
+        {"carol@lorimel.test", "Carol", {}, {}},
+        {"dave@lorimel.test", "Dave", {}, {}},
+    };
+    VQX3Tap2CallMenuViewController::setParticipantProvider(
+        [&](const VQX3MessagingConversation&) { return participants; });
+    auto conversation = std::make_shared<VQX3MessagingConversation>(
+        std::make_shared<KXMessagingConversation>(std::weak_ptr<KXMessagingService>(), "c-1", 0));
+    tap2Call->showVideoCallMenu(false, true, conversation, QRectF(anchor->rect()), anchor);
+    settle();
+    // Nobody with a number: listed, Start disabled from the start.
+    ASSERT_TRUE(list());
+    ASSERT_EQ(list()->rows().size(), 2);
+    EXPECT_FALSE(list()->rows()[0]->isRowEnabled());
+    EXPECT_FALSE(startButton()->isEnabled());
+    // Cancel closes the popover.
+    const int closesBefore = closes;
+    QTest::mouseClick(control<VQX3HoverButton>(VQX3Tap2CallMenuViewController::CancelButtonIdentifier), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(tap2Call->tap2CallPopover()->isVisible());
+    EXPECT_EQ(closes, closesBefore + 1);
+
+    // With a number the participant's preferred one is called.
+    participants[1].phoneEndpoints = {VQX3ContactEndpoint(0, false, "Work", "5110", false, false, false),
+                                      VQX3ContactEndpoint(0, true, "Mobile", "5120", false, false, false)};
+    tap2Call->showVideoCallMenu(false, false, conversation, QRectF(anchor->rect()), anchor);
+    settle();
+    EXPECT_EQ(list()->selectedPhoneNumbers(), QStringList{"5120"});
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialled(QStringLiteral("5120")));
+
+    // A point-to-point conversation's one participant gets the number menu.
+    participants.removeFirst();
+    tap2Call->showVideoCallMenu(false, false, conversation, QRectF(anchor->rect()), anchor);
+    settle();
+    EXPECT_TRUE(tap2Call->contextMenu()->isMenuOpen());
+    EXPECT_EQ(tap2Call->contextMenu()->menuWindow()->rootMenuNode()->children().size(), 2);
+}
+
+TEST_F(Tap2CallListTest, OnePersonGetsTheMenuOfTheirNumbers) {
+    auto solo = std::make_shared<ContactGroup>(QStringLiteral("Solo"),
+                                               QList<VQX3ContactPtr>{person("Ann", "Archer", {"5100", "5101"}, 0)});
+    open(solo);
+    EXPECT_FALSE(list()) << "no list for one person";
+    auto* menu = tap2Call->contextMenu()->menuWindow();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(tap2Call->isMenuOpen());
+    const auto items = menu->rootMenuNode()->children();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->representedFeatureEnabled());
+    // Each row shows the type and the number.
+    const auto numbers = menu->findChildren<QLabel*>(VQX3Tap2CallContextMenuController::NodeAutomationIdentifier);
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(numbers[1]->text(), QStringLiteral("5101"));
+    EXPECT_TRUE(saveGrab(menu, "tap2call-number-menu.png"));
+
+    // Showing again while the window exists refreshes its items in place.
+    open(solo);
+    EXPECT_EQ(tap2Call->contextMenu()->menuWindow(), menu);
+
+    const int closesBefore = closes;
+    clickMenuRow(menu, 1);
+    EXPECT_TRUE(dialled(QStringLiteral("5101")));
+    EXPECT_FALSE(tap2Call->isMenuOpen());
+    EXPECT_EQ(closes, closesBefore + 1);
+}
