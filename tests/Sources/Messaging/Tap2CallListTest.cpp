@@ -1,25 +1,16 @@
+#include "MessagingCallsFixture.h"
+
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
 #include "Sources/Messaging/VQX3Tap2CallMenuViewController.h"
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
-#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
-#include "Platform/VornuKexcore/User/KXUser.h"
-#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
-#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Core/Container/VQX3Assembly.h"
-#include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Devices/VQX3AudioHelper.h"
-#include "Sources/Devices/VQX3Devices.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -37,33 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SilentPlayer : public VQX3AudioHelper::Player {
-public:
-    void play(int, const QString&, bool) override {}
-    void stop(int) override {}
-};
-
-class Tap2CallListAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("Tap2CallListAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                  VQX3Scope::LazySingleton)};
-    }
-};
-
-// Saves what a user sees; LORIMEL_GRAB_DIR keeps a copy after the run.
-bool saveGrab(QWidget* widget, const QString& name) {
-    const QImage image = widget->grab().toImage();
-    const QString keep = qEnvironmentVariable("LORIMEL_GRAB_DIR");
-    if (!keep.isEmpty()) {
-        image.save(keep + QLatin1Char('/') + name);
-    }
-    return !image.isNull() && image.save(TestSupport::homeDirectory() + QLatin1Char('/') + name);
-}
-
 int contactCounter = 0;
 
 VQX3ContactPtr person(const QString& first, const QString& last, const QStringList& numbers, int preferredIndex = -1) {
@@ -80,74 +44,19 @@ VQX3ContactPtr person(const QString& first, const QString& last, const QStringLi
     return VQX3Contact::create(KXContact::create(data), false);
 }
 
-// Alice signed in on the simulated call server, with the call session manager of the
-// object graph, and an anchor window to open the menus from.
-class Tap2CallListTest : public testing::Test {
+// The tap-to-call controller on top of the signed-in call engine.
+class Tap2CallListTest : public MessagingCallsTest {
 protected:
-    inline static const QString Alice = QStringLiteral("alice@lorimel.test");
-
     void SetUp() override {
-        clock = std::make_shared<ManualClock>();
-        Clock::setCurrent(clock);
-        server = SimulatedCallServer::sharedInstance();
-        server->addAccount(Alice, QStringLiteral("alice-secret"), QStringLiteral("Alice Archer"));
-        SimulatedRemotePartyScript silent;
-        silent.behavior = SimulatedRemotePartyScript::Behavior::NoAnswer;
-        for (const char* number : {"5100", "5101", "5110", "5120", "7000"}) {
-            server->addRemoteParty(QString::fromLatin1(number), silent);
-        }
-        VQX3Container::containerWithAssemblies({std::make_shared<Tap2CallListAssembly>()})->makeDefault();
-        VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
-            return keyPath == QLatin1String("conferenceConfiguration.conferenceFactoryUri") ? QVariant("7000")
-                                                                                            : QVariant();
-        });
-        VQX3AudioHelper::sharedInstance().setPlayer(std::make_shared<SilentPlayer>());
-        mainWindow = std::make_unique<VQX3BaseWindow>();
-        mainWindow->setObjectName(VQX3MainWindowIdentifier);
-        mainWindow->resize(480, 320);
-        anchor = new QPushButton(QStringLiteral("Call"), mainWindow.get());
-        anchor->setGeometry(20, 20, 60, 24);
-        mainWindow->show();
-
-        KXUserConfiguration configuration;
-        configuration.address = Alice;
-        configuration.password = QStringLiteral("alice-secret");
-        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
-        user = KXUser::create(configuration, server);
-        calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-        ASSERT_TRUE(calls);
-        calls->setUser(user);
-        user->start();
-        ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
-        settle();
+        MessagingCallsTest::SetUp();
         closeToken = NotificationCenter::defaultCenter().addObserver(
             VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [this](const Notification&) { ++closes; });
         tap2Call = VQX3Tap2CallMainController::create();
     }
-
     void TearDown() override {
         tap2Call.reset();
         VQX3Tap2CallMenuViewController::setParticipantProvider({});
-        if (calls) {
-            calls->endAllCalls();
-        }
-        settle();
-        calls.reset();
-        if (user) {
-            user->stop();
-        }
-        settle();
-        user.reset();
-        mainWindow.reset();
-        VQX3CallEngineSettings::setConfigurationValueProvider({});
-        VQX3Container::containerWithAssemblies({})->makeDefault();
-        server.reset();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 30; ++i) {
-            QCoreApplication::processEvents();
-        }
+        MessagingCallsTest::TearDown();
     }
     void open(const std::shared_ptr<ContactGroup>& group, bool video = false) {
         tap2Call->showVideoCallMenu(video, false, group, QRectF(anchor->rect()), anchor);
@@ -161,22 +70,12 @@ protected:
     VQX3HoverButton* startButton() const {
         return control<VQX3HoverButton>(VQX3Tap2CallMenuViewController::StartButtonIdentifier);
     }
-    // Whether a call to the number reached the server.
-    bool dialled(const QString& number) const {
-        return TestSupport::runUntil([&] { return server->lastDialogTo(number) != 0; }, 3000);
-    }
     static void clickMenuRow(VQX3MenuWindow* window, int row) {
         auto* table = window->tableController()->tableView();
         QTest::mouseClick(table, Qt::LeftButton, {}, table->rectOfRow(row).center());
         settle();
     }
 
-    std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<SimulatedCallServer> server;
-    std::shared_ptr<KXUser> user;
-    std::shared_ptr<VQX3CallSessionManager> calls;
-    std::unique_ptr<VQX3BaseWindow> mainWindow;
-    QPushButton* anchor = nullptr;
     std::shared_ptr<VQX3Tap2CallMainController> tap2Call;
     ObserverToken closeToken;
     int closes = 0;

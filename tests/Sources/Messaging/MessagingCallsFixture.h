@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class KXUser;
+class VQX3CallSessionManager;
+
+// Saves what a user sees; LORIMEL_GRAB_DIR keeps a copy after the run.
+bool saveGrab(QWidget* widget, const QString& name);
+
+// Alice signed in on the simulated call server, with the call session manager of the
+// object graph, and a window with an anchor to open menus and sheets from. Calls to
+// AnswersNumber are answered two seconds after they ring; the other numbers never
+// answer.
+class MessagingCallsTest : public testing::Test {
+protected:
+    inline static const QString Alice = QStringLiteral("alice@lorimel.test");
+    inline static const QString AnswersNumber = QStringLiteral("5000");
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static void settle();
+    void advance(double seconds);
+    // Whether a call to the number reached the server.
+    bool dialled(const QString& number) const;
+
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<SimulatedCallServer> server;
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<VQX3CallSessionManager> calls;
+    std::unique_ptr<VQX3BaseWindow> mainWindow;
+    QPushButton* anchor = nullptr;
+};
