@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ITunesUtils.h"
+#include "Sources/Core/VQX3Timer.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -193,9 +194,6 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     layout->addWidget(m_mainView);
     layout->addWidget(m_errorLabel);
     layout->addLayout(bottom);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
     connect(m_mainButton, &QPushButton::clicked, this, [this] { recordAction(); });
     connect(m_retakeButton, &QPushButton::clicked, this, [this] { retakeAction(); });
     connect(m_useButton, &QPushButton::clicked, this, [this] { useAction(); });
@@ -429,8 +427,13 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
     case Recording:
         pauseMusic(true);
         setActiveRecording(true);
-        if (!m_timer->isActive()) {
-            m_timer->start();
+        if (!m_timer || !m_timer->isValid()) {
+            QPointer<VQX3QIBRecordingViewController> self(this);
+            m_timer = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [self] {
+                if (self) {
+                    self->tick();
+                }
+            });
         }
         m_titleLabel->setText(
             m_captureType == Audio
@@ -445,7 +448,7 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
     case Captured: {
         const bool callActive = sessions && sessions->hasActiveCall();
         pauseMusic(false);
-        m_timer->stop();
+        m_timer.reset();
         m_titleLabel->setText(
             m_captureType == Audio   ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
             : m_captureType == Video ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
@@ -661,7 +664,7 @@ void VQX3QIBRecordingViewController::recorderHasAudioLevel(KXMediaRecorder&, flo
 
 void VQX3QIBRecordingViewController::recorderDidFinishRecordingWithError(KXMediaRecorder&, const Error& error) {
     setActiveRecording(false);
-    m_timer->stop();
+    m_timer.reset();
     VQX3Log::error(QStringLiteral("[%@] Finish recording with error: %@"), ClassName, error.description());
     setRecordingState(Ready);
     if (m_unavailableReason.isEmpty()) {

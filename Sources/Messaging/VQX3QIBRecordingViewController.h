@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
+class VQX3Timer;
 class VQX3MediaLevelIndicatorView;
 class VQX3QIBCapturePreviewView;
 class VQX3QIBRecordingViewController;
@@ -148,7 +149,8 @@ private:
     QPushButton* m_retakeButton = nullptr;
     QPushButton* m_useButton = nullptr;
     QPushButton* m_closeButton = nullptr;
-    QTimer* m_timer = nullptr;
+    // The countdown while recording.
+    std::unique_ptr<VQX3Timer> m_timer;
     QWidget* m_mainView = nullptr;
     VQX3MediaLevelIndicatorView* m_levelIndicator = nullptr;
     VQX3QIBCapturePreviewView* m_preview = nullptr;

@@ -1,6 +1,8 @@
 #include "KXMediaPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <algorithm>
 #include <QMediaPlayer>
 #include <QVideoSink>
@@ -16,8 +18,11 @@ KXMediaPlayer::KXMediaPlayer(const QUrl& url) : m_url(url), m_player(std::make_u
                      });
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
                      [this](QMediaPlayer::Error error, const QString&) { m_error = error != QMediaPlayer::NoError; });
-    auto* output = new QAudioOutput(m_player.get());
-    m_player->setAudioOutput(output);
+    // Without a speaker the player plays nothing (it opens the file and seeks in it):
+    // an output without a device is never attached.
+    if (!QMediaDevices::defaultAudioOutput().isNull()) {
+        m_player->setAudioOutput(new QAudioOutput(QMediaDevices::defaultAudioOutput(), m_player.get()));
+    }
     m_player->setSource(url);
 }
 

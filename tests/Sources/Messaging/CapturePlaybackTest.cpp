@@ -143,6 +143,8 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
 
     recordAudio(3.0);
     EXPECT_TRUE(sheet->activeRecording());
+    // The countdown shows what the size limit leaves.
+    EXPECT_EQ(control<QLabel>(QStringLiteral("VQX3QIBRecordingTimeLabel"))->text(), QStringLiteral("3:21"));
     EXPECT_TRUE(sheet->isMediaCaptureActive());
     EXPECT_GT(sheet->levelIndicator()->currentLevel(), 0);
     EXPECT_FALSE(
@@ -233,6 +235,19 @@ TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
     settle();
     EXPECT_FALSE(errorLabel()->isVisible());
     EXPECT_TRUE(mainButton()->isEnabled());
+}
+
+TEST_F(CapturePlaybackTest, AnAlertingCallIsSilentWhileRecordingAndRingsAgainAfterwards) {
+    ASSERT_NE(server->placeIncomingCall(QStringLiteral("bob@lorimel.test"), QStringLiteral("Bob"), Alice), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return calls->anyCallInAlertingState(); }));
+    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    sounds->take();
+    recordAudio(1.0);
+    EXPECT_TRUE(sounds->take().contains(QStringLiteral("stop:1")));
+    QTest::mouseClick(mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Captured; }));
+    EXPECT_TRUE(sounds->take().contains(QStringLiteral("play:1")));
 }
 
 TEST_F(CapturePlaybackTest, APhotoShowsTheCameraThenThePictureAndIgnoresAudioCalls) {

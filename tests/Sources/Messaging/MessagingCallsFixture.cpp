@@ -15,12 +15,6 @@
 #include <QCoreApplication>
 
 namespace {
-class SilentPlayer : public VQX3AudioHelper::Player {
-public:
-    void play(int, const QString&, bool) override {}
-    void stop(int) override {}
-};
-
 class MessagingCallsAssembly : public VQX3Assembly {
 public:
     QString assemblyName() const override { return QStringLiteral("MessagingCallsAssembly"); }
@@ -61,7 +55,8 @@ void MessagingCallsTest::SetUp() {
     VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
         return keyPath == QLatin1String("conferenceConfiguration.conferenceFactoryUri") ? QVariant("7000") : QVariant();
     });
-    VQX3AudioHelper::sharedInstance().setPlayer(std::make_shared<SilentPlayer>());
+    sounds = std::make_shared<SoundEvents>();
+    VQX3AudioHelper::sharedInstance().setPlayer(sounds);
     mainWindow = std::make_unique<VQX3BaseWindow>();
     mainWindow->setObjectName(VQX3MainWindowIdentifier);
     mainWindow->resize(480, 320);

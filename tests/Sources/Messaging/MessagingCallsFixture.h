@@ -2,9 +2,11 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 
 #include <QPushButton>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,15 @@
 
 class KXUser;
 class VQX3CallSessionManager;
+
+// Every sound started and stopped, as "play:N" and "stop:N"; nothing is heard.
+class SoundEvents : public VQX3AudioHelper::Player {
+public:
+    void play(int audioType, const QString&, bool) override { events << QStringLiteral("play:%1").arg(audioType); }
+    void stop(int audioType) override { events << QStringLiteral("stop:%1").arg(audioType); }
+    QStringList take() { return std::exchange(events, {}); }
+    QStringList events;
+};
 
 // Saves what a user sees; LORIMEL_GRAB_DIR keeps a copy after the run.
 bool saveGrab(QWidget* widget, const QString& name);
@@ -37,6 +48,7 @@ protected:
     std::shared_ptr<SimulatedCallServer> server;
     std::shared_ptr<KXUser> user;
     std::shared_ptr<VQX3CallSessionManager> calls;
+    std::shared_ptr<SoundEvents> sounds;
     std::unique_ptr<VQX3BaseWindow> mainWindow;
     QPushButton* anchor = nullptr;
 };
