@@ -485,6 +485,9 @@ void VQX3QIBRecordingViewController::recordAction() {
             return; // said so already; nothing is recorded
         }
         setRecordingState(Starting);
+        if (m_captureType == Photo) {
+            showFlash();
+        }
         m_recorder->start();
         break;
     case Recording:
@@ -510,6 +513,24 @@ void VQX3QIBRecordingViewController::recordAction() {
     default:
         break;
     }
+}
+
+void VQX3QIBRecordingViewController::showFlash() {
+    // A white view over the picture for a moment, as a camera's flash.
+    auto* flash = new QWidget(m_preview);
+    flash->setObjectName(QStringLiteral("VQX3QIBRecordingFlash"));
+    flash->setAutoFillBackground(true);
+    QPalette palette = flash->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    flash->setPalette(palette);
+    flash->setGeometry(m_preview->rect());
+    flash->show();
+    QPointer<QWidget> guarded(flash);
+    dispatchAfter(0.2, flash, [guarded] {
+        if (guarded) {
+            guarded->deleteLater();
+        }
+    });
 }
 
 void VQX3QIBRecordingViewController::sliderAction(int phase) {

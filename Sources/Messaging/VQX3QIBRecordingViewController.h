@@ -118,6 +118,7 @@ signals:
 private:
     void setRecordingState(int state);
     void setActiveRecording(bool active);
+    void showFlash();
     void pauseMusic(bool pause);
     void showMediaDevicesError();
     void removeMediaDevicesError();

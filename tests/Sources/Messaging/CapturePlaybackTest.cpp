@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaRecorder.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Devices/VQX3Devices.h"
 
 #include "support/TestSupport.h"
 
@@ -205,6 +206,21 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_EQ(host->added, QStringList{path});
 }
 
+TEST_F(CapturePlaybackTest, ADeviceChangeWhileReadyDecidesWhetherRecordingIsPossible) {
+    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    ASSERT_TRUE(mainButton()->isEnabled());
+    VQX3QIBRecordingViewController::setDeviceProvider([] { return VQX3QIBRecordingViewController::Devices{}; });
+    NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged);
+    EXPECT_FALSE(mainButton()->isEnabled());
+    EXPECT_TRUE(errorLabel()->isVisible());
+    VQX3QIBRecordingViewController::setDeviceProvider([] {
+        return VQX3QIBRecordingViewController::Devices{QStringLiteral("simulated-microphone-builtin"), {}};
+    });
+    NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged);
+    EXPECT_TRUE(mainButton()->isEnabled());
+    EXPECT_FALSE(errorLabel()->isVisible());
+}
+
 TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
     openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
     recordAudio(1.0);
@@ -273,5 +289,17 @@ TEST_F(CapturePlaybackTest, APhotoShowsTheCameraThenThePictureAndIgnoresAudioCal
     EXPECT_FALSE(mainButton()->isVisible());
     EXPECT_TRUE(retakeButton()->isEnabled()) << "a photo may be taken again during an audio call";
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-photo.png"));
+
+    // Retake throws the photo away and brings the camera's picture back.
+    const QString photo = sheet->url().toLocalFile();
+    VQX3QIBRecordingViewController::setQuestionPresenter(
+        [](const QString&, const QStringList&, std::function<void(qint64)> answer) { answer(1); });
+    retakeButton()->click();
+    VQX3QIBRecordingViewController::setQuestionPresenter({});
+    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Ready);
+    EXPECT_FALSE(QFile::exists(photo));
+    EXPECT_TRUE(sheet->preview()->stillImage().isNull());
+    advance(0.1);
+    EXPECT_FALSE(sheet->preview()->currentImage().isNull());
     EXPECT_EQ(VQX3QIBCapturePreviewView::fittedRect(QSizeF(640, 360), QSizeF(320, 202)), QRectF(0, 11, 320, 180));
 }

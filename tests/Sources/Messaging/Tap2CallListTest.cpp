@@ -161,6 +161,15 @@ TEST_F(Tap2CallListTest, SeveralNumbersStartAnAdHocConference) {
     EXPECT_TRUE(calls->sortedCallSessions().first()->isAdHocConference());
     EXPECT_EQ(calls->conferenceParticipantNumbers(), (QStringList{"5100", "5120"}));
     EXPECT_TRUE(dialled(QStringLiteral("7000")));
+    calls->endAllCalls();
+    settle();
+
+    // With video: a video conference.
+    open(group, true);
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(calls->startedConferenceHasVideo());
+    EXPECT_EQ(calls->conferenceParticipantNumbers(), (QStringList{"5100", "5110", "5120"}));
 }
 
 TEST_F(Tap2CallListTest, LongListsScrollAndDeletedMembersLeave) {
