@@ -57,7 +57,7 @@ public:
     void stopPreview();
     bool isPreviewing() const { return m_preview != nullptr; }
 
-    // The level of a piece of sound: its loudest sample as a fraction of full scale,
+    // The level of a stretch of sound: its loudest sample as a fraction of full scale,
     // 0 to 1 (0 for silence or a format without samples). While an audio message is
     // recorded, the delegate hears the microphone's level through this.
     static float audioLevelOfBuffer(const QAudioBuffer& buffer);

@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaRecorder.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
 #include "support/TestSupport.h"
@@ -106,7 +107,7 @@ protected:
 };
 } // namespace
 
-TEST(CaptureLevelTest, TheMeterFollowsTheLoudestSampleOfEachPiece) {
+TEST(CaptureLevelTest, TheMeterFollowsTheLoudestSampleOfEachStretch) {
     struct Case {
         float peak;
         int meter;
@@ -302,4 +303,28 @@ TEST_F(CapturePlaybackTest, APhotoShowsTheCameraThenThePictureAndIgnoresAudioCal
     advance(0.1);
     EXPECT_FALSE(sheet->preview()->currentImage().isNull());
     EXPECT_EQ(VQX3QIBCapturePreviewView::fittedRect(QSizeF(640, 360), QSizeF(320, 202)), QRectF(0, 11, 320, 180));
+}
+
+TEST_F(CapturePlaybackTest, AVideoCallTakesThePhotoSheetsCameraUntilItGoesBackToAudio) {
+    configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    ASSERT_TRUE(devices);
+    devices->setupMediaInterfaces(); // the simulated camera
+    openSheet(2, QString(), QStringLiteral("simulated-camera-1"));
+    auto call = establishCall();
+    ASSERT_TRUE(call);
+    settle();
+    EXPECT_FALSE(sheet->mediaDevicesInUse());
+
+    call->escalateCallToVideo();
+    settle();
+    ASSERT_TRUE(call->callHasVideo());
+    EXPECT_TRUE(sheet->mediaDevicesInUse());
+    EXPECT_FALSE(mainButton()->isEnabled());
+    EXPECT_EQ(errorLabel()->text(), QStringLiteral("Media devices are in use"));
+
+    call->deescalateCallToAudio();
+    settle();
+    EXPECT_FALSE(sheet->mediaDevicesInUse());
+    EXPECT_TRUE(mainButton()->isEnabled());
 }

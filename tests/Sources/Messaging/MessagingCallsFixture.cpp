@@ -52,9 +52,9 @@ void MessagingCallsTest::SetUp() {
         server->addRemoteParty(QString::fromLatin1(number), silent);
     }
     VQX3Container::containerWithAssemblies({std::make_shared<MessagingCallsAssembly>()})->makeDefault();
-    VQX3CallEngineSettings::setConfigurationValueProvider([](const QString& keyPath) {
-        return keyPath == QLatin1String("conferenceConfiguration.conferenceFactoryUri") ? QVariant("7000") : QVariant();
-    });
+    configuration.insert(QStringLiteral("conferenceConfiguration.conferenceFactoryUri"), QStringLiteral("7000"));
+    VQX3CallEngineSettings::setConfigurationValueProvider(
+        [this](const QString& keyPath) { return configuration.value(keyPath); });
     sounds = std::make_shared<SoundEvents>();
     VQX3AudioHelper::sharedInstance().setPlayer(sounds);
     mainWindow = std::make_unique<VQX3BaseWindow>();

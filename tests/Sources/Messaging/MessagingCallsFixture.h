@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ protected:
     // Whether a call to the number reached the server.
     bool dialled(const QString& number) const;
 
+    // The provisioned call-engine settings.
+    QVariantMap configuration;
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<SimulatedCallServer> server;
     std::shared_ptr<KXUser> user;
