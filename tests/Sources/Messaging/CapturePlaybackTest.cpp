@@ -145,6 +145,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
 
     recordAudio(3.0);
     EXPECT_TRUE(sheet->activeRecording());
+    EXPECT_TRUE(VQX3AudioHelper::sharedInstance().qibActiveRecording()) << "the program's sounds keep quiet";
     // The countdown shows what the size limit leaves.
     EXPECT_EQ(control<QLabel>(QStringLiteral("VQX3QIBRecordingTimeLabel"))->text(), QStringLiteral("3:21"));
     EXPECT_TRUE(sheet->isMediaCaptureActive());
@@ -162,6 +163,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
         TestSupport::runUntil([&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Captured; }));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(sheet->activeRecording());
+    EXPECT_FALSE(VQX3AudioHelper::sharedInstance().qibActiveRecording());
     ASSERT_TRUE(sheet->url().isLocalFile());
     EXPECT_TRUE(QFile::exists(sheet->url().toLocalFile()));
     EXPECT_FALSE(sheet->levelIndicator()->isVisible());
