@@ -189,6 +189,19 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     dark.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     m_mainView->setPalette(dark);
 
+    // Laid over the main view while a call holds the devices.
+    m_errorView =
+        new QLabel(VQX3LocalizedString("VQX3QIBRecordingMediaDevicesInUse", "Media devices are in use"), m_mainView);
+    m_errorView->setObjectName(QStringLiteral("VQX3QIBRecordingErrorView"));
+    m_errorView->setAlignment(Qt::AlignCenter);
+    m_errorView->setAutoFillBackground(true);
+    QPalette errorPalette = m_errorView->palette();
+    errorPalette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    errorPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_errorView->setPalette(errorPalette);
+    m_errorView->hide();
+    m_mainView->installEventFilter(this);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_mainView);
@@ -346,10 +359,8 @@ void VQX3QIBRecordingViewController::bindDevices() {
         // A limit below one second's worth allows no recording at all.
         m_unavailableReason = QStringLiteral("The message size limit allows no recording.");
     }
-    if (!m_mediaDevicesInUse) {
-        m_errorLabel->setText(m_unavailableReason);
-        m_errorLabel->setVisible(!m_unavailableReason.isEmpty());
-    }
+    m_errorLabel->setText(m_unavailableReason);
+    m_errorLabel->setVisible(!m_unavailableReason.isEmpty());
     updateMainButtonEnabled();
     // The camera's picture, once the recorder has its camera.
     if (m_captureType != Audio && !devices.cameraId.isEmpty()) {
@@ -573,8 +584,9 @@ void VQX3QIBRecordingViewController::playerTimeDidChange(double currentTime, dou
 void VQX3QIBRecordingViewController::showMediaDevicesError() {
     stopPreview();
     m_mediaDevicesInUse = true;
-    m_errorLabel->setText(VQX3LocalizedString("VQX3QIBRecordingMediaDevicesInUse", "Media devices are in use"));
-    m_errorLabel->show();
+    m_errorView->setGeometry(m_mainView->rect());
+    m_errorView->show();
+    m_errorView->raise();
 }
 
 void VQX3QIBRecordingViewController::removeMediaDevicesError() {
@@ -582,8 +594,14 @@ void VQX3QIBRecordingViewController::removeMediaDevicesError() {
         return;
     }
     m_mediaDevicesInUse = false;
-    m_errorLabel->setText(m_unavailableReason);
-    m_errorLabel->setVisible(!m_unavailableReason.isEmpty());
+    m_errorView->hide();
+}
+
+bool VQX3QIBRecordingViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainView && event->type() == QEvent::Resize) {
+        m_errorView->setGeometry(m_mainView->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3QIBRecordingViewController::callsDidChange(bool deescalatedToAudio) {

@@ -115,6 +115,9 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setRecordingState(int state);
     void setActiveRecording(bool active);
@@ -153,6 +156,7 @@ private:
     // The countdown while recording.
     std::unique_ptr<VQX3Timer> m_timer;
     QWidget* m_mainView = nullptr;
+    QLabel* m_errorView = nullptr;
     VQX3MediaLevelIndicatorView* m_levelIndicator = nullptr;
     VQX3QIBCapturePreviewView* m_preview = nullptr;
     QWidget* m_mediaTimelineView = nullptr;

@@ -80,6 +80,7 @@ protected:
         return control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier"));
     }
     QLabel* errorLabel() const { return control<QLabel>(QStringLiteral("VQX3QIBRecordingErrorLabel")); }
+    QLabel* errorView() const { return control<QLabel>(QStringLiteral("VQX3QIBRecordingErrorView")); }
     // Records an audio message of about that many seconds.
     void recordAudio(double seconds) {
         QTest::mouseClick(mainButton(), Qt::LeftButton);
@@ -245,14 +246,15 @@ TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
     ASSERT_TRUE(call);
     settle();
     EXPECT_TRUE(sheet->mediaDevicesInUse());
-    EXPECT_TRUE(errorLabel()->isVisible());
-    EXPECT_EQ(errorLabel()->text(), QStringLiteral("Media devices are in use"));
+    EXPECT_TRUE(errorView()->isVisible());
+    EXPECT_EQ(errorView()->text(), QStringLiteral("Media devices are in use"));
+    EXPECT_EQ(errorView()->size(), control<QWidget>(QStringLiteral("VQX3QIBRecordingMainView"))->size());
     EXPECT_FALSE(mainButton()->isEnabled());
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-devices-in-use.png"));
     calls->endAllCalls();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->hasActiveCall(); }));
     settle();
-    EXPECT_FALSE(errorLabel()->isVisible());
+    EXPECT_FALSE(errorView()->isVisible());
     EXPECT_TRUE(mainButton()->isEnabled());
 }
 
@@ -323,7 +325,7 @@ TEST_F(CapturePlaybackTest, AVideoCallTakesThePhotoSheetsCameraUntilItGoesBackTo
     ASSERT_TRUE(call->callHasVideo());
     EXPECT_TRUE(sheet->mediaDevicesInUse());
     EXPECT_FALSE(mainButton()->isEnabled());
-    EXPECT_EQ(errorLabel()->text(), QStringLiteral("Media devices are in use"));
+    EXPECT_EQ(errorView()->text(), QStringLiteral("Media devices are in use"));
 
     call->deescalateCallToAudio();
     settle();
