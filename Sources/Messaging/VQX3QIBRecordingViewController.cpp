@@ -1,20 +1,35 @@
 #include "VQX3QIBRecordingViewController.h"
 
+#include "VQX3MediaLevelIndicatorView.h"
+#include "VQX3QIBCapturePreviewView.h"
+
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ITunesUtils.h"
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Media/KXMediaPlayer.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 std::function<VQX3QIBRecordingViewController::Devices()>& deviceProvider() {
@@ -43,9 +58,12 @@ VQX3QIBRecordingViewController::Devices selectedDevices() {
     return devices;
 }
 
-QString timeText(int seconds) {
-    seconds = std::max(seconds, 0);
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+// The audio type of the ringing sound of an alerting call.
+constexpr int RingingAudioType = 1;
+
+// Where the sheet hears of calls and their sounds.
+std::shared_ptr<VQX3CallSessionManager> sheetCallSessions() {
+    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
 }
 
 // Forwards the recorder's callbacks to the sheet while it lives.
@@ -65,6 +83,11 @@ public:
     void recorderDidFinishRecordingWithError(KXMediaRecorder& recorder, const Error& error) override {
         if (m_sheet) {
             m_sheet->recorderDidFinishRecordingWithError(recorder, error);
+        }
+    }
+    void recorderHasAudioLevel(KXMediaRecorder& recorder, float level) override {
+        if (m_sheet) {
+            m_sheet->recorderHasAudioLevel(recorder, level);
         }
     }
 
@@ -130,24 +153,139 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     bottom->addWidget(m_mainButton);
     bottom->addStretch();
     bottom->addWidget(m_useButton);
+    // The main view: the level meter or the picture, with the playback bar under it.
+    m_mainView = new QWidget(this);
+    m_mainView->setObjectName(QStringLiteral("VQX3QIBRecordingMainView"));
+    m_levelIndicator = new VQX3MediaLevelIndicatorView(m_mainView);
+    m_preview = new VQX3QIBCapturePreviewView(m_mainView);
+    m_mediaTimelineView = new QWidget(m_mainView);
+    m_mediaTimelineView->setObjectName(QStringLiteral("VQX3QIBRecordingTimeline"));
+    m_slider = new QSlider(Qt::Horizontal, m_mediaTimelineView);
+    m_slider->setObjectName(QStringLiteral("VQX3QIBRecordingSlider"));
+    m_slider->setAccessibleName(VQX3LocalizedString("VQX3QIBRecordingPlaybackPosition", "Playback position"));
+    m_slider->setRange(0, SliderSteps);
+    m_timeCounterLabel = new QLabel(m_mediaTimelineView);
+    m_timeCounterLabel->setObjectName(QStringLiteral("VQX3QIBRecordingPositionLabel"));
+    m_durationTimeLabel = new QLabel(m_mediaTimelineView);
+    m_durationTimeLabel->setObjectName(QStringLiteral("VQX3QIBRecordingDurationLabel"));
+    for (QLabel* label : {m_timeCounterLabel, m_durationTimeLabel}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        label->setPalette(palette);
+    }
+    auto* timeline = new QHBoxLayout(m_mediaTimelineView);
+    timeline->setContentsMargins(6, 0, 6, 0);
+    timeline->addWidget(m_timeCounterLabel);
+    timeline->addWidget(m_slider, 1);
+    timeline->addWidget(m_durationTimeLabel);
+    auto* main = new QVBoxLayout(m_mainView);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(m_levelIndicator, 0, Qt::AlignCenter);
+    main->addWidget(m_preview, 1);
+    main->addWidget(m_mediaTimelineView);
+    m_mainView->setAutoFillBackground(true);
+    QPalette dark = m_mainView->palette();
+    dark.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    m_mainView->setPalette(dark);
+
+    // Laid over the main view while a call holds the devices.
+    m_errorView =
+        new QLabel(VQX3LocalizedString("VQX3QIBRecordingMediaDevicesInUse", "Media devices are in use"), m_mainView);
+    m_errorView->setObjectName(QStringLiteral("VQX3QIBRecordingErrorView"));
+    m_errorView->setAlignment(Qt::AlignCenter);
+    m_errorView->setAutoFillBackground(true);
+    QPalette errorPalette = m_errorView->palette();
+    errorPalette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    errorPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_errorView->setPalette(errorPalette);
+    m_errorView->hide();
+    m_mainView->installEventFilter(this);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_mainView);
     layout->addWidget(m_errorLabel);
     layout->addLayout(bottom);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
     connect(m_mainButton, &QPushButton::clicked, this, [this] { recordAction(); });
     connect(m_retakeButton, &QPushButton::clicked, this, [this] { retakeAction(); });
     connect(m_useButton, &QPushButton::clicked, this, [this] { useAction(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeAction(); });
+    connect(m_slider, &QSlider::sliderPressed, this, [this] { sliderAction(SliderPressed); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { sliderAction(SliderReleased); });
+    connect(m_slider, &QSlider::sliderMoved, this, [this] { sliderAction(SliderMoved); });
     m_self = std::make_shared<RecorderForwarder>(QPointer<VQX3QIBRecordingViewController>(this));
+
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification, VQX3NotificationConferenceDidHold,
+          VQX3CallDidHoldNotification, VQX3NotificationConferenceDidUnhold, VQX3CallDidUnholdNotification,
+          VQX3CallDidUpdateVideoChannelsNotification,
+          QStringLiteral("VQX3ConferenceDidUpdateVideoChannelsNotification"), VQX3CallDidChangeCapabilitiesNotification,
+          VQX3ConferenceDidUpdateCapabilitiesNotification}) {
+        m_observers.push_back(center.addObserver(
+            name, [this](const Notification&) { callsDidChange(); }, this));
+    }
+    m_observers.push_back(center.addObserver(
+        VQX3CallDidDeescalateToAudioNotification, [this](const Notification&) { callsDidChange(true); }, this));
+    m_observers.push_back(center.addObserver(
+        VQX3MicrophoneDeviceChanged,
+        [this](const Notification&) {
+            if (m_state == Ready) {
+                bindDevices();
+            }
+        },
+        this));
+    m_observers.push_back(center.addObserver(
+        VQX3DevicesDidChangeCameraNotification,
+        [this](const Notification&) {
+            if (m_state == Ready) {
+                bindDevices();
+            }
+        },
+        this));
 }
 
 VQX3QIBRecordingViewController::~VQX3QIBRecordingViewController() {
+    m_observers.clear();
+    if (m_state == Playing) {
+        pauseMusic(false);
+    }
+    if (m_activeRecording) {
+        VQX3AudioHelper::sharedInstance().setQibActiveRecording(false);
+    }
     if (m_recorder) {
+        m_recorder->stopPreview();
         m_recorder->setDelegate({});
     }
+    closeMediaPlayer();
+}
+
+QString VQX3QIBRecordingViewController::timeText(double seconds) {
+    const int whole = std::isfinite(seconds) ? int(std::max(seconds, 0.0)) : 0;
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+int VQX3QIBRecordingViewController::mainViewHeight() const {
+    return m_captureType == Audio ? AudioMainViewHeight : PictureMainViewHeight;
+}
+
+void VQX3QIBRecordingViewController::setActiveRecording(bool active) {
+    m_activeRecording = active;
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(active);
+}
+
+void VQX3QIBRecordingViewController::pauseMusic(bool pause) {
+    if (m_captureType == Photo) {
+        return;
+    }
+    auto sessions = sheetCallSessions();
+    const int calls = sessions ? sessions->numberOfCallsIncludingPreparativeCalls(false) : 0;
+    // A resume keeps the music paused while a call goes on.
+    const bool stayPaused = pause || calls >= 1;
+    VQX3Log::info(QStringLiteral("[%@] pauseItunesMusic: %hhd (with number of calls:%ld)"), ClassName, int(stayPaused),
+                  long(calls));
+    VQX3ITunesUtils::pauseITunesPlayback(stayPaused);
 }
 
 QString VQX3QIBRecordingViewController::startTitle() const {
@@ -190,6 +328,9 @@ void VQX3QIBRecordingViewController::setCaptureType(int captureType) {
     }
     m_useButton->setAccessibleName(m_useButton->text());
     m_recorder->setDelegate(m_self);
+    m_mainView->setFixedHeight(mainViewHeight());
+    m_levelIndicator->setVisible(m_captureType == Audio);
+    m_preview->setVisible(m_captureType != Audio);
     setRecordingState(Ready);
 }
 
@@ -220,51 +361,126 @@ void VQX3QIBRecordingViewController::bindDevices() {
     }
     m_errorLabel->setText(m_unavailableReason);
     m_errorLabel->setVisible(!m_unavailableReason.isEmpty());
-    m_mainButton->setEnabled(m_unavailableReason.isEmpty());
+    updateMainButtonEnabled();
+    // The camera's picture, once the recorder has its camera.
+    if (m_captureType != Audio && !devices.cameraId.isEmpty()) {
+        QPointer<VQX3QIBRecordingViewController> self(this);
+        dispatchMain([self] {
+            if (self && self->m_state == Ready && !self->m_mediaDevicesInUse) {
+                self->startPreview();
+            }
+        });
+    }
+}
+
+void VQX3QIBRecordingViewController::updateMainButtonEnabled() {
+    m_mainButton->setEnabled(m_unavailableReason.isEmpty() && !m_mediaDevicesInUse);
+}
+
+void VQX3QIBRecordingViewController::startPreview() {
+    if (m_url.isValid() || !m_recorder) {
+        return;
+    }
+    if (m_captureType == Audio) {
+        m_levelIndicator->show();
+    } else {
+        m_preview->setStillImage(QImage());
+        m_recorder->startPreview(m_preview->videoSink());
+    }
+    updateMainButtonEnabled();
+}
+
+void VQX3QIBRecordingViewController::stopPreview() {
+    if (m_recorder) {
+        m_recorder->stopPreview();
+    }
+    if (m_captureType == Audio) {
+        m_levelIndicator->hide();
+    }
+    m_mainButton->setEnabled(false);
+}
+
+void VQX3QIBRecordingViewController::closeMediaPlayer() {
+    if (m_mediaPlayer) {
+        m_mediaPlayer->close();
+        m_mediaPlayer.reset();
+    }
 }
 
 void VQX3QIBRecordingViewController::setRecordingState(int state) {
     VQX3Log::info(QStringLiteral("[%@] setRecordingState: %ld"), ClassName, long(state));
     m_state = state;
+    auto setMainTitle = [this](const QString& title) {
+        m_mainButton->setText(title);
+        m_mainButton->setAccessibleName(title);
+    };
+    auto sessions = sheetCallSessions();
     switch (state) {
     case Ready:
+        m_slider->setValue(0);
+        m_levelIndicator->setCurrentLevel(0);
+        m_timeCounterLabel->setText(timeText(0));
+        m_durationTimeLabel->setText(timeText(0));
         m_timeLeft = m_maxRecordTime;
         m_timeLabel->setText(timeText(m_timeLeft));
         m_timeLabel->setVisible(m_captureType != Photo);
         m_titleLabel->setText(startTitle());
+        m_mediaTimelineView->hide();
         m_retakeButton->hide();
         m_useButton->hide();
         m_mainButton->show();
-        m_mainButton->setText(m_captureType == Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
-        m_mainButton->setAccessibleName(m_mainButton->text());
+        m_levelIndicator->setVisible(m_captureType == Audio);
+        setMainTitle(m_captureType == Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
         m_closeButton->setEnabled(true);
+        m_retakeButton->setEnabled(true);
         bindDevices();
         break;
     case Recording:
-        m_activeRecording = true;
-        if (!m_timer->isActive()) {
-            m_timer->start();
+        pauseMusic(true);
+        setActiveRecording(true);
+        if (!m_timer || !m_timer->isValid()) {
+            QPointer<VQX3QIBRecordingViewController> self(this);
+            m_timer = VQX3Timer::scheduledTimerWithTimeInterval(1.0, true, [self] {
+                if (self) {
+                    self->tick();
+                }
+            });
         }
         m_titleLabel->setText(
             m_captureType == Audio
                 ? VQX3LocalizedString("VQX3QIBRecordingAudioRecordingTitle", "Recording an Audio Message")
                 : VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message"));
-        m_mainButton->setText(QStringLiteral("Stop"));
-        m_mainButton->setAccessibleName(m_mainButton->text());
+        setMainTitle(QStringLiteral("Stop"));
         m_closeButton->setEnabled(false);
+        if (sessions && sessions->anyCallInAlertingState()) {
+            VQX3AudioHelper::sharedInstance().stop(RingingAudioType);
+        }
         break;
-    case Captured:
-        m_timer->stop();
+    case Captured: {
+        const bool callActive = sessions && sessions->hasActiveCall();
+        pauseMusic(false);
+        m_timer.reset();
         m_titleLabel->setText(
             m_captureType == Audio   ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
             : m_captureType == Video ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
                                      : VQX3LocalizedString("VQX3QIBRecordingPhotoPlayTitle", "Photo"));
+        m_mediaTimelineView->setVisible(m_captureType != Photo);
         m_retakeButton->show();
-        m_retakeButton->setEnabled(true);
+        m_retakeButton->setEnabled(m_captureType == Photo || !callActive);
         m_useButton->show();
-        m_mainButton->hide();
+        m_mainButton->setVisible(m_captureType != Photo);
+        setMainTitle(QStringLiteral("Play"));
+        m_levelIndicator->hide();
         m_timeLabel->hide();
         m_closeButton->setEnabled(true);
+        if (sessions && sessions->anyCallInAlertingState()) {
+            VQX3AudioHelper::sharedInstance().start(RingingAudioType);
+        }
+        break;
+    }
+    case Playing:
+        pauseMusic(true);
+        setMainTitle(QStringLiteral("Pause"));
         break;
     default:
         break;
@@ -276,18 +492,153 @@ bool VQX3QIBRecordingViewController::isMediaCaptureActive() const { return m_url
 void VQX3QIBRecordingViewController::recordAction() {
     switch (m_state) {
     case Ready:
-        if (!m_recorder || !m_unavailableReason.isEmpty()) {
+        if (!m_recorder || !m_unavailableReason.isEmpty() || m_mediaDevicesInUse) {
             return; // said so already; nothing is recorded
         }
         setRecordingState(Starting);
+        if (m_captureType == Photo) {
+            showFlash();
+        }
         m_recorder->start();
         break;
     case Recording:
         setRecordingState(Stopping);
         stopRecording();
         break;
+    case Captured:
+        if (!m_mediaPlayer) {
+            return;
+        }
+        if (m_slider->value() == m_slider->maximum()) {
+            m_mediaPlayer->seekToTime(0);
+        }
+        m_mediaPlayer->play();
+        setRecordingState(Playing);
+        break;
+    case Playing:
+        if (m_mediaPlayer) {
+            m_mediaPlayer->pause();
+        }
+        setRecordingState(Captured);
+        break;
     default:
         break;
+    }
+}
+
+void VQX3QIBRecordingViewController::showFlash() {
+    // A white view over the picture for a moment, as a camera's flash.
+    auto* flash = new QWidget(m_preview);
+    flash->setObjectName(QStringLiteral("VQX3QIBRecordingFlash"));
+    flash->setAutoFillBackground(true);
+    QPalette palette = flash->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    flash->setPalette(palette);
+    flash->setGeometry(m_preview->rect());
+    flash->show();
+    QPointer<QWidget> guarded(flash);
+    dispatchAfter(0.2, flash, [guarded] {
+        if (guarded) {
+            guarded->deleteLater();
+        }
+    });
+}
+
+void VQX3QIBRecordingViewController::sliderAction(int phase) {
+    if (!m_mediaPlayer) {
+        return;
+    }
+    const double fraction = double(m_slider->value()) / double(m_slider->maximum());
+    switch (phase) {
+    case SliderPressed:
+        m_sliderDragging = true;
+        m_mediaPlayer->seekToTimeAsPercentage(fraction);
+        m_mediaPlayer->pause();
+        break;
+    case SliderReleased:
+        m_sliderDragging = false;
+        m_mediaPlayer->play();
+        break;
+    case SliderMoved:
+        m_mediaPlayer->seekToTimeAsPercentage(fraction);
+        break;
+    default:
+        break;
+    }
+}
+
+void VQX3QIBRecordingViewController::playerTimeDidChange(double currentTime, double duration) {
+    m_timeCounterLabel->setText(timeText(currentTime));
+    if (duration > 0) {
+        m_durationTimeLabel->setText(timeText(duration));
+    }
+    if (m_state == Playing && duration > 0 && currentTime >= duration) {
+        setRecordingState(Captured);
+        m_sliderDragging = false;
+    }
+    if (!m_sliderDragging && duration > 0) {
+        m_slider->setValue(int(std::lround(std::clamp(currentTime / duration, 0.0, 1.0) * m_slider->maximum())));
+    }
+}
+
+void VQX3QIBRecordingViewController::showMediaDevicesError() {
+    stopPreview();
+    m_mediaDevicesInUse = true;
+    m_errorView->setGeometry(m_mainView->rect());
+    m_errorView->show();
+    m_errorView->raise();
+}
+
+void VQX3QIBRecordingViewController::removeMediaDevicesError() {
+    if (!m_mediaDevicesInUse) {
+        return;
+    }
+    m_mediaDevicesInUse = false;
+    m_errorView->hide();
+}
+
+bool VQX3QIBRecordingViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainView && event->type() == QEvent::Resize) {
+        m_errorView->setGeometry(m_mainView->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VQX3QIBRecordingViewController::callsDidChange(bool deescalatedToAudio) {
+    auto sessions = sheetCallSessions();
+    bool blocking = sessions && sessions->hasActiveCall();
+    if (blocking && m_captureType == Photo) {
+        // A photo needs only the camera: only a call that carries video takes it.
+        const auto active = sessions->findActiveCall();
+        blocking = active && active->callHasVideo();
+    }
+    if (blocking) {
+        switch (m_state) {
+        case Recording:
+            if (m_captureType != Photo) {
+                setRecordingState(Stopping);
+                stopRecording();
+            }
+            break;
+        case Ready:
+            showMediaDevicesError();
+            break;
+        case Captured:
+        case Playing:
+            m_retakeButton->setEnabled(false);
+            break;
+        default:
+            break;
+        }
+    } else {
+        removeMediaDevicesError();
+        startPreview();
+        setRecordingState(m_state);
+    }
+    if (deescalatedToAudio && blocking) {
+        removeMediaDevicesError();
+        startPreview();
+        setRecordingState(m_state);
     }
 }
 
@@ -295,7 +646,7 @@ void VQX3QIBRecordingViewController::stopRecording() {
     if (!m_activeRecording || !m_recorder) {
         return;
     }
-    m_activeRecording = false;
+    setActiveRecording(false);
     if (m_captureType != Photo) {
         m_recorder->stop();
     }
@@ -314,17 +665,45 @@ void VQX3QIBRecordingViewController::recorderDidStartRecordingToFileAtURL(KXMedi
 }
 
 void VQX3QIBRecordingViewController::recorderDidFinishRecordingToFileAtURL(KXMediaRecorder&, const QUrl& url) {
-    m_activeRecording = false;
+    setActiveRecording(false);
     m_url = url;
+    if (m_captureType == Photo) {
+        m_recorder->stopPreview();
+        QImageReader reader(url.toLocalFile(), "jpeg");
+        const QImage photo = reader.read();
+        // A file that is no JPEG image leaves the live picture; Use still hands it over.
+        if (!photo.isNull()) {
+            m_preview->setStillImage(photo);
+        }
+        setRecordingState(Captured);
+        return;
+    }
+    closeMediaPlayer();
+    m_mediaPlayer = std::make_unique<KXMediaPlayer>(url);
+    QPointer<VQX3QIBRecordingViewController> self(this);
+    m_mediaPlayer->setTimeObserver([self](double currentTime, double duration) {
+        if (self) {
+            self->playerTimeDidChange(currentTime, duration);
+        }
+    });
+    m_durationTimeLabel->setText(timeText(m_mediaPlayer->duration()));
+    if (m_captureType == Video) {
+        m_recorder->stopPreview();
+        m_mediaPlayer->setVideoSink(m_preview->videoSink());
+    }
     setRecordingState(Captured);
-    if (m_captureType != Photo) {
-        NotificationCenter::defaultCenter().post(DidFinishRecordingNotification);
+    NotificationCenter::defaultCenter().post(DidFinishRecordingNotification);
+}
+
+void VQX3QIBRecordingViewController::recorderHasAudioLevel(KXMediaRecorder&, float level) {
+    if (m_captureType == Audio) {
+        m_levelIndicator->setCurrentLevel(VQX3MediaLevelIndicatorView::levelForAudioLevel(level));
     }
 }
 
 void VQX3QIBRecordingViewController::recorderDidFinishRecordingWithError(KXMediaRecorder&, const Error& error) {
-    m_activeRecording = false;
-    m_timer->stop();
+    setActiveRecording(false);
+    m_timer.reset();
     VQX3Log::error(QStringLiteral("[%@] Finish recording with error: %@"), ClassName, error.description());
     setRecordingState(Ready);
     if (m_unavailableReason.isEmpty()) {
@@ -354,6 +733,9 @@ void VQX3QIBRecordingViewController::retakeAction() {
             if (self && index == 1) {
                 self->discardResult();
                 self->setRecordingState(Ready);
+                self->closeMediaPlayer();
+                self->m_preview->clear();
+                self->startPreview();
             }
         });
 }

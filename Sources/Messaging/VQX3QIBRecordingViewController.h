@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Media/KXMediaRecorder.h"
 
 #include <QPointer>
@@ -8,10 +9,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class KXMediaPlayer;
 class QLabel;
 class QPushButton;
+class QSlider;
 class QTimer;
+class VQX3Timer;
+class VQX3MediaLevelIndicatorView;
+class VQX3QIBCapturePreviewView;
 class VQX3QIBRecordingViewController;
 
 // The host of the capture sheet: the limits of the shown conversation and the place
@@ -26,9 +33,11 @@ public:
 };
 
 // The capture sheet: records an audio or a video message or takes a photo with the
-// SDK's recorders, counts down the time the size limit allows and hands the file to
-// its host. Without the device a capture needs (or with a limit that allows no
-// recording) it says so and records nothing.
+// SDK's recorders, shows the camera's picture or the microphone's level, counts down
+// the time the size limit allows, plays the result back and hands the file to its
+// host. Without the device a capture needs (or with a limit that allows no recording)
+// it says so and records nothing. A call that starts takes the devices: a running
+// recording stops, and nothing new is captured until the call ends.
 class VQX3QIBRecordingViewController : public QWidget, public KXMediaRecorderDelegate {
     Q_OBJECT
 public:
@@ -38,6 +47,11 @@ public:
     inline static const QString DidFinishRecordingNotification = QStringLiteral("VQX3QIBDidFinishRecordingToFile");
     static constexpr int AudioBitRate = 5120;
     static constexpr int VideoBytesPerSecond = 163840;
+    static constexpr int AudioMainViewHeight = 30;
+    static constexpr int PictureMainViewHeight = 202;
+    static constexpr int SliderSteps = 1000;
+    // The playback slider's events (a mouse or a touch).
+    enum SliderPhase : int { SliderPressed = 0, SliderReleased = 1, SliderMoved = 2 };
 
     // The identifiers of the selected microphone and camera.
     struct Devices {
@@ -67,28 +81,57 @@ public:
     bool isMediaCaptureActive() const;
     // Why nothing can be recorded, or empty.
     QString unavailableReason() const { return m_unavailableReason; }
+    bool activeRecording() const { return m_activeRecording; }
+    bool sliderDragging() const { return m_sliderDragging; }
+    bool mediaDevicesInUse() const { return m_mediaDevicesInUse; }
+    KXMediaPlayer* mediaPlayer() const { return m_mediaPlayer.get(); }
+    VQX3MediaLevelIndicatorView* levelIndicator() const { return m_levelIndicator; }
+    VQX3QIBCapturePreviewView* preview() const { return m_preview; }
+    QSlider* slider() const { return m_slider; }
+    int mainViewHeight() const;
 
     void stopRecording();
+    void startPreview();
+    void stopPreview();
+    void closeMediaPlayer();
     void recordAction();
     void retakeAction();
     void useAction();
     void closeAction();
+    // The slider's value is a fraction of the result's length.
+    void sliderAction(int phase);
+
+    // The player's time observer: the current time and the length, in seconds.
+    void playerTimeDidChange(double currentTime, double duration);
+    // A call began, ended, was held or changed its media: capture gives way to it.
+    void callsDidChange(bool deescalatedToAudio = false);
 
     // KXMediaRecorderDelegate
     void recorderDidStartRecordingToFileAtURL(KXMediaRecorder&, const QUrl& url) override;
     void recorderDidFinishRecordingToFileAtURL(KXMediaRecorder&, const QUrl& url) override;
     void recorderDidFinishRecordingWithError(KXMediaRecorder&, const Error& error) override;
+    void recorderHasAudioLevel(KXMediaRecorder&, float level) override;
 
 signals:
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setRecordingState(int state);
+    void setActiveRecording(bool active);
+    void showFlash();
+    void pauseMusic(bool pause);
+    void showMediaDevicesError();
+    void removeMediaDevicesError();
+    void updateMainButtonEnabled();
     void bindDevices();
     void tick();
     void discardResult();
     void ask(const QString& title, const QStringList& buttons, std::function<void(qint64)> answer);
     QString startTitle() const;
+    static QString timeText(double seconds);
 
     std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> m_recordDelegate;
     std::shared_ptr<KXMediaRecorder> m_recorder;
@@ -98,6 +141,9 @@ private:
     int m_maxRecordTime = 0;
     int m_timeLeft = 0;
     bool m_activeRecording = false;
+    bool m_sliderDragging = false;
+    bool m_mediaDevicesInUse = false;
+    bool m_hasRequiredDevices = false;
     QUrl m_url;
     QString m_unavailableReason;
     QLabel* m_titleLabel = nullptr;
@@ -107,5 +153,16 @@ private:
     QPushButton* m_retakeButton = nullptr;
     QPushButton* m_useButton = nullptr;
     QPushButton* m_closeButton = nullptr;
-    QTimer* m_timer = nullptr;
+    // The countdown while recording.
+    std::unique_ptr<VQX3Timer> m_timer;
+    QWidget* m_mainView = nullptr;
+    QLabel* m_errorView = nullptr;
+    VQX3MediaLevelIndicatorView* m_levelIndicator = nullptr;
+    VQX3QIBCapturePreviewView* m_preview = nullptr;
+    QWidget* m_mediaTimelineView = nullptr;
+    QSlider* m_slider = nullptr;
+    QLabel* m_timeCounterLabel = nullptr;
+    QLabel* m_durationTimeLabel = nullptr;
+    std::unique_ptr<KXMediaPlayer> m_mediaPlayer;
+    std::vector<ObserverToken> m_observers;
 };

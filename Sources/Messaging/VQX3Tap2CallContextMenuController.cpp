@@ -1,5 +1,7 @@
 #include "VQX3Tap2CallContextMenuController.h"
 
+#include "VQX3Tap2CallContextMenuItemView.h"
+
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -97,6 +99,62 @@ void VQX3Tap2CallContextMenuController::makeVideoCall(const QString& number) {
     VQX3Analytics::reportCallOrigination(CallOriginationConversation);
 }
 
+VQX3Tap2CallContextMenuController::~VQX3Tap2CallContextMenuController() {
+    if (m_menuFlowController) {
+        m_menuFlowController->setDelegate({});
+    }
+    if (m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+    }
+}
+
+VQX3MenuWindow* VQX3Tap2CallContextMenuController::menuWindow() {
+    static const bool registered = [] {
+        VQX3Tap2CallContextMenuItemView::registerWithMenuFactory();
+        return true;
+    }();
+    (void)registered;
+    if (m_window) {
+        m_menuFlowController->updateMenuWithRootNode(contactMenuNode());
+        return m_window;
+    }
+    m_menuFlowController = VQX3MenuFlowController::make(weak_from_this());
+    m_menuFlowController->setIgnoreRelativeViewWhenClosing(true);
+    // Read by the window's first table only.
+    m_menuFlowController->setWidthOfView(MenuWidth);
+    m_window = new VQX3MenuWindow(m_menuFlowController, contactMenuNode());
+    m_window->setObjectName(QStringLiteral("VQX3Tap2CallContextMenuWindow"));
+    m_window->setPreferredArrowPosition(0);
+    m_window->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
+    m_window->setArrowWidth(0);
+    m_window->setArrowHeight(0);
+    m_window->setRoundCorners(true);
+    m_window->setPopoverBackgroundColor(QColor(Qt::transparent));
+    return m_window;
+}
+
+void VQX3Tap2CallContextMenuController::setMenuOpen(bool open) {
+    m_menuOpen = open;
+    if (m_menuFlowController) {
+        m_menuFlowController->setMenuOpen(open);
+    }
+}
+
+void VQX3Tap2CallContextMenuController::closeMenu() {
+    if (m_menuFlowController) {
+        m_menuFlowController->closeMenu();
+    }
+}
+
 void VQX3Tap2CallContextMenuController::menuDidClose() {
+    m_menuOpen = false;
+    if (m_window) {
+        m_window->release();
+        m_window = nullptr;
+    }
+    if (m_closeHandler) {
+        m_closeHandler();
+    }
     NotificationCenter::defaultCenter().post(DidCloseMenuNotification);
 }

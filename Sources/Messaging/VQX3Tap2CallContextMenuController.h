@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -10,10 +12,12 @@
 
 class VQX3Contact;
 class VQX3MenuNode;
+class VQX3MenuWindow;
 
 // The menu of one person's phone numbers for tap to call: a click calls the number
 // (with video when allowed), or, for a row of the participant list, chooses it.
-class VQX3Tap2CallContextMenuController : public std::enable_shared_from_this<VQX3Tap2CallContextMenuController> {
+class VQX3Tap2CallContextMenuController : public VQX3MenuFlowControlerDelegate,
+                                          public std::enable_shared_from_this<VQX3Tap2CallContextMenuController> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Tap2CallContextMenuController");
     inline static const QString NodeAutomationIdentifier =
@@ -22,6 +26,7 @@ public:
         QStringLiteral("VQX3CallsNumbersListDidCloseMenuNotification");
     static constexpr qint64 MenuNodeType = 13;
     static constexpr qint64 CallOriginationConversation = 10;
+    static constexpr double MenuWidth = 220;
 
     // How calls are placed: the call session manager of the container unless replaced.
     struct CallStarter {
@@ -31,6 +36,8 @@ public:
     static void setCallStarter(CallStarter starter);
 
     // The numbers of a contact (its call endpoints) or of a participant.
+    ~VQX3Tap2CallContextMenuController() override;
+
     void setContact(const std::shared_ptr<VQX3Contact>& contact);
     void setPhoneEndpoints(const QList<VQX3ContactEndpoint>& endpoints) { m_endpoints = endpoints; }
     QList<VQX3ContactEndpoint> phoneEndpoints() const { return m_endpoints; }
@@ -39,14 +46,23 @@ public:
     void setHiddenCallImage(bool hidden) { m_hiddenCallImage = hidden; }
     // A row of the participant list: a click hands it the number instead of calling.
     void setRowNumberChooser(std::function<void(const QString& number)> chooser) { m_rowChooser = std::move(chooser); }
+    bool hiddenCallImage() const { return m_hiddenCallImage; }
+    // Run each time the menu closes.
+    void setMenuDidCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
 
     // The menu tree: one node per number, the preferred one marked, a separator under
     // the last.
     std::shared_ptr<VQX3MenuNode> contactMenuNode();
     void makeAudioCall(const QString& number);
     void makeVideoCall(const QString& number);
-    // The menu closed.
-    void menuDidClose();
+    // The menu window: made with a new flow controller on first use; while it exists,
+    // only its items are refreshed. The caller places and shows it.
+    VQX3MenuWindow* menuWindow();
+    bool isMenuOpen() const { return m_menuOpen; }
+    void setMenuOpen(bool open);
+    void closeMenu();
+    // The menu closed: the window is dropped.
+    void menuDidClose() override;
 
 private:
     void clicked(const QString& number);
@@ -55,4 +71,8 @@ private:
     bool m_videoCallAllowed = false;
     bool m_hiddenCallImage = false;
     std::function<void(const QString&)> m_rowChooser;
+    std::function<void()> m_closeHandler;
+    std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
+    QPointer<VQX3MenuWindow> m_window;
+    bool m_menuOpen = false;
 };

@@ -25,6 +25,7 @@ SimulatedMediaDevices& SimulatedMediaDevices::sharedInstance() {
         devices.m_handlers.clear();
         devices.m_hidHandlers.clear();
         devices.m_cameraOpenErrors.clear();
+        devices.m_recordsSimulatedMedia = false;
     });
     return *slot;
 }

@@ -40,6 +40,12 @@ public:
     void setCameraOpenError(const QString& uniqueId, int code);
     int cameraOpenError(const QString& uniqueId) const { return m_cameraOpenErrors.value(uniqueId); }
 
+    // While set, the SDK's recorders record from these devices: a sound of the length
+    // recorded (a WAV file, its level rising and falling) and a picture of the camera
+    // (a JPEG file). Off by default: without real devices nothing is recorded.
+    void setRecordsSimulatedMedia(bool records) { m_recordsSimulatedMedia = records; }
+    bool recordsSimulatedMedia() const { return m_recordsSimulatedMedia; }
+
     // Listeners hear list changes on the main thread, synchronously; the handle
     // keeps the registration.
     std::shared_ptr<void> addChangeHandler(ChangeHandler handler);
@@ -60,6 +66,7 @@ private:
 
     QList<Device> m_devices[3];
     QHash<QString, int> m_cameraOpenErrors;
+    bool m_recordsSimulatedMedia = false;
     std::vector<std::weak_ptr<ChangeHandler>> m_handlers;
     std::vector<std::weak_ptr<HIDHandler>> m_hidHandlers;
 };

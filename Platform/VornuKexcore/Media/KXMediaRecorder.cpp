@@ -1,10 +1,15 @@
 #include "KXMediaRecorder.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Media/KXSyntheticVideo.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <QAudioBuffer>
 #include <QAudioDevice>
 #include <QAudioInput>
+#include <QAudioSource>
 #include <QCameraDevice>
 #include <QCamera>
 #include <QDir>
@@ -16,6 +21,12 @@
 #include <QMediaRecorder>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QPointer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QtEndian>
+
+#include <cmath>
 
 namespace {
 std::optional<QAudioDevice> audioInput(const QString& id) {
@@ -34,6 +45,50 @@ std::optional<QCameraDevice> camera(const QString& id) {
         }
     }
     return std::nullopt;
+}
+
+bool simulatedDevice(SimulatedMediaDevices::Kind kind, const QString& id) {
+    const auto& simulation = SimulatedMediaDevices::sharedInstance();
+    if (id.isEmpty() || !simulation.recordsSimulatedMedia()) {
+        return false;
+    }
+    for (const auto& device : simulation.devices(kind)) {
+        if (device.uniqueId == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr int SimulatedSampleRate = 8000;
+
+// A 16-bit mono PCM WAV file of the samples.
+QByteArray wavFile(const QByteArray& pcm, int sampleRate) {
+    QByteArray wav;
+    auto put32 = [&wav](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    auto put16 = [&wav](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    wav.append("RIFF");
+    put32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(quint32(sampleRate));
+    put32(quint32(sampleRate * 2));
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(quint32(pcm.size()));
+    wav.append(pcm);
+    return wav;
 }
 
 // A new file of the user's own recordings folder.
@@ -57,15 +112,133 @@ struct KXMediaRecorder::Session {
     std::unique_ptr<QCamera> camera;
     std::unique_ptr<QMediaRecorder> recorder;
     std::unique_ptr<QImageCapture> image;
+    // The microphone's level, read alongside the recording.
+    std::unique_ptr<QAudioSource> levelSource;
+    QIODevice* levelInput = nullptr;
     QString path;
     bool started = false;
+    // A recording from the simulated devices: when it began, and its timers.
+    bool simulated = false;
+    QDateTime startDate;
+    std::shared_ptr<ScheduledTimer> levelTimer;
+    std::shared_ptr<ScheduledTimer> limitTimer;
+};
+
+struct KXMediaRecorder::Preview {
+    QMediaCaptureSession capture;
+    std::unique_ptr<QCamera> camera;
+    // The simulated camera's pictures.
+    QPointer<QVideoSink> simulatedSink;
+    std::shared_ptr<ScheduledTimer> frameTimer;
 };
 
 KXMediaRecorder::KXMediaRecorder(Kind kind) : m_kind(kind) {}
 
-KXMediaRecorder::~KXMediaRecorder() { *m_alive = false; }
+KXMediaRecorder::~KXMediaRecorder() {
+    *m_alive = false;
+    stopPreview();
+}
+
+float KXMediaRecorder::audioLevelOfBuffer(const QAudioBuffer& buffer) {
+    const QAudioFormat format = buffer.format();
+    const int bytesPerSample = format.bytesPerSample();
+    if (!buffer.isValid() || bytesPerSample <= 0) {
+        return 0;
+    }
+    const auto* data = buffer.constData<char>();
+    const qsizetype samples = buffer.byteCount() / bytesPerSample;
+    float peak = 0;
+    for (qsizetype i = 0; i < samples; ++i) {
+        const float value = std::fabs(format.normalizedSampleValue(data + i * bytesPerSample));
+        if (std::isfinite(value)) {
+            peak = std::max(peak, value);
+        }
+    }
+    return std::min(peak, 1.0f);
+}
+
+QAudioBuffer KXMediaRecorder::toneBuffer(float peak, int sampleCount, int sampleRate) {
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    QByteArray data(qsizetype(std::max(sampleCount, 0)) * 2, Qt::Uninitialized);
+    auto* samples = reinterpret_cast<qint16*>(data.data());
+    const float amplitude = std::clamp(peak, 0.0f, 1.0f) * 32767.0f;
+    for (int i = 0; i < sampleCount; ++i) {
+        // A quarter period every 10 samples, so the peak itself is among them.
+        samples[i] = qint16(std::lround(amplitude * std::sin(double(i) * M_PI / 20.0)));
+    }
+    return QAudioBuffer(data, format);
+}
+
+bool KXMediaRecorder::usesSimulatedDevices() const {
+    switch (m_kind) {
+    case Kind::Audio:
+        return !audioInput(m_audioId) && simulatedDevice(SimulatedMediaDevices::Kind::Microphone, m_audioId);
+    case Kind::Image:
+        return !camera(m_videoId) && simulatedDevice(SimulatedMediaDevices::Kind::Camera, m_videoId);
+    case Kind::Video:
+        return false;
+    }
+    return false;
+}
+
+void KXMediaRecorder::simulatedPreviewFrame(quint64 frameNumber) {
+    if (!m_preview || !m_preview->simulatedSink) {
+        return;
+    }
+    m_preview->simulatedSink->setVideoFrame(KXSyntheticVideo::frame(QStringLiteral("Simulated Camera"), frameNumber));
+    std::weak_ptr<bool> alive = m_alive;
+    m_preview->frameTimer = dispatchAfter(1.0 / 15.0, [this, alive, frameNumber] {
+        if (!alive.expired()) {
+            simulatedPreviewFrame(frameNumber + 1);
+        }
+    });
+}
+
+bool KXMediaRecorder::startPreview(QVideoSink* sink) {
+    if (m_kind == Kind::Audio || !sink) {
+        return false;
+    }
+    const auto device = camera(m_videoId);
+    if (!device) {
+        stopPreview();
+        if (!simulatedDevice(SimulatedMediaDevices::Kind::Camera, m_videoId)) {
+            return false;
+        }
+        m_preview = std::make_unique<Preview>();
+        m_preview->simulatedSink = sink;
+        simulatedPreviewFrame(0);
+        return true;
+    }
+    stopPreview();
+    m_preview = std::make_unique<Preview>();
+    m_preview->camera = std::make_unique<QCamera>(*device);
+    m_preview->capture.setCamera(m_preview->camera.get());
+    m_preview->capture.setVideoSink(sink);
+    m_preview->camera->start();
+    return true;
+}
+
+void KXMediaRecorder::stopPreview() {
+    if (!m_preview) {
+        return;
+    }
+    if (m_preview->frameTimer) {
+        m_preview->frameTimer->cancel();
+    }
+    if (m_preview->camera) {
+        m_preview->camera->stop();
+    }
+    m_preview->capture.setVideoSink(nullptr);
+    m_preview.reset();
+}
 
 bool KXMediaRecorder::hasCaptureDevices() const {
+    if (usesSimulatedDevices()) {
+        return true;
+    }
     switch (m_kind) {
     case Kind::Audio:
         return audioInput(m_audioId).has_value();
@@ -112,6 +285,10 @@ void KXMediaRecorder::start() {
     }
     if (m_kind != Kind::Image && m_maxSeconds <= 0) {
         fail(KXErrorInvalidParameter, QStringLiteral("The message size limit allows no recording."));
+        return;
+    }
+    if (usesSimulatedDevices()) {
+        startSimulated();
         return;
     }
     m_session = std::make_unique<Session>();
@@ -195,10 +372,138 @@ void KXMediaRecorder::start() {
                              fail(KXErrorMediaStartFailure, text);
                          }
                      });
+    if (m_kind == Kind::Audio) {
+        const QAudioDevice microphone = *audioInput(m_audioId);
+        const QAudioFormat format = microphone.preferredFormat();
+        session->levelSource = std::make_unique<QAudioSource>(microphone, format);
+        session->levelInput = session->levelSource->start();
+        if (session->levelInput) {
+            QObject::connect(session->levelInput, &QIODevice::readyRead, session->levelSource.get(),
+                             [this, alive, format] {
+                                 if (alive.expired() || !m_session || !m_session->levelInput) {
+                                     return;
+                                 }
+                                 const QByteArray data = m_session->levelInput->readAll();
+                                 const float level = audioLevelOfBuffer(QAudioBuffer(data, format));
+                                 if (auto delegate = m_delegate.lock()) {
+                                     delegate->recorderHasAudioLevel(*this, level);
+                                 }
+                             });
+        }
+    }
     session->recorder->record();
 }
 
+void KXMediaRecorder::startSimulated() {
+    m_session = std::make_unique<Session>();
+    m_session->simulated = true;
+    m_session->path = newRecordingPath(m_kind == Kind::Image ? QStringLiteral(".jpg") : QStringLiteral(".wav"));
+    if (m_session->path.isEmpty()) {
+        fail(KXErrorMediaStartFailure, QStringLiteral("The recording could not be stored."));
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    if (m_kind == Kind::Image) {
+        const QImage picture = KXSyntheticVideo::frame(QStringLiteral("Simulated Camera"), 0)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+        if (!picture.save(m_session->path, "JPEG")) {
+            fail(KXErrorMediaStartFailure, QStringLiteral("The photo could not be taken."));
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(m_session->path);
+        dispatchMain([this, alive, url] {
+            if (alive.expired()) {
+                return;
+            }
+            dropSession();
+            if (auto delegate = m_delegate.lock()) {
+                delegate->recorderDidFinishRecordingToFileAtURL(*this, url);
+            }
+        });
+        return;
+    }
+    dispatchMain([this, alive] {
+        if (alive.expired() || !m_session || !m_session->simulated) {
+            return;
+        }
+        m_session->started = true;
+        m_session->startDate = Clock::current().now();
+        m_session->limitTimer = dispatchAfter(m_maxSeconds, [this, alive] {
+            if (!alive.expired()) {
+                stop();
+            }
+        });
+        simulatedLevelTick(0);
+        if (auto delegate = m_delegate.lock()) {
+            delegate->recorderDidStartRecordingToFileAtURL(*this, QUrl::fromLocalFile(m_session->path));
+        }
+    });
+}
+
+void KXMediaRecorder::simulatedLevelTick(int tick) {
+    if (!m_session || !m_session->started) {
+        return;
+    }
+    // A voice that rises and falls, ten readings a second.
+    const float peak = 0.1f + 0.8f * float(std::fabs(std::sin(tick * 0.4)));
+    const float level = audioLevelOfBuffer(toneBuffer(peak, SimulatedSampleRate / 10));
+    std::weak_ptr<bool> alive = m_alive;
+    m_session->levelTimer = dispatchAfter(0.1, [this, alive, tick] {
+        if (!alive.expired()) {
+            simulatedLevelTick(tick + 1);
+        }
+    });
+    if (auto delegate = m_delegate.lock()) {
+        delegate->recorderHasAudioLevel(*this, level);
+    }
+}
+
+void KXMediaRecorder::finishSimulated() {
+    auto* session = m_session.get();
+    for (const auto& timer : {session->levelTimer, session->limitTimer}) {
+        if (timer) {
+            timer->cancel();
+        }
+    }
+    const double seconds = std::clamp(double(session->startDate.msecsTo(Clock::current().now())) / 1000.0, 0.1,
+                                      double(std::max(m_maxSeconds, 1)));
+    const int samples = int(seconds * SimulatedSampleRate);
+    QByteArray pcm;
+    pcm.reserve(samples * 2);
+    const QAudioBuffer tone = toneBuffer(0.5f, samples);
+    pcm.append(tone.constData<char>(), tone.byteCount());
+    QFile file(session->path);
+    std::weak_ptr<bool> alive = m_alive;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(wavFile(pcm, SimulatedSampleRate)) < 0) {
+        fail(KXErrorMediaStartFailure, QStringLiteral("The recording could not be stored."));
+        return;
+    }
+    file.close();
+    const QUrl url = QUrl::fromLocalFile(session->path);
+    session->started = false;
+    dispatchMain([this, alive, url] {
+        if (alive.expired()) {
+            return;
+        }
+        dropSession();
+        if (auto delegate = m_delegate.lock()) {
+            delegate->recorderDidFinishRecordingToFileAtURL(*this, url);
+        }
+    });
+}
+
 void KXMediaRecorder::stop() {
+    if (m_session && m_session->simulated) {
+        if (m_session->started) {
+            finishSimulated();
+        }
+        return;
+    }
+    if (m_session && m_session->levelSource) {
+        m_session->levelInput = nullptr;
+        m_session->levelSource->stop();
+    }
     if (m_session && m_session->recorder) {
         m_session->recorder->stop();
     }

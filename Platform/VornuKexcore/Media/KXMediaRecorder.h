@@ -8,7 +8,9 @@
 #include <memory>
 
 class KXMediaRecorder;
+class QAudioBuffer;
 class QObject;
+class QVideoSink;
 
 class KXMediaRecorderDelegate {
 public:
@@ -49,10 +51,29 @@ public:
     void start();
     void stop();
 
+    // The live picture of the camera as set (video and photo), into the sink; false
+    // when the machine has no such camera (nothing is shown then).
+    bool startPreview(QVideoSink* sink);
+    void stopPreview();
+    bool isPreviewing() const { return m_preview != nullptr; }
+
+    // The level of a stretch of sound: its loudest sample as a fraction of full scale,
+    // 0 to 1 (0 for silence or a format without samples). While an audio message is
+    // recorded, the delegate hears the microphone's level through this.
+    static float audioLevelOfBuffer(const QAudioBuffer& buffer);
+    // A sine tone of that peak (a fraction of full scale) in 16-bit mono samples.
+    static QAudioBuffer toneBuffer(float peak, int sampleCount, int sampleRate = 8000);
+
 private:
     struct Session;
+    struct Preview;
     void fail(int code, const QString& description);
     void dropSession();
+    bool usesSimulatedDevices() const;
+    void startSimulated();
+    void finishSimulated();
+    void simulatedLevelTick(int tick);
+    void simulatedPreviewFrame(quint64 frameNumber);
 
     Kind m_kind;
     std::weak_ptr<KXMediaRecorderDelegate> m_delegate;
@@ -61,6 +82,7 @@ private:
     int m_bitRate = 0;
     int m_maxSeconds = 0;
     std::unique_ptr<Session> m_session;
+    std::unique_ptr<Preview> m_preview;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-SimulatedPresenceServer& server() { return SimulatedDeployment::shared().store<SimulatedPresenceServer>(); }
+SimulatedPresenceServer& presenceServer() { return SimulatedDeployment::shared().store<SimulatedPresenceServer>(); }
 
 KXPresencePtr presenceFrom(const SimulatedPresence& p) {
     auto presence = std::make_shared<KXPresence>();
@@ -32,14 +32,14 @@ QList<KXPresenceWatcherPtr> watchersFrom(const QList<SimulatedWatcher>& list) {
 
 // --- Access list ---------------------------------------------------------------
 
-int KXPresenceAccessControlList::presenceACLPolicy() const { return server().policy(m_userAddress); }
+int KXPresenceAccessControlList::presenceACLPolicy() const { return presenceServer().policy(m_userAddress); }
 
 QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::allowedPresenceWatchers() const {
-    return watchersFrom(server().allowedWatchers(m_userAddress));
+    return watchersFrom(presenceServer().allowedWatchers(m_userAddress));
 }
 
 QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::blockedPresenceWatchers() const {
-    return watchersFrom(server().blockedWatchers(m_userAddress));
+    return watchersFrom(presenceServer().blockedWatchers(m_userAddress));
 }
 
 void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
@@ -50,7 +50,7 @@ void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
         return;
     }
     std::weak_ptr<KXPresenceAccessControlList> weak = weak_from_this();
-    const auto open = watchersFrom(server().pendingWatchers(m_userAddress));
+    const auto open = watchersFrom(presenceServer().pendingWatchers(m_userAddress));
     dispatchMain([weak, open] {
         if (auto self = weak.lock()) {
             for (const auto& watcher : open) {
@@ -76,7 +76,7 @@ void KXPresenceAccessControlList::change(const KXPresenceWatcherPtr& watcher, bo
     if (!watcher) {
         error = Error(KXPresenceService::ErrorDomain, 2, QStringLiteral("No watcher"));
     } else {
-        const QString refused = server().setWatcherAllowed(m_userAddress, watcher->presenceAddress(), allow);
+        const QString refused = presenceServer().setWatcherAllowed(m_userAddress, watcher->presenceAddress(), allow);
         if (!refused.isEmpty()) {
             error = Error(KXPresenceService::ErrorDomain, 3, refused);
         }
@@ -158,7 +158,7 @@ private:
 std::shared_ptr<KXPresenceService> KXPresenceService::create(const QString& userAddress) {
     auto service = std::shared_ptr<KXPresenceService>(new KXPresenceService(userAddress));
     service->m_listener = std::make_shared<Listener>(service);
-    server().addListener(userAddress, service->m_listener);
+    presenceServer().addListener(userAddress, service->m_listener);
     return service;
 }
 
@@ -166,7 +166,7 @@ KXPresenceService::KXPresenceService(QString userAddress)
     : m_userAddress(std::move(userAddress)),
       m_accessList(std::make_shared<KXPresenceAccessControlList>(m_userAddress)) {}
 
-KXPresenceService::~KXPresenceService() { server().removeListener(m_userAddress, m_listener.get()); }
+KXPresenceService::~KXPresenceService() { presenceServer().removeListener(m_userAddress, m_listener.get()); }
 
 void KXPresenceService::start() {
     if (m_started) {
@@ -176,12 +176,12 @@ void KXPresenceService::start() {
     std::weak_ptr<KXPresenceService> weak = weak_from_this();
     dispatchMain([weak] {
         auto self = weak.lock();
-        if (!self || !server().isAvailable(self->m_userAddress)) {
+        if (!self || !presenceServer().isAvailable(self->m_userAddress)) {
             return;
         }
         self->setAvailable(true);
-        if (server().hasPresence(self->m_userAddress)) {
-            self->receiveSelfPresence(presenceFrom(server().presenceOf(self->m_userAddress)));
+        if (presenceServer().hasPresence(self->m_userAddress)) {
+            self->receiveSelfPresence(presenceFrom(presenceServer().presenceOf(self->m_userAddress)));
         }
     });
 }
@@ -196,7 +196,7 @@ void KXPresenceService::publishPresence(const KXPresencePtr& presence) {
     published.locationMode = presence->locationMode();
     published.calendarState = presence->calendarState();
     published.calendarEndDate = presence->calendarEndDate();
-    const QString refused = server().publish(m_userAddress, published);
+    const QString refused = presenceServer().publish(m_userAddress, published);
     std::weak_ptr<KXPresenceService> weak = weak_from_this();
     dispatchMain([weak, presence, refused] {
         auto self = weak.lock();
