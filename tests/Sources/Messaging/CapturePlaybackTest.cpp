@@ -24,8 +24,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Qt's GStreamer backend needs plugins this machine does not have; the FFmpeg backend
-// opens files without them. Chosen before anything of Qt Multimedia starts.
+// Without a sound server Qt's GStreamer backend never prerolls a file, so its length
+// stays unknown; the FFmpeg backend reads it from the file. Chosen before anything of
+// Qt Multimedia starts.
 const bool ffmpegMediaBackend = [] {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
