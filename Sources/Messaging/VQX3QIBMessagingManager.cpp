@@ -383,18 +383,6 @@ VQX3QIBMessagingManager::createConversation(unsigned providerType, const QString
     return conversation;
 }
 
-void VQX3QIBMessagingManager::openConversationWindowForConversation(
-    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
-    if (!conversation) {
-        return;
-    }
-    m_opened.removeAll(conversation);
-    m_opened.prepend(conversation);
-    if (auto delegate = m_conversationDelegate.lock()) {
-        delegate->didOpenedConversationWindowForConversation(conversation);
-    }
-}
-
 void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                 std::function<void(const std::optional<Error>&)> completion) {
     if (!conversation) {
@@ -560,7 +548,8 @@ QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& a
 
 bool VQX3QIBMessagingManager::shouldShowNotification(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) const {
-    const bool windowIsKey = conversationWindowOpenSource() && conversationWindowOpenSource()();
+    const bool windowIsKey =
+        conversationWindowOpenSource() ? conversationWindowOpenSource()() : isConversationWindowOpen();
     return shouldShowNotification(conversation, windowIsKey, ownPresenceIsDoNotDisturb());
 }
 
@@ -578,6 +567,10 @@ void VQX3QIBMessagingManager::setOwnPresenceSource(std::function<KXPresencePtr()
 
 void VQX3QIBMessagingManager::setConversationWindowOpenSource(std::function<bool()> source) {
     conversationWindowOpenSource() = std::move(source);
+}
+
+int VQX3QIBMessagingManager::configuredRefreshValue() const {
+    return messagingRefreshSource() ? messagingRefreshSource()() : 0;
 }
 
 void VQX3QIBMessagingManager::setMessagingRefreshSource(std::function<int()> source) {

@@ -8,6 +8,8 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 
+#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -118,8 +120,39 @@ public:
     std::shared_ptr<VQX3MessagingConversation> createConversation(unsigned providerType, const QStringList& addresses,
                                                                   const QString& subject, const QString& entryMessage,
                                                                   const QUrl& messageSentCallbackURL);
-    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     QList<std::shared_ptr<VQX3MessagingConversation>> openedConversationArray() const { return m_opened; }
+
+    // --- The messaging window and its tabs ---------------------------------------------
+    // The one way to open a conversation: a capture in progress is stopped and the user
+    // asked whether to drop it (a shown capture sheet is simply closed), then the
+    // conversation's tab is added and the messaging window shows it.
+    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Nothing when no conversation has the identifier.
+    void openConversationWindowForConversationId(const QString& conversationId);
+    void openWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Puts the conversation at the front of the open list when it is not open yet.
+    void addOpenedConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Clears its callback address; when it is open, its tab goes and the window hears it.
+    void closeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Puts the registered conversation in the place of an open search result (or, when
+    // none is registered and forcingKeepOpen, keeps the search result).
+    void replaceSearchConversation(const std::shared_ptr<VQX3MessagingConversation>& searchConversation,
+                                   bool forcingKeepOpen = false);
+    void closeConversationWindow();
+    // Whether the messaging window is visible and has the focus.
+    bool isConversationWindowOpen() const;
+    // Sets the service's refresh mode, only when a refresh is configured and the
+    // service allows the change; a failure is only logged.
+    void changePolingInterval(unsigned refreshMode);
+    // The configured messaging-server refresh value.
+    int configuredRefreshValue() const;
+    // The messaging window's end: no tab stays open.
+    void removeAllOpenedConversations() { m_opened.clear(); }
+    // Drops a draft the server never held from the registry.
+    void removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Where the manager finds the window manager (installed at launch).
+    static void setWindowManagerSource(std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source);
+    static std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     // Leaves the conversation on the server (a draft is only dropped here); the
     // completion hears the server's answer.
     void leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,

@@ -241,6 +241,19 @@ int SimulatedMessagingServer::addListener(const QString& user, Listener listener
 
 void SimulatedMessagingServer::removeListener(int token) { m_listeners.remove(token); }
 
+int SimulatedMessagingServer::setRefreshMode(const QString& user, unsigned mode) {
+    if (const int code = failure(SimulatedMessagingOperation::SetRefreshMode)) {
+        return code;
+    }
+    m_refreshModes.insert(user.toLower(), mode);
+    return 0;
+}
+
+std::optional<unsigned> SimulatedMessagingServer::refreshMode(const QString& user) const {
+    const auto found = m_refreshModes.constFind(user.toLower());
+    return found == m_refreshModes.constEnd() ? std::nullopt : std::optional<unsigned>(*found);
+}
+
 void SimulatedMessagingServer::setFailure(SimulatedMessagingOperation operation, int errorCode) {
     if (errorCode == 0) {
         m_failures.remove(int(operation));

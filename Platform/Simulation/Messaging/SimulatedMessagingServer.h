@@ -50,7 +50,8 @@ enum class SimulatedMessagingOperation : int {
     Leave = 2,
     MarkRead = 3,
     Search = 4,
-    Retrieve = 5
+    Retrieve = 5,
+    SetRefreshMode = 6
 };
 
 // What a user's client hears from the server.
@@ -120,6 +121,10 @@ public:
     void seedMessages(const QString& conversationId, const QString& from, int count, const QString& prefix);
     // The demo users' providers: which are served (both by default).
     void setProviderAvailable(int providerType, bool available);
+    // The refresh mode a user's client asked for (0 refreshes at once); the error code
+    // of an injected failure, or 0. Nothing is stored until a client asks.
+    int setRefreshMode(const QString& user, unsigned mode);
+    std::optional<unsigned> refreshMode(const QString& user) const;
     bool isProviderAvailable(int providerType) const { return !m_unavailable.contains(providerType); }
 
 private:
@@ -133,6 +138,7 @@ private:
     QHash<int, int> m_failures;
     QSet<QString> m_autoReply;
     QSet<int> m_unavailable;
+    QHash<QString, unsigned> m_refreshModes;
     QList<std::shared_ptr<ScheduledTimer>> m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;

@@ -441,6 +441,29 @@ QStringList KXMessagingService::routableDomainsForProviderType(int providerType)
 
 QString KXMessagingService::selfAddressForProviderType(int) const { return m_self; }
 
+std::shared_ptr<KXCapability> KXMessagingService::updateRefreshModeCapability() const {
+    // The messaging server polls; the cloud service pushes its news.
+    return KXCapability::when(serviceAvailableForProviderType(0), KXCapabilityDenialReason::NotSignedIn);
+}
+
+void KXMessagingService::setRefreshMode(unsigned refreshMode, KXMessagingCompletion completion) {
+    const bool allowed = updateRefreshModeCapability()->allowed();
+    dispatchMain([weak = weak_from_this(), refreshMode, allowed, completion = std::move(completion)] {
+        auto self = weak.lock();
+        std::optional<Error> error;
+        if (!self) {
+            error = KXMakeError(KXErrorNotRegistered);
+        } else if (!allowed) {
+            error = KXMakeError(KXErrorCapabilityDenied);
+        } else {
+            error = errorFor(server().setRefreshMode(self->m_self, refreshMode));
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
 std::shared_ptr<KXMessagingConversation> KXMessagingService::conversationWithId(const QString& conversationId) {
     if (auto known = m_conversations.value(conversationId)) {
         return known;

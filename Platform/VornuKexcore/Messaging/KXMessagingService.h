@@ -247,6 +247,10 @@ public:
     std::shared_ptr<KXMessagingConversation> createConversation(int providerType);
     void searchConversationsWithQuery(const KXMessagingQuery& query, const std::shared_ptr<KXSearchWatcher>& watcher);
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
+    // How often the service asks the server for news; 0 at once. The completion hears
+    // the server's answer on the main thread.
+    std::shared_ptr<KXCapability> updateRefreshModeCapability() const;
+    void setRefreshMode(unsigned refreshMode, KXMessagingCompletion completion);
 
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
