@@ -1,6 +1,8 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
+#include "VQX3QIBAddressValidator.h"
+#include "VQX3QIBAddressesValidatorManager.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -497,7 +499,9 @@ void VQX3QIBMessagingManager::messagingServiceAvailable(const Service&) {
 }
 
 void VQX3QIBMessagingManager::postProviderChange(const QString& name, int kxType) {
-    NotificationCenter::defaultCenter().post(name, QVariant(), {{ServiceProviderKey, fromSdk(unsigned(kxType))}});
+    // The contact list checks its messaging addresses again with what comes along.
+    NotificationCenter::defaultCenter().post(name, QVariant::fromValue(addressValidation()),
+                                             {{ServiceProviderKey, fromSdk(unsigned(kxType))}});
 }
 
 void VQX3QIBMessagingManager::messagingServiceProviderAvailable(const Service&, int providerType) {

@@ -254,6 +254,28 @@ std::optional<unsigned> SimulatedMessagingServer::refreshMode(const QString& use
     return found == m_refreshModes.constEnd() ? std::nullopt : std::optional<unsigned>(*found);
 }
 
+void SimulatedMessagingServer::setAddressRefused(int providerType, const QString& address, bool refused) {
+    if (refused) {
+        m_refusedAddresses[providerType].insert(address.trimmed().toLower());
+    } else {
+        m_refusedAddresses[providerType].remove(address.trimmed().toLower());
+    }
+}
+
+int SimulatedMessagingServer::validateAddresses(int providerType, const QStringList& addresses,
+                                                QStringList* valid) const {
+    if (const int code = failure(SimulatedMessagingOperation::ValidateAddresses)) {
+        return code;
+    }
+    const QSet<QString> refused = m_refusedAddresses.value(providerType);
+    for (const auto& address : addresses) {
+        if (!address.trimmed().isEmpty() && !refused.contains(address.trimmed().toLower()) && valid) {
+            valid->append(address);
+        }
+    }
+    return 0;
+}
+
 void SimulatedMessagingServer::setFailure(SimulatedMessagingOperation operation, int errorCode) {
     if (errorCode == 0) {
         m_failures.remove(int(operation));

@@ -51,7 +51,8 @@ enum class SimulatedMessagingOperation : int {
     MarkRead = 3,
     Search = 4,
     Retrieve = 5,
-    SetRefreshMode = 6
+    SetRefreshMode = 6,
+    ValidateAddresses = 7
 };
 
 // What a user's client hears from the server.
@@ -125,6 +126,11 @@ public:
     // of an injected failure, or 0. Nothing is stored until a client asks.
     int setRefreshMode(const QString& user, unsigned mode);
     std::optional<unsigned> refreshMode(const QString& user) const;
+    // Address validation: every address is reachable unless a test marks it refused
+    // for the provider type. The error code of an injected failure, or 0 and the
+    // reachable ones among the addresses (in their own letter case and order).
+    void setAddressRefused(int providerType, const QString& address, bool refused);
+    int validateAddresses(int providerType, const QStringList& addresses, QStringList* valid) const;
     bool isProviderAvailable(int providerType) const { return !m_unavailable.contains(providerType); }
 
 private:
@@ -139,6 +145,7 @@ private:
     QSet<QString> m_autoReply;
     QSet<int> m_unavailable;
     QHash<QString, unsigned> m_refreshModes;
+    QHash<int, QSet<QString>> m_refusedAddresses;
     QList<std::shared_ptr<ScheduledTimer>> m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;

@@ -510,6 +510,57 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
     });
 }
 
+void KXMessagingService::validateAddresses(const QStringList& addresses,
+                                           const std::shared_ptr<KXAddressValidationWatcher>& watcher,
+                                           int providerType) {
+    if (!watcher) {
+        return;
+    }
+    dispatchMain([weak = weak_from_this(), watcher, addresses, providerType] {
+        auto self = weak.lock();
+        if (!self) {
+            watcher->fail(KXMakeError(KXErrorNotRegistered));
+            return;
+        }
+        QStringList valid;
+        if (int code = server().validateAddresses(providerType, addresses, &valid)) {
+            watcher->fail(KXMakeError(code));
+            return;
+        }
+        watcher->add({std::make_shared<KXMessagingAddressValidationResult>(valid)});
+        watcher->complete();
+    });
+}
+
+void KXMessagingService::retrieveActiveConversationsForAddresses(
+    const QStringList& addresses, const std::shared_ptr<KXConversationWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    dispatchMain([weak = weak_from_this(), watcher, addresses, failure] {
+        auto self = weak.lock();
+        if (!self || failure) {
+            watcher->fail(KXMakeError(failure ? failure : int(KXErrorNotRegistered)));
+            return;
+        }
+        QList<std::shared_ptr<KXMessagingConversation>> found;
+        for (const auto& stored : server().conversationsOf(self->m_self)) {
+            const bool withThem = std::any_of(addresses.begin(), addresses.end(), [&](const QString& address) {
+                return stored.participants.contains(address.trimmed().toLower());
+            });
+            if (!withThem) {
+                continue;
+            }
+            if (auto conversation = self->conversationWithId(stored.conversationId)) {
+                found.append(conversation);
+            }
+        }
+        watcher->add(found);
+        watcher->complete();
+    });
+}
+
 std::shared_ptr<KXMessagingConversation> KXMessagingService::createConversation(int providerType) {
     return std::make_shared<KXMessagingConversation>(weak_from_this(),
                                                      QUuid::createUuid().toString(QUuid::WithoutBraces), providerType);
