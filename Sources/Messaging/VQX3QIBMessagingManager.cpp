@@ -371,12 +371,14 @@ VQX3QIBMessagingManager::createConversation(unsigned providerType, const QString
     conversation->setEntryMessage(entryMessage);
     conversation->setEntrySubject(subject);
     conversation->setMessageSentCallbackURL(messageSentCallbackURL);
-    kxConversation->addParticipants(wanted, [weak = std::weak_ptr(conversation)](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::warn(QStringLiteral("[%@] Adding participants failed: %@"), ClassName, error->description());
-        }
-        if (auto strong = weak.lock()) {
+    kxConversation->addParticipants(wanted, [weakManager = weak_from_this(), weak = std::weak_ptr(conversation),
+                                             requested = int(wanted.size())](const std::optional<Error>& error) {
+        auto strong = weak.lock();
+        if (strong) {
             strong->updateConversationName();
+        }
+        if (auto self = weakManager.lock(); self && strong) {
+            self->didAddParticipants(strong, requested, error);
         }
     });
     conversation->updateConversationName();

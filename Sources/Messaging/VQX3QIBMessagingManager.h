@@ -163,6 +163,13 @@ public:
     void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, ConversationsCompletion completion);
     void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType,
                                       ConversationsCompletion completion);
+    // How adding the participants of a new conversation ended: an error, or addresses
+    // the server refused, removes it and says so; refused addresses while the user was
+    // never asked lead to the question whether contacts' addresses may be checked in
+    // advance.
+    void didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation, int requestedCount,
+                            const std::optional<Error>& error);
+
     // Direct messaging: the addresses are validated for every provider and the one
     // that reaches most of them (the higher priority on a tie) is chosen; the
     // conversation starts when it reaches all of them or forceCreation is set. The

@@ -8,7 +8,11 @@
 #include "VQX3QIBAddressValidator.h"
 #include "VQX3QIBAddressesValidatorManager.h"
 
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -390,6 +394,73 @@ void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr&
                                      }
                                      completion(ofType, error);
                                  });
+}
+
+// --- Participants of a new conversation ------------------------------------------------
+
+void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                 int requestedCount, const std::optional<Error>& error) {
+    if (!conversation) {
+        return;
+    }
+    // A draft the server never held: dropping it is its removal.
+    const auto removeConversation = [this, conversation] {
+        closeConversation(conversation);
+        removeDraftConversation(conversation);
+    };
+    if (error) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to create conversation: %@"), ClassName, error->description());
+        removeConversation();
+        VQX3AlertHandler::sharedInstance().handleError(*error);
+        return;
+    }
+    const qsizetype added = conversation->participantAddresses().size();
+    // A conversation started without anybody (participants come later) has nobody to refuse.
+    if (requestedCount == 0 || (added > 0 && (conversation->providerType() == 1 || added >= 2))) {
+        return;
+    }
+    const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
+    const auto config = factory ? factory->currentConfig() : nullptr;
+    const bool validationOn = config && config->messagingAddressValidation();
+    if (validationOn || VQX3UserDefaultsUtil::qibAddressValidationManualOptOut()) {
+        removeConversation();
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+            VQX3LocalizedString("VQX3QIBIncorrectAddress", "Participant address is incorrect"));
+        return;
+    }
+    // Never asked: may the contacts' addresses be checked in advance?
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupTitle",
+                            "Vornu Lorimel would Like to Access Your Contacts"),
+        VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupDescription",
+                            "To improve your experience, your contacts will be checked in advance to determine which "
+                            "have valid messaging addresses. To change this option later, go to Contact Preferences."),
+        QStringList{VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupAllow", "Allow Access"),
+                    VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupDontAllow", "Don't Allow")},
+        VQX3MainWindowIdentifier, QString(), [weak, conversation](qint64 index) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (index == 0) {
+                const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
+                if (const auto config = factory ? factory->currentConfig() : nullptr) {
+                    config->setMessagingAddressValidation(true);
+                    if (!config->save()) {
+                        VQX3Log::error(QStringLiteral("[%@] The local preferences could not be saved"), ClassName);
+                    }
+                }
+                NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+                // The conversation stays: it is started on the server with its first message.
+                return;
+            }
+            // Don't Allow: the conversation goes and the question is not asked again.
+            self->closeConversation(conversation);
+            self->removeDraftConversation(conversation);
+            VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(true);
+        });
 }
 
 // --- Direct messaging -------------------------------------------------------------------

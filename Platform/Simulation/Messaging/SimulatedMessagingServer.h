@@ -131,6 +131,10 @@ public:
     // reachable ones among the addresses (in their own letter case and order).
     void setAddressRefused(int providerType, const QString& address, bool refused);
     int validateAddresses(int providerType, const QStringList& addresses, QStringList* valid) const;
+    // A refused address is also refused as a participant of a new conversation.
+    bool isAddressRefused(int providerType, const QString& address) const {
+        return m_refusedAddresses.value(providerType).contains(address.trimmed().toLower());
+    }
     bool isProviderAvailable(int providerType) const { return !m_unavailable.contains(providerType); }
 
 private:

@@ -261,6 +261,10 @@ void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMe
             if (lower.isEmpty() || m_draftAddresses.contains(lower) || (service && lower == service->selfAddress())) {
                 continue;
             }
+            // The server takes no participant it cannot reach.
+            if (server().isAddressRefused(m_providerType, lower)) {
+                continue;
+            }
             m_draftAddresses.append(lower);
             auto participant = participantFor(lower);
             m_allParticipants.append(participant);

@@ -7,6 +7,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -343,6 +344,58 @@ TEST_F(AddressValidationTest, StartingWithAContactOpensItsDraftOrItsConversation
     EXPECT_EQ(error->code(), 17);
     server().setProviderAvailable(0, true);
     server().setProviderAvailable(1, true);
+}
+
+TEST_F(AddressValidationTest, RefusedParticipantsAskOnceWhetherAddressesMayBeCheckedInAdvance) {
+    allowRemoteChecks(false);
+    VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(false);
+    server().setAddressRefused(0, dave, true);
+    const QString consentTitle = QStringLiteral("Vornu Lorimel would Like to Access Your Contacts");
+    auto refusedStart = [&] {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        auto conversation = manager->startMessaging(0, {dave});
+        EXPECT_TRUE(conversation);
+        return conversation;
+    };
+
+    // Never asked: the question comes; Don't Allow drops the conversation and is kept.
+    auto first = refusedStart();
+    ASSERT_TRUE(runUntil([&] { return openAlertTitled(consentTitle) != nullptr; }));
+    auto question = openAlertTitled(consentTitle);
+    question->pressButton(1);
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+    EXPECT_FALSE(manager->conversationWithId(first->conversationId()));
+    EXPECT_TRUE(VQX3UserDefaultsUtil::qibAddressValidationManualOptOut());
+
+    // Asked before: the address is simply reported incorrect.
+    auto second = refusedStart();
+    ASSERT_TRUE(runUntil([] { return openAlertTitled(QStringLiteral("Unexpected error")) != nullptr; }));
+    EXPECT_EQ(openAlertTitled(QStringLiteral("Unexpected error"))->message(),
+              QStringLiteral("Participant address is incorrect"));
+    EXPECT_FALSE(openAlertTitled(consentTitle));
+    EXPECT_FALSE(manager->conversationWithId(second->conversationId()));
+
+    // Allow Access turns the checks on and tells the contact list.
+    VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(false);
+    int changes = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3ConfigDidChangeQIBAddressValidationNotification, [&](const Notification&) { ++changes; });
+    auto third = refusedStart();
+    ASSERT_TRUE(runUntil([&] { return openAlertTitled(consentTitle) != nullptr; }));
+    openAlertTitled(consentTitle)->pressButton(0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(factory->currentConfig()->messagingAddressValidation());
+    EXPECT_EQ(manager->openedConversationArray().value(0), third);
+
+    // Reachable participants raise no question.
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    auto fine = manager->startMessaging(0, {carol});
+    TestSupport::processEvents(10);
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    EXPECT_EQ(manager->conversationWithId(fine->conversationId()), fine);
+    // The stored preferences go back to how the other tests expect them.
+    factory->currentConfig()->setMessagingAddressValidation(false);
+    EXPECT_TRUE(factory->currentConfig()->save());
 }
 
 } // namespace AddressValidationTesting
