@@ -123,6 +123,8 @@ void VQX3QIBMessagingManager::installInConnectionManager() {
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
+    // The signed-out user's conversations leave the screen.
+    closeConversationWindow();
     m_contentActivationToken.reset();
     m_replyActivationToken.reset();
     m_presenceToken.reset();

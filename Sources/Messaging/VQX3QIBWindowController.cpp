@@ -103,7 +103,7 @@ void VQX3QIBWindowController::build() {
     });
     window->shouldClose = [weak] {
         auto self = weak.lock();
-        return !self || self->windowShouldClose();
+        return !self || self->m_forceClose || self->windowShouldClose();
     };
     window->willClose = [weak] {
         if (auto self = weak.lock()) {
@@ -134,7 +134,9 @@ void VQX3QIBWindowController::showWindow() {
 
 void VQX3QIBWindowController::closeWindow() {
     if (m_window && m_window->isVisible()) {
+        m_forceClose = true;
         m_window->close();
+        m_forceClose = false;
     } else if (!m_closing) {
         windowWillClose();
     }

@@ -95,4 +95,5 @@ private:
     std::function<void()> m_willClose;
     bool m_reloadingTabs = false;
     bool m_closing = false;
+    bool m_forceClose = false;
 };

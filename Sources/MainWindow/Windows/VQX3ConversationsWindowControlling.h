@@ -17,7 +17,8 @@ public:
     virtual QWidget* window() const = 0;
     // Shows the window and brings it to the front.
     virtual void showWindow() = 0;
-    // Closes the window; the close clean-up runs and the will-close handler hears it.
+    // Closes the window without asking (a close by the user asks first while media is
+    // captured); the close clean-up runs and the will-close handler hears it.
     virtual void closeWindow() = 0;
     virtual void setWindowWillCloseHandler(std::function<void()> handler) = 0;
     // The capture sheet: a capture in progress (a recording runs or a recorded file

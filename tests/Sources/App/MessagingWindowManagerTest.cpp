@@ -64,5 +64,10 @@ TEST(MessagingWindowManagerTest, TheWindowManagerMakesFindsAndDropsTheMessagingW
     manager->closeConversationWindow();
     EXPECT_FALSE(windows->conversationsWindowController());
     EXPECT_FALSE(windows->windowWithIdentifier(VQX3ConversationWindowIdentifier));
+
+    // Signing out closes the window of that user's conversations.
+    manager->openConversationWindowForConversationId(id);
+    ASSERT_TRUE(windows->conversationsWindowController());
     manager->cleanUp();
+    EXPECT_FALSE(windows->conversationsWindowController());
 }

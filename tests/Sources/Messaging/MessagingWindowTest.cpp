@@ -383,4 +383,49 @@ TEST_F(MessagingWindowTest, ASearchResultTakesTheTabOfItsConversationAndGivesItB
     EXPECT_EQ(host->controller->messagingConversation(), withBob);
 }
 
+TEST_F(MessagingWindowTest, ClosingTheWindowWhileMediaIsCapturedAsksFirst) {
+    auto withBob = serverConversationWith(bob);
+    manager->openConversationWindowForConversation(withBob);
+    auto controller = host->controller;
+    QWidget mainWindow;
+    mainWindow.setObjectName(VQX3MainWindowIdentifier);
+    mainWindow.resize(400, 300);
+    mainWindow.show();
+    controller->showCaptureMenuForType(0);
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/closing.m4a");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    KXAudioRecorder recorder;
+    controller->recordingViewController()->recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
+    ASSERT_TRUE(controller->isMediaCaptureActive());
+
+    const QString title =
+        QStringLiteral("Closing the window will cause captured media to be lost. Do you want to continue?");
+    auto question = [&]() -> VQX3AlertHandler::AlertPtr {
+        for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            if (alert->title() == title) {
+                return alert;
+            }
+        }
+        return nullptr;
+    };
+    controller->window()->close();
+    EXPECT_TRUE(controller->window()->isVisible());
+    ASSERT_TRUE(question());
+    question()->pressButton(1); // Cancel
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->isMediaCaptureActive());
+    EXPECT_EQ(host->controller, controller);
+
+    controller->window()->close();
+    ASSERT_TRUE(question());
+    question()->pressButton(0); // Continue
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(controller->isRecordingWindowVisible());
+    EXPECT_FALSE(host->controller);
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+}
+
 } // namespace MessagingWindowTesting
