@@ -304,11 +304,22 @@ void SimulatedMessagingServer::seedMessages(const QString& conversationId, const
 }
 
 void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
+    if (available == isProviderAvailable(providerType)) {
+        return;
+    }
     if (available) {
         m_unavailable.remove(providerType);
     } else {
         m_unavailable.insert(providerType);
     }
+    QStringList users;
+    for (const auto& [user, listener] : std::as_const(m_listeners)) {
+        users.append(user);
+    }
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ProviderAvailabilityChanged;
+    event.providerType = providerType;
+    tell(users, event);
 }
 
 void SimulatedMessagingServer::tell(const QStringList& users, const SimulatedMessagingEvent& event) {

@@ -57,10 +57,17 @@ enum class SimulatedMessagingOperation : int {
 
 // What a user's client hears from the server.
 struct SimulatedMessagingEvent {
-    enum Kind : int { ConversationAdded = 0, MessageAdded = 1, ConversationChanged = 2, ConversationRemoved = 3 };
+    enum Kind : int {
+        ConversationAdded = 0,
+        MessageAdded = 1,
+        ConversationChanged = 2,
+        ConversationRemoved = 3,
+        ProviderAvailabilityChanged = 4
+    };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
+    int providerType = -1; // of ProviderAvailabilityChanged
 };
 
 // The simulated deployment's messaging server for both provider types (0 the
@@ -121,6 +128,7 @@ public:
     // ending at now; tells no listener.
     void seedMessages(const QString& conversationId, const QString& from, int count, const QString& prefix);
     // The demo users' providers: which are served (both by default).
+    // Every connected client hears a change.
     void setProviderAvailable(int providerType, bool available);
     // The refresh mode a user's client asked for (0 refreshes at once); the error code
     // of an injected failure, or 0. Nothing is stored until a client asks.

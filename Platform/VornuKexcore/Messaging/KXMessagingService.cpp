@@ -392,11 +392,40 @@ void KXMessagingService::start() {
     }
     m_listener = server().addListener(m_self, [weak = weak_from_this()](const SimulatedMessagingEvent& event) {
         dispatchMain([weak, event] {
-            if (auto self = weak.lock()) {
-                self->serverEvent(event.kind, event.conversationId, event.messageId);
+            auto self = weak.lock();
+            if (!self) {
+                return;
             }
+            if (event.kind == SimulatedMessagingEvent::ProviderAvailabilityChanged) {
+                self->reportProvider(event.providerType);
+                return;
+            }
+            self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
+    // Once connected, the service says which providers it reaches.
+    dispatchMain([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            for (int type : {0, 1}) {
+                if (self->serviceAvailableForProviderType(type)) {
+                    self->reportProvider(type);
+                }
+            }
+        }
+    });
+}
+
+void KXMessagingService::reportProvider(int providerType) {
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    const auto self = shared_from_this();
+    if (serviceAvailableForProviderType(providerType)) {
+        delegate->messagingServiceProviderAvailable(self, providerType);
+    } else {
+        delegate->messagingServiceProviderUnavailable(self, providerType);
+    }
 }
 
 bool KXMessagingService::serviceAvailable() const {

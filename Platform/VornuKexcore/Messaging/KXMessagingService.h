@@ -278,6 +278,8 @@ public:
 
 private:
     void serverEvent(int kind, const QString& conversationId, const QString& messageId);
+    // Tells the delegate whether the provider type is available now.
+    void reportProvider(int providerType);
 
     QString m_self;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;

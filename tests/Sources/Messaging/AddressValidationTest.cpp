@@ -197,6 +197,19 @@ TEST_F(AddressValidationTest, TheContactListGetsTheValidationWithEveryProviderCh
     EXPECT_EQ(announced, manager->addressValidation());
     EXPECT_TRUE(announced->serviceAvailable());
 
+    // The service reports the provider changes of the server.
+    std::optional<unsigned> changedType;
+    const auto keyToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3QIBMessagingManager::DidChangeProviderAvailabilityNotification, [&](const Notification& notification) {
+            changedType = notification.userInfo.value(VQX3QIBMessagingManager::ServiceProviderKey).toUInt();
+        });
+    server().setProviderAvailable(1, false);
+    ASSERT_TRUE(runUntil([&] { return changedType == 1u; }));
+    changedType.reset();
+    server().setProviderAvailable(1, true);
+    ASSERT_TRUE(runUntil([&] { return changedType == 1u; }));
+    EXPECT_TRUE(manager->serviceAvailableForProviderType(1));
+
     auto bobContact = contactWith(QStringLiteral("Bob"), {bob});
     bool done = false;
     announced->validateContacts({bobContact}, [&] { done = true; });
