@@ -17,9 +17,17 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
 VQX3ConversationViewController::VQX3ConversationViewController() { build(); }
 
 VQX3ConversationViewController::~VQX3ConversationViewController() {
-    // The window owns the widget; a pane that goes first leaves no delegate behind.
+    // The window owns the widget and may outlive the pane for a moment: the pane leaves
+    // no delegate and no connection behind.
     if (m_conversation) {
         m_conversation->setMessagingDelegate({});
+    }
+    if (m_view) {
+        for (QObject* control : {static_cast<QObject*>(m_input.data()), static_cast<QObject*>(m_send.data())}) {
+            if (control) {
+                QObject::disconnect(control, nullptr, m_view, nullptr);
+            }
+        }
     }
 }
 

@@ -166,6 +166,9 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     EXPECT_EQ(host->showings, 3);
     EXPECT_EQ(host->controller->conversationViewController()->messagingConversation(), withBob);
 
+    if (qEnvironmentVariableIsSet("LORIMEL_KEEP_SCREENSHOTS")) {
+        window->grab().save(qEnvironmentVariable("LORIMEL_KEEP_SCREENSHOTS") + QStringLiteral("/messaging-tabs.png"));
+    }
     // Choosing a tab shows its conversation.
     tabs()->setCurrentRow(0);
     EXPECT_EQ(host->controller->messagingConversation(), withCarol);
