@@ -1,6 +1,7 @@
 #include "VQX3ApplicationHooks.h"
 
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include <QDesktopServices>
 
@@ -238,6 +239,14 @@ void VQX3ApplicationHooks::install() {
     // callback with the desktop's handler.
     VQX3QIBMessagingManager::installInConnectionManager();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
+    // The window manager owns the messaging window, which the messaging layer makes;
+    // the messaging manager opens conversations through the window manager.
+    VQX3WindowManager::setConversationsWindowFactory([](const std::shared_ptr<VQX3QIBMessagingManager>& manager)
+                                                         -> std::shared_ptr<VQX3ConversationsWindowControlling> {
+        return VQX3QIBWindowController::create(manager);
+    });
+    VQX3QIBMessagingManager::setWindowManagerSource(
+        []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return component<VQX3WindowManager>(); });
     VQX3TooltipHandler::installAsToolkitPresenter();
     // Alerts about a conference go over its window, made when the call has none yet;
     // without a window the alert handler picks the next host.

@@ -32,6 +32,9 @@ VQX3WindowManager::~VQX3WindowManager() {
     if (m_mainWindowAppearance) {
         m_mainWindowAppearance->cancel();
     }
+    if (m_conversationsWindowController) {
+        m_conversationsWindowController->setWindowWillCloseHandler({});
+    }
     delete m_tutorial.data();
 }
 
@@ -396,6 +399,7 @@ void VQX3WindowManager::shutdown() {
     closeMainWindow();
     closeConfigurationWindow();
     closeDebugWindow();
+    closeConversationsWindow();
     m_presenter = nullptr;
     closeBrowserWindow();
     m_loginWindow.reset();

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
+#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
 
 #include <QHash>
 #include <QList>
@@ -47,8 +48,8 @@ inline const QString VQX3ConferenceDidDeescalateToP2PCallNotification =
 
 // Makes, finds, shows, brings to the front and closes the application's windows: the
 // splash, sign-in, signed-out and main windows, and the conference and video window of
-// each call.
-class VQX3WindowManager {
+// each call, and the messaging window.
+class VQX3WindowManager : public VQX3ConversationsWindowManaging {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3WindowManager");
     // A sign-in step's answer: a result code (0 continue, 1 skip, 2 back, 3 cancel)
@@ -58,7 +59,7 @@ public:
         std::function<void(int type, const QVariantMap& options, const LoginStepCompletion& completion)>;
 
     VQX3WindowManager();
-    ~VQX3WindowManager();
+    ~VQX3WindowManager() override;
     VQX3WindowManager(const VQX3WindowManager&) = delete;
     VQX3WindowManager& operator=(const VQX3WindowManager&) = delete;
 
@@ -170,6 +171,24 @@ public:
     bool bringWindowWithIdentifierToFront(const QString& identifier);
     bool closeWindowWithIdentifier(const QString& identifier);
 
+    // --- The messaging window -------------------------------------------------------
+    // What makes the messaging window's controller (the messaging layer's, installed at
+    // launch); without it no messaging window is shown.
+    using ConversationsWindowFactory = std::function<std::shared_ptr<VQX3ConversationsWindowControlling>(
+        const std::shared_ptr<VQX3QIBMessagingManager>&)>;
+    static void setConversationsWindowFactory(ConversationsWindowFactory factory);
+    // Makes the messaging window on the first call and shows it on every call; when the
+    // window closes its controller is dropped, so that the next call makes a new one.
+    void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override;
+    std::shared_ptr<VQX3ConversationsWindowControlling> conversationsWindowController() const override {
+        return m_conversationsWindowController;
+    }
+    void closeConversationsWindow() override;
+    bool isMediaCaptureActive() const override;
+    void stopRecording() override;
+    bool isRecordingWindowVisible() const override;
+    void closeRecordingWindow() override;
+
     // --- Per-call windows ------------------------------------------------------------
     // The conference window of a call, made (not shown) for a call with a session;
     // nullptr (logged) without one.
@@ -233,6 +252,7 @@ private:
     std::function<void()> m_signInAgain;
     std::function<void()> m_shutdownHandler;
     std::shared_ptr<VQX3MainWindowController> m_mainWindowController;
+    std::shared_ptr<VQX3ConversationsWindowControlling> m_conversationsWindowController;
     std::shared_ptr<ScheduledTimer> m_mainWindowAppearance;
     bool m_mainWindowShown = false;
     bool m_canShowSettingsWindow = false;

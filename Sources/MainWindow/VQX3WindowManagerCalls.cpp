@@ -329,6 +329,9 @@ QList<QWidget*> VQX3WindowManager::windowsWithIdentifier(const QString& identifi
     if (m_configurationWindow) {
         candidates << m_configurationWindow->window();
     }
+    if (m_conversationsWindowController) {
+        candidates << m_conversationsWindowController->window();
+    }
     for (const auto& controller : m_callIDToConferenceWindowControllerMap) {
         candidates << controller->window();
     }

@@ -1,6 +1,8 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
+#include "VQX3QIBAddressValidator.h"
+#include "VQX3QIBAddressesValidatorManager.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -121,6 +123,8 @@ void VQX3QIBMessagingManager::installInConnectionManager() {
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
+    // The signed-out user's conversations leave the screen.
+    closeConversationWindow();
     m_contentActivationToken.reset();
     m_replyActivationToken.reset();
     m_presenceToken.reset();
@@ -369,30 +373,20 @@ VQX3QIBMessagingManager::createConversation(unsigned providerType, const QString
     conversation->setEntryMessage(entryMessage);
     conversation->setEntrySubject(subject);
     conversation->setMessageSentCallbackURL(messageSentCallbackURL);
-    kxConversation->addParticipants(wanted, [weak = std::weak_ptr(conversation)](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::warn(QStringLiteral("[%@] Adding participants failed: %@"), ClassName, error->description());
-        }
-        if (auto strong = weak.lock()) {
+    kxConversation->addParticipants(wanted, [weakManager = weak_from_this(), weak = std::weak_ptr(conversation),
+                                             requested = int(wanted.size())](const std::optional<Error>& error) {
+        auto strong = weak.lock();
+        if (strong) {
             strong->updateConversationName();
+        }
+        if (auto self = weakManager.lock(); self && strong) {
+            self->didAddParticipants(strong, requested, error);
         }
     });
     conversation->updateConversationName();
     openConversationWindowForConversation(conversation);
     NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
     return conversation;
-}
-
-void VQX3QIBMessagingManager::openConversationWindowForConversation(
-    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
-    if (!conversation) {
-        return;
-    }
-    m_opened.removeAll(conversation);
-    m_opened.prepend(conversation);
-    if (auto delegate = m_conversationDelegate.lock()) {
-        delegate->didOpenedConversationWindowForConversation(conversation);
-    }
 }
 
 void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -509,7 +503,9 @@ void VQX3QIBMessagingManager::messagingServiceAvailable(const Service&) {
 }
 
 void VQX3QIBMessagingManager::postProviderChange(const QString& name, int kxType) {
-    NotificationCenter::defaultCenter().post(name, QVariant(), {{ServiceProviderKey, fromSdk(unsigned(kxType))}});
+    // The contact list checks its messaging addresses again with what comes along.
+    NotificationCenter::defaultCenter().post(name, QVariant::fromValue(addressValidation()),
+                                             {{ServiceProviderKey, fromSdk(unsigned(kxType))}});
 }
 
 void VQX3QIBMessagingManager::messagingServiceProviderAvailable(const Service&, int providerType) {
@@ -560,7 +556,8 @@ QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& a
 
 bool VQX3QIBMessagingManager::shouldShowNotification(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) const {
-    const bool windowIsKey = conversationWindowOpenSource() && conversationWindowOpenSource()();
+    const bool windowIsKey =
+        conversationWindowOpenSource() ? conversationWindowOpenSource()() : isConversationWindowOpen();
     return shouldShowNotification(conversation, windowIsKey, ownPresenceIsDoNotDisturb());
 }
 
@@ -578,6 +575,10 @@ void VQX3QIBMessagingManager::setOwnPresenceSource(std::function<KXPresencePtr()
 
 void VQX3QIBMessagingManager::setConversationWindowOpenSource(std::function<bool()> source) {
     conversationWindowOpenSource() = std::move(source);
+}
+
+int VQX3QIBMessagingManager::configuredRefreshValue() const {
+    return messagingRefreshSource() ? messagingRefreshSource()() : 0;
 }
 
 void VQX3QIBMessagingManager::setMessagingRefreshSource(std::function<int()> source) {

@@ -8,6 +8,9 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -17,6 +20,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class VQX3Contact;
+class VQX3QIBAddressValidator;
+class VQX3QIBAddressesValidatorManager;
 
 // The main window, as the manager's delegate.
 class VQX3QIBMessagingManagerDelegate {
@@ -118,8 +126,110 @@ public:
     std::shared_ptr<VQX3MessagingConversation> createConversation(unsigned providerType, const QStringList& addresses,
                                                                   const QString& subject, const QString& entryMessage,
                                                                   const QUrl& messageSentCallbackURL);
-    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     QList<std::shared_ptr<VQX3MessagingConversation>> openedConversationArray() const { return m_opened; }
+
+    // --- Starting with contacts, addresses or direct messaging -------------------------
+    // The full start: with preferCreateNew a provider that allows several
+    // conversations with the same people gets a new one; otherwise the contacts'
+    // common draft, else their common active conversation, else a new one; without
+    // contacts the conversation with exactly these addresses (and the subject when
+    // matched), else a new one.
+    void startMessagingForProviderType(unsigned providerType, const QStringList& addresses,
+                                       const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject = {},
+                                       bool shouldMatchSubject = false, const QString& entryMessage = {},
+                                       const QUrl& messageSentCallbackURL = {}, bool preferCreateNew = false);
+    // Creates a conversation; a cloud conversation with one person checks the address
+    // first and says when it is not valid.
+    void createConversationForProviderType(unsigned providerType, const QStringList& addresses,
+                                           const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject,
+                                           const QString& entryMessage, const QUrl& messageSentCallbackURL);
+    // For one address (logged and nothing done without one).
+    void createConversationForProviderType(unsigned providerType, const QString& address,
+                                           const std::shared_ptr<VQX3Contact>& contact);
+    // The drafts of the type whose one remote participant is the contact.
+    QList<std::shared_ptr<VQX3MessagingConversation>>
+    draftConversationsForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType) const;
+    QSet<std::shared_ptr<VQX3MessagingConversation>>
+    commonDraftsForContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, unsigned providerType) const;
+    // The active conversations shared by the contacts (a failed answer narrows nothing).
+    void retrieveCommonConversationsForContacts(
+        const QList<std::shared_ptr<VQX3Contact>>& contacts, unsigned providerType,
+        std::function<void(const QList<std::shared_ptr<VQX3MessagingConversation>>&)> completion);
+    // The active one-to-one conversations with the contact, oldest latest entry first;
+    // the service's error with code 17 when nothing may retrieve them.
+    using ConversationsCompletion =
+        std::function<void(const std::optional<QList<std::shared_ptr<VQX3MessagingConversation>>>& conversations,
+                           const std::optional<Error>& error)>;
+    void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, ConversationsCompletion completion);
+    void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType,
+                                      ConversationsCompletion completion);
+    // How adding the participants of a new conversation ended: an error, or addresses
+    // the server refused, removes it and says so; refused addresses while the user was
+    // never asked lead to the question whether contacts' addresses may be checked in
+    // advance.
+    void didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation, int requestedCount,
+                            const std::optional<Error>& error);
+
+    // Direct messaging: the addresses are validated for every provider and the one
+    // that reaches most of them (the higher priority on a tie) is chosen; the
+    // conversation starts when it reaches all of them or forceCreation is set. The
+    // completion hears whether a provider was chosen, the providers with valid
+    // addresses and the chosen one's valid addresses.
+    using DirectMessagingCompletion =
+        std::function<void(bool found, const QList<unsigned>& providerTypes, const QStringList& validAddresses)>;
+    void startDirectMessagingWithAddresses(const QStringList& addresses, const QString& subject, const QString& message,
+                                           const QUrl& messageSentCallbackURL, bool forceCreation,
+                                           DirectMessagingCompletion completion);
+    using PreferredProviderCompletion =
+        std::function<void(int preferredType, const QList<unsigned>& providerTypes, const QStringList& valid)>;
+    void processPreferredProviderForAddresses(const QStringList& addresses, PreferredProviderCompletion completion);
+    // The choice itself: the preferred type or -1, and its valid addresses.
+    int processValidMessagingInfoForAddresses(const QStringList& addresses,
+                                              const QHash<unsigned, QStringList>& validAddresses,
+                                              QStringList* validForPreferred);
+
+    // --- Address validation -----------------------------------------------------------
+    QStringList routableDomainsForProviderType(unsigned providerType) const;
+    bool validateParticipantAddressesAllowedForProviderType(unsigned providerType) const;
+    void validateAddresses(const QStringList& addresses, const std::shared_ptr<KXAddressValidationWatcher>& watcher,
+                           unsigned providerType);
+    // The one validator manager of the signed-in user's messaging.
+    std::shared_ptr<VQX3QIBAddressesValidatorManager> qibAddressesValidatorManager();
+    // What the contact list validates its contacts' addresses with; it comes with every
+    // provider-availability notification.
+    std::shared_ptr<VQX3MessagingAddressValidation> addressValidation();
+
+    // --- The messaging window and its tabs ---------------------------------------------
+    // The one way to open a conversation: a capture in progress is stopped and the user
+    // asked whether to drop it (a shown capture sheet is simply closed), then the
+    // conversation's tab is added and the messaging window shows it.
+    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Nothing when no conversation has the identifier.
+    void openConversationWindowForConversationId(const QString& conversationId);
+    void openWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Puts the conversation at the front of the open list when it is not open yet.
+    void addOpenedConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Clears its callback address; when it is open, its tab goes and the window hears it.
+    void closeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Puts the registered conversation in the place of an open search result (or, when
+    // none is registered and forcingKeepOpen, keeps the search result).
+    void replaceSearchConversation(const std::shared_ptr<VQX3MessagingConversation>& searchConversation,
+                                   bool forcingKeepOpen = false);
+    void closeConversationWindow();
+    // Whether the messaging window is visible and has the focus.
+    bool isConversationWindowOpen() const;
+    // Sets the service's refresh mode, only when a refresh is configured and the
+    // service allows the change; a failure is only logged.
+    void changePolingInterval(unsigned refreshMode);
+    // The configured messaging-server refresh value.
+    int configuredRefreshValue() const;
+    // The messaging window's end: no tab stays open.
+    void removeAllOpenedConversations() { m_opened.clear(); }
+    // Drops a draft the server never held from the registry.
+    void removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Where the manager finds the window manager (installed at launch).
+    static void setWindowManagerSource(std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source);
+    static std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     // Leaves the conversation on the server (a draft is only dropped here); the
     // completion hears the server's answer.
     void leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -250,4 +360,8 @@ private:
     bool m_searchStarted = false;
     bool m_searchFinished = false;
     std::shared_ptr<KXSearchWatcher> m_searchWatcher;
+
+    std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
+    std::shared_ptr<VQX3MessagingAddressValidation> m_addressValidation;
+    QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;
 };

@@ -241,6 +241,41 @@ int SimulatedMessagingServer::addListener(const QString& user, Listener listener
 
 void SimulatedMessagingServer::removeListener(int token) { m_listeners.remove(token); }
 
+int SimulatedMessagingServer::setRefreshMode(const QString& user, unsigned mode) {
+    if (const int code = failure(SimulatedMessagingOperation::SetRefreshMode)) {
+        return code;
+    }
+    m_refreshModes.insert(user.toLower(), mode);
+    return 0;
+}
+
+std::optional<unsigned> SimulatedMessagingServer::refreshMode(const QString& user) const {
+    const auto found = m_refreshModes.constFind(user.toLower());
+    return found == m_refreshModes.constEnd() ? std::nullopt : std::optional<unsigned>(*found);
+}
+
+void SimulatedMessagingServer::setAddressRefused(int providerType, const QString& address, bool refused) {
+    if (refused) {
+        m_refusedAddresses[providerType].insert(address.trimmed().toLower());
+    } else {
+        m_refusedAddresses[providerType].remove(address.trimmed().toLower());
+    }
+}
+
+int SimulatedMessagingServer::validateAddresses(int providerType, const QStringList& addresses,
+                                                QStringList* valid) const {
+    if (const int code = failure(SimulatedMessagingOperation::ValidateAddresses)) {
+        return code;
+    }
+    const QSet<QString> refused = m_refusedAddresses.value(providerType);
+    for (const auto& address : addresses) {
+        if (!address.trimmed().isEmpty() && !refused.contains(address.trimmed().toLower()) && valid) {
+            valid->append(address);
+        }
+    }
+    return 0;
+}
+
 void SimulatedMessagingServer::setFailure(SimulatedMessagingOperation operation, int errorCode) {
     if (errorCode == 0) {
         m_failures.remove(int(operation));
@@ -269,11 +304,22 @@ void SimulatedMessagingServer::seedMessages(const QString& conversationId, const
 }
 
 void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
+    if (available == isProviderAvailable(providerType)) {
+        return;
+    }
     if (available) {
         m_unavailable.remove(providerType);
     } else {
         m_unavailable.insert(providerType);
     }
+    QStringList users;
+    for (const auto& [user, listener] : std::as_const(m_listeners)) {
+        users.append(user);
+    }
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ProviderAvailabilityChanged;
+    event.providerType = providerType;
+    tell(users, event);
 }
 
 void SimulatedMessagingServer::tell(const QStringList& users, const SimulatedMessagingEvent& event) {

@@ -50,15 +50,24 @@ enum class SimulatedMessagingOperation : int {
     Leave = 2,
     MarkRead = 3,
     Search = 4,
-    Retrieve = 5
+    Retrieve = 5,
+    SetRefreshMode = 6,
+    ValidateAddresses = 7
 };
 
 // What a user's client hears from the server.
 struct SimulatedMessagingEvent {
-    enum Kind : int { ConversationAdded = 0, MessageAdded = 1, ConversationChanged = 2, ConversationRemoved = 3 };
+    enum Kind : int {
+        ConversationAdded = 0,
+        MessageAdded = 1,
+        ConversationChanged = 2,
+        ConversationRemoved = 3,
+        ProviderAvailabilityChanged = 4
+    };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
+    int providerType = -1; // of ProviderAvailabilityChanged
 };
 
 // The simulated deployment's messaging server for both provider types (0 the
@@ -119,7 +128,21 @@ public:
     // ending at now; tells no listener.
     void seedMessages(const QString& conversationId, const QString& from, int count, const QString& prefix);
     // The demo users' providers: which are served (both by default).
+    // Every connected client hears a change.
     void setProviderAvailable(int providerType, bool available);
+    // The refresh mode a user's client asked for (0 refreshes at once); the error code
+    // of an injected failure, or 0. Nothing is stored until a client asks.
+    int setRefreshMode(const QString& user, unsigned mode);
+    std::optional<unsigned> refreshMode(const QString& user) const;
+    // Address validation: every address is reachable unless a test marks it refused
+    // for the provider type. The error code of an injected failure, or 0 and the
+    // reachable ones among the addresses (in their own letter case and order).
+    void setAddressRefused(int providerType, const QString& address, bool refused);
+    int validateAddresses(int providerType, const QStringList& addresses, QStringList* valid) const;
+    // A refused address is also refused as a participant of a new conversation.
+    bool isAddressRefused(int providerType, const QString& address) const {
+        return m_refusedAddresses.value(providerType).contains(address.trimmed().toLower());
+    }
     bool isProviderAvailable(int providerType) const { return !m_unavailable.contains(providerType); }
 
 private:
@@ -133,6 +156,8 @@ private:
     QHash<int, int> m_failures;
     QSet<QString> m_autoReply;
     QSet<int> m_unavailable;
+    QHash<QString, unsigned> m_refreshModes;
+    QHash<int, QSet<QString>> m_refusedAddresses;
     QList<std::shared_ptr<ScheduledTimer>> m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;

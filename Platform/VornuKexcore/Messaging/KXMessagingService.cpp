@@ -261,6 +261,10 @@ void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMe
             if (lower.isEmpty() || m_draftAddresses.contains(lower) || (service && lower == service->selfAddress())) {
                 continue;
             }
+            // The server takes no participant it cannot reach.
+            if (server().isAddressRefused(m_providerType, lower)) {
+                continue;
+            }
             m_draftAddresses.append(lower);
             auto participant = participantFor(lower);
             m_allParticipants.append(participant);
@@ -388,11 +392,40 @@ void KXMessagingService::start() {
     }
     m_listener = server().addListener(m_self, [weak = weak_from_this()](const SimulatedMessagingEvent& event) {
         dispatchMain([weak, event] {
-            if (auto self = weak.lock()) {
-                self->serverEvent(event.kind, event.conversationId, event.messageId);
+            auto self = weak.lock();
+            if (!self) {
+                return;
             }
+            if (event.kind == SimulatedMessagingEvent::ProviderAvailabilityChanged) {
+                self->reportProvider(event.providerType);
+                return;
+            }
+            self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
+    // Once connected, the service says which providers it reaches.
+    dispatchMain([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            for (int type : {0, 1}) {
+                if (self->serviceAvailableForProviderType(type)) {
+                    self->reportProvider(type);
+                }
+            }
+        }
+    });
+}
+
+void KXMessagingService::reportProvider(int providerType) {
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    const auto self = shared_from_this();
+    if (serviceAvailableForProviderType(providerType)) {
+        delegate->messagingServiceProviderAvailable(self, providerType);
+    } else {
+        delegate->messagingServiceProviderUnavailable(self, providerType);
+    }
 }
 
 bool KXMessagingService::serviceAvailable() const {
@@ -441,6 +474,29 @@ QStringList KXMessagingService::routableDomainsForProviderType(int providerType)
 
 QString KXMessagingService::selfAddressForProviderType(int) const { return m_self; }
 
+std::shared_ptr<KXCapability> KXMessagingService::updateRefreshModeCapability() const {
+    // The messaging server polls; the cloud service pushes its news.
+    return KXCapability::when(serviceAvailableForProviderType(0), KXCapabilityDenialReason::NotSignedIn);
+}
+
+void KXMessagingService::setRefreshMode(unsigned refreshMode, KXMessagingCompletion completion) {
+    const bool allowed = updateRefreshModeCapability()->allowed();
+    dispatchMain([weak = weak_from_this(), refreshMode, allowed, completion = std::move(completion)] {
+        auto self = weak.lock();
+        std::optional<Error> error;
+        if (!self) {
+            error = KXMakeError(KXErrorNotRegistered);
+        } else if (!allowed) {
+            error = KXMakeError(KXErrorCapabilityDenied);
+        } else {
+            error = errorFor(server().setRefreshMode(self->m_self, refreshMode));
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
 std::shared_ptr<KXMessagingConversation> KXMessagingService::conversationWithId(const QString& conversationId) {
     if (auto known = m_conversations.value(conversationId)) {
         return known;
@@ -484,6 +540,57 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
             watcher->add(found);
             watcher->complete();
         }
+    });
+}
+
+void KXMessagingService::validateAddresses(const QStringList& addresses,
+                                           const std::shared_ptr<KXAddressValidationWatcher>& watcher,
+                                           int providerType) {
+    if (!watcher) {
+        return;
+    }
+    dispatchMain([weak = weak_from_this(), watcher, addresses, providerType] {
+        auto self = weak.lock();
+        if (!self) {
+            watcher->fail(KXMakeError(KXErrorNotRegistered));
+            return;
+        }
+        QStringList valid;
+        if (int code = server().validateAddresses(providerType, addresses, &valid)) {
+            watcher->fail(KXMakeError(code));
+            return;
+        }
+        watcher->add({std::make_shared<KXMessagingAddressValidationResult>(valid)});
+        watcher->complete();
+    });
+}
+
+void KXMessagingService::retrieveActiveConversationsForAddresses(
+    const QStringList& addresses, const std::shared_ptr<KXConversationWatcher>& watcher) {
+    if (!watcher) {
+        return;
+    }
+    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    dispatchMain([weak = weak_from_this(), watcher, addresses, failure] {
+        auto self = weak.lock();
+        if (!self || failure) {
+            watcher->fail(KXMakeError(failure ? failure : int(KXErrorNotRegistered)));
+            return;
+        }
+        QList<std::shared_ptr<KXMessagingConversation>> found;
+        for (const auto& stored : server().conversationsOf(self->m_self)) {
+            const bool withThem = std::any_of(addresses.begin(), addresses.end(), [&](const QString& address) {
+                return stored.participants.contains(address.trimmed().toLower());
+            });
+            if (!withThem) {
+                continue;
+            }
+            if (auto conversation = self->conversationWithId(stored.conversationId)) {
+                found.append(conversation);
+            }
+        }
+        watcher->add(found);
+        watcher->complete();
     });
 }
 

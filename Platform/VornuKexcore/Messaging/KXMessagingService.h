@@ -188,6 +188,18 @@ private:
 
 using KXSearchWatcher = KXDataRetrievalWatcherOf<KXMessagingSearchConversation>;
 
+// One answer of an address validation: the asked addresses the provider can reach.
+class KXMessagingAddressValidationResult {
+public:
+    explicit KXMessagingAddressValidationResult(QStringList validAddresses)
+        : m_validAddresses(std::move(validAddresses)) {}
+    QStringList validAddresses() const { return m_validAddresses; }
+
+private:
+    QStringList m_validAddresses;
+};
+using KXAddressValidationWatcher = KXDataRetrievalWatcherOf<KXMessagingAddressValidationResult>;
+
 struct KXMessagingQuery {
     QString query;
     QString queryAfter;
@@ -246,7 +258,19 @@ public:
     // A new draft conversation of the provider type.
     std::shared_ptr<KXMessagingConversation> createConversation(int providerType);
     void searchConversationsWithQuery(const KXMessagingQuery& query, const std::shared_ptr<KXSearchWatcher>& watcher);
+    // Asks the server which of the addresses the provider type reaches; the watcher
+    // gets one result and completes, or fails.
+    void validateAddresses(const QStringList& addresses, const std::shared_ptr<KXAddressValidationWatcher>& watcher,
+                           int providerType);
+    // The active conversations of the user with any of the addresses (the SDK takes
+    // them from the contact's e-mail and messaging addresses).
+    void retrieveActiveConversationsForAddresses(const QStringList& addresses,
+                                                 const std::shared_ptr<KXConversationWatcher>& watcher);
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
+    // How often the service asks the server for news; 0 at once. The completion hears
+    // the server's answer on the main thread.
+    std::shared_ptr<KXCapability> updateRefreshModeCapability() const;
+    void setRefreshMode(unsigned refreshMode, KXMessagingCompletion completion);
 
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
@@ -254,6 +278,8 @@ public:
 
 private:
     void serverEvent(int kind, const QString& conversationId, const QString& messageId);
+    // Tells the delegate whether the provider type is available now.
+    void reportProvider(int providerType);
 
     QString m_self;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;

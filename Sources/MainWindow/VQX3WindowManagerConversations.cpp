@@ -1,0 +1,69 @@
+#include "VQX3WindowManager.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+
+namespace {
+VQX3WindowManager::ConversationsWindowFactory& conversationsWindowFactory() {
+    static VQX3WindowManager::ConversationsWindowFactory factory;
+    return factory;
+}
+} // namespace
+
+void VQX3WindowManager::setConversationsWindowFactory(ConversationsWindowFactory factory) {
+    conversationsWindowFactory() = std::move(factory);
+}
+
+void VQX3WindowManager::showConversationsWindowForMessagingManager(
+    const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+    if (!m_conversationsWindowController) {
+        if (!conversationsWindowFactory()) {
+            VQX3Log::error("[%@] No messaging window can be made", ClassName);
+            return;
+        }
+        auto controller = conversationsWindowFactory()(manager);
+        if (!controller) {
+            return;
+        }
+        std::weak_ptr<VQX3ConversationsWindowControlling> weak = controller;
+        controller->setWindowWillCloseHandler([this, weak] {
+            auto closing = weak.lock();
+            if (!closing || closing != m_conversationsWindowController) {
+                return;
+            }
+            // The controller is still running its close clean-up: it goes on the next
+            // turn of the loop, and the next request makes a new one.
+            m_conversationsWindowController.reset();
+            dispatchMain([closing] {});
+        });
+        m_conversationsWindowController = std::move(controller);
+    }
+    m_conversationsWindowController->showWindow();
+}
+
+void VQX3WindowManager::closeConversationsWindow() {
+    if (auto controller = m_conversationsWindowController) {
+        controller->closeWindow();
+        m_conversationsWindowController.reset();
+    }
+}
+
+bool VQX3WindowManager::isMediaCaptureActive() const {
+    return m_conversationsWindowController && m_conversationsWindowController->isMediaCaptureActive();
+}
+
+void VQX3WindowManager::stopRecording() {
+    if (m_conversationsWindowController) {
+        m_conversationsWindowController->stopRecording();
+    }
+}
+
+bool VQX3WindowManager::isRecordingWindowVisible() const {
+    return m_conversationsWindowController && m_conversationsWindowController->isRecordingWindowVisible();
+}
+
+void VQX3WindowManager::closeRecordingWindow() {
+    if (m_conversationsWindowController) {
+        m_conversationsWindowController->closeRecordingWindow();
+    }
+}

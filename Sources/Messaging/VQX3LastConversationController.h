@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VQX3Contact;
+class VQX3MessagingConversation;
+class VQX3QIBMessagingManager;
+
+// Told which conversation with the contact was found (or nothing).
+class VQX3LastConversationControllerDelegate {
+public:
+    virtual ~VQX3LastConversationControllerDelegate() = default;
+    virtual void lastConversationDidUpdate(const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
+};
+
+// Which existing one-to-one conversation with a contact to show or continue: a draft
+// with the contact first, else the last of the contact's active conversations in which
+// the contact's messaging address is still an active participant. It keeps no
+// conversations; each lookup asks the signed-in user's messaging manager.
+class VQX3LastConversationController : public std::enable_shared_from_this<VQX3LastConversationController> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3LastConversationController");
+    using CompletionHandler = std::function<void(const std::shared_ptr<VQX3MessagingConversation>&)>;
+
+    // initWithContact:
+    explicit VQX3LastConversationController(std::shared_ptr<VQX3Contact> contact);
+
+    std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
+    // The address to match and to start a new conversation with; the contact's first
+    // messaging address when none was set at the first lookup.
+    QString messagingAddress() const { return m_messagingAddress.value_or(QString()); }
+    void setMessagingAddress(const QString& address) { m_messagingAddress = address; }
+    unsigned providerType() const { return m_providerType; }
+    void setProviderType(unsigned providerType) { m_providerType = providerType; }
+    void setDelegate(std::weak_ptr<VQX3LastConversationControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
+
+    // The connection manager's current messaging manager, asked anew every time.
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const;
+    // Where that manager is found (the connection manager's unless replaced).
+    static void setMessagingManagerSource(std::function<std::shared_ptr<VQX3QIBMessagingManager>()> source);
+
+    void updateLastConversation();
+    // Opens the answer in the messaging window, or a new conversation with the
+    // messaging address when there is none.
+    void openLastConversation();
+    void updateConversationWithCompletionHandler(CompletionHandler completionHandler);
+
+private:
+    void tellDelegate(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+
+    std::shared_ptr<VQX3Contact> m_contact;
+    std::optional<QString> m_messagingAddress;
+    unsigned m_providerType = 0;
+    std::weak_ptr<VQX3LastConversationControllerDelegate> m_delegate;
+};

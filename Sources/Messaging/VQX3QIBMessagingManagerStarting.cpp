@@ -1,0 +1,586 @@
+// The messaging manager's ways into a conversation with someone: from contacts (their
+// common drafts, their common active conversations, or a new conversation), from bare
+// addresses, and direct messaging, which first finds the provider that reaches the
+// addresses. Also the address checks the validators and the contact list use.
+#include "VQX3QIBMessagingManager.h"
+
+#include "VQX3MessagingTypeConverter.h"
+#include "VQX3QIBAddressValidator.h"
+#include "VQX3QIBAddressesValidatorManager.h"
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+unsigned startingSdkType(unsigned type) {
+    return VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(type);
+}
+QStringList loweredAddresses(const QStringList& addresses) {
+    QStringList result;
+    for (const auto& address : addresses) {
+        result.append(address.toLower());
+    }
+    return result;
+}
+QString contactsDescription(const QList<VQX3ContactPtr>& contacts) {
+    QStringList ids;
+    for (const auto& contact : contacts) {
+        ids.append(contact ? contact->contactId() : QStringLiteral("(null)"));
+    }
+    return QStringLiteral("(%1)").arg(ids.join(QStringLiteral(", ")));
+}
+
+// The contact list's view of address validation: the messaging service's state and
+// the manager's validator runs.
+class ContactAddressValidation : public VQX3MessagingAddressValidation {
+public:
+    explicit ContactAddressValidation(std::weak_ptr<VQX3QIBMessagingManager> manager) : m_manager(std::move(manager)) {}
+    bool serviceAvailable() const override {
+        const auto manager = m_manager.lock();
+        return manager && manager->messagingService() && manager->messagingService()->serviceAvailable();
+    }
+    void validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, std::function<void()> done) override {
+        if (const auto manager = m_manager.lock()) {
+            manager->qibAddressesValidatorManager()->validateContacts(contacts, std::move(done));
+        }
+    }
+
+private:
+    std::weak_ptr<VQX3QIBMessagingManager> m_manager;
+};
+} // namespace
+
+// --- Address checks -------------------------------------------------------------------
+
+QStringList VQX3QIBMessagingManager::routableDomainsForProviderType(unsigned providerType) const {
+    return m_service ? m_service->routableDomainsForProviderType(int(startingSdkType(providerType))) : QStringList();
+}
+
+bool VQX3QIBMessagingManager::validateParticipantAddressesAllowedForProviderType(unsigned providerType) const {
+    return m_service &&
+           m_service->validateParticipantAddressesCapabilityForProviderType(int(startingSdkType(providerType)))
+               ->allowed();
+}
+
+void VQX3QIBMessagingManager::validateAddresses(const QStringList& addresses,
+                                                const std::shared_ptr<KXAddressValidationWatcher>& watcher,
+                                                unsigned providerType) {
+    if (m_service) {
+        m_service->validateAddresses(addresses, watcher, int(startingSdkType(providerType)));
+    }
+}
+
+std::shared_ptr<VQX3QIBAddressesValidatorManager> VQX3QIBMessagingManager::qibAddressesValidatorManager() {
+    if (!m_validatorManager) {
+        const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+        m_validatorManager = std::make_shared<VQX3QIBAddressesValidatorManager>([weak] { return weak.lock(); });
+    }
+    return m_validatorManager;
+}
+
+std::shared_ptr<VQX3MessagingAddressValidation> VQX3QIBMessagingManager::addressValidation() {
+    if (!m_addressValidation) {
+        m_addressValidation = std::make_shared<ContactAddressValidation>(weak_from_this());
+    }
+    return m_addressValidation;
+}
+
+// --- Starting with contacts or addresses ---------------------------------------------------
+
+void VQX3QIBMessagingManager::startMessagingForProviderType(unsigned providerType, const QStringList& addresses,
+                                                            const QList<VQX3ContactPtr>& contacts,
+                                                            const QString& subject, bool shouldMatchSubject,
+                                                            const QString& entryMessage,
+                                                            const QUrl& messageSentCallbackURL, bool preferCreateNew) {
+    VQX3Log::debug(QStringLiteral("[%@] Start conversation for provider type: %d, address count: %d, contacts: %@, "
+                                  "preferCreateNew: %d. { Called from: %@ }"),
+                   ClassName, int(providerType), int(addresses.size()), contactsDescription(contacts), preferCreateNew,
+                   ClassName);
+    const QStringList lower = loweredAddresses(addresses);
+    if (preferCreateNew && limitsForProviderType(providerType)->allowsMultipleConversationsWithSameContacts()) {
+        createConversationForProviderType(providerType, lower, contacts, {}, {}, {});
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Will try to open existing conversation. { Called from: %@ }"), ClassName,
+                   ClassName);
+    if (!contacts.isEmpty()) {
+        const auto drafts = commonDraftsForContacts(contacts, providerType);
+        if (!drafts.isEmpty()) {
+            openConversationWindowForConversation(*drafts.begin());
+            return;
+        }
+        const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+        retrieveCommonConversationsForContacts(
+            contacts, providerType,
+            [weak, providerType, lower, contacts](const QList<std::shared_ptr<VQX3MessagingConversation>>& found) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (!found.isEmpty()) {
+                    self->openConversationWindowForConversation(found.first());
+                } else {
+                    self->createConversationForProviderType(providerType, lower, contacts, {}, {}, {});
+                }
+            });
+        return;
+    }
+    if (!lower.isEmpty()) {
+        std::optional<QString> matchSubject;
+        if (shouldMatchSubject) {
+            matchSubject = subject.isNull() ? QStringLiteral("") : subject;
+        }
+        const auto found = conversationsForAddresses(lower, providerType, matchSubject);
+        if (!found.isEmpty()) {
+            auto conversation = found.first();
+            if (!entryMessage.isEmpty()) {
+                conversation->setEntryMessage(entryMessage);
+            }
+            if (messageSentCallbackURL.isValid()) {
+                conversation->setMessageSentCallbackURL(messageSentCallbackURL);
+            }
+            openConversationWindowForConversation(conversation);
+            return;
+        }
+        createConversationForProviderType(providerType, lower, {}, subject, entryMessage, messageSentCallbackURL);
+        return;
+    }
+    createConversationForProviderType(providerType, {}, {}, {}, {}, {});
+}
+
+void VQX3QIBMessagingManager::createConversationForProviderType(unsigned providerType, const QString& address,
+                                                                const VQX3ContactPtr& contact) {
+    if (address.isEmpty()) {
+        VQX3Log::error(QStringLiteral("[%@] Address is nil. { Called from: %@ }"), ClassName, ClassName);
+        return;
+    }
+    createConversationForProviderType(providerType, QStringList{address},
+                                      contact ? QList<VQX3ContactPtr>{contact} : QList<VQX3ContactPtr>(), {}, {}, {});
+}
+
+void VQX3QIBMessagingManager::createConversationForProviderType(unsigned providerType, const QStringList& addresses,
+                                                                const QList<VQX3ContactPtr>& contacts,
+                                                                const QString& subject, const QString& entryMessage,
+                                                                const QUrl& messageSentCallbackURL) {
+    if (providerType != 1 || contacts.size() >= 2 || addresses.size() >= 2) {
+        createConversation(providerType, addresses, subject, entryMessage, messageSentCallbackURL);
+        return;
+    }
+    // A cloud conversation with one person: its address is checked first.
+    auto validator = VQX3QIBAddressValidator::create(addresses, 1, VQX3QIBAddressValidator::defaultConfigFactory(),
+                                                     shared_from_this());
+    m_pendingValidators.append(validator);
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3QIBAddressValidator> weakValidator = validator;
+    const VQX3ContactPtr contact = contacts.value(0);
+    validator->requestFullValidationWithCompletionHandler([weak, weakValidator, addresses, contact, subject,
+                                                           entryMessage,
+                                                           messageSentCallbackURL](const QStringList& valid) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        // Dropped on a later turn: the validator is still finishing its call.
+        if (auto finished = weakValidator.lock()) {
+            self->m_pendingValidators.removeAll(finished);
+            dispatchMain([finished] {});
+        }
+        if (valid.size() == addresses.size()) {
+            self->createConversation(1, addresses, subject, entryMessage, messageSentCallbackURL);
+            return;
+        }
+        const QString message =
+            contact ? VQX3LocalizedString("VQX3QIBContactHasNoValidMessagingAddress",
+                                          "%@ does not have a valid messaging address.")
+                          .replace(QStringLiteral("%@"), contact->contactDisplayForCase(0, 0))
+                    : VQX3LocalizedString("VQX3QIBIncorrectAddress", "Participant address is incorrect");
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3QIBErrorTitle", "Messaging Error"), message);
+    });
+}
+
+QList<std::shared_ptr<VQX3MessagingConversation>>
+VQX3QIBMessagingManager::draftConversationsForContact(const VQX3ContactPtr& contact, unsigned providerType) const {
+    QList<std::shared_ptr<VQX3MessagingConversation>> drafts;
+    if (!contact) {
+        return drafts;
+    }
+    const QStringList addresses = loweredAddresses(contact->allMessagingAddresses());
+    for (const auto& conversation : sortedConversationsArray()) {
+        if (!conversation->isDraft() || conversation->providerType() != providerType) {
+            continue;
+        }
+        const QStringList remote = conversation->remoteParticipantAddresses();
+        if (remote.size() == 1 && addresses.contains(remote.first().toLower())) {
+            drafts.append(conversation);
+        }
+    }
+    return drafts;
+}
+
+QSet<std::shared_ptr<VQX3MessagingConversation>>
+VQX3QIBMessagingManager::commonDraftsForContacts(const QList<VQX3ContactPtr>& contacts, unsigned providerType) const {
+    QSet<std::shared_ptr<VQX3MessagingConversation>> common;
+    bool first = true;
+    for (const auto& contact : contacts) {
+        const auto drafts = draftConversationsForContact(contact, providerType);
+        const QSet<std::shared_ptr<VQX3MessagingConversation>> set(drafts.begin(), drafts.end());
+        if (first) {
+            common = set;
+            first = false;
+        } else {
+            common.intersect(set);
+        }
+    }
+    return common;
+}
+
+void VQX3QIBMessagingManager::retrieveCommonConversationsForContacts(
+    const QList<VQX3ContactPtr>& contacts, unsigned providerType,
+    std::function<void(const QList<std::shared_ptr<VQX3MessagingConversation>>&)> completion) {
+    if (!completion) {
+        VQX3Log::error(QStringLiteral("[%@] Completion for returning result is nil. Skipping retrieving "
+                                      "conversations. { Called from: %@ }"),
+                       ClassName, ClassName);
+        return;
+    }
+    struct Group {
+        int pending = 0;
+        bool narrowed = false;
+        QList<std::shared_ptr<VQX3MessagingConversation>> common;
+        std::function<void(const QList<std::shared_ptr<VQX3MessagingConversation>>&)> completion;
+        void leave() {
+            if (--pending == 0) {
+                dispatchMain([completion = completion, common = common] { completion(common); });
+            }
+        }
+    };
+    auto group = std::make_shared<Group>();
+    group->completion = std::move(completion);
+    group->pending = 1; // held until every request is made
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    for (const auto& contact : contacts) {
+        ++group->pending;
+        getAllConversationForContact(
+            contact, providerType,
+            [weak, group, contact](const std::optional<QList<std::shared_ptr<VQX3MessagingConversation>>>& found,
+                                   const std::optional<Error>& error) {
+                if (!weak.lock()) {
+                    return;
+                }
+                VQX3Log::debug(QStringLiteral("[%@] Retrieved conversations: %d for contact: %@ error: %@"), ClassName,
+                               found ? int(found->size()) : -1,
+                               contact ? contact->contactId() : QStringLiteral("(null)"),
+                               error ? error->description() : QStringLiteral("(null)"));
+                if (found && !error) {
+                    if (!group->narrowed) {
+                        group->common = *found;
+                        group->narrowed = true;
+                    } else {
+                        group->common.removeIf(
+                            [&](const auto& conversation) { return !found->contains(conversation); });
+                    }
+                }
+                group->leave();
+            });
+    }
+    group->leave();
+}
+
+namespace {
+// One request for a contact's active conversations: its own watcher and completion.
+class ContactConversationsRequest : public KXDataRetrievalWatcherOfDelegate<KXMessagingConversation>,
+                                    public std::enable_shared_from_this<ContactConversationsRequest> {
+public:
+    using Completion = VQX3QIBMessagingManager::ConversationsCompletion;
+    ContactConversationsRequest(std::weak_ptr<VQX3QIBMessagingManager> manager, Completion completion)
+        : m_manager(std::move(manager)), m_completion(std::move(completion)),
+          m_watcher(std::make_shared<KXConversationWatcher>()) {}
+    std::shared_ptr<KXConversationWatcher> watcher() const { return m_watcher; }
+    // Kept alive by itself until its watcher answered.
+    std::shared_ptr<ContactConversationsRequest> self;
+
+    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXConversationWatcher>& watcher) override {
+        auto keep = std::move(self);
+        auto snapshot = watcher->snapshot();
+        std::stable_sort(snapshot.begin(), snapshot.end(),
+                         [](const auto& a, const auto& b) { return a->latestEntryDate() < b->latestEntryDate(); });
+        QList<std::shared_ptr<VQX3MessagingConversation>> result;
+        auto manager = m_manager.lock();
+        for (const auto& conversation : snapshot) {
+            if (!conversation || conversation->isMultiParty() || !conversation->isActive() ||
+                conversation->isClosed() || conversation->participants().size() < 2) {
+                continue;
+            }
+            if (manager) {
+                if (auto wrapped = manager->messagingConversationForConversation(conversation)) {
+                    result.append(wrapped);
+                }
+            }
+        }
+        answer(result, std::nullopt);
+    }
+    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXConversationWatcher>&,
+                                              const Error& error) override {
+        auto keep = std::move(self);
+        answer(std::nullopt, error);
+    }
+
+private:
+    void answer(const std::optional<QList<std::shared_ptr<VQX3MessagingConversation>>>& list,
+                const std::optional<Error>& error) {
+        if (auto completion = std::exchange(m_completion, nullptr)) {
+            completion(list, error);
+        }
+    }
+    std::weak_ptr<VQX3QIBMessagingManager> m_manager;
+    Completion m_completion;
+    std::shared_ptr<KXConversationWatcher> m_watcher;
+};
+} // namespace
+
+void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr& contact,
+                                                           ConversationsCompletion completion) {
+    bool retrievalAllowed = false;
+    for (unsigned type : prioritizedAvailableProviderTypes()) {
+        retrievalAllowed =
+            retrievalAllowed ||
+            (m_service &&
+             m_service->retrieveConversationCapabilityForProviderType(int(startingSdkType(type)))->allowed());
+    }
+    if (!retrievalAllowed || !contact || !contact->kxContact()) {
+        if (completion) {
+            completion(std::nullopt, KXMakeError(17));
+        }
+        return;
+    }
+    auto request = std::make_shared<ContactConversationsRequest>(weak_from_this(), std::move(completion));
+    request->self = request;
+    request->watcher()->addDelegate(request);
+    m_service->retrieveActiveConversationsForAddresses(contact->allMessagingAddresses(), request->watcher());
+}
+
+void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr& contact, unsigned providerType,
+                                                           ConversationsCompletion completion) {
+    getAllConversationForContact(contact,
+                                 [providerType, completion = std::move(completion)](
+                                     const std::optional<QList<std::shared_ptr<VQX3MessagingConversation>>>& found,
+                                     const std::optional<Error>& error) {
+                                     if (!completion) {
+                                         return;
+                                     }
+                                     if (!found) {
+                                         completion(found, error);
+                                         return;
+                                     }
+                                     QList<std::shared_ptr<VQX3MessagingConversation>> ofType;
+                                     for (const auto& conversation : *found) {
+                                         if (conversation->providerType() == providerType) {
+                                             ofType.append(conversation);
+                                         }
+                                     }
+                                     completion(ofType, error);
+                                 });
+}
+
+// --- Participants of a new conversation ------------------------------------------------
+
+void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                 int requestedCount, const std::optional<Error>& error) {
+    if (!conversation) {
+        return;
+    }
+    // A draft the server never held: dropping it is its removal.
+    const auto removeConversation = [this, conversation] {
+        closeConversation(conversation);
+        removeDraftConversation(conversation);
+    };
+    if (error) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to create conversation: %@"), ClassName, error->description());
+        removeConversation();
+        VQX3AlertHandler::sharedInstance().handleError(*error);
+        return;
+    }
+    const qsizetype added = conversation->participantAddresses().size();
+    // A conversation started without anybody (participants come later) has nobody to refuse.
+    if (requestedCount == 0 || (added > 0 && (conversation->providerType() == 1 || added >= 2))) {
+        return;
+    }
+    const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
+    const auto config = factory ? factory->currentConfig() : nullptr;
+    const bool validationOn = config && config->messagingAddressValidation();
+    if (validationOn || VQX3UserDefaultsUtil::qibAddressValidationManualOptOut()) {
+        removeConversation();
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+            VQX3LocalizedString("VQX3QIBIncorrectAddress", "Participant address is incorrect"));
+        return;
+    }
+    // Never asked: may the contacts' addresses be checked in advance?
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupTitle",
+                            "Vornu Lorimel would Like to Access Your Contacts"),
+        VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupDescription",
+                            "To improve your experience, your contacts will be checked in advance to determine which "
+                            "have valid messaging addresses. To change this option later, go to Contact Preferences."),
+        QStringList{VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupAllow", "Allow Access"),
+                    VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupDontAllow", "Don't Allow")},
+        VQX3MainWindowIdentifier, QString(), [weak, conversation](qint64 index) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (index == 0) {
+                const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
+                if (const auto config = factory ? factory->currentConfig() : nullptr) {
+                    config->setMessagingAddressValidation(true);
+                    if (!config->save()) {
+                        VQX3Log::error(QStringLiteral("[%@] The local preferences could not be saved"), ClassName);
+                    }
+                }
+                NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+                // The conversation stays: it is started on the server with its first message.
+                return;
+            }
+            // Don't Allow: the conversation goes and the question is not asked again.
+            self->closeConversation(conversation);
+            self->removeDraftConversation(conversation);
+            VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(true);
+        });
+}
+
+// --- Direct messaging -------------------------------------------------------------------
+
+int VQX3QIBMessagingManager::processValidMessagingInfoForAddresses(const QStringList& addresses,
+                                                                   const QHash<unsigned, QStringList>& validAddresses,
+                                                                   QStringList* validForPreferred) {
+    int preferred = -1;
+    int best = 0;
+    QStringList bestList;
+    for (unsigned type : prioritizedAvailableProviderTypes()) {
+        auto limits = limitsForProviderType(type);
+        if (limits->participantCountLimited() && limits->maxParticipantCount() < unsigned(addresses.size())) {
+            continue;
+        }
+        const QStringList valid = validAddresses.value(type);
+        QStringList reached;
+        for (const auto& address : addresses) {
+            if (valid.contains(address, Qt::CaseInsensitive)) {
+                reached.append(address);
+            }
+        }
+        if (reached.size() > best) {
+            best = int(reached.size());
+            preferred = int(type);
+            bestList = reached;
+        }
+        if (best == addresses.size()) {
+            break;
+        }
+    }
+    if (validForPreferred) {
+        // Addresses are the same in any letter case.
+        QStringList unique;
+        for (const auto& address : std::as_const(bestList)) {
+            if (!unique.contains(address, Qt::CaseInsensitive)) {
+                unique.append(address);
+            }
+        }
+        *validForPreferred = unique;
+    }
+    return preferred;
+}
+
+void VQX3QIBMessagingManager::processPreferredProviderForAddresses(const QStringList& addresses,
+                                                                   PreferredProviderCompletion completion) {
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    qibAddressesValidatorManager()->validateAddresses(
+        addresses,
+        [weak, addresses, completion = std::move(completion)](const VQX3QIBAddressesValidatorManager::Result& result) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            QList<unsigned> types;
+            QStringList encoded;
+            for (auto it = result.begin(); it != result.end(); ++it) {
+                if (!it.value().isEmpty()) {
+                    types.append(it.key());
+                }
+                encoded.append(QStringLiteral("%1: %2").arg(it.key()).arg(it.value().size()));
+            }
+            VQX3Log::debug(QStringLiteral("[%@] processPreferredProviderForAddresses: use "
+                                          "messagingProviderTypeToValidAddressesMap = %@. { Called from: %@ }"),
+                           ClassName, encoded.join(QStringLiteral(", ")), ClassName);
+            QStringList valid;
+            const int preferred = self->processValidMessagingInfoForAddresses(addresses, result, &valid);
+            VQX3Log::debug(QStringLiteral("[%@] processPreferredProviderForAddresses: use preferredProviderType = "
+                                          "%d. { Called from: %@ }"),
+                           ClassName, preferred, ClassName);
+            VQX3Log::debug(QStringLiteral("[%@] processPreferredProviderForAddresses: "
+                                          "validAddressesForPreferredProvider = %@. { Called from: %@ }"),
+                           ClassName,
+                           VQX3QIBAddressValidator::confidentialAddressesForAddresses(valid).join(QStringLiteral(", ")),
+                           ClassName);
+            if (completion) {
+                completion(preferred, types, valid);
+            }
+        });
+}
+
+void VQX3QIBMessagingManager::startDirectMessagingWithAddresses(const QStringList& addresses, const QString& subject,
+                                                                const QString& message,
+                                                                const QUrl& messageSentCallbackURL, bool forceCreation,
+                                                                DirectMessagingCompletion completion) {
+    VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: Calling "
+                                  "qibAddressesValidatorManager.validateAddress %@. { Called from: %@ }"),
+                   ClassName, VQX3QIBAddressValidator::confidentialAddressesForAddresses(addresses).join(", "),
+                   ClassName);
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    processPreferredProviderForAddresses(
+        addresses,
+        [weak, addresses, subject, message, messageSentCallbackURL, forceCreation,
+         completion = std::move(completion)](int preferred, const QList<unsigned>& types, const QStringList& valid) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (preferred < 0) {
+                VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: Address validation failed. "
+                                              "Cannot find suitable IM provider.. { Called from: %@ }"),
+                               ClassName, ClassName);
+                if (completion) {
+                    completion(false, types, valid);
+                }
+                return;
+            }
+            if (addresses.size() == valid.size() || forceCreation) {
+                VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: use preferredProviderType = "
+                                              "%d. { Called from: %@ }"),
+                               ClassName, preferred, ClassName);
+                self->startMessagingForProviderType(unsigned(preferred), addresses, {}, subject, true, message,
+                                                    messageSentCallbackURL, false);
+            } else {
+                VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: Address validation failed. "
+                                              "Cannot find all addresses.. { Called from: %@ }"),
+                               ClassName, ClassName);
+            }
+            if (completion) {
+                completion(true, types, valid);
+            }
+        });
+}

@@ -1,0 +1,414 @@
+#include "VQX3QIBWindowController.h"
+
+#include "VQX3ConversationViewController.h"
+
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QSplitter>
+#include <QWidget>
+
+#include <algorithm>
+
+// A top-level window that asks before it closes and says when it does.
+class VQX3QIBWindowController::Window : public QWidget {
+public:
+    explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window) : QWidget(parent, flags) {}
+    std::function<bool()> shouldClose;
+    std::function<void()> willClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (shouldClose && !shouldClose()) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (willClose) {
+            willClose();
+        }
+    }
+};
+
+namespace {
+constexpr int TabColumnWidth = 220;
+constexpr int MinimumConversationWidth = 360;
+// The capture sheet leaves the window's title strip free outside full screen.
+constexpr int TitleStripHeight = 28;
+} // namespace
+
+std::shared_ptr<VQX3QIBWindowController>
+VQX3QIBWindowController::create(const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+    auto controller = std::make_shared<VQX3QIBWindowController>(manager);
+    controller->build();
+    return controller;
+}
+
+VQX3QIBWindowController::VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager)
+    : m_manager(std::move(manager)), m_conversationViewController(VQX3ConversationViewController::create()) {}
+
+VQX3QIBWindowController::~VQX3QIBWindowController() {
+    if (m_window) {
+        auto* window = static_cast<Window*>(m_window.data());
+        window->shouldClose = nullptr;
+        window->willClose = nullptr;
+        window->deleteLater();
+    }
+    if (m_recordingWindow) {
+        m_recordingWindow->deleteLater();
+    }
+}
+
+void VQX3QIBWindowController::build() {
+    auto* window = new Window();
+    m_window = window;
+    window->setObjectName(VQX3ConversationWindowIdentifier);
+    window->setAccessibleName(VQX3LocalizedString("VQX3QIBWindowTitle", "Messages"));
+    window->setWindowTitle(VQX3LocalizedString("VQX3QIBWindowTitle", "Messages"));
+    window->resize(TabColumnWidth + 520, 560);
+    window->setMinimumSize(TabColumnWidth + MinimumConversationWidth, 320);
+
+    auto* layout = new QHBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Horizontal, window);
+    m_tabs = new QListWidget(splitter);
+    m_tabs->setObjectName(TabListIdentifier);
+    m_tabs->setAccessibleName(VQX3LocalizedString("VQX3QIBConversationTabs", "Conversations"));
+    m_tabs->setMinimumWidth(180);
+    m_tabs->setMaximumWidth(270);
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(m_conversationViewController->view());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({TabColumnWidth, 520});
+    layout->addWidget(splitter);
+
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    QObject::connect(m_tabs, &QListWidget::currentRowChanged, window, [weak](int row) {
+        auto self = weak.lock();
+        if (!self || self->m_reloadingTabs || !self->m_manager) {
+            return;
+        }
+        const auto opened = self->m_manager->openedConversationArray();
+        if (row >= 0 && row < opened.size()) {
+            self->didChangeConversation(opened.at(row));
+        }
+    });
+    window->shouldClose = [weak] {
+        auto self = weak.lock();
+        return !self || self->m_forceClose || self->windowShouldClose();
+    };
+    window->willClose = [weak] {
+        if (auto self = weak.lock()) {
+            self->windowWillClose();
+        }
+    };
+    if (m_manager) {
+        m_manager->setCoversationDelegate(weak_from_this());
+    }
+}
+
+QWidget* VQX3QIBWindowController::window() const { return m_window; }
+
+QListWidget* VQX3QIBWindowController::tabList() const { return m_tabs; }
+
+void VQX3QIBWindowController::showWindow() {
+    if (!m_window) {
+        return;
+    }
+    m_closing = false;
+    if (m_window->isMinimized()) {
+        m_window->showNormal();
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void VQX3QIBWindowController::closeWindow() {
+    if (m_window && m_window->isVisible()) {
+        m_forceClose = true;
+        m_window->close();
+        m_forceClose = false;
+    } else if (!m_closing) {
+        windowWillClose();
+    }
+}
+
+bool VQX3QIBWindowController::isWindowKey() const {
+    return m_window && m_window->isVisible() && m_window->isActiveWindow();
+}
+
+// --- Tabs and the shown conversation ----------------------------------------------
+
+void VQX3QIBWindowController::reloadTabs() {
+    if (!m_tabs || !m_manager) {
+        return;
+    }
+    m_reloadingTabs = true;
+    const int selected = m_tabs->currentRow();
+    m_tabs->clear();
+    for (const auto& conversation : m_manager->openedConversationArray()) {
+        QString title = conversation->messagingConversationName();
+        if (conversation->hasUnreadMessages()) {
+            title += QStringLiteral(" (%1)").arg(conversation->unreadBadgeDescription());
+        }
+        auto* item = new QListWidgetItem(title, m_tabs);
+        item->setData(Qt::UserRole, conversation->conversationId());
+        item->setData(Qt::AccessibleTextRole, title);
+    }
+    if (selected >= 0 && selected < m_tabs->count()) {
+        m_tabs->setCurrentRow(selected);
+    }
+    m_reloadingTabs = false;
+}
+
+void VQX3QIBWindowController::didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    m_conversation = conversation;
+    if (m_window) {
+        const QString name = conversation ? conversation->messagingConversationName() : QString();
+        m_window->setWindowTitle(name.isEmpty() ? VQX3LocalizedString("VQX3QIBWindowTitle", "Messages") : name);
+    }
+    m_conversationViewController->configureForConversation(conversation);
+}
+
+void VQX3QIBWindowController::updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    m_conversation = conversation;
+    if (!m_manager || m_manager->openedConversationArray().isEmpty()) {
+        closeWindow();
+        m_conversation.reset();
+        return;
+    }
+    updateConversationProperties(conversation);
+}
+
+void VQX3QIBWindowController::updateConversationProperties(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation) {
+        VQX3Log::warn(QStringLiteral("[%@] Conversation is nil! Skipping."), ClassName);
+        return;
+    }
+    m_conversation = conversation;
+    reloadTabs();
+    const auto opened = m_manager->openedConversationArray();
+    const qsizetype index = opened.indexOf(conversation);
+    const int row = index < 0 ? 0 : int(index);
+    m_reloadingTabs = true;
+    m_tabs->setCurrentRow(row);
+    m_reloadingTabs = false;
+    // A conversation that is no longer open shows the first tab's.
+    didChangeConversation(index < 0 ? opened.first() : conversation);
+    if (conversation->hasNewUnreadedMessage()) {
+        updateLastEntryTimeStampForConversation(conversation);
+    }
+}
+
+void VQX3QIBWindowController::updateLastEntryTimeStampForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (conversation && isWindowKey() && m_manager) {
+        m_manager->updateLastActivityDate(conversation->latestEntryTimestamp());
+    }
+}
+
+void VQX3QIBWindowController::didOpenedConversationWindowForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    reloadTabs();
+    updateUIForConverastion(conversation);
+    updateLastEntryTimeStampForConversation(conversation);
+    if (conversation && conversation->providerType() == 1) {
+        conversation->markAllContentAsRead();
+    }
+}
+
+void VQX3QIBWindowController::didUpdateConversation() {
+    if (m_conversation) {
+        updateUIForConverastion(m_conversation);
+    } else {
+        reloadTabs();
+    }
+}
+
+void VQX3QIBWindowController::didLeaveConversation() {
+    reloadTabs();
+    const auto opened =
+        m_manager ? m_manager->openedConversationArray() : QList<std::shared_ptr<VQX3MessagingConversation>>();
+    if (!m_tabs || m_tabs->currentRow() < 0 || !opened.contains(m_conversation)) {
+        updateUIForConverastion(opened.isEmpty() ? nullptr : opened.first());
+    } else {
+        updateUIForConverastion(m_conversation);
+    }
+}
+
+// --- Closing ---------------------------------------------------------------------
+
+bool VQX3QIBWindowController::windowShouldClose() {
+    if (!isMediaCaptureActive()) {
+        return true;
+    }
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3QIBRecordingCloseConversationConfirmation",
+                            "Closing the window will cause captured media to be lost. Do you want to continue?"),
+        QString(),
+        QStringList{VQX3LocalizedString("VQX3Common.Continue", "Continue"),
+                    VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        VQX3RecordingMenuWindowIdentifier, QString(), [weak](qint64 index) {
+            auto self = weak.lock();
+            if (!self || index != 0) {
+                return;
+            }
+            self->closeRecordingWindow();
+            self->closeWindow();
+        });
+    return false;
+}
+
+void VQX3QIBWindowController::windowWillClose() {
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    VQX3Log::info(QStringLiteral("[%@] QIB window will close"), ClassName);
+    closeRecordingWindow();
+    m_conversationViewController->clearTextView();
+    m_conversationViewController->removeMessagingConversation();
+    if (m_manager) {
+        for (const auto& conversation : m_manager->openedConversationArray()) {
+            conversation->setMessageSentCallbackURL(QUrl());
+            conversation->setEntryMessage(QString());
+            conversation->setEntrySubject(QString());
+            if (conversation->isDraft()) {
+                m_manager->removeDraftConversation(conversation);
+            }
+        }
+        // While the window shows a conversation the service refreshes at once; the
+        // configured refresh comes back with the window's end.
+        m_manager->changePolingInterval(unsigned(std::max(0, m_manager->configuredRefreshValue())));
+        m_manager->removeAllOpenedConversations();
+    }
+    m_conversation.reset();
+    if (m_tabs) {
+        m_tabs->clear();
+    }
+    if (m_willClose) {
+        // The handler may drop this controller: call it last, from a copy.
+        auto handler = m_willClose;
+        handler();
+    }
+}
+
+// --- Capture sheet -------------------------------------------------------------------
+
+void VQX3QIBWindowController::showCaptureMenuForType(int captureType) {
+    VQX3Log::debug(QStringLiteral("[%@] Show recording window for capture type: %ld"), ClassName, qint64(captureType));
+    if (!m_window) {
+        return;
+    }
+    if (!m_recordingWindow) {
+        auto* sheetWindow = new Window(m_window, Qt::Tool | Qt::FramelessWindowHint);
+        sheetWindow->setObjectName(VQX3RecordingMenuWindowIdentifier);
+        sheetWindow->setAttribute(Qt::WA_TranslucentBackground);
+        const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+        sheetWindow->willClose = [weak] {
+            if (auto self = weak.lock()) {
+                self->recordingWindowWillClose();
+            }
+        };
+        new QVBoxLayout(sheetWindow);
+        sheetWindow->layout()->setContentsMargins(0, 0, 0, 0);
+        m_recordingWindow = sheetWindow;
+    }
+    if (!m_recordingViewController) {
+        m_recordingViewController = new VQX3QIBRecordingViewController(m_recordingWindow);
+        m_recordingViewController->setRecordDelegate(weak_from_this());
+        const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+        QObject::connect(m_recordingViewController, &VQX3QIBRecordingViewController::closeRequested, m_recordingWindow,
+                         [weak] {
+                             if (auto self = weak.lock()) {
+                                 self->closeRecordingWindow();
+                             }
+                         });
+        m_recordingWindow->layout()->addWidget(m_recordingViewController);
+    }
+    m_conversationViewController->view()->setEnabled(false);
+    m_recordingViewController->setCaptureType(captureType);
+    setRecordingWindowFrame();
+    m_recordingWindow->show();
+    m_recordingWindow->raise();
+}
+
+void VQX3QIBWindowController::setRecordingWindowFrame() {
+    if (!m_window || !m_recordingWindow) {
+        return;
+    }
+    QRect frame = m_window->frameGeometry();
+    if (!m_window->isFullScreen()) {
+        frame.setTop(frame.top() + TitleStripHeight);
+    }
+    m_recordingWindow->setGeometry(frame);
+}
+
+void VQX3QIBWindowController::recordingWindowWillClose() {
+    VQX3Log::info(QStringLiteral("[%@] Recording window will close"), ClassName);
+    if (m_recordingViewController) {
+        m_recordingViewController->stopRecording();
+        m_recordingViewController->deleteLater();
+        m_recordingViewController = nullptr;
+    }
+    if (m_recordingWindow) {
+        m_recordingWindow->deleteLater();
+        m_recordingWindow = nullptr;
+    }
+    m_conversationViewController->view()->setEnabled(true);
+}
+
+void VQX3QIBWindowController::closeRecordingWindow() {
+    if (m_recordingWindow) {
+        if (m_recordingWindow->isVisible()) {
+            m_recordingWindow->close();
+        } else {
+            recordingWindowWillClose();
+        }
+    }
+}
+
+void VQX3QIBWindowController::stopRecording() {
+    if (m_recordingViewController) {
+        m_recordingViewController->stopRecording();
+    }
+}
+
+bool VQX3QIBWindowController::isRecordingWindowVisible() const {
+    return m_recordingWindow && m_recordingWindow->isVisible();
+}
+
+bool VQX3QIBWindowController::isMediaCaptureActive() const {
+    return m_recordingViewController && m_recordingViewController->isMediaCaptureActive();
+}
+
+qint64 VQX3QIBWindowController::maxAllowedAudioSizeForRecordingViewController(VQX3QIBRecordingViewController&) {
+    return m_manager && m_conversation
+               ? m_manager->limitsForProviderType(m_conversation->providerType())->maxAudioSize()
+               : 0;
+}
+
+qint64 VQX3QIBWindowController::maxAllowedVideoSizeForRecordingViewController(VQX3QIBRecordingViewController&) {
+    return m_manager && m_conversation
+               ? m_manager->limitsForProviderType(m_conversation->providerType())->maxVideoSize()
+               : 0;
+}
+
+void VQX3QIBWindowController::recordingViewControllerWillAddRecordedAttachmentForPath(VQX3QIBRecordingViewController&,
+                                                                                      const QString& path) {
+    // The plain conversation pane sends text only; the recorded file stays where the
+    // sheet put it.
+    VQX3Log::warn(QStringLiteral("[%@] The conversation view takes no attachments: %@"), ClassName,
+                  QFileInfo(path).fileName());
+}

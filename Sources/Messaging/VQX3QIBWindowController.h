@@ -1,0 +1,99 @@
+#pragma once
+
+#include "VQX3QIBMessagingManager.h"
+#include "VQX3QIBRecordingViewController.h"
+
+#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QListWidget;
+class QWidget;
+class VQX3ConversationViewController;
+
+// The messaging window: a column of tabs on the left, one per conversation the
+// messaging manager keeps open (newest first), and the shown conversation on the
+// right. While it exists it is the manager's conversation delegate. Over the window it
+// places, on request, the capture sheet in a borderless window of its own. The window
+// manager makes it, shows it and drops it when its window closes.
+class VQX3QIBWindowController : public std::enable_shared_from_this<VQX3QIBWindowController>,
+                                public VQX3ConversationsWindowControlling,
+                                public VQX3MessagingManagerConversationDelegate,
+                                public VQX3QIBRecordingViewControllerDelegate {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3QIBWindowController");
+    inline static const QString TabListIdentifier = QStringLiteral("VQX3AutomationQIBConversationTabsIdentifier");
+
+    // initWithMessagingManager:
+    static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
+    explicit VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager);
+    ~VQX3QIBWindowController() override;
+
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_manager; }
+    std::shared_ptr<VQX3MessagingConversation> messagingConversation() const { return m_conversation; }
+    std::shared_ptr<VQX3ConversationViewController> conversationViewController() const {
+        return m_conversationViewController;
+    }
+    QListWidget* tabList() const;
+
+    // VQX3ConversationsWindowControlling
+    QWidget* window() const override;
+    void showWindow() override;
+    void closeWindow() override;
+    void setWindowWillCloseHandler(std::function<void()> handler) override { m_willClose = std::move(handler); }
+    bool isMediaCaptureActive() const override;
+    void stopRecording() override;
+    bool isRecordingWindowVisible() const override;
+    void closeRecordingWindow() override;
+
+    // Places the capture sheet over the window for capture type 0 audio, 1 video or
+    // 2 photo; a sheet already shown takes the new type.
+    void showCaptureMenuForType(int captureType);
+    VQX3QIBRecordingViewController* recordingViewController() const { return m_recordingViewController; }
+    QWidget* recordingMenuWindow() const { return m_recordingWindow; }
+
+    // Shows the conversation (or, when the open list is empty, closes the window).
+    void updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // A tab was selected.
+    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+
+    // VQX3MessagingManagerConversationDelegate
+    void
+    didOpenedConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    void didUpdateConversation() override;
+    void didLeaveConversation() override;
+
+    // VQX3QIBRecordingViewControllerDelegate
+    qint64 maxAllowedAudioSizeForRecordingViewController(VQX3QIBRecordingViewController&) override;
+    qint64 maxAllowedVideoSizeForRecordingViewController(VQX3QIBRecordingViewController&) override;
+    void recordingViewControllerWillAddRecordedAttachmentForPath(VQX3QIBRecordingViewController&,
+                                                                 const QString& path) override;
+
+private:
+    class Window;
+    void build();
+    void reloadTabs();
+    void updateConversationProperties(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    void updateLastEntryTimeStampForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    void setRecordingWindowFrame();
+    bool windowShouldClose();
+    void windowWillClose();
+    void recordingWindowWillClose();
+    bool isWindowKey() const;
+
+    std::shared_ptr<VQX3QIBMessagingManager> m_manager;
+    std::shared_ptr<VQX3MessagingConversation> m_conversation;
+    std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
+    QPointer<QWidget> m_window;
+    QPointer<QListWidget> m_tabs;
+    QPointer<QWidget> m_recordingWindow;
+    QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
+    std::function<void()> m_willClose;
+    bool m_reloadingTabs = false;
+    bool m_closing = false;
+    bool m_forceClose = false;
+};

@@ -1,0 +1,145 @@
+#include "Sources/Messaging/VQX3LastConversationController.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+
+// Its own namespace: the suite's files are compiled together.
+namespace LastConversationTesting {
+using TestSupport::runUntil;
+
+namespace {
+const QString alice = QStringLiteral("alice@demo.lorimel.test");
+const QString bob = QStringLiteral("bob@demo.lorimel.test");
+const QString bobHome = QStringLiteral("bob.home@demo.lorimel.test");
+const QString carol = QStringLiteral("carol@demo.lorimel.test");
+
+class Screen : public VQX3LastConversationControllerDelegate {
+public:
+    void lastConversationDidUpdate(const std::shared_ptr<VQX3MessagingConversation>& conversation) override {
+        told.push_back(conversation);
+    }
+    std::vector<std::shared_ptr<VQX3MessagingConversation>> told;
+};
+} // namespace
+
+class LastConversationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
+        UserNotificationCenter::setDefaultUserNotificationCenter(center);
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
+        KXContactData data;
+        data.contactId = QStringLiteral("local-bob");
+        data.firstName = QStringLiteral("Bob");
+        for (const auto& mail : {bob, bobHome}) {
+            KXContactEmailAddressField field;
+            field.address = mail;
+            data.emailAddresses.append(field);
+        }
+        contact = VQX3Contact::create(KXContact::create(data), false);
+        controller = std::make_shared<VQX3LastConversationController>(contact);
+        screen = std::make_shared<Screen>();
+        controller->setDelegate(screen);
+    }
+    void TearDown() override {
+        VQX3LastConversationController::setMessagingManagerSource({});
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
+    }
+
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+    QString serverConversation(const QStringList& others) {
+        QString id;
+        EXPECT_EQ(server().createConversation(others.first(), QStringList{alice} + others.mid(1), {}, 0, &id), 0);
+        EXPECT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        return id;
+    }
+    // One lookup to its answer.
+    std::shared_ptr<VQX3MessagingConversation> lookUp() {
+        bool answered = false;
+        std::shared_ptr<VQX3MessagingConversation> answer;
+        controller->updateConversationWithCompletionHandler([&](const auto& conversation) {
+            answered = true;
+            answer = conversation;
+        });
+        EXPECT_TRUE(runUntil([&] { return answered; }));
+        return answer;
+    }
+
+    std::shared_ptr<UserNotificationCenter> center;
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+    std::shared_ptr<VQX3Contact> contact;
+    std::shared_ptr<VQX3LastConversationController> controller;
+    std::shared_ptr<Screen> screen;
+};
+
+TEST_F(LastConversationTest, TheLastMatchingOneToOneConversationIsTheAnswer) {
+    // None yet: only the completion hears it, the screen keeps what it showed.
+    EXPECT_FALSE(lookUp());
+    EXPECT_TRUE(screen->told.empty());
+    EXPECT_EQ(controller->messagingAddress(), bob);
+
+    const QString older = serverConversation({bob});
+    const QString newer = serverConversation({bob});
+    server().seedMessages(older, bob, 1, QStringLiteral("Old"));
+    server().seedMessages(newer, bob, 1, QStringLiteral("New"));
+    // Neither a group with bob nor one bob left is ever the answer.
+    serverConversation({bob, carol});
+    const QString left = serverConversation({bob});
+    ASSERT_EQ(server().leaveConversation(left, bob), 0);
+    TestSupport::processEvents();
+
+    auto answer = lookUp();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->conversationId(), newer);
+    ASSERT_EQ(screen->told.size(), 1u);
+    EXPECT_EQ(screen->told.back(), answer);
+
+    // Found conversations in which the chosen address takes no part: the screen hears nothing found.
+    controller->setMessagingAddress(bobHome);
+    EXPECT_FALSE(lookUp());
+    ASSERT_EQ(screen->told.size(), 2u);
+    EXPECT_FALSE(screen->told.back());
+}
+
+TEST_F(LastConversationTest, ADraftWithTheContactWinsAndOpeningWithoutAnyCreatesOne) {
+    controller->setProviderType(0);
+    // Nothing: opening asks for a new conversation with the address.
+    controller->openLastConversation();
+    ASSERT_TRUE(runUntil([&] { return !manager->openedConversationArray().isEmpty(); }));
+    auto draft = manager->openedConversationArray().first();
+    EXPECT_TRUE(draft->isDraft());
+    ASSERT_TRUE(runUntil([&] { return draft->remoteParticipantAddresses() == QStringList{bob}; }));
+
+    // The draft wins over an active conversation with newer messages.
+    const QString active = serverConversation({bob});
+    server().seedMessages(active, bob, 2, QStringLiteral("Newer"));
+    TestSupport::processEvents();
+    EXPECT_EQ(lookUp(), draft);
+    EXPECT_EQ(screen->told.back(), draft);
+
+    // Without a signed-in user nothing is answered and nothing opens.
+    VQX3LastConversationController::setMessagingManagerSource([] { return nullptr; });
+    bool answered = false;
+    controller->updateConversationWithCompletionHandler([&](const auto&) { answered = true; });
+    TestSupport::processEvents();
+    EXPECT_FALSE(answered);
+}
+
+} // namespace LastConversationTesting

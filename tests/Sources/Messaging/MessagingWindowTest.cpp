@@ -1,0 +1,434 @@
+#include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBWindowController.h"
+
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+// Its own namespace: the suite's files are compiled together.
+namespace MessagingWindowTesting {
+using TestSupport::runUntil;
+
+namespace {
+const QString alice = QStringLiteral("alice@demo.lorimel.test");
+const QString bob = QStringLiteral("bob@demo.lorimel.test");
+const QString carol = QStringLiteral("carol@demo.lorimel.test");
+
+// The window manager's part, as the layer above does it: one messaging window, made on
+// the first request and dropped when it closes.
+class WindowHost : public VQX3ConversationsWindowManaging {
+public:
+    void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
+        ++showings;
+        if (!controller) {
+            controller = VQX3QIBWindowController::create(manager);
+            controller->setWindowWillCloseHandler([this] {
+                dropped.push_back(controller);
+                controller.reset();
+            });
+        }
+        controller->showWindow();
+    }
+    std::shared_ptr<VQX3ConversationsWindowControlling> conversationsWindowController() const override {
+        return controller;
+    }
+    void closeConversationsWindow() override {
+        if (auto current = controller) {
+            current->closeWindow();
+        }
+    }
+    bool isMediaCaptureActive() const override { return controller && controller->isMediaCaptureActive(); }
+    void stopRecording() override {
+        if (controller) {
+            controller->stopRecording();
+        }
+    }
+    bool isRecordingWindowVisible() const override { return controller && controller->isRecordingWindowVisible(); }
+    void closeRecordingWindow() override {
+        if (controller) {
+            controller->closeRecordingWindow();
+        }
+    }
+    std::shared_ptr<VQX3QIBWindowController> controller;
+    std::vector<std::shared_ptr<VQX3QIBWindowController>> dropped;
+    int showings = 0;
+};
+
+QStringList rows(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+} // namespace
+
+class MessagingWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
+        UserNotificationCenter::setDefaultUserNotificationCenter(center);
+        server().setReplyDelay(0.05);
+        host = std::make_shared<WindowHost>();
+        VQX3QIBMessagingManager::setWindowManagerSource([weak = std::weak_ptr(host)] { return weak.lock(); });
+        VQX3QIBMessagingManager::setMessagingRefreshSource([this] { return refresh; });
+        VQX3QIBRecordingViewController::setDeviceProvider([] {
+            return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
+        });
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    }
+
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        if (host->controller) {
+            host->controller->setWindowWillCloseHandler({});
+        }
+        host.reset();
+        TestSupport::processEvents();
+        VQX3QIBMessagingManager::setWindowManagerSource({});
+        VQX3QIBMessagingManager::setMessagingRefreshSource({});
+        VQX3QIBRecordingViewController::setDeviceProvider({});
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
+    }
+
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+
+    std::shared_ptr<VQX3MessagingConversation> serverConversationWith(const QString& other, int seeded = 0) {
+        QString id;
+        EXPECT_EQ(server().createConversation(other, {alice}, {}, 0, &id), 0);
+        if (seeded > 0) {
+            server().seedMessages(id, other, seeded, QStringLiteral("Message"));
+        }
+        EXPECT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        auto conversation = manager->conversationWithId(id);
+        EXPECT_TRUE(runUntil([&] { return int(conversation->messagesArray().size()) >= std::min(seeded, 15); }));
+        return conversation;
+    }
+
+    QListWidget* tabs() const { return host->controller->tabList(); }
+    template <typename T>
+    T* child(const QString& name) const {
+        return host->controller->window()->findChild<T*>(name);
+    }
+
+    int refresh = 0;
+    std::shared_ptr<UserNotificationCenter> center;
+    std::shared_ptr<WindowHost> host;
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+};
+
+TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeepsTheTabInPlace) {
+    auto withBob = serverConversationWith(bob, 3);
+    auto withCarol = serverConversationWith(carol, 1);
+
+    manager->openConversationWindowForConversation(withBob);
+    ASSERT_TRUE(host->controller);
+    QWidget* window = host->controller->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->objectName(), VQX3ConversationWindowIdentifier);
+    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(host->controller->messagingConversation(), withBob);
+
+    manager->openConversationWindowForConversation(withCarol);
+    EXPECT_EQ(manager->openedConversationArray(), (QList{withCarol, withBob}));
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentRow(), 0);
+    EXPECT_EQ(window->windowTitle(), withCarol->messagingConversationName());
+
+    // Opening an open conversation again adds no tab and does not move it, but shows
+    // the window and selects its tab.
+    manager->openConversationWindowForConversation(withBob);
+    EXPECT_EQ(manager->openedConversationArray(), (QList{withCarol, withBob}));
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentRow(), 1);
+    EXPECT_EQ(host->controller->messagingConversation(), withBob);
+    EXPECT_EQ(host->showings, 3);
+    EXPECT_EQ(host->controller->conversationViewController()->messagingConversation(), withBob);
+
+    if (qEnvironmentVariableIsSet("LORIMEL_KEEP_SCREENSHOTS")) {
+        window->grab().save(qEnvironmentVariable("LORIMEL_KEEP_SCREENSHOTS") + QStringLiteral("/messaging-tabs.png"));
+    }
+    // Choosing a tab shows its conversation.
+    tabs()->setCurrentRow(0);
+    EXPECT_EQ(host->controller->messagingConversation(), withCarol);
+    auto* messages = child<QListWidget>(VQX3ConversationViewController::MessageListIdentifier);
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(messages->count(), 1);
+
+    // By identifier: nothing for an unknown one.
+    manager->openConversationWindowForConversationId(QStringLiteral("no-such-conversation"));
+    EXPECT_EQ(host->showings, 3);
+    manager->openConversationWindowForConversationId(withBob->conversationId());
+    EXPECT_EQ(host->showings, 4);
+    EXPECT_EQ(tabs()->currentRow(), 1);
+}
+
+TEST_F(MessagingWindowTest, TheConversationPaneSendsWhatIsTypedAndShowsTheReplyAtTheBottom) {
+    server().setAutoReply(bob, true);
+    auto conversation = serverConversationWith(bob, 2);
+    manager->openConversationWindowForConversation(conversation);
+    auto* input = child<QLineEdit>(VQX3ConversationViewController::InputIdentifier);
+    auto* send = child<QPushButton>(VQX3ConversationViewController::SendButtonIdentifier);
+    auto* messages = child<QListWidget>(VQX3ConversationViewController::MessageListIdentifier);
+    ASSERT_TRUE(input && send && messages);
+    for (QWidget* control : {static_cast<QWidget*>(input), static_cast<QWidget*>(send), static_cast<QWidget*>(messages),
+                             static_cast<QWidget*>(tabs())}) {
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(messages->count(), 2);
+    EXPECT_FALSE(send->isEnabled());
+
+    QTest::keyClicks(input, QStringLiteral("Hello Bob"));
+    ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == QStringLiteral("Hello Bob"); }));
+    EXPECT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_TRUE(input->text().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return messages->count() >= 4; }));
+    const QStringList shown = rows(messages);
+    EXPECT_TRUE(shown.at(2).endsWith(QStringLiteral("Hello Bob"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.at(3).startsWith(bob)) << shown.join('|').toStdString();
+
+    QWidget* window = host->controller->window();
+    window->resize(760, 480);
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/messaging-window.png");
+    EXPECT_TRUE(window->grab().save(path));
+    if (qEnvironmentVariableIsSet("LORIMEL_KEEP_SCREENSHOTS")) {
+        QFile::copy(path, qEnvironmentVariable("LORIMEL_KEEP_SCREENSHOTS") + QStringLiteral("/messaging-window.png"));
+    }
+}
+
+TEST_F(MessagingWindowTest, NewMessagesAreHeldBackOnlyForTheConversationOpenInTheFocusedWindow) {
+    auto withBob = serverConversationWith(bob);
+    auto withCarol = serverConversationWith(carol);
+    EXPECT_FALSE(manager->isConversationWindowOpen());
+    manager->openConversationWindowForConversation(withBob);
+    QWidget* window = host->controller->window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(runUntil([&] { return window->isActiveWindow(); }));
+    EXPECT_TRUE(manager->isConversationWindowOpen());
+    EXPECT_FALSE(manager->shouldShowNotification(withBob));
+    EXPECT_TRUE(manager->shouldShowNotification(withCarol));
+
+    // A hidden window holds nothing back.
+    window->hide();
+    EXPECT_FALSE(manager->isConversationWindowOpen());
+    EXPECT_TRUE(manager->shouldShowNotification(withBob));
+}
+
+TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
+    auto withBob = serverConversationWith(bob);
+    auto withCarol = serverConversationWith(carol);
+    manager->openConversationWindowForConversation(withBob);
+    manager->openConversationWindowForConversation(withCarol);
+    auto controller = host->controller;
+
+    // Leaving another conversation keeps the window and the shown one.
+    manager->closeConversation(withBob);
+    EXPECT_EQ(tabs()->count(), 1);
+    EXPECT_EQ(controller->messagingConversation(), withCarol);
+    EXPECT_TRUE(controller->window()->isVisible());
+    // A conversation that is not open only loses its callback address.
+    withBob->setMessageSentCallbackURL(QUrl(QStringLiteral("https://example.test/done")));
+    manager->closeConversation(withBob);
+    EXPECT_FALSE(withBob->messageSentCallbackURL().isValid());
+
+    // Leaving the last one closes the window, and the window manager drops it.
+    manager->closeConversation(withCarol);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(host->controller);
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+
+    // Closing the window drops the drafts it showed and clears what waited in them.
+    auto draft = manager->startMessaging(0, {QStringLiteral("dave@demo.lorimel.test")});
+    ASSERT_TRUE(draft && draft->isDraft());
+    manager->openConversationWindowForConversation(withBob);
+    withBob->setEntryMessage(QStringLiteral("Typed earlier"));
+    withBob->setMessageSentCallbackURL(QUrl(QStringLiteral("https://example.test/done")));
+    ASSERT_TRUE(host->controller);
+    EXPECT_EQ(tabs()->count(), 2);
+    host->controller->window()->close();
+    EXPECT_FALSE(host->controller);
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+    EXPECT_FALSE(manager->conversationWithId(draft->conversationId()));
+    EXPECT_EQ(manager->conversationWithId(withBob->conversationId()), withBob);
+    EXPECT_TRUE(withBob->entryMessage().isEmpty());
+    EXPECT_FALSE(withBob->messageSentCallbackURL().isValid());
+
+    // The next opening makes a new window with only that conversation.
+    manager->openConversationWindowForConversation(withCarol);
+    ASSERT_TRUE(host->controller);
+    EXPECT_NE(host->controller, controller);
+    EXPECT_EQ(tabs()->count(), 1);
+}
+
+TEST_F(MessagingWindowTest, TheRefreshModeIsImmediateWhileTheWindowShowsAConversation) {
+    auto withBob = serverConversationWith(bob);
+    // No refresh configured: the mode is never touched.
+    manager->openConversationWindowForConversation(withBob);
+    host->controller->window()->close();
+    TestSupport::processEvents();
+    EXPECT_FALSE(server().refreshMode(alice).has_value());
+
+    refresh = 30;
+    manager->openConversationWindowForConversation(withBob);
+    ASSERT_TRUE(runUntil([&] { return server().refreshMode(alice) == 0u; }));
+    host->controller->window()->close();
+    ASSERT_TRUE(runUntil([&] { return server().refreshMode(alice) == 30u; }));
+
+    // A refused change is only logged; the window works on.
+    TestSupport::LogCapture log;
+    server().setFailure(SimulatedMessagingOperation::SetRefreshMode, 500);
+    manager->openConversationWindowForConversation(withBob);
+    ASSERT_TRUE(runUntil([&] { return log.contains(QStringLiteral("Change poling interval error")); }));
+    EXPECT_EQ(server().refreshMode(alice), 30u);
+    EXPECT_TRUE(host->controller->window()->isVisible());
+    server().setFailure(SimulatedMessagingOperation::SetRefreshMode, 0);
+}
+
+TEST_F(MessagingWindowTest, OpeningAnotherConversationProtectsCapturedMedia) {
+    auto withBob = serverConversationWith(bob);
+    auto withCarol = serverConversationWith(carol);
+    manager->openConversationWindowForConversation(withBob);
+    auto controller = host->controller;
+
+    // A shown sheet without a capture is simply closed.
+    controller->showCaptureMenuForType(0);
+    ASSERT_TRUE(controller->recordingMenuWindow());
+    EXPECT_EQ(controller->recordingMenuWindow()->objectName(), VQX3RecordingMenuWindowIdentifier);
+    EXPECT_TRUE(manager->windowManager()->isRecordingWindowVisible());
+    manager->openConversationWindowForConversation(withCarol);
+    EXPECT_FALSE(controller->isRecordingWindowVisible());
+    EXPECT_EQ(controller->messagingConversation(), withCarol);
+
+    // With a recorded file waiting the user is asked first.
+    controller->showCaptureMenuForType(0);
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/recording.m4a");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    KXAudioRecorder recorder;
+    controller->recordingViewController()->recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
+    ASSERT_TRUE(manager->windowManager()->isMediaCaptureActive());
+    // The question goes over the main window.
+    QWidget mainWindow;
+    mainWindow.setObjectName(VQX3MainWindowIdentifier);
+    mainWindow.resize(400, 300);
+    mainWindow.show();
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    const QString question = QStringLiteral("You have captured media which will be lost. Continue anyway?");
+    auto findQuestion = [&]() -> VQX3AlertHandler::AlertPtr {
+        for (const auto& alert : alerts.openAlerts()) {
+            if (alert->message() == question) {
+                return alert;
+            }
+        }
+        return nullptr;
+    };
+    manager->openConversationWindowForConversation(withBob);
+    auto alert = findQuestion();
+    ASSERT_TRUE(alert);
+    // Cancel leaves everything as it was.
+    alert->pressButton(0);
+    EXPECT_EQ(controller->messagingConversation(), withCarol);
+    EXPECT_TRUE(controller->isRecordingWindowVisible());
+    EXPECT_TRUE(controller->isMediaCaptureActive());
+
+    manager->openConversationWindowForConversation(withBob);
+    alert = findQuestion();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1); // Continue
+    EXPECT_FALSE(controller->isRecordingWindowVisible());
+    EXPECT_EQ(controller->messagingConversation(), withBob);
+}
+
+TEST_F(MessagingWindowTest, ASearchResultTakesTheTabOfItsConversationAndGivesItBack) {
+    auto withBob = serverConversationWith(bob, 2);
+    auto withCarol = serverConversationWith(carol);
+    manager->openConversationWindowForConversation(withBob);
+    manager->openConversationWindowForConversation(withCarol);
+    server().setFailure(SimulatedMessagingOperation::Search, 0);
+    manager->searchPhrase(QStringLiteral("Message"));
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    ASSERT_FALSE(manager->searchedConversations().isEmpty());
+    auto found = manager->searchedConversations().first();
+    ASSERT_EQ(found->conversationId(), withBob->conversationId());
+
+    // The search result replaces the open conversation's tab, at the front.
+    manager->openConversationWindowForConversation(found);
+    EXPECT_EQ(manager->openedConversationArray(), (QList{found, withCarol}));
+    EXPECT_EQ(tabs()->count(), 2);
+
+    // Given back in its place.
+    manager->replaceSearchConversation(found);
+    EXPECT_EQ(manager->openedConversationArray(), (QList{withBob, withCarol}));
+    EXPECT_EQ(host->controller->messagingConversation(), withBob);
+}
+
+TEST_F(MessagingWindowTest, ClosingTheWindowWhileMediaIsCapturedAsksFirst) {
+    auto withBob = serverConversationWith(bob);
+    manager->openConversationWindowForConversation(withBob);
+    auto controller = host->controller;
+    QWidget mainWindow;
+    mainWindow.setObjectName(VQX3MainWindowIdentifier);
+    mainWindow.resize(400, 300);
+    mainWindow.show();
+    controller->showCaptureMenuForType(0);
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/closing.m4a");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    KXAudioRecorder recorder;
+    controller->recordingViewController()->recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
+    ASSERT_TRUE(controller->isMediaCaptureActive());
+
+    const QString title =
+        QStringLiteral("Closing the window will cause captured media to be lost. Do you want to continue?");
+    auto question = [&]() -> VQX3AlertHandler::AlertPtr {
+        for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            if (alert->title() == title) {
+                return alert;
+            }
+        }
+        return nullptr;
+    };
+    controller->window()->close();
+    EXPECT_TRUE(controller->window()->isVisible());
+    ASSERT_TRUE(question());
+    question()->pressButton(1); // Cancel
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->isMediaCaptureActive());
+    EXPECT_EQ(host->controller, controller);
+
+    controller->window()->close();
+    ASSERT_TRUE(question());
+    question()->pressButton(0); // Continue
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_FALSE(controller->isRecordingWindowVisible());
+    EXPECT_FALSE(host->controller);
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+}
+
+} // namespace MessagingWindowTesting
