@@ -71,29 +71,8 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, int
     setCurrentContent(content, dialBarViewController());
 }
 
-void VQX3FullModeMainWindowController::switchToFavorites() {
-    showContent(QStringLiteral("VQX3FavoritesViewController"), 2, tabBarViewController()->favoritesButton());
-}
-
-void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focus) {
-    showContent(QStringLiteral("VQX3ContactsListViewController"), 3, tabBarViewController()->contactsButton());
-    if (focus && dialBarViewController()) {
-        dialBarViewController()->setFocus();
-    }
-}
-
 void VQX3FullModeMainWindowController::switchToIM() {
     showContent(QStringLiteral("VQX3ConversationsListViewController"), 6, tabBarViewController()->imButton());
-}
-
-void VQX3FullModeMainWindowController::favoritesTabClicked() {
-    switchToFavorites();
-    updateCallLogBadge();
-}
-
-void VQX3FullModeMainWindowController::contactsTabClicked() {
-    switchToContactsWithSearchFocus(false);
-    updateCallLogBadge();
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {
