@@ -28,6 +28,7 @@
 
 void VQX3FullModeMainWindowController::compose() {
     VQX3MainWindowController::compose();
+    installKeyHandler();
     if (auto* button = dialPadButton()) {
         const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
         QObject::connect(button, &QAbstractButton::clicked, button, [weak] {
@@ -146,16 +147,6 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
         }
     }
     return text;
-}
-
-void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneServices() {
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    VQX3ProtocolHandler::sharedInstance()->registerForURLSchemes({QStringLiteral("tel"), QStringLiteral("callto")},
-                                                                 [](bool) {});
 }
 
 // --- Conference staging area -------------------------------------------------------------
@@ -443,6 +434,7 @@ void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType
 }
 
 void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number) {
+    setDialPadButtonState(false);
     if (m_dialPadWindowController) {
         m_dialPadWindowController->hideDialPad();
     }
@@ -454,14 +446,10 @@ void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number
 
 void VQX3FullModeMainWindowController::dialPadDidShow() {
     m_isDialPadOpened = true;
-    if (auto* button = dialPadButton()) {
-        button->setDown(true);
-    }
+    setDialPadButtonState(true);
 }
 
 void VQX3FullModeMainWindowController::dialPadDidHide() {
-    if (auto* button = dialPadButton()) {
-        button->setDown(false);
-    }
+    setDialPadButtonState(false);
     m_isDialPadOpened = false;
 }

@@ -12,6 +12,7 @@
 
 class QAbstractAnimation;
 class QAbstractButton;
+class QKeyEvent;
 class VQX3CallSessionManager;
 class VQX3ContactsManager;
 class QGraphicsOpacityEffect;
@@ -56,7 +57,12 @@ public:
     // MaximumLinkNumberLength characters; a null text otherwise.
     static constexpr int MaximumLinkNumberLength = 64;
     static QString dialStringFromURL(const QUrl& url);
+    // Asks once per run, when the preferences want it and the application does not
+    // handle every link scheme it declares, whether it should become their handler;
+    // Cancel gives them up (all but its own) and stops the question for good.
     void registerAsDefaultApplicationForTelephoneServices() override;
+    // The question may come again (a new run, for tests).
+    static void resetTelephoneServicesQuestion();
 
     // --- Conference staging area ---------------------------------------------------------
     // Opens the staging area's container above the bottom bar (animated), resizes it
@@ -95,6 +101,20 @@ public:
     void audioCallWithNumber(const QString& number) override;
     void dialPadDidShow() override;
     void dialPadDidHide() override;
+    void videoCallWithNumber(const QString& number) override;
+    // Opens the transfer pad for a call next to the dial bar (closes an open pad).
+    void showTransferDialPad(qint64 callId);
+    // Opens or closes the dial pad to match the wanted state of the keypad button.
+    void setDialPadVisibleState(bool visible);
+    void addPeer(const QString& number) override;
+    void addPeerToCallWithId(const QString& number, qint64 callId) override;
+    // A conference is never transferred.
+    void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override;
+    // Keys that reach the main window: with a call that takes tones they open the dial
+    // pad (and play the key); otherwise F3 goes to the search field and Return stages
+    // the selected contacts. Nothing while the conference passcode popover is shown.
+    // Whether the key was handled.
+    bool keyDown(const QKeyEvent& event);
 
     // --- Contact details --------------------------------------------------------------
     // Each contacts tab (Contacts, Favorites) keeps what its details pane showed.
@@ -184,6 +204,10 @@ private:
     void stopStagingAreaAnimation();
     // The dial bar's keypad button, when the dial bar has one.
     QAbstractButton* dialPadButton() const;
+    void installKeyHandler();
+    void setDialPadButtonState(bool on);
+    // The contacts selected in the Contacts list, as staging-area participants.
+    QVariantList selectedContactsForStaging() const;
     QList<QUrl> m_stagedURLs;
     QStringList m_stagedNumbers;
 };
