@@ -68,7 +68,16 @@ void VQX3DialPadWindowController::transfer() {
 }
 
 void VQX3DialPadWindowController::add() {
-    if (!m_delegate || m_mode != TransferMode || dialPadText().isEmpty()) {
+    if (!m_delegate || dialPadText().isEmpty()) {
+        return;
+    }
+    if (m_mode == AddMode) {
+        const QString number = dialPadText();
+        m_field->clear(); // ready for the next number
+        m_delegate->addPeer(number);
+        return;
+    }
+    if (m_mode != TransferMode) {
         return;
     }
     if (m_boundCallId != 0) {
@@ -87,9 +96,9 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     m_boundCallId = 0;
     m_field->clear();
     const bool transferPad = mode == TransferMode;
-    m_callButton->setVisible(!transferPad);
+    m_callButton->setVisible(!transferPad && mode != AddMode);
     m_transferButton->setVisible(transferPad);
-    m_addButton->setVisible(transferPad);
+    m_addButton->setVisible(transferPad || mode == AddMode);
     adjustSize();
     if (relatedTo) {
         move(relatedTo->mapToGlobal(buttonBounds.bottomLeft()));
@@ -128,8 +137,8 @@ QPushButton* VQX3DialPadWindowController::keyButton(int buttonType) const {
 
 void VQX3DialPadWindowController::press(int buttonType) {
     m_field->setText(m_field->text() + VQX3DialPadHelper::stringForButtonType(buttonType));
-    // The transfer pad takes a number; its keys are no tones for the call.
-    if (m_delegate && m_mode != TransferMode) {
+    // The transfer and add pads take a number; their keys are no tones for a call.
+    if (m_delegate && m_mode != TransferMode && m_mode != AddMode) {
         m_delegate->dialPadDidSelectDialButton(buttonType);
     }
 }
@@ -147,6 +156,8 @@ void VQX3DialPadWindowController::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_delegate && !dialPadText().isEmpty()) {
         if (m_mode == TransferMode) {
             transfer();
+        } else if (m_mode == AddMode) {
+            add();
         } else {
             m_delegate->audioCallWithNumber(dialPadText());
         }

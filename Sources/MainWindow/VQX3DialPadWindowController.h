@@ -46,6 +46,8 @@ public:
     QPushButton* callButton() const { return m_callButton; }
     // The transfer pad (mode TransferMode) acts on this call; 0 for the active call.
     static constexpr int TransferMode = 4;
+    // The pad that adds the typed number to a setup (the staging area's): an Add button.
+    static constexpr int AddMode = 2;
     qint64 boundCallId() const { return m_boundCallId; }
     void setBoundCallId(qint64 callId) { m_boundCallId = callId; }
     QPushButton* transferButton() const { return m_transferButton; }

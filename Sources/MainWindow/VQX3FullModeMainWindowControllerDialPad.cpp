@@ -135,8 +135,12 @@ void VQX3FullModeMainWindowController::transferCallWithNumberToCallWithId(const 
 QVariantList VQX3FullModeMainWindowController::selectedContactsForStaging() const {
     QVariantList selected;
     auto manager = contactsManager();
-    auto* table =
-        m_contactsListViewController ? m_contactsListViewController->findChild<QAbstractItemView*>() : nullptr;
+    // The list's table: the list's view itself, or the first table inside it.
+    QWidget* list = m_contactsListViewController;
+    auto* table = qobject_cast<QAbstractItemView*>(list);
+    if (!table && list) {
+        table = list->findChild<QAbstractItemView*>();
+    }
     if (!manager || !table || !table->selectionModel()) {
         return selected;
     }
@@ -148,9 +152,7 @@ QVariantList VQX3FullModeMainWindowController::selectedContactsForStaging() cons
     std::sort(rows.begin(), rows.end());
     for (const int row : rows) {
         if (row >= 0 && row < contacts.size() && contacts.at(row)) {
-            const VQX3ContactPtr& contact = contacts.at(row);
-            selected << QVariantMap{{QStringLiteral("name"), contact->displayName()},
-                                    {QStringLiteral("number"), contact->phoneAddress()}};
+            selected << QVariant::fromValue(contacts.at(row));
         }
     }
     return selected;

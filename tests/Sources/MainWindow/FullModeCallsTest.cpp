@@ -158,7 +158,8 @@ TEST_F(FullModeCallsTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
     ASSERT_TRUE(waitForAnimation());
     TestSupport::processEvents();
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(controller->stagingAreaViewController()->participants(), QVariantList{bob});
+    EXPECT_EQ(controller->stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5010")})
+        << "only the clearing request's people";
 }
 
 TEST_F(FullModeCallsTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
@@ -183,7 +184,7 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     controller->toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
     ASSERT_TRUE(waitForAnimation());
     auto* audio = controller->stagingAreaViewController()->findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationStagingAreaAudioCallButtonIdentifier"));
+        QStringLiteral("VQX3AutomationStagingAreaAudioButtonIdentifier"));
     ASSERT_TRUE(audio);
     EXPECT_FALSE(audio->accessibleName().isEmpty());
     QTest::mouseClick(audio, Qt::LeftButton);
