@@ -114,6 +114,8 @@ void VQX3DialPadWindowController::hideDialPad() { hide(); }
 
 void VQX3DialPadWindowController::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // A call bound by a transfer opening is not carried over to the next opening.
+    m_boundCallId = 0;
     if (m_delegate) {
         m_delegate->dialPadDidHide();
     }

@@ -287,6 +287,7 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     // The pad shown again closes it.
     controller->showTransferDialPad(call->callId());
     EXPECT_FALSE(pad->isVisible());
+    EXPECT_EQ(pad->boundCallId(), 0) << "a closed pad keeps no call";
     controller->showTransferDialPad(call->callId());
     ASSERT_TRUE(pad->isVisible());
     QTest::keyClicks(pad, AnswersNumber);
