@@ -21,6 +21,15 @@ QString describe(QObject* object) {
     return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("nil");
 }
 
+// Two contacts with the same phone number; a contact without one is nobody's twin.
+bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
+    if (!own || !shown) {
+        return false;
+    }
+    const QString ownNumber = VQX3Contact::normalizePhoneNumber(own->phoneAddress());
+    return !ownNumber.isEmpty() && ownNumber == VQX3Contact::normalizePhoneNumber(shown->phoneAddress());
+}
+
 QString describe(const VQX3ContactPtr& contact) { return contact ? contact->displayName() : QStringLiteral("nil"); }
 
 } // namespace
@@ -209,9 +218,25 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
         tabBarViewController()->selectButton(onFavorites ? tabBarViewController()->favoritesButton()
                                                          : tabBarViewController()->contactsButton());
     }
-    // Whether the shown contact is the signed-in user's own needs the own contact,
-    // which the contact service does not give: it counts as not the user.
+    // The signed-in user's own contact cannot be added again: the toolbar learns, once
+    // the own contact has come, whether the shown one has the user's number.
     m_contactDetailsToolbarViewController->setContactIsLoggedInUser(false);
+    auto manager = contactsManager();
+    if (auto service = manager ? manager->contactService() : nullptr; service && pane) {
+        const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+        const QPointer<VQX3ContactDetailsViewController> shownPane(pane);
+        service->retrieveSelfContactWithCompletionHandler(
+            [weak, shownPane, shown](const std::shared_ptr<KXContact>& own, const std::optional<Error>& error) {
+                auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
+                // A later pane may be shown by now: the answer is for this one only.
+                if (!strong || !shownPane || strong->m_contactDetailsViewController != shownPane ||
+                    !strong->m_contactDetailsToolbarViewController) {
+                    return;
+                }
+                strong->m_contactDetailsToolbarViewController->setContactIsLoggedInUser(
+                    !error && own && isSameNumber(VQX3Contact::create(own, false), shown));
+            });
+    }
     m_contactDetailsToolbarViewController->setUpdateAllowed(shown && shown->isUpdateAllowed());
     m_contactDetailsToolbarViewController->setMode(mode);
     if (!pane) {

@@ -94,6 +94,15 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         TestSupport::processEvents();
     }
+    // The own contact is asked for in order: once a later request has its answer, the
+    // controller's has too.
+    void waitForOwnContact() const {
+        bool answered = false;
+        service->retrieveSelfContactWithCompletionHandler(
+            [&answered](const std::shared_ptr<KXContact>&, const std::optional<Error>&) { answered = true; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
+        TestSupport::processEvents();
+    }
     bool shows(const char* name) const {
         auto* button = find<QPushButton>(name);
         return button && button->isVisible();
@@ -240,4 +249,36 @@ TEST_F(ContactDetailsNavigationTest, TheAddButtonOpensANewContactFormOnlyOverThe
     EXPECT_FALSE(toolbar()->isSaveInProgress());
     EXPECT_EQ(dataView(), controller->contactsListViewController());
     EXPECT_TRUE(TestSupport::runUntil([&] { return manager->contactsCount() == before + 1; }));
+}
+
+TEST_F(ContactDetailsNavigationTest, ASearchResultWithTheUsersOwnNumberCannotBeAdded) {
+    auto contactWith = [](const QString& first, const QString& number) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->setLastName(QStringLiteral("Result"));
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+        return VQX3Contact::create(editable);
+    };
+    controller->contactsTabClicked();
+    struct Case {
+        const char* first;
+        const char* number;
+        bool loggedInUser;
+    };
+    // The user's own directory entry has the work number +1 555 010 1001; a contact
+    // without a number is nobody's twin.
+    for (const Case& c :
+         {Case{"Own", "+15550101001", true}, Case{"Other", "+15550101002", false}, Case{"Nobody", "", false}}) {
+        SCOPED_TRACE(c.first);
+        const VQX3ContactPtr result = contactWith(QString::fromLatin1(c.first), QString::fromLatin1(c.number));
+        controller->contactsTableViewDataProviderDidRequestDetailsForSavableContact(nullptr, result);
+        EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), 2);
+        EXPECT_TRUE(shows(Back) && shows(Add)) << "Cancel and Add";
+        EXPECT_FALSE(toolbar()->contactIsLoggedInUser()) << "not before the own contact came";
+        waitForOwnContact();
+        EXPECT_EQ(toolbar()->contactIsLoggedInUser(), c.loggedInUser);
+        EXPECT_EQ(find<QPushButton>(Add)->isEnabled(), !c.loggedInUser);
+    }
 }
