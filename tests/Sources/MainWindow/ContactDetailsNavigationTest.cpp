@@ -282,3 +282,38 @@ TEST_F(ContactDetailsNavigationTest, ASearchResultWithTheUsersOwnNumberCannotBeA
         EXPECT_EQ(find<QPushButton>(Add)->isEnabled(), !c.loggedInUser);
     }
 }
+
+TEST_F(ContactDetailsNavigationTest, AGroupsRequestForAnEditedContactHearsHowTheFormEnded) {
+    auto localContact = [](const QString& first) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->setLastName(QStringLiteral("Local"));
+        editable->phoneNumbers().append({QStringLiteral("5088"), KXContactPhoneNumberType::Mobile, true, true});
+        return VQX3Contact::create(editable);
+    };
+    controller->contactsTabClicked();
+    std::optional<std::pair<VQX3ContactPtr, bool>> ended;
+    auto completion = [&](const VQX3ContactPtr& contact, bool cancelled) {
+        ended = std::make_pair(contact, cancelled);
+    };
+
+    manager->editLocalContact(localContact(QStringLiteral("Dora")), completion);
+    auto* pane = controller->contactDetailsViewController();
+    ASSERT_TRUE(pane && pane->isForm());
+    EXPECT_EQ(find<QLineEdit>(FirstName)->text(), QStringLiteral("Dora"));
+    EXPECT_TRUE(shows(Back) && shows(Add));
+    click(Back); // Cancel
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_FALSE(ended->first);
+    EXPECT_TRUE(ended->second) << "cancelled";
+    EXPECT_EQ(dataView(), controller->contactsListViewController());
+
+    ended.reset();
+    manager->editLocalContact(localContact(QStringLiteral("Ezra")), completion);
+    ASSERT_TRUE(controller->contactDetailsViewController());
+    click(Add);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return ended.has_value(); }));
+    ASSERT_TRUE(ended->first) << "the saved contact";
+    EXPECT_EQ(ended->first->firstName(), QStringLiteral("Ezra"));
+    EXPECT_FALSE(ended->second);
+}
