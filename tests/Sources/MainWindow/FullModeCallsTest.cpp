@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -431,4 +432,42 @@ TEST_F(FullModeCallsTest, TheTelephoneLinkQuestionRegistersOnOkAndOnCancelGivesU
     controller->registerAsDefaultApplicationForTelephoneServices();
     settle();
     EXPECT_TRUE(alerts.openAlerts().isEmpty()) << "never asked again once declined";
+}
+
+TEST_F(FullModeCallsTest, AFailedRegistrationForTheTelephoneLinksIsReportedAndAskedAgainNextTime) {
+    LaunchTestSupport::useGenericDesktop();
+    // The applications folder cannot be made: a file stands where it would go.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString broken = TestSupport::homeDirectory() + QStringLiteral("/broken-share");
+    QDir().mkpath(broken);
+    QFile blocker(broken + QStringLiteral("/applications"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", broken.toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_DATA_HOME", value); }
+    } restore{dataHome};
+
+    auto config = preferences();
+    ASSERT_TRUE(config);
+    config->setDefaultApplicationForTelephoneServices(true);
+    ASSERT_TRUE(config->save());
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
+    controller->registerAsDefaultApplicationForTelephoneServices();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !alerts.openAlerts().isEmpty(); }, 2 * XdgMime::ToolTimeoutMs));
+    alerts.openAlerts().first()->pressButton(0);
+    alerts.closeAllAlerts();
+    std::shared_ptr<VQX3Alert> failure;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            failure = alerts.openAlerts().value(0);
+            return failure != nullptr;
+        },
+        3 * XdgMime::ToolTimeoutMs));
+    EXPECT_EQ(failure->title(), QStringLiteral("Unexpected error"));
+    EXPECT_EQ(failure->message(),
+              QStringLiteral("Failed to set Vornu Lorimel as the default application for telephone services."));
+    EXPECT_TRUE(preferences()->isDefaultApplicationForTelephoneServices()) << "asked again at the next start";
 }
