@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,8 +27,6 @@ QPushButton* makeButton(const QString& identifier, const QString& title, QWidget
     button->setAccessibleName(title);
     return button;
 }
-
-const char* const EntryIndexProperty = "stagedEntryIndex";
 
 } // namespace
 
@@ -312,6 +311,19 @@ void VQX3StagingAreaViewController::removeParticipant(const VQX3StagedContactPtr
     refreshButtons();
 }
 
+void VQX3StagingAreaViewController::updateParticipant(const VQX3StagedContactPtr& entry) {
+    if (!entry || !entry->contact()) {
+        return;
+    }
+    const int index = similarContactIndexInGroup(*entry->contact());
+    if (index < 0) {
+        return;
+    }
+    m_stagedContacts.at(index)->setNumber(entry->number());
+    reloadItems();
+    refreshButtons();
+}
+
 void VQX3StagingAreaViewController::clearStagingArea() {
     VQX3Log::debug("[%@] Remove all participant from staging area", ClassName);
     m_stagedContacts.clear();
@@ -340,48 +352,31 @@ bool VQX3StagingAreaViewController::isURLSupported(const QUrl& url) {
 // --- The look ----------------------------------------------------------------------------
 
 QWidget* VQX3StagingAreaViewController::participantItem(int index) const {
-    for (auto* item : m_collectionView->findChildren<VQX3ParticipantView*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (item->property(EntryIndexProperty).toInt() == index) {
-            return item;
-        }
-    }
-    return nullptr;
+    const auto item = participantViewController(index);
+    return item ? item->view() : nullptr;
+}
+
+std::shared_ptr<VQX3ParticipantViewController>
+VQX3StagingAreaViewController::participantViewController(int index) const {
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items.at(index) : nullptr;
 }
 
 void VQX3StagingAreaViewController::reloadItems() {
-    for (auto* item : m_collectionView->findChildren<VQX3ParticipantView*>(QString(), Qt::FindDirectChildrenOnly)) {
-        item->hide();
-        item->deleteLater();
+    // An item's own button or menu may have asked for this: the old items go once the
+    // event that asked has been handled.
+    auto retired = std::move(m_items);
+    m_items.clear();
+    for (const auto& item : retired) {
+        if (item->view()) {
+            item->view()->hide();
+        }
     }
-    for (int i = 0; i < m_stagedContacts.size(); ++i) {
-        const VQX3StagedContactPtr entry = m_stagedContacts.at(i);
-        auto* item = new VQX3ParticipantView(m_collectionView);
-        item->setObjectName(QStringLiteral("VQX3StagingAreaParticipantItemID"));
-        item->setProperty(EntryIndexProperty, i);
-        item->setAccessibleName(entry->displayName());
-        item->setBackgroundRole(QPalette::AlternateBase); // each entry reads as a chip
-        item->setAutoFillBackground(true);
-        auto* layout = new QHBoxLayout(item);
-        layout->setContentsMargins(6, 2, 2, 2);
-        auto* name = new QLabel(entry->displayName(), item);
-        name->setObjectName(QStringLiteral("VQX3AutomationStagingAreaParticipantNameIdentifier"));
-        name->setToolTip(entry->number().isEmpty() ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
-                                                   : entry->number());
-        layout->addWidget(name);
-        auto* remove = makeButton(QStringLiteral("VQX3AutomationStagingAreaRemoveParticipantButtonIdentifier"),
-                                  QStringLiteral("\u00D7"), item);
-        remove->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.RemoveParticipant", "Remove %@")
-                                      .replace(QStringLiteral("%@"), entry->displayName()));
-        remove->setFixedWidth(24);
-        remove->setFlat(true);
-        layout->addWidget(remove);
-        const std::weak_ptr<VQX3StagedContactModel> weak = entry;
-        connect(remove, &QPushButton::clicked, this, [this, weak] {
-            if (auto staged = weak.lock()) {
-                removeParticipant(staged);
-            }
-        });
-        m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, item, 0, Qt::AlignVCenter);
+    QTimer::singleShot(0, this, [retired] {});
+    for (const VQX3StagedContactPtr& entry : m_stagedContacts) {
+        auto item = std::make_shared<VQX3ParticipantViewController>();
+        item->configureWithContact(entry, this, m_collectionView);
+        m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, item->view(), 0, Qt::AlignVCenter);
+        m_items.push_back(item);
     }
     m_hintLabel->setVisible(m_stagedContacts.isEmpty());
     m_peopleCountLabel->setText(VQX3LocalizedString("VQX3StagingArea.PeopleCount", "%ld People")

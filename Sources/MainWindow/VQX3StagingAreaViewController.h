@@ -2,6 +2,7 @@
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -37,7 +38,9 @@ using VQX3StagedContactPtr = std::shared_ptr<VQX3StagedContactModel>;
 // or a conference, or names a new contact group, before acting: each entry shows as
 // an item with a remove button; the audio and video buttons call one entry or start
 // an ad-hoc conference with all of them.
-class VQX3StagingAreaViewController : public QWidget, public VQX3DialPadWindowDelegate {
+class VQX3StagingAreaViewController : public QWidget,
+                                      public VQX3DialPadWindowDelegate,
+                                      public VQX3ParticipantViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3StagingAreaViewController");
@@ -73,7 +76,9 @@ public:
     // Invalid when the link is not a call link or gives no usable number.
     int addParticipantToStagingAreaFromURL(const QUrl& url);
     // Removes every entry equal to this one.
-    void removeParticipant(const VQX3StagedContactPtr& entry);
+    void removeParticipant(const VQX3StagedContactPtr& entry) override;
+    // Takes the number the user picked for an entry's contact.
+    void updateParticipant(const VQX3StagedContactPtr& entry) override;
     void clearStagingArea();
     static bool isURLSupported(const QUrl& url);
     // The call buttons in the default state, the group-name field while a group is made.
@@ -97,6 +102,7 @@ public:
     QLineEdit* groupNameField() const { return m_groupNameField; }
     // The item of an entry, by its place in the list.
     QWidget* participantItem(int index) const;
+    std::shared_ptr<VQX3ParticipantViewController> participantViewController(int index) const;
 
 private:
     void appendEntry(const VQX3ContactPtr& contact, const QString& number);
@@ -120,4 +126,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QPointer<VQX3DialPadWindowController> m_dialPad;
     std::vector<ObserverToken> m_observers;
+    std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
 };

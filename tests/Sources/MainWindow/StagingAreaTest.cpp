@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,10 +110,8 @@ protected:
         return VQX3Contact::create(editable);
     }
     static QPushButton* removeButton(VQX3StagingAreaViewController* staging, int index) {
-        QWidget* item = staging->participantItem(index);
-        return item ? item->findChild<QPushButton*>(
-                          QStringLiteral("VQX3AutomationStagingAreaRemoveParticipantButtonIdentifier"))
-                    : nullptr;
+        const auto item = staging->participantViewController(index);
+        return item ? item->closeButton() : nullptr;
     }
     std::shared_ptr<VQX3Alert> stagingAlert() {
         TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); });
@@ -164,6 +163,8 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(staging->participantItem(2));
     EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
+    EXPECT_TRUE(staging->findChild<QPushButton*>("VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier > " +
+                                                 contact->displayName()));
     grab(controller->mainWindow(), QStringLiteral("staging-area-participants"));
 
     auto* remove = removeButton(staging, 0);
@@ -261,4 +262,46 @@ TEST_F(StagingAreaTest, ReturnStagesTheContactsSelectedInTheContactsList) {
     staging->removeParticipant(staging->stagedContacts().at(1));
     QTest::keyClick(controller->mainWindow(), Qt::Key_Enter);
     EXPECT_EQ(staging->stagedContacts().size(), 2);
+}
+
+TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
+    auto* staging = open();
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    const auto endpoints = contact->callEndpoints();
+    ASSERT_GE(endpoints.size(), 2);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    staging->addPeer(AnswersNumber);
+    auto item = staging->participantViewController(0);
+    ASSERT_TRUE(item && item->menu());
+
+    // A right click asks for the menu; its Call rows are the contact's numbers.
+    QTest::mouseClick(item->view(), Qt::RightButton);
+    EXPECT_TRUE(item->menu()->isVisible());
+    grab(item->menu(), QStringLiteral("staging-area-participant-menu"));
+    auto* call = item->menu()->findChild<QMenu*>(QStringLiteral("VQX3StagingAreaParticipantCallMenu"));
+    ASSERT_TRUE(call);
+    QList<QAction*> rows;
+    for (QAction* action : call->actions()) {
+        if (action->isCheckable()) {
+            rows << action;
+        }
+    }
+    ASSERT_EQ(rows.size(), endpoints.size());
+    EXPECT_TRUE(rows.first()->isChecked()) << "the number it was staged with";
+    item->menu()->hide();
+    rows.at(1)->trigger();
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().at(0)->number(), endpoints.at(1).address());
+    EXPECT_EQ(staging->numbers(), (QStringList{endpoints.at(1).address(), AnswersNumber}));
+
+    // Remove from setup, from the menu of the number's item.
+    auto numberItem = staging->participantViewController(1);
+    ASSERT_TRUE(numberItem);
+    QAction* remove = numberItem->menu()->findChild<QAction*>(QStringLiteral("VQX3StagingAreaParticipantMenuRemove"));
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().size(), 1);
+    EXPECT_EQ(staging->stagedContacts().first()->contact(), contact);
 }
