@@ -317,3 +317,20 @@ TEST_F(ContactDetailsNavigationTest, AGroupsRequestForAnEditedContactHearsHowThe
     EXPECT_EQ(ended->first->firstName(), QStringLiteral("Ezra"));
     EXPECT_FALSE(ended->second);
 }
+
+TEST_F(ContactDetailsNavigationTest, TheListClosesTheDetailsOfAContactOnlyOnceItHasGone) {
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    controller->contactsTabClicked();
+    controller->showContactDetailsForContact(contact);
+    controller->contactsTableViewDataProviderDidRequestCloseOfContactDetails(nullptr);
+    EXPECT_TRUE(controller->contactDetailsViewController()) << "still listed: the pane stays";
+
+    std::optional<std::optional<Error>> deleted;
+    manager->deleteContact(contact, [&](const std::optional<Error>& error) { deleted = error; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return deleted.has_value() && !bob(); }));
+    ASSERT_FALSE(deleted->has_value());
+    controller->contactsTableViewDataProviderDidRequestCloseOfContactDetails(nullptr);
+    EXPECT_FALSE(controller->contactDetailsViewController());
+    EXPECT_EQ(dataView(), controller->contactsListViewController());
+}
