@@ -258,6 +258,20 @@ void VQX3ApplicationHooks::install() {
                                                                                    : QString();
         };
     }
+    // A conference that asks for a passcode asks over the main window, once at a time.
+    if (!callWindows.showPasscodeWindowForCallSession) {
+        callWindows.showPasscodeWindowForCallSession = [](const std::shared_ptr<VQX3CallSession>& session) {
+            if (auto windows = component<VQX3WindowManager>()) {
+                windows->showPasscodeWindowForCallSession(session);
+            }
+        };
+    }
+    if (!callWindows.isPasscodePopoverVisible) {
+        callWindows.isPasscodePopoverVisible = [] {
+            auto windows = component<VQX3WindowManager>();
+            return windows && windows->isPasscodePopoverVisible();
+        };
+    }
     VQX3Devices::setActiveCallQuery([] {
         auto sessions = component<VQX3CallSessionManager>();
         return sessions && sessions->findActiveCall() != nullptr;

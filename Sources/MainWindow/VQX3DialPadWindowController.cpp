@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,44 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWid
         }
     });
     column->addWidget(m_callButton);
+    auto* row = new QHBoxLayout;
+    m_transferButton = new QPushButton(VQX3LocalizedString("VQX3DialPad.Transfer", "Transfer"), this);
+    m_transferButton->setObjectName(QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier"));
+    m_transferButton->setAccessibleName(m_transferButton->text());
+    m_addButton = new QPushButton(VQX3LocalizedString("VQX3DialPad.Add", "Add"), this);
+    m_addButton->setObjectName(QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier"));
+    m_addButton->setAccessibleName(m_addButton->text());
+    row->addWidget(m_transferButton);
+    row->addWidget(m_addButton);
+    column->addLayout(row);
+    connect(m_transferButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::transfer);
+    connect(m_addButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::add);
+}
+
+void VQX3DialPadWindowController::transfer() {
+    if (m_delegate && m_mode == TransferMode && !dialPadText().isEmpty()) {
+        m_delegate->transferCallWithNumberToCallWithId(dialPadText(), m_boundCallId);
+    }
+}
+
+void VQX3DialPadWindowController::add() {
+    if (!m_delegate || dialPadText().isEmpty()) {
+        return;
+    }
+    if (m_mode == AddMode) {
+        const QString number = dialPadText();
+        m_field->clear(); // ready for the next number
+        m_delegate->addPeer(number);
+        return;
+    }
+    if (m_mode != TransferMode) {
+        return;
+    }
+    if (m_boundCallId != 0) {
+        m_delegate->addPeerToCallWithId(dialPadText(), m_boundCallId);
+    } else {
+        m_delegate->addPeer(dialPadText());
+    }
 }
 
 void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QWidget* relatedTo,
@@ -54,7 +93,12 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     m_type = type;
     m_mode = mode;
     m_delegate = delegate;
+    m_boundCallId = 0;
     m_field->clear();
+    const bool transferPad = mode == TransferMode;
+    m_callButton->setVisible(!transferPad && mode != AddMode);
+    m_transferButton->setVisible(transferPad);
+    m_addButton->setVisible(transferPad || mode == AddMode);
     adjustSize();
     if (relatedTo) {
         move(relatedTo->mapToGlobal(buttonBounds.bottomLeft()));
@@ -70,6 +114,8 @@ void VQX3DialPadWindowController::hideDialPad() { hide(); }
 
 void VQX3DialPadWindowController::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // A call bound by a transfer opening is not carried over to the next opening.
+    m_boundCallId = 0;
     if (m_delegate) {
         m_delegate->dialPadDidHide();
     }
@@ -93,7 +139,8 @@ QPushButton* VQX3DialPadWindowController::keyButton(int buttonType) const {
 
 void VQX3DialPadWindowController::press(int buttonType) {
     m_field->setText(m_field->text() + VQX3DialPadHelper::stringForButtonType(buttonType));
-    if (m_delegate) {
+    // The transfer and add pads take a number; their keys are no tones for a call.
+    if (m_delegate && m_mode != TransferMode && m_mode != AddMode) {
         m_delegate->dialPadDidSelectDialButton(buttonType);
     }
 }
@@ -109,7 +156,13 @@ void VQX3DialPadWindowController::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_delegate && !dialPadText().isEmpty()) {
-        m_delegate->audioCallWithNumber(dialPadText());
+        if (m_mode == TransferMode) {
+            transfer();
+        } else if (m_mode == AddMode) {
+            add();
+        } else {
+            m_delegate->audioCallWithNumber(dialPadText());
+        }
         return;
     }
     if (event->key() == Qt::Key_Escape) {

@@ -14,10 +14,17 @@ public:
     virtual void audioCallWithNumber(const QString& number) = 0;
     virtual void dialPadDidShow() = 0;
     virtual void dialPadDidHide() = 0;
+    virtual void videoCallWithNumber(const QString&) {}
+    // The transfer pad: the number joins the active call's conference, or the bound
+    // call's; or the bound call moves to the number.
+    virtual void addPeer(const QString&) {}
+    virtual void addPeerToCallWithId(const QString&, qint64) {}
+    virtual void transferCallWithNumberToCallWithId(const QString&, qint64) {}
 };
 
-// The dial pad: twelve keys over a number field and a call button, shown as a tool
-// window next to the button that opened it. Keys are taken only while the pad's own
+// The dial pad: twelve keys over a number field and a call button (the transfer
+// pad: Transfer and Add buttons), shown as a tool window next to the button that
+// opened it. Keys are taken only while the pad's own
 // window is active, and only dial characters reach its field.
 class VQX3DialPadWindowController : public QWidget {
     Q_OBJECT
@@ -37,6 +44,14 @@ public:
     void setDialPadText(const QString& text);
     QPushButton* keyButton(int buttonType) const;
     QPushButton* callButton() const { return m_callButton; }
+    // The transfer pad (mode TransferMode) acts on this call; 0 for the active call.
+    static constexpr int TransferMode = 4;
+    // The pad that adds the typed number to a setup (the staging area's): an Add button.
+    static constexpr int AddMode = 2;
+    qint64 boundCallId() const { return m_boundCallId; }
+    void setBoundCallId(qint64 callId) { m_boundCallId = callId; }
+    QPushButton* transferButton() const { return m_transferButton; }
+    QPushButton* addButton() const { return m_addButton; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -44,6 +59,11 @@ protected:
 
 private:
     void press(int buttonType);
+    void transfer();
+    void add();
+    qint64 m_boundCallId = 0;
+    QPushButton* m_transferButton = nullptr;
+    QPushButton* m_addButton = nullptr;
     VQX3DialPadWindowDelegate* m_delegate = nullptr;
     int m_type = 0;
     int m_mode = 0;

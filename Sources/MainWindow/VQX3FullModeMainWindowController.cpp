@@ -28,6 +28,7 @@
 
 void VQX3FullModeMainWindowController::compose() {
     VQX3MainWindowController::compose();
+    installKeyHandler();
     if (auto* button = dialPadButton()) {
         const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
         QObject::connect(button, &QAbstractButton::clicked, button, [weak] {
@@ -71,29 +72,8 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, int
     setCurrentContent(content, dialBarViewController());
 }
 
-void VQX3FullModeMainWindowController::switchToFavorites() {
-    showContent(QStringLiteral("VQX3FavoritesViewController"), 2, tabBarViewController()->favoritesButton());
-}
-
-void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focus) {
-    showContent(QStringLiteral("VQX3ContactsListViewController"), 3, tabBarViewController()->contactsButton());
-    if (focus && dialBarViewController()) {
-        dialBarViewController()->setFocus();
-    }
-}
-
 void VQX3FullModeMainWindowController::switchToIM() {
     showContent(QStringLiteral("VQX3ConversationsListViewController"), 6, tabBarViewController()->imButton());
-}
-
-void VQX3FullModeMainWindowController::favoritesTabClicked() {
-    switchToFavorites();
-    updateCallLogBadge();
-}
-
-void VQX3FullModeMainWindowController::contactsTabClicked() {
-    switchToContactsWithSearchFocus(false);
-    updateCallLogBadge();
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {
@@ -167,16 +147,6 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
         }
     }
     return text;
-}
-
-void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneServices() {
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    VQX3ProtocolHandler::sharedInstance()->registerForURLSchemes({QStringLiteral("tel"), QStringLiteral("callto")},
-                                                                 [](bool) {});
 }
 
 // --- Conference staging area -------------------------------------------------------------
@@ -464,6 +434,7 @@ void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType
 }
 
 void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number) {
+    setDialPadButtonState(false);
     if (m_dialPadWindowController) {
         m_dialPadWindowController->hideDialPad();
     }
@@ -475,14 +446,10 @@ void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number
 
 void VQX3FullModeMainWindowController::dialPadDidShow() {
     m_isDialPadOpened = true;
-    if (auto* button = dialPadButton()) {
-        button->setDown(true);
-    }
+    setDialPadButtonState(true);
 }
 
 void VQX3FullModeMainWindowController::dialPadDidHide() {
-    if (auto* button = dialPadButton()) {
-        button->setDown(false);
-    }
+    setDialPadButtonState(false);
     m_isDialPadOpened = false;
 }

@@ -3,13 +3,18 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsControllerSource.h"
+#include "Sources/MainWindow/VQX3ContactDetailsToolbarViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 
 #include <QPointer>
 #include <QStringList>
 
 class QAbstractAnimation;
 class QAbstractButton;
+class QKeyEvent;
 class VQX3CallSessionManager;
+class VQX3ContactsManager;
 class QGraphicsOpacityEffect;
 
 // The main window of the full client (and of named meeting-only mode with cloud
@@ -17,7 +22,9 @@ class QGraphicsOpacityEffect;
 // "tel"/"callto" links that go to the conference staging area.
 class VQX3FullModeMainWindowController : public VQX3MainWindowController,
                                          public VQX3StagingAreaViewControllerDelegate,
-                                         public VQX3DialPadWindowDelegate {
+                                         public VQX3DialPadWindowDelegate,
+                                         public VQX3ContactDetailsToolbarViewControllerDelegate,
+                                         public VQX3ContactDetailsViewControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3FullModeMainWindowController");
     using VQX3MainWindowController::VQX3MainWindowController;
@@ -50,7 +57,12 @@ public:
     // MaximumLinkNumberLength characters; a null text otherwise.
     static constexpr int MaximumLinkNumberLength = 64;
     static QString dialStringFromURL(const QUrl& url);
+    // Asks once per run, when the preferences want it and the application does not
+    // handle every link scheme it declares, whether it should become their handler;
+    // Cancel gives them up (all but its own) and stops the question for good.
     void registerAsDefaultApplicationForTelephoneServices() override;
+    // The question may come again (a new run, for tests).
+    static void resetTelephoneServicesQuestion();
 
     // --- Conference staging area ---------------------------------------------------------
     // Opens the staging area's container above the bottom bar (animated), resizes it
@@ -89,6 +101,74 @@ public:
     void audioCallWithNumber(const QString& number) override;
     void dialPadDidShow() override;
     void dialPadDidHide() override;
+    void videoCallWithNumber(const QString& number) override;
+    // Opens the transfer pad for a call next to the dial bar (closes an open pad).
+    void showTransferDialPad(qint64 callId);
+    // Opens or closes the dial pad to match the wanted state of the keypad button.
+    void setDialPadVisibleState(bool visible);
+    void addPeer(const QString& number) override;
+    void addPeerToCallWithId(const QString& number, qint64 callId) override;
+    // A conference is never transferred.
+    void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override;
+    // Keys that reach the main window: with a call that takes tones they open the dial
+    // pad (and play the key); otherwise F3 goes to the search field and Return stages
+    // the selected contacts. Nothing while the conference passcode popover is shown.
+    // Whether the key was handled.
+    bool keyDown(const QKeyEvent& event);
+
+    // --- Contact details --------------------------------------------------------------
+    // Each contacts tab (Contacts, Favorites) keeps what its details pane showed.
+    VQX3ContactDetailsControllerSource* contactDetailsContactTabSource();
+    VQX3ContactDetailsControllerSource* contactDetailsFavoritesTabSource();
+    VQX3ContactDetailsControllerSource* contactDetailsSource() const { return m_contactDetailsSource; }
+    VQX3ContactDetailsToolbarViewController* contactDetailsToolbarViewController() const {
+        return m_contactDetailsToolbarViewController;
+    }
+    VQX3ContactDetailsViewController* contactDetailsViewController() const { return m_contactDetailsViewController; }
+    QWidget* contactsListViewController() const { return m_contactsListViewController; }
+    QWidget* favoritesContactsListViewController() const { return m_favoritesContactsListViewController; }
+    // Opens the details pane of a contact (or the form) in a tab mode and keeps it in
+    // the current tab's state.
+    void switchToContactDetails(const VQX3ContactPtr& contact, int mode);
+    void switchToAddContactDetailsWithCsEditableContact(const std::shared_ptr<KXEditableContact>& contact);
+    // Leaves the pane for the list that was shown.
+    void switchToLastOpenedTab();
+    // Shows a toolbar above the content (the dial bar or the contact details toolbar).
+    void setContentToolbarViewController(QWidget* toolbar);
+    void switchToPreviouslyOpenedListOfContacts(bool focus) override;
+    void didClickAddButton();
+    void openContactDetailsForAddContact(const VQX3ContactPtr& contact);
+    void showNewContactForm(const std::shared_ptr<KXEditableContact>& contact) {
+        switchToAddContactDetailsWithCsEditableContact(contact);
+    }
+    void didClickedCreateNewContactWithAddress(const std::shared_ptr<KXEditableContact>& contact) {
+        switchToAddContactDetailsWithCsEditableContact(contact);
+    }
+    void showContactDetailsForContact(const VQX3ContactPtr& contact) { switchToContactDetails(contact, 0); }
+    void editLocalContactDetails(const Notification& notification);
+    void notifyContactEditFinishedIfNeeded(const VQX3ContactPtr& contact, bool userCanceled);
+    // The contact lists' data providers.
+    void contactsTableViewDataProviderDidRequestDetailsForContact(QObject* provider, const VQX3ContactPtr& contact);
+    void contactsTableViewDataProviderDidRequestDetailsForSavableContact(QObject* provider,
+                                                                         const VQX3ContactPtr& contact);
+    void contactsTableViewDataProviderDidRequestReloadOfContactDetails(QObject* provider);
+    void contactsTableViewDataProviderDidRequestCloseOfContactDetails(QObject* provider);
+    // The contact details toolbar.
+    void closeContactDetails() override;
+    void editContactDetails() override;
+    void saveContactDetails() override;
+    void updateContactDetails() override;
+    // The details pane.
+    void contactDetailsRequiredFieldsFilled(bool filled, const QString& errorMessage) override;
+    void didProperSavedContact(const std::shared_ptr<KXContact>& contact) override;
+    void didFailSavingContact() override;
+    void willChangeContactFavorite() override;
+    void didChangeContactFavorite() override;
+    bool shouldRefreshNavigationBar() override { return !m_contactDetailsViewController; }
+    void subscribeToNotifications() override;
+    // The contacts hub; the container's when none is set.
+    void setContactsManager(const std::shared_ptr<VQX3ContactsManager>& manager) { m_contactsManager = manager; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
 
     // The call engine that places the staged calls; the container's when none is set.
     void setCallSessionManager(const std::shared_ptr<VQX3CallSessionManager>& manager) {
@@ -96,6 +176,18 @@ public:
     }
 
 private:
+    // Makes a contacts list the navigation root and the current content.
+    void showContactsList(bool favorites);
+    void showDetailsPane(VQX3ContactDetailsViewController* pane);
+    void releaseDetailsPane();
+    std::unique_ptr<VQX3ContactDetailsControllerSource> m_contactDetailsContactTabSource;
+    std::unique_ptr<VQX3ContactDetailsControllerSource> m_contactDetailsFavoritesTabSource;
+    VQX3ContactDetailsControllerSource* m_contactDetailsSource = nullptr;
+    QPointer<VQX3ContactDetailsToolbarViewController> m_contactDetailsToolbarViewController;
+    QPointer<VQX3ContactDetailsViewController> m_contactDetailsViewController;
+    QPointer<QWidget> m_contactsListViewController;
+    QPointer<QWidget> m_favoritesContactsListViewController;
+    std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     void showContent(const QString& className, int dashboardTab, VQX3ToggleButton* tab);
     void makeStagingArea();
     void openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url);
@@ -112,6 +204,10 @@ private:
     void stopStagingAreaAnimation();
     // The dial bar's keypad button, when the dial bar has one.
     QAbstractButton* dialPadButton() const;
+    void installKeyHandler();
+    void setDialPadButtonState(bool on);
+    // The contacts selected in the Contacts list, as staging-area participants.
+    QVariantList selectedContactsForStaging() const;
     QList<QUrl> m_stagedURLs;
     QStringList m_stagedNumbers;
 };

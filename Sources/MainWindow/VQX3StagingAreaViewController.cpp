@@ -1,22 +1,25 @@
 #include "VQX3StagingAreaViewController.h"
 
-#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/Windows/VQX3ParticipantView.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-QString numberOf(const QVariant& participant) {
-    if (participant.typeId() == QMetaType::QVariantMap) {
-        return participant.toMap().value(QStringLiteral("number")).toString();
-    }
-    return participant.toString();
-}
 
 QPushButton* makeButton(const QString& identifier, const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
@@ -32,89 +35,352 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     setAccessibleName(VQX3LocalizedString("VQX3StagingArea.AccessibleName", "Staging area"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
+    column->setContentsMargins(12, 6, 12, 6);
+    column->setSpacing(4);
     m_groupNameField = new QLineEdit(this);
     m_groupNameField->setObjectName(QStringLiteral("VQX3AutomationStagingAreaGroupNameFieldIdentifier"));
     m_groupNameField->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.GroupName", "Group name"));
     m_groupNameField->setPlaceholderText(m_groupNameField->accessibleName());
     column->addWidget(m_groupNameField);
-    m_participantsLabel = new QLabel(this);
-    m_participantsLabel->setObjectName(QStringLiteral("VQX3AutomationStagingAreaParticipantsIdentifier"));
-    m_participantsLabel->setWordWrap(true);
-    column->addWidget(m_participantsLabel, 1);
+
+    // The entries, side by side in a strip that scrolls sideways; the hint while empty.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionView = new QWidget(scroller);
+    m_collectionView->setObjectName(QStringLiteral("VQX3AutomationStagingAreaCollectionViewIdentifier"));
+    m_collectionView->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.Participants", "Staged people"));
+    m_itemsLayout = new QHBoxLayout(m_collectionView);
+    m_itemsLayout->setContentsMargins(0, 0, 0, 0);
+    m_itemsLayout->addStretch(1);
+    scroller->setWidget(m_collectionView);
+    column->addWidget(scroller, 1);
+    m_hintLabel = new QLabel(
+        QStringLiteral("%1\n%2").arg(VQX3LocalizedString("VQX3StagingArea.title.dragdrop", "Drag & Drop"),
+                                     VQX3LocalizedString("VQX3StagingArea.title.toaddpeople", "to add people")),
+        m_collectionView);
+    m_hintLabel->setObjectName(QStringLiteral("VQX3AutomationStagingAreaHintIdentifier"));
+    m_hintLabel->setAlignment(Qt::AlignCenter);
+    m_itemsLayout->insertWidget(0, m_hintLabel, 1);
+
     auto* row = new QHBoxLayout;
+    m_peopleCountLabel = new QLabel(this);
+    m_peopleCountLabel->setObjectName(QStringLiteral("VQX3AutomationStagingAreaPeopleCountIdentifier"));
+    row->addWidget(m_peopleCountLabel);
+    m_dialpadButton = makeButton(QStringLiteral("VQX3AutomationStagingDialPadButtonIdentifier"),
+                                 VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"), this);
+    m_dialpadButton->setToolTip(m_dialpadButton->text());
+    row->addWidget(m_dialpadButton);
     row->addStretch(1);
-    m_closeButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaCloseButtonIdentifier"),
-                               VQX3LocalizedString("VQX3StagingArea.Close", "Close"), this);
-    m_audioCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaAudioCallButtonIdentifier"),
+    m_cancelButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaCancelButtonIdentifier"),
+                                VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
+    m_audioCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaAudioButtonIdentifier"),
                                    VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"), this);
-    m_videoCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaVideoCallButtonIdentifier"),
+    m_videoCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaVideoButtonIdentifier"),
                                    VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"), this);
-    row->addWidget(m_closeButton);
+    row->addWidget(m_cancelButton);
     row->addWidget(m_audioCallButton);
     row->addWidget(m_videoCallButton);
     column->addLayout(row);
-    connect(m_closeButton, &QPushButton::clicked, this, [this] {
+
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        if (!m_stagedContacts.isEmpty()) {
+            clearStagingArea(); // the area stays open
+            return;
+        }
         if (m_delegate) {
             m_delegate->hideStagingArea();
         }
+        m_groupNameField->clear();
     });
-    connect(m_audioCallButton, &QPushButton::clicked, this, [this] {
-        if (m_delegate && !numbers().isEmpty()) {
-            m_delegate->startAudioConferenceWithNumbers(numbers());
+    connect(m_audioCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(false); });
+    connect(m_videoCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(true); });
+    connect(m_dialpadButton, &QPushButton::clicked, this, [this] {
+        VQX3Log::debug("[%@] Dialpad button clicked", ClassName);
+        if (m_dialPad && m_dialPad->isShown()) {
+            m_dialPad->hideDialPad();
+            return;
         }
-    });
-    connect(m_videoCallButton, &QPushButton::clicked, this, [this] {
-        if (m_delegate && !numbers().isEmpty()) {
-            m_delegate->startVideoConferenceWithNumbers(numbers());
+        if (!m_dialPad) {
+            m_dialPad = new VQX3DialPadWindowController(window());
         }
+        m_dialPad->showDialPadWindowOfType(2, VQX3DialPadWindowController::AddMode, m_dialpadButton,
+                                           m_dialpadButton->rect(), this);
     });
-    refresh();
+
+    // Entries follow their contacts: a deleted one leaves, and so does an updated one
+    // that is no longer an enterprise contact.
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {VQX3ContactDeletedNotification, VQX3ContactUpdatedNotification}) {
+        m_observers.push_back(center.addObserver(
+            name, [guard = QPointer<VQX3StagingAreaViewController>(this)](const Notification& notification) {
+                if (guard) {
+                    guard->handleUpdatedOrDeletedContact(notification);
+                }
+            }));
+    }
+    const QPointer<VQX3StagingAreaViewController> guard(this);
+    auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
+    for (const QString& name :
+         {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
+        audio.addObserver(
+            this,
+            [guard](const Notification&) {
+                if (guard) {
+                    guard->updateAudioButtonState();
+                }
+            },
+            name);
+    }
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->updateVideoButtonState();
+            }
+        },
+        VQX3NotificationVideoCallCanBeStarted);
+    reloadItems();
+    refreshButtons();
 }
 
-QStringList VQX3StagingAreaViewController::numbers() const {
+VQX3StagingAreaViewController::~VQX3StagingAreaViewController() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+}
+
+// --- The entries -------------------------------------------------------------------------
+
+QVariantList VQX3StagingAreaViewController::participants() const {
+    QVariantList result;
+    for (const auto& entry : m_stagedContacts) {
+        result << (entry->contact() ? QVariant::fromValue(entry->contact()) : QVariant(entry->number()));
+    }
+    return result;
+}
+
+QStringList VQX3StagingAreaViewController::stagedContactsPhoneNumbers() const {
     QStringList result;
-    for (const QVariant& participant : m_participants) {
-        const QString number = numberOf(participant);
-        if (!number.isEmpty()) {
-            result << number;
+    for (const auto& entry : m_stagedContacts) {
+        if (!entry->number().isEmpty()) {
+            result << entry->number();
         }
     }
     return result;
 }
 
-void VQX3StagingAreaViewController::addParticipantsToStagingArea(const QVariantList& contacts) {
-    for (const QVariant& contact : contacts) {
-        if (!m_participants.contains(contact)) {
-            m_participants << contact;
+bool VQX3StagingAreaViewController::stagedAtLeastOneNumber() const { return !stagedContactsPhoneNumbers().isEmpty(); }
+
+QStringList VQX3StagingAreaViewController::invalidPhoneContactsNames() const {
+    QStringList names;
+    auto container = VQX3Container::defaultContainer();
+    auto manager = container ? container->component<VQX3ContactsManager>() : nullptr;
+    for (const auto& entry : m_stagedContacts) {
+        if (entry->contact() && entry->number().isEmpty()) {
+            names << entry->contact()->contactFirstLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
         }
     }
-    refresh();
+    return names;
+}
+
+QStringList VQX3StagingAreaViewController::currentNumbers() const {
+    QStringList result;
+    for (const auto& entry : m_stagedContacts) {
+        if (!entry->contact()) {
+            result << entry->number();
+        }
+    }
+    return result;
+}
+
+QStringList VQX3StagingAreaViewController::currentContactIds() const {
+    QStringList result;
+    for (const auto& entry : m_stagedContacts) {
+        if (entry->contact()) {
+            result << entry->contact()->uniqueAddressForMatching();
+        }
+    }
+    return result;
+}
+
+int VQX3StagingAreaViewController::similarContactIndexInGroup(const VQX3Contact& contact) const {
+    for (int i = 0; i < m_stagedContacts.size(); ++i) {
+        const VQX3ContactPtr staged = m_stagedContacts.at(i)->contact();
+        if (staged && (staged.get() == &contact || staged->isSimilarTo(contact) ||
+                       (!contact.uniqueAddressForMatching().isEmpty() &&
+                        staged->uniqueAddressForMatching() == contact.uniqueAddressForMatching()))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void VQX3StagingAreaViewController::appendEntry(const VQX3ContactPtr& contact, const QString& number) {
+    auto entry = std::make_shared<VQX3StagedContactModel>();
+    entry->setContact(contact);
+    entry->setNumber(number);
+    m_stagedContacts << entry;
+}
+
+bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QList<VQX3ContactPtr>& contacts) {
+    QStringList known = currentContactIds();
+    bool added = false;
+    for (const VQX3ContactPtr& contact : contacts) {
+        if (!contact) {
+            continue;
+        }
+        const QString id = contact->uniqueAddressForMatching();
+        const bool staged = id.isEmpty() ? similarContactIndexInGroup(*contact) >= 0 : known.contains(id);
+        if (staged) {
+            continue;
+        }
+        known << id;
+        appendEntry(contact, contact->phoneAddress());
+        added = true;
+    }
+    if (added) {
+        reloadItems();
+        refreshButtons();
+    }
+    return added;
+}
+
+bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QVariantList& participants) {
+    QList<VQX3ContactPtr> contacts;
+    bool added = false;
+    for (const QVariant& participant : participants) {
+        if (participant.canConvert<VQX3ContactPtr>() && participant.value<VQX3ContactPtr>()) {
+            contacts << participant.value<VQX3ContactPtr>();
+            continue;
+        }
+        const QString number = participant.typeId() == QMetaType::QVariantMap
+                                   ? participant.toMap().value(QStringLiteral("number")).toString()
+                                   : participant.toString();
+        if (!number.isEmpty() && !currentNumbers().contains(number)) {
+            appendEntry(nullptr, number);
+            added = true;
+        }
+    }
+    if (added) {
+        reloadItems();
+        refreshButtons();
+    }
+    return addParticipantsToStagingArea(contacts) || added;
+}
+
+bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& number, const VQX3ContactPtr& contact) {
+    if (contact && currentContactIds().contains(contact->uniqueAddressForMatching())) {
+        return true;
+    }
+    if (!contact && currentNumbers().contains(number)) {
+        return true;
+    }
+    VQX3Log::debug("[%@] Adding dialed number to staging area", ClassName);
+    appendEntry(contact, number);
+    reloadItems();
+    refreshButtons();
+    return false;
 }
 
 int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl& url) {
     if (!isURLSupported(url)) {
+        VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, url.scheme());
         return Invalid;
     }
     // Links come from any page or program: only a number that passes the dial-string
     // rule is staged.
     const QString number = VQX3FullModeMainWindowController::dialStringFromURL(url);
     if (number.isEmpty()) {
+        VQX3Log::error("[%@] Cannot create dial string from URL: '%@'", ClassName, url.scheme());
         return Invalid;
     }
-    m_participants = {number};
-    refresh();
-    return Added;
+    if (!m_stagedContacts.isEmpty()) {
+        VQX3Log::info("[%@] Clearing staging area", ClassName);
+        clearStagingArea();
+    }
+    return addParticipantToStagingArea(number, nullptr) ? AlreadyStaged : Added;
+}
+
+void VQX3StagingAreaViewController::removeParticipant(const VQX3StagedContactPtr& entry) {
+    if (!entry) {
+        return;
+    }
+    m_stagedContacts.removeIf([&entry](const VQX3StagedContactPtr& each) { return each->isEqual(*entry); });
+    reloadItems();
+    refreshButtons();
+}
+
+void VQX3StagingAreaViewController::updateParticipant(const VQX3StagedContactPtr& entry) {
+    if (!entry || !entry->contact()) {
+        return;
+    }
+    const int index = similarContactIndexInGroup(*entry->contact());
+    if (index < 0) {
+        return;
+    }
+    m_stagedContacts.at(index)->setNumber(entry->number());
+    reloadItems();
+    refreshButtons();
 }
 
 void VQX3StagingAreaViewController::clearStagingArea() {
-    m_participants.clear();
-    refresh();
+    VQX3Log::debug("[%@] Remove all participant from staging area", ClassName);
+    m_stagedContacts.clear();
+    reloadItems();
+    refreshButtons();
+}
+
+void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notification& notification) {
+    const VQX3ContactPtr contact = notification.object.value<VQX3ContactPtr>();
+    if (!contact) {
+        return;
+    }
+    const int index = similarContactIndexInGroup(*contact);
+    const bool stays = notification.name == VQX3ContactUpdatedNotification && contact->isEnterpriseContact();
+    if (index >= 0 && !stays) {
+        VQX3Log::info("[%@] Removing contact %@ from staging area", ClassName, contact->displayName());
+        removeParticipant(m_stagedContacts.at(index));
+    }
 }
 
 bool VQX3StagingAreaViewController::isURLSupported(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return !url.isEmpty() && (scheme == QLatin1String("tel") || scheme == QLatin1String("callto"));
+}
+
+// --- The look ----------------------------------------------------------------------------
+
+QWidget* VQX3StagingAreaViewController::participantItem(int index) const {
+    const auto item = participantViewController(index);
+    return item ? item->view() : nullptr;
+}
+
+std::shared_ptr<VQX3ParticipantViewController>
+VQX3StagingAreaViewController::participantViewController(int index) const {
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items.at(index) : nullptr;
+}
+
+void VQX3StagingAreaViewController::reloadItems() {
+    // An item's own button or menu may have asked for this: the old items go once the
+    // event that asked has been handled.
+    auto retired = std::move(m_items);
+    m_items.clear();
+    for (const auto& item : retired) {
+        if (item->view()) {
+            item->view()->hide();
+        }
+    }
+    QTimer::singleShot(0, this, [retired] {});
+    for (const VQX3StagedContactPtr& entry : m_stagedContacts) {
+        auto item = std::make_shared<VQX3ParticipantViewController>();
+        item->configureWithContact(entry, this, m_collectionView);
+        m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, item->view(), 0, Qt::AlignVCenter);
+        m_items.push_back(item);
+    }
+    m_hintLabel->setVisible(m_stagedContacts.isEmpty());
+    m_peopleCountLabel->setText(VQX3LocalizedString("VQX3StagingArea.PeopleCount", "%ld People")
+                                    .replace(QStringLiteral("%ld"), QString::number(m_stagedContacts.size())));
 }
 
 void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
@@ -123,19 +389,123 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_groupNameField->setVisible(state == 1);
     m_audioCallButton->setVisible(!group);
     m_videoCallButton->setVisible(!group);
+    m_dialpadButton->setVisible(!group);
+    m_peopleCountLabel->setVisible(group);
 }
 
-void VQX3StagingAreaViewController::refresh() {
-    QStringList names;
-    for (const QVariant& participant : m_participants) {
-        const QVariantMap map = participant.toMap();
-        const QString name = map.value(QStringLiteral("name")).toString();
-        names << (name.isEmpty() ? numberOf(participant) : name);
+void VQX3StagingAreaViewController::refreshButtons() {
+    updateAudioButtonState();
+    updateVideoButtonState();
+}
+
+namespace {
+
+// The rules shared by both call buttons: false when they must be off whatever the
+// gates say.
+bool callButtonsPossible(int staged, bool anyNumber) {
+    if (VQX3CallEngineSettings::isMirrowelEnabled() && staged > 1) {
+        return false;
     }
-    m_participantsLabel->setText(
-        names.isEmpty() ? VQX3LocalizedString("VQX3StagingArea.Empty", "Drag contacts here or type a number")
-                        : names.join(QStringLiteral(", ")));
-    const bool any = !numbers().isEmpty();
-    m_audioCallButton->setEnabled(any);
-    m_videoCallButton->setEnabled(any);
+    if (staged == 0 || !anyNumber) {
+        return false;
+    }
+    const bool adHocConferencing =
+        !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() && !VQX3CallEngineSettings::isSharedControlEnabled();
+    return staged == 1 || adHocConferencing;
+}
+
+} // namespace
+
+void VQX3StagingAreaViewController::updateAudioButtonState() {
+    const int staged = m_stagedContacts.size();
+    bool enabled = callButtonsPossible(staged, stagedAtLeastOneNumber());
+    if (enabled) {
+        enabled = staged == 1 ? VQX3AudioFeatureManager::audioCallCanBeStarted()
+                              : VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
+    }
+    m_audioCallButton->setEnabled(enabled);
+    m_audioCallButton->setToolTip(callButtonTooltipOnVideoMode(false));
+}
+
+void VQX3StagingAreaViewController::updateVideoButtonState() {
+    bool enabled = callButtonsPossible(m_stagedContacts.size(), stagedAtLeastOneNumber());
+    enabled = enabled && VQX3VideoFeatureManager::videoCallCanBeStarted();
+    m_videoCallButton->setEnabled(enabled);
+    m_videoCallButton->setToolTip(callButtonTooltipOnVideoMode(true));
+}
+
+QString VQX3StagingAreaViewController::callButtonTooltipOnVideoMode(bool video) const {
+    const QStringList invalid = invalidPhoneContactsNames();
+    if (!m_stagedContacts.isEmpty() && invalid.size() == 1) {
+        return VQX3LocalizedString("VQX3StagingAreaDoesNotHavePhoneNumberTooltipWithPhoneNumbers",
+                                   "%@ does not have a phone number")
+            .replace(QStringLiteral("%@"), invalid.first());
+    }
+    if (!m_stagedContacts.isEmpty() && invalid.size() > 1) {
+        return VQX3LocalizedString("VQX3StagingAreaDoNotHavePhoneNumberTooltipWithContact",
+                                   "%@ do not have phone numbers")
+            .replace(QStringLiteral("%@"), invalid.join(QStringLiteral(", ")));
+    }
+    return video ? VQX3LocalizedString("VQX3StagingAreaParticipantMenu.tooltip.videoCall", "Video call")
+                 : VQX3LocalizedString("VQX3StagingAreaParticipantMenu.tooltip.call", "Call");
+}
+
+// --- Calling -----------------------------------------------------------------------------
+
+void VQX3StagingAreaViewController::callButtonClicked(bool video) {
+    const QPointer<VQX3StagingAreaViewController> guard(this);
+    auto place = [guard, video] {
+        if (!guard) {
+            return;
+        }
+        const QStringList numbers = guard->stagedContactsPhoneNumbers();
+        if (numbers.isEmpty()) {
+            return;
+        }
+        if (guard->m_delegate) {
+            if (video) {
+                guard->m_delegate->startVideoConferenceWithNumbers(numbers);
+            } else {
+                guard->m_delegate->startAudioConferenceWithNumbers(numbers);
+            }
+        }
+        if (guard) {
+            guard->clearStagingArea();
+        }
+    };
+    const QStringList invalid = invalidPhoneContactsNames();
+    if (invalid.isEmpty()) {
+        place();
+        return;
+    }
+    // Contacts without a phone number are left out, once the user agrees.
+    VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3StagingAreaAlertInvalidPhoneNumbers",
+                            "The following selected contacts do not have a phone number:"),
+        VQX3LocalizedString("VQX3StagingAreaAlertProceedCall", "The call will proceed without these contacts."),
+        invalid.join(QLatin1Char('\n')), VQX3AlertHandler::ButtonHandler([place](qint64 button) {
+            if (button == 0) {
+                place();
+            }
+        }));
+}
+
+// --- The strip's dial pad ------------------------------------------------------------------
+
+void VQX3StagingAreaViewController::addPeer(const QString& number) {
+    m_dialpadButton->setDown(false);
+    addParticipantToStagingArea(number, nullptr);
+}
+
+void VQX3StagingAreaViewController::audioCallWithNumber(const QString&) {
+    VQX3Log::debug("[%@] Audio call from number in bottom dialpad", ClassName);
+}
+
+void VQX3StagingAreaViewController::dialPadDidShow() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialPadDidShow"));
+}
+
+void VQX3StagingAreaViewController::dialPadDidHide() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialPadDidHide"));
 }

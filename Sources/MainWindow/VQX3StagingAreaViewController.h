@@ -1,10 +1,22 @@
 #pragma once
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3ParticipantViewController.h"
+#include "Sources/MainWindow/VQX3StagedContactModel.h"
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,45 +32,99 @@ public:
     virtual void startVideoConferenceWithNumbers(const QStringList& numbers) = 0;
 };
 
-// The panel in which the user collects people (contacts or plain numbers) for a call
-// or a conference, or names a new contact group, before acting.
-class VQX3StagingAreaViewController : public QWidget {
+using VQX3StagedContactPtr = std::shared_ptr<VQX3StagedContactModel>;
+
+// The strip in which the user gathers people (contacts or plain numbers) for a call
+// or a conference, or names a new contact group, before acting: each entry shows as
+// an item with a remove button; the audio and video buttons call one entry or start
+// an ad-hoc conference with all of them.
+class VQX3StagingAreaViewController : public QWidget,
+                                      public VQX3DialPadWindowDelegate,
+                                      public VQX3ParticipantViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3StagingAreaViewController");
     inline static const QString NibName = QStringLiteral("VQX3StagingArea");
     // The result of adding a number from a link.
-    enum AddResult { Added = 0, Invalid = 2 };
+    enum AddResult { Added = 0, AlreadyStaged = 1, Invalid = 2 };
 
     explicit VQX3StagingAreaViewController(QWidget* parent = nullptr);
+    ~VQX3StagingAreaViewController() override;
 
     void setDelegate(VQX3StagingAreaViewControllerDelegate* delegate) { m_delegate = delegate; }
     VQX3StagingAreaViewControllerDelegate* delegate() const { return m_delegate; }
 
-    // A staged person is a number (text) or a contact (a map whose "number" is called).
-    QVariantList participants() const { return m_participants; }
-    QStringList numbers() const;
-    // Adds the people not staged yet.
-    void addParticipantsToStagingArea(const QVariantList& contacts);
-    // Replaces the staged people with the link's number; Invalid when the link is not
-    // a call link or gives no usable number.
+    QList<VQX3StagedContactPtr> stagedContacts() const { return m_stagedContacts; }
+    // The staged people as given: a contact (VQX3ContactPtr) or a number (text).
+    QVariantList participants() const;
+    // The numbers a call dials, in staging order (entries without one are left out).
+    QStringList numbers() const { return stagedContactsPhoneNumbers(); }
+    QStringList stagedContactsPhoneNumbers() const;
+    bool stagedAtLeastOneNumber() const;
+    // The names of the staged contacts without a phone number.
+    QStringList invalidPhoneContactsNames() const;
+
+    // Stages the contacts not staged yet, in order; false when all were staged already.
+    bool addParticipantsToStagingArea(const QList<VQX3ContactPtr>& contacts);
+    // The same for a drag's or a list's data: contacts (VQX3ContactPtr), numbers
+    // (text) or maps with a "number".
+    bool addParticipantsToStagingArea(const QVariantList& participants);
+    // Stages a number (with its contact, when it has one); true when it was staged
+    // already (then nothing changes).
+    bool addParticipantToStagingArea(const QString& number, const VQX3ContactPtr& contact);
+    // Replaces the staged people with the link's number: Added or AlreadyStaged;
+    // Invalid when the link is not a call link or gives no usable number.
     int addParticipantToStagingAreaFromURL(const QUrl& url);
+    // Removes every entry equal to this one.
+    void removeParticipant(const VQX3StagedContactPtr& entry) override;
+    // Takes the number the user picked for an entry's contact.
+    void updateParticipant(const VQX3StagedContactPtr& entry) override;
     void clearStagingArea();
     static bool isURLSupported(const QUrl& url);
     // The call buttons in the default state, the group-name field while a group is made.
     void setupStagingAreaVisibilityForMode();
+    void updateAudioButtonState();
+    void updateVideoButtonState();
+    QString callButtonTooltipOnVideoMode(bool video) const;
+
+    // The dial pad of the strip adds the typed number.
+    void dialPadDidSelectDialButton(int) override {}
+    void audioCallWithNumber(const QString& number) override;
+    void dialPadDidShow() override;
+    void dialPadDidHide() override;
+    void addPeer(const QString& number) override;
+    VQX3DialPadWindowController* dialPadWindowController() const { return m_dialPad; }
 
     QPushButton* audioCallButton() const { return m_audioCallButton; }
     QPushButton* videoCallButton() const { return m_videoCallButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* dialpadButton() const { return m_dialpadButton; }
     QLineEdit* groupNameField() const { return m_groupNameField; }
+    // The item of an entry, by its place in the list.
+    QWidget* participantItem(int index) const;
+    std::shared_ptr<VQX3ParticipantViewController> participantViewController(int index) const;
 
 private:
-    void refresh();
+    void appendEntry(const VQX3ContactPtr& contact, const QString& number);
+    void reloadItems();
+    void refreshButtons();
+    void callButtonClicked(bool video);
+    void handleUpdatedOrDeletedContact(const Notification& notification);
+    int similarContactIndexInGroup(const VQX3Contact& contact) const;
+    QStringList currentNumbers() const;
+    QStringList currentContactIds() const;
     VQX3StagingAreaViewControllerDelegate* m_delegate = nullptr;
-    QVariantList m_participants;
-    QLabel* m_participantsLabel = nullptr;
+    QList<VQX3StagedContactPtr> m_stagedContacts;
+    QLabel* m_hintLabel = nullptr;
+    QLabel* m_peopleCountLabel = nullptr;
+    QWidget* m_collectionView = nullptr;
+    QHBoxLayout* m_itemsLayout = nullptr;
     QLineEdit* m_groupNameField = nullptr;
+    QPushButton* m_dialpadButton = nullptr;
     QPushButton* m_audioCallButton = nullptr;
     QPushButton* m_videoCallButton = nullptr;
-    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPointer<VQX3DialPadWindowController> m_dialPad;
+    std::vector<ObserverToken> m_observers;
+    std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
@@ -212,7 +213,30 @@ public:
     }
     void setScreenFramesProvider(std::function<QList<QRect>()> provider) { m_screenFrames = std::move(provider); }
 
+    // --- Conference passcode prompts -----------------------------------------------------
+    // The passcode popover over the main window, for a conference that asks for one;
+    // made on first use and reused.
+    void showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    bool isPasscodePopoverVisible() const;
+    void closePasscodePopover();
+    VQX3ConferencePasscodeViewController* conferencePasscodeViewController() const {
+        return m_conferencePasscodeViewController;
+    }
+    VQX3ConferenceOneTimePinViewController* conferenceOneTimePinViewController() const {
+        return m_conferenceOneTimePinViewController;
+    }
+    // The meeting that needs a one-time PIN has not been started by its moderator: the
+    // handler gets the pressed button (0 redial, 1 cancel).
+    void showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler);
+    // Asks the owner of a virtual room for the meeting's one-time PIN; the handler gets
+    // the PIN, or an empty text and cancelled.
+    void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
+
 private:
+    // The main window's content, over which the prompts show.
+    QWidget* passcodeAnchorView() const;
+    QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
+    QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
     void observeCallNotifications();
     std::shared_ptr<VQX3CallSession> callSessionForId(qint64 callId) const;
     void didCreateConferenceNotification(const Notification& notification);

@@ -698,3 +698,31 @@ void KXContactService::resolveContacts(const std::shared_ptr<KXContactResolveCon
         });
     }
 }
+
+// The signed-in user's own entry of the directory.
+void KXContactService::retrieveSelfContactWithCompletionHandler(SelfContactHandler handler) {
+    if (!handler) {
+        return;
+    }
+    if (!m_available) {
+        dispatchMain([handler] { handler(nullptr, KXMakeError(KXErrorInvalidState)); });
+        return;
+    }
+    KXDirectoryQuery query;
+    query.kind = KXDirectoryQuery::Kind::Handle;
+    query.text = m_userAddress;
+    query.maxResults = 1;
+    searchDirectory(query,
+                    [handler](const QList<std::shared_ptr<KXContact>>& found, const std::optional<Error>& error) {
+                        // Never inside the call that asked, whatever the directory does.
+                        dispatchMain([handler, found, error] {
+                            if (error) {
+                                handler(nullptr, error);
+                            } else if (found.isEmpty()) {
+                                handler(nullptr, KXMakeError(KXErrorUserNotFound));
+                            } else {
+                                handler(found.first(), std::nullopt);
+                            }
+                        });
+                    });
+}

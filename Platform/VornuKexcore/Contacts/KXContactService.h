@@ -98,6 +98,12 @@ public:
                                     CreateGroupHandler completionHandler);
     void deleteContactGroup(const std::shared_ptr<KXContactGroup>& group, DeleteHandler completionHandler);
 
+    // The signed-in user's own directory entry, found by the user's address; later, on
+    // the main thread, with an error when the directory fails or has no such entry.
+    using SelfContactHandler =
+        std::function<void(const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
+    void retrieveSelfContactWithCompletionHandler(SelfContactHandler handler);
+
     // --- Searches ---
     void searchContacts(const QString& searchString, KXContactSearchScope scope, KXContactSearchLocation location,
                         int maxNumberOfResults, int maxChunkSize,

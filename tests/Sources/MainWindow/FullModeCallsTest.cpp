@@ -1,11 +1,18 @@
 #include "Sources/Calls/CallEngineFixture.h"
 
+#include "support/LaunchTestSupport.h"
 #include "support/TestSupport.h"
+
+#include "Platform/Desktop/XdgMime.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
@@ -20,7 +27,9 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +49,9 @@ protected:
             auto* bar = new QWidget(parent);
             auto* keypad = new QPushButton(QStringLiteral("Dial Pad"), bar);
             keypad->setObjectName(QStringLiteral("VQX3AutomationDialBarDialPadButton"));
+            auto* search = new QLineEdit(bar);
+            search->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+            search->move(0, 40);
             return bar;
         });
         VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
@@ -147,7 +159,8 @@ TEST_F(FullModeCallsTest, TogglesDuringTheOpeningAreDroppedUnlessTheyClear) {
     ASSERT_TRUE(waitForAnimation());
     TestSupport::processEvents();
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(controller->stagingAreaViewController()->participants(), QVariantList{bob});
+    EXPECT_EQ(controller->stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5010")})
+        << "only the clearing request's people";
 }
 
 TEST_F(FullModeCallsTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
@@ -172,7 +185,7 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     controller->toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
     ASSERT_TRUE(waitForAnimation());
     auto* audio = controller->stagingAreaViewController()->findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationStagingAreaAudioCallButtonIdentifier"));
+        QStringLiteral("VQX3AutomationStagingAreaAudioButtonIdentifier"));
     ASSERT_TRUE(audio);
     EXPECT_FALSE(audio->accessibleName().isEmpty());
     QTest::mouseClick(audio, Qt::LeftButton);
@@ -251,4 +264,210 @@ TEST_F(FullModeCallsTest, ReturnOnTheDialPadCallsItsNumberAndClosesIt) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
     settle();
+}
+
+TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverAConference) {
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    const qint64 dialog = server->lastDialogTo(AnswersNumber);
+    controller->showTransferDialPad(call->callId());
+    auto* pad = controller->dialPadWindowController();
+    ASSERT_TRUE(pad);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::TransferMode);
+    EXPECT_EQ(pad->boundCallId(), call->callId());
+    EXPECT_EQ(controller->currentContentViewController(), controller->contactsListViewController());
+    EXPECT_FALSE(pad->callButton()->isVisible());
+    auto* transfer = pad->findChild<QPushButton*>(QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier"));
+    ASSERT_TRUE(transfer && transfer->isVisible());
+    EXPECT_FALSE(transfer->accessibleName().isEmpty());
+    QTest::keyClicks(pad, QStringLiteral("5006"));
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("5006"));
+    grab(pad, QStringLiteral("transfer-dial-pad"));
+
+    // The pad shown again closes it.
+    controller->showTransferDialPad(call->callId());
+    EXPECT_FALSE(pad->isVisible());
+    EXPECT_EQ(pad->boundCallId(), 0) << "a closed pad keeps no call";
+    controller->showTransferDialPad(call->callId());
+    ASSERT_TRUE(pad->isVisible());
+    QTest::keyClicks(pad, AnswersNumber);
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }));
+    EXPECT_EQ(recorder->names.count(VQX3CallDidBeginTransfer), 1);
+    EXPECT_TRUE(server->receivedDigits(dialog).isEmpty()) << "the transfer number is no tone";
+    settle();
+
+    server->addConference(QStringLiteral("7000"), QStringLiteral("Staged"));
+    configuration.insert(QStringLiteral("conferenceConfiguration.conferenceFactoryUri"), QStringLiteral("7000"));
+    auto conference = manager->startConferenceWithNumbers({AnswersNumber, QStringLiteral("5006")});
+    ASSERT_TRUE(conference);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return conference->isConference(); }));
+    recorder->take();
+    controller->showTransferDialPad(conference->callId());
+    QTest::keyClicks(pad, AnswersNumber);
+    QTest::keyClick(pad, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(recorder->names.contains(VQX3CallDidBeginTransfer));
+    EXPECT_NE(conference->callState(), KXCallState::Ended) << "the conference stays as it was";
+}
+
+TEST_F(FullModeCallsTest, KeysReachingTheMainWindowOpenThePadDuringACallAndTheSearchFieldOtherwise) {
+    QWidget* window = controller->mainWindow();
+    auto* search =
+        controller->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    ASSERT_TRUE(search);
+    window->activateWindow();
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_5);
+    EXPECT_FALSE(controller->isDialPadOpened()) << "no call: a digit does nothing";
+    QTest::keyClick(window, Qt::Key_F3);
+    EXPECT_TRUE(search->hasFocus() || QApplication::focusWidget() == search);
+
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    const qint64 dialog = server->lastDialogTo(AnswersNumber);
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_5);
+    ASSERT_TRUE(controller->isDialPadOpened());
+    EXPECT_EQ(controller->dialPadWindowController()->dialPadText(), QStringLiteral("5"));
+    settle();
+    EXPECT_EQ(server->receivedDigits(dialog), QStringLiteral("5"));
+    QTest::keyClick(window, Qt::Key_7);
+    EXPECT_FALSE(controller->isDialPadOpened()) << "a key while the pad is open closes it";
+
+    // Keys are left alone while the conference passcode popover is shown.
+    VQX3CallWindowServices::shared().isPasscodePopoverVisible = [] { return true; };
+    QTest::keyClick(window, Qt::Key_5);
+    VQX3CallWindowServices::shared().isPasscodePopoverVisible = nullptr;
+    EXPECT_FALSE(controller->isDialPadOpened());
+}
+
+TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConference) {
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call && call->conference());
+    const auto before = call->conference()->participants().size();
+    controller->showTransferDialPad(0); // no bound call: the active call
+    auto* pad = controller->dialPadWindowController();
+    auto* add = pad->findChild<QPushButton*>(QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier"));
+    ASSERT_TRUE(add && add->isVisible());
+    EXPECT_FALSE(add->accessibleName().isEmpty());
+    QTest::keyClicks(pad, AnswersNumber);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->conference()->participants().size() > before; }));
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+
+    // Bound to the call: a number nobody answers is reported over the window.
+    controller->showTransferDialPad(call->callId());
+    controller->showTransferDialPad(call->callId());
+    ASSERT_TRUE(pad->isVisible());
+    QTest::keyClicks(pad, QStringLiteral("5999"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().first()->message(),
+              QStringLiteral("Can't add participant to the Meeting"));
+}
+
+TEST_F(FullModeCallsTest, TheTelephoneLinkQuestionRegistersOnOkAndOnCancelGivesUpTheLinksForGood) {
+    LaunchTestSupport::useGenericDesktop(); // the test's own xdg-mime database
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto handler = VQX3ProtocolHandler::sharedInstance();
+    auto defaultHandler = [](const QString& scheme) {
+        std::optional<QString> found;
+        XdgMime::defaultSchemeHandler(scheme, [&found](const QString& id) { found = id; });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return found.has_value(); }, 2 * XdgMime::ToolTimeoutMs));
+        return found.value_or(QString());
+    };
+    auto question = [&]() -> std::shared_ptr<VQX3Alert> {
+        TestSupport::runUntil([&] { return !alerts.openAlerts().isEmpty(); }, 2 * XdgMime::ToolTimeoutMs);
+        return alerts.openAlerts().value(0);
+    };
+    auto config = preferences();
+    ASSERT_TRUE(config);
+    config->setDefaultApplicationForTelephoneServices(true);
+    ASSERT_TRUE(config->save());
+
+    // OK: every declared scheme is ours; the question is not asked twice in a run.
+    VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
+    controller->registerAsDefaultApplicationForTelephoneServices();
+    auto alert = question();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(),
+              QStringLiteral("Vornu Lorimel is not set as default application for telephone services."));
+    EXPECT_EQ(alert->message(),
+              QStringLiteral("Do you want to use Vornu Lorimel as the default application for telephone services?"));
+    TestSupport::processEvents();
+    grab(alert->windowToDisplayAlert(), QStringLiteral("telephone-links-question"));
+    alert->pressButton(0);
+    alerts.closeAllAlerts();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return defaultHandler(QStringLiteral("tel")) == handler->desktopEntryId(); },
+                              3 * XdgMime::ToolTimeoutMs));
+    EXPECT_EQ(defaultHandler(QStringLiteral("callto")), handler->desktopEntryId());
+    controller->registerAsDefaultApplicationForTelephoneServices();
+    settle();
+    EXPECT_TRUE(alerts.openAlerts().isEmpty()) << "once per run";
+
+    // Another program took "tel": at the next run the question comes again; Cancel
+    // hands the other link schemes to that program, keeps only the application's own
+    // scheme and stores the answer.
+    LaunchTestSupport::installApplication(QStringLiteral("other-phone.desktop"),
+                                          {QStringLiteral("tel"), QStringLiteral("callto"), QStringLiteral("vornu")});
+    std::optional<bool> done;
+    XdgMime::setDefaultSchemeHandler(QStringLiteral("tel"), QStringLiteral("other-phone.desktop"),
+                                     [&](int status) { done = status == 0; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return done.has_value(); }, 2 * XdgMime::ToolTimeoutMs));
+    VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
+    controller->registerAsDefaultApplicationForTelephoneServices();
+    alert = question();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1);
+    alerts.closeAllAlerts();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return defaultHandler(QStringLiteral("callto")) == QStringLiteral("other-phone.desktop"); },
+        3 * XdgMime::ToolTimeoutMs));
+    EXPECT_EQ(defaultHandler(QStringLiteral("vornu")), handler->desktopEntryId()) << "its own scheme stays";
+    EXPECT_FALSE(preferences()->isDefaultApplicationForTelephoneServices());
+    VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
+    controller->registerAsDefaultApplicationForTelephoneServices();
+    settle();
+    EXPECT_TRUE(alerts.openAlerts().isEmpty()) << "never asked again once declined";
+}
+
+TEST_F(FullModeCallsTest, AFailedRegistrationForTheTelephoneLinksIsReportedAndAskedAgainNextTime) {
+    LaunchTestSupport::useGenericDesktop();
+    // The applications folder cannot be made: a file stands where it would go.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QString broken = TestSupport::homeDirectory() + QStringLiteral("/broken-share");
+    QDir().mkpath(broken);
+    QFile blocker(broken + QStringLiteral("/applications"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", broken.toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_DATA_HOME", value); }
+    } restore{dataHome};
+
+    auto config = preferences();
+    ASSERT_TRUE(config);
+    config->setDefaultApplicationForTelephoneServices(true);
+    ASSERT_TRUE(config->save());
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    VQX3FullModeMainWindowController::resetTelephoneServicesQuestion();
+    controller->registerAsDefaultApplicationForTelephoneServices();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !alerts.openAlerts().isEmpty(); }, 2 * XdgMime::ToolTimeoutMs));
+    alerts.openAlerts().first()->pressButton(0);
+    alerts.closeAllAlerts();
+    std::shared_ptr<VQX3Alert> failure;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            failure = alerts.openAlerts().value(0);
+            return failure != nullptr;
+        },
+        3 * XdgMime::ToolTimeoutMs));
+    EXPECT_EQ(failure->title(), QStringLiteral("Unexpected error"));
+    EXPECT_EQ(failure->message(),
+              QStringLiteral("Failed to set Vornu Lorimel as the default application for telephone services."));
+    EXPECT_TRUE(preferences()->isDefaultApplicationForTelephoneServices()) << "asked again at the next start";
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class VQX3ContactDetailsToolbarViewControllerDelegate {
+public:
+    virtual ~VQX3ContactDetailsToolbarViewControllerDelegate() = default;
+    virtual void closeContactDetails() = 0;
+    virtual void editContactDetails() = 0;
+    virtual void saveContactDetails() = 0;
+    virtual void updateContactDetails() = 0;
+};
+
+// The bar above the contact details pane. Its buttons follow the tab mode: Back and
+// Edit for a listed contact (0), Cancel and Done for its edit form (1), Cancel and Add
+// for a savable search result (2) or a new contact (3), Back and Add for an addable
+// directory contact (4), none without details (5).
+class VQX3ContactDetailsToolbarViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsToolbarViewController");
+    inline static const QString NibName = QStringLiteral("VQX3ContactDetailsToolbarView");
+
+    VQX3ContactDetailsToolbarViewController(VQX3ContactDetailsToolbarViewControllerDelegate* delegate, int mode,
+                                            QWidget* parent = nullptr);
+
+    int mode() const { return m_mode; }
+    void setMode(int mode);
+    bool isUpdateAllowed() const { return m_updateAllowed; }
+    // Whether Edit is offered for a listed contact.
+    void setUpdateAllowed(bool allowed);
+    bool contactIsLoggedInUser() const { return m_contactIsLoggedInUser; }
+    // The signed-in user's own contact cannot be added to the list.
+    void setContactIsLoggedInUser(bool loggedInUser);
+    // Ignored while saving.
+    void setSaveButtonEnabled(bool enabled, const QString& tooltipMessage);
+    bool isSaveInProgress() const { return m_saveInProgress; }
+    void setSaveInProgress(bool inProgress);
+    void refreshButtonsState();
+
+    QPushButton* leftButton() const { return m_leftButton; }
+    QPushButton* editButton() const { return m_editButton; }
+    QPushButton* doneButton() const { return m_doneButton; }
+    QPushButton* addButton() const { return m_addButton; }
+
+private:
+    VQX3ContactDetailsToolbarViewControllerDelegate* m_delegate = nullptr;
+    int m_mode = 0;
+    bool m_updateAllowed = false;
+    bool m_contactIsLoggedInUser = false;
+    bool m_saveEnabled = false;
+    bool m_saveInProgress = false;
+    QPushButton* m_leftButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_doneButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+};

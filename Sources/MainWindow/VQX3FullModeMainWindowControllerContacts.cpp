@@ -1,0 +1,458 @@
+// The full client's Contacts and Favorites tabs: the lists, the contact details pane
+// with its toolbar, and what each tab remembers of its pane while the user is away.
+
+#include "VQX3FullModeMainWindowController.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+
+namespace {
+
+using Mode = VQX3ContactDetailsControllerSource::Mode;
+
+QString describe(QObject* object) {
+    return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("nil");
+}
+
+// Two contacts with the same phone number; a contact without one is nobody's twin.
+bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
+    if (!own || !shown) {
+        return false;
+    }
+    const QString ownNumber = VQX3Contact::normalizePhoneNumber(own->phoneAddress());
+    return !ownNumber.isEmpty() && ownNumber == VQX3Contact::normalizePhoneNumber(shown->phoneAddress());
+}
+
+QString describe(const VQX3ContactPtr& contact) { return contact ? contact->displayName() : QStringLiteral("nil"); }
+
+} // namespace
+
+std::shared_ptr<VQX3ContactsManager> VQX3FullModeMainWindowController::contactsManager() const {
+    if (auto manager = m_contactsManager.lock()) {
+        return manager;
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+void VQX3FullModeMainWindowController::subscribeToNotifications() {
+    VQX3MainWindowController::subscribeToNotifications();
+    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactGroupRequiresContactEditionNotification, [weak](const Notification& notification) {
+            if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
+                strong->editLocalContactDetails(notification);
+            }
+        }));
+}
+
+VQX3ContactDetailsControllerSource* VQX3FullModeMainWindowController::contactDetailsContactTabSource() {
+    if (!m_contactDetailsContactTabSource) {
+        m_contactDetailsContactTabSource = std::make_unique<VQX3ContactDetailsControllerSource>();
+    }
+    return m_contactDetailsContactTabSource.get();
+}
+
+VQX3ContactDetailsControllerSource* VQX3FullModeMainWindowController::contactDetailsFavoritesTabSource() {
+    if (!m_contactDetailsFavoritesTabSource) {
+        m_contactDetailsFavoritesTabSource = std::make_unique<VQX3ContactDetailsControllerSource>();
+    }
+    return m_contactDetailsFavoritesTabSource.get();
+}
+
+// --- Tabs --------------------------------------------------------------------------------
+
+void VQX3FullModeMainWindowController::showContactsList(bool favorites) {
+    if (!userDashboardViewController()) {
+        return;
+    }
+    QPointer<QWidget>& list = favorites ? m_favoritesContactsListViewController : m_contactsListViewController;
+    if (!list) {
+        // The lists live as long as the window: leaving a tab keeps its list.
+        list = VQX3MainWindowHosts::makeView(favorites ? QStringLiteral("VQX3FavoritesContactsListViewController")
+                                                       : QStringLiteral("VQX3ContactsListViewController"),
+                                             clientMainViewController()->dataContainer());
+    }
+    userDashboardViewController()->setActiveTab(favorites ? 2 : 3);
+    tabBarViewController()->selectButton(favorites ? tabBarViewController()->favoritesButton()
+                                                   : tabBarViewController()->contactsButton());
+    if (auto* navigation = contentNavigationController()) {
+        navigation->setRootViewController(list);
+    }
+    setCurrentContent(list, dialBarViewController());
+    if (!m_contactDetailsViewController) {
+        setContentToolbarViewController(dialBarViewController());
+    }
+}
+
+void VQX3FullModeMainWindowController::switchToFavorites() { showContactsList(true); }
+
+void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focus) {
+    m_contactDetailsSource = contactDetailsContactTabSource();
+    releaseDetailsPane();
+    showContactsList(false);
+    if (focus && dialBarViewController()) {
+        dialBarViewController()->setFocus();
+    }
+    m_contactDetailsSource->setCurrentlyOpenedContact(nullptr);
+    m_contactDetailsSource->setContactTabMode(Mode::NoDetails);
+}
+
+void VQX3FullModeMainWindowController::switchToPreviouslyOpenedListOfContacts(bool focus) {
+    if (m_favoritesContactsListViewController &&
+        currentContentViewController() == m_favoritesContactsListViewController) {
+        switchToFavorites();
+    } else {
+        switchToContactsWithSearchFocus(focus);
+    }
+}
+
+void VQX3FullModeMainWindowController::favoritesTabClicked() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("favoritesTabClicked"),
+                  QStringLiteral("tab bar"));
+    m_contactDetailsSource = contactDetailsFavoritesTabSource();
+    releaseDetailsPane();
+    switchToFavorites();
+    const VQX3ContactPtr opened = m_contactDetailsSource->currentlyOpenedContact();
+    switch (m_contactDetailsSource->contactTabMode()) {
+    case Mode::ViewContact:
+        if (opened) {
+            switchToContactDetails(opened, Mode::ViewContact);
+        }
+        break;
+    case Mode::EditContact:
+        switchToContactDetails(nullptr, Mode::EditContact);
+        break;
+    default:
+        break;
+    }
+    updateCallLogBadge();
+}
+
+void VQX3FullModeMainWindowController::contactsTabClicked() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("contactsTabClicked"),
+                  QStringLiteral("tab bar"));
+    m_contactDetailsSource = contactDetailsContactTabSource();
+    releaseDetailsPane();
+    const int mode = m_contactDetailsSource->contactTabMode();
+    const VQX3ContactPtr opened = m_contactDetailsSource->currentlyOpenedContact();
+    // A tab whose pane has nothing to show any more (its contact went) shows its list.
+    const bool reopens =
+        mode == Mode::EditContact || mode == Mode::NewContact ||
+        ((mode == Mode::ViewContact || mode == Mode::SavableSearchResult || mode == Mode::AddableDirectoryContact) &&
+         opened);
+    if (mode < Mode::ViewContact || mode > Mode::NoDetails) {
+        updateCallLogBadge();
+        return;
+    }
+    if (!reopens) {
+        switchToContactsWithSearchFocus(false);
+        updateCallLogBadge();
+        return;
+    }
+    showContactsList(false);
+    switch (mode) {
+    case Mode::ViewContact:
+        switchToContactDetails(opened, Mode::ViewContact);
+        break;
+    case Mode::EditContact:
+        switchToContactDetails(nullptr, Mode::EditContact);
+        break;
+    case Mode::NewContact:
+        switchToContactDetails(nullptr, Mode::NewContact);
+        break;
+    default: // a search result, or an addable directory contact, comes back as savable
+        switchToContactDetails(opened, Mode::SavableSearchResult);
+        break;
+    }
+    updateCallLogBadge();
+}
+
+// --- The details pane --------------------------------------------------------------------
+
+void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactPtr& contact, int mode) {
+    if (!m_contactDetailsSource) {
+        m_contactDetailsSource =
+            currentContentViewController() && currentContentViewController() == m_favoritesContactsListViewController
+                ? contactDetailsFavoritesTabSource()
+                : contactDetailsContactTabSource();
+    }
+    if (!m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController =
+            new VQX3ContactDetailsToolbarViewController(this, Mode::ViewContact, clientMainViewController());
+        m_contactDetailsToolbarViewController->hide();
+    }
+    VQX3ContactDetailsControllerSource& source = *m_contactDetailsSource;
+    source.setContactTabMode(mode);
+    VQX3ContactPtr shown = contact;
+    VQX3ContactDetailsViewController* pane = nullptr;
+    QWidget* parent = clientMainViewController()->dataContainer();
+    if (mode == Mode::ViewContact || mode == Mode::SavableSearchResult || mode == Mode::AddableDirectoryContact) {
+        source.setCurrentlyOpenedContact(contact);
+        pane = new VQX3ContactDetailsViewController(contact, contactsManager(), parent);
+    } else if (mode == Mode::EditContact || mode == Mode::NewContact) {
+        if (!source.currentlyEditedContact()) {
+            auto manager = contactsManager();
+            const VQX3ContactPtr edited =
+                mode == Mode::EditContact && !contact ? source.currentlyOpenedContact() : contact;
+            auto editable =
+                manager ? manager->editableContactForContact(mode == Mode::NewContact ? contact : edited) : nullptr;
+            source.setCurrentlyEditedContact(editable ? editable : std::make_shared<KXEditableContact>());
+        }
+        if (mode == Mode::EditContact && !shown) {
+            shown = source.currentlyOpenedContact();
+        }
+        pane = new VQX3ContactDetailsViewController(source.currentlyEditedContact(), contactsManager(), parent);
+    }
+    const bool onFavorites = m_favoritesContactsListViewController &&
+                             currentContentViewController() == m_favoritesContactsListViewController;
+    if (userDashboardViewController()) {
+        userDashboardViewController()->setActiveTab(onFavorites ? 2 : 3);
+        tabBarViewController()->selectButton(onFavorites ? tabBarViewController()->favoritesButton()
+                                                         : tabBarViewController()->contactsButton());
+    }
+    // The signed-in user's own contact cannot be added again: the toolbar learns, once
+    // the own contact has come, whether the shown one has the user's number.
+    m_contactDetailsToolbarViewController->setContactIsLoggedInUser(false);
+    auto manager = contactsManager();
+    if (auto service = manager ? manager->contactService() : nullptr; service && pane) {
+        const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+        const QPointer<VQX3ContactDetailsViewController> shownPane(pane);
+        service->retrieveSelfContactWithCompletionHandler(
+            [weak, shownPane, shown](const std::shared_ptr<KXContact>& own, const std::optional<Error>& error) {
+                auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
+                // A later pane may be shown by now: the answer is for this one only.
+                if (!strong || !shownPane || strong->m_contactDetailsViewController != shownPane ||
+                    !strong->m_contactDetailsToolbarViewController) {
+                    return;
+                }
+                strong->m_contactDetailsToolbarViewController->setContactIsLoggedInUser(
+                    !error && own && isSameNumber(VQX3Contact::create(own, false), shown));
+            });
+    }
+    m_contactDetailsToolbarViewController->setUpdateAllowed(shown && shown->isUpdateAllowed());
+    m_contactDetailsToolbarViewController->setMode(mode);
+    if (!pane) {
+        return; // no details: the last pane stays
+    }
+    showDetailsPane(pane);
+}
+
+void VQX3FullModeMainWindowController::showDetailsPane(VQX3ContactDetailsViewController* pane) {
+    if (m_contactDetailsViewController && m_contactDetailsViewController != pane) {
+        m_contactDetailsViewController->hide();
+        m_contactDetailsViewController->deleteLater();
+    }
+    m_contactDetailsViewController = pane;
+    pane->setDelegate(this);
+    m_currentToolBarViewController = dialBarViewController();
+    clientMainViewController()->setDataView(pane);
+    setContentToolbarViewController(m_contactDetailsToolbarViewController);
+    if (QWidget* field = pane->contactNameField1(); field && pane->isForm()) {
+        field->setFocus();
+    }
+    pane->validateRequiredFields();
+}
+
+void VQX3FullModeMainWindowController::releaseDetailsPane() {
+    if (m_contactDetailsViewController) {
+        m_contactDetailsViewController->hide();
+        m_contactDetailsViewController->deleteLater();
+        m_contactDetailsViewController.clear();
+    }
+}
+
+void VQX3FullModeMainWindowController::switchToAddContactDetailsWithCsEditableContact(
+    const std::shared_ptr<KXEditableContact>& contact) {
+    if (!m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController =
+            new VQX3ContactDetailsToolbarViewController(this, Mode::ViewContact, clientMainViewController());
+    }
+    m_contactDetailsToolbarViewController->setMode(Mode::SavableSearchResult);
+    showDetailsPane(
+        new VQX3ContactDetailsViewController(contact, contactsManager(), clientMainViewController()->dataContainer()));
+}
+
+void VQX3FullModeMainWindowController::switchToLastOpenedTab() {
+    if (m_contactDetailsSource) {
+        m_contactDetailsSource->setCurrentlyOpenedContact(nullptr);
+        m_contactDetailsSource->setCurrentlyEditedContact(nullptr);
+        m_contactDetailsSource->setContactTabMode(Mode::NoDetails);
+    }
+    releaseDetailsPane();
+    if (QWidget* content = currentContentViewController()) {
+        clientMainViewController()->setDataView(content);
+    }
+    setContentToolbarViewController(currentToolBarViewController());
+}
+
+void VQX3FullModeMainWindowController::setContentToolbarViewController(QWidget* toolbar) {
+    auto* main = clientMainViewController();
+    if (!main || !toolbar) {
+        return;
+    }
+    main->setContentToolbarView(toolbar, std::max(34, toolbar->sizeHint().height()));
+    toolbar->show();
+}
+
+void VQX3FullModeMainWindowController::didClickAddButton() {
+    if (!m_contactsListViewController || currentContentViewController() != m_contactsListViewController) {
+        return;
+    }
+    if (m_contactDetailsSource) {
+        m_contactDetailsSource->setCurrentlyEditedContact(nullptr);
+    }
+    switchToContactDetails(nullptr, Mode::NewContact);
+}
+
+void VQX3FullModeMainWindowController::openContactDetailsForAddContact(const VQX3ContactPtr& contact) {
+    if (m_contactDetailsSource) {
+        m_contactDetailsSource->setCurrentlyOpenedContact(contact);
+    }
+    switchToContactDetails(contact, Mode::SavableSearchResult);
+}
+
+void VQX3FullModeMainWindowController::editLocalContactDetails(const Notification& notification) {
+    const auto editable =
+        notification.userInfo.value(VQX3ContactRequiringEditionKey).value<std::shared_ptr<KXEditableContact>>();
+    if (editable) {
+        switchToAddContactDetailsWithCsEditableContact(editable);
+    }
+}
+
+void VQX3FullModeMainWindowController::notifyContactEditFinishedIfNeeded(const VQX3ContactPtr& contact,
+                                                                         bool userCanceled) {
+    if (auto manager = contactsManager()) {
+        manager->localContactEditionDidFinishWith(contact, userCanceled);
+    }
+}
+
+// --- Data providers ----------------------------------------------------------------------
+
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestDetailsForContact(
+    QObject* provider, const VQX3ContactPtr& contact) {
+    VQX3Log::debug("[%@] Contacts table view data provider %@ did request details for contact %@. { Called from: %@ }",
+                   ClassName, describe(provider), describe(contact), describe(provider));
+    auto manager = contactsManager();
+    switchToContactDetails(contact, manager && manager->canAddContact(contact) ? Mode::AddableDirectoryContact
+                                                                               : Mode::ViewContact);
+}
+
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestDetailsForSavableContact(
+    QObject* provider, const VQX3ContactPtr& contact) {
+    VQX3Log::debug(
+        "[%@] Contacts table view data provider %@ did request details for savable contact %@. { Called from: %@ }",
+        ClassName, describe(provider), describe(contact), describe(provider));
+    switchToContactDetails(contact, Mode::SavableSearchResult);
+}
+
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestReloadOfContactDetails(
+    QObject* provider) {
+    VQX3Log::debug(
+        "[%@] Contacts table view data provider %@ did request reload of contact details. { Called from: %@ }",
+        ClassName, describe(provider), describe(provider));
+    if (m_contactDetailsSource && m_contactDetailsSource->currentlyOpenedContact() &&
+        m_contactDetailsToolbarViewController) {
+        switchToContactDetails(m_contactDetailsSource->currentlyOpenedContact(),
+                               m_contactDetailsToolbarViewController->mode());
+    }
+}
+
+void VQX3FullModeMainWindowController::contactsTableViewDataProviderDidRequestCloseOfContactDetails(QObject* provider) {
+    VQX3Log::debug(
+        "[%@] Contacts table view data provider %@ did request close of contact details. { Called from: %@ }",
+        ClassName, describe(provider), describe(provider));
+    const VQX3ContactPtr opened = m_contactDetailsSource ? m_contactDetailsSource->currentlyOpenedContact() : nullptr;
+    auto manager = contactsManager();
+    if (!opened || !manager) {
+        return;
+    }
+    for (const VQX3ContactPtr& each : manager->sortedContacts()) {
+        if (each && each->identity() == opened->identity()) {
+            return;
+        }
+    }
+    closeContactDetails();
+}
+
+// --- Toolbar and pane --------------------------------------------------------------------
+
+void VQX3FullModeMainWindowController::closeContactDetails() {
+    switchToLastOpenedTab();
+    notifyContactEditFinishedIfNeeded(nullptr, true);
+}
+
+void VQX3FullModeMainWindowController::editContactDetails() {
+    if (m_contactDetailsSource && m_contactDetailsSource->currentlyOpenedContact()) {
+        m_contactDetailsSource->setCurrentlyEditedContact(nullptr);
+        switchToContactDetails(m_contactDetailsSource->currentlyOpenedContact(), Mode::EditContact);
+    }
+}
+
+void VQX3FullModeMainWindowController::saveContactDetails() {
+    if (!m_contactDetailsViewController) {
+        return;
+    }
+    // The pane answers later; it is kept until then.
+    QPointer<VQX3ContactDetailsViewController> pane = m_contactDetailsViewController;
+    if (m_contactDetailsSource) {
+        m_contactDetailsSource->setCurrentlyOpenedContact(nullptr);
+        m_contactDetailsSource->setCurrentlyEditedContact(nullptr);
+    }
+    pane->saveCurrentContactData();
+    if (QWidget* window = mainWindow(); window && window->focusWidget()) {
+        window->focusWidget()->clearFocus();
+    }
+}
+
+void VQX3FullModeMainWindowController::updateContactDetails() {
+    if (!m_contactDetailsViewController) {
+        return;
+    }
+    m_contactDetailsViewController->updateCurrentContactData();
+    if (QWidget* window = mainWindow(); window && window->focusWidget()) {
+        window->focusWidget()->clearFocus();
+    }
+}
+
+void VQX3FullModeMainWindowController::contactDetailsRequiredFieldsFilled(bool filled, const QString& errorMessage) {
+    if (m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController->setSaveButtonEnabled(filled, errorMessage);
+    }
+}
+
+void VQX3FullModeMainWindowController::didProperSavedContact(const std::shared_ptr<KXContact>& contact) {
+    if (m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController->setSaveInProgress(false);
+    }
+    switchToLastOpenedTab();
+    notifyContactEditFinishedIfNeeded(contact ? VQX3Contact::create(contact, false) : nullptr, false);
+}
+
+void VQX3FullModeMainWindowController::didFailSavingContact() {
+    if (m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController->setSaveInProgress(false);
+    }
+    if (m_contactDetailsViewController) {
+        m_contactDetailsViewController->validateRequiredFields();
+    }
+}
+
+void VQX3FullModeMainWindowController::willChangeContactFavorite() {
+    if (m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController->setSaveButtonEnabled(false, QString());
+    }
+}
+
+void VQX3FullModeMainWindowController::didChangeContactFavorite() {
+    if (m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController->refreshButtonsState();
+    }
+}

@@ -1,0 +1,193 @@
+// The full client's transfer pad, the calls the dial pads place, add and transfer,
+// and the keys that reach the main window.
+
+#include "VQX3FullModeMainWindowController.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+// Hands the keys that reach the main window (none of its controls took them) to the
+// controller.
+class VQX3MainWindowKeyFilter : public QObject {
+public:
+    VQX3MainWindowKeyFilter(std::weak_ptr<VQX3MainWindowController> controller, QObject* parent)
+        : QObject(parent), m_controller(std::move(controller)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || watched != parent()) {
+            return false;
+        }
+        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(m_controller.lock());
+        return strong && strong->keyDown(static_cast<const QKeyEvent&>(*event));
+    }
+
+private:
+    std::weak_ptr<VQX3MainWindowController> m_controller;
+};
+
+} // namespace
+
+void VQX3FullModeMainWindowController::installKeyHandler() {
+    if (QWidget* window = mainWindow()) {
+        window->installEventFilter(new VQX3MainWindowKeyFilter(weak_from_this(), window));
+    }
+}
+
+void VQX3FullModeMainWindowController::setDialPadButtonState(bool on) {
+    if (auto* button = dialPadButton()) {
+        if (button->isCheckable()) {
+            button->setChecked(on);
+        } else {
+            button->setDown(on);
+        }
+    }
+}
+
+void VQX3FullModeMainWindowController::setDialPadVisibleState(bool visible) {
+    auto* button = dialPadButton();
+    const bool shown = button && (button->isCheckable() ? button->isChecked() : button->isDown());
+    if (!button || shown == visible) {
+        return;
+    }
+    setDialPadButtonState(visible);
+    toggleMainWindowDialPadWithString(QString());
+}
+
+void VQX3FullModeMainWindowController::showTransferDialPad(qint64 callId) {
+    switchToContactsWithSearchFocus(false);
+    setDialPadButtonState(true);
+    if (m_isDialPadOpened && m_dialPadWindowController) {
+        m_dialPadWindowController->hideDialPad();
+        setDialPadButtonState(false);
+        return;
+    }
+    if (!m_dialPadWindowController) {
+        m_dialPadWindowController = new VQX3DialPadWindowController(mainWindow());
+    }
+    QWidget* anchor = dialBarContainer();
+    QAbstractButton* keypad = dialPadButton();
+    const QRect bounds = keypad && anchor ? QRect(keypad->mapTo(anchor, QPoint(0, 0)), keypad->size())
+                                          : (anchor ? anchor->rect() : QRect());
+    m_dialPadWindowController->showDialPadWindowOfType(1, VQX3DialPadWindowController::TransferMode,
+                                                       anchor ? anchor : mainWindow(), bounds, this);
+    m_dialPadWindowController->setBoundCallId(callId);
+}
+
+void VQX3FullModeMainWindowController::videoCallWithNumber(const QString& number) {
+    setDialPadButtonState(false);
+    if (m_dialPadWindowController) {
+        m_dialPadWindowController->hideDialPad();
+    }
+    if (auto manager = stagingCallSessionManager()) {
+        manager->startVideoCallWithNumber(number);
+    }
+    VQX3Analytics::reportCallOrigination(0);
+}
+
+void VQX3FullModeMainWindowController::addPeer(const QString& number) {
+    VQX3Log::info("[%@] add Peer", ClassName);
+    auto manager = stagingCallSessionManager();
+    if (auto call = manager ? manager->findActiveCall() : nullptr) {
+        call->addParticipantToConference(number);
+    }
+}
+
+void VQX3FullModeMainWindowController::addPeerToCallWithId(const QString& number, qint64 callId) {
+    if (auto manager = stagingCallSessionManager()) {
+        if (auto call = manager->callSessionWithID(callId)) {
+            call->addParticipantToConference(number);
+        }
+    }
+    VQX3Log::info("[%@] add Peer", ClassName);
+}
+
+void VQX3FullModeMainWindowController::transferCallWithNumberToCallWithId(const QString& number, qint64 callId) {
+    setDialPadButtonState(false);
+    auto manager = stagingCallSessionManager();
+    const std::weak_ptr<VQX3CallSession> weak = manager ? manager->callSessionWithID(callId) : nullptr;
+    auto call = weak.lock();
+    if (!call) {
+        return;
+    }
+    if (call->isConference()) {
+        VQX3Log::error("[%@] transferCallWithNumber - Attempt to transfer conference", ClassName);
+        return;
+    }
+    call->transferToExtension(number);
+}
+
+QVariantList VQX3FullModeMainWindowController::selectedContactsForStaging() const {
+    QVariantList selected;
+    auto manager = contactsManager();
+    // The list's table: the list's view itself, or the first table inside it.
+    QWidget* list = m_contactsListViewController;
+    auto* table = qobject_cast<QAbstractItemView*>(list);
+    if (!table && list) {
+        table = list->findChild<QAbstractItemView*>();
+    }
+    if (!manager || !table || !table->selectionModel()) {
+        return selected;
+    }
+    const QList<VQX3ContactPtr> contacts = manager->sortedContacts();
+    QList<int> rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
+        rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const int row : rows) {
+        if (row >= 0 && row < contacts.size() && contacts.at(row)) {
+            selected << QVariant::fromValue(contacts.at(row));
+        }
+    }
+    return selected;
+}
+
+bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
+    const auto& windows = VQX3CallWindowServices::shared();
+    if (windows.isPasscodePopoverVisible && windows.isPasscodePopoverVisible()) {
+        return false;
+    }
+    auto manager = stagingCallSessionManager();
+    if (manager && manager->findActiveCallForDTFMTone()) {
+        if (dialPadButton() && !event.text().isEmpty()) {
+            toggleMainWindowDialPadWithString(event.text());
+        }
+        return true;
+    }
+    if (event.key() == Qt::Key_F3) {
+        QWidget* dialBar = dialBarViewController();
+        if (auto* search = dialBar ? dialBar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"))
+                                   : nullptr) {
+            search->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+        const QVariantList contacts = selectedContactsForStaging();
+        if (!contacts.isEmpty()) {
+            if (isConferenceStagingAreaVisible()) {
+                m_stagingAreaViewController->addParticipantsToStagingArea(contacts);
+            } else {
+                toggleConferenceStagingArea(true, contacts, QUrl());
+            }
+        }
+        return true;
+    }
+    return true; // not handled, and not passed on
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Sources/MainWindow/VQX3StagedContactModel.h"
+#include "Sources/MainWindow/Windows/VQX3ParticipantView.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+class VQX3ParticipantViewControllerDelegate {
+public:
+    virtual ~VQX3ParticipantViewControllerDelegate() = default;
+    virtual void removeParticipant(const std::shared_ptr<VQX3StagedContactModel>& entry) = 0;
+    // The user picked another number of the entry's contact.
+    virtual void updateParticipant(const std::shared_ptr<VQX3StagedContactModel>& entry) = 0;
+};
+
+// One staged entry in the staging area: the name with a close button, and a
+// right-click menu in which the user picks the number a call dials or removes the
+// entry from the set-up.
+class VQX3ParticipantViewController : public VQX3ParticipantViewDelegate,
+                                      public std::enable_shared_from_this<VQX3ParticipantViewController> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ParticipantViewController");
+
+    VQX3ParticipantViewController() = default;
+    ~VQX3ParticipantViewController() override;
+    // Builds the item's view under the parent for the entry.
+    void configureWithContact(const std::shared_ptr<VQX3StagedContactModel>& entry,
+                              VQX3ParticipantViewControllerDelegate* delegate, QWidget* parent);
+    std::shared_ptr<VQX3StagedContactModel> contactModel() const { return m_contactModel; }
+    VQX3ParticipantView* view() const { return m_view; }
+    QMenu* menu() const { return m_menu; }
+    QPushButton* closeButton() const { return m_closeButton; }
+
+    void menuRequestedAtLocation(const QPointF& location) override;
+
+private:
+    void buildMenu();
+    std::shared_ptr<VQX3StagedContactModel> m_contactModel;
+    VQX3ParticipantViewControllerDelegate* m_delegate = nullptr;
+    QPointer<VQX3ParticipantView> m_view;
+    QPointer<QMenu> m_menu;
+    QPointer<QPushButton> m_closeButton;
+};

@@ -1,0 +1,92 @@
+// The window manager's conference passcode and one-time PIN prompts over the main
+// window.
+
+#include "VQX3WindowManager.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertButtonModel.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+
+QWidget* VQX3WindowManager::passcodeAnchorView() const {
+    if (m_mainWindowController && m_mainWindowController->mainWindow()) {
+        return m_mainWindowController->mainWindow();
+    }
+    return VQX3NSWindowExtension::getMainWindow();
+}
+
+void VQX3WindowManager::showPasscodeWindowForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    QWidget* anchor = passcodeAnchorView();
+    if (!session || !anchor) {
+        VQX3Log::error("[%@] No main window for the conference passcode", QStringLiteral("VQX3WindowManager"));
+        return;
+    }
+    if (!m_conferencePasscodeViewController) {
+        m_conferencePasscodeViewController = new VQX3ConferencePasscodeViewController(anchor);
+    }
+    m_conferencePasscodeViewController->showPasscodePopoverForCallSession(session, QRect(), anchor);
+    anchor->activateWindow();
+    anchor->raise();
+    m_conferencePasscodeViewController->raise();
+}
+
+bool VQX3WindowManager::isPasscodePopoverVisible() const {
+    return m_conferencePasscodeViewController && m_conferencePasscodeViewController->isPasscodePopoverVisible();
+}
+
+void VQX3WindowManager::closePasscodePopover() {
+    if (m_conferencePasscodeViewController) {
+        m_conferencePasscodeViewController->closePasscodePopover();
+    }
+}
+
+void VQX3WindowManager::showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
+                  QStringLiteral("showOneTimePinConferenceDenialWithButtonHandler:"), QStringLiteral("call engine"));
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3OneTimePinAlertConferenceForbiddenTitle",
+                            "The meeting has not started yet. Please try again later once the moderator starts the "
+                            "meeting with a one-time pin."),
+        QStringList{VQX3LocalizedString("VQX3OneTimePinAlertRedialButtonLabel", "REDIAL"),
+                    VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([handler](qint64 button) {
+            if (handler) {
+                handler(button);
+            }
+        }));
+}
+
+void VQX3WindowManager::showOneTimePinWindowWithCompletionHandler(
+    std::function<void(const QString& pin, bool cancelled)> handler) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
+                  QStringLiteral("showOneTimePinWindowWithCompletionHandler:"), QStringLiteral("call engine"));
+    const QList<VQX3AlertButtonModel> buttons{
+        VQX3AlertButtonModel(VQX3LocalizedString("VQX3OneTimePinAlertEnterPinButtonLabel", "ENTER PIN"), true),
+        VQX3AlertButtonModel(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper(), true)};
+    QPointer<QObject> context(m_deferredContext.get());
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3OneTimePinAlertRedialTitle",
+                            "Your room is configured to use a one-time pin. Please enter a pin for participants to "
+                            "use to join the meeting"),
+        buttons, VQX3MainWindowIdentifier, QString(),
+        VQX3AlertHandler::ButtonHandler([this, context, handler](qint64 button) {
+            QWidget* anchor = context ? passcodeAnchorView() : nullptr;
+            if (button != 0 || !anchor) {
+                if (handler) {
+                    handler(QString(), true);
+                }
+                return;
+            }
+            if (!m_conferenceOneTimePinViewController) {
+                m_conferenceOneTimePinViewController = new VQX3ConferenceOneTimePinViewController(anchor);
+            }
+            m_conferenceOneTimePinViewController->setFinishBlock(handler);
+            m_conferenceOneTimePinViewController->showPasscodePopoverInRect(QRect(), anchor);
+        }));
+}

@@ -1,0 +1,307 @@
+#include "Sources/Calls/CallEngineFixture.h"
+
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString stagingTestUser = QStringLiteral("alice@demo.lorimel.test");
+
+class StagingLoadDelegate : public VQX3ContactsManagerDelegate {
+public:
+    int loads = 0;
+    void contactsListDidFinishLoading() override { ++loads; }
+};
+
+// The full client's staging area over the simulated call server and the user's
+// contact list (from the simulated directory); the Contacts list is a plain list of
+// the sorted contacts.
+class StagingAreaTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+        SimulatedPersonalContact bob;
+        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
+        directory.storePersonalContact(stagingTestUser, bob);
+        service =
+            KXContactService::create(stagingTestUser, TestSupport::homeDirectory() + QStringLiteral("/staging.sqlite"));
+        contacts = std::make_shared<VQX3ContactsManager>();
+        contacts->setDelegate(loads);
+        contacts->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return loads->loads > 0 && !contacts->sortedContacts().isEmpty(); }));
+
+        VQX3MainWindowHosts::resetServices();
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3ContactsListViewController"), [this](QWidget* parent) {
+            auto* list = new QListWidget(parent);
+            list->setObjectName(QStringLiteral("VQX3ContactsListViewController"));
+            list->setSelectionMode(QAbstractItemView::MultiSelection);
+            for (const auto& contact : contacts->sortedContacts()) {
+                list->addItem(contact->displayName());
+            }
+            return list;
+        });
+        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
+        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        ASSERT_TRUE(controller);
+        controller->setCallSessionManager(manager);
+        controller->setContactsManager(contacts);
+        controller->mainWindow()->resize(520, 640);
+        controller->mainWindow()->show();
+        TestSupport::processEvents();
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        controller.reset();
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3ContactsListViewController"), nullptr);
+        VQX3ConfigurationUtils::setEnvironment({});
+        VQX3MainWindowHosts::resetServices();
+        contacts->setContactService(nullptr);
+        CallEngineTest::TearDown();
+    }
+
+    VQX3StagingAreaViewController* open() {
+        controller->toggleConferenceStagingArea();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+        return controller->stagingAreaViewController();
+    }
+    VQX3ContactPtr bob() const {
+        for (const auto& contact : contacts->sortedContacts()) {
+            if (contact->displayName().contains(QStringLiteral("Bob"))) {
+                return contact;
+            }
+        }
+        return nullptr;
+    }
+    // A contact of the user's own making that has no phone number.
+    static VQX3ContactPtr withoutNumber() {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(QStringLiteral("Nora"));
+        editable->setLastName(QStringLiteral("Nonumber"));
+        return VQX3Contact::create(editable);
+    }
+    static QPushButton* removeButton(VQX3StagingAreaViewController* staging, int index) {
+        const auto item = staging->participantViewController(index);
+        return item ? item->closeButton() : nullptr;
+    }
+    std::shared_ptr<VQX3Alert> stagingAlert() {
+        TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); });
+        return VQX3AlertHandler::sharedInstance().openAlerts().value(0);
+    }
+    static void grab(QWidget* window, const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (!folder.isEmpty() && window) {
+            window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    std::shared_ptr<StagingLoadDelegate> loads = std::make_shared<StagingLoadDelegate>();
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> contacts;
+    std::shared_ptr<VQX3FullModeMainWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContactGoes) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    auto* hint = staging->findChild<QLabel*>(QStringLiteral("VQX3AutomationStagingAreaHintIdentifier"));
+    ASSERT_TRUE(hint && hint->isVisible());
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    EXPECT_TRUE(staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact}));
+    EXPECT_FALSE(staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact})) << "already staged";
+
+    // A number typed on the strip's own dial pad.
+    QTest::mouseClick(staging->dialpadButton(), Qt::LeftButton);
+    auto* pad = staging->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::AddMode);
+    EXPECT_FALSE(pad->callButton()->isVisible());
+    QTest::keyClicks(pad, AnswersNumber);
+    QTest::keyClick(pad, Qt::Key_Return);
+    QTest::keyClicks(pad, AnswersNumber);
+    QTest::mouseClick(pad->addButton(), Qt::LeftButton); // the same number again: nothing added
+    pad->hideDialPad();
+    ASSERT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_EQ(staging->stagedContacts().at(0)->contact(), contact);
+    EXPECT_EQ(staging->stagedContacts().at(0)->number(), contact->phoneAddress());
+    EXPECT_EQ(staging->stagedContacts().at(1)->number(), AnswersNumber);
+    EXPECT_FALSE(staging->addParticipantToStagingArea(QStringLiteral("5006"), nullptr));
+    EXPECT_TRUE(staging->addParticipantToStagingArea(QStringLiteral("5006"), nullptr)) << "already staged";
+    TestSupport::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+    ASSERT_TRUE(staging->participantItem(2));
+    EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
+    EXPECT_TRUE(staging->findChild<QPushButton*>("VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier > " +
+                                                 contact->displayName()));
+    grab(controller->mainWindow(), QStringLiteral("staging-area-participants"));
+
+    auto* remove = removeButton(staging, 0);
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->accessibleName().isEmpty());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->numbers(), (QStringList{AnswersNumber, QStringLiteral("5006")}));
+
+    // A contact deleted elsewhere leaves the area; an updated enterprise contact stays.
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    NotificationCenter::defaultCenter().post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
+    EXPECT_EQ(staging->stagedContacts().size(), contact->isEnterpriseContact() ? 3 : 2);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    NotificationCenter::defaultCenter().post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
+    EXPECT_EQ(staging->stagedContacts().size(), 2);
+
+    // Cancel empties a full area and keeps it open; on an empty one it closes it.
+    QTest::mouseClick(staging->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    TestSupport::processEvents();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FALSE(staging->audioCallButton()->isEnabled());
+    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    QTest::mouseClick(staging->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
+}
+
+TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWithoutOne) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    EXPECT_FALSE(staging->audioCallButton()->isEnabled());
+    EXPECT_EQ(staging->audioCallButton()->toolTip(), QStringLiteral("Call"));
+    EXPECT_EQ(staging->videoCallButton()->toolTip(), QStringLiteral("Video call"));
+
+    const VQX3ContactPtr nora = withoutNumber();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora});
+    EXPECT_FALSE(staging->audioCallButton()->isEnabled()) << "nobody to dial";
+    EXPECT_EQ(staging->audioCallButton()->toolTip(),
+              nora->contactFirstLastNameInOrder(0) + " does not have a phone number");
+    staging->addPeer(AnswersNumber);
+    EXPECT_FALSE(staging->audioCallButton()->isEnabled()) << "two people and no conference factory";
+
+    configuration.insert(QStringLiteral("conferenceConfiguration.conferenceFactoryUri"), QStringLiteral("7000"));
+    staging->updateAudioButtonState();
+    ASSERT_TRUE(staging->audioCallButton()->isEnabled());
+    QTest::mouseClick(staging->audioCallButton(), Qt::LeftButton);
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(1); // Cancel: everything stays
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+
+    QTest::mouseClick(staging->audioCallButton(), Qt::LeftButton);
+    alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0); // OK: the one number left is called
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    settle();
+    const auto calls = manager->sortedCallSessions();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_FALSE(calls.first()->isAdHocConference()) << "one number: a plain call";
+    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+}
+
+TEST_F(StagingAreaTest, ReturnStagesTheContactsSelectedInTheContactsList) {
+    auto carol = std::make_shared<KXEditableContact>();
+    carol->setFirstName(QStringLiteral("Carol"));
+    carol->setLastName(QStringLiteral("Castillo"));
+    carol->phoneNumbers().append({QStringLiteral("5077"), KXContactPhoneNumberType::Mobile, true, true});
+    carol->setTargetSource(KXContactSourceType::Local);
+    bool saved = false;
+    contacts->saveContact(carol, 0,
+                          [&](const std::shared_ptr<KXContact>&, const std::optional<Error>&) { saved = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return saved && contacts->sortedContacts().size() >= 2; }));
+    controller->contactsTabClicked();
+    auto* list = qobject_cast<QListWidget*>(controller->contactsListViewController());
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->count(), 2);
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    controller->mainWindow()->setFocus();
+    QTest::keyClick(controller->mainWindow(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
+    TestSupport::processEvents();
+    auto* staging = controller->stagingAreaViewController();
+    ASSERT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_EQ(staging->stagedContacts().at(0)->contact(), contacts->sortedContacts().at(0));
+    EXPECT_EQ(staging->stagedContacts().at(1)->contact(), contacts->sortedContacts().at(1));
+
+    // With the area open the selection is added to it; already staged people once.
+    staging->removeParticipant(staging->stagedContacts().at(1));
+    QTest::keyClick(controller->mainWindow(), Qt::Key_Enter);
+    EXPECT_EQ(staging->stagedContacts().size(), 2);
+}
+
+TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
+    auto* staging = open();
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    const auto endpoints = contact->callEndpoints();
+    ASSERT_GE(endpoints.size(), 2);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    staging->addPeer(AnswersNumber);
+    auto item = staging->participantViewController(0);
+    ASSERT_TRUE(item && item->menu());
+
+    // A right click asks for the menu; its Call rows are the contact's numbers.
+    QTest::mouseClick(item->view(), Qt::RightButton);
+    EXPECT_TRUE(item->menu()->isVisible());
+    grab(item->menu(), QStringLiteral("staging-area-participant-menu"));
+    auto* call = item->menu()->findChild<QMenu*>(QStringLiteral("VQX3StagingAreaParticipantCallMenu"));
+    ASSERT_TRUE(call);
+    QList<QAction*> rows;
+    for (QAction* action : call->actions()) {
+        if (action->isCheckable()) {
+            rows << action;
+        }
+    }
+    ASSERT_EQ(rows.size(), endpoints.size());
+    EXPECT_TRUE(rows.first()->isChecked()) << "the number it was staged with";
+    item->menu()->hide();
+    rows.at(1)->trigger();
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().at(0)->number(), endpoints.at(1).address());
+    EXPECT_EQ(staging->numbers(), (QStringList{endpoints.at(1).address(), AnswersNumber}));
+
+    // Remove from setup, from the menu of the number's item.
+    auto numberItem = staging->participantViewController(1);
+    ASSERT_TRUE(numberItem);
+    QAction* remove = numberItem->menu()->findChild<QAction*>(QStringLiteral("VQX3StagingAreaParticipantMenuRemove"));
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().size(), 1);
+    EXPECT_EQ(staging->stagedContacts().first()->contact(), contact);
+}
