@@ -1,5 +1,7 @@
 #include "VQX3CallLogRowView.h"
 
+#include "VQX3CallLogMessaging.h"
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -51,6 +53,21 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
         makeButton(VQX3LocalizedString("VQX3CallLogRowView.videoButton", "Video"),
                    QStringLiteral("VQX3AutomationCallLogsListVideoButtonIdentifier"),
                    VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
+    m_imButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.imButton", "Message"),
+                            QStringLiteral("VQX3AutomationCallLogsListImButtonIdentifier"),
+                            VQX3LocalizedString("VQX3CallLogRowView.imButton.accessibility", "Send a message"));
+    m_imButton->setCustomTooltipMessageBlock([this] { return imButtonTooltip(); });
+    m_imButton->setCustomTooltipConditionBlock([] { return true; });
+    connect(m_imButton, &QAbstractButton::clicked, this, [this] {
+        if (m_delegate) {
+            m_delegate->imForCallLogWithIndex(m_row);
+        }
+    });
+    m_imButton->setRightAction([this](VQX3HoverButton* button) {
+        if (m_delegate && button->isEnabled()) {
+            m_delegate->showConversationListForContact(m_contact, m_row);
+        }
+    });
     m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
                                   QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
                                   VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
@@ -99,6 +116,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_duration);
     layout->addWidget(m_audioButton);
     layout->addWidget(m_videoButton);
+    layout->addWidget(m_imButton);
     layout->addWidget(m_addFavoriteButton);
     layout->addWidget(m_moreInfoButton);
 
@@ -272,6 +290,26 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     updateVideoButtonState();
     updateAudioButtonsStates();
     setupAddOrFavoriteButton();
+    updateImButton();
+}
+
+void VQX3CallLogRowView::updateImButton() {
+    const bool offered = VQX3CallLogMessaging::isAnyMessagingProviderEnabled();
+    m_imButton->setVisible(offered);
+    m_imButton->setEnabled(offered && !VQX3CallLogMessaging::defaultMessagingAddress(m_contact).isEmpty());
+}
+
+QString VQX3CallLogRowView::imButtonTooltip() const {
+    if (VQX3CallLogMessaging::isMessagingAvailable()) {
+        const QString address = VQX3CallLogMessaging::defaultMessagingAddress(m_contact);
+        return address.isEmpty() ? VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionWrongContact",
+                                                       "Contact does not have a messaging address")
+                                 : address;
+    }
+    return VQX3CallLogMessaging::isAnyMessagingProviderEnabled()
+               ? VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionMainWindow",
+                                     "There is a problem \nwith messaging service")
+               : VQX3LocalizedString("VQX3QIBIsDisabledDescriptionRow", "Multimedia Messaging is disabled");
 }
 
 void VQX3CallLogRowView::updateVideoButtonState() { m_videoButton->setEnabled(m_item && m_item->canMakeVideoCall()); }

@@ -29,6 +29,10 @@ public:
     virtual void showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     virtual void showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     virtual void showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
+    // The message button: open the last conversation with the party (or start one), and
+    // on a right click the list of its conversations.
+    virtual void imForCallLogWithIndex(quint64) {}
+    virtual void showConversationListForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     // The pointer was pressed on the row and moved far enough to drag it out.
     virtual void startDragForRow(quint64) {}
 };
@@ -60,6 +64,7 @@ public:
     QLabel* bridgedLineOwnerLabel() const { return m_bridgedLineOwner; }
     VQX3HoverButton* audioButton() const { return m_audioButton; }
     VQX3HoverButton* videoButton() const { return m_videoButton; }
+    VQX3HoverButton* imButton() const { return m_imButton; }
     VQX3HoverButton* redailButton() const { return m_redailButton; }
     VQX3HoverButton* moreInfoButton() const { return m_moreInfoButton; }
     VQX3HoverButton* addFavoriteButton() const { return m_addFavoriteButton; }
@@ -69,6 +74,10 @@ public:
     void updateVideoButtonState();
     void updateAudioButtonsStates();
     void setupAddOrFavoriteButton();
+    // Shown while a messaging provider is enabled; enabled once the party has a
+    // messaging address.
+    void updateImButton();
+    QString imButtonTooltip() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -89,6 +98,7 @@ private:
     VQX3HoverButton* m_redailButton = nullptr;
     VQX3HoverButton* m_audioButton = nullptr;
     VQX3HoverButton* m_videoButton = nullptr;
+    VQX3HoverButton* m_imButton = nullptr;
     VQX3HoverButton* m_moreInfoButton = nullptr;
     VQX3HoverButton* m_addFavoriteButton = nullptr;
     std::shared_ptr<VQX3Contact> m_contact;

@@ -1,5 +1,7 @@
 #include "VQX3NexboardCallLogsSectionDataProvider.h"
 
+#include "VQX3CallLogMeetingJoin.h"
+
 #include "VQX3CallLogsListView.h"
 #include "VQX3CallLogsManager.h"
 
@@ -132,6 +134,18 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
             calls->startVideoCallWithNumberAndOrigination(number, nullptr, videoType, 1);
         }
     };
+    std::weak_ptr<bool> alive = m_alive;
+    m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [alive] { return !alive.expired(); });
+    };
+    m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
+        ClassName,
+        [this, alive](const VQX3VerdakDialRequest& request) {
+            if (!alive.expired() && m_meetingJoiner) {
+                m_meetingJoiner(request);
+            }
+        },
+        nullptr);
     updateWithSectionModel(sectionModel);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification,
@@ -203,7 +217,16 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        joinMeetingWithCallLogItem(item, videoType);
+        if (item->latestItem()->isPresentationOnlyMode) {
+            std::weak_ptr<bool> alive = m_alive;
+            m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [this, alive, item, videoType] {
+                if (!alive.expired()) {
+                    joinMeetingWithCallLogItem(item, videoType);
+                }
+            });
+        } else {
+            joinMeetingWithCallLogItem(item, videoType);
+        }
         return;
     }
     const bool applyDialingRules = item->actionType() != 4;

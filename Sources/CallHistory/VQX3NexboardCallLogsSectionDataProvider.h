@@ -11,6 +11,7 @@ class ObserverToken;
 class QLabel;
 class VQX3CallLogsManager;
 class VQX3HoverButton;
+class VQX3CallLogMeetingJoin;
 struct VQX3VerdakDialRequest;
 
 // A compact history row of the dashboard: name, time, call-type icon and call button.
@@ -65,6 +66,8 @@ public:
 
     void callFromCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
+    // The presentation-only question, the callback popover and the join alerts.
+    const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
     // The number a video call back dials: the voicemail number when the entry's number
     // is that number (compared normalised) on the call server that needs it.
     static QString numberForVideoCallBack(const QString& remoteNumber, bool mirrowel, const QString& voicemailNumber);
@@ -79,5 +82,8 @@ private:
     QList<VQX3CallLogItemPtr> m_items;
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;
+    std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
+    // Gone with the provider: late answers check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<ObserverToken> m_updates;
 };

@@ -1,5 +1,7 @@
 #include "VQX3PortalCallLogDetailsView.h"
 
+#include "VQX3CallLogMeetingJoin.h"
+
 #include "VQX3CallLogsManager.h"
 
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
@@ -37,6 +39,10 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
                                                            VQX3CallLogItemPtr item, QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
     setObjectName(ClassName);
+    QPointer<VQX3PortalCallLogDetailsView> alive(this);
+    m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [alive] { return !alive.isNull(); });
+    };
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));

@@ -1,0 +1,324 @@
+#include "CallLogEntries.h"
+
+#include "Sources/CallHistory/VQX3CallLogDetailsTableViewController.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsToolbarViewController.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsView.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
+#include "Sources/CallHistory/VQX3CallLogDisclosureViewController.h"
+#include "Sources/CallHistory/VQX3CallLogItemInDetailView.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
+#include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3Definition.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace details_screen {
+
+using namespace CallLogEntries;
+
+const QString Alice = QStringLiteral("alice@lorimel.test");
+
+class HistoryAssembly : public VQX3Assembly {
+public:
+    explicit HistoryAssembly(std::shared_ptr<VQX3CallLogsManager> manager) : m_manager(std::move(manager)) {}
+    QString assemblyName() const override { return QStringLiteral("HistoryAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        auto manager = m_manager;
+        return {VQX3Definition::withClass<VQX3CallLogsManager>(QStringLiteral("callLogsManager"),
+                                                               VQX3Scope::LazySingleton,
+                                                               [manager](VQX3Resolution&) { return manager; })};
+    }
+
+private:
+    std::shared_ptr<VQX3CallLogsManager> m_manager;
+};
+
+struct DetailsRecorder : VQX3CallLogDetailsViewControllerDelegate {
+    void didRemoveCallLogItem() override { ++removed; }
+    int removed = 0;
+};
+
+struct BackRecorder : VQX3CallLogDetailsToolbarDelegate {
+    void closeCallLogDetails() override { ++closed; }
+    int closed = 0;
+};
+
+QString grab(QWidget& widget, const QString& name) {
+    const QString path = QDir::temp().filePath(name);
+    widget.grab().save(path);
+    return path;
+}
+
+QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+QColor theme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// A signed-in user on the simulated call server whose history the container's
+// call-logs manager follows.
+class CallDetailsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(KXCallLogService::defaultPath());
+        clock = std::make_shared<ManualClock>();
+        clock->setNow(QDateTime::currentDateTime().addSecs(-4 * 3600));
+        Clock::setCurrent(clock);
+        server = SimulatedCallServer::sharedInstance();
+        server->addAccount(Alice, QStringLiteral("alice-secret"), QStringLiteral("Alice Archer"));
+        SimulatedRemotePartyScript answers;
+        answers.displayName = QStringLiteral("Test Line");
+        answers.answerDelay = 1.0;
+        server->addRemoteParty(QStringLiteral("5000"), answers);
+        VQX3CallLogsManager::setLastLogoutDateProvider([] { return QDateTime::currentDateTime().addDays(-1); });
+        // The signed-in user's own line is no bridged line.
+        VQX3CallLogItem::setSipUsernameProvider([] { return Alice; });
+        manager = std::make_shared<VQX3CallLogsManager>();
+        VQX3Container::containerWithAssemblies({std::make_shared<HistoryAssembly>(manager)})->makeDefault();
+        updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++loads; }));
+        KXUserConfiguration configuration;
+        configuration.address = Alice;
+        configuration.password = QStringLiteral("alice-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        user = KXUser::create(configuration, server);
+        user->start();
+        settle();
+        ASSERT_TRUE(user->isRegistered());
+        manager->updateCallLogService(user->callLogService());
+        ASSERT_TRUE(TestSupport::runUntil([&] { return loads > 0; }));
+    }
+    void TearDown() override {
+        manager->updateCallLogService(nullptr);
+        user->stop();
+        settle();
+        user.reset();
+        VQX3Container::resetDefaultContainer();
+        VQX3CallLogsManager::setLastLogoutDateProvider({});
+        VQX3CallLogItem::setSipUsernameProvider({});
+        Clock::setCurrent(nullptr);
+        server.reset();
+    }
+
+    void settle() {
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    void advance(double seconds) {
+        settle();
+        clock->advance(seconds);
+        settle();
+    }
+    void placeCall(const QString& number, double talk) {
+        auto info = std::make_shared<KXCallCreationInfo>();
+        info->setRemoteAddress(number);
+        auto call = user->callService()->createCallWithInfo(info);
+        call->start();
+        advance(1.5);
+        advance(talk);
+        call->end();
+        settle();
+    }
+    VQX3CallLogItemPtr placeThreeCalls() {
+        loads = 0;
+        for (double talk : {10.0, 20.0, 30.0}) {
+            placeCall(QStringLiteral("5000"), talk);
+            advance(60);
+        }
+        EXPECT_TRUE(TestSupport::runUntil(
+            [&] { return manager->callLogsCount() == 1 && manager->callLogItemForRow(0)->mergedCount() == 3; }));
+        return manager->callLogItemForRow(0);
+    }
+
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<SimulatedCallServer> server;
+    std::shared_ptr<VQX3CallLogsManager> manager;
+    std::shared_ptr<KXUser> user;
+    std::unique_ptr<ObserverToken> updates;
+    int loads = 0;
+};
+
+TEST(CallDetailsViews, TheTopViewGrowsByTwelvePointsForEachFilledLine) {
+    struct Case {
+        bool number, type;
+        int height;
+    };
+    for (const Case& c : {Case{false, false, 38}, Case{true, false, 50}, Case{false, true, 50}, Case{true, true, 62}}) {
+        EXPECT_EQ(VQX3CallLogDetailsView::topContactViewHeight(c.number, c.type), c.height) << c.number << c.type;
+    }
+}
+
+TEST(CallDetailsViews, AGroupedCallRowShowsMissedInRedAndOtherCallsWithTheirDuration) {
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+    auto group = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5001"), start, {}, 125));
+    group->addCallLogItem(entry(2, 4, QStringLiteral("5001"), start.addSecs(60), {}, 10));
+    QList<VQX3CallLogItemPtr> members{VQX3CallLogItem::member(entry(3, 1, QStringLiteral("5001"), start)),
+                                      VQX3CallLogItem::member(entry(4, 4, QStringLiteral("5001"), start, {}, 125))};
+    VQX3CallLogItemInDetailView row;
+    row.configureWithCallLogArray(members, 0);
+    EXPECT_EQ(row.durationLabel()->text(), QStringLiteral("Missed"));
+    EXPECT_EQ(textColour(row.dateLabel()), theme("VQX3PresenceRed"));
+    EXPECT_EQ(textColour(row.durationLabel()), theme("VQX3PresenceRed"));
+    EXPECT_FALSE(row.callTypeButton()->normalImage().isNull());
+    row.configureWithCallLogArray(members, 1);
+    EXPECT_EQ(row.durationLabel()->text(), members.at(1)->durationDescription());
+    EXPECT_EQ(textColour(row.dateLabel()), theme("VQX3BlueGray"));
+    // An index outside the list keeps what the row shows.
+    row.configureWithCallLogArray(members, 2);
+    EXPECT_EQ(row.durationLabel()->text(), members.at(1)->durationDescription());
+
+    // The table shows one row per member, the member merged last first.
+    VQX3CallLogDetailsTableViewController table(group);
+    ASSERT_EQ(table.rows().size(), 2);
+    EXPECT_EQ(table.rows().at(0)->durationLabel()->text(),
+              group->mergedCallLogItemsArray().last()->durationDescription());
+}
+
+TEST(CallDetailsViews, ASectionCollapsesAndComesBackExpandedAndAnEmptyTitleReadsGroup) {
+    auto* content = new QLabel(QStringLiteral("content"));
+    content->setFixedHeight(60);
+    VQX3CallLogDisclosureViewController section(content, QString());
+    section.resize(300, 100);
+    section.show();
+    EXPECT_EQ(section.groupNameTextField()->text(), QStringLiteral("Group"));
+    EXPECT_TRUE(section.isDisclosed());
+    QTest::mouseClick(section.toggleButton(), Qt::LeftButton);
+    EXPECT_FALSE(section.isDisclosed());
+    EXPECT_TRUE(section.isCollapseActive());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return section.contentWrapperView()->height() == 0; }));
+    section.toggleDisclosure();
+    EXPECT_TRUE(section.isDisclosed());
+    EXPECT_FALSE(section.isCollapseActive());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return section.contentWrapperView()->height() >= 60; }));
+}
+
+TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
+    EXPECT_EQ(VQX3NexboardSectionHeaderView::titleForSectionType(2), QStringLiteral("History"));
+    EXPECT_EQ(VQX3NexboardSectionHeaderView::titleForSectionType(3), QStringLiteral("Lorimel Meetings"));
+    VQX3NexboardSectionHeaderView header;
+    header.configureWithSectionModel({3, true});
+    EXPECT_TRUE(header.chevronButton()->isHidden());
+    header.configureWithSectionModel({2, true});
+    EXPECT_FALSE(header.chevronButton()->isHidden());
+    EXPECT_EQ(VQX3NexboardSectionFooterView::titleForFooterCount(4, false), QStringLiteral("4 more"));
+    EXPECT_EQ(VQX3NexboardSectionFooterView::titleForFooterCount(4, true), QStringLiteral("4 less"));
+
+    // The History section: a header row, then its content rows, and never a footer.
+    auto manager = std::make_shared<VQX3CallLogsManager>();
+    const QDateTime today = QDateTime::currentDateTime().addSecs(-600);
+    QList<KXCallLogItemPtr> entries;
+    for (int i = 0; i < 5; ++i) {
+        entries.append(entry(i + 1, 4, QStringLiteral("50%1").arg(i + 10), today.addSecs(-60 * i)));
+    }
+    manager->callLogServiceDidLoad(nullptr, entries, 0);
+    VQX3Container::containerWithAssemblies({std::make_shared<HistoryAssembly>(manager)})->makeDefault();
+    VQX3NexboardCallLogsSectionDataProvider provider(manager, {2, true}, {});
+    QWidget dashboard;
+    std::unique_ptr<QWidget> first(provider.viewForRow(0, &dashboard));
+    auto* title = dynamic_cast<VQX3NexboardSectionHeaderView*>(first.get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->titleLabel()->text(), QStringLiteral("History"));
+    EXPECT_EQ(provider.numberOfRowsInSection(), 4);
+    VQX3Container::resetDefaultContainer();
+}
+
+TEST_F(CallDetailsScreenTest, ThreeCallsToOneNumberShowThreeRowsAndRemovingThemClosesTheScreen) {
+    const auto item = placeThreeCalls();
+    ASSERT_TRUE(item);
+    DetailsRecorder recorder;
+    VQX3CallLogDetailsViewController details(item);
+    details.setDelegate(&recorder);
+    details.resize(360, 520);
+    details.show();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return details.isContentReady(); }));
+    auto* view = details.callLogDetailsView();
+    EXPECT_EQ(details.windowTitle(), QStringLiteral("Call Details"));
+    EXPECT_EQ(view->callLogRemoteAddress()->text(), item->recipientDisplayNameForContact(nullptr));
+    EXPECT_EQ(details.logsTableViewController()->rows().size(), 3);
+    EXPECT_EQ(view->logsView()->height(), 3 * 38);
+    // The strip shows the owner of a line that is not the user's own.
+    EXPECT_EQ(view->bridgedLineView()->isHidden(), !item->hasBridgedLine());
+    if (item->hasBridgedLine()) {
+        EXPECT_EQ(view->bridgedLineOwner()->text(), item->lineAppearanceOwner());
+    }
+    // The party's name differs from its number: the number shows under it.
+    EXPECT_EQ(view->callLogOriginAddress()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(view->topContactView()->height(), 50);
+    // The one address of the party is the one the calls used.
+    ASSERT_EQ(details.endpointsViewController()->rows().size(), 1);
+    EXPECT_FALSE(details.endpointsViewController()->rows().first()->removeEndpointButton()->normalImage().isNull());
+    EXPECT_FALSE(view->addToGroupButton()->isVisible());
+    const QString path = grab(details, QStringLiteral("lorimel-call-details.png"));
+    EXPECT_TRUE(QFile::exists(path));
+
+    // The back button hands over to the main window.
+    BackRecorder back;
+    VQX3CallLogDetailsToolbarViewController toolbar(&back);
+    QTest::mouseClick(toolbar.backButton(), Qt::LeftButton);
+    EXPECT_EQ(back.closed, 1);
+
+    // The click removes; the screen closes on the update that no longer holds the entry.
+    ASSERT_TRUE(view->removeCallHistoryButton()->isEnabled());
+    QTest::mouseClick(view->removeCallHistoryButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.removed, 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return recorder.removed > 0; }));
+    EXPECT_EQ(manager->callLogsCount(), 0u);
+}
+
+TEST_F(CallDetailsScreenTest, AWithheldNumberOffersNoNewContactAndTheBusyIndicatorWarnsWhenStoppedTwice) {
+    auto withheld = std::make_shared<KXCallLogItem>(
+        *entry(900, 3, QStringLiteral("Anonymous"), QDateTime::currentDateTime().addSecs(-60)));
+    withheld->isCallerPrivate = true;
+    auto item = std::make_shared<VQX3CallLogItem>(withheld);
+    VQX3CallLogDetailsViewController details(item);
+    details.resize(360, 400);
+    details.show();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return details.isContentReady(); }));
+    auto* view = details.callLogDetailsView();
+    EXPECT_TRUE(view->createNewContactButton()->isHidden());
+    // No line owner: no strip.
+    EXPECT_EQ(view->bridgedLineView()->maximumHeight(), 0);
+    EXPECT_TRUE(view->bridgedLineView()->isHidden());
+    // The name is the number: a single centred line.
+    EXPECT_TRUE(view->callLogOriginAddress()->text().isEmpty());
+    EXPECT_EQ(view->topContactView()->height(), 38);
+
+    details.startProgressAnimation();
+    EXPECT_TRUE(details.isProgressAnimationRunning());
+    EXPECT_TRUE(details.progressAnimationShadeView()->isVisible());
+    const QImage first = details.progressAnimationImageView()->pixmap().toImage();
+    advance(VQX3CallLogDetailsViewController::ProgressAnimationTickInterval);
+    EXPECT_NE(details.progressAnimationImageView()->pixmap().toImage(), first);
+    grab(details, QStringLiteral("lorimel-call-details-busy.png"));
+    // A save report stops it; a second stop only warns.
+    details.didFailSavingContact();
+    EXPECT_FALSE(details.isProgressAnimationRunning());
+    EXPECT_FALSE(details.progressAnimationShadeView()->isVisible());
+    details.stopProgressAnimation();
+    EXPECT_FALSE(details.isProgressAnimationRunning());
+}
+
+} // namespace details_screen
