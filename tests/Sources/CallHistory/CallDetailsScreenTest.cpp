@@ -6,6 +6,8 @@
 #include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDisclosureViewController.h"
 #include "Sources/CallHistory/VQX3CallLogItemInDetailView.h"
+#include "Sources/CallHistory/VQX3CallLogsListView.h"
+#include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
@@ -319,6 +321,29 @@ TEST_F(CallDetailsScreenTest, AWithheldNumberOffersNoNewContactAndTheBusyIndicat
     EXPECT_FALSE(details.progressAnimationShadeView()->isVisible());
     details.stopProgressAnimation();
     EXPECT_FALSE(details.isProgressAnimationRunning());
+}
+
+TEST_F(CallDetailsScreenTest, TheHistoryTabOpensTheDetailsOverTheListAndTheBackButtonReturns) {
+    const auto item = placeThreeCalls();
+    ASSERT_TRUE(item);
+    VQX3CallLogsListViewController history;
+    history.resize(420, 520);
+    history.show();
+    ASSERT_TRUE(history.listView());
+    ASSERT_EQ(history.listView()->rows().size(), 1);
+    // A double click on the row opens its details.
+    QTest::mouseDClick(history.listView()->rows().first(), Qt::LeftButton, {}, QPoint(60, 10));
+    auto* details = qobject_cast<VQX3CallLogDetailsViewController*>(history.currentDetails());
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_FALSE(history.listView()->isVisible());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return details->isContentReady(); }));
+    auto* back =
+        history.findChild<VQX3HoverButton*>(QStringLiteral("VQX3AutomationCallLogDetailsBackButtonIdentifier"));
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_FALSE(history.currentDetails());
+    EXPECT_TRUE(history.listView()->isVisible());
 }
 
 } // namespace details_screen
