@@ -11,6 +11,7 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
+#include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
@@ -215,6 +216,32 @@ TEST(CallDetailsViews, ASectionCollapsesAndComesBackExpandedAndAnEmptyTitleReads
     EXPECT_TRUE(section.isDisclosed());
     EXPECT_FALSE(section.isCollapseActive());
     EXPECT_TRUE(TestSupport::runUntil([&] { return section.contentWrapperView()->height() >= 60; }));
+}
+
+TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsThatFold) {
+    auto meeting = std::make_shared<KXCallLogItem>(
+        *entry(7, 4, QStringLiteral("room@portal"), QDateTime::currentDateTime().addSecs(-3600), {}, 1800));
+    meeting->conferenceId = QStringLiteral("778899");
+    meeting->virtualRoomName = QStringLiteral("Design Review");
+    meeting->portalURL = QUrl(QStringLiteral("https://portal.lorimel.test"));
+    meeting->conferenceRemoteParticipants = {{1, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
+    auto manager = std::make_shared<VQX3CallLogsManager>();
+    manager->callLogServiceDidLoad(nullptr, {meeting}, 0);
+    VQX3PortalCallLogDetailsView details(manager, manager->callLogItemForRow(0));
+    details.resize(360, 560);
+    details.show();
+    auto* data =
+        details.findChild<VQX3CallLogDisclosureViewController*>(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
+    auto* people =
+        details.findChild<VQX3CallLogDisclosureViewController*>(QStringLiteral("VQX3PortalCallLogDetailsParticipants"));
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(people);
+    EXPECT_EQ(data->groupNameTextField()->text(), QStringLiteral("Meeting Data"));
+    EXPECT_EQ(people->groupNameTextField()->text(), QStringLiteral("List of Participants"));
+    details.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-portal-details-sections.png")));
+    QTest::mouseClick(people->toggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return people->contentWrapperView()->height() == 0; }));
+    EXPECT_TRUE(data->isDisclosed());
 }
 
 TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
