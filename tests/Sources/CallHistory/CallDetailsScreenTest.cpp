@@ -16,7 +16,9 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include "support/TestSupport.h"
 
@@ -242,6 +244,72 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
     QTest::mouseClick(people->toggleButton(), Qt::LeftButton);
     EXPECT_TRUE(TestSupport::runUntil([&] { return people->contentWrapperView()->height() == 0; }));
     EXPECT_TRUE(data->isDisclosed());
+}
+
+struct LightRowRecorder : VQX3CallLogViewDelegate {
+    void showCallLogDetails(quint64 row) override { details.append(row); }
+    void audioCallForCallLogWithIndex(quint64 row) override { audio.append(row); }
+    void videoCallForCallLogWithIndex(quint64 row) override { video.append(row); }
+    QList<quint64> details, audio, video;
+};
+
+TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanBeUsed) {
+    VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
+    int videoType = 0;
+    std::pair<bool, bool> deskPhone{false, false};
+    VQX3LightCallLogRowView::setPreferredVideoTypeProvider([&] { return videoType; });
+    VQX3LightCallLogRowView::setSharedControlProvider([&] { return deskPhone; });
+    auto item = std::make_shared<VQX3CallLogItem>(entry(3, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
+    LightRowRecorder recorder;
+    VQX3LightCallLogRowView row;
+    row.configureForNXBWithCallLogItem(item, 2, true, &recorder);
+    row.resize(320, 42);
+    row.show();
+    EXPECT_FALSE(row.avatarImageView()->image().isNull());
+    EXPECT_TRUE(row.presenceImageView()->isHidden());
+    EXPECT_FALSE(row.callTypeImageView()->pixmap().isNull());
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), theme("VQX3PresenceRed"));
+
+    // Without video: no hint and no popover.
+    EXPECT_FALSE(row.redialTooltipCondition());
+    QTest::mouseClick(row.redialButton(), Qt::RightButton);
+    EXPECT_FALSE(row.alternateCallMethodMenuWindow());
+    // With video: the hint, and the popover's button places a video call for the row.
+    videoType = 2;
+    EXPECT_TRUE(row.redialTooltipCondition());
+    EXPECT_EQ(row.redialTooltipMessage(), QStringLiteral("right click for more options"));
+    QTest::mouseClick(row.redialButton(), Qt::RightButton);
+    ASSERT_TRUE(row.alternateCallMethodMenuWindow());
+    auto* video = row.alternateCallMethodMenuWindow()->findChild<VQX3HoverButton*>(
+        QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier"));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->buttonTitle(), QStringLiteral("Call using Video"));
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_EQ(recorder.video, QList<quint64>{2});
+    // Desk-phone mode without its desk phone says so.
+    deskPhone = {true, false};
+    EXPECT_TRUE(row.redialTooltipCondition());
+    EXPECT_EQ(row.redialTooltipMessage(),
+              QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
+    // A double click asks for the details; a click on the call button calls back.
+    QTest::mouseDClick(&row, Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(recorder.details, QList<quint64>{2});
+    QTest::mouseClick(row.redialButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.audio, QList<quint64>{2});
+    row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-dashboard-row.png")));
+
+    // A past portal meeting shows the group avatar.
+    auto meeting =
+        std::make_shared<KXCallLogItem>(*entry(4, 4, QStringLiteral("room@portal"), QDateTime::currentDateTime()));
+    meeting->conferenceId = QStringLiteral("1234");
+    meeting->virtualRoomName = QStringLiteral("Weekly");
+    meeting->portalURL = QUrl(QStringLiteral("https://portal.lorimel.test"));
+    VQX3LightCallLogRowView portalRow;
+    portalRow.configureForNXBWithCallLogItem(std::make_shared<VQX3CallLogItem>(meeting), 1, false, &recorder);
+    EXPECT_NE(portalRow.avatarImageView()->image(), row.avatarImageView()->image());
+    VQX3LightCallLogRowView::setPreferredVideoTypeProvider({});
+    VQX3LightCallLogRowView::setSharedControlProvider({});
+    VQX3CallLogItem::setCallGatesProvider({});
 }
 
 TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
