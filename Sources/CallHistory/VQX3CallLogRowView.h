@@ -10,6 +10,7 @@
 class ObserverToken;
 class QLabel;
 class VQX3HoverButton;
+class VQX3RoundImageView;
 
 // What a history row asks of its owner; every operation names the row index.
 class VQX3CallLogViewDelegate {
@@ -59,6 +60,14 @@ public:
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
     quint64 row() const { return m_row; }
     QLabel* nameLabelView() const { return m_contactDisplayName; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatar; }
+    VQX3RoundImageView* presenceImageView() const { return m_presence; }
+    bool isHovered() const { return m_hovered; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    // The pointer over the row: orange with white texts; else white, or light grey
+    // while selected, with the entry's text colour.
+    void setHovered(bool hovered);
     QLabel* durationLabel() const { return m_duration; }
     QLabel* timeLabel() const { return m_callLogTime; }
     QLabel* bridgedLineOwnerLabel() const { return m_bridgedLineOwner; }
@@ -80,11 +89,15 @@ public:
     QString imButtonTooltip() const;
 
 protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void addToFavoriteClick();
+    void applyLooks();
+    void showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact);
 
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
@@ -103,6 +116,12 @@ private:
     VQX3HoverButton* m_addFavoriteButton = nullptr;
     std::shared_ptr<VQX3Contact> m_contact;
     bool m_matchedWithContact = false;
+    bool m_hovered = false;
+    bool m_selected = false;
+    QColor m_textColor;
+    VQX3RoundImageView* m_avatar = nullptr;
+    VQX3RoundImageView* m_presence = nullptr;
+    std::unique_ptr<ObserverToken> m_presenceObserver;
     std::unique_ptr<ObserverToken> m_capabilities;
     QPoint m_pressPosition;
     bool m_pressed = false;

@@ -7,6 +7,8 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
@@ -16,6 +18,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,6 +189,30 @@ TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversati
     VQX3CallLogMessaging::openLastConversation(carolWithMail());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !messaging.created.isEmpty(); }));
     EXPECT_EQ(messaging.created, QStringList{QStringLiteral("carol@lorimel.test")});
+}
+
+TEST(ContactMenus, AHoveredRowTurnsOrangeWithWhiteTextsAndHidesItsDuration) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
+    RowRecorder recorder;
+    VQX3CallLogRowView row;
+    row.configureForHistoryWithCallLogItem(item, 0, &recorder, carolWithMail());
+    row.resize(640, 38);
+    row.show();
+    const auto colour = [](const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); };
+    EXPECT_FALSE(row.avatarImageView()->image().isNull());
+    EXPECT_FALSE(row.presenceImageView()->isHidden()) << "a contact of the list shows its presence";
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3PresenceRed"));
+    row.setHovered(true);
+    EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3MidOrange"));
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3White"));
+    EXPECT_TRUE(row.durationLabel()->isHidden());
+    row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-history-row-hover.png")));
+    row.setHovered(false);
+    EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3White"));
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3PresenceRed"));
+    EXPECT_FALSE(row.durationLabel()->isHidden());
+    row.setSelected(true);
+    EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3LightGray"));
 }
 
 TEST(ContactMenus, TheConversationMenuListsTheNewestFirstAndStartsANewOneLast) {
