@@ -208,7 +208,9 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
     };
     if (contact) {
         prepareContentWithEndpointController(new VQX3CallLogEndpointsViewController(contact, m_logItem, this));
-        if (contacts && contacts->lorimelContactMatchingContact(contact)) {
+        // A contact of the user's own list, or a directory result that one of them
+        // matches, is not created again.
+        if (!contact->isEnterpriseSearchResult() || (contacts && contacts->lorimelContactMatchingContact(contact))) {
             hideCreate();
         }
         bindPresence(contact);

@@ -12,6 +12,8 @@
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
@@ -27,6 +29,8 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
@@ -439,6 +443,76 @@ TEST_F(CallDetailsScreenTest, TheHistoryTabOpensTheDetailsOverTheListAndTheBackB
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_FALSE(history.currentDetails());
     EXPECT_TRUE(history.listView()->isVisible());
+}
+
+class DetailsContactsAssembly : public VQX3Assembly {
+public:
+    explicit DetailsContactsAssembly(std::shared_ptr<VQX3ContactsManager> manager) : m_manager(std::move(manager)) {}
+    QString assemblyName() const override { return QStringLiteral("DetailsContactsAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        auto manager = m_manager;
+        return {VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"),
+                                                               VQX3Scope::LazySingleton,
+                                                               [manager](VQX3Resolution&) { return manager; })};
+    }
+
+private:
+    std::shared_ptr<VQX3ContactsManager> m_manager;
+};
+
+// The user's contact list holds Dave with his work number.
+class CallDetailsContactTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
+                                           TestSupport::homeDirectory() + QStringLiteral("/details-ab.sqlite"));
+        contacts = std::make_shared<VQX3ContactsManager>();
+        contacts->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return KXCapability::isAllowed(service->addContactCapability()); }));
+        VQX3Container::containerWithAssemblies({std::make_shared<DetailsContactsAssembly>(contacts)})->makeDefault();
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(QStringLiteral("Dave"));
+        editable->setLastName(QStringLiteral("Diaz"));
+        editable->phoneNumbers().append({QStringLiteral("5002"), KXContactPhoneNumberType::Work, true, true});
+        bool saved = false;
+        contacts->saveContact(editable, 0, [&](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
+            EXPECT_FALSE(error);
+            saved = true;
+        });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return saved; }));
+    }
+    void TearDown() override { VQX3Container::resetDefaultContainer(); }
+
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> contacts;
+};
+
+TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersNoNewContact) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(30, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    VQX3CallLogDetailsViewController details(item);
+    details.resize(360, 480);
+    details.show();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return details.isContentReady(); }));
+    ASSERT_TRUE(details.contact());
+    auto* view = details.callLogDetailsView();
+    EXPECT_EQ(view->callLogRemoteAddress()->text(), QStringLiteral("Dave Diaz"));
+    EXPECT_EQ(view->callLogOriginAddress()->text(), QStringLiteral("5002"));
+    EXPECT_FALSE(view->callLogOriginAddressType()->text().isEmpty());
+    EXPECT_EQ(view->topContactView()->height(), 62);
+    EXPECT_TRUE(view->createNewContactButton()->isHidden());
+    EXPECT_FALSE(view->presenceImage()->isHidden());
+    details.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-call-details-contact.png")));
+
+    // A number nobody in the list has keeps "Create new contact", filled with it.
+    auto stranger =
+        std::make_shared<VQX3CallLogItem>(entry(31, 3, QStringLiteral("5099"), QDateTime::currentDateTime()));
+    VQX3CallLogDetailsViewController other(stranger);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return other.isContentReady(); }));
+    EXPECT_FALSE(other.callLogDetailsView()->createNewContactButton()->isHidden());
+    ASSERT_TRUE(other.editableContact());
+    ASSERT_EQ(other.editableContact()->phoneNumbers().size(), 1);
+    EXPECT_EQ(other.editableContact()->phoneNumbers().first().phoneNumber, QStringLiteral("5099"));
 }
 
 } // namespace details_screen
