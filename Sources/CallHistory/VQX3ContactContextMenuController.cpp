@@ -3,7 +3,10 @@
 #include "VQX3CallLogEndpointsViewController.h"
 #include "VQX3CallLogMessaging.h"
 
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -108,6 +111,29 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
                      address});
             }
         }
+        if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>(); contacts && contact) {
+            if (contacts->isFavoriteFlagAvailableForContact(contact) &&
+                contacts->isFavoriteFlagEditableForContact(contact)) {
+                entries.append(
+                    {Action::Favorite,
+                     contact->isFavorite()
+                         ? VQX3LocalizedString("VQX3ContactContextMenu.removeFavorite", "Remove from Favorites")
+                         : VQX3LocalizedString("VQX3ContactContextMenu.addFavorite", "Add to Favorites"),
+                     {}});
+            }
+            if (contacts->contactGroupCapabilityAllowed()) {
+                for (const auto& group : contacts->contactGroupManager().contactGroups()) {
+                    if (group && group->canAddContact() && !group->containsContact(contact)) {
+                        entries.append(
+                            {Action::AddToGroup,
+                             cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
+                                         group->name()),
+                             {},
+                             group});
+                    }
+                }
+            }
+        }
         if (item) {
             entries.append(
                 {Action::Details, VQX3LocalizedString("VQX3ContactContextMenu.details", "Show details"), {}});
@@ -152,6 +178,19 @@ void VQX3ContactContextMenuController::choose(qsizetype index) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("menuItemClicked:"));
     // The menu closes first; the choice may replace it.
     closeMenu();
+    // The star and the groups are the contacts manager's business.
+    if (entry.action == Action::Favorite || entry.action == Action::AddToGroup) {
+        auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+        if (!contacts || !m_contact) {
+            return;
+        }
+        if (entry.action == Action::Favorite) {
+            contacts->setFavoriteFlag(!m_contact->isFavorite(), m_contact, std::nullopt, {});
+        } else if (entry.group) {
+            contacts->addContactToGroup(m_contact, entry.group);
+        }
+        return;
+    }
     auto delegate = m_callDelegate.lock();
     if (!delegate) {
         return;
@@ -165,6 +204,9 @@ void VQX3ContactContextMenuController::choose(qsizetype index) {
         break;
     case Action::Message:
         delegate->contextMenuDidRequestMessageWithAddress(entry.address, m_contact);
+        break;
+    case Action::Favorite:
+    case Action::AddToGroup:
         break;
     case Action::Details:
         delegate->contextMenuDidRequestDetailsForCallLog(m_item);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ContactGroup;
 class VQX3Contact;
 class VQX3HoverButton;
 class VQX3Popover;
@@ -29,7 +30,8 @@ public:
 
 // The menu of a contact or history entry in a small popover: type 0 lists the numbers
 // to call, 1 the numbers to video call, 3 the full menu (the numbers for both, the
-// messaging addresses, the entry's details and its removal from the history). A party
+// messaging addresses, the favourite star, the groups that take the contact, the entry's
+// details and its removal from the history). A party
 // that is no contact offers the entry's own number. Closing posts
 // "VQX3ContactContextMenuDidCloseNotification".
 class VQX3ContactContextMenuController : public QObject {
@@ -38,11 +40,13 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactContextMenuController");
     inline static const QString DidCloseNotification = QStringLiteral("VQX3ContactContextMenuDidCloseNotification");
     enum MenuType : int { AudioNumbers = 0, VideoNumbers = 1, FullMenu = 3 };
-    enum class Action : int { AudioCall, VideoCall, Message, Details, RemoveFromHistory };
+    enum class Action : int { AudioCall, VideoCall, Message, Favorite, AddToGroup, Details, RemoveFromHistory };
     struct Entry {
         Action action;
         QString title;
         QString address;
+        // The group of an "add to group" entry.
+        std::shared_ptr<ContactGroup> group = {};
     };
 
     // The call delegate is held weakly.

@@ -9,6 +9,7 @@
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
@@ -513,6 +514,26 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
     ASSERT_TRUE(other.editableContact());
     ASSERT_EQ(other.editableContact()->phoneNumbers().size(), 1);
     EXPECT_EQ(other.editableContact()->phoneNumbers().first().phoneNumber, QStringLiteral("5099"));
+}
+
+TEST_F(CallDetailsContactTest, TheFullContactMenuStarsAContactOfTheList) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(32, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    std::shared_ptr<VQX3Contact> dave;
+    item->remoteContactFromParticipantWithCompletionHandler([&](const std::shared_ptr<VQX3Contact>& c) { dave = c; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return dave != nullptr; }));
+    ASSERT_FALSE(dave->isFavorite());
+    VQX3ContactContextMenuController menu(dave, item, VQX3ContactContextMenuController::FullMenu, {});
+    const auto entries = menu.entries();
+    const auto star = std::find_if(entries.cbegin(), entries.cend(), [](const auto& e) {
+        return e.action == VQX3ContactContextMenuController::Action::Favorite;
+    });
+    ASSERT_NE(star, entries.cend());
+    EXPECT_EQ(star->title, QStringLiteral("Add to Favorites"));
+    menu.choose(star - entries.cbegin());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        const auto again = contacts->contactForPhoneNumberAddress(QStringLiteral("5002"));
+        return again && again->isFavorite();
+    }));
 }
 
 } // namespace details_screen
