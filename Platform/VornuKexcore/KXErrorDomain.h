@@ -27,6 +27,7 @@ enum KXError : int {
     KXErrorCapabilityDenied = 22,
     KXErrorOneTimePinRequired = 31,
     KXErrorForbiddenOneTimePinRequired = 32,
+    KXErrorVirtualRoomNotFound = 37,
     KXErrorConnectionError = 101,
     KXErrorInvalidParameter = 200,
     KXErrorNotRegistered = 300,

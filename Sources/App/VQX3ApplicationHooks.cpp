@@ -3,6 +3,7 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
+#include <algorithm>
 #include <QDesktopServices>
 
 #include "VQX3AppDelegate.h"
@@ -10,10 +11,12 @@
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
+#include "Sources/CallHistory/VQX3CallLogMessaging.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallForwardMenuItemView.h"
@@ -25,6 +28,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
@@ -228,6 +232,66 @@ void installMainWindowHosts() {
     };
 }
 
+// The history offers messaging (which sits above it) through the signed-in user's
+// messaging manager; only the manager's own operations are used.
+std::shared_ptr<VQX3QIBMessagingManager> currentMessagingManager() {
+    auto connection = component<VQX3ConnectionManager>();
+    return connection ? connection->messagingManager() : nullptr;
+}
+
+void installCallHistoryMessaging() {
+    VQX3CallLogMessaging::Hooks hooks;
+    hooks.isAnyMessagingProviderEnabled = [] {
+        const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
+        return enabled && enabled();
+    };
+    hooks.isMessagingAvailable = [] {
+        auto manager = currentMessagingManager();
+        return manager && manager->isMessagingAvailable();
+    };
+    hooks.getAllConversationForContact = [](const std::shared_ptr<VQX3Contact>& contact,
+                                            VQX3CallLogMessaging::ConversationsHandler handler) {
+        auto manager = currentMessagingManager();
+        QList<VQX3CallLogConversation> found;
+        std::optional<Error> error;
+        if (!manager || !contact) {
+            error = KXMakeError(KXErrorNotAllowed);
+        } else {
+            const QStringList addresses = contact->allMessagingAddresses();
+            for (const auto& conversation : manager->conversationsWithoutDrafts()) {
+                const QStringList remote = conversation->remoteParticipantAddresses();
+                const bool withContact = std::any_of(remote.cbegin(), remote.cend(), [&](const QString& address) {
+                    return addresses.contains(address, Qt::CaseInsensitive);
+                });
+                if (withContact) {
+                    found.append({conversation->conversationId(), conversation->latestEntryTimestamp(),
+                                  conversation->conversationSubject()});
+                }
+            }
+        }
+        dispatchMain([handler, found, error] {
+            if (handler) {
+                handler(found, error);
+            }
+        });
+    };
+    hooks.openConversationWindowForConversationId = [](const QString& conversationId) {
+        auto manager = currentMessagingManager();
+        if (auto conversation = manager ? manager->conversationWithId(conversationId) : nullptr) {
+            manager->openConversationWindowForConversation(conversation);
+        }
+    };
+    hooks.createConversationForProviderType = [](unsigned providerType, const QString& address,
+                                                 const std::shared_ptr<VQX3Contact>&) {
+        auto manager = currentMessagingManager();
+        if (!manager || address.isEmpty()) {
+            return;
+        }
+        manager->startMessaging(providerType, {address});
+    };
+    VQX3CallLogMessaging::setHooks(std::move(hooks));
+}
+
 } // namespace
 
 void VQX3ApplicationHooks::install() {
@@ -238,6 +302,7 @@ void VQX3ApplicationHooks::install() {
     // ... and the messaging manager at every sign-in; sent messages open their web
     // callback with the desktop's handler.
     VQX3QIBMessagingManager::installInConnectionManager();
+    installCallHistoryMessaging();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.

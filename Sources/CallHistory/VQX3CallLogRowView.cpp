@@ -1,9 +1,14 @@
 #include "VQX3CallLogRowView.h"
 
+#include "VQX3CallHistoryImages.h"
+#include "VQX3CallLogMessaging.h"
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
@@ -34,6 +39,14 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     connect(m_redailButton, &QAbstractButton::clicked, this,
             [] { VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("redailClick:")); });
 
+    m_avatar = new VQX3RoundImageView(this);
+    m_avatar->setObjectName(QStringLiteral("VQX3CallLogRowViewAvatar"));
+    m_avatar->setFixedSize(26, 26);
+    m_presence = new VQX3RoundImageView(m_avatar);
+    m_presence->setObjectName(QStringLiteral("VQX3CallLogRowViewPresence"));
+    m_presence->setGeometry(16, 0, 10, 10);
+    m_presence->hide();
+
     m_contactDisplayName = new QLabel(this);
     m_contactDisplayName->setObjectName(QStringLiteral("VQX3AutomationCallLogsContactDisplayNameIdentifier"));
     m_bridgedLineOwner = new QLabel(this);
@@ -51,6 +64,21 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
         makeButton(VQX3LocalizedString("VQX3CallLogRowView.videoButton", "Video"),
                    QStringLiteral("VQX3AutomationCallLogsListVideoButtonIdentifier"),
                    VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
+    m_imButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.imButton", "Message"),
+                            QStringLiteral("VQX3AutomationCallLogsListImButtonIdentifier"),
+                            VQX3LocalizedString("VQX3CallLogRowView.imButton.accessibility", "Send a message"));
+    m_imButton->setCustomTooltipMessageBlock([this] { return imButtonTooltip(); });
+    m_imButton->setCustomTooltipConditionBlock([] { return true; });
+    connect(m_imButton, &QAbstractButton::clicked, this, [this] {
+        if (m_delegate) {
+            m_delegate->imForCallLogWithIndex(m_row);
+        }
+    });
+    m_imButton->setRightAction([this](VQX3HoverButton* button) {
+        if (m_delegate && button->isEnabled()) {
+            m_delegate->showConversationListForContact(m_contact, m_row);
+        }
+    });
     m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
                                   QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
                                   VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
@@ -94,11 +122,13 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(8, 2, 8, 2);
     layout->setSpacing(8);
     layout->addWidget(m_redailButton);
+    layout->addWidget(m_avatar);
     layout->addLayout(texts, 1);
     layout->addWidget(m_callLogTime);
     layout->addWidget(m_duration);
     layout->addWidget(m_audioButton);
     layout->addWidget(m_videoButton);
+    layout->addWidget(m_imButton);
     layout->addWidget(m_addFavoriteButton);
     layout->addWidget(m_moreInfoButton);
 
@@ -113,6 +143,70 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
 }
 
 VQX3CallLogRowView::~VQX3CallLogRowView() = default;
+
+void VQX3CallLogRowView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void VQX3CallLogRowView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+void VQX3CallLogRowView::setHovered(bool hovered) {
+    m_hovered = hovered;
+    applyLooks();
+}
+
+void VQX3CallLogRowView::setSelected(bool selected) {
+    m_selected = selected;
+    applyLooks();
+}
+
+void VQX3CallLogRowView::applyLooks() {
+    const auto colour = [](const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); };
+    QPalette background = palette();
+    background.setColor(QPalette::Window, m_hovered    ? colour("VQX3MidOrange")
+                                          : m_selected ? colour("VQX3LightGray")
+                                                       : colour("VQX3White"));
+    setPalette(background);
+    const QColor text =
+        m_hovered ? colour("VQX3White") : (m_textColor.isValid() ? m_textColor : colour("VQX3BlueGray"));
+    for (QLabel* label : {m_contactDisplayName, m_callLogTime, m_duration}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, text);
+        label->setPalette(p);
+    }
+    // The duration gives way to the actions while the pointer is over the row.
+    m_duration->setVisible(!m_hovered);
+    m_redailButton->setHover(m_hovered);
+    update();
+}
+
+void VQX3CallLogRowView::showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact) {
+    m_presenceObserver.reset();
+    m_presence->hide();
+    if (!contact) {
+        return;
+    }
+    const auto show = [this](int state) {
+        const QImage image = VQX3Presence::imageForPresenceState(state);
+        m_presence->setImage(image);
+        m_presence->setVisible(!image.isNull());
+    };
+    show(contact->presenceState());
+    std::weak_ptr<VQX3Contact> weak = contact;
+    m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3Contact::PresenceLoadedNotification,
+        [weak, show](const Notification& notification) {
+            auto current = weak.lock();
+            if (current && notification.object.value<VQX3ContactPtr>() == current) {
+                show(current->presenceState());
+            }
+        },
+        this));
+}
 
 void VQX3CallLogRowView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && m_delegate) {
@@ -238,6 +332,12 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     QPalette durationPalette = m_duration->palette();
     durationPalette.setColor(QPalette::WindowText, textColor);
     m_duration->setPalette(durationPalette);
+    m_textColor = textColor;
+    m_avatar->setImage(VQX3CallHistoryImages::imageNamed(item->isVerdakConferenceAvailable()
+                                                             ? QStringLiteral("avatar-multiuser-56-n")
+                                                             : QStringLiteral("default-avatar-n")));
+    // A directory result has no presence of its own to show.
+    showPresenceOfContact(m_matchedWithContact ? contact : nullptr);
     m_bridgedLineOwner->setFont(medium);
     QPalette ownerPalette = m_bridgedLineOwner->palette();
     ownerPalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
@@ -261,7 +361,10 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     }
     m_redailButton->setObjectName(VQX3CallLogItem::automationIdForCallLogItemType(type));
     const QString image = VQX3CallLogItem::imageForCallLogItemType(type);
-    m_redailButton->setButtonTitle(image.isEmpty() ? QString() : image.section(QLatin1Char('-'), -1).left(1).toUpper());
+    // The call kind's picture, white while hovered.
+    m_redailButton->setButtonTitle(QString());
+    m_redailButton->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
+    m_redailButton->setHoverImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-h")));
     if (type == 1) {
         m_duration->setText(VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed"));
     } else if (item->mergedCount() >= 2) {
@@ -272,6 +375,29 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     updateVideoButtonState();
     updateAudioButtonsStates();
     setupAddOrFavoriteButton();
+    updateImButton();
+    if (m_hovered || m_selected) {
+        applyLooks();
+    }
+}
+
+void VQX3CallLogRowView::updateImButton() {
+    const bool offered = VQX3CallLogMessaging::isAnyMessagingProviderEnabled();
+    m_imButton->setVisible(offered);
+    m_imButton->setEnabled(offered && !VQX3CallLogMessaging::defaultMessagingAddress(m_contact).isEmpty());
+}
+
+QString VQX3CallLogRowView::imButtonTooltip() const {
+    if (VQX3CallLogMessaging::isMessagingAvailable()) {
+        const QString address = VQX3CallLogMessaging::defaultMessagingAddress(m_contact);
+        return address.isEmpty() ? VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionWrongContact",
+                                                       "Contact does not have a messaging address")
+                                 : address;
+    }
+    return VQX3CallLogMessaging::isAnyMessagingProviderEnabled()
+               ? VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionMainWindow",
+                                     "There is a problem \nwith messaging service")
+               : VQX3LocalizedString("VQX3QIBIsDisabledDescriptionRow", "Multimedia Messaging is disabled");
 }
 
 void VQX3CallLogRowView::updateVideoButtonState() { m_videoButton->setEnabled(m_item && m_item->canMakeVideoCall()); }

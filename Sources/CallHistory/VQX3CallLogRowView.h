@@ -10,6 +10,7 @@
 class ObserverToken;
 class QLabel;
 class VQX3HoverButton;
+class VQX3RoundImageView;
 
 // What a history row asks of its owner; every operation names the row index.
 class VQX3CallLogViewDelegate {
@@ -29,6 +30,10 @@ public:
     virtual void showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     virtual void showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     virtual void showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
+    // The message button: open the last conversation with the party (or start one), and
+    // on a right click the list of its conversations.
+    virtual void imForCallLogWithIndex(quint64) {}
+    virtual void showConversationListForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     // The pointer was pressed on the row and moved far enough to drag it out.
     virtual void startDragForRow(quint64) {}
 };
@@ -55,11 +60,20 @@ public:
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
     quint64 row() const { return m_row; }
     QLabel* nameLabelView() const { return m_contactDisplayName; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatar; }
+    VQX3RoundImageView* presenceImageView() const { return m_presence; }
+    bool isHovered() const { return m_hovered; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    // The pointer over the row: orange with white texts; else white, or light grey
+    // while selected, with the entry's text colour.
+    void setHovered(bool hovered);
     QLabel* durationLabel() const { return m_duration; }
     QLabel* timeLabel() const { return m_callLogTime; }
     QLabel* bridgedLineOwnerLabel() const { return m_bridgedLineOwner; }
     VQX3HoverButton* audioButton() const { return m_audioButton; }
     VQX3HoverButton* videoButton() const { return m_videoButton; }
+    VQX3HoverButton* imButton() const { return m_imButton; }
     VQX3HoverButton* redailButton() const { return m_redailButton; }
     VQX3HoverButton* moreInfoButton() const { return m_moreInfoButton; }
     VQX3HoverButton* addFavoriteButton() const { return m_addFavoriteButton; }
@@ -69,13 +83,21 @@ public:
     void updateVideoButtonState();
     void updateAudioButtonsStates();
     void setupAddOrFavoriteButton();
+    // Shown while a messaging provider is enabled; enabled once the party has a
+    // messaging address.
+    void updateImButton();
+    QString imButtonTooltip() const;
 
 protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void addToFavoriteClick();
+    void applyLooks();
+    void showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact);
 
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
@@ -89,10 +111,17 @@ private:
     VQX3HoverButton* m_redailButton = nullptr;
     VQX3HoverButton* m_audioButton = nullptr;
     VQX3HoverButton* m_videoButton = nullptr;
+    VQX3HoverButton* m_imButton = nullptr;
     VQX3HoverButton* m_moreInfoButton = nullptr;
     VQX3HoverButton* m_addFavoriteButton = nullptr;
     std::shared_ptr<VQX3Contact> m_contact;
     bool m_matchedWithContact = false;
+    bool m_hovered = false;
+    bool m_selected = false;
+    QColor m_textColor;
+    VQX3RoundImageView* m_avatar = nullptr;
+    VQX3RoundImageView* m_presence = nullptr;
+    std::unique_ptr<ObserverToken> m_presenceObserver;
     std::unique_ptr<ObserverToken> m_capabilities;
     QPoint m_pressPosition;
     bool m_pressed = false;

@@ -1,6 +1,10 @@
 #include "VQX3CallLogsListView.h"
 
 #include "VQX3CallLogContact.h"
+#include "VQX3CallLogConversationMenu.h"
+#include "VQX3CallLogMeetingJoin.h"
+#include "VQX3CallLogMessaging.h"
+#include "VQX3ContactContextMenuController.h"
 #include "VQX3CallLogsManager.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -23,9 +27,45 @@
 
 #include <QBuffer>
 #include <QDrag>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
+
+// What is picked in a contact menu comes back to the list while it exists.
+class VQX3CallLogsListView::MenuCallDelegate : public VQX3ContactContextMenuControllerCallDelegate {
+public:
+    explicit MenuCallDelegate(VQX3CallLogsListView* list) : m_list(list) {}
+    void contextMenuDidRequestAudioCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override {
+        if (m_list) {
+            m_list->contextMenuDidRequestCallWithAddress(address, item, false);
+        }
+    }
+    void contextMenuDidRequestVideoCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override {
+        if (m_list) {
+            m_list->contextMenuDidRequestCallWithAddress(address, item, true);
+        }
+    }
+    void contextMenuDidRequestMessageWithAddress(const QString& address,
+                                                 const std::shared_ptr<VQX3Contact>& contact) override {
+        if (m_list) {
+            VQX3CallLogMessaging::openLastConversation(contact, address);
+        }
+    }
+    void contextMenuDidRequestDetailsForCallLog(const VQX3CallLogItemPtr& item) override {
+        if (m_list && m_list->m_detailsHandler && item) {
+            m_list->m_detailsHandler(item);
+        }
+    }
+    void contextMenuDidRequestRemoveCallLog(const VQX3CallLogItemPtr& item) override {
+        if (m_list && m_list->m_manager && item) {
+            m_list->m_manager->removeCallLog(item);
+        }
+    }
+
+private:
+    QPointer<VQX3CallLogsListView> m_list;
+};
 
 VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)) {
@@ -66,6 +106,24 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
         }
     };
     QPointer<VQX3CallLogsListView> guard(this);
+    m_meetingJoiner = [guard](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [guard] { return !guard.isNull(); });
+    };
+    m_menuCallDelegate = std::make_shared<MenuCallDelegate>(this);
+    m_contactMenuPresenter = [guard](const std::shared_ptr<VQX3Contact>& contact, const VQX3CallLogItemPtr& item,
+                                     int menuType, QWidget* row) {
+        if (guard) {
+            guard->presentContactMenu(contact, item, menuType, row);
+        }
+    };
+    m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
+        ClassName,
+        [guard](const VQX3VerdakDialRequest& request) {
+            if (guard && guard->m_meetingJoiner) {
+                guard->m_meetingJoiner(request);
+            }
+        },
+        this);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification,
         [guard](const Notification&) {
@@ -209,9 +267,67 @@ void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3C
         return;
     }
     QWidget* rowView = row < quint64(m_rows.size()) ? m_rows.at(qsizetype(row)) : nullptr;
-    // The list stands still while a menu is open next to one of its rows.
+    // At most one menu is open; the list stands still while it is.
+    closeContextMenu();
+    closeConversationsList();
     m_scrollView->setScrollingEnabled(false);
     m_contactMenuPresenter(contact, item, menuType, rowView);
+}
+
+void VQX3CallLogsListView::presentContactMenu(const std::shared_ptr<VQX3Contact>& contact,
+                                              const VQX3CallLogItemPtr& item, int menuType, QWidget* row) {
+    m_contextMenu = std::make_unique<VQX3ContactContextMenuController>(contact, item, menuType, m_menuCallDelegate);
+    QWidget* anchor = row ? row : this;
+    m_contextMenu->showRelativeToRect(row ? row->rect() : QRect(), anchor);
+    m_contextMenu->setMenuOpen(true);
+}
+
+void VQX3CallLogsListView::closeContextMenu() {
+    if (m_contextMenu && m_contextMenu->isMenuOpen()) {
+        m_contextMenu->closeMenu();
+    }
+}
+
+void VQX3CallLogsListView::closeConversationsList() {
+    if (m_conversationMenu && m_conversationMenu->isMenuOpen()) {
+        m_conversationMenu->closeMenu();
+    }
+}
+
+void VQX3CallLogsListView::imForCallLogWithIndex(quint64 row) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("imForCallLogWithIndex:"));
+    const auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr;
+    if (!item) {
+        return;
+    }
+    QPointer<VQX3CallLogsListView> guard(this);
+    item->remoteContactFromParticipantWithCompletionHandler([guard](const std::shared_ptr<VQX3Contact>& contact) {
+        if (guard && contact) {
+            VQX3CallLogMessaging::openLastConversation(contact);
+        }
+    });
+}
+
+void VQX3CallLogsListView::showConversationListForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) {
+    closeContextMenu();
+    closeConversationsList();
+    m_scrollView->setScrollingEnabled(false);
+    m_conversationMenu = std::make_unique<VQX3CallLogConversationMenu>(contact, row);
+    QPointer<VQX3CallLogsListView> guard(this);
+    m_conversationMenu->configure([guard](VQX3CallLogConversationMenu* menu, quint64 index) {
+        if (!guard || menu != guard->m_conversationMenu.get()) {
+            return;
+        }
+        VQX3Log::debug("[%@] Called method: %@", ClassName,
+                       QStringLiteral("didCreateConversationsMenu:withContactIndex:"));
+        auto* rowView = index < quint64(guard->m_rows.size()) ? guard->m_rows.at(qsizetype(index)) : nullptr;
+        if (!rowView) {
+            guard->m_scrollView->setScrollingEnabled(true);
+            return;
+        }
+        QLabel* name = rowView->nameLabelView();
+        menu->showRelativeToRect(QRect(0, 0, name->width(), rowView->height()), name);
+    });
 }
 
 void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, bool video) {
@@ -221,7 +337,16 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        joinMeetingWithCallLogItem(item, video);
+        if (item->latestItem()->isPresentationOnlyMode) {
+            QPointer<VQX3CallLogsListView> guard(this);
+            m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [guard, item, video] {
+                if (guard) {
+                    guard->joinMeetingWithCallLogItem(item, video);
+                }
+            });
+        } else {
+            joinMeetingWithCallLogItem(item, video);
+        }
     } else if (m_callStarter) {
         // An outgoing call's number was dialled in this form already.
         m_callStarter(item->remoteNumber(), video, item->actionType() != 4);

@@ -11,6 +11,9 @@
 #include <optional>
 
 class KXEditableContact;
+class VQX3CallLogConversationMenu;
+class VQX3CallLogMeetingJoin;
+class VQX3ContactContextMenuController;
 class ObserverToken;
 class VQX3CallLogsManager;
 class VQX3PlaceholderView;
@@ -36,8 +39,8 @@ public:
     // Who carries out a call back: the number, video or not, and whether dialing rules
     // apply. By default the container's call session manager.
     using CallStarter = std::function<void(const QString& number, bool video, bool applyDialingRules)>;
-    // Who joins a past portal meeting; until the portal dialer is in place, the owner
-    // installs it (nothing is joined without one).
+    // Who joins a past portal meeting: by default the shared portal dialer, with the
+    // alerts of a failed join.
     using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
 
     explicit VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent = nullptr);
@@ -56,7 +59,7 @@ public:
     void setNewContactHandler(NewContactHandler handler) { m_newContactHandler = std::move(handler); }
     // Opens a contact menu next to a row: 0 the audio-call numbers, 1 the video-call
     // numbers, 3 the full menu. A number picked in it comes back through
-    // contextMenuDidRequestCallWithAddress(). Installed by the owner of the contact menus.
+    // contextMenuDidRequestCallWithAddress(). By default the list's own contact menu.
     using ContactMenuPresenter = std::function<void(const std::shared_ptr<VQX3Contact>& contact,
                                                     const VQX3CallLogItemPtr& item, int menuType, QWidget* row)>;
     void setContactMenuPresenter(ContactMenuPresenter presenter) { m_contactMenuPresenter = std::move(presenter); }
@@ -77,6 +80,8 @@ public:
     // The call-back and rejoin rules.
     void callWithCallLogItem(const VQX3CallLogItemPtr& item, bool video);
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video);
+    // The presentation-only question, the callback popover and the join alerts.
+    const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
     static int videoTypePreferringVideoUsage(bool video);
     // A number was picked in an entry's contact menu: a past portal meeting is rejoined,
     // anything else dials the picked number.
@@ -110,8 +115,19 @@ public:
     void showMoreInfoForCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
     void showAudioCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
     void showVideoCallMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
+    void imForCallLogWithIndex(quint64 row) override;
+    void showConversationListForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override;
+
+    // The contact or conversation menu last opened; at most one is open.
+    VQX3ContactContextMenuController* contextMenu() const { return m_contextMenu.get(); }
+    VQX3CallLogConversationMenu* conversationMenu() const { return m_conversationMenu.get(); }
+    void closeContextMenu();
+    void closeConversationsList();
 
 private:
+    class MenuCallDelegate;
+    void presentContactMenu(const std::shared_ptr<VQX3Contact>& contact, const VQX3CallLogItemPtr& item, int menuType,
+                            QWidget* row);
     void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
 
     std::shared_ptr<VQX3CallLogsManager> m_manager;
@@ -122,9 +138,13 @@ private:
     VQX3PlaceholderView* m_placeholder = nullptr;
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;
+    std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
     std::function<void(const VQX3CallLogItemPtr&)> m_detailsHandler;
     NewContactHandler m_newContactHandler;
     ContactMenuPresenter m_contactMenuPresenter;
+    std::shared_ptr<MenuCallDelegate> m_menuCallDelegate;
+    std::unique_ptr<VQX3ContactContextMenuController> m_contextMenu;
+    std::unique_ptr<VQX3CallLogConversationMenu> m_conversationMenu;
     std::unique_ptr<ObserverToken> m_updates;
     std::unique_ptr<ObserverToken> m_menuClosed;
 };

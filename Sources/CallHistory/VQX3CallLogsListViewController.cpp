@@ -2,21 +2,81 @@
 
 #include "VQX3CallLogsListView.h"
 #include "VQX3CallLogsManager.h"
+#include "VQX3PortalCallLogDetailsView.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3EmptyStateView.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
 
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
 VQX3CallLogsListViewController::VQX3CallLogsListViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(ClassName);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuHistoryItemTitle", "History"));
     // The signed-in user's history; without a call-logs manager there is nothing to list.
-    if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>()) {
-        VQX3NSViewExtension::fitView(new VQX3CallLogsListView(std::move(manager), this));
+    auto manager = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
+    if (!manager) {
+        VQX3NSViewExtension::fitView(new VQX3EmptyStateView(
+            VQX3LocalizedString("VQX3CallLogsList.emptyTitle", "No calls yet"),
+            VQX3LocalizedString("VQX3CallLogsList.emptyText", "Calls you make and receive are listed here"), this));
         return;
     }
-    VQX3NSViewExtension::fitView(new VQX3EmptyStateView(
-        VQX3LocalizedString("VQX3CallLogsList.emptyTitle", "No calls yet"),
-        VQX3LocalizedString("VQX3CallLogsList.emptyText", "Calls you make and receive are listed here"), this));
+    m_stack = new QStackedWidget(this);
+    m_listView = new VQX3CallLogsListView(manager, m_stack);
+    m_stack->addWidget(m_listView);
+    m_detailsPage = new QWidget(m_stack);
+    auto* column = new QVBoxLayout(m_detailsPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_toolbar = new VQX3CallLogDetailsToolbarViewController(this, m_detailsPage);
+    column->addWidget(m_toolbar);
+    m_stack->addWidget(m_detailsPage);
+    VQX3NSViewExtension::fitView(m_stack);
+    QPointer<VQX3CallLogsListViewController> guard(this);
+    m_listView->setDetailsHandler([guard](const VQX3CallLogItemPtr& item) {
+        if (guard) {
+            guard->detailsForCallLogItem(item);
+        }
+    });
 }
+
+VQX3CallLogsListViewController::~VQX3CallLogsListViewController() = default;
+
+void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItemPtr& item) {
+    if (!item || !m_stack) {
+        return;
+    }
+    delete m_details;
+    if (item->isVerdakConferenceAvailable()) {
+        auto* portal = new VQX3PortalCallLogDetailsView(
+            VQX3Container::defaultContainer()->component<VQX3CallLogsManager>(), item, m_detailsPage);
+        QPointer<VQX3CallLogsListViewController> guard(this);
+        portal->setRemovedHandler([guard] {
+            if (guard) {
+                guard->didRemoveCallLogItem();
+            }
+        });
+        m_details = portal;
+    } else {
+        auto* details = new VQX3CallLogDetailsViewController(item, m_detailsPage);
+        details->setDelegate(this);
+        m_details = details;
+    }
+    m_detailsPage->layout()->addWidget(m_details);
+    m_stack->setCurrentWidget(m_detailsPage);
+}
+
+void VQX3CallLogsListViewController::closeCallLogDetails() {
+    if (!m_stack) {
+        return;
+    }
+    m_stack->setCurrentWidget(m_listView);
+    if (m_details) {
+        m_details->deleteLater();
+        m_details = nullptr;
+    }
+}
+
+void VQX3CallLogsListViewController::didRemoveCallLogItem() { closeCallLogDetails(); }

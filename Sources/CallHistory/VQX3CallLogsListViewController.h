@@ -1,12 +1,40 @@
 #pragma once
 
+#include "VQX3CallLogDetailsToolbarViewController.h"
+#include "VQX3CallLogDetailsViewController.h"
+#include "VQX3CallLogItem.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-// The call-history list of the main window.
-class VQX3CallLogsListViewController : public QWidget {
+class QStackedWidget;
+class VQX3CallLogsListView;
+
+// The call-history list of the main window. An entry's details open over the list
+// with the details toolbar above them (the portal details for a past portal
+// meeting); the back button, or the entry leaving the history, returns to the list.
+class VQX3CallLogsListViewController : public QWidget,
+                                       public VQX3CallLogDetailsViewControllerDelegate,
+                                       public VQX3CallLogDetailsToolbarDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsListViewController");
     explicit VQX3CallLogsListViewController(QWidget* parent = nullptr);
+    ~VQX3CallLogsListViewController() override;
+
+    VQX3CallLogsListView* listView() const { return m_listView; }
+    // The details screen shown, or none while the list shows.
+    QWidget* currentDetails() const { return m_details; }
+    void detailsForCallLogItem(const VQX3CallLogItemPtr& item);
+
+    void closeCallLogDetails() override;
+    void didRemoveCallLogItem() override;
+
+private:
+    VQX3CallLogsListView* m_listView = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_detailsPage = nullptr;
+    QPointer<QWidget> m_details;
+    VQX3CallLogDetailsToolbarViewController* m_toolbar = nullptr;
 };

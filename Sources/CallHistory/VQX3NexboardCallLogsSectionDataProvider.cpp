@@ -1,17 +1,27 @@
 #include "VQX3NexboardCallLogsSectionDataProvider.h"
 
+#include "VQX3CallHistoryImages.h"
+#include "VQX3CallLogMeetingJoin.h"
+
 #include "VQX3CallLogsListView.h"
 #include "VQX3CallLogsManager.h"
 
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
@@ -19,9 +29,47 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 // --- The light row -------------------------------------------------------------------
+
+namespace {
+
+std::function<int()>& preferredVideoTypeProvider() {
+    static std::function<int()> provider;
+    return provider;
+}
+
+std::function<std::pair<bool, bool>()>& sharedControlProvider() {
+    static std::function<std::pair<bool, bool>()> provider;
+    return provider;
+}
+
+int preferredVideoType() {
+    const auto& provider = preferredVideoTypeProvider();
+    return provider ? provider() : VQX3VideoFeatureManager::preferredVideoType();
+}
+
+// Desk-phone mode on, and whether the desk phone is connected.
+std::pair<bool, bool> sharedControlState() {
+    if (const auto& provider = sharedControlProvider()) {
+        return provider();
+    }
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto shared = connection ? connection->sharedControlManager() : nullptr;
+    return {shared && shared->isSharedControlEnabled(), shared && shared->isConnectedToEndpoint()};
+}
+
+} // namespace
+
+void VQX3LightCallLogRowView::setPreferredVideoTypeProvider(std::function<int()> provider) {
+    preferredVideoTypeProvider() = std::move(provider);
+}
+
+void VQX3LightCallLogRowView::setSharedControlProvider(std::function<std::pair<bool, bool>()> provider) {
+    sharedControlProvider() = std::move(provider);
+}
 
 VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(parent) {
     setObjectName(RowIdentifier);
@@ -33,6 +81,13 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     m_callType = new QLabel(this);
     m_callType->setObjectName(QStringLiteral("VQX3LightCallLogRowViewCallType"));
     m_callType->setFixedWidth(16);
+    m_avatar = new VQX3RoundImageView(this);
+    m_avatar->setObjectName(QStringLiteral("VQX3LightCallLogRowViewAvatar"));
+    m_avatar->setFixedSize(28, 28);
+    m_presence = new VQX3RoundImageView(m_avatar);
+    m_presence->setObjectName(QStringLiteral("VQX3LightCallLogRowViewPresence"));
+    m_presence->setGeometry(17, 0, 11, 11);
+    m_presence->hide();
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("VQX3AutomationCallLogsContactDisplayNameIdentifier"));
     m_date = new QLabel(this);
@@ -43,11 +98,15 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     m_redial->setAccessibleName(VQX3LocalizedString("VQX3LightCallLogRowView.redialButton.accessibility", "Call back"));
     m_redial->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_redial->setMinimumSize(44, 22);
+    m_redial->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     connect(m_redial, &QAbstractButton::clicked, this, [this] {
         if (m_delegate) {
             m_delegate->audioCallForCallLogWithIndex(quint64(m_row));
         }
     });
+    m_redial->setRightAction([this](VQX3HoverButton*) { rightClickCallMenu(); });
+    m_redial->setCustomTooltipConditionBlock([this] { return redialTooltipCondition(); });
+    m_redial->setCustomTooltipMessageBlock([this] { return redialTooltipMessage(); });
     m_separator = new QWidget(this);
     m_separator->setFixedHeight(1);
     m_separator->setAutoFillBackground(true);
@@ -62,6 +121,7 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(pare
     auto* content = new QHBoxLayout;
     content->setContentsMargins(13, 0, 8, 0);
     content->addWidget(m_callType);
+    content->addWidget(m_avatar);
     content->addLayout(texts, 1);
     content->addWidget(m_redial);
     auto* layout = new QVBoxLayout(this);
@@ -80,6 +140,12 @@ void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogIt
     if (!item) {
         return;
     }
+    m_contact.reset();
+    m_presenceObserver.reset();
+    m_presence->hide();
+    m_avatar->setImage(VQX3CallHistoryImages::imageNamed(item->isVerdakConferenceAvailable()
+                                                             ? QStringLiteral("avatar-multiuser-56-n")
+                                                             : QStringLiteral("default-avatar-n")));
     m_name->setText(item->recipientDisplayNameForContact(nullptr));
     m_name->setAccessibleName(m_name->text());
     m_date->setText(item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
@@ -94,14 +160,98 @@ void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogIt
             VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     }
     const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType());
-    m_callType->setText(image.isEmpty() ? QString() : image.section(QLatin1Char('-'), -1).left(1).toUpper());
+    m_callType->setPixmap(QPixmap::fromImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n"))));
     updateRedialButton();
     QPointer<VQX3LightCallLogRowView> guard(this);
     item->remoteContactFromParticipantWithCompletionHandler([guard, item](const std::shared_ptr<VQX3Contact>& c) {
         if (guard && guard->m_item == item && c) {
             guard->m_name->setText(item->recipientDisplayNameForContact(c));
+            guard->showContact(c);
         }
     });
+}
+
+VQX3LightCallLogRowView::~VQX3LightCallLogRowView() { delete m_alternateCallMethodMenuWindow; }
+
+void VQX3LightCallLogRowView::showContact(const std::shared_ptr<VQX3Contact>& contact) {
+    m_contact = contact;
+    const auto show = [this](int state) {
+        const QImage image = VQX3Presence::imageForPresenceState(state);
+        m_presence->setImage(image);
+        m_presence->setVisible(!image.isNull());
+    };
+    show(contact->presenceState());
+    std::weak_ptr<VQX3Contact> weak = contact;
+    m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3Contact::PresenceLoadedNotification,
+        [weak, show](const Notification& notification) {
+            auto current = weak.lock();
+            if (current && notification.object.value<VQX3ContactPtr>() == current) {
+                show(current->presenceState());
+            }
+        },
+        this));
+}
+
+bool VQX3LightCallLogRowView::redialTooltipCondition() const {
+    const auto [sharedControl, connected] = sharedControlState();
+    if (sharedControl && !connected) {
+        return true;
+    }
+    return preferredVideoType() != 0;
+}
+
+QString VQX3LightCallLogRowView::redialTooltipMessage() const {
+    const auto [sharedControl, connected] = sharedControlState();
+    if (sharedControl && !connected) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                   "Desk phone is not available, switch to computer mode to enable calling");
+    }
+    return VQX3LocalizedString("VQX3NexboardRightClickForMoreOptionsTooltip", "right click for more options");
+}
+
+VQX3Popover* VQX3LightCallLogRowView::alternateCallMethodMenuWindow() const { return m_alternateCallMethodMenuWindow; }
+
+void VQX3LightCallLogRowView::rightClickCallMenu() {
+    if (preferredVideoType() == 0) {
+        return;
+    }
+    delete m_alternateCallMethodMenuWindow;
+    auto* popover = new VQX3Popover();
+    popover->setObjectName(QStringLiteral("VQX3NexboardCallContextMenuWindow"));
+    popover->setClosesWhenResignsKey(true);
+    auto* button = new VQX3HoverButton;
+    button->setObjectName(QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier"));
+    button->setButtonTitle(VQX3LocalizedString("VQX3NexboardCallUsingVideo", "Call using Video"));
+    button->setAccessibleName(button->buttonTitle());
+    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    button->setMinimumSize(140, 28);
+    QPointer<VQX3LightCallLogRowView> guard(this);
+    connect(button, &QAbstractButton::clicked, this, [guard] {
+        if (!guard) {
+            return;
+        }
+        if (guard->m_alternateCallMethodMenuWindow) {
+            guard->m_alternateCallMethodMenuWindow->close();
+        }
+        if (guard->m_delegate) {
+            guard->m_delegate->videoCallForCallLogWithIndex(quint64(guard->m_row));
+        }
+    });
+    popover->setSubViewController(button);
+    m_alternateCallMethodMenuWindow = popover;
+    popover->showRelativeToRect(QRectF(m_redial->rect()), m_redial);
+}
+
+void VQX3LightCallLogRowView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The dashboard handles single clicks; a double click asks for the details.
+    if (event->button() == Qt::LeftButton && m_delegate) {
+        m_delegate->showCallLogDetails(quint64(m_row));
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void VQX3LightCallLogRowView::updateRedialButton() {
@@ -132,6 +282,18 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
             calls->startVideoCallWithNumberAndOrigination(number, nullptr, videoType, 1);
         }
     };
+    std::weak_ptr<bool> alive = m_alive;
+    m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [alive] { return !alive.expired(); });
+    };
+    m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
+        ClassName,
+        [this, alive](const VQX3VerdakDialRequest& request) {
+            if (!alive.expired() && m_meetingJoiner) {
+                m_meetingJoiner(request);
+            }
+        },
+        nullptr);
     updateWithSectionModel(sectionModel);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification,
@@ -203,7 +365,16 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
         return;
     }
     if (!item->conferenceId().isEmpty()) {
-        joinMeetingWithCallLogItem(item, videoType);
+        if (item->latestItem()->isPresentationOnlyMode) {
+            std::weak_ptr<bool> alive = m_alive;
+            m_meetingJoin->showAlertForPresentationOnlyModeForItem(item, [this, alive, item, videoType] {
+                if (!alive.expired()) {
+                    joinMeetingWithCallLogItem(item, videoType);
+                }
+            });
+        } else {
+            joinMeetingWithCallLogItem(item, videoType);
+        }
         return;
     }
     const bool applyDialingRules = item->actionType() != 4;

@@ -11,6 +11,9 @@ class ObserverToken;
 class QLabel;
 class VQX3CallLogsManager;
 class VQX3HoverButton;
+class VQX3Popover;
+class VQX3RoundImageView;
+class VQX3CallLogMeetingJoin;
 struct VQX3VerdakDialRequest;
 
 // A compact history row of the dashboard: name, time, call-type icon and call button.
@@ -19,16 +22,39 @@ class VQX3LightCallLogRowView : public QWidget {
 public:
     inline static const QString RowIdentifier = QStringLiteral("VQX3LightCallLogRowViewIdentifier");
     explicit VQX3LightCallLogRowView(QWidget* parent = nullptr);
+    ~VQX3LightCallLogRowView() override;
 
     void configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row, bool hideSeparator,
                                         VQX3CallLogViewDelegate* delegate);
     QLabel* nameLabelView() const { return m_name; }
     QLabel* dateLabel() const { return m_date; }
     VQX3HoverButton* redialButton() const { return m_redial; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatar; }
+    VQX3RoundImageView* presenceImageView() const { return m_presence; }
+    QLabel* callTypeImageView() const { return m_callType; }
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
+    const std::shared_ptr<VQX3Contact>& contact() const { return m_contact; }
     void updateRedialButton();
 
+    // The call button's tooltip: the desk-phone text while desk-phone mode has no desk
+    // phone, else the hint to the right click while video can be used.
+    bool redialTooltipCondition() const;
+    QString redialTooltipMessage() const;
+    // The right click on the call button: a popover offering a video call, while video
+    // can be used.
+    void rightClickCallMenu();
+    VQX3Popover* alternateCallMethodMenuWindow() const;
+    // Tests answer the preferred video type and the desk-phone state; empty functions
+    // restore the call engine's.
+    static void setPreferredVideoTypeProvider(std::function<int()> provider);
+    static void setSharedControlProvider(std::function<std::pair<bool, bool>()> provider);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    void showContact(const std::shared_ptr<VQX3Contact>& contact);
+
     VQX3CallLogItemPtr m_item;
     qsizetype m_row = 0;
     VQX3CallLogViewDelegate* m_delegate = nullptr;
@@ -37,6 +63,11 @@ private:
     QLabel* m_callType = nullptr;
     QWidget* m_separator = nullptr;
     VQX3HoverButton* m_redial = nullptr;
+    VQX3RoundImageView* m_avatar = nullptr;
+    VQX3RoundImageView* m_presence = nullptr;
+    std::shared_ptr<VQX3Contact> m_contact;
+    QPointer<VQX3Popover> m_alternateCallMethodMenuWindow;
+    std::unique_ptr<ObserverToken> m_presenceObserver;
 };
 
 // The dashboard's History section: the three newest entries of the whole history (not
@@ -65,6 +96,8 @@ public:
 
     void callFromCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
+    // The presentation-only question, the callback popover and the join alerts.
+    const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
     // The number a video call back dials: the voicemail number when the entry's number
     // is that number (compared normalised) on the call server that needs it.
     static QString numberForVideoCallBack(const QString& remoteNumber, bool mirrowel, const QString& voicemailNumber);
@@ -79,5 +112,8 @@ private:
     QList<VQX3CallLogItemPtr> m_items;
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;
+    std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
+    // Gone with the provider: late answers check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<ObserverToken> m_updates;
 };

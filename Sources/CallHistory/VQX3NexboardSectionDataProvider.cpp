@@ -1,5 +1,7 @@
 #include "VQX3NexboardSectionDataProvider.h"
 
+#include "VQX3NexboardSectionHeaderView.h"
+
 #include "Sources/Toolkit/VQX3Containers.h"
 
 VQX3NexboardSectionDataProvider::VQX3NexboardSectionDataProvider(VQX3NexboardSectionModel sectionModel,
@@ -35,4 +37,18 @@ int VQX3NexboardSectionDataProvider::heightOfRow(qsizetype row) const {
 
 VQX3PlaceholderView* VQX3NexboardSectionDataProvider::placeholderViewWithText(const QString& text, QWidget* parent) {
     return new VQX3PlaceholderView(text, parent);
+}
+
+QWidget* VQX3NexboardSectionDataProvider::viewForRow(qsizetype row, QWidget* parent) {
+    if (row == 0) {
+        auto* header = new VQX3NexboardSectionHeaderView(parent);
+        header->configureWithSectionModel(m_sectionModel);
+        return header;
+    }
+    if (row > numberOfContentRows()) {
+        auto* footer = new VQX3NexboardSectionFooterView(parent);
+        footer->configureWithFooterCount(m_footerCount, false);
+        return footer;
+    }
+    return contentViewForRow(row, parent);
 }

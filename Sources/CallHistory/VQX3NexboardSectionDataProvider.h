@@ -47,6 +47,9 @@ public:
     int heightOfRow(qsizetype row) const;
     // The view of a content row (1 up to the content rows), owned by the caller.
     virtual QWidget* contentViewForRow(qsizetype row, QWidget* parent) = 0;
+    // The view of any row, owned by the caller: the header configured with the section
+    // model for row 0, the footer for a row after the content rows, else the content.
+    QWidget* viewForRow(qsizetype row, QWidget* parent);
     static VQX3PlaceholderView* placeholderViewWithText(const QString& text, QWidget* parent);
 
 private:

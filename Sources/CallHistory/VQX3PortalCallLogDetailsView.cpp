@@ -1,5 +1,8 @@
 #include "VQX3PortalCallLogDetailsView.h"
 
+#include "VQX3CallLogDisclosureViewController.h"
+#include "VQX3CallLogMeetingJoin.h"
+
 #include "VQX3CallLogsManager.h"
 
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
@@ -37,6 +40,19 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
                                                            VQX3CallLogItemPtr item, QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
     setObjectName(ClassName);
+    QPointer<VQX3PortalCallLogDetailsView> alive(this);
+    m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request) {
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [alive] { return !alive.isNull(); });
+    };
+    // A number chosen in the callback popover joins presentation-only with it.
+    m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
+        ClassName,
+        [alive](const VQX3VerdakDialRequest& request) {
+            if (alive) {
+                alive->joinMeeting(true, request.callbackNumber);
+            }
+        },
+        this);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -67,10 +83,10 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
         }
     }
 
-    auto* data = new QGroupBox(
-        VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"), this);
-    data->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
+    // The meeting's data and the join panel, in a section that folds away.
+    auto* data = new QWidget;
     auto* form = new QFormLayout(data);
+    form->setContentsMargins(14, 8, 14, 8);
     if (m_item) {
         const auto& entry = *m_item->latestItem();
         addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.virtualRoom.label", "Virtual room name"),
@@ -96,17 +112,18 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
     m_join->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogJoinButtonIdentifier"));
     m_join->setAccessibleName(
         VQX3LocalizedString("VQX3PortalCallLogDetailsView.join.accessibility", "Join the meeting again"));
-    connect(m_join, &QPushButton::clicked, this, [this] { joinMeeting(m_presentationOnly->isChecked()); });
+    connect(m_join, &QPushButton::clicked, this, [this] { joinClicked(); });
     form->addRow(m_presentationOnly);
     form->addRow(m_join);
-    layout->addWidget(data);
+    auto* dataSection = new VQX3CallLogDisclosureViewController(
+        data, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"), this);
+    dataSection->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
+    layout->addWidget(dataSection);
 
     if (m_item && m_item->conferenceParticipantsCount() > 0) {
-        auto* people = new QGroupBox(
-            VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.participantList.label", "List of Participants"),
-            this);
-        people->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsParticipants"));
+        auto* people = new QWidget;
         auto* list = new QVBoxLayout(people);
+        list->setContentsMargins(14, 0, 14, 0);
         for (int i = 0; i < m_item->conferenceParticipantsCount(); ++i) {
             auto* row = new QLabel(m_item->displayNameForRemoteConferenceParticipantAtIndex(i), people);
             row->setObjectName(QStringLiteral("CallLogPaticipantRowViewIdentifier"));
@@ -114,7 +131,12 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
             list->addWidget(row);
             m_participants.append(row);
         }
-        layout->addWidget(people);
+        auto* peopleSection = new VQX3CallLogDisclosureViewController(
+            people,
+            VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.participantList.label", "List of Participants"),
+            this);
+        peopleSection->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsParticipants"));
+        layout->addWidget(peopleSection);
     }
 
     layout->addWidget(separator(this));
@@ -183,6 +205,17 @@ void VQX3PortalCallLogDetailsView::callLogsDidUpdate() {
     if (!present && m_removedHandler) {
         m_removedHandler();
     }
+}
+
+void VQX3PortalCallLogDetailsView::joinClicked() {
+    if (!m_item) {
+        return;
+    }
+    if (m_presentationOnly->isChecked()) {
+        m_meetingJoin->openCallbackPopoverForItem(m_item);
+        return;
+    }
+    joinMeeting(false);
 }
 
 void VQX3PortalCallLogDetailsView::joinMeeting(bool presentationOnly, const QString& callbackNumber) {

@@ -11,6 +11,7 @@ class ObserverToken;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class VQX3CallLogMeetingJoin;
 class VQX3CallLogsManager;
 class VQX3HoverButton;
 struct VQX3VerdakDialRequest;
@@ -31,6 +32,9 @@ public:
     void setMeetingJoiner(MeetingJoiner joiner) { m_meetingJoiner = std::move(joiner); }
     void setRemovedHandler(std::function<void()> handler) { m_removedHandler = std::move(handler); }
 
+    // The join button: presentation-only asks for the callback number first.
+    void joinClicked();
+    const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
     // The join panel asks to join again, in presentation-only mode or not.
     void joinMeeting(bool presentationOnly, const QString& callbackNumber = QString());
 
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3CallLogItemPtr m_item;
     MeetingJoiner m_meetingJoiner;
+    std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
     std::function<void()> m_removedHandler;
     QLabel* m_name = nullptr;
     QList<QLabel*> m_dataValues;

@@ -1,6 +1,7 @@
 #include "CallLogEntries.h"
 
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3CallLogMeetingJoin.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,7 +64,14 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
 
     details.presentationOnlyCheckBox()->setChecked(true);
     QTest::mouseClick(details.joinButton(), Qt::LeftButton);
+    // Presentation-only asks for the number the portal calls back first.
+    EXPECT_TRUE(joined.isEmpty());
+    auto* callback = details.meetingJoin()->automaticCallbackViewController();
+    ASSERT_TRUE(callback);
+    QTest::keyClicks(callback->numberField(), QStringLiteral("5551234"));
+    QTest::mouseClick(callback->callButton(), Qt::LeftButton);
     ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined[0].callbackNumber, QStringLiteral("5551234"));
     EXPECT_EQ(joined[0].conferenceID, QStringLiteral("778899"));
     EXPECT_EQ(joined[0].conferencePasscode, QStringLiteral("secret-1234"));
     EXPECT_TRUE(joined[0].presentationOnlyMode);

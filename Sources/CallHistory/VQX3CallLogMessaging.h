@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VQX3Contact;
+
+// One conversation with a history party, as the history screens list it.
+struct VQX3CallLogConversation {
+    QString conversationId;
+    QDateTime latestEntryDate;
+    QString title;
+};
+
+// How the history reaches messaging, which sits above it: the composition root installs
+// these over the signed-in user's messaging manager. Without them nothing is offered.
+namespace VQX3CallLogMessaging {
+
+using ConversationsHandler =
+    std::function<void(const QList<VQX3CallLogConversation>& conversations, const std::optional<Error>& error)>;
+
+struct Hooks {
+    // Whether the configuration enables any messaging provider (the message buttons
+    // show only then).
+    std::function<bool()> isAnyMessagingProviderEnabled;
+    // Whether messaging is available for at least one provider.
+    std::function<bool()> isMessagingAvailable;
+    // The active conversations with the contact; answered later on the main thread.
+    std::function<void(const std::shared_ptr<VQX3Contact>& contact, ConversationsHandler handler)>
+        getAllConversationForContact;
+    // Opens the messaging window on a known conversation.
+    std::function<void(const QString& conversationId)> openConversationWindowForConversationId;
+    // Starts a conversation with one address of a provider.
+    std::function<void(unsigned providerType, const QString& address, const std::shared_ptr<VQX3Contact>& contact)>
+        createConversationForProviderType;
+};
+
+void setHooks(Hooks hooks);
+const Hooks& hooks();
+bool isMessagingAvailable();
+bool isAnyMessagingProviderEnabled();
+
+// The address a new conversation with the contact goes to: its first messaging
+// address; empty without one.
+QString defaultMessagingAddress(const std::shared_ptr<VQX3Contact>& contact);
+// The contact's messaging addresses for the provider: those found valid, or all of
+// them while their validity is not known yet.
+QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType = 0);
+// The most recent of the conversations (by their newest entry); none for an empty list.
+std::optional<VQX3CallLogConversation> mostRecentConversation(QList<VQX3CallLogConversation> conversations);
+// Opens the last conversation with the contact, or starts one with the address (the
+// contact's default messaging address when empty) when there is none. Nothing happens
+// without messaging.
+void openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address = QString(),
+                          unsigned providerType = 0);
+
+} // namespace VQX3CallLogMessaging

@@ -1,0 +1,218 @@
+#include "VQX3ContactContextMenuController.h"
+
+#include "VQX3CallLogEndpointsViewController.h"
+#include "VQX3CallLogMessaging.h"
+
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// Tells the controller when its popover closes, however it was closed.
+class MenuCloseWatch : public VQX3PopoverDelegate {
+public:
+    explicit MenuCloseWatch(std::function<void()> closed) : m_closed(std::move(closed)) {}
+    void popoverDidClose(VQX3Popover*) override {
+        if (m_closed) {
+            m_closed();
+        }
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
+} // namespace
+
+VQX3ContactContextMenuController::VQX3ContactContextMenuController(
+    std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, int menuType,
+    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate)
+    : m_contact(std::move(contact)), m_item(std::move(item)), m_menuType(menuType),
+      m_callDelegate(std::move(callDelegate)) {
+    setObjectName(ClassName);
+    m_entries = entriesForContact(m_contact, m_item, m_menuType);
+    m_menuWindow = new VQX3Popover();
+    m_menuWindow->setObjectName(QStringLiteral("VQX3ContactContextMenuWindow"));
+    m_menuWindow->setClosesWhenResignsKey(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("VQX3ContactContextMenuView"));
+    content->setMinimumWidth(200);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 6, 8, 6);
+    column->setSpacing(0);
+    for (qsizetype index = 0; index < m_entries.size(); ++index) {
+        auto* button = new VQX3HoverButton(content);
+        button->setObjectName(QStringLiteral("VQX3AutomationContactContextMenuItem%1Identifier").arg(index));
+        button->setButtonTitle(m_entries.at(index).title);
+        button->setAccessibleName(m_entries.at(index).title);
+        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        button->setHorizontalTitleMargin(14);
+        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        button->setHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+        button->setFixedHeight(26);
+        connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
+        column->addWidget(button);
+        m_buttons.append(button);
+    }
+    m_menuWindow->setSubViewController(content);
+    QPointer<VQX3ContactContextMenuController> guard(this);
+    auto watch = std::make_shared<MenuCloseWatch>([guard] {
+        if (guard && guard->m_menuOpen && !guard->m_closing) {
+            guard->closeMenu();
+        }
+    });
+    m_closeWatch = watch;
+    m_menuWindow->setPopoverDelegate(watch);
+}
+
+VQX3ContactContextMenuController::~VQX3ContactContextMenuController() { delete m_menuWindow; }
+
+VQX3Popover* VQX3ContactContextMenuController::menuWindow() const { return m_menuWindow; }
+
+QList<VQX3ContactContextMenuController::Entry>
+VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                    const VQX3CallLogItemPtr& item, int menuType) {
+    QList<Entry> entries;
+    const auto numbers = VQX3CallLogEndpointsViewController::callEndpointsForContact(contact, item);
+    const auto addNumbers = [&](Action action, const QString& format) {
+        for (const auto& endpoint : numbers) {
+            entries.append({action, cocoaFormat(format, endpoint.typeName(), endpoint.address()), endpoint.address()});
+        }
+    };
+    switch (menuType) {
+    case AudioNumbers:
+        addNumbers(Action::AudioCall, VQX3LocalizedString("VQX3ContactContextMenu.callNumber", "%@: %@"));
+        break;
+    case VideoNumbers:
+        addNumbers(Action::VideoCall, VQX3LocalizedString("VQX3ContactContextMenu.videoNumber", "%@: %@"));
+        break;
+    default:
+        addNumbers(Action::AudioCall, VQX3LocalizedString("VQX3ContactContextMenu.callFull", "Call %@: %@"));
+        addNumbers(Action::VideoCall, VQX3LocalizedString("VQX3ContactContextMenu.videoFull", "Video call %@: %@"));
+        if (contact) {
+            for (const QString& address : VQX3CallLogMessaging::messagingAddressesForContact(contact)) {
+                entries.append(
+                    {Action::Message,
+                     cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.message", "Message %@"), address),
+                     address});
+            }
+        }
+        if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>(); contacts && contact) {
+            if (contacts->isFavoriteFlagAvailableForContact(contact) &&
+                contacts->isFavoriteFlagEditableForContact(contact)) {
+                entries.append(
+                    {Action::Favorite,
+                     contact->isFavorite()
+                         ? VQX3LocalizedString("VQX3ContactContextMenu.removeFavorite", "Remove from Favorites")
+                         : VQX3LocalizedString("VQX3ContactContextMenu.addFavorite", "Add to Favorites"),
+                     {}});
+            }
+            if (contacts->contactGroupCapabilityAllowed()) {
+                for (const auto& group : contacts->contactGroupManager().contactGroups()) {
+                    if (group && group->canAddContact() && !group->containsContact(contact)) {
+                        entries.append(
+                            {Action::AddToGroup,
+                             cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
+                                         group->name()),
+                             {},
+                             group});
+                    }
+                }
+            }
+        }
+        if (item) {
+            entries.append(
+                {Action::Details, VQX3LocalizedString("VQX3ContactContextMenu.details", "Show details"), {}});
+            entries.append({Action::RemoveFromHistory,
+                            VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"),
+                            {}});
+        }
+        break;
+    }
+    return entries;
+}
+
+void VQX3ContactContextMenuController::showRelativeToRect(const QRect& rect, QWidget* view) {
+    if (!m_menuWindow || !view) {
+        return;
+    }
+    m_menuWindow->showRelativeToRect(QRectF(rect), view);
+    m_menuOpen = true;
+}
+
+void VQX3ContactContextMenuController::closeMenu() {
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    const bool wasOpen = m_menuOpen;
+    m_menuOpen = false;
+    if (m_menuWindow && m_menuWindow->isVisible()) {
+        m_menuWindow->close();
+    }
+    m_closing = false;
+    if (wasOpen) {
+        NotificationCenter::defaultCenter().post(DidCloseNotification);
+    }
+}
+
+void VQX3ContactContextMenuController::choose(qsizetype index) {
+    if (index < 0 || index >= m_entries.size()) {
+        return;
+    }
+    const Entry entry = m_entries.at(index);
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("menuItemClicked:"));
+    // The menu closes first; the choice may replace it.
+    closeMenu();
+    // The star and the groups are the contacts manager's business.
+    if (entry.action == Action::Favorite || entry.action == Action::AddToGroup) {
+        auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+        if (!contacts || !m_contact) {
+            return;
+        }
+        if (entry.action == Action::Favorite) {
+            contacts->setFavoriteFlag(!m_contact->isFavorite(), m_contact, std::nullopt, {});
+        } else if (entry.group) {
+            contacts->addContactToGroup(m_contact, entry.group);
+        }
+        return;
+    }
+    auto delegate = m_callDelegate.lock();
+    if (!delegate) {
+        return;
+    }
+    switch (entry.action) {
+    case Action::AudioCall:
+        delegate->contextMenuDidRequestAudioCallWithAddress(entry.address, m_item);
+        break;
+    case Action::VideoCall:
+        delegate->contextMenuDidRequestVideoCallWithAddress(entry.address, m_item);
+        break;
+    case Action::Message:
+        delegate->contextMenuDidRequestMessageWithAddress(entry.address, m_contact);
+        break;
+    case Action::Favorite:
+    case Action::AddToGroup:
+        break;
+    case Action::Details:
+        delegate->contextMenuDidRequestDetailsForCallLog(m_item);
+        break;
+    case Action::RemoveFromHistory:
+        delegate->contextMenuDidRequestRemoveCallLog(m_item);
+        break;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "VQX3CallLogItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class ContactGroup;
+class VQX3Contact;
+class VQX3HoverButton;
+class VQX3Popover;
+class VQX3PopoverDelegate;
+class QWidget;
+
+// Told what was picked in a contact menu.
+class VQX3ContactContextMenuControllerCallDelegate {
+public:
+    virtual ~VQX3ContactContextMenuControllerCallDelegate() = default;
+    virtual void contextMenuDidRequestAudioCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) = 0;
+    virtual void contextMenuDidRequestVideoCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) = 0;
+    // The full menu's other choices.
+    virtual void contextMenuDidRequestMessageWithAddress(const QString&, const std::shared_ptr<VQX3Contact>&) {}
+    virtual void contextMenuDidRequestDetailsForCallLog(const VQX3CallLogItemPtr&) {}
+    virtual void contextMenuDidRequestRemoveCallLog(const VQX3CallLogItemPtr&) {}
+};
+
+// The menu of a contact or history entry in a small popover: type 0 lists the numbers
+// to call, 1 the numbers to video call, 3 the full menu (the numbers for both, the
+// messaging addresses, the favourite star, the groups that take the contact, the entry's
+// details and its removal from the history). A party
+// that is no contact offers the entry's own number. Closing posts
+// "VQX3ContactContextMenuDidCloseNotification".
+class VQX3ContactContextMenuController : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactContextMenuController");
+    inline static const QString DidCloseNotification = QStringLiteral("VQX3ContactContextMenuDidCloseNotification");
+    enum MenuType : int { AudioNumbers = 0, VideoNumbers = 1, FullMenu = 3 };
+    enum class Action : int { AudioCall, VideoCall, Message, Favorite, AddToGroup, Details, RemoveFromHistory };
+    struct Entry {
+        Action action;
+        QString title;
+        QString address;
+        // The group of an "add to group" entry.
+        std::shared_ptr<ContactGroup> group = {};
+    };
+
+    // The call delegate is held weakly.
+    VQX3ContactContextMenuController(std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, int menuType,
+                                     std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate);
+    ~VQX3ContactContextMenuController() override;
+
+    // What the menu offers, in order.
+    static QList<Entry> entriesForContact(const std::shared_ptr<VQX3Contact>& contact, const VQX3CallLogItemPtr& item,
+                                          int menuType);
+    const QList<Entry>& entries() const { return m_entries; }
+    VQX3Popover* menuWindow() const;
+    QList<VQX3HoverButton*> entryButtons() const { return m_buttons; }
+    bool isMenuOpen() const { return m_menuOpen; }
+    void setMenuOpen(bool open) { m_menuOpen = open; }
+    // Shows the menu next to the rectangle of the view.
+    void showRelativeToRect(const QRect& rect, QWidget* view);
+    void closeMenu();
+    void choose(qsizetype index);
+
+private:
+    std::shared_ptr<VQX3Contact> m_contact;
+    VQX3CallLogItemPtr m_item;
+    int m_menuType = AudioNumbers;
+    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> m_callDelegate;
+    QList<Entry> m_entries;
+    QList<VQX3HoverButton*> m_buttons;
+    QPointer<VQX3Popover> m_menuWindow;
+    std::shared_ptr<VQX3PopoverDelegate> m_closeWatch;
+    bool m_menuOpen = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QObject>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class VQX3Popover;
+
+// Told the callback number chosen for a presentation-only join.
+class VQX3PresentationOnlyModeCallbackViewControllerDelegate {
+public:
+    virtual ~VQX3PresentationOnlyModeCallbackViewControllerDelegate() = default;
+    virtual void presentationOnlyModeCallBackDidCallActionWithCallbackNumber(const QString& number,
+                                                                             const QVariant& item) = 0;
+};
+
+// The popover that asks for the number the portal calls back in presentation-only
+// mode. The field starts with the number used last; "Call" stores the number as the
+// most recently used one, hands it (with the item) to the delegate and closes.
+class VQX3PresentationOnlyModeCallbackNumberViewController : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3PresentationOnlyModeCallbackNumberViewController");
+
+    explicit VQX3PresentationOnlyModeCallbackNumberViewController(const QString& description);
+    ~VQX3PresentationOnlyModeCallbackNumberViewController() override;
+
+    void setPresentationOnlyModeDelegate(std::weak_ptr<VQX3PresentationOnlyModeCallbackViewControllerDelegate> d) {
+        m_delegate = std::move(d);
+    }
+    void setItem(const QVariant& item) { m_item = item; }
+    const QVariant& item() const { return m_item; }
+
+    // Shows the popover next to the rectangle of the view.
+    void showCallbackPopoverRelativeToRect(const QRect& rect, QWidget* view);
+    VQX3Popover* popover() const;
+    QWidget* view() const { return m_view; }
+    QLineEdit* numberField() const { return m_numberField; }
+    QPushButton* callButton() const { return m_callButton; }
+    QLabel* descriptionLabel() const { return m_descriptionLabel; }
+    void callAction();
+
+private:
+    std::weak_ptr<VQX3PresentationOnlyModeCallbackViewControllerDelegate> m_delegate;
+    QVariant m_item;
+    QWidget* m_view = nullptr;
+    QLabel* m_descriptionLabel = nullptr;
+    QLineEdit* m_numberField = nullptr;
+    QPushButton* m_callButton = nullptr;
+    QPointer<VQX3Popover> m_popover;
+};

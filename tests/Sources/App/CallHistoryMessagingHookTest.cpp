@@ -1,0 +1,114 @@
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/CallHistory/VQX3CallLogMessaging.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+
+#include <gtest/gtest.h>
+
+namespace history_messaging_hook {
+
+const QString Alice = QStringLiteral("alice@lorimel.test");
+const QString Bob = QStringLiteral("bob@lorimel.test");
+
+VQX3ContactPtr contactWithMail(const QString& address) {
+    KXContactData data;
+    data.contactId = QStringLiteral("hook-") + address;
+    data.firstName = address.section(QLatin1Char('@'), 0, 0);
+    data.emailAddresses.append({address, KXContactEmailAddressType::Work, true});
+    data.contactSources = {KXContactSourceType::Enterprise};
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
+// The launched application with a signed-in user: the history reaches that user's
+// messaging manager through the hooks the application installs.
+class CallHistoryMessagingHookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = SimulatedCallServer::sharedInstance();
+        server->addAccount(Alice, QStringLiteral("alice-secret"));
+        delegate = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(delegate);
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching(
+            {QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+        KXUserConfiguration configuration;
+        configuration.address = Alice;
+        configuration.password = QStringLiteral("alice-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        user = KXUser::create(configuration, server);
+        auto connection = delegate->connectionManager();
+        ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
+        connection->connectToServer(false, {});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return user->isRegistered(); }));
+        manager = connection->messagingManager();
+        ASSERT_TRUE(manager);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
+    }
+    void TearDown() override { TestSupport::processEvents(); }
+
+    static SimulatedMessagingServer& messagingServer() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+
+    std::shared_ptr<SimulatedCallServer> server;
+    std::shared_ptr<VQX3AppDelegate> delegate;
+    std::shared_ptr<KXUser> user;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+};
+
+TEST_F(CallHistoryMessagingHookTest, TheHistoryListsOpensAndStartsTheUsersConversations) {
+    const auto& hooks = VQX3CallLogMessaging::hooks();
+    ASSERT_TRUE(hooks.getAllConversationForContact);
+    EXPECT_EQ(VQX3CallLogMessaging::isMessagingAvailable(), manager->isMessagingAvailable());
+
+    QString id;
+    ASSERT_EQ(messagingServer().createConversation(Bob, {Alice}, {}, 0, &id), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+
+    // Bob's conversations, and none for someone Alice never wrote with.
+    QList<VQX3CallLogConversation> found;
+    bool answered = false;
+    hooks.getAllConversationForContact(
+        contactWithMail(Bob), [&](const QList<VQX3CallLogConversation>& conversations, const std::optional<Error>&) {
+            found = conversations;
+            answered = true;
+        });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().conversationId, id);
+    answered = false;
+    hooks.getAllConversationForContact(
+        contactWithMail(QStringLiteral("dora@lorimel.test")),
+        [&](const QList<VQX3CallLogConversation>& conversations, const std::optional<Error>&) {
+            found = conversations;
+            answered = true;
+        });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
+    EXPECT_TRUE(found.isEmpty());
+
+    // The message button opens Bob's conversation; a party without one gets a new one.
+    VQX3CallLogMessaging::openLastConversation(contactWithMail(Bob));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto opened = manager->openedConversationArray();
+        return std::any_of(opened.cbegin(), opened.cend(), [&](const auto& c) { return c->conversationId() == id; });
+    }));
+    VQX3CallLogMessaging::openLastConversation(contactWithMail(QStringLiteral("dora@lorimel.test")));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto opened = manager->openedConversationArray();
+        return std::any_of(opened.cbegin(), opened.cend(), [](const auto& c) {
+            return c->participantAddresses().contains(QStringLiteral("dora@lorimel.test"), Qt::CaseInsensitive);
+        });
+    }));
+}
+
+} // namespace history_messaging_hook

@@ -1,0 +1,245 @@
+#include "CallLogEntries.h"
+
+#include "Sources/CallHistory/VQX3CallLogConversationMenu.h"
+#include "Sources/CallHistory/VQX3CallLogMessaging.h"
+#include "Sources/CallHistory/VQX3CallLogRowView.h"
+#include "Sources/CallHistory/VQX3CallLogsListView.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Toolkit/VQX3ScrollViews.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace contact_menus {
+
+using namespace CallLogEntries;
+
+using Action = VQX3ContactContextMenuController::Action;
+
+VQX3ContactPtr carolWithMail() {
+    KXContactData data;
+    data.contactId = QStringLiteral("carol-1");
+    data.firstName = QStringLiteral("Carol");
+    data.lastName = QStringLiteral("Chen");
+    data.phoneNumbers = {{QStringLiteral("5001"), KXContactPhoneNumberType::Work, true, true}};
+    data.emailAddresses.append({QStringLiteral("carol@lorimel.test"), KXContactEmailAddressType::Work, true});
+    data.contactSources = {KXContactSourceType::Enterprise};
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
+// Messaging as the history sees it through its hooks: two conversations with Carol.
+struct FakeMessaging {
+    FakeMessaging() {
+        VQX3CallLogMessaging::Hooks hooks;
+        hooks.isAnyMessagingProviderEnabled = [this] { return enabled; };
+        hooks.isMessagingAvailable = [this] { return enabled; };
+        hooks.getAllConversationForContact = [this](const std::shared_ptr<VQX3Contact>&,
+                                                    VQX3CallLogMessaging::ConversationsHandler handler) {
+            QMetaObject::invokeMethod(
+                qApp, [this, handler] { handler(conversations, std::nullopt); }, Qt::QueuedConnection);
+        };
+        hooks.openConversationWindowForConversationId = [this](const QString& id) { opened.append(id); };
+        hooks.createConversationForProviderType =
+            [this](unsigned, const QString& address, const std::shared_ptr<VQX3Contact>&) { created.append(address); };
+        VQX3CallLogMessaging::setHooks(std::move(hooks));
+    }
+    ~FakeMessaging() { VQX3CallLogMessaging::setHooks({}); }
+
+    bool enabled = true;
+    QList<VQX3CallLogConversation> conversations{
+        {QStringLiteral("older"), QDateTime::currentDateTime().addDays(-2), QStringLiteral("Budget")},
+        {QStringLiteral("newer"), QDateTime::currentDateTime().addSecs(-60), QStringLiteral("Launch")}};
+    QStringList opened;
+    QStringList created;
+};
+
+struct RowRecorder : VQX3CallLogViewDelegate {
+    void showCallLogDetails(quint64) override {}
+    void audioCallForCallLogWithIndex(quint64) override {}
+    void videoCallForCallLogWithIndex(quint64) override {}
+    void imForCallLogWithIndex(quint64 row) override { messages.append(row); }
+    void showConversationListForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override {
+        lists.append(row);
+        listContact = contact;
+    }
+    QList<quint64> messages, lists;
+    std::shared_ptr<VQX3Contact> listContact;
+};
+
+TEST(ContactMenus, EachMenuTypeOffersItsChoicesAndAnUnknownPartyItsOwnNumber) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    struct Case {
+        int menuType;
+        std::shared_ptr<VQX3Contact> contact;
+        QList<Action> actions;
+        QString firstAddress;
+    };
+    const auto carol = carolWithMail();
+    const QList<Case> cases{
+        {0, nullptr, {Action::AudioCall}, QStringLiteral("5002")},
+        {1, nullptr, {Action::VideoCall}, QStringLiteral("5002")},
+        {3,
+         nullptr,
+         {Action::AudioCall, Action::VideoCall, Action::Details, Action::RemoveFromHistory},
+         QStringLiteral("5002")},
+        {3,
+         carol,
+         {Action::AudioCall, Action::VideoCall, Action::Message, Action::Details, Action::RemoveFromHistory},
+         QStringLiteral("5001")},
+    };
+    for (const auto& c : cases) {
+        const auto entries = VQX3ContactContextMenuController::entriesForContact(c.contact, item, c.menuType);
+        QList<Action> actions;
+        for (const auto& e : entries) {
+            actions.append(e.action);
+        }
+        EXPECT_EQ(actions, c.actions) << c.menuType << bool(c.contact);
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_EQ(entries.first().address, c.firstAddress);
+    }
+}
+
+TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses) {
+    VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
+    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto dave = std::make_shared<KXCallLogItem>(
+        *entry(20, 3, QStringLiteral("5002"), QDateTime::currentDateTime().addSecs(-600)));
+    manager->callLogServiceDidLoad(nullptr, {dave}, 0);
+    QWidget window;
+    window.resize(480, 300);
+    auto* list = new VQX3CallLogsListView(manager, &window);
+    list->resize(480, 300);
+    window.show();
+    QList<QPair<QString, bool>> dialled;
+    list->setCallStarter([&](const QString& number, bool video, bool) { dialled.append({number, video}); });
+    VQX3CallLogItemPtr shown;
+    list->setDetailsHandler([&](const VQX3CallLogItemPtr& item) { shown = item; });
+    ASSERT_EQ(list->rows().size(), 1);
+
+    // The video button's right click: the numbers to video call.
+    list->showVideoCallMenuForContact(nullptr, 0);
+    auto* menu = list->contextMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isMenuOpen());
+    EXPECT_FALSE(list->scrollView()->scrollingEnabled());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->menuWindow()->isVisible(); }));
+    menu->menuWindow()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-contact-menu.png")));
+    ASSERT_EQ(menu->entryButtons().size(), 1);
+    QTest::mouseClick(menu->entryButtons().first(), Qt::LeftButton);
+    ASSERT_EQ(dialled.size(), 1);
+    EXPECT_EQ(dialled.first(), qMakePair(QStringLiteral("5002"), true));
+    EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_TRUE(list->scrollView()->scrollingEnabled());
+
+    // The full menu; opening it closes nothing else open, and "Show details" opens them.
+    list->showMoreInfoForCallLogWithContact(nullptr, 0);
+    auto* full = list->contextMenu();
+    ASSERT_TRUE(full);
+    const auto entries = full->entries();
+    const auto details =
+        std::find_if(entries.cbegin(), entries.cend(), [](const auto& e) { return e.action == Action::Details; });
+    ASSERT_NE(details, entries.cend());
+    full->choose(details - entries.cbegin());
+    EXPECT_EQ(shown, manager->callLogItemForRow(0));
+    VQX3CallLogItem::setCallGatesProvider({});
+}
+
+TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversation) {
+    FakeMessaging messaging;
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 3, QStringLiteral("5001"), QDateTime::currentDateTime()));
+    RowRecorder recorder;
+    VQX3CallLogRowView row;
+    row.configureForHistoryWithCallLogItem(item, 4, &recorder, carolWithMail());
+    row.resize(640, 38);
+    row.show();
+    EXPECT_FALSE(row.imButton()->isHidden());
+    EXPECT_TRUE(row.imButton()->isEnabled());
+    EXPECT_EQ(row.imButtonTooltip(), QStringLiteral("carol@lorimel.test"));
+    QTest::mouseClick(row.imButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.messages, QList<quint64>{4});
+    QTest::mouseClick(row.imButton(), Qt::RightButton);
+    EXPECT_EQ(recorder.lists, QList<quint64>{4});
+    // Without a messaging address the button is there but off; without a provider it goes.
+    row.configureForHistoryWithCallLogItem(item, 4, &recorder, nullptr);
+    EXPECT_FALSE(row.imButton()->isEnabled());
+    EXPECT_EQ(row.imButtonTooltip(), QStringLiteral("Contact does not have a messaging address"));
+    messaging.enabled = false;
+    row.updateImButton();
+    EXPECT_TRUE(row.imButton()->isHidden());
+
+    // The last conversation with the party opens; without one a new one starts.
+    messaging.enabled = true;
+    VQX3CallLogMessaging::openLastConversation(carolWithMail());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !messaging.opened.isEmpty(); }));
+    EXPECT_EQ(messaging.opened, QStringList{QStringLiteral("newer")});
+    messaging.conversations.clear();
+    VQX3CallLogMessaging::openLastConversation(carolWithMail());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !messaging.created.isEmpty(); }));
+    EXPECT_EQ(messaging.created, QStringList{QStringLiteral("carol@lorimel.test")});
+}
+
+TEST(ContactMenus, AHoveredRowTurnsOrangeWithWhiteTextsAndHidesItsDuration) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
+    RowRecorder recorder;
+    VQX3CallLogRowView row;
+    row.configureForHistoryWithCallLogItem(item, 0, &recorder, carolWithMail());
+    row.resize(640, 38);
+    row.show();
+    const auto colour = [](const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); };
+    EXPECT_FALSE(row.avatarImageView()->image().isNull());
+    EXPECT_FALSE(row.presenceImageView()->isHidden()) << "a contact of the list shows its presence";
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3PresenceRed"));
+    row.setHovered(true);
+    EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3MidOrange"));
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3White"));
+    EXPECT_TRUE(row.durationLabel()->isHidden());
+    row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-history-row-hover.png")));
+    row.setHovered(false);
+    EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3White"));
+    EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3PresenceRed"));
+    EXPECT_FALSE(row.durationLabel()->isHidden());
+    row.setSelected(true);
+    EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3LightGray"));
+}
+
+TEST(ContactMenus, TheConversationMenuListsTheNewestFirstAndStartsANewOneLast) {
+    FakeMessaging messaging;
+    VQX3CallLogConversationMenu menu(carolWithMail(), 2);
+    VQX3CallLogConversationMenu* ready = nullptr;
+    quint64 index = 0;
+    menu.configure([&](VQX3CallLogConversationMenu* m, quint64 i) {
+        ready = m;
+        index = i;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return ready != nullptr; }));
+    EXPECT_EQ(index, 2u);
+    ASSERT_EQ(menu.entryButtons().size(), 3);
+    EXPECT_TRUE(menu.entryButtons().at(0)->buttonTitle().startsWith(QStringLiteral("Launch")));
+    EXPECT_EQ(menu.entryButtons().at(2)->buttonTitle(), QStringLiteral("New conversation"));
+    QWidget anchor;
+    anchor.resize(200, 40);
+    anchor.show();
+    menu.showRelativeToRect(anchor.rect(), &anchor);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu.menuWindow()->isVisible(); }));
+    menu.menuWindow()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-conversation-menu.png")));
+    QTest::mouseClick(menu.entryButtons().at(0), Qt::LeftButton);
+    EXPECT_EQ(messaging.opened, QStringList{QStringLiteral("newer")});
+    EXPECT_FALSE(menu.isMenuOpen());
+    menu.choose(2);
+    EXPECT_EQ(messaging.created, QStringList{QStringLiteral("carol@lorimel.test")});
+}
+
+} // namespace contact_menus
