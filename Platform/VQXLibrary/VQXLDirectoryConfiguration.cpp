@@ -35,6 +35,9 @@ KXDirectoryConfiguration fromConfiguration(const VQXLXSDConfigurationData& data,
     configuration.searchBase = directoryItem(data, "dirSearchRoot").toString().trimmed();
     const int scope = directoryItem(data, "ldapScope").toInt();
     configuration.searchScope = scope >= 0 && scope <= 2 ? scope : 2;
+    // Unknown kinds are searched as a generic server.
+    const int kind = directoryItem(data, "ldapType").toInt();
+    configuration.serverKind = kind >= 0 && kind <= 2 ? KXDirectoryServerKind(kind) : KXDirectoryServerKind::Generic;
     configuration.bindDn = credentials.account();
     if (configuration.bindDn.isEmpty()) {
         configuration.bindDn = directoryItem(data, "dirUsername").toString();
@@ -43,8 +46,8 @@ KXDirectoryConfiguration fromConfiguration(const VQXLXSDConfigurationData& data,
     if (configuration.password.isEmpty()) {
         configuration.password = directoryItem(data, "dirPassword").toString();
     }
-    VQX3Log::info(QStringLiteral("[%@] Contacts are searched in the configured LDAP directory (scope %d)."),
-                  DirectoryClassName, configuration.searchScope);
+    VQX3Log::info(QStringLiteral("[%@] Contacts are searched in the configured LDAP directory (scope %d, type %d)."),
+                  DirectoryClassName, configuration.searchScope, int(configuration.serverKind));
     return configuration;
 }
 

@@ -8,7 +8,7 @@ class VQXLXSDConfigurationData;
 namespace VQXLDirectoryConfiguration {
 
 // The enterprise directory the signed-in user's contact service asks, made of the
-// library configuration's directory items (enabled, server, search root, scope) and the
+// library configuration's directory items (enabled, server, search root, scope, server type) and the
 // directory service's cached credentials (the configured account and password when the
 // cache holds none). Without an enabled directory
 // with a server address the deployment's own directory answers.

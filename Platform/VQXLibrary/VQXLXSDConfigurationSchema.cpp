@@ -155,6 +155,8 @@ const std::vector<SectionSchema>& sections() {
          "dirPassword"},
         {"vornuKexcoreConfiguration",
          {{"vyrEnabled", K::Bool, false},
+          {"vyrSrvr", K::String, {}},
+          {"vyrPort", K::Int, 0},
           {"vyrSso", K::Int, 0},
           {"vyrUsername", K::String, {}},
           {"vyrPassword", K::Password, {}}},

@@ -36,7 +36,21 @@ QString slapdRun(const QString& program, const QStringList& arguments, bool* ok)
            QString::fromUtf8(process.readAllStandardError()).trimmed();
 }
 
-QString slapdLdif(const QList<SimulatedDirectoryPerson>& people) {
+// The few Active Directory attributes and the user class, on OpenLDAP's experimental arc.
+const char* const slapdActiveDirectorySchema =
+    "attributetype ( 1.3.6.1.4.1.4203.666.11.901.1 NAME 'sAMAccountName' EQUALITY caseIgnoreMatch\n"
+    "  SUBSTR caseIgnoreSubstringsMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE )\n"
+    "attributetype ( 1.3.6.1.4.1.4203.666.11.901.2 NAME 'department' EQUALITY caseIgnoreMatch\n"
+    "  SUBSTR caseIgnoreSubstringsMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 )\n"
+    "attributetype ( 1.3.6.1.4.1.4203.666.11.901.3 NAME 'thumbnailPhoto' SYNTAX 1.3.6.1.4.1.1466.115.121.1.40 )\n"
+    "attributetype ( 1.3.6.1.4.1.4203.666.11.901.4 NAME 'objectCategory' EQUALITY caseIgnoreMatch\n"
+    "  SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE )\n"
+    "objectclass ( 1.3.6.1.4.1.4203.666.11.901.5 NAME 'user' SUP organizationalPerson STRUCTURAL\n"
+    "  MAY ( sAMAccountName $ department $ thumbnailPhoto $ objectCategory $ givenName $ displayName $ mail $\n"
+    "  mobile ) )\n";
+
+QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
+                  const QList<SimulatedDirectoryPerson>& activeDirectoryUsers) {
     const QString suffix = SlapdServer::suffix();
     QString ldif = QStringLiteral("dn: %1\nobjectClass: dcObject\nobjectClass: organization\no: Demo\ndc: demo\n\n"
                                   "dn: ou=people,%1\nobjectClass: organizationalUnit\nou: people\n\n"
@@ -58,6 +72,28 @@ QString slapdLdif(const QList<SimulatedDirectoryPerson>& people) {
         line("ou", p.department);
         line("l", p.location);
         line("title", p.title);
+        ldif += QLatin1Char('\n');
+    }
+    for (const auto& p : activeDirectoryUsers) {
+        ldif += QStringLiteral("dn: cn=%1,ou=people,%2\nobjectClass: user\nobjectCategory: person\ncn: %1\nsn: %3\n"
+                               "sAMAccountName: %4\n")
+                    .arg(p.displayName, suffix, p.lastName, p.uid);
+        const auto line = [&](const char* attribute, const QString& value) {
+            if (!value.isEmpty()) {
+                ldif += QLatin1String(attribute) + QStringLiteral(": ") + value + QLatin1Char('\n');
+            }
+        };
+        line("givenName", p.firstName);
+        line("displayName", p.displayName);
+        line("mail", p.email);
+        line("telephoneNumber", p.workPhone);
+        line("mobile", p.mobilePhone);
+        line("department", p.department);
+        line("l", p.location);
+        line("title", p.title);
+        if (p.hasPicture) {
+            ldif += QStringLiteral("thumbnailPhoto:: /9j/4AAQ\n");
+        }
         ldif += QLatin1Char('\n');
     }
     return ldif;
@@ -85,7 +121,8 @@ bool SlapdServer::isInstalled() {
 
 QString SlapdServer::address() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(m_port); }
 
-bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people) {
+bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
+                        const QList<SimulatedDirectoryPerson>& activeDirectoryUsers) {
     if (!isInstalled()) {
         m_error = QStringLiteral("slapd is not installed (run scripts/bootstrap: slapd ldap-utils libldap-dev)");
         return false;
@@ -103,6 +140,7 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people) {
     const QString config = QStringLiteral("include /etc/ldap/schema/core.schema\n"
                                           "include /etc/ldap/schema/cosine.schema\n"
                                           "include /etc/ldap/schema/inetorgperson.schema\n"
+                                          "include %1/activedirectory.schema\n"
                                           "pidfile %1/slapd.pid\n"
                                           "modulepath /usr/lib/ldap\n"
                                           "moduleload back_mdb\n"
@@ -115,8 +153,10 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people) {
                                           "access to attrs=userPassword by anonymous auth by * none\n"
                                           "access to * by dn.exact=\"cn=reader,%2\" read by * none\n")
                                .arg(folder, suffix(), rootHash);
-    if (!slapdWriteFile(folder + QStringLiteral("/slapd.conf"), config) ||
-        !slapdWriteFile(folder + QStringLiteral("/people.ldif"), slapdLdif(people))) {
+    if (!slapdWriteFile(folder + QStringLiteral("/activedirectory.schema"),
+                        QString::fromLatin1(slapdActiveDirectorySchema)) ||
+        !slapdWriteFile(folder + QStringLiteral("/slapd.conf"), config) ||
+        !slapdWriteFile(folder + QStringLiteral("/people.ldif"), slapdLdif(people, activeDirectoryUsers))) {
         m_error = QStringLiteral("cannot write the slapd configuration");
         return false;
     }

@@ -28,8 +28,13 @@ public:
 
     // Whether slapd and its tools are installed (scripts/bootstrap installs them).
     static bool isInstalled();
-    // Builds the database and starts the server; false with the reason in error().
-    bool start(const QList<SimulatedDirectoryPerson>& people);
+    // Builds the database and starts the server; false with the reason in error(). The
+    // people are inetOrgPerson entries; activeDirectoryUsers are entries as Active
+    // Directory keeps them (objectClass "user", objectCategory "person", the account in
+    // "sAMAccountName", "department" and "thumbnailPhoto"), under a small schema of those
+    // attributes only.
+    bool start(const QList<SimulatedDirectoryPerson>& people,
+               const QList<SimulatedDirectoryPerson>& activeDirectoryUsers = {});
     QString error() const { return m_error; }
     QString address() const; // "ldap://127.0.0.1:PORT"
     QString searchBase() const { return QStringLiteral("ou=people,") + suffix(); }

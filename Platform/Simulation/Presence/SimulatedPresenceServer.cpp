@@ -81,6 +81,50 @@ void SimulatedPresenceServer::removeListener(const QString& user, const Simulate
     });
 }
 
+namespace {
+const QString contactSubscriptionsUser = QStringLiteral("*contact*");
+}
+
+QString SimulatedPresenceServer::subscribeToContact(const QString& address,
+                                                    const std::shared_ptr<SimulatedPresenceListener>& listener) {
+    if (address.isEmpty() || !listener) {
+        return QStringLiteral("No address to follow");
+    }
+    if (m_refuseSubscriptionChanges > 0) {
+        --m_refuseSubscriptionChanges;
+        return m_refuseSubscriptionReason;
+    }
+    addListener(contactSubscriptionsUser, listener);
+    m_contactSubscriptions.emplace_back(address.toCaseFolded(), listener);
+    return {};
+}
+
+QString SimulatedPresenceServer::unsubscribeFromContact(const QString& address,
+                                                        const SimulatedPresenceListener* listener) {
+    if (m_refuseSubscriptionChanges > 0) {
+        --m_refuseSubscriptionChanges;
+        return m_refuseSubscriptionReason;
+    }
+    const QString folded = address.toCaseFolded();
+    std::erase_if(m_contactSubscriptions, [&](const auto& entry) {
+        const auto strong = entry.second.lock();
+        return !strong || (strong.get() == listener && entry.first == folded);
+    });
+    removeListener(contactSubscriptionsUser, listener);
+    return {};
+}
+
+int SimulatedPresenceServer::contactSubscriptionCount(const QString& address) const {
+    const QString folded = address.toCaseFolded();
+    return int(std::count_if(m_contactSubscriptions.begin(), m_contactSubscriptions.end(),
+                             [&](const auto& entry) { return entry.first == folded && !entry.second.expired(); }));
+}
+
+void SimulatedPresenceServer::refuseNextContactSubscriptionChanges(int count, const QString& reason) {
+    m_refuseSubscriptionChanges = count;
+    m_refuseSubscriptionReason = reason;
+}
+
 bool SimulatedPresenceServer::isAvailable(const QString& user) const { return m_users.value(user).available; }
 
 SimulatedPresence SimulatedPresenceServer::presenceOf(const QString& user) const {

@@ -55,6 +55,14 @@ public:
     void addListener(const QString& user, const std::shared_ptr<SimulatedPresenceListener>& listener);
     void removeListener(const QString& user, const SimulatedPresenceListener* listener);
 
+    // A client follows (or stops following) the presence of another user's address:
+    // the listener hears that address's changes. The answer is an error text when
+    // refused (empty on success); a refused request changes nothing.
+    QString subscribeToContact(const QString& address, const std::shared_ptr<SimulatedPresenceListener>& listener);
+    QString unsubscribeFromContact(const QString& address, const SimulatedPresenceListener* listener);
+    // How many client subscriptions follow the address (case-insensitive).
+    int contactSubscriptionCount(const QString& address) const;
+
     bool isAvailable(const QString& user) const;
     SimulatedPresence presenceOf(const QString& user) const;
     bool hasPresence(const QString& user) const { return m_users.contains(user) && m_users[user].hasPresence; }
@@ -72,6 +80,9 @@ public:
     void refuseNextPublishes(const QString& user, int count, const QString& reason = QStringLiteral("Refused"));
     // The next count allow or block requests of the user are refused.
     void refuseNextWatcherChanges(const QString& user, int count);
+    // The next count subscribe or unsubscribe requests for other users' presence are
+    // refused with that text.
+    void refuseNextContactSubscriptionChanges(int count, const QString& reason = QStringLiteral("Refused"));
     void requestToFollow(const QString& user, const SimulatedWatcher& watcher);
     void cancelRequestToFollow(const QString& user, const QString& watcherAddress);
     void setPolicy(const QString& user, int policy);
@@ -103,6 +114,11 @@ private:
     std::vector<std::shared_ptr<SimulatedPresenceListener>> allListeners() const;
 
     QHash<QString, UserState> m_users;
+    // Contact subscriptions: the followed address (case-folded) of each listener; one
+    // whose client is gone no longer counts.
+    std::vector<std::pair<QString, std::weak_ptr<SimulatedPresenceListener>>> m_contactSubscriptions;
+    int m_refuseSubscriptionChanges = 0;
+    QString m_refuseSubscriptionReason;
     std::vector<Entry> m_listeners;
     // Ends the demo's timers' work when the server is replaced.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -101,10 +101,14 @@ void KXContact::startPresenceWithAccessControlBehavior(
     } else if (!m_presenceSubscription) {
         auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
         auto listener = std::make_shared<KXContactPresenceListener>(address, weak_from_this());
-        server.addListener(QStringLiteral("*contact*"), listener);
-        m_presenceSubscription = std::static_pointer_cast<SimulatedPresenceListener>(listener);
-        if (server.hasPresence(address)) {
-            listener->contactPresenceChanged(address, server.presenceOf(address));
+        if (const QString refused = server.subscribeToContact(address, listener); !refused.isEmpty()) {
+            error = Error(KXErrorDomain, KXErrorFailed, refused);
+        } else {
+            m_presenceSubscription = std::static_pointer_cast<SimulatedPresenceListener>(listener);
+            m_presenceAddress = address;
+            if (server.hasPresence(address)) {
+                listener->contactPresenceChanged(address, server.presenceOf(address));
+            }
         }
     }
     dispatchMain([error, handler = std::move(completionHandler)] {
@@ -115,15 +119,21 @@ void KXContact::startPresenceWithAccessControlBehavior(
 }
 
 void KXContact::stopPresenceWithCompletionHandler(std::function<void(const std::optional<Error>&)> completionHandler) {
+    std::optional<Error> error;
     if (m_presenceSubscription) {
         auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
-        server.removeListener(QStringLiteral("*contact*"),
-                              static_cast<SimulatedPresenceListener*>(m_presenceSubscription.get()));
-        m_presenceSubscription.reset();
+        const QString refused = server.unsubscribeFromContact(
+            m_presenceAddress, static_cast<SimulatedPresenceListener*>(m_presenceSubscription.get()));
+        if (!refused.isEmpty()) {
+            error = Error(KXErrorDomain, KXErrorFailed, refused);
+        } else {
+            m_presenceSubscription.reset();
+            m_presenceAddress.clear();
+        }
     }
-    dispatchMain([handler = std::move(completionHandler)] {
+    dispatchMain([error, handler = std::move(completionHandler)] {
         if (handler) {
-            handler(std::nullopt);
+            handler(error);
         }
     });
 }

@@ -75,7 +75,8 @@ public:
     // The contact's presence as the server last reported it; empty until then.
     KXPresencePtr presence() const { return m_presence; }
     // Follows the presence of the contact's unique address: the current one and
-    // every change reach the delegate later, on the main thread.
+    // every change reach the delegate later, on the main thread. A refused start or stop
+    // leaves the subscription as it was and answers with an error.
     void startPresenceWithAccessControlBehavior(int accessControlBehavior,
                                                 std::function<void(const std::optional<Error>&)> completionHandler);
     void stopPresenceWithCompletionHandler(std::function<void(const std::optional<Error>&)> completionHandler);
@@ -99,6 +100,7 @@ private:
     std::weak_ptr<KXContactDelegate> m_delegate;
     KXPresencePtr m_presence;
     std::shared_ptr<void> m_presenceSubscription;
+    QString m_presenceAddress; // the address followed
 };
 
 // A contact being created or edited: the fields may be set; the service saves it with

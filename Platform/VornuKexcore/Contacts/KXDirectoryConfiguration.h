@@ -4,6 +4,13 @@
 
 #include <QString>
 
+// The kind of LDAP server, which decides the entries a search looks at and the
+// attributes read from them: Active Directory's user entries (account name
+// "sAMAccountName", "department", "thumbnailPhoto"), OpenLDAP's inetOrgPerson entries
+// ("uid", "ou", "jpegPhoto"), or, for a server of another kind, every person entry
+// with the attributes of either.
+enum class KXDirectoryServerKind : int { Generic = 0, ActiveDirectory = 1, OpenLDAP = 2 };
+
 // Where the contact service searches the enterprise directory. With type LDAP and a
 // server address the service asks that server; otherwise the deployment's own
 // directory answers. The password comes from the credential store, is kept in
@@ -13,6 +20,7 @@ struct KXDirectoryConfiguration {
     QString serverAddress; // "ldap://host:port" or "ldaps://host:port"
     QString searchBase;
     int searchScope = 2; // 0 base, 1 one level, 2 subtree
+    KXDirectoryServerKind serverKind = KXDirectoryServerKind::Generic;
     QString bindDn;
     QString password;
     int timeoutSeconds = 10;

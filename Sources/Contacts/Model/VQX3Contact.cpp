@@ -9,7 +9,9 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLEmailValidator.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
+#include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QLocale>
@@ -269,13 +271,19 @@ QString VQX3Contact::sortStringForSortOrder(int order, bool cached) const {
     return computed;
 }
 
-const QCollatorSortKey* VQX3Contact::sortKeyForSortOrder(int order, const QCollator& collator) const {
-    if (!m_sortKey || m_sortKey->order != order || m_sortKey->collator != &collator) {
+VQX3Contact::CollationKey VQX3Contact::sortKeyForSortOrder(int order, const VQX3ContactCollator& collator) const {
+    if (!m_sortKey || m_sortKey->order != order || m_sortKey->generation != collator.generation()) {
+        if (!m_sortKey) {
+            m_sortKey.emplace();
+        }
+        m_sortKey->order = order;
+        m_sortKey->generation = collator.generation();
         const QString text = sortStringForSortOrder(order);
-        m_sortKey = SortKey{order, &collator,
-                            text.isNull() ? std::nullopt : std::optional<QCollatorSortKey>(collator.sortKey(text))};
+        m_sortKey->hasKey = !text.isNull();
+        m_sortKey->key = m_sortKey->hasKey ? collator.sortKey(text) : QByteArray();
+        m_sortKey->prefix = VQX3ContactCollator::prefix(m_sortKey->key);
     }
-    return m_sortKey->key ? &*m_sortKey->key : nullptr;
+    return m_sortKey->hasKey ? CollationKey{&m_sortKey->key, m_sortKey->prefix} : CollationKey{};
 }
 
 // --- Endpoints -----------------------------------------------------------------------
@@ -629,20 +637,76 @@ int VQX3Contact::presenceState() const {
     return reported ? reported->overallState() : 1;
 }
 
+bool VQX3Contact::canChangePresenceSubscriptionState(bool started) const {
+    if (m_editable || !m_contact || started == m_presenceSubscriptionStarted) {
+        return false;
+    }
+    return VQX3PresenceManager::isAnyPresenceAvailable() && isEnterpriseContact();
+}
+
 void VQX3Contact::subscribeForPresence() {
-    auto contact = kxContact();
-    if (!contact || contact->isPresenceStarted() || contact->uniqueAddressForMatching().isEmpty()) {
+    const int behavior = m_contact && m_contact->isBuddy() ? 1 : 0;
+    if (m_presenceSubscriptionStarted && VQX3PresenceManager::isAnyPresenceAvailable()) {
+        notifyAboutPresenceUpdate();
         return;
     }
-    contact->startPresenceWithAccessControlBehavior(0, [](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::debug(QStringLiteral("[%@] Presence could not be started: %@"), ClassName, error->description());
+    if (!canChangePresenceSubscriptionState(true)) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Starting presence with access control behavior: '%@'. { Called from: %@ }"),
+                   ClassName, VQX3ValueToString::stringWithKXAccessControlBehavior(behavior), description());
+    m_presenceSubscriptionStarted = true;
+    const std::weak_ptr<VQX3Contact> weak = weak_from_this();
+    m_contact->startPresenceWithAccessControlBehavior(behavior, [weak, behavior](const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
         }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to start presence with access control behavior: '%@' error: "
+                                          "%@. { Called from: %@ }"),
+                           ClassName, VQX3ValueToString::stringWithKXAccessControlBehavior(behavior),
+                           error->description(), self->description());
+        } else {
+            VQX3Log::debug(QStringLiteral("[%@] Presence with access control behavior: '%@' has been successfully "
+                                          "started. { Called from: %@ }"),
+                           ClassName, VQX3ValueToString::stringWithKXAccessControlBehavior(behavior),
+                           self->description());
+        }
+        self->m_presenceSubscriptionStarted = !error;
+        self->notifyAboutPresenceUpdate();
     });
 }
 
-void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {
+void VQX3Contact::unsubscribeFromPresence() {
+    if (!canChangePresenceSubscriptionState(false)) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Stopping presence. { Called from: %@ }"), ClassName, description());
+    const std::weak_ptr<VQX3Contact> weak = weak_from_this();
+    m_contact->stopPresenceWithCompletionHandler([weak](const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to stop presence: %@. { Called from: %@ }"), ClassName,
+                           error->description(), self->description());
+        } else {
+            VQX3Log::debug(QStringLiteral("[%@] Presence has been successfully stopped. { Called from: %@ }"),
+                           ClassName, self->description());
+        }
+        self->m_presenceSubscriptionStarted = error.has_value();
+        self->notifyAboutPresenceUpdate();
+    });
+}
+
+void VQX3Contact::notifyAboutPresenceUpdate() {
     NotificationCenter::defaultCenter().post(PresenceLoadedNotification, QVariant::fromValue(shared_from_this()));
+}
+
+void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {
+    notifyAboutPresenceUpdate();
 }
 
 void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {

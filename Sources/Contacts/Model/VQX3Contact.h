@@ -1,11 +1,11 @@
 #pragma once
 
+#include "VQX3ContactCollator.h"
 #include "VQX3ContactEndpoint.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -72,10 +72,14 @@ public:
         m_sortStrings.clear();
         m_sortKey.reset();
     }
-    // The collation key of the sort string under the order, made by the collator on
-    // first use and kept until the sort cache is cleared (the collator is the caller's
-    // and must stay the same for the same order); nullptr when there is no sort string.
-    const QCollatorSortKey* sortKeyForSortOrder(int sortOrder, const QCollator& collator) const;
+    // The collation key of the sort string under the order with its prefix, made on first
+    // use and kept until the sort cache is cleared or another collator (a new locale)
+    // asks; no key when there is no sort string.
+    struct CollationKey {
+        const QByteArray* key = nullptr;
+        std::uint64_t prefix = 0;
+    };
+    CollationKey sortKeyForSortOrder(int sortOrder, const VQX3ContactCollator& collator) const;
     // The SDK contact's identifier; empty for an editable wrapper.
     QString contactId() const { return m_contact && !m_editable ? m_contact->contactId() : QString(); }
     // The same without a copy, for comparisons over the whole list, and a hash of it
@@ -163,8 +167,19 @@ public:
     KXPresencePtr presence() const;
     // The state to show: the reported overall state, or 1 (no presence).
     int presenceState() const;
-    // Follows the contact's presence; each change posts PresenceLoadedNotification.
+    // Follows the contact's presence; each change posts PresenceLoadedNotification. Only
+    // enterprise contacts (not editable wrappers) follow, and only while the signed-in
+    // user's presence service is available; a second call on a started subscription only
+    // posts the notification again.
     void subscribeForPresence();
+    // Ends a started subscription (while presence is available); nothing otherwise.
+    void unsubscribeFromPresence();
+    // Whether the subscription may go to the wanted state now.
+    bool canChangePresenceSubscriptionState(bool started) const;
+    // Started from the request until a stop succeeds (a failed start clears it, a failed
+    // stop keeps it).
+    bool isPresenceSubscriptionStarted() const { return m_presenceSubscriptionStarted; }
+    void notifyAboutPresenceUpdate();
 
     // KXContactDelegate
     void contactUpdated(const std::shared_ptr<KXContact>& contact) override;
@@ -187,11 +202,14 @@ private:
     mutable std::optional<QStringList> m_dialableNumbers;
     struct SortKey {
         int order = 0;
-        const QCollator* collator = nullptr;
-        std::optional<QCollatorSortKey> key;
+        quint64 generation = 0;
+        bool hasKey = false;
+        std::uint64_t prefix = 0;
+        QByteArray key;
     };
     mutable std::optional<SortKey> m_sortKey;
     mutable std::optional<size_t> m_identityHash;
+    bool m_presenceSubscriptionStarted = false;
     QHash<unsigned, QStringList> m_validMessagingAddresses;
 };
 

@@ -30,8 +30,6 @@
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QLocale>
 
 #include <algorithm>
@@ -49,8 +47,7 @@ VQX3ContactsManager::VQX3ContactsManager()
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
       m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
       m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
-      m_collator(std::make_unique<QCollator>(QLocale())) {
-    m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+      m_collator(std::make_unique<VQX3ContactCollator>(QLocale())) {
     // The messaging side's changes that call for the addresses to be checked again.
     auto& center = NotificationCenter::defaultCenter();
     const auto shownList = [this] { validateContactsMessagingAddresses(m_sortedContacts); };
@@ -97,9 +94,17 @@ void VQX3ContactsManager::subscribeContactsForTheirPresence() {
     VQX3Log::info(QStringLiteral("[%@] Received notification about available presence service. Subscribing all "
                                  "contacts for their presence. { Called from: %@ }"),
                   ClassName, description());
+    subscribeForPresence(m_contacts);
+}
+
+void VQX3ContactsManager::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {
+    // Nothing to start while the presence service is down: its coming up subscribes the list.
+    if (!VQX3PresenceManager::isAnyPresenceAvailable()) {
+        return;
+    }
     // A copy: a subscription may report back at once and change the list meanwhile.
-    const auto contacts = m_contacts;
-    for (const auto& contact : contacts) {
+    const auto copy = contacts;
+    for (const auto& contact : copy) {
         if (contact) {
             contact->subscribeForPresence();
         }
@@ -199,6 +204,7 @@ void VQX3ContactsManager::clearContactList() {
     VQX3Log::info(QStringLiteral("[%@] Clearing contacts list. { Called from: %@ }"), ClassName, description());
     for (const auto& contact : std::as_const(m_contacts)) {
         m_quickSearchCache->removeContact(contact);
+        contact->unsubscribeFromPresence();
     }
     m_contacts.clear();
     m_sortedContacts.clear();
@@ -269,6 +275,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     }
     invalidateIndexes();
     m_favorites.updateContacts(m_contacts);
+    subscribeForPresence(m_contacts);
     rebuildSortedContacts();
     VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
                   quint64(m_contacts.size()), description());
@@ -335,12 +342,22 @@ void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactData
         previous.insert(managerContactId(*contact), contact);
     }
     m_contacts.clear();
+    QList<VQX3ContactPtr> added;
     for (const auto& kx : dataSet->array()) {
-        auto contact = previous.value(kx->contactId());
-        m_contacts.append(contact ? contact : VQX3Contact::create(kx, false));
+        auto contact = previous.take(kx->contactId());
+        if (!contact) {
+            contact = VQX3Contact::create(kx, false);
+            added.append(contact);
+        }
+        m_contacts.append(contact);
+    }
+    // Contacts that left the list stop following their presence, new ones start.
+    for (const auto& gone : std::as_const(previous)) {
+        gone->unsubscribeFromPresence();
     }
     invalidateIndexes();
     m_favorites.updateContacts(m_contacts);
+    subscribeForPresence(added);
     rebuildSortedContacts();
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -371,6 +388,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             indexAdd(contact, index);
             sortedInsert(contact);
             validateContactsMessagingAddresses({contact});
+            contact->subscribeForPresence();
         }
         if (d) {
             d->didAddContact();
@@ -391,6 +409,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             indexRemove(contact);
             m_sortedContacts.removeOne(contact);
             m_localResults.removeOne(contact);
+            contact->unsubscribeFromPresence();
             center.post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
         }
         if (d) {
@@ -410,6 +429,9 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             contact->clearEndpointCache();
             indexAdd(contact, index);
             sortedInsert(contact);
+            if (contact->isEnterpriseContact()) {
+                contact->subscribeForPresence();
+            }
             center.post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
             m_favorites.updateContact(contact);
             m_quickSearchCache->removeContact(contact);
@@ -492,8 +514,7 @@ void VQX3ContactsManager::reloadContacts() {
     for (const auto& contact : std::as_const(m_contacts)) {
         contact->clearSortCache();
     }
-    m_collator = std::make_unique<QCollator>(QLocale());
-    m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+    m_collator = std::make_unique<VQX3ContactCollator>(QLocale());
     rebuildSortedContacts();
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -503,22 +524,29 @@ void VQX3ContactsManager::reloadContacts() {
 
 namespace {
 
-// One contact's place in the sort: its collation key (none without a sort string), a
-// hash of its identity, the contact. Equal sort strings are common (first names): ties
-// go by the hash first, then by the identity itself, then by the object, so the order
-// is total and most ties need no string comparison.
+// One contact's place in the sort: the prefix of its collation key and the key (none
+// without a sort string), a hash of its identity, the contact. Most comparisons end at
+// the prefixes, held here, without reading a key. Equal sort strings are common (first
+// names): ties go by the hash first, then by the identity itself, then by the object,
+// so the order is total and most ties need no string comparison.
 struct ManagerSortEntry {
-    const QCollatorSortKey* key;
+    std::uint64_t prefix;
+    const QByteArray* key;
     size_t tie;
     const VQX3Contact* contact;
 };
+
+ManagerSortEntry managerSortEntry(const VQX3Contact& contact, int order, const VQX3ContactCollator& collator) {
+    const auto key = contact.sortKeyForSortOrder(order, collator);
+    return {key.prefix, key.key, contact.identityHash(), &contact};
+}
 
 bool managerSortsBefore(const ManagerSortEntry& a, const ManagerSortEntry& b) {
     if ((a.key != nullptr) != (b.key != nullptr)) {
         return a.key != nullptr; // contacts without a sort string last
     }
     if (a.key) {
-        if (const int order = a.key->compare(*b.key); order != 0) {
+        if (const int order = VQX3ContactCollator::compare(*a.key, a.prefix, *b.key, b.prefix); order != 0) {
             return order < 0;
         }
     }
@@ -546,9 +574,7 @@ QList<VQX3ContactPtr> VQX3ContactsManager::sortedContactsArrayFromArray(const QL
         if (!contact) {
             continue;
         }
-        entries.push_back(
-            {{contact->sortKeyForSortOrder(m_sortOrder, *m_collator), contact->identityHash(), contact.get()},
-             &contact});
+        entries.push_back({managerSortEntry(*contact, m_sortOrder, *m_collator), &contact});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return managerSortsBefore(a.place, b.place); });
@@ -564,9 +590,7 @@ void VQX3ContactsManager::sortedInsert(const VQX3ContactPtr& contact) {
     if (!contact || !passesCurrentFilter(*contact)) {
         return;
     }
-    const auto placeOf = [this](const VQX3Contact& c) {
-        return ManagerSortEntry{c.sortKeyForSortOrder(m_sortOrder, *m_collator), c.identityHash(), &c};
-    };
+    const auto placeOf = [this](const VQX3Contact& c) { return managerSortEntry(c, m_sortOrder, *m_collator); };
     const ManagerSortEntry place = placeOf(*contact);
     const auto at = std::upper_bound(
         m_sortedContacts.cbegin(), m_sortedContacts.cend(), place,
@@ -827,7 +851,7 @@ void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(co
         ClassName, int(source), error.description(), description());
     auto& center = VQX3ErrorCenter::sharedInstance();
     if (source == KXContactSourceType::Enterprise) {
-        if (VQX3ErrorCenter::addCertificateErrorNotification(VQX3CertificateErrorSource::QVJ, error)) {
+        if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSource(), error)) {
             center.removeNotification(EnterpriseContactsProviderFailedEntry);
         } else {
             center.addNotification(EnterpriseContactsProviderFailedEntry, QVariant::fromValue(error.description()));
@@ -843,7 +867,7 @@ void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXCo
             VQX3ErrorCenter::sharedInstance().removeNotification(LocalContactsProviderFailedEntry);
         } else if (source == KXContactSourceType::Enterprise) {
             VQX3ErrorCenter::sharedInstance().removeNotification(EnterpriseContactsProviderFailedEntry);
-            VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource::QVJ);
+            VQX3ErrorCenter::removeCertificateErrorNotification(certificateErrorSource());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "VQX3FavoriteContactsManager.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Core/VQX3CertificateError.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +16,6 @@
 #include <optional>
 
 class ContactGroupManager;
-class QCollator;
 class VQX3ContactSearchManager;
 class VQX3UserDetailsProvider;
 
@@ -199,6 +199,12 @@ public:
     // Every list contact, whatever the filter, asks for its presence; a contact whose
     // subscription already runs keeps it.
     void subscribeContactsForTheirPresence();
+    // Where the directory's certificate errors are filed: the device-services server when
+    // the client library's configuration has it switched on with a server and a port,
+    // else the presence server.
+    static VQX3CertificateErrorSource certificateErrorSource();
+    // The given contacts start following their presence, when the service is available.
+    void subscribeForPresence(const QList<VQX3ContactPtr>& contacts);
 
     // --- Messaging participants found in the directory ---
     // Looks up in the directory the people behind participants' addresses, each address
@@ -379,7 +385,7 @@ private:
     std::shared_ptr<VQX3UserDetailsProvider> m_userDetailsProvider;
     void replaceUserDetailsProvider();
     // The collator of the list's sort keys (the contacts keep theirs until reload).
-    std::unique_ptr<QCollator> m_collator;
+    std::unique_ptr<VQX3ContactCollator> m_collator;
 
     // Indexes over m_contacts, rebuilt on first use after a change.
     mutable bool m_indexesValid = false;

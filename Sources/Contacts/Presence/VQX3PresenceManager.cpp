@@ -23,6 +23,12 @@ SharedSlot<VQX3PresenceManager::ConfigurationValueProvider>& valueProvider() {
     return slot;
 }
 
+// The managers alive in the process, for the contacts' question whether presence is up.
+SharedSlot<std::vector<std::weak_ptr<VQX3PresenceManager>>>& liveManagers() {
+    static SharedSlot<std::vector<std::weak_ptr<VQX3PresenceManager>>> slot;
+    return slot;
+}
+
 QVariant configurationValue(const QString& keyPath) {
     if (const auto& provider = *valueProvider()) {
         return provider(keyPath);
@@ -55,6 +61,9 @@ std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shar
 
 std::shared_ptr<VQX3PresenceManager> VQX3PresenceManager::create(const std::shared_ptr<KXPresenceService>& service) {
     auto manager = std::shared_ptr<VQX3PresenceManager>(new VQX3PresenceManager(service));
+    auto& live = *liveManagers();
+    std::erase_if(live, [](const auto& weak) { return weak.expired(); });
+    live.push_back(manager);
     if (service) {
         service->setDelegate(manager);
     }
@@ -117,6 +126,14 @@ void VQX3PresenceManager::publishOutgoing() {
 
 bool VQX3PresenceManager::isPresenceAvailable() const {
     return m_presenceService && m_presenceService->serviceAvailable();
+}
+
+bool VQX3PresenceManager::isAnyPresenceAvailable() {
+    const auto& live = *liveManagers();
+    return std::any_of(live.begin(), live.end(), [](const auto& weak) {
+        const auto manager = weak.lock();
+        return manager && manager->isPresenceAvailable();
+    });
 }
 
 void VQX3PresenceManager::cleanup() {

@@ -85,6 +85,9 @@ public:
     void updatePresenceState(int state, const QString& note, int locationMode);
     void updatePresenceNote(const QString& note);
     bool isPresenceAvailable() const;
+    // Whether a presence manager of this process (the signed-in user's) has its service
+    // available: contacts follow other users' presence only then.
+    static bool isAnyPresenceAvailable();
     KXPresencePtr currentPresence() const { return m_currentPresence; }
     KXPresencePtr outgoingPresence() const { return m_outgoingPresence; }
     std::shared_ptr<KXPresenceService> presenceService() const { return m_presenceService; }

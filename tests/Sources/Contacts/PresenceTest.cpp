@@ -227,6 +227,8 @@ TEST_F(PresenceManagerTest, ContactPresenceChangeReachesTheContactAndItsCell) {
     data.contactId = QStringLiteral("bob");
     data.displayName = QStringLiteral("Bob");
     data.uniqueAddressForMatching = QStringLiteral("bob@demo.lorimel.test");
+    // Presence is followed for directory contacts.
+    data.contactSources = {KXContactSourceType::Enterprise};
     auto contact = VQX3Contact::create(KXContact::create(data), false);
     VQX3PresenceTableCellView cell;
     cell.bindToContact(contact);
@@ -239,6 +241,10 @@ TEST_F(PresenceManagerTest, ContactPresenceChangeReachesTheContactAndItsCell) {
                                                                      }
                                                                  });
     contact->subscribeForPresence();
+    // The started subscription is announced once; then each change is.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loaded == 1; }));
+    EXPECT_TRUE(contact->isPresenceSubscriptionStarted());
+    loaded = 0;
     SimulatedPresence away;
     away.overallState = 5;
     away.note = QStringLiteral("<b>Gone</b> fishing");

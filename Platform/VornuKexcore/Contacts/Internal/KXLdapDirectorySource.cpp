@@ -11,6 +11,9 @@
 
 #include <ldap.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 Error ldapDirectoryError(int result) {
@@ -46,6 +49,21 @@ bool ldapDirectoryHasValue(LDAP* ld, LDAPMessage* entry, const char* attribute) 
     return has;
 }
 
+// The first value among attributes of the same meaning, in the schema's order.
+QString ldapDirectoryFirstValue(LDAP* ld, LDAPMessage* entry, const QList<const char*>& attributes) {
+    for (const char* attribute : attributes) {
+        if (QString value = ldapDirectoryFirstValue(ld, entry, attribute); !value.isEmpty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool ldapDirectoryHasValue(LDAP* ld, LDAPMessage* entry, const QList<const char*>& attributes) {
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [&](const char* attribute) { return ldapDirectoryHasValue(ld, entry, attribute); });
+}
+
 // Binds and searches; runs off the main thread.
 std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configuration, const QString& filter,
                                          int maxResults, QList<KXContactData>& people) {
@@ -72,14 +90,21 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
         return ldapDirectoryError(result);
     }
 
-    static const char* attributes[] = {"uid",    "givenName", "sn", "cn",    "displayName", "mail", "telephoneNumber",
-                                       "mobile", "ou",        "l",  "title", "jpegPhoto",   nullptr};
+    const auto& schema = KXLdapDirectorySource::schemaFor(configuration.serverKind);
+    QList<const char*> requested = {"givenName",       "sn",     "cn", "displayName", "mail",
+                                    "telephoneNumber", "mobile", "l",  "title"};
+    requested << schema.account << schema.department << schema.photo;
+    std::vector<char*> attributes;
+    for (const char* attribute : requested) {
+        attributes.push_back(const_cast<char*>(attribute));
+    }
+    attributes.push_back(nullptr);
     const int scope = configuration.searchScope == 0   ? LDAP_SCOPE_BASE
                       : configuration.searchScope == 1 ? LDAP_SCOPE_ONELEVEL
                                                        : LDAP_SCOPE_SUBTREE;
     LDAPMessage* answer = nullptr;
     result = ldap_search_ext_s(ld, configuration.searchBase.toUtf8().constData(), scope, filter.toUtf8().constData(),
-                               const_cast<char**>(attributes), 0, nullptr, nullptr, &timeout, maxResults, &answer);
+                               attributes.data(), 0, nullptr, nullptr, &timeout, maxResults, &answer);
     const auto releaseAnswer = qScopeGuard([&] {
         if (answer) {
             ldap_msgfree(answer);
@@ -94,11 +119,11 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
             display = ldapDirectoryFirstValue(ld, entry, "cn");
         }
         people.append(KXDirectoryPerson::contactData(
-            ldapDirectoryFirstValue(ld, entry, "uid"), ldapDirectoryFirstValue(ld, entry, "givenName"),
+            ldapDirectoryFirstValue(ld, entry, schema.account), ldapDirectoryFirstValue(ld, entry, "givenName"),
             ldapDirectoryFirstValue(ld, entry, "sn"), display, ldapDirectoryFirstValue(ld, entry, "mail"),
             ldapDirectoryFirstValue(ld, entry, "telephoneNumber"), ldapDirectoryFirstValue(ld, entry, "mobile"),
-            ldapDirectoryFirstValue(ld, entry, "ou"), ldapDirectoryFirstValue(ld, entry, "l"),
-            ldapDirectoryFirstValue(ld, entry, "title"), ldapDirectoryHasValue(ld, entry, "jpegPhoto")));
+            ldapDirectoryFirstValue(ld, entry, schema.department), ldapDirectoryFirstValue(ld, entry, "l"),
+            ldapDirectoryFirstValue(ld, entry, "title"), ldapDirectoryHasValue(ld, entry, schema.photo)));
     }
     return std::nullopt;
 }
@@ -135,10 +160,38 @@ QString KXLdapDirectorySource::escapeFilterValue(const QString& value) {
     return escaped;
 }
 
-QString KXLdapDirectorySource::filterForQuery(const KXDirectoryQuery& query) {
-    const auto nameFilter = [](const QString& text) {
+const KXLdapDirectorySource::Schema& KXLdapDirectorySource::schemaFor(KXDirectoryServerKind kind) {
+    static const Schema activeDirectory{
+        "(&(objectCategory=person)(objectClass=user))", {"sAMAccountName"}, {"department"}, {"thumbnailPhoto"}};
+    static const Schema openLdap{"(objectClass=inetOrgPerson)", {"uid"}, {"ou"}, {"jpegPhoto"}};
+    // Every person entry (both kinds above derive from person), read either way.
+    static const Schema generic{
+        "(objectClass=person)", {"uid", "sAMAccountName"}, {"department", "ou"}, {"jpegPhoto", "thumbnailPhoto"}};
+    switch (kind) {
+    case KXDirectoryServerKind::ActiveDirectory:
+        return activeDirectory;
+    case KXDirectoryServerKind::OpenLDAP:
+        return openLdap;
+    case KXDirectoryServerKind::Generic:
+        break;
+    }
+    return generic;
+}
+
+QString KXLdapDirectorySource::filterForQuery(const KXDirectoryQuery& query, KXDirectoryServerKind kind) {
+    const auto& schema = schemaFor(kind);
+    // One value against attributes of the same meaning: "(a=v)" or "(|(a=v)(b=v))".
+    const auto anyOf = [](const QList<const char*>& attributes, const QString& pattern) {
+        QString terms;
+        for (const char* attribute : attributes) {
+            terms += QStringLiteral("(%1=%2)").arg(QLatin1String(attribute), pattern);
+        }
+        return attributes.size() == 1 ? terms : QStringLiteral("(|%1)").arg(terms);
+    };
+    const auto nameFilter = [&](const QString& text) {
         const QString v = escapeFilterValue(text.trimmed());
-        return QStringLiteral("(|(givenName=%1*)(sn=%1*)(cn=*%1*)(displayName=*%1*)(mail=%1*)(uid=%1*))").arg(v);
+        return QStringLiteral("(|(givenName=%1*)(sn=%1*)(cn=*%1*)(displayName=*%1*)(mail=%1*)%2)")
+            .arg(v, anyOf(schema.account, v + QLatin1Char('*')));
     };
     const auto numberFilter = [](const QString& text) {
         QString digits;
@@ -163,7 +216,7 @@ QString KXLdapDirectorySource::filterForQuery(const KXDirectoryQuery& query) {
         break;
     case KXDirectoryQuery::Kind::Handle: {
         const QString v = escapeFilterValue(query.text.trimmed());
-        match = QStringLiteral("(|(mail=%1)(uid=%1))").arg(v);
+        match = QStringLiteral("(|(mail=%1)%2)").arg(v, anyOf(schema.account, v));
         break;
     }
     case KXDirectoryQuery::Kind::Any: {
@@ -186,18 +239,18 @@ QString KXLdapDirectorySource::filterForQuery(const KXDirectoryQuery& query) {
             parts << QStringLiteral("(l=%1*)").arg(escapeFilterValue(query.location.trimmed()));
         }
         if (!query.department.trimmed().isEmpty()) {
-            parts << QStringLiteral("(ou=%1*)").arg(escapeFilterValue(query.department.trimmed()));
+            parts << anyOf(schema.department, escapeFilterValue(query.department.trimmed()) + QLatin1Char('*'));
         }
         match =
             parts.isEmpty() ? QStringLiteral("(!(objectClass=*))") : QStringLiteral("(&%1)").arg(parts.join(QString()));
         break;
     }
     }
-    return QStringLiteral("(&(objectClass=inetOrgPerson)%1)").arg(match);
+    return QStringLiteral("(&%1%2)").arg(QLatin1String(schema.entries), match);
 }
 
 void KXLdapDirectorySource::search(const KXDirectoryQuery& query, Handler handler) {
-    const QString filter = filterForQuery(query);
+    const QString filter = filterForQuery(query, m_configuration.serverKind);
     const int maxResults = query.maxResults;
     dispatchGlobal([configuration = m_configuration, filter, maxResults, handler = std::move(handler)] {
         QList<KXContactData> people;

@@ -15,8 +15,18 @@ public:
     // The value escaped for a search filter (RFC 4515): "*", "(", ")", "\" and NUL as
     // "\2a", "\28", "\29", "\5c" and "\00".
     static QString escapeFilterValue(const QString& value);
-    // The filter for a query; user text is always escaped.
-    static QString filterForQuery(const KXDirectoryQuery& query);
+    // What a kind of server keeps where: the filter of the person entries searched and
+    // the attributes (in the order read) of the account name, department and picture.
+    struct Schema {
+        const char* entries;
+        QList<const char*> account;
+        QList<const char*> department;
+        QList<const char*> photo;
+    };
+    static const Schema& schemaFor(KXDirectoryServerKind kind);
+    // The filter for a query on that kind of server; user text is always escaped.
+    static QString filterForQuery(const KXDirectoryQuery& query,
+                                  KXDirectoryServerKind kind = KXDirectoryServerKind::Generic);
 
 private:
     KXDirectoryConfiguration m_configuration;

@@ -1,0 +1,149 @@
+// The configured kind of LDAP server decides which entries a directory search looks at
+// and where it reads the account name, department and picture: a private slapd holds
+// one OpenLDAP person and one person as Active Directory keeps them.
+
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/VornuKexcore/Contacts/Internal/KXLdapDirectorySource.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "support/SlapdServer.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString serverKindTestUser = QStringLiteral("alice@demo.lorimel.test");
+
+SimulatedDirectoryPerson serverKindPerson(const QString& uid, const QString& first, const QString& last,
+                                          const QString& department, bool picture) {
+    SimulatedDirectoryPerson p;
+    p.uid = uid;
+    p.firstName = first;
+    p.lastName = last;
+    p.displayName = first + QLatin1Char(' ') + last;
+    p.department = department;
+    p.hasPicture = picture;
+    return p;
+}
+
+class DirectoryServerKindTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+            << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+        // Olga is an OpenLDAP person, Adam an Active Directory user; both in Sales.
+        ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
+                                                  QStringLiteral("Sales"), false)},
+                                {serverKindPerson(QStringLiteral("aa7"), QStringLiteral("Adam"),
+                                                  QStringLiteral("Active"), QStringLiteral("Sales East"), true)}))
+            << slapd.error().toStdString();
+        service = KXContactService::create(serverKindTestUser,
+                                           TestSupport::homeDirectory() + QStringLiteral("/kinds.sqlite"));
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    }
+    void useKind(KXDirectoryServerKind kind) {
+        KXDirectoryConfiguration c;
+        c.type = KXDirectoryType::LDAP;
+        c.serverAddress = slapd.address();
+        c.searchBase = slapd.searchBase();
+        c.bindDn = TestSupport::SlapdServer::readerDn();
+        c.password = TestSupport::SlapdServer::readerPassword();
+        c.timeoutSeconds = 5;
+        c.serverKind = kind;
+        service->setDirectoryConfiguration(c);
+    }
+    // "display name/account/department/picture" of each person found, sorted.
+    QStringList found(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) {
+        struct Listener : KXContactDataRetrievalWatcherDelegate {
+            bool done = false;
+            std::optional<Error> error;
+            void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
+                done = true;
+            }
+            void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
+                                                      const Error& e) override {
+                done = true;
+                error = e;
+            }
+        };
+        auto listener = std::make_shared<Listener>();
+        watcher->addDelegate(listener);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 10000));
+        EXPECT_FALSE(listener->error) << listener->error->description().toStdString();
+        QStringList people;
+        for (const auto& contact : watcher->snapshot()) {
+            people << QStringLiteral("%1/%2/%3/%4")
+                          .arg(contact->displayName(), contact->uniqueAddressForMatching(), contact->department(),
+                               contact->hasPicture() ? QStringLiteral("picture") : QStringLiteral("-"));
+        }
+        people.sort();
+        return people;
+    }
+    QStringList byName(const QString& text) {
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        service->searchContacts(text, KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5, watcher);
+        return found(watcher);
+    }
+    QStringList byDepartment(const QString& department) {
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        service->searchContacts(KXContactSearchRequest(QString(), QString(), department, 51, 5), watcher);
+        return found(watcher);
+    }
+
+    TestSupport::SlapdServer slapd;
+    std::shared_ptr<KXContactService> service;
+};
+
+TEST_F(DirectoryServerKindTest, TheServerKindSelectsTheEntriesAndAttributesSearched) {
+    const QString olga = QStringLiteral("Olga Open/oo7/Sales/-");
+    const QString adam = QStringLiteral("Adam Active/aa7/Sales East/picture");
+    const struct {
+        KXDirectoryServerKind kind;
+        QStringList byName;
+        QStringList byAccount;
+        QStringList bySales;
+    } cases[] = {
+        {KXDirectoryServerKind::OpenLDAP, {olga}, {olga}, {olga}},
+        {KXDirectoryServerKind::ActiveDirectory, {adam}, {adam}, {adam}},
+        {KXDirectoryServerKind::Generic, {adam, olga}, {adam, olga}, {adam, olga}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        useKind(c.kind);
+        QStringList names = byName(QStringLiteral("Adam")) + byName(QStringLiteral("Olga"));
+        names.sort();
+        EXPECT_EQ(names, c.byName);
+        // The account names ("oo7", "aa7") are in the kind's own attribute.
+        QStringList accounts = byName(QStringLiteral("oo7")) + byName(QStringLiteral("aa7"));
+        accounts.sort();
+        EXPECT_EQ(accounts, c.byAccount);
+        EXPECT_EQ(byDepartment(QStringLiteral("Sales")), c.bySales);
+    }
+}
+
+TEST(DirectoryFilterTest, FiltersNameTheKindsEntriesAndEscapeTheUsersText) {
+    KXDirectoryQuery query;
+    query.kind = KXDirectoryQuery::Kind::Fields;
+    query.name = QStringLiteral("*)(cn=*");
+    query.department = QStringLiteral("R&D");
+    const struct {
+        KXDirectoryServerKind kind;
+        const char* entries;
+        const char* department;
+    } cases[] = {
+        {KXDirectoryServerKind::OpenLDAP, "(&(objectClass=inetOrgPerson)", "(ou=R&D*)"},
+        {KXDirectoryServerKind::ActiveDirectory, "(&(&(objectCategory=person)(objectClass=user))", "(department=R&D*)"},
+        {KXDirectoryServerKind::Generic, "(&(objectClass=person)", "(|(department=R&D*)(ou=R&D*))"},
+    };
+    for (const auto& c : cases) {
+        const QString filter = KXLdapDirectorySource::filterForQuery(query, c.kind);
+        EXPECT_TRUE(filter.startsWith(QLatin1String(c.entries))) << filter.toStdString();
+        EXPECT_TRUE(filter.contains(QLatin1String(c.department))) << filter.toStdString();
+        EXPECT_FALSE(filter.contains(QStringLiteral("(cn=*)"))) << filter.toStdString();
+    }
+}
+
+} // namespace

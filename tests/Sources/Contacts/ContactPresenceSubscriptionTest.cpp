@@ -1,0 +1,184 @@
+// The list contacts follow their presence on the simulated presence server: from the
+// load or addition while the presence service is up, until they leave the list.
+
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString subscriptionTestUser = QStringLiteral("alice@demo.lorimel.test");
+
+class SubscriptionTestDelegate : public VQX3ContactsManagerDelegate {
+public:
+    int loads = 0;
+    void contactsListDidFinishLoading() override { ++loads; }
+};
+
+class ContactPresenceSubscriptionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
+        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+        SimulatedPersonalContact bob;
+        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
+        directory.storePersonalContact(subscriptionTestUser, bob);
+    }
+    void TearDown() override {
+        manager.reset();
+        service.reset();
+        if (presenceManager) {
+            presenceManager->cleanup();
+        }
+        presenceManager.reset();
+        presenceService.reset();
+        VQX3PresenceManager::setConfigurationValueProvider({});
+    }
+
+    void startPresence() {
+        presenceService = KXPresenceService::create(subscriptionTestUser);
+        presenceManager = VQX3PresenceManager::create(presenceService);
+        presenceService->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
+    }
+    void loadList() {
+        service = KXContactService::create(subscriptionTestUser,
+                                           TestSupport::homeDirectory() + QStringLiteral("/subscriptions.sqlite"));
+        manager = std::make_shared<VQX3ContactsManager>();
+        manager->setDelegate(delegate);
+        manager->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > 0; }));
+    }
+    VQX3ContactPtr contactNamed(const QString& first) const {
+        for (const auto& contact : manager->contacts()) {
+            if (contact->firstName() == first) {
+                return contact;
+            }
+        }
+        return nullptr;
+    }
+    VQX3ContactPtr add(const QString& first, const QString& email, KXContactSourceType source) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->emailAddresses().append({email, KXContactEmailAddressType::Work, true});
+        editable->setTargetSource(source);
+        bool done = false;
+        manager->saveContact(editable, 0, [&](const auto&, const std::optional<Error>& error) {
+            EXPECT_FALSE(error);
+            done = true;
+        });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return done; }));
+        TestSupport::processEvents();
+        return contactNamed(first);
+    }
+    bool remove(const VQX3ContactPtr& contact) {
+        bool done = false;
+        std::optional<Error> failure;
+        manager->deleteContact(contact, [&](const std::optional<Error>& error) {
+            failure = error;
+            done = true;
+        });
+        return TestSupport::runUntil([&] { return done; }) && !failure;
+    }
+    static SimulatedPresenceServer& server() { return SimulatedDeployment::shared().store<SimulatedPresenceServer>(); }
+    static int followers(const VQX3ContactPtr& contact) {
+        return server().contactSubscriptionCount(contact->uniqueAddressForMatching());
+    }
+
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> manager;
+    std::shared_ptr<SubscriptionTestDelegate> delegate = std::make_shared<SubscriptionTestDelegate>();
+    std::shared_ptr<KXPresenceService> presenceService;
+    std::shared_ptr<VQX3PresenceManager> presenceManager;
+};
+
+TEST_F(ContactPresenceSubscriptionTest, LoadedAndAddedEnterpriseContactsFollowTheirPresenceUntilTheyAreRemoved) {
+    startPresence();
+    loadList();
+    const auto bob = contactNamed(QStringLiteral("Bob"));
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->isPresenceSubscriptionStarted() && followers(bob) == 1; }));
+    SimulatedPresence away;
+    away.overallState = 5;
+    server().setPresence(bob->uniqueAddressForMatching(), away);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == 5; }));
+
+    // An added enterprise contact follows at once; a local one has no presence to follow.
+    const auto dora =
+        add(QStringLiteral("Dora"), QStringLiteral("dora@demo.lorimel.test"), KXContactSourceType::Enterprise);
+    const auto ed = add(QStringLiteral("Ed"), QStringLiteral("ed@example.org"), KXContactSourceType::Local);
+    ASSERT_TRUE(dora && ed);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return followers(dora) == 1; }));
+    EXPECT_TRUE(dora->isPresenceSubscriptionStarted());
+    EXPECT_FALSE(ed->isPresenceSubscriptionStarted());
+
+    // The presence service coming up again keeps one subscription per contact.
+    server().setAvailable(subscriptionTestUser, false);
+    TestSupport::processEvents();
+    server().setAvailable(subscriptionTestUser, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(followers(bob), 1);
+    EXPECT_EQ(followers(dora), 1);
+
+    // A removed contact stops following; the others keep theirs.
+    ASSERT_TRUE(remove(dora));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !dora->isPresenceSubscriptionStarted(); }));
+    EXPECT_EQ(followers(dora), 0);
+    EXPECT_EQ(followers(bob), 1);
+}
+
+TEST_F(ContactPresenceSubscriptionTest, NothingIsFollowedBeforeThePresenceServiceIsAvailable) {
+    loadList();
+    const auto bob = contactNamed(QStringLiteral("Bob"));
+    ASSERT_TRUE(bob);
+    TestSupport::processEvents();
+    EXPECT_FALSE(bob->isPresenceSubscriptionStarted());
+    EXPECT_EQ(followers(bob), 0);
+    // Removing a contact that never followed asks the server nothing.
+    bob->unsubscribeFromPresence();
+    EXPECT_FALSE(bob->isPresenceSubscriptionStarted());
+
+    startPresence();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return followers(bob) == 1; }));
+    EXPECT_TRUE(bob->isPresenceSubscriptionStarted());
+}
+
+TEST_F(ContactPresenceSubscriptionTest, RefusedStartsAndStopsLeaveTheSubscriptionAsTheServerHasIt) {
+    startPresence();
+    server().refuseNextContactSubscriptionChanges(1);
+    loadList();
+    const auto bob = contactNamed(QStringLiteral("Bob"));
+    ASSERT_TRUE(bob);
+    // The refused start is not taken as running: the next attempt asks again.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
+    TestSupport::processEvents();
+    EXPECT_FALSE(bob->isPresenceSubscriptionStarted());
+    EXPECT_EQ(followers(bob), 0);
+    bob->subscribeForPresence();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return followers(bob) == 1; }));
+    TestSupport::processEvents();
+    EXPECT_TRUE(bob->isPresenceSubscriptionStarted());
+
+    // A refused stop keeps the subscription, and a later stop ends it.
+    server().refuseNextContactSubscriptionChanges(1);
+    bob->unsubscribeFromPresence();
+    TestSupport::processEvents();
+    EXPECT_TRUE(bob->isPresenceSubscriptionStarted());
+    EXPECT_EQ(followers(bob), 1);
+    bob->unsubscribeFromPresence();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
+    EXPECT_EQ(followers(bob), 0);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// A certificate error of the directory is filed under the server the client library's
+// configuration points the directory at: the device-services server when it is switched
+// on with a server and a port, else the presence server.
+
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CertificateTestAssembly : public VQX3Assembly {
+public:
+    explicit CertificateTestAssembly(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
+    QString assemblyName() const override { return QStringLiteral("CertificateTestAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        const auto client = m_client;
+        return {VQX3Definition::withClass<VQXLClient>(QStringLiteral("client"), VQX3Scope::LazySingleton,
+                                                      [client](VQX3Resolution&) { return client; })};
+    }
+
+private:
+    std::shared_ptr<VQXLClient> m_client;
+};
+
+class ContactsManagerCertificatesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        VQX3Container::containerWithAssemblies({std::make_shared<CertificateTestAssembly>(client)})->makeDefault();
+        data = client->configurationManager()->configurationData();
+        ASSERT_TRUE(data);
+    }
+    void TearDown() override { VQX3Container::resetDefaultContainer(); }
+    void configure(bool enabled, const QString& server, int port) {
+        data->setValueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.vyrEnabled"), enabled);
+        data->setValueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.vyrSrvr"), server);
+        data->setValueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.vyrPort"), port);
+    }
+    static qint64 expiredServerCertificateEntry(VQX3CertificateErrorSource source) {
+        return VQX3ErrorCenter::ServerCertificateBaseType + 4 * qint64(source);
+    }
+
+    std::shared_ptr<VQXLClient> client;
+    std::shared_ptr<VQXLXSDConfigurationData> data;
+};
+
+TEST_F(ContactsManagerCertificatesTest, TheSourceIsTheDeviceServicesServerOnlyWhenItIsFullyConfigured) {
+    using Source = VQX3CertificateErrorSource;
+    const struct {
+        bool enabled;
+        QString server;
+        int port;
+        Source source;
+    } cases[] = {
+        {false, QString(), 0, Source::QVJ},
+        {true, QStringLiteral("devices.example.com"), 443, Source::WUVO},
+        {false, QStringLiteral("devices.example.com"), 443, Source::QVJ},
+        {true, QStringLiteral("   "), 443, Source::QVJ},
+        {true, QStringLiteral("devices.example.com"), 0, Source::QVJ},
+    };
+    for (const auto& c : cases) {
+        configure(c.enabled, c.server, c.port);
+        EXPECT_EQ(VQX3ContactsManager::certificateErrorSource(), c.source)
+            << c.enabled << " '" << c.server.toStdString() << "' " << c.port;
+    }
+}
+
+TEST_F(ContactsManagerCertificatesTest,
+       ADirectoryCertificateErrorIsFiledUnderTheDeviceServicesServerAndClearedOnReload) {
+    configure(true, QStringLiteral("devices.example.com"), 443);
+    auto service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
+                                            TestSupport::homeDirectory() + QStringLiteral("/certificates.sqlite"));
+    auto manager = std::make_shared<VQX3ContactsManager>();
+    manager->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    const auto deviceServices = expiredServerCertificateEntry(VQX3CertificateErrorSource::WUVO);
+    const auto presence = expiredServerCertificateEntry(VQX3CertificateErrorSource::QVJ);
+
+    // An expired server certificate of the directory.
+    manager->contactServiceProviderForSourceTypeDidFailWithError(service, KXContactSourceType::Enterprise,
+                                                                 Error(KXErrorDomain, 702));
+    EXPECT_TRUE(center.hasNotification(deviceServices));
+    EXPECT_FALSE(center.hasNotification(presence));
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry));
+
+    manager->contactServiceDidReloadData(service);
+    EXPECT_FALSE(center.hasNotification(deviceServices));
+    manager->setContactService(nullptr);
+}
+
+} // namespace
