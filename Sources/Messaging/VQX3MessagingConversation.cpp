@@ -159,7 +159,7 @@ std::vector<std::shared_ptr<KXMessage>> VQX3MessagingConversation::messages() co
         case 6:
             break;
         case 4:
-            if (!message->body().isEmpty()) {
+            if (!message->subject().isEmpty()) {
                 rows.push_back(message);
             }
             break;
@@ -209,6 +209,22 @@ void VQX3MessagingConversation::messagesBeforeMessage(const std::shared_ptr<KXMe
     m_pages.push_back(std::move(retrieval));
 }
 
+void VQX3MessagingConversation::fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count) {
+    if (!anchor || !m_conversation || m_searchActive) {
+        return;
+    }
+    if (m_messagesAfterRequests.contains(anchor->messageId())) {
+        return;
+    }
+    m_messagesAfterRequests.insert(anchor->messageId());
+    if (auto delegate = view()) {
+        delegate->didStartLoadingMessagesAfter();
+    }
+    auto retrieval = m_conversation->messagesAfterMessage(anchor, count);
+    retrieval->addDelegate(weak_from_this());
+    m_laterPages.push_back(std::move(retrieval));
+}
+
 void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr<KXMessage>>& messages,
                                                      bool historicalMessages) {
     // Only what is new is sorted; the merge keeps the list sorted in one pass.
@@ -242,6 +258,7 @@ void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr
 
 void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) {
     const bool page = std::erase(m_pages, retrieval) > 0;
+    std::erase(m_laterPages, retrieval);
     const auto values = retrieval->dataSet()->array();
     addMessagesFromArray(values, page);
     if (retrieval == m_dataRetrieval) {
@@ -262,8 +279,10 @@ void VQX3MessagingConversation::dataRetrievalDidFailWithError(const std::shared_
                                                               const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] dataRetrievalDidFailWithError: error: %@"), ClassName, error.description());
     std::erase(m_pages, retrieval);
+    std::erase(m_laterPages, retrieval);
     // Every anchor may be paged from again.
     m_messagesBeforeRequests.clear();
+    m_messagesAfterRequests.clear();
 }
 
 void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessageDataSet>& dataSet,
@@ -336,6 +355,8 @@ std::shared_ptr<KXMessage> VQX3MessagingConversation::messageToSend() {
     const bool canCreate = m_conversation && m_conversation->createMessageCapability()->allowed();
     if (canCreate && (!m_messageToSend || m_messageToSend->status() != 0)) {
         m_messageToSend = m_conversation->createMessage();
+        m_attachment.reset();
+        m_thumbnail.reset();
         return m_messageToSend;
     }
     if (!canCreate || !m_messageToSend) {
@@ -454,11 +475,27 @@ void VQX3MessagingConversation::finishSend(const std::shared_ptr<KXMessage>& sen
 }
 
 void VQX3MessagingConversation::removeMessage() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("removeMessage"));
     m_lastBodyToSet.clear();
-    if (m_messageToSend && m_messageToSend->status() == 0 && !m_sending &&
-        m_messageToSend->removeCapability()->allowed()) {
-        m_messageToSend.reset();
+    auto draft = m_messageToSend;
+    if (!m_conversation || !draft || draft->status() != 0 || m_sending || !draft->removeCapability()->allowed()) {
+        return;
     }
+    m_conversation->removeMessage(draft, [weak = weak_from_this(), draft](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] remove message error %@"), ClassName, error->description());
+            return;
+        }
+        if (self->m_messageToSend == draft) {
+            self->m_messageToSend.reset();
+            self->m_attachment.reset();
+            self->m_thumbnail.reset();
+        }
+    });
 }
 
 void VQX3MessagingConversation::retrySendMessage(const std::shared_ptr<KXMessage>& message) {
@@ -480,33 +517,6 @@ void VQX3MessagingConversation::retrySendMessage(const std::shared_ptr<KXMessage
 }
 
 // --- Actions --------------------------------------------------------------------
-
-void VQX3MessagingConversation::markAllContentAsRead() {
-    if (!m_conversation || m_markingAllContentAsRead || !m_conversation->markAllContentAsReadCapability()->allowed()) {
-        return;
-    }
-    m_markingAllContentAsRead = true;
-    m_conversation->markAllContentAsReadWithCompletionHandler([weak = weak_from_this()](
-                                                                  const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->m_markingAllContentAsRead = false;
-        if (error) {
-            VQX3Log::warn(QStringLiteral("[%@] Mark all content as read failed: %@"), ClassName, error->description());
-            return;
-        }
-        self->m_hasNewUnreadedMessage = false;
-        if (auto delegate = self->view()) {
-            delegate->didMarkAllContentAsRead();
-            delegate->didChangeUnreadMessageCount();
-        }
-        if (auto content = self->manager()) {
-            content->didUpdateContent();
-        }
-    });
-}
 
 void VQX3MessagingConversation::leaveConversationWithCompletion(
     std::function<void(const std::optional<Error>&)> completion) {

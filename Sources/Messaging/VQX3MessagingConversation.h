@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+class KXMessagingAttachment;
+class QMimeData;
+class VQX3Contact;
 class VQX3MessagingConversation;
 
 // The view that shows a conversation.
@@ -25,9 +28,11 @@ public:
     virtual void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {}
     virtual void didMarkAllContentAsRead() {}
     virtual void didStartLoadingMessagesBefore() {}
+    virtual void didStartLoadingMessagesAfter() {}
     virtual void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) {}
     virtual void didChangeUnreadMessageCount() {}
     virtual void didChangeParticipants() {}
+    virtual void didChangeSubject(const QString&) {}
 };
 
 // The messaging manager, as the conversation's content delegate.
@@ -115,6 +120,9 @@ public:
     // Merges messages: historical ones at the end, others at the front, then without
     // duplicates and sorted newest first.
     void addMessagesFromArray(const QList<std::shared_ptr<KXMessage>>& messages, bool historicalMessages);
+    // Requests count messages newer than the anchor; like older pages, each anchor is
+    // paged from once until a retrieval fails.
+    void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
 
     // --- The draft ----------------------------------------------------------------
     std::shared_ptr<KXMessage> messageToSend();
@@ -124,15 +132,76 @@ public:
     void retrySendMessage(const std::shared_ptr<KXMessage>& message);
     bool sending() const { return m_sending; }
 
+    // --- Attachments ----------------------------------------------------------------
+    static constexpr int ThumbnailSize = 160;
+    // A file chosen for the draft and whether a capture waits in it, kept for the composer.
+    void setAttachmentPath(const QString& path) { m_attachmentPath = path; }
+    QString attachmentPath() const { return m_attachmentPath; }
+    void setCapturedAttachment(bool captured) { m_capturedAttachment = captured; }
+    bool capturedAttachment() const { return m_capturedAttachment; }
+    std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
+    std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
+    // Attaches the file to the draft; pictures get a thumbnail made in the private
+    // attachment folder under a name of its own.
+    void prepareMessageForAttachmentPath(const QString& path);
+    std::shared_ptr<KXMessagingAttachment> createAttachmentForMessage(const std::shared_ptr<KXMessage>& message);
+    void updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& path);
+    void updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& name);
+    void updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& location);
+    void updateThumbnailState(const std::shared_ptr<KXMessagingAttachment>& attachment);
+    // "*/*" for no name; "application/octet-stream" for an unknown extension.
+    static QString MIMETypeFromFileName(const QString& fileName);
+    static bool isExecutable(const QString& path);
+    static const QStringList& executableFileExtensions();
+    // Neither a picture, a video nor a sound by its name.
+    static bool isGenericTypeForFilePath(const QString& path);
+    // Whether the clipboard's content can be attached: a file that exists, is no folder
+    // and no program, or a copied picture.
+    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard);
+    // With rich content a picture or such a file; without it only a generic file.
+    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard, bool richContentAllowed);
+
     // --- Actions ----------------------------------------------------------------
+    using AddParticipantsHandler = std::function<void(const QList<std::shared_ptr<KXMessagingParticipant>>& added,
+                                                      const std::optional<Error>& error)>;
+    // How an error of an action is shown (the alert handler unless told otherwise).
+    static void setErrorPresenter(std::function<void(const Error&)> presenter);
+    bool startAllowed() const;
+    bool canChangeSubject() const;
+    bool canAddParticipants() const;
+    void startWithCompletionHandler(KXMessagingCompletion completion);
+    // One read-marking request at a time, only with unread messages; after three
+    // failures in a row shown to the user, further ones are only logged.
     void markAllContentAsRead();
+    bool markingAllContentAsRead() const { return m_markingAllContentAsRead; }
+    int numberOfRetriesAfterMarkAllReadError() const { return m_numberOfRetriesAfterMarkAllReadError; }
+    void updateLastEntryTimeStamp();
+    // Leaves on the server, showing a refusal; a draft is only given up here.
+    void leaveConversation();
+    void removeDraftConversation();
     void leaveConversationWithCompletion(std::function<void(const std::optional<Error>&)> completion);
+    void changecConversationSubject(const QString& subject);
+    // The cloud service adds the contacts one at a time; otherwise the addresses are
+    // added in one request. An error is shown once and handed to the handler; when a
+    // contact of several fails, the handler hears the first failure.
+    void addParticipantsAddress(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts);
+    void addParticipantsWithAddresses(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                      AddParticipantsHandler completion);
+    void addParticipantsWithAddresses(const QStringList& addresses, AddParticipantsHandler completion);
 
     void updateConversationName();
 
     // KXMessagingConversationDelegate
     void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                              const QList<std::shared_ptr<KXMessage>>&) override;
+    void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,
+                                                const QList<std::shared_ptr<KXMessage>>&) override;
+    void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
+                                               const QString& subject) override;
+    void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                 const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
+    void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                    const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
     // KXMessageRetrievalDelegate
     void dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) override;
     void dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
@@ -148,6 +217,11 @@ private:
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
     bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
     void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
+    void recursivelyAddParticipantsWithMutableRemainingContacts(QList<std::shared_ptr<VQX3Contact>> remaining,
+                                                                QList<std::shared_ptr<KXMessagingParticipant>> added,
+                                                                std::optional<Error> firstError,
+                                                                AddParticipantsHandler completion);
+    static void presentError(const Error& error);
     std::shared_ptr<VQX3MessagingConversationDelegate> view() const { return m_delegate.lock(); }
     std::shared_ptr<VQX3MessagingConversationContentDelegate> manager() const { return m_contentDelegate.lock(); }
 
@@ -164,13 +238,20 @@ private:
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first
     QSet<QString> m_messageIds;
-    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;      // the live one: first load
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages; // older pages under way
+    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;           // the live one: first load
+    std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages;      // older pages under way
+    std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
     QSet<QString> m_messagesBeforeRequests;
+    QSet<QString> m_messagesAfterRequests;
     bool m_downloaded = false;
 
     std::shared_ptr<KXMessage> m_messageToSend;
+    std::shared_ptr<KXMessagingAttachment> m_attachment;
+    std::shared_ptr<KXMessagingAttachment> m_thumbnail;
+    QString m_attachmentPath;
+    bool m_capturedAttachment = false;
     QString m_lastBodyToSet;
     bool m_sending = false;
     bool m_markingAllContentAsRead = false;
+    int m_numberOfRetriesAfterMarkAllReadError = 0;
 };

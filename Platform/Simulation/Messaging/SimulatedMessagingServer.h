@@ -23,6 +23,9 @@ struct SimulatedMessage {
     QDateTime received;
     QStringList attachmentNames; // names the sender gave its files
     QSet<QString> readBy;        // addresses that marked it read
+    QString subject;             // type 4: the new subject
+    QStringList participants;    // types 1 and 2: the addresses added or gone
+    int reasonType = 0;          // 2: automatic (a participant unable to take part)
 };
 
 // One conversation of the server: its participants (lower-case addresses) and its
@@ -50,12 +53,23 @@ enum class SimulatedMessagingOperation : int {
     Leave = 2,
     MarkRead = 3,
     Search = 4,
-    Retrieve = 5
+    Retrieve = 5,
+    ChangeSubject = 6,
+    AddParticipants = 7,
+    UpdateLastAccess = 8,
+    RemoveMessage = 9,
+    UpdateAttachment = 10 // a client's changes to the attachments of its draft
 };
 
 // What a user's client hears from the server.
 struct SimulatedMessagingEvent {
-    enum Kind : int { ConversationAdded = 0, MessageAdded = 1, ConversationChanged = 2, ConversationRemoved = 3 };
+    enum Kind : int {
+        ConversationAdded = 0,
+        MessageAdded = 1,
+        ConversationChanged = 2,
+        ConversationRemoved = 3,
+        ComposingChanged = 4
+    };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
@@ -88,6 +102,18 @@ public:
     int leaveConversation(const QString& conversationId, const QString& user);
     int markRead(const QString& user, const QStringList& messageIds);
     int markAllRead(const QString& conversationId, const QString& user);
+    // A participant sets the subject; the conversation gets a subject-change message.
+    int changeSubject(const QString& conversationId, const QString& user, const QString& subject);
+    // A participant adds others (a refused address fails the whole request); the
+    // conversation gets one participants-added message naming those really added,
+    // which go into *added. Addresses already in it are passed over.
+    int addParticipants(const QString& conversationId, const QString& user, const QStringList& addresses,
+                        QStringList* added);
+    // Records that the user looked at the conversation now.
+    int updateLastAccess(const QString& conversationId, const QString& user);
+    // Whether the user is typing in the conversation; told to the other participants.
+    void setComposing(const QString& conversationId, const QString& user, bool composing);
+    QStringList composingParticipants(const QString& conversationId) const { return m_composing.value(conversationId); }
     // The conversations the user is in.
     QList<SimulatedConversation> conversationsOf(const QString& user) const;
     std::optional<SimulatedConversation> conversation(const QString& conversationId) const;
@@ -115,6 +141,14 @@ public:
         }
     }
     void setReplyDelay(double seconds) { m_replyDelay = seconds; }
+    // While set, adding the address to a conversation fails with the code (0 clears it).
+    void setParticipantRefused(const QString& address, int errorCode) {
+        if (errorCode == 0) {
+            m_refusedParticipants.remove(address.toLower());
+        } else {
+            m_refusedParticipants.insert(address.toLower(), errorCode);
+        }
+    }
     // Seeds a conversation with count text messages of the sender, one a second,
     // ending at now; tells no listener.
     void seedMessages(const QString& conversationId, const QString& from, int count, const QString& prefix);
@@ -133,6 +167,8 @@ private:
     QHash<int, int> m_failures;
     QSet<QString> m_autoReply;
     QSet<int> m_unavailable;
+    QHash<QString, int> m_refusedParticipants;
+    QHash<QString, QStringList> m_composing; // conversation -> typing addresses
     QList<std::shared_ptr<ScheduledTimer>> m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;

@@ -1,8 +1,11 @@
 #include "KXMessagingService.h"
 
+#include "KXMessagingAttachment.h"
+
 #include <algorithm>
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -54,10 +57,39 @@ std::shared_ptr<KXCapability> KXMessage::markAsReadCapability() const {
                               KXCapabilityDenialReason::InvalidState);
 }
 
+QStringList KXMessage::attachmentNames() const {
+    QStringList names = m_attachmentNames;
+    for (const auto& attachment : m_attachments) {
+        if (!attachment->isThumbnail() && !attachment->name().isEmpty()) {
+            names.append(attachment->name());
+        }
+    }
+    return names;
+}
+
+std::shared_ptr<KXCapability> KXMessage::createAttachmentCapability() const {
+    return KXCapability::when(m_status == kStatusDraft && !m_sending, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXMessagingAttachment> KXMessage::createAttachment() {
+    if (!createAttachmentCapability()->allowed()) {
+        return nullptr;
+    }
+    auto attachment = std::make_shared<KXMessagingAttachment>([weak = weak_from_this()] {
+        auto self = weak.lock();
+        return self && self->m_status == kStatusDraft && !self->m_sending;
+    });
+    m_attachments.append(attachment);
+    return attachment;
+}
+
 void KXMessage::setBodyAndReportTyping(const QString& body, KXMessagingCompletion completion) {
     const bool allowed = updateBodyCapability()->allowed();
     if (allowed) {
         m_body = body;
+        if (auto conversation = m_conversation.lock()) {
+            conversation->reportTyping(!body.isEmpty());
+        }
     }
     dispatchMain([completion = std::move(completion), allowed] {
         if (completion) {
@@ -132,7 +164,26 @@ std::shared_ptr<KXCapability> KXMessagingConversation::markAllContentAsReadCapab
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::addParticipantsCapability() const {
-    return KXCapability::when(m_status == kStatusDraft, KXCapabilityDenialReason::NotSupported);
+    return KXCapability::when(m_status == kStatusDraft || m_status == kConversationStarted,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::updateSubjectCapability() const {
+    return KXCapability::when(m_status == kStatusDraft || m_status == kConversationStarted,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::startCapability() const {
+    return KXCapability::when(m_status == kStatusDraft && !m_draftAddresses.isEmpty(),
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::updateLastAccessedTimeCapability() const {
+    return KXCapability::when(m_status == kConversationStarted, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::isTypingCapability() const {
+    return KXCapability::when(m_status == kConversationStarted, KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(const QString& address) const {
@@ -145,6 +196,22 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
     const bool local = service && service->selfAddress().compare(address, Qt::CaseInsensitive) == 0;
     return std::make_shared<KXMessagingParticipant>(address, local);
 }
+
+namespace {
+std::shared_ptr<KXMessage>
+messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const SimulatedMessage& stored,
+                  const std::function<std::shared_ptr<KXMessagingParticipant>(const QString&)>& participantFor) {
+    auto message = std::make_shared<KXMessage>(owner, stored.messageId, stored.type, kStatusCompleted, stored.body,
+                                               participantFor(stored.from), stored.received);
+    message->setAttachmentNames(stored.attachmentNames);
+    QList<std::shared_ptr<KXMessagingParticipant>> participants;
+    for (const auto& address : stored.participants) {
+        participants.append(participantFor(address));
+    }
+    message->setEventDetails(stored.subject, participants, stored.reasonType);
+    return message;
+}
+} // namespace
 
 void KXMessagingConversation::loadFromServer() {
     auto stored = server().conversation(m_conversationId);
@@ -170,9 +237,8 @@ void KXMessagingConversation::loadFromServer() {
         if (m_byId.contains(message.messageId)) {
             continue;
         }
-        auto kxMessage = std::make_shared<KXMessage>(self, message.messageId, message.type, kStatusCompleted,
-                                                     message.body, participantFor(message.from), message.received);
-        kxMessage->setAttachmentNames(message.attachmentNames);
+        auto kxMessage =
+            messageFromServer(self, message, [this](const QString& address) { return participantFor(address); });
         m_messages.append(kxMessage);
         m_byId.insert(message.messageId, kxMessage);
     }
@@ -198,6 +264,68 @@ void KXMessagingConversation::refreshState() {
     }
     m_unread = server().unreadCount(m_conversationId, self);
     m_lastAccess = stored->lastAccess.value(self);
+}
+
+void KXMessagingConversation::serverChangedConversation() {
+    auto stored = server().conversation(m_conversationId);
+    if (!stored) {
+        return;
+    }
+    const bool subjectChanged = stored->subject != m_subject;
+    m_subject = stored->subject;
+    QList<std::shared_ptr<KXMessagingParticipant>> added;
+    QList<std::shared_ptr<KXMessagingParticipant>> removed;
+    for (const auto& address : stored->allParticipants) {
+        auto participant = participantFor(address);
+        if (!m_allParticipants.contains(participant)) {
+            m_allParticipants.append(participant);
+        }
+    }
+    for (const auto& participant : m_allParticipants) {
+        const bool now = stored->participants.contains(participant->address().toLower());
+        const bool before = m_participants.contains(participant);
+        if (now && !before) {
+            m_participants.append(participant);
+            added.append(participant);
+        } else if (!now && before) {
+            m_participants.removeAll(participant);
+            m_composing.removeAll(participant);
+            removed.append(participant);
+        }
+    }
+    refreshState();
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    auto self = shared_from_this();
+    if (subjectChanged) {
+        delegate->messagingConversationDidChangeSubject(self, m_subject);
+    }
+    if (!added.isEmpty()) {
+        delegate->messagingConversationDidAddParticipants(self, added);
+    }
+    if (!removed.isEmpty()) {
+        delegate->messagingConversationDidRemoveParticipants(self, removed);
+    }
+    delegate->messagingConversationDidChange(self);
+}
+
+void KXMessagingConversation::serverChangedComposing() {
+    auto service = m_service.lock();
+    QList<std::shared_ptr<KXMessagingParticipant>> typing;
+    for (const auto& address : server().composingParticipants(m_conversationId)) {
+        if (!service || address != service->selfAddress()) {
+            typing.append(participantFor(address));
+        }
+    }
+    if (typing == m_composing) {
+        return;
+    }
+    m_composing = typing;
+    if (auto delegate = m_delegate.lock()) {
+        delegate->messagingConversationDidChangeComposingParticipants(shared_from_this(), m_composing);
+    }
 }
 
 std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int maxCount) {
@@ -285,14 +413,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         }
         int code = 0;
         if (self->m_status == kStatusDraft) {
-            QString id = self->m_conversationId;
-            code = server().createConversation(service->selfAddress(), self->m_draftAddresses, self->m_subject,
-                                               self->m_providerType, &id);
-            if (code == 0) {
-                self->m_conversationId = id;
-                self->m_status = kConversationStarted;
-                service->conversationCreated(self);
-            }
+            self->createOnServer(service, &code);
         }
         QString messageId;
         if (code == 0) {
@@ -304,6 +425,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
             completion(errorFor(code));
             return;
         }
+        self->reportTyping(false);
         auto stored = server().message(self->m_conversationId, messageId);
         message->serverUpdate(messageId, kStatusCompleted, stored ? stored->received : QDateTime());
         self->m_messages.append(message);
@@ -317,6 +439,191 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
     });
 }
 
+bool KXMessagingConversation::createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code) {
+    QString id = m_conversationId;
+    *code = server().createConversation(service->selfAddress(), m_draftAddresses, m_subject, m_providerType, &id);
+    if (*code != 0) {
+        return false;
+    }
+    m_conversationId = id;
+    m_status = kConversationStarted;
+    service->conversationCreated(shared_from_this());
+    return true;
+}
+
+void KXMessagingConversation::setSubject(const QString& subject, KXMessagingCompletion completion) {
+    if (!updateSubjectCapability()->allowed()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(KXMakeError(KXErrorCapabilityDenied));
+            }
+        });
+        return;
+    }
+    if (m_status == kStatusDraft) {
+        m_subject = subject;
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(std::nullopt);
+            }
+        });
+        return;
+    }
+    dispatchMain([weak = weak_from_this(), subject, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        const int code = service ? server().changeSubject(self->m_conversationId, service->selfAddress(), subject)
+                                 : int(KXErrorNotRegistered);
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::addParticipantAddresses(const QStringList& addresses,
+                                                      KXAddParticipantsCompletion completion) {
+    if (!addParticipantsCapability()->allowed()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion({}, KXMakeError(KXErrorCapabilityDenied));
+            }
+        });
+        return;
+    }
+    if (m_status == kStatusDraft) {
+        const auto before = m_participants;
+        addParticipants(addresses, [weak = weak_from_this(), before,
+                                    completion = std::move(completion)](const std::optional<Error>& error) {
+            QList<std::shared_ptr<KXMessagingParticipant>> added;
+            if (auto self = weak.lock()) {
+                for (const auto& participant : self->m_participants) {
+                    if (!before.contains(participant) && !participant->isLocalUser()) {
+                        added.append(participant);
+                    }
+                }
+            }
+            if (completion) {
+                completion(added, error);
+            }
+        });
+        return;
+    }
+    serverAddParticipants(addresses, std::move(completion));
+}
+
+void KXMessagingConversation::serverAddParticipants(const QStringList& addresses,
+                                                    KXAddParticipantsCompletion completion) {
+    dispatchMain([weak = weak_from_this(), addresses, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        if (!service) {
+            if (completion) {
+                completion({}, KXMakeError(KXErrorNotRegistered));
+            }
+            return;
+        }
+        QStringList added;
+        const int code = server().addParticipants(self->m_conversationId, service->selfAddress(), addresses, &added);
+        QList<std::shared_ptr<KXMessagingParticipant>> participants;
+        for (const auto& address : added) {
+            participants.append(self->participantFor(address));
+        }
+        if (completion) {
+            completion(participants, errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::addParticipantWithContact(const std::shared_ptr<KXContact>& contact,
+                                                        KXAddParticipantsCompletion completion) {
+    QString address;
+    if (contact) {
+        for (const auto& im : contact->IMAddresses()) {
+            if (!im.value.trimmed().isEmpty()) {
+                address = im.value.trimmed();
+                break;
+            }
+        }
+        if (address.isEmpty()) {
+            for (const auto& email : contact->emailAddresses()) {
+                if (!email.address.trimmed().isEmpty()) {
+                    address = email.address.trimmed();
+                    break;
+                }
+            }
+        }
+    }
+    if (address.isEmpty()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion({}, KXMakeError(KXErrorInvalidParameter));
+            }
+        });
+        return;
+    }
+    addParticipantAddresses({address}, std::move(completion));
+}
+
+void KXMessagingConversation::startWithCompletionHandler(KXMessagingCompletion completion) {
+    const bool allowed = startCapability()->allowed();
+    dispatchMain([weak = weak_from_this(), allowed, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        int code = allowed ? 0 : int(KXErrorCapabilityDenied);
+        if (!service) {
+            code = KXErrorNotRegistered;
+        } else if (allowed) {
+            self->createOnServer(service, &code);
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::updateLastAccessTimeWithCompletionHandler(KXMessagingCompletion completion) {
+    dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        const int code = service ? server().updateLastAccess(self->m_conversationId, service->selfAddress())
+                                 : int(KXErrorNotRegistered);
+        if (self && code == 0) {
+            self->refreshState();
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::removeMessage(const std::shared_ptr<KXMessage>& message,
+                                            KXMessagingCompletion completion) {
+    const bool allowed = message && message->removeCapability()->allowed();
+    dispatchMain([weak = weak_from_this(), message, allowed, completion = std::move(completion)] {
+        int code =
+            allowed ? server().failure(SimulatedMessagingOperation::RemoveMessage) : int(KXErrorCapabilityDenied);
+        auto self = weak.lock();
+        if (code == 0 && self && self->m_messages.removeAll(message) > 0) {
+            self->m_byId.remove(message->messageId());
+            if (auto delegate = self->m_delegate.lock()) {
+                delegate->messagingConversationDidRemoveMessages(self, {message});
+            }
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::reportTyping(bool composing) {
+    if (!isTypingCapability()->allowed()) {
+        return;
+    }
+    if (auto service = m_service.lock()) {
+        server().setComposing(m_conversationId, service->selfAddress(), composing);
+    }
+}
+
 void KXMessagingConversation::serverAddedMessage(const QString& messageId) {
     if (m_byId.contains(messageId)) {
         return;
@@ -325,9 +632,8 @@ void KXMessagingConversation::serverAddedMessage(const QString& messageId) {
     if (!stored) {
         return;
     }
-    auto message = std::make_shared<KXMessage>(weak_from_this(), stored->messageId, stored->type, kStatusCompleted,
-                                               stored->body, participantFor(stored->from), stored->received);
-    message->setAttachmentNames(stored->attachmentNames);
+    auto message = messageFromServer(weak_from_this(), *stored,
+                                     [this](const QString& address) { return participantFor(address); });
     m_messages.append(message);
     m_byId.insert(messageId, message);
     refreshState();
@@ -571,7 +877,12 @@ void KXMessagingService::serverEvent(int kind, const QString& conversationId, co
         break;
     case SimulatedMessagingEvent::ConversationChanged:
         if (auto conversation = m_conversations.value(conversationId)) {
-            conversation->loadFromServer();
+            conversation->serverChangedConversation();
+        }
+        break;
+    case SimulatedMessagingEvent::ComposingChanged:
+        if (auto conversation = m_conversations.value(conversationId)) {
+            conversation->serverChangedComposing();
         }
         break;
     case SimulatedMessagingEvent::ConversationRemoved:
@@ -586,4 +897,59 @@ void KXMessagingService::serverEvent(int kind, const QString& conversationId, co
     default:
         break;
     }
+}
+
+// --- KXMessagingAttachment -------------------------------------------------------
+
+namespace {
+// The code of an injected failure of attachment changes, or 0.
+int attachFailure() { return server().failure(SimulatedMessagingOperation::UpdateAttachment); }
+
+void finishAttachmentChange(KXMessagingAttachment::Completion completion, int code) {
+    dispatchMain([completion = std::move(completion), code] {
+        if (completion) {
+            completion(code ? std::optional<Error>(KXMakeError(code)) : std::nullopt);
+        }
+    });
+}
+} // namespace
+
+std::shared_ptr<KXCapability> KXMessagingAttachment::updateMimeTypeCapability() const {
+    return KXCapability::when(m_editable && m_editable(), KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingAttachment::updateNameCapability() const {
+    return KXCapability::when(m_editable && m_editable(), KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingAttachment::updateLocationCapability() const {
+    return KXCapability::when(m_editable && m_editable(), KXCapabilityDenialReason::InvalidState);
+}
+
+void KXMessagingAttachment::update(QString* field, const QString& value, bool allowed, Completion completion) {
+    int code = allowed ? attachFailure() : int(KXErrorCapabilityDenied);
+    if (code == 0) {
+        *field = value;
+    }
+    finishAttachmentChange(std::move(completion), code);
+}
+
+void KXMessagingAttachment::setMimeType(const QString& mimeType, Completion completion) {
+    update(&m_mimeType, mimeType, updateMimeTypeCapability()->allowed(), std::move(completion));
+}
+
+void KXMessagingAttachment::setName(const QString& name, Completion completion) {
+    update(&m_name, name, updateNameCapability()->allowed(), std::move(completion));
+}
+
+void KXMessagingAttachment::setLocation(const QString& location, Completion completion) {
+    update(&m_location, location, updateLocationCapability()->allowed(), std::move(completion));
+}
+
+void KXMessagingAttachment::setIsThumbnail(bool isThumbnail, Completion completion) {
+    const int code = (m_editable && m_editable()) ? attachFailure() : int(KXErrorCapabilityDenied);
+    if (code == 0) {
+        m_isThumbnail = isThumbnail;
+    }
+    finishAttachmentChange(std::move(completion), code);
 }

@@ -14,10 +14,15 @@
 #include <memory>
 #include <optional>
 
+class KXContact;
+class KXMessagingAttachment;
 class KXMessagingConversation;
+class KXMessagingParticipant;
 class KXMessagingService;
 
 using KXMessagingCompletion = std::function<void(const std::optional<Error>& error)>;
+using KXAddParticipantsCompletion = std::function<void(
+    const QList<std::shared_ptr<KXMessagingParticipant>>& participants, const std::optional<Error>& error)>;
 
 // One person of a conversation.
 class KXMessagingParticipant {
@@ -50,8 +55,30 @@ public:
     QDateTime receivedDate() const { return m_received; }
     bool isCoalesced() const { return false; }
     bool isRead() const { return m_read; }
-    QStringList attachmentNames() const { return m_attachmentNames; }
+    // The names of the files: those the server gave, or those of the draft's
+    // attachments that are not thumbnails.
+    QStringList attachmentNames() const;
     void setAttachmentNames(const QStringList& names) { m_attachmentNames = names; }
+    bool hasAttachment() const { return !attachmentNames().isEmpty(); }
+    QList<std::shared_ptr<KXMessagingAttachment>> attachments() const { return m_attachments; }
+    std::shared_ptr<KXCapability> createAttachmentCapability() const;
+    // A new attachment of the draft; nothing when the capability refuses.
+    std::shared_ptr<KXMessagingAttachment> createAttachment();
+    // Type 4: the subject set; types 1 and 2: those added or gone; 2 an automatic reason.
+    QString subject() const { return m_subject; }
+    QList<std::shared_ptr<KXMessagingParticipant>> addedParticipants() const {
+        return m_type == 1 ? m_participants : QList<std::shared_ptr<KXMessagingParticipant>>();
+    }
+    QList<std::shared_ptr<KXMessagingParticipant>> removedParticipants() const {
+        return m_type == 2 ? m_participants : QList<std::shared_ptr<KXMessagingParticipant>>();
+    }
+    int reasonType() const { return m_reasonType; }
+    void setEventDetails(const QString& subject, const QList<std::shared_ptr<KXMessagingParticipant>>& participants,
+                         int reasonType) {
+        m_subject = subject;
+        m_participants = participants;
+        m_reasonType = reasonType;
+    }
     bool isEqual(const KXMessage& other) const { return m_messageId == other.m_messageId; }
 
     std::shared_ptr<KXCapability> updateBodyCapability() const;
@@ -78,6 +105,10 @@ private:
     std::shared_ptr<KXMessagingParticipant> m_from;
     QDateTime m_received;
     QStringList m_attachmentNames;
+    QList<std::shared_ptr<KXMessagingAttachment>> m_attachments;
+    QString m_subject;
+    QList<std::shared_ptr<KXMessagingParticipant>> m_participants;
+    int m_reasonType = 0;
     bool m_read = false;
     bool m_sending = false;
 };
@@ -93,6 +124,17 @@ public:
     virtual void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                                      const QList<std::shared_ptr<KXMessage>>&) {}
     virtual void messagingConversationDidChange(const std::shared_ptr<KXMessagingConversation>&) {}
+    virtual void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,
+                                                        const QList<std::shared_ptr<KXMessage>>&) {}
+    virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
+                                                       const QString&) {}
+    virtual void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                         const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
+    virtual void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                            const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
+    virtual void
+    messagingConversationDidChangeComposingParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                        const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
 };
 
 // One conversation. A draft (status 0) lives only here until its first message is
@@ -124,6 +166,12 @@ public:
     std::shared_ptr<KXCapability> leaveCapability() const;
     std::shared_ptr<KXCapability> markAllContentAsReadCapability() const;
     std::shared_ptr<KXCapability> addParticipantsCapability() const;
+    std::shared_ptr<KXCapability> updateSubjectCapability() const;
+    std::shared_ptr<KXCapability> startCapability() const;
+    std::shared_ptr<KXCapability> updateLastAccessedTimeCapability() const;
+    std::shared_ptr<KXCapability> isTypingCapability() const;
+    // The participants now typing, the user excluded.
+    QList<std::shared_ptr<KXMessagingParticipant>> composingParticipants() const { return m_composing; }
 
     // The newest messages (at most 15) and, through its data set, every later one.
     std::shared_ptr<KXMessageRetrieval> messages();
@@ -134,20 +182,40 @@ public:
     // A draft's participants and subject, used when its first message creates it.
     void addParticipants(const QStringList& addresses, KXMessagingCompletion completion);
     void setSubject(const QString& subject) { m_subject = subject; }
+    // A draft keeps the subject for its creation; a started conversation asks the
+    // server, which tells every participant.
+    void setSubject(const QString& subject, KXMessagingCompletion completion);
+    // Adds participants by address (a draft keeps them for its creation); the
+    // completion gets those really added.
+    void addParticipantAddresses(const QStringList& addresses, KXAddParticipantsCompletion completion);
+    // The cloud service adds one contact at a time, by its messaging address.
+    void addParticipantWithContact(const std::shared_ptr<KXContact>& contact, KXAddParticipantsCompletion completion);
+    // Creates a draft conversation on the server without a message.
+    void startWithCompletionHandler(KXMessagingCompletion completion);
     void leaveWithCompletionHandler(KXMessagingCompletion completion);
     void markAllContentAsReadWithCompletionHandler(KXMessagingCompletion completion);
+    void updateLastAccessTimeWithCompletionHandler(KXMessagingCompletion completion);
+    // Removes a draft or a failed message of the conversation.
+    void removeMessage(const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion);
+    // Reports whether the user is typing to the other participants.
+    void reportTyping(bool composing);
 
     void setDelegate(std::weak_ptr<KXMessagingConversationDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // --- The service's side ---
     std::shared_ptr<KXMessagingService> service() const { return m_service.lock(); }
     void loadFromServer();
+    // The server changed the conversation: subject, participants, read state.
+    void serverChangedConversation();
+    void serverChangedComposing();
     void serverAddedMessage(const QString& messageId);
     void send(const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion);
     std::shared_ptr<KXMessage> messageWithId(const QString& messageId) const;
 
 private:
     void refreshState();
+    bool createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code);
+    void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
     std::shared_ptr<KXMessageRetrieval> page(int end, int maxCount);
     std::shared_ptr<KXMessagingParticipant> participantFor(const QString& address) const;
 
@@ -163,6 +231,7 @@ private:
     QHash<QString, std::shared_ptr<KXMessage>> m_byId;
     QList<std::weak_ptr<KXMessageRetrieval>> m_liveRetrievals;
     std::weak_ptr<KXMessagingConversationDelegate> m_delegate;
+    QList<std::shared_ptr<KXMessagingParticipant>> m_composing;
     QDateTime m_lastAccess;
     int m_unread = 0;
     qint64 m_nextRequest = 1;
