@@ -46,14 +46,17 @@ VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSear
     result->m_searchActive = true;
     QList<std::shared_ptr<KXMessage>> found = searchConversation->messages();
     result->addMessagesFromArray(found, false);
+    result->prepareParticipantsArray();
     result->updateConversationName();
     return result;
 }
 
 void VQX3MessagingConversation::setUp() {
     m_conversation->setDelegate(weak_from_this());
-    updateConversationName();
     startRetrieval(m_conversation->messages());
+    prepareParticipantsArray();
+    updateConversationName();
+    observeNotifications();
 }
 
 void VQX3MessagingConversation::startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval) {
@@ -116,15 +119,10 @@ QString VQX3MessagingConversation::unreadBadgeDescription() const {
 }
 
 QString VQX3MessagingConversation::lastMessageString() const {
-    if (!m_messages.empty()) {
-        return m_messages.front()->body();
+    if (!m_lastMessageString.isEmpty()) {
+        return m_lastMessageString;
     }
     return m_conversation ? m_conversation->previewText() : QString();
-}
-
-void VQX3MessagingConversation::updateConversationName() {
-    const auto subject = conversationSubject();
-    m_name = subject.isEmpty() ? remoteParticipantAddresses().join(QStringLiteral(", ")) : subject;
 }
 
 void VQX3MessagingConversation::setMessageSentCallbackURL(const QUrl& url) {
@@ -264,6 +262,7 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
     if (retrieval == m_dataRetrieval) {
         m_downloaded = true;
     }
+    updateLastMessage();
     auto self = shared_from_this();
     if (auto delegate = view()) {
         delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(retrieval->serviceRequestId());
@@ -332,6 +331,9 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
         content->didUpdateContent();
     }
     NotificationCenter::defaultCenter().post(DidAddMessagesNotification, QVariant::fromValue(static_cast<void*>(this)));
+    if (changeType == KXDataSetChangeType::Added) {
+        updateLastMessage();
+    }
 }
 
 void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,

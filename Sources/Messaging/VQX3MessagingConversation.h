@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,6 +19,7 @@ class KXMessagingAttachment;
 class QMimeData;
 class VQX3Contact;
 class VQX3MessagingConversation;
+class VQX3MessagingParticipant;
 
 // The view that shows a conversation.
 class VQX3MessagingConversationDelegate {
@@ -33,6 +36,8 @@ public:
     virtual void didChangeUnreadMessageCount() {}
     virtual void didChangeParticipants() {}
     virtual void didChangeSubject(const QString&) {}
+    virtual void didChangeComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>&,
+                                                const std::shared_ptr<VQX3MessagingConversation>&) {}
 };
 
 // The messaging manager, as the conversation's content delegate.
@@ -61,6 +66,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MessagingConversation");
     inline static const QString DidAddMessagesNotification =
         QStringLiteral("VQX3MessagingConversationDidAddMessagesNotification");
+    // Posted with the conversation as object once its participants were matched to contacts.
+    inline static const QString ParticipantDidUpdateNotification =
+        QStringLiteral("VQX3MessagingParticipantDidUpdateNotification");
 
     static std::shared_ptr<VQX3MessagingConversation>
     create(const std::shared_ptr<KXMessagingConversation>& conversation,
@@ -88,6 +96,29 @@ public:
     QDateTime latestEntryTimestamp() const { return m_conversation ? m_conversation->latestEntryDate() : QDateTime(); }
     QString lastMessageString() const;
     QString messagingConversationName() const { return m_name; }
+    QString conversationNameTooltip() const { return m_nameTooltip; }
+
+    // --- Participants ---------------------------------------------------------------
+    // One wrapper per participant ever in the conversation, and those now in it.
+    QList<std::shared_ptr<VQX3MessagingParticipant>> allParticipants() const { return m_allParticipants; }
+    QList<std::shared_ptr<VQX3MessagingParticipant>> activeParticipants() const { return m_activeParticipants; }
+    // The active participants, or everyone when none is active.
+    QList<std::shared_ptr<VQX3MessagingParticipant>> participants() const;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteParticipants() const;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> composingParticipants() const { return m_composingParticipants; }
+    std::shared_ptr<VQX3MessagingParticipant>
+    messagingParticipantForKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) const;
+    // The other person of a one-to-one conversation; nothing for a multi-party one.
+    std::shared_ptr<VQX3MessagingParticipant> p2pMessagingParticipant() const;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteMessagingParticipantsWithPhoneNumber() const;
+    bool hasExternalParticipant() const { return false; }
+    bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
+    int numberOfParticipantsInConversation() const { return int(participants().size()); }
+    bool isTypingStatusAllowed() const;
+    QImage defaultAvatarForConversation() const;
+    void prepareParticipantsArray();
+    void resolveContactForParticipantsAndUpdateTitle();
+    void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
     bool canLeave() const;
 
@@ -202,6 +233,9 @@ public:
                                                  const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
     void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                     const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
+    void messagingConversationDidChangeComposingParticipants(
+        const std::shared_ptr<KXMessagingConversation>&,
+        const QList<std::shared_ptr<KXMessagingParticipant>>& participants) override;
     // KXMessageRetrievalDelegate
     void dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) override;
     void dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
@@ -222,6 +256,12 @@ private:
                                                                 std::optional<Error> firstError,
                                                                 AddParticipantsHandler completion);
     static void presentError(const Error& error);
+    void observeNotifications();
+    void setLastMessageString(const QString& text) { m_lastMessageString = text; }
+    QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
+    void updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message);
+    void updateLastMessageWithLeftMessage(const std::shared_ptr<KXMessage>& message);
+    void updateLastMessageWithSubjectChangedMessage(const std::shared_ptr<KXMessage>& message);
     std::shared_ptr<VQX3MessagingConversationDelegate> view() const { return m_delegate.lock(); }
     std::shared_ptr<VQX3MessagingConversationContentDelegate> manager() const { return m_contentDelegate.lock(); }
 
@@ -231,6 +271,12 @@ private:
     std::weak_ptr<VQX3MessagingConversationContentDelegate> m_contentDelegate;
     bool m_searchActive = false;
     QString m_name;
+    QString m_nameTooltip;
+    QString m_lastMessageString;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_allParticipants;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_activeParticipants;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_composingParticipants;
+    std::vector<ObserverToken> m_observers;
     QString m_entryMessage;
     QString m_entrySubject;
     QUrl m_callbackURL;

@@ -232,24 +232,7 @@ void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std:
     if (auto content = manager()) {
         content->didUpdateContent();
     }
-    updateConversationName();
-}
-
-void VQX3MessagingConversation::messagingConversationDidAddParticipants(
-    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessagingParticipant>>&) {
-    logCalled("messagingConversation:didAddParticipants:");
-    if (auto delegate = view()) {
-        delegate->didChangeParticipants();
-    }
-    updateConversationName();
-}
-
-void VQX3MessagingConversation::messagingConversationDidRemoveParticipants(
-    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessagingParticipant>>&) {
-    logCalled("messagingConversation:didRemoveParticipants:");
-    if (auto delegate = view()) {
-        delegate->didChangeParticipants();
-    }
+    updateLastMessage();
     updateConversationName();
 }
 
@@ -267,4 +250,5 @@ void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
     if (auto content = manager()) {
         content->didUpdateContent();
     }
+    updateLastMessage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -40,6 +41,20 @@ struct SimulatedConversation {
     QHash<QString, QDateTime> lastAccess; // per participant
 };
 
+// What the server tells of a person of its conversations.
+struct SimulatedParticipantPhone {
+    QString value;
+    unsigned type = 1; // 0 other, 1 work, 2 home, 3 mobile, 4 pager, 5 fax, 6 other
+    bool primary = false;
+};
+struct SimulatedParticipantDetails {
+    QString firstName;
+    QString lastName;
+    QString displayName;
+    QList<SimulatedParticipantPhone> phones;
+    QByteArray picture; // encoded image; empty for none
+};
+
 // One found conversation with the identifiers of the messages that matched.
 struct SimulatedSearchHit {
     QString conversationId;
@@ -58,7 +73,8 @@ enum class SimulatedMessagingOperation : int {
     AddParticipants = 7,
     UpdateLastAccess = 8,
     RemoveMessage = 9,
-    UpdateAttachment = 10 // a client's changes to the attachments of its draft
+    UpdateAttachment = 10, // a client's changes to the attachments of its draft
+    RetrievePicture = 11
 };
 
 // What a user's client hears from the server.
@@ -141,6 +157,13 @@ public:
         }
     }
     void setReplyDelay(double seconds) { m_replyDelay = seconds; }
+    // The names, numbers and picture the server gives for the address.
+    void setParticipantDetails(const QString& address, const SimulatedParticipantDetails& details) {
+        m_details.insert(address.toLower(), details);
+    }
+    SimulatedParticipantDetails participantDetails(const QString& address) const {
+        return m_details.value(address.toLower());
+    }
     // While set, adding the address to a conversation fails with the code (0 clears it).
     void setParticipantRefused(const QString& address, int errorCode) {
         if (errorCode == 0) {
@@ -168,6 +191,7 @@ private:
     QSet<QString> m_autoReply;
     QSet<int> m_unavailable;
     QHash<QString, int> m_refusedParticipants;
+    QHash<QString, SimulatedParticipantDetails> m_details;
     QHash<QString, QStringList> m_composing; // conversation -> typing addresses
     QList<std::shared_ptr<ScheduledTimer>> m_replies;
     double m_replyDelay = 1.0;

@@ -194,7 +194,25 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
     }
     auto service = m_service.lock();
     const bool local = service && service->selfAddress().compare(address, Qt::CaseInsensitive) == 0;
-    return std::make_shared<KXMessagingParticipant>(address, local);
+    auto participant = std::make_shared<KXMessagingParticipant>(address, local);
+    const auto details = server().participantDetails(address);
+    QList<KXMessagingParticipantPhoneNumber> phones;
+    for (const auto& phone : details.phones) {
+        phones.append({phone.primary, phone.type, phone.value});
+    }
+    participant->setDetails(details.firstName, details.lastName, details.displayName, phones,
+                            !details.picture.isEmpty(), m_providerType);
+    return participant;
+}
+
+void KXMessagingParticipant::retrievePictureWithCompletionHandler(PictureHandler handler) {
+    const int failure = server().failure(SimulatedMessagingOperation::RetrievePicture);
+    const QByteArray picture = failure ? QByteArray() : server().participantDetails(m_address).picture;
+    dispatchMain([handler = std::move(handler), failure, picture] {
+        if (handler) {
+            handler(picture, failure ? std::optional<Error>(KXMakeError(failure)) : std::nullopt);
+        }
+    });
 }
 
 namespace {
@@ -377,11 +395,13 @@ std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
 void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
     const bool allowed = addParticipantsCapability()->allowed();
     auto service = m_service.lock();
+    QList<std::shared_ptr<KXMessagingParticipant>> added;
     if (allowed && m_participants.isEmpty() && service) {
         // The user is a participant of its own draft.
         auto self = participantFor(service->selfAddress());
         m_allParticipants.append(self);
         m_participants.append(self);
+        added.append(self);
     }
     if (allowed) {
         for (const auto& address : addresses) {
@@ -393,9 +413,15 @@ void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMe
             auto participant = participantFor(lower);
             m_allParticipants.append(participant);
             m_participants.append(participant);
+            added.append(participant);
         }
     }
-    dispatchMain([completion = std::move(completion), allowed] {
+    dispatchMain([weak = weak_from_this(), added, completion = std::move(completion), allowed] {
+        auto self = weak.lock();
+        auto delegate = self ? self->m_delegate.lock() : nullptr;
+        if (delegate && !added.isEmpty()) {
+            delegate->messagingConversationDidAddParticipants(self, added);
+        }
         if (completion) {
             completion(allowed ? std::nullopt : std::optional<Error>(KXMakeError(KXErrorCapabilityDenied)));
         }

@@ -24,19 +24,53 @@ using KXMessagingCompletion = std::function<void(const std::optional<Error>& err
 using KXAddParticipantsCompletion = std::function<void(
     const QList<std::shared_ptr<KXMessagingParticipant>>& participants, const std::optional<Error>& error)>;
 
-// One person of a conversation.
-class KXMessagingParticipant {
+struct KXMessagingParticipantPhoneNumber {
+    bool isPrimary = false;
+    unsigned type = 0;
+    QString value;
+};
+
+// One person of a conversation, with the names, numbers and picture the server gives.
+class KXMessagingParticipant : public std::enable_shared_from_this<KXMessagingParticipant> {
 public:
+    using PictureHandler = std::function<void(const QByteArray& data, const std::optional<Error>& error)>;
+
     KXMessagingParticipant(QString address, bool localUser) : m_address(std::move(address)), m_local(localUser) {}
     QString address() const { return m_address; }
     bool isLocalUser() const { return m_local; }
     bool isEqual(const KXMessagingParticipant& other) const {
         return m_address.compare(other.m_address, Qt::CaseInsensitive) == 0;
     }
+    QString firstName() const { return m_firstName; }
+    QString lastName() const { return m_lastName; }
+    QString displayName() const { return m_displayName; }
+    bool hasPicture() const { return m_hasPicture; }
+    // The provider type the participant comes from (1 the cloud service).
+    int sourceType() const { return m_sourceType; }
+    QList<KXMessagingParticipantPhoneNumber> phoneNumbers() const { return m_phoneNumbers; }
+    // Fetches the participant's picture from the server; the handler runs later.
+    void retrievePictureWithCompletionHandler(PictureHandler handler);
+
+    // --- The service's side ---
+    void setDetails(const QString& firstName, const QString& lastName, const QString& displayName,
+                    const QList<KXMessagingParticipantPhoneNumber>& phoneNumbers, bool hasPicture, int sourceType) {
+        m_firstName = firstName;
+        m_lastName = lastName;
+        m_displayName = displayName;
+        m_phoneNumbers = phoneNumbers;
+        m_hasPicture = hasPicture;
+        m_sourceType = sourceType;
+    }
 
 private:
     QString m_address;
     bool m_local = false;
+    QString m_firstName;
+    QString m_lastName;
+    QString m_displayName;
+    QList<KXMessagingParticipantPhoneNumber> m_phoneNumbers;
+    bool m_hasPicture = false;
+    int m_sourceType = 0;
 };
 
 // One message: a draft (status 0) made by its conversation, or one the server holds

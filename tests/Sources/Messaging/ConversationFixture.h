@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -38,6 +39,8 @@ protected:
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
         VQX3MessagingConversation::setErrorPresenter([this](const Error& error) { shownErrors.append(error.code()); });
+        // No contacts manager: participants show their own data.
+        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.05);
         server().setAutoReply(bob, false);
         service = std::make_shared<KXMessagingService>(alice);
@@ -48,6 +51,7 @@ protected:
 
     void TearDown() override {
         VQX3MessagingConversation::setErrorPresenter({});
+        VQX3MessagingParticipant::setContactsManagerSource({});
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
 
