@@ -45,6 +45,11 @@ VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSear
     result->m_searchConversation = searchConversation;
     result->m_searchActive = true;
     QList<std::shared_ptr<KXMessage>> found = searchConversation->messages();
+    for (const auto& message : found) {
+        if (message && !result->m_searchedMessages.contains(message)) {
+            result->m_searchedMessages.append(message);
+        }
+    }
     result->addMessagesFromArray(found, false);
     result->prepareParticipantsArray();
     result->updateConversationName();
@@ -255,6 +260,9 @@ void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr
 }
 
 void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) {
+    if (searchWindowRetrievalDidFinish(retrieval, std::nullopt)) {
+        return;
+    }
     const bool page = std::erase(m_pages, retrieval) > 0;
     std::erase(m_laterPages, retrieval);
     const auto values = retrieval->dataSet()->array();
@@ -277,6 +285,9 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
 void VQX3MessagingConversation::dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
                                                               const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] dataRetrievalDidFailWithError: error: %@"), ClassName, error.description());
+    if (searchWindowRetrievalDidFinish(retrieval, error)) {
+        return;
+    }
     std::erase(m_pages, retrieval);
     std::erase(m_laterPages, retrieval);
     // Every anchor may be paged from again.

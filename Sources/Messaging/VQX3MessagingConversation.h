@@ -32,6 +32,7 @@ public:
     virtual void didMarkAllContentAsRead() {}
     virtual void didStartLoadingMessagesBefore() {}
     virtual void didStartLoadingMessagesAfter() {}
+    virtual void didStartLoadingSearchResults() {}
     virtual void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) {}
     virtual void didChangeUnreadMessageCount() {}
     virtual void didChangeParticipants() {}
@@ -155,6 +156,23 @@ public:
     // paged from once until a retrieval fails.
     void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
 
+    // --- Found messages -----------------------------------------------------------
+    static constexpr int SearchWindowSize = 10;
+    void setSearchedPhrase(const QString& phrase) { m_searchedPhrase = phrase; }
+    QString searchedPhrase() const { return m_searchedPhrase; }
+    // Search form: the found messages, oldest first.
+    QList<std::shared_ptr<KXMessage>> searchResults() const;
+    int numberOfSearchResults() const { return int(m_searchedMessages.size()); }
+    // The found message the user selected, else the newest one found.
+    std::shared_ptr<KXMessage> currentSearchMessage() const;
+    // Its 1-based position among the results; 0 when it is none of them.
+    int currentSearchMessageNumber() const;
+    // Makes the found message current and shows it with the 10 messages before and the
+    // 10 after it, in place of what was loaded.
+    void searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message);
+    bool startLoadingSearchMessages() const { return m_startLoadingSearchMessages; }
+    qint64 lastDataRetrivalRequestedId() const { return m_lastDataRetrivalRequestedId; }
+
     // --- The draft ----------------------------------------------------------------
     std::shared_ptr<KXMessage> messageToSend();
     void setMessageBody(const QString& body);
@@ -257,6 +275,9 @@ private:
                                                                 AddParticipantsHandler completion);
     static void presentError(const Error& error);
     void observeNotifications();
+    // Handles a retrieval of the window around a found message; false for others.
+    bool searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
+                                        const std::optional<Error>& error);
     void setLastMessageString(const QString& text) { m_lastMessageString = text; }
     QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
     void updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message);
@@ -289,6 +310,14 @@ private:
     std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
     QSet<QString> m_messagesBeforeRequests;
     QSet<QString> m_messagesAfterRequests;
+    QString m_searchedPhrase;
+    QList<std::shared_ptr<KXMessage>> m_searchedMessages; // as the server found them, newest first
+    std::shared_ptr<KXMessage> m_currentSearchMessage;
+    std::vector<std::shared_ptr<KXMessageRetrieval>> m_searchWindow; // the two halves under way
+    QList<std::shared_ptr<KXMessage>> m_searchWindowMessages;
+    bool m_searchWindowFailed = false;
+    bool m_startLoadingSearchMessages = false;
+    qint64 m_lastDataRetrivalRequestedId = 0;
     bool m_downloaded = false;
 
     std::shared_ptr<KXMessage> m_messageToSend;

@@ -786,6 +786,7 @@ void VQX3QIBMessagingManager::dataRetrievalWatcherDidComplete(const std::shared_
         });
         if (!known) {
             if (auto conversation = VQX3MessagingConversation::createForSearch(found)) {
+                conversation->setSearchedPhrase(m_searchHistory.value(0));
                 m_searched.append(conversation);
             }
         }
