@@ -117,6 +117,11 @@ void VQX3QIBMessagingManager::installInConnectionManager() {
              if (manager) {
                  manager->cleanUp();
              }
+         },
+         [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+             if (manager) {
+                 manager->didUnregisterFromAllServers();
+             }
          }});
 }
 
@@ -428,11 +433,13 @@ void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMe
 
 int VQX3QIBMessagingManager::numberOfConversationsWithUnreadContent() const {
     int count = 0;
-    for (const auto& conversation : m_conversations) {
-        if (serviceAvailableForProviderType(conversation->providerType()) && conversation->hasUnreadMessages()) {
-            ++count;
+    if (m_service) {
+        for (unsigned type : prioritizedAvailableProviderTypes()) {
+            count += m_service->numberOfConversationsWithUnreadContentForProviderType(int(toSdk(type)));
         }
     }
+    VQX3Log::debug(QStringLiteral("[%@] numberOfConversationsWithUnreadContent: '%ld'.. { Called from: %@ }"),
+                   ClassName, qint64(count), ClassName);
     return count;
 }
 

@@ -136,6 +136,8 @@ public:
     QDateTime lastActivityDate() const;
     // Stores the date when it is later than the stored one (or none is stored yet).
     void updateLastActivityDate(const QDateTime& date);
+    // The connection manager's report that the user unregistered from all servers.
+    void didUnregisterFromAllServers();
 
     // --- New-message notifications --------------------------------------------------
     // Where the manager reads the user's own presence (the presence manager's current
@@ -199,6 +201,14 @@ public:
     void messagingServiceAvailable(const Service&) override;
     void messagingServiceProviderAvailable(const Service&, int providerType) override;
     void messagingServiceProviderUnavailable(const Service&, int providerType) override;
+    void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int count) override;
+    void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(const Service&, int providerType,
+                                                                                 int count) override;
+    void messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
+                                                                                        int count) override;
+    void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
+                                                                                                int providerType,
+                                                                                                int count) override;
     // VQX3MessagingConversationContentDelegate
     void didUpdateContent() override;
     void didUpdateLastReceivedMessageDate(const QDateTime& date) override;

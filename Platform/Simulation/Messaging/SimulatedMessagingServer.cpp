@@ -29,10 +29,29 @@ QDateTime nextDate() {
 
 SimulatedMessagingServer::SimulatedMessagingServer() { setAutoReply(QStringLiteral("bob@demo.lorimel.test"), true); }
 
-SimulatedMessagingServer::~SimulatedMessagingServer() {
-    for (const auto& reply : m_replies) {
-        reply->cancel();
+SimulatedMessagingServer::~SimulatedMessagingServer() = default;
+SimulatedMessagingServer::SimulatedMessagingServer(SimulatedMessagingServer&&) noexcept = default;
+SimulatedMessagingServer& SimulatedMessagingServer::operator=(SimulatedMessagingServer&&) noexcept = default;
+
+SimulatedMessagingServer::PendingReplies::~PendingReplies() { cancelAll(); }
+
+SimulatedMessagingServer::PendingReplies&
+SimulatedMessagingServer::PendingReplies::operator=(PendingReplies&& other) noexcept {
+    if (this != &other) {
+        cancelAll();
+        m_timers = std::move(other.m_timers);
+        other.m_timers.clear();
     }
+    return *this;
+}
+
+void SimulatedMessagingServer::PendingReplies::cancelAll() {
+    for (const auto& timer : m_timers) {
+        if (timer) {
+            timer->cancel();
+        }
+    }
+    m_timers.clear();
 }
 
 QString SimulatedMessagingServer::nextId(const QString& prefix) {

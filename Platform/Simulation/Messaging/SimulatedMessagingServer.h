@@ -104,6 +104,9 @@ public:
 
     SimulatedMessagingServer();
     ~SimulatedMessagingServer();
+    // The shared instance is reset by assigning a new server to it.
+    SimulatedMessagingServer(SimulatedMessagingServer&&) noexcept;
+    SimulatedMessagingServer& operator=(SimulatedMessagingServer&&) noexcept;
 
     // --- Conversations and messages --------------------------------------------
     // A new conversation of the creator with the others; the error code of an
@@ -193,7 +196,25 @@ private:
     QHash<QString, int> m_refusedParticipants;
     QHash<QString, SimulatedParticipantDetails> m_details;
     QHash<QString, QStringList> m_composing; // conversation -> typing addresses
-    QList<std::shared_ptr<ScheduledTimer>> m_replies;
+    // The demo users' answers still to come. A reset replaces the server's state in
+    // place, so replacing the list cancels the answers of the server that was.
+    class PendingReplies {
+    public:
+        PendingReplies() = default;
+        PendingReplies(PendingReplies&& other) noexcept : m_timers(std::move(other.m_timers)) {
+            other.m_timers.clear();
+        }
+        PendingReplies& operator=(PendingReplies&& other) noexcept;
+        PendingReplies(const PendingReplies&) = delete;
+        PendingReplies& operator=(const PendingReplies&) = delete;
+        ~PendingReplies();
+        void append(std::shared_ptr<ScheduledTimer> timer) { m_timers.append(std::move(timer)); }
+        void cancelAll();
+
+    private:
+        QList<std::shared_ptr<ScheduledTimer>> m_timers;
+    };
+    PendingReplies m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;
 };

@@ -816,6 +816,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
             watcher->add(found);
             watcher->complete();
         }
+        self->reportUnreadCounts();
     });
 }
 
@@ -879,7 +880,76 @@ void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessag
     }
 }
 
+int KXMessagingService::numberOfConversationsWithUnreadContentForProviderType(int providerType) const {
+    int count = 0;
+    for (const auto& conversation : m_conversations) {
+        if (conversation->providerType() == providerType && conversation->unreadMessageCount() > 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContent() const {
+    return numberOfConversationsWithUnreadContentForProviderType(0) +
+           numberOfConversationsWithUnreadContentForProviderType(1);
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(int providerType) const {
+    int count = 0;
+    for (const auto& conversation : m_conversations) {
+        if (conversation->providerType() == providerType && conversation->hasUnreadMessagesSinceLastAccess()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccess() const {
+    return numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(0) +
+           numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(1);
+}
+
+void KXMessagingService::reportUnreadCounts() {
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    auto self = shared_from_this();
+    bool totalChanged = false;
+    bool totalSinceAccessChanged = false;
+    for (int providerType : {0, 1}) {
+        const int unread = numberOfConversationsWithUnreadContentForProviderType(providerType);
+        if (m_reportedUnread.value(providerType, 0) != unread) {
+            m_reportedUnread.insert(providerType, unread);
+            totalChanged = true;
+            delegate->messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(self, providerType,
+                                                                                              unread);
+        }
+        const int sinceAccess = numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(providerType);
+        if (m_reportedUnreadSinceAccess.value(providerType, 0) != sinceAccess) {
+            m_reportedUnreadSinceAccess.insert(providerType, sinceAccess);
+            totalSinceAccessChanged = true;
+            delegate->messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(
+                self, providerType, sinceAccess);
+        }
+    }
+    if (totalChanged) {
+        delegate->messagingServiceDidChangeNumberOfConversationsWithUnreadContent(
+            self, numberOfConversationsWithUnreadContent());
+    }
+    if (totalSinceAccessChanged) {
+        delegate->messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(
+            self, numberOfConversationsWithUnreadContentSinceLastAccess());
+    }
+}
+
 void KXMessagingService::serverEvent(int kind, const QString& conversationId, const QString& messageId) {
+    handleServerEvent(kind, conversationId, messageId);
+    reportUnreadCounts();
+}
+
+void KXMessagingService::handleServerEvent(int kind, const QString& conversationId, const QString& messageId) {
     switch (kind) {
     case SimulatedMessagingEvent::ConversationAdded: {
         const bool known = m_conversations.contains(conversationId);

@@ -320,6 +320,13 @@ public:
     virtual void messagingServiceProviderAvailable(const Service&, int) {}
     virtual void messagingServiceProviderUnavailable(const Service&, int) {}
     virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+    // The number of conversations with unread content changed, in all and per provider
+    // type, and of those with content that arrived after the user's last access.
+    virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int) {}
+    virtual void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(const Service&, int, int) {}
+    virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&, int) {}
+    virtual void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
+                                                                                                        int, int) {}
 };
 
 // The user's messaging over the simulated messaging server, for both provider types.
@@ -350,6 +357,10 @@ public:
     std::shared_ptr<KXMessagingConversation> createConversation(int providerType);
     void searchConversationsWithQuery(const KXMessagingQuery& query, const std::shared_ptr<KXSearchWatcher>& watcher);
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
+    int numberOfConversationsWithUnreadContent() const;
+    int numberOfConversationsWithUnreadContentForProviderType(int providerType) const;
+    int numberOfConversationsWithUnreadContentSinceLastAccess() const;
+    int numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(int providerType) const;
 
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
@@ -357,10 +368,15 @@ public:
 
 private:
     void serverEvent(int kind, const QString& conversationId, const QString& messageId);
+    // Tells the delegate the counts that changed since the last report.
+    void reportUnreadCounts();
+    void handleServerEvent(int kind, const QString& conversationId, const QString& messageId);
 
     QString m_self;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
     QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
     QList<std::weak_ptr<KXConversationWatcher>> m_watchers;
     int m_listener = 0;
+    QHash<int, int> m_reportedUnread;            // provider type -> count
+    QHash<int, int> m_reportedUnreadSinceAccess; // provider type -> count
 };
