@@ -215,6 +215,7 @@ public:
                                                       const std::optional<Error>& error)>;
     // How an error of an action is shown (the alert handler unless told otherwise).
     static void setErrorPresenter(std::function<void(const Error&)> presenter);
+    static void presentError(const Error& error);
     bool startAllowed() const;
     bool canChangeSubject() const;
     bool canAddParticipants() const;
@@ -273,7 +274,6 @@ private:
                                                                 QList<std::shared_ptr<KXMessagingParticipant>> added,
                                                                 std::optional<Error> firstError,
                                                                 AddParticipantsHandler completion);
-    static void presentError(const Error& error);
     void observeNotifications();
     // Handles a retrieval of the window around a found message; false for others.
     bool searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,

@@ -417,16 +417,29 @@ void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3Messag
 }
 
 void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) {
-    if (!conversation) {
+    if (!conversation || !m_service || !m_service->removeConversationCapability(conversation)->allowed()) {
         return;
     }
-    if (auto known = m_conversations.take(conversation->conversationId())) {
-        m_opened.removeAll(known);
-        if (auto delegate = m_conversationDelegate.lock()) {
-            delegate->didLeaveConversation();
+    m_service->removeConversation(conversation, [weak = weak_from_this(),
+                                                 conversation](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
         }
-        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
-    }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] RemoveEmptyConversationError: %@"), ClassName, error->description());
+            VQX3MessagingConversation::presentError(*error);
+            return;
+        }
+        VQX3Log::debug(QStringLiteral("[%@] RemoveEmptyConversationSucces"), ClassName);
+        if (auto known = self->m_conversations.take(conversation->conversationId())) {
+            self->m_opened.removeAll(known);
+            if (auto delegate = self->m_conversationDelegate.lock()) {
+                delegate->didLeaveConversation();
+            }
+            NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+        }
+    });
 }
 
 // --- Unread counts --------------------------------------------------------------

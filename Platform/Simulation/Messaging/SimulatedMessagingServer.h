@@ -74,7 +74,8 @@ enum class SimulatedMessagingOperation : int {
     UpdateLastAccess = 8,
     RemoveMessage = 9,
     UpdateAttachment = 10, // a client's changes to the attachments of its draft
-    RetrievePicture = 11
+    RetrievePicture = 11,
+    RemoveConversation = 12 // a client giving up a conversation it has not started
 };
 
 // What a user's client hears from the server.

@@ -880,6 +880,30 @@ void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessag
     }
 }
 
+std::shared_ptr<KXCapability>
+KXMessagingService::removeConversationCapability(const std::shared_ptr<KXMessagingConversation>& conversation) const {
+    return KXCapability::when(conversation && conversation->status() == kStatusDraft,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+void KXMessagingService::removeConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                            KXMessagingCompletion completion) {
+    const bool allowed = removeConversationCapability(conversation)->allowed();
+    dispatchMain([weak = weak_from_this(), conversation, allowed, completion = std::move(completion)] {
+        int code =
+            allowed ? server().failure(SimulatedMessagingOperation::RemoveConversation) : int(KXErrorCapabilityDenied);
+        auto self = weak.lock();
+        if (!self) {
+            code = KXErrorNotRegistered;
+        } else if (code == 0) {
+            self->m_conversations.remove(conversation->conversationId());
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
 int KXMessagingService::numberOfConversationsWithUnreadContentForProviderType(int providerType) const {
     int count = 0;
     for (const auto& conversation : m_conversations) {

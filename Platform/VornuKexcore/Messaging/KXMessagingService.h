@@ -357,6 +357,11 @@ public:
     std::shared_ptr<KXMessagingConversation> createConversation(int providerType);
     void searchConversationsWithQuery(const KXMessagingQuery& query, const std::shared_ptr<KXSearchWatcher>& watcher);
     void markMessagesAsRead(const QList<std::shared_ptr<KXMessage>>& messages);
+    // Giving up a conversation: only a draft, which the server never held.
+    std::shared_ptr<KXCapability>
+    removeConversationCapability(const std::shared_ptr<KXMessagingConversation>& conversation) const;
+    void removeConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                            KXMessagingCompletion completion);
     int numberOfConversationsWithUnreadContent() const;
     int numberOfConversationsWithUnreadContentForProviderType(int providerType) const;
     int numberOfConversationsWithUnreadContentSinceLastAccess() const;

@@ -198,10 +198,18 @@ TEST_F(ConversationActionsTest, ADraftIsGivenUpLocallyAndAStartedOneLeftOnTheSer
     ASSERT_TRUE(draft);
     ASSERT_TRUE(draft->isDraft());
     const QString draftId = draft->conversationId();
+    // Giving it up can fail; then it stays and the failure is shown.
+    server().setFailure(SimulatedMessagingOperation::RemoveConversation, KXErrorFailed);
     draft->leaveConversation();
-    EXPECT_FALSE(manager->conversationWithId(draftId));
-    processEvents();
+    ASSERT_TRUE(runUntil([&] { return !shownErrors.isEmpty(); }));
+    EXPECT_EQ(shownErrors, QList<qint64>{KXErrorFailed});
+    EXPECT_EQ(manager->conversationWithId(draftId), draft);
+    shownErrors.clear();
+    server().setFailure(SimulatedMessagingOperation::RemoveConversation, 0);
+    draft->leaveConversation();
+    ASSERT_TRUE(runUntil([&] { return !manager->conversationWithId(draftId); }));
     EXPECT_FALSE(server().conversation(draftId).has_value());
+    EXPECT_TRUE(shownErrors.isEmpty());
 
     // A draft started without a message exists on the server from then on.
     auto started = manager->startMessaging(0, {bob});
