@@ -682,9 +682,7 @@ void VQX3QIBMessagingManager::setupNotificationWithMessage(
     notification->response.clear();
     notification->title = conversation->messagingConversationName();
     notification->informativeText = notificationMessageForMessage(message->body(), message->attachmentNames());
-    if (auto center = userNotificationCenter()) {
-        center->deliverNotification(notification);
-    }
+    deliverNotificationWithPicture(notification, message);
     if (isNew) {
         m_notificationToConversationIdMap.insert(conversationId, notification);
     }

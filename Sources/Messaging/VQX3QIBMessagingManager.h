@@ -232,6 +232,10 @@ private:
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
     void unreadCountMayHaveChanged();
+    // Gives the notification the picture of the message's file, or of its thumbnail once
+    // downloaded, and delivers it.
+    void deliverNotificationWithPicture(const UserNotificationPtr& notification,
+                                        const std::shared_ptr<KXMessage>& message);
     void observeUserNotifications();
     static bool ownPresenceIsDoNotDisturb();
 
@@ -260,4 +264,5 @@ private:
     bool m_searchStarted = false;
     bool m_searchFinished = false;
     std::shared_ptr<KXSearchWatcher> m_searchWatcher;
+    std::shared_ptr<KXMessagingAttachment> m_lastThumbnailDownload;
 };

@@ -111,6 +111,7 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
     message.body = body;
     message.received = nextDate();
     message.attachmentNames = attachmentNames;
+    message.attachments = m_pendingAttachments;
     message.readBy.insert(sender);
     conversation->messages.append(message);
     if (messageId) {
@@ -130,6 +131,22 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
         }));
     }
     return 0;
+}
+
+int SimulatedMessagingServer::postMessageWithAttachments(const QString& conversationId, const QString& from,
+                                                         const QString& body,
+                                                         const QList<SimulatedAttachment>& attachments,
+                                                         QString* messageId) {
+    QStringList names;
+    for (const auto& attachment : attachments) {
+        if (!attachment.isThumbnail) {
+            names.append(attachment.name);
+        }
+    }
+    m_pendingAttachments = attachments;
+    const int code = postMessage(conversationId, from, body, names, messageId);
+    m_pendingAttachments.clear();
+    return code;
 }
 
 int SimulatedMessagingServer::leaveConversation(const QString& conversationId, const QString& user) {

@@ -14,6 +14,14 @@
 
 class ScheduledTimer;
 
+// One file of a message as the server keeps it: where a client downloads it.
+struct SimulatedAttachment {
+    QString name; // the name the sender gave it
+    QString mimeType;
+    bool isThumbnail = false;
+    QString url; // an http(s) address of its content
+};
+
 // One message the messaging server holds.
 struct SimulatedMessage {
     QString messageId;
@@ -22,11 +30,12 @@ struct SimulatedMessage {
     int type = 0; // 0 text, 1 participants added, 2 participants left, 4 subject changed
     QString body;
     QDateTime received;
-    QStringList attachmentNames; // names the sender gave its files
-    QSet<QString> readBy;        // addresses that marked it read
-    QString subject;             // type 4: the new subject
-    QStringList participants;    // types 1 and 2: the addresses added or gone
-    int reasonType = 0;          // 2: automatic (a participant unable to take part)
+    QStringList attachmentNames;            // names the sender gave its files
+    QList<SimulatedAttachment> attachments; // their files with thumbnails, when the sender gave them
+    QSet<QString> readBy;                   // addresses that marked it read
+    QString subject;                        // type 4: the new subject
+    QStringList participants;               // types 1 and 2: the addresses added or gone
+    int reasonType = 0;                     // 2: automatic (a participant unable to take part)
 };
 
 // One conversation of the server: its participants (lower-case addresses) and its
@@ -119,6 +128,10 @@ public:
     // sender who is not in the conversation, or 0 and the new message's identifier.
     int postMessage(const QString& conversationId, const QString& from, const QString& body,
                     const QStringList& attachmentNames, QString* messageId);
+    // The same with files (and their thumbnails) to download; the names of the files
+    // that are no thumbnails become the message's attachment names.
+    int postMessageWithAttachments(const QString& conversationId, const QString& from, const QString& body,
+                                   const QList<SimulatedAttachment>& attachments, QString* messageId);
     int leaveConversation(const QString& conversationId, const QString& user);
     int markRead(const QString& user, const QStringList& messageIds);
     int markAllRead(const QString& conversationId, const QString& user);
@@ -195,6 +208,7 @@ private:
     QSet<QString> m_autoReply;
     QSet<int> m_unavailable;
     QHash<QString, int> m_refusedParticipants;
+    QList<SimulatedAttachment> m_pendingAttachments; // of the message being posted
     QHash<QString, SimulatedParticipantDetails> m_details;
     QHash<QString, QStringList> m_composing; // conversation -> typing addresses
     // The demo users' answers still to come. A reset replaces the server's state in

@@ -25,6 +25,20 @@ public:
     QString name() const { return m_name; }
     QString location() const { return m_location; }
     bool isThumbnail() const { return m_isThumbnail; }
+    // 5 once the content is on this machine (a file of the user's own draft, or one
+    // downloaded); 0 while it is only on the server.
+    int status() const { return m_status; }
+    // Where the downloaded content is; the location for the user's own files.
+    QString locationForConsumption() const {
+        return m_consumptionLocation.isEmpty() ? m_location : m_consumptionLocation;
+    }
+    // Downloads the content into the file at the path (which must not exist yet); the
+    // completion runs later on the main thread.
+    void download(const QString& path, Completion completion);
+
+    // --- The service's side ---
+    static std::shared_ptr<KXMessagingAttachment> received(const QString& name, const QString& mimeType,
+                                                           bool isThumbnail, const QString& url);
 
     std::shared_ptr<KXCapability> updateMimeTypeCapability() const;
     std::shared_ptr<KXCapability> updateNameCapability() const;
@@ -43,4 +57,7 @@ private:
     QString m_name;
     QString m_location;
     bool m_isThumbnail = false;
+    int m_status = 5;
+    QString m_url;
+    QString m_consumptionLocation;
 };

@@ -10,6 +10,11 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUuid>
 
 namespace {
@@ -58,7 +63,10 @@ std::shared_ptr<KXCapability> KXMessage::markAsReadCapability() const {
 }
 
 QStringList KXMessage::attachmentNames() const {
-    QStringList names = m_attachmentNames;
+    if (!m_attachmentNames.isEmpty()) {
+        return m_attachmentNames;
+    }
+    QStringList names;
     for (const auto& attachment : m_attachments) {
         if (!attachment->isThumbnail() && !attachment->name().isEmpty()) {
             names.append(attachment->name());
@@ -227,6 +235,12 @@ messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const Sim
         participants.append(participantFor(address));
     }
     message->setEventDetails(stored.subject, participants, stored.reasonType);
+    QList<std::shared_ptr<KXMessagingAttachment>> attachments;
+    for (const auto& attachment : stored.attachments) {
+        attachments.append(KXMessagingAttachment::received(attachment.name, attachment.mimeType, attachment.isThumbnail,
+                                                           attachment.url));
+    }
+    message->setReceivedAttachments(attachments);
     return message;
 }
 } // namespace
@@ -1064,6 +1078,54 @@ void KXMessagingAttachment::setName(const QString& name, Completion completion) 
 
 void KXMessagingAttachment::setLocation(const QString& location, Completion completion) {
     update(&m_location, location, updateLocationCapability()->allowed(), std::move(completion));
+}
+
+std::shared_ptr<KXMessagingAttachment> KXMessagingAttachment::received(const QString& name, const QString& mimeType,
+                                                                       bool isThumbnail, const QString& url) {
+    auto attachment = std::make_shared<KXMessagingAttachment>([] { return false; });
+    attachment->m_name = name;
+    attachment->m_mimeType = mimeType;
+    attachment->m_isThumbnail = isThumbnail;
+    attachment->m_url = url;
+    attachment->m_status = 0;
+    return attachment;
+}
+
+void KXMessagingAttachment::download(const QString& path, Completion completion) {
+    const QUrl url(m_url);
+    const QString scheme = url.scheme().toLower();
+    if (m_status == 5 || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        path.isEmpty()) {
+        finishAttachmentChange(std::move(completion), m_status == 5 ? 0 : int(KXErrorInvalidParameter));
+        return;
+    }
+    static QNetworkAccessManager* network = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto* reply = network->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, weak = weak_from_this(), path, completion = std::move(completion)] {
+                         reply->deleteLater();
+                         int code = reply->error() == QNetworkReply::NoError ? 0 : int(KXErrorConnectionError);
+                         if (code == 0) {
+                             // Written into a new file only, never over one that exists.
+                             QFile file(path);
+                             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                            QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                                 file.write(reply->readAll()) < 0) {
+                                 code = KXErrorFailed;
+                             }
+                         }
+                         auto self = weak.lock();
+                         if (self && code == 0) {
+                             self->m_consumptionLocation = path;
+                             self->m_status = 5;
+                         }
+                         if (completion) {
+                             completion(code ? std::optional<Error>(KXMakeError(code)) : std::nullopt);
+                         }
+                     });
 }
 
 void KXMessagingAttachment::setIsThumbnail(bool isThumbnail, Completion completion) {

@@ -95,6 +95,9 @@ public:
     void setAttachmentNames(const QStringList& names) { m_attachmentNames = names; }
     bool hasAttachment() const { return !attachmentNames().isEmpty(); }
     QList<std::shared_ptr<KXMessagingAttachment>> attachments() const { return m_attachments; }
+    void setReceivedAttachments(const QList<std::shared_ptr<KXMessagingAttachment>>& attachments) {
+        m_attachments = attachments;
+    }
     std::shared_ptr<KXCapability> createAttachmentCapability() const;
     // A new attachment of the draft; nothing when the capability refuses.
     std::shared_ptr<KXMessagingAttachment> createAttachment();
