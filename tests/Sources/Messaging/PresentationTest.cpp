@@ -1,8 +1,12 @@
 #include "ConversationFixture.h"
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Messaging/VQX3MessagingConversationPresentation.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QBuffer>
@@ -219,4 +223,41 @@ TEST_F(PresentationTest, TheParticipantsOwnPictureIsFetchedOnceAndAFailureKeepsT
     participant->updateAvtarImage();
     ASSERT_TRUE(runUntil([&] { return participant->cloudAvatarRetrived(); }));
     EXPECT_EQ(participant->avatarImage().size(), QSize(20, 20));
+}
+
+namespace {
+class ContactsLoaded : public VQX3ContactsManagerDelegate {
+public:
+    void contactsListDidFinishLoading() override { ++loads; }
+    int loads = 0;
+};
+} // namespace
+
+TEST_F(PresentationTest, AParticipantMatchedToAContactShowsTheContactsName) {
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    SimulatedPersonalContact personal;
+    personal.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
+    directory.storePersonalContact(alice, personal);
+    auto contacts = KXContactService::create(alice, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
+    auto contactsManager = std::make_shared<VQX3ContactsManager>();
+    auto loaded = std::make_shared<ContactsLoaded>();
+    contactsManager->setDelegate(loaded);
+    contactsManager->setContactService(contacts);
+    contacts->start();
+    ASSERT_TRUE(runUntil([&] { return loaded->loads > 0; }));
+    VQX3MessagingParticipant::setContactsManagerSource([contactsManager] { return contactsManager; });
+
+    int matched = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingConversation::ParticipantDidUpdateNotification, [&](const Notification&) { ++matched; });
+    auto conversation = conversationFromBob();
+    ASSERT_TRUE(conversation);
+    auto participant = conversation->p2pMessagingParticipant();
+    ASSERT_TRUE(runUntil([&] { return participant->hasContact(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return matched > 0; }));
+    const QString name = participant->contact()->firstName() + QLatin1Char(' ') + participant->contact()->lastName();
+    EXPECT_EQ(participant->participantDisplayName(), name);
+    EXPECT_NE(name, QStringLiteral("Bob Baker")); // the contact's names, not the server's
+    EXPECT_EQ(conversation->messagingConversationName(), name);
+    VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
 }
