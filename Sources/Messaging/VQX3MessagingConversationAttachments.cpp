@@ -17,6 +17,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 void logAttachmentError(const char* format, const std::optional<Error>& error) {
     if (error) {

@@ -12,8 +12,6 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
-#include <QPointer>
-
 namespace {
 const QString kConversationProviderAvailabilityNotification =
     QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
