@@ -37,6 +37,7 @@ public:
     virtual void didChangeUnreadMessageCount() {}
     virtual void didChangeParticipants() {}
     virtual void didChangeSubject(const QString&) {}
+    virtual void didChangeClosedStatus(bool) {}
     virtual void didChangeComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>&,
                                                 const std::shared_ptr<VQX3MessagingConversation>&) {}
 };
@@ -85,6 +86,7 @@ public:
     bool isDraft() const;
     bool searchActive() const { return m_searchActive; }
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
+    bool isClosed() const { return m_conversation && m_conversation->isClosed(); }
     QString conversationSubject() const { return m_conversation ? m_conversation->subject() : QString(); }
     // Addresses of the participants now in the conversation, the user's included.
     QStringList participantAddresses() const;
@@ -248,6 +250,8 @@ public:
                                                 const QList<std::shared_ptr<KXMessage>>&) override;
     void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                const QString& subject) override;
+    void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                    bool closed) override;
     void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                  const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
     void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,

@@ -236,6 +236,14 @@ void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std:
     updateConversationName();
 }
 
+void VQX3MessagingConversation::messagingConversationDidChangeClosedStatus(
+    const std::shared_ptr<KXMessagingConversation>&, bool closed) {
+    logCalled("messagingConversation:didChangeClosedStatus:");
+    if (auto delegate = view()) {
+        delegate->didChangeClosedStatus(closed);
+    }
+}
+
 void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
     const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessage>>& removed) {
     logCalled("messagingConversation:didRemoveMessages:");

@@ -101,7 +101,7 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
         return kNoSuchConversation;
     }
     const auto sender = from.toLower();
-    if (!conversation->participants.contains(sender)) {
+    if (!conversation->participants.contains(sender) || conversation->closed) {
         return kNotInConversation;
     }
     SimulatedMessage message;
@@ -291,6 +291,25 @@ int SimulatedMessagingServer::addParticipants(const QString& conversationId, con
     tell(before, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(before, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
     tell(fresh, {SimulatedMessagingEvent::ConversationAdded, conversationId, {}});
+    return 0;
+}
+
+int SimulatedMessagingServer::closeConversation(const QString& conversationId, int reasonType) {
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    conversation->closed = true;
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.type = 5;
+    message.reasonType = reasonType;
+    message.received = nextDate();
+    conversation->messages.append(message);
+    const auto participants = conversation->participants;
+    tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
     return 0;
 }
 

@@ -48,6 +48,7 @@ struct SimulatedConversation {
     QStringList allParticipants; // everyone who ever was
     QList<SimulatedMessage> messages;
     QHash<QString, QDateTime> lastAccess; // per participant
+    bool closed = false;
 };
 
 // What the server tells of a person of its conversations.
@@ -142,6 +143,9 @@ public:
     // which go into *added. Addresses already in it are passed over.
     int addParticipants(const QString& conversationId, const QString& user, const QStringList& addresses,
                         QStringList* added);
+    // The administrator, or the server after inactivity (reason type 2), closes the
+    // conversation; it gets a closing message and takes no more messages.
+    int closeConversation(const QString& conversationId, int reasonType);
     // Records that the user looked at the conversation now.
     int updateLastAccess(const QString& conversationId, const QString& user);
     // Whether the user is typing in the conversation; told to the other participants.

@@ -160,7 +160,7 @@ QString KXMessagingConversation::previewText() const {
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::createMessageCapability() const {
-    return KXCapability::when(bool(m_service.lock()), KXCapabilityDenialReason::NotSignedIn);
+    return KXCapability::when(bool(m_service.lock()) && !m_closed, KXCapabilityDenialReason::NotSignedIn);
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::leaveCapability() const {
@@ -172,12 +172,12 @@ std::shared_ptr<KXCapability> KXMessagingConversation::markAllContentAsReadCapab
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::addParticipantsCapability() const {
-    return KXCapability::when(m_status == kStatusDraft || m_status == kConversationStarted,
+    return KXCapability::when(m_status == kStatusDraft || (m_status == kConversationStarted && !m_closed),
                               KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::updateSubjectCapability() const {
-    return KXCapability::when(m_status == kStatusDraft || m_status == kConversationStarted,
+    return KXCapability::when(m_status == kStatusDraft || (m_status == kConversationStarted && !m_closed),
                               KXCapabilityDenialReason::InvalidState);
 }
 
@@ -253,6 +253,7 @@ void KXMessagingConversation::loadFromServer() {
     m_status = kConversationStarted;
     m_providerType = stored->providerType;
     m_subject = stored->subject;
+    m_closed = stored->closed;
     QList<std::shared_ptr<KXMessagingParticipant>> all;
     for (const auto& address : stored->allParticipants) {
         all.append(participantFor(address));
@@ -305,6 +306,8 @@ void KXMessagingConversation::serverChangedConversation() {
     }
     const bool subjectChanged = stored->subject != m_subject;
     m_subject = stored->subject;
+    const bool closedChanged = stored->closed != m_closed;
+    m_closed = stored->closed;
     QList<std::shared_ptr<KXMessagingParticipant>> added;
     QList<std::shared_ptr<KXMessagingParticipant>> removed;
     for (const auto& address : stored->allParticipants) {
@@ -333,6 +336,9 @@ void KXMessagingConversation::serverChangedConversation() {
     auto self = shared_from_this();
     if (subjectChanged) {
         delegate->messagingConversationDidChangeSubject(self, m_subject);
+    }
+    if (closedChanged) {
+        delegate->messagingConversationDidChangeClosedStatus(self, m_closed);
     }
     if (!added.isEmpty()) {
         delegate->messagingConversationDidAddParticipants(self, added);

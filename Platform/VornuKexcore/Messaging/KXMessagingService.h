@@ -165,6 +165,7 @@ public:
                                                         const QList<std::shared_ptr<KXMessage>>&) {}
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
                                                        const QString&) {}
+    virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
     virtual void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
                                                          const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
     virtual void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
@@ -185,7 +186,7 @@ public:
     int status() const { return m_status; }
     QString subject() const { return m_subject; }
     bool isMultiParty() const { return m_participants.size() > 2; }
-    bool isClosed() const { return false; }
+    bool isClosed() const { return m_closed; }
     bool isActive() const { return m_status >= 4; }
     QList<std::shared_ptr<KXMessagingParticipant>> participants() const { return m_participants; }
     QList<std::shared_ptr<KXMessagingParticipant>> allParticipants() const { return m_allParticipants; }
@@ -269,6 +270,7 @@ private:
     QList<std::weak_ptr<KXMessageRetrieval>> m_liveRetrievals;
     std::weak_ptr<KXMessagingConversationDelegate> m_delegate;
     QList<std::shared_ptr<KXMessagingParticipant>> m_composing;
+    bool m_closed = false;
     QDateTime m_lastAccess;
     int m_unread = 0;
     qint64 m_nextRequest = 1;

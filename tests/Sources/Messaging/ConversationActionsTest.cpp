@@ -236,3 +236,25 @@ TEST_F(ConversationActionsTest, ADraftIsGivenUpLocallyAndAStartedOneLeftOnTheSer
     EXPECT_EQ(shownErrors, QList<qint64>{KXErrorNotAllowed});
     EXPECT_TRUE(server().conversation(started->conversationId())->participants.contains(alice));
 }
+
+TEST_F(ConversationActionsTest, AClosedConversationSaysWhyAndTakesNoMoreMessages) {
+    const struct {
+        int reasonType;
+        const char* text;
+    } cases[] = {{2, "Conversation has been automatically closed due to inactivity."},
+                 {0, "Conversation has been closed by administrator!"}};
+    for (const auto& c : cases) {
+        auto conversation = conversationFromBob();
+        auto view = std::make_shared<ConversationViewRecorder>();
+        conversation->setMessagingDelegate(view);
+        ASSERT_EQ(server().closeConversation(conversation->conversationId(), c.reasonType), 0);
+        ASSERT_TRUE(runUntil([&] { return !view->closedStates.isEmpty(); }));
+        EXPECT_EQ(view->closedStates, QList<bool>{true});
+        EXPECT_TRUE(conversation->isClosed());
+        ASSERT_TRUE(runUntil([&] { return conversation->lastMessageString() == QString::fromLatin1(c.text); }));
+        EXPECT_FALSE(conversation->canChangeSubject());
+        EXPECT_FALSE(conversation->canAddParticipants());
+        EXPECT_FALSE(conversation->messageToSend()); // no new draft
+        EXPECT_NE(server().postMessage(conversation->conversationId(), bob, QStringLiteral("Late"), {}, nullptr), 0);
+    }
+}

@@ -20,11 +20,13 @@ public:
     void didStartLoadingMessagesAfter() override { ++loadingAfter; }
     void didChangeParticipants() override { ++participantChanges; }
     void didChangeSubject(const QString& subject) override { subjects.append(subject); }
+    void didChangeClosedStatus(bool closed) override { closedStates.append(closed); }
     int updates = 0;
     int markedRead = 0;
     int loadingAfter = 0;
     int participantChanges = 0;
     QStringList subjects;
+    QList<bool> closedStates;
 };
 
 // Alice signed in to the simulated messaging server, with the manager over her
