@@ -540,10 +540,8 @@ void VQX3MessagingConversation::leaveConversationWithCompletion(
         // A draft the server does not hold is given up here.
         if (providerType() != 1) {
             if (auto content = manager()) {
-                content->removeEmptyConversation(m_conversation);
-            }
-            if (completion) {
-                completion(std::nullopt);
+                // The caller hears whether the removal really happened.
+                content->removeEmptyConversation(m_conversation, std::move(completion));
             }
         }
         return;

@@ -51,7 +51,9 @@ public:
     virtual void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
     virtual void didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>&) = 0;
-    virtual void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) = 0;
+    // Gives up a draft; the completion, when given, hears the outcome.
+    virtual void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                         KXMessagingCompletion completion = {}) = 0;
     virtual unsigned configuredProvidersCount() const = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -416,12 +417,17 @@ void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3Messag
     });
 }
 
-void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) {
+void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                                      KXMessagingCompletion completion) {
     if (!conversation || !m_service || !m_service->removeConversationCapability(conversation)->allowed()) {
+        if (completion) {
+            completion(KXMakeError(KXErrorCapabilityDenied));
+        }
         return;
     }
-    m_service->removeConversation(conversation, [weak = weak_from_this(),
-                                                 conversation](const std::optional<Error>& error) {
+    m_service->removeConversation(conversation, [weak = weak_from_this(), conversation,
+                                                 completion =
+                                                     std::move(completion)](const std::optional<Error>& error) {
         auto self = weak.lock();
         if (!self) {
             return;
@@ -429,15 +435,18 @@ void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMe
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] RemoveEmptyConversationError: %@"), ClassName, error->description());
             VQX3MessagingConversation::presentError(*error);
-            return;
-        }
-        VQX3Log::debug(QStringLiteral("[%@] RemoveEmptyConversationSucces"), ClassName);
-        if (auto known = self->m_conversations.take(conversation->conversationId())) {
-            self->m_opened.removeAll(known);
-            if (auto delegate = self->m_conversationDelegate.lock()) {
-                delegate->didLeaveConversation();
+        } else {
+            VQX3Log::debug(QStringLiteral("[%@] RemoveEmptyConversationSucces"), ClassName);
+            if (auto known = self->m_conversations.take(conversation->conversationId())) {
+                self->m_opened.removeAll(known);
+                if (auto delegate = self->m_conversationDelegate.lock()) {
+                    delegate->didLeaveConversation();
+                }
+                NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
             }
-            NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+        }
+        if (completion) {
+            completion(error);
         }
     });
 }

@@ -216,7 +216,8 @@ public:
                              const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     void
     didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
-    void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) override;
+    void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                 KXMessagingCompletion completion = {}) override;
     // The search watcher
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) override;
     void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,

@@ -204,10 +204,19 @@ TEST_F(ConversationActionsTest, ADraftIsGivenUpLocallyAndAStartedOneLeftOnTheSer
     ASSERT_TRUE(runUntil([&] { return !shownErrors.isEmpty(); }));
     EXPECT_EQ(shownErrors, QList<qint64>{KXErrorFailed});
     EXPECT_EQ(manager->conversationWithId(draftId), draft);
+    // Through the manager the caller hears the refusal, not a success.
+    std::optional<std::optional<Error>> answer;
+    manager->leaveConversation(draft, [&](const std::optional<Error>& error) { answer = error; });
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ((*answer)->code(), KXErrorFailed);
     shownErrors.clear();
     server().setFailure(SimulatedMessagingOperation::RemoveConversation, 0);
-    draft->leaveConversation();
-    ASSERT_TRUE(runUntil([&] { return !manager->conversationWithId(draftId); }));
+    answer.reset();
+    manager->leaveConversation(draft, [&](const std::optional<Error>& error) { answer = error; });
+    ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
+    EXPECT_FALSE(manager->conversationWithId(draftId));
     EXPECT_FALSE(server().conversation(draftId).has_value());
     EXPECT_TRUE(shownErrors.isEmpty());
 
