@@ -59,6 +59,7 @@ VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSear
 void VQX3MessagingConversation::setUp() {
     m_conversation->setDelegate(weak_from_this());
     startRetrieval(m_conversation->messages());
+    updateConversationTypeImage();
     prepareParticipantsArray();
     updateConversationName();
     observeNotifications();

@@ -121,6 +121,10 @@ public:
     int numberOfParticipantsInConversation() const { return int(participants().size()); }
     bool isTypingStatusAllowed() const;
     QImage defaultAvatarForConversation() const;
+    // The badge of a cloud-service conversation while both provider types are configured.
+    QString conversationTypeImageName() const { return m_conversationTypeImageName; }
+    QImage conversationTypeImage() const;
+    void updateConversationTypeImage();
     void prepareParticipantsArray();
     void resolveContactForParticipantsAndUpdateTitle();
     void updateLastMessage();
@@ -299,6 +303,7 @@ private:
     bool m_searchActive = false;
     QString m_name;
     QString m_nameTooltip;
+    QString m_conversationTypeImageName;
     QString m_lastMessageString;
     QList<std::shared_ptr<VQX3MessagingParticipant>> m_allParticipants;
     QList<std::shared_ptr<VQX3MessagingParticipant>> m_activeParticipants;

@@ -7,6 +7,7 @@
 #include "VQX3MessagingParticipant.h"
 
 #include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -163,6 +164,18 @@ bool VQX3MessagingConversation::isTypingStatusAllowed() const {
 QImage VQX3MessagingConversation::defaultAvatarForConversation() const {
     return isMultiParty() ? VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar()
                           : VQX3MessagingConversationPresentation::defaultP2PConversationAvatar();
+}
+
+void VQX3MessagingConversation::updateConversationTypeImage() {
+    auto content = manager();
+    m_conversationTypeImageName = content && content->configuredProvidersCount() >= 2 && providerType() == 1
+                                      ? QStringLiteral("nexboard_messaging_pruk_badge")
+                                      : QString();
+}
+
+QImage VQX3MessagingConversation::conversationTypeImage() const {
+    return m_conversationTypeImageName.isEmpty() ? QImage()
+                                                 : VQX3ToolkitImages::imageNamed(m_conversationTypeImageName);
 }
 
 void VQX3MessagingConversation::updateConversationName() {

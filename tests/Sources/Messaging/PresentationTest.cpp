@@ -261,3 +261,14 @@ TEST_F(PresentationTest, AParticipantMatchedToAContactShowsTheContactsName) {
     EXPECT_EQ(conversation->messagingConversationName(), name);
     VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
 }
+
+TEST_F(PresentationTest, CloudConversationsAreBadgedOnlyBesideTheMessagingServer) {
+    auto cloud = conversationFromBob({}, 0, 1);
+    auto server0 = conversationFromBob();
+    EXPECT_EQ(cloud->conversationTypeImageName(), QStringLiteral("nexboard_messaging_pruk_badge"));
+    EXPECT_TRUE(server0->conversationTypeImageName().isEmpty());
+    manager->setEnabledProviderTypes({1u});
+    cloud->updateConversationTypeImage();
+    EXPECT_TRUE(cloud->conversationTypeImageName().isEmpty());
+    EXPECT_EQ(cloud->defaultAvatarForConversation(), Presentation::defaultP2PConversationAvatar());
+}
