@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -162,6 +163,9 @@ void UserNotificationCenter::deliverNotification(const UserNotificationPtr& noti
     QVariantMap hints;
     if (!notification->soundName.isEmpty()) {
         hints.insert(QStringLiteral("sound-name"), notification->soundName);
+    }
+    if (!notification->contentImagePath.isEmpty()) {
+        hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(notification->contentImagePath).toString());
     }
     const QString body = notification->subtitle.isEmpty()
                              ? notification->informativeText

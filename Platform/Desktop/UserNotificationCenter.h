@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     // Further buttons; each reports its key as the activated action.
     QList<Action> additionalActions;
     QVariantMap userInfo;
+    // The picture shown with the text, and a local file of it handed to the desktop.
+    QImage contentImage;
+    QString contentImagePath;
 
     // Filled by the centre.
     QDateTime deliveryDate;

@@ -400,6 +400,9 @@ void VQX3ConnectionManager::didCompleteUnregistrationWithAllServers() {
         return;
     }
     NotificationCenter::defaultCenter().post(VQX3DisconnectedToServer);
+    if (m_messagingManager && messagingManagerHooks().unregistered) {
+        messagingManagerHooks().unregistered(m_messagingManager);
+    }
     if (m_registrationDate.isValid()) {
         VQX3Analytics::reportRegistrationDuration(std::abs(m_registrationDate.secsTo(QDateTime::currentDateTimeUtc())));
         m_registrationDate = QDateTime();

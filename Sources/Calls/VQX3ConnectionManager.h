@@ -130,6 +130,8 @@ public:
     struct MessagingManagerHooks {
         std::function<std::shared_ptr<VQX3QIBMessagingManager>(const std::shared_ptr<KXUser>&)> make;
         std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> end;
+        // The user unregistered from all servers with SIP enabled.
+        std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> unregistered;
     };
     static void setMessagingManagerHooks(MessagingManagerHooks hooks);
 

@@ -45,15 +45,24 @@ VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSear
     result->m_searchConversation = searchConversation;
     result->m_searchActive = true;
     QList<std::shared_ptr<KXMessage>> found = searchConversation->messages();
+    for (const auto& message : found) {
+        if (message && !result->m_searchedMessages.contains(message)) {
+            result->m_searchedMessages.append(message);
+        }
+    }
     result->addMessagesFromArray(found, false);
+    result->prepareParticipantsArray();
     result->updateConversationName();
     return result;
 }
 
 void VQX3MessagingConversation::setUp() {
     m_conversation->setDelegate(weak_from_this());
-    updateConversationName();
     startRetrieval(m_conversation->messages());
+    updateConversationTypeImage();
+    prepareParticipantsArray();
+    updateConversationName();
+    observeNotifications();
 }
 
 void VQX3MessagingConversation::startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval) {
@@ -116,15 +125,10 @@ QString VQX3MessagingConversation::unreadBadgeDescription() const {
 }
 
 QString VQX3MessagingConversation::lastMessageString() const {
-    if (!m_messages.empty()) {
-        return m_messages.front()->body();
+    if (!m_lastMessageString.isEmpty()) {
+        return m_lastMessageString;
     }
     return m_conversation ? m_conversation->previewText() : QString();
-}
-
-void VQX3MessagingConversation::updateConversationName() {
-    const auto subject = conversationSubject();
-    m_name = subject.isEmpty() ? remoteParticipantAddresses().join(QStringLiteral(", ")) : subject;
 }
 
 void VQX3MessagingConversation::setMessageSentCallbackURL(const QUrl& url) {
@@ -159,7 +163,7 @@ std::vector<std::shared_ptr<KXMessage>> VQX3MessagingConversation::messages() co
         case 6:
             break;
         case 4:
-            if (!message->body().isEmpty()) {
+            if (!message->subject().isEmpty()) {
                 rows.push_back(message);
             }
             break;
@@ -209,6 +213,22 @@ void VQX3MessagingConversation::messagesBeforeMessage(const std::shared_ptr<KXMe
     m_pages.push_back(std::move(retrieval));
 }
 
+void VQX3MessagingConversation::fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count) {
+    if (!anchor || !m_conversation || m_searchActive) {
+        return;
+    }
+    if (m_messagesAfterRequests.contains(anchor->messageId())) {
+        return;
+    }
+    m_messagesAfterRequests.insert(anchor->messageId());
+    if (auto delegate = view()) {
+        delegate->didStartLoadingMessagesAfter();
+    }
+    auto retrieval = m_conversation->messagesAfterMessage(anchor, count);
+    retrieval->addDelegate(weak_from_this());
+    m_laterPages.push_back(std::move(retrieval));
+}
+
 void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr<KXMessage>>& messages,
                                                      bool historicalMessages) {
     // Only what is new is sorted; the merge keeps the list sorted in one pass.
@@ -241,12 +261,17 @@ void VQX3MessagingConversation::addMessagesFromArray(const QList<std::shared_ptr
 }
 
 void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) {
+    if (searchWindowRetrievalDidFinish(retrieval, std::nullopt)) {
+        return;
+    }
     const bool page = std::erase(m_pages, retrieval) > 0;
+    std::erase(m_laterPages, retrieval);
     const auto values = retrieval->dataSet()->array();
     addMessagesFromArray(values, page);
     if (retrieval == m_dataRetrieval) {
         m_downloaded = true;
     }
+    updateLastMessage();
     auto self = shared_from_this();
     if (auto delegate = view()) {
         delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(retrieval->serviceRequestId());
@@ -261,9 +286,14 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
 void VQX3MessagingConversation::dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
                                                               const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] dataRetrievalDidFailWithError: error: %@"), ClassName, error.description());
+    if (searchWindowRetrievalDidFinish(retrieval, error)) {
+        return;
+    }
     std::erase(m_pages, retrieval);
+    std::erase(m_laterPages, retrieval);
     // Every anchor may be paged from again.
     m_messagesBeforeRequests.clear();
+    m_messagesAfterRequests.clear();
 }
 
 void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessageDataSet>& dataSet,
@@ -313,6 +343,9 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
         content->didUpdateContent();
     }
     NotificationCenter::defaultCenter().post(DidAddMessagesNotification, QVariant::fromValue(static_cast<void*>(this)));
+    if (changeType == KXDataSetChangeType::Added) {
+        updateLastMessage();
+    }
 }
 
 void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
@@ -336,6 +369,8 @@ std::shared_ptr<KXMessage> VQX3MessagingConversation::messageToSend() {
     const bool canCreate = m_conversation && m_conversation->createMessageCapability()->allowed();
     if (canCreate && (!m_messageToSend || m_messageToSend->status() != 0)) {
         m_messageToSend = m_conversation->createMessage();
+        m_attachment.reset();
+        m_thumbnail.reset();
         return m_messageToSend;
     }
     if (!canCreate || !m_messageToSend) {
@@ -454,11 +489,27 @@ void VQX3MessagingConversation::finishSend(const std::shared_ptr<KXMessage>& sen
 }
 
 void VQX3MessagingConversation::removeMessage() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("removeMessage"));
     m_lastBodyToSet.clear();
-    if (m_messageToSend && m_messageToSend->status() == 0 && !m_sending &&
-        m_messageToSend->removeCapability()->allowed()) {
-        m_messageToSend.reset();
+    auto draft = m_messageToSend;
+    if (!m_conversation || !draft || draft->status() != 0 || m_sending || !draft->removeCapability()->allowed()) {
+        return;
     }
+    m_conversation->removeMessage(draft, [weak = weak_from_this(), draft](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] remove message error %@"), ClassName, error->description());
+            return;
+        }
+        if (self->m_messageToSend == draft) {
+            self->m_messageToSend.reset();
+            self->m_attachment.reset();
+            self->m_thumbnail.reset();
+        }
+    });
 }
 
 void VQX3MessagingConversation::retrySendMessage(const std::shared_ptr<KXMessage>& message) {
@@ -481,33 +532,6 @@ void VQX3MessagingConversation::retrySendMessage(const std::shared_ptr<KXMessage
 
 // --- Actions --------------------------------------------------------------------
 
-void VQX3MessagingConversation::markAllContentAsRead() {
-    if (!m_conversation || m_markingAllContentAsRead || !m_conversation->markAllContentAsReadCapability()->allowed()) {
-        return;
-    }
-    m_markingAllContentAsRead = true;
-    m_conversation->markAllContentAsReadWithCompletionHandler([weak = weak_from_this()](
-                                                                  const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->m_markingAllContentAsRead = false;
-        if (error) {
-            VQX3Log::warn(QStringLiteral("[%@] Mark all content as read failed: %@"), ClassName, error->description());
-            return;
-        }
-        self->m_hasNewUnreadedMessage = false;
-        if (auto delegate = self->view()) {
-            delegate->didMarkAllContentAsRead();
-            delegate->didChangeUnreadMessageCount();
-        }
-        if (auto content = self->manager()) {
-            content->didUpdateContent();
-        }
-    });
-}
-
 void VQX3MessagingConversation::leaveConversationWithCompletion(
     std::function<void(const std::optional<Error>&)> completion) {
     if (!m_conversation) {
@@ -517,10 +541,8 @@ void VQX3MessagingConversation::leaveConversationWithCompletion(
         // A draft the server does not hold is given up here.
         if (providerType() != 1) {
             if (auto content = manager()) {
-                content->removeEmptyConversation(m_conversation);
-            }
-            if (completion) {
-                completion(std::nullopt);
+                // The caller hears whether the removal really happened.
+                content->removeEmptyConversation(m_conversation, std::move(completion));
             }
         }
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,7 +15,11 @@
 #include <memory>
 #include <vector>
 
+class KXMessagingAttachment;
+class QMimeData;
+class VQX3Contact;
 class VQX3MessagingConversation;
+class VQX3MessagingParticipant;
 
 // The view that shows a conversation.
 class VQX3MessagingConversationDelegate {
@@ -25,9 +31,15 @@ public:
     virtual void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {}
     virtual void didMarkAllContentAsRead() {}
     virtual void didStartLoadingMessagesBefore() {}
+    virtual void didStartLoadingMessagesAfter() {}
+    virtual void didStartLoadingSearchResults() {}
     virtual void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) {}
     virtual void didChangeUnreadMessageCount() {}
     virtual void didChangeParticipants() {}
+    virtual void didChangeSubject(const QString&) {}
+    virtual void didChangeClosedStatus(bool) {}
+    virtual void didChangeComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>&,
+                                                const std::shared_ptr<VQX3MessagingConversation>&) {}
 };
 
 // The messaging manager, as the conversation's content delegate.
@@ -39,7 +51,9 @@ public:
     virtual void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
     virtual void didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>&) = 0;
-    virtual void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) = 0;
+    // Gives up a draft; the completion, when given, hears the outcome.
+    virtual void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                         KXMessagingCompletion completion = {}) = 0;
     virtual unsigned configuredProvidersCount() const = 0;
 };
 
@@ -56,6 +70,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MessagingConversation");
     inline static const QString DidAddMessagesNotification =
         QStringLiteral("VQX3MessagingConversationDidAddMessagesNotification");
+    // Posted with the conversation as object once its participants were matched to contacts.
+    inline static const QString ParticipantDidUpdateNotification =
+        QStringLiteral("VQX3MessagingParticipantDidUpdateNotification");
 
     static std::shared_ptr<VQX3MessagingConversation>
     create(const std::shared_ptr<KXMessagingConversation>& conversation,
@@ -71,6 +88,7 @@ public:
     bool isDraft() const;
     bool searchActive() const { return m_searchActive; }
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
+    bool isClosed() const { return m_conversation && m_conversation->isClosed(); }
     QString conversationSubject() const { return m_conversation ? m_conversation->subject() : QString(); }
     // Addresses of the participants now in the conversation, the user's included.
     QStringList participantAddresses() const;
@@ -83,6 +101,33 @@ public:
     QDateTime latestEntryTimestamp() const { return m_conversation ? m_conversation->latestEntryDate() : QDateTime(); }
     QString lastMessageString() const;
     QString messagingConversationName() const { return m_name; }
+    QString conversationNameTooltip() const { return m_nameTooltip; }
+
+    // --- Participants ---------------------------------------------------------------
+    // One wrapper per participant ever in the conversation, and those now in it.
+    QList<std::shared_ptr<VQX3MessagingParticipant>> allParticipants() const { return m_allParticipants; }
+    QList<std::shared_ptr<VQX3MessagingParticipant>> activeParticipants() const { return m_activeParticipants; }
+    // The active participants, or everyone when none is active.
+    QList<std::shared_ptr<VQX3MessagingParticipant>> participants() const;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteParticipants() const;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> composingParticipants() const { return m_composingParticipants; }
+    std::shared_ptr<VQX3MessagingParticipant>
+    messagingParticipantForKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) const;
+    // The other person of a one-to-one conversation; nothing for a multi-party one.
+    std::shared_ptr<VQX3MessagingParticipant> p2pMessagingParticipant() const;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteMessagingParticipantsWithPhoneNumber() const;
+    bool hasExternalParticipant() const { return false; }
+    bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
+    int numberOfParticipantsInConversation() const { return int(participants().size()); }
+    bool isTypingStatusAllowed() const;
+    QImage defaultAvatarForConversation() const;
+    // The badge of a cloud-service conversation while both provider types are configured.
+    QString conversationTypeImageName() const { return m_conversationTypeImageName; }
+    QImage conversationTypeImage() const;
+    void updateConversationTypeImage();
+    void prepareParticipantsArray();
+    void resolveContactForParticipantsAndUpdateTitle();
+    void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
     bool canLeave() const;
 
@@ -115,6 +160,26 @@ public:
     // Merges messages: historical ones at the end, others at the front, then without
     // duplicates and sorted newest first.
     void addMessagesFromArray(const QList<std::shared_ptr<KXMessage>>& messages, bool historicalMessages);
+    // Requests count messages newer than the anchor; like older pages, each anchor is
+    // paged from once until a retrieval fails.
+    void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
+
+    // --- Found messages -----------------------------------------------------------
+    static constexpr int SearchWindowSize = 10;
+    void setSearchedPhrase(const QString& phrase) { m_searchedPhrase = phrase; }
+    QString searchedPhrase() const { return m_searchedPhrase; }
+    // Search form: the found messages, oldest first.
+    QList<std::shared_ptr<KXMessage>> searchResults() const;
+    int numberOfSearchResults() const { return int(m_searchedMessages.size()); }
+    // The found message the user selected, else the newest one found.
+    std::shared_ptr<KXMessage> currentSearchMessage() const;
+    // Its 1-based position among the results; 0 when it is none of them.
+    int currentSearchMessageNumber() const;
+    // Makes the found message current and shows it with the 10 messages before and the
+    // 10 after it, in place of what was loaded.
+    void searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message);
+    bool startLoadingSearchMessages() const { return m_startLoadingSearchMessages; }
+    qint64 lastDataRetrivalRequestedId() const { return m_lastDataRetrivalRequestedId; }
 
     // --- The draft ----------------------------------------------------------------
     std::shared_ptr<KXMessage> messageToSend();
@@ -124,15 +189,82 @@ public:
     void retrySendMessage(const std::shared_ptr<KXMessage>& message);
     bool sending() const { return m_sending; }
 
+    // --- Attachments ----------------------------------------------------------------
+    static constexpr int ThumbnailSize = 160;
+    // A file chosen for the draft and whether a capture waits in it, kept for the composer.
+    void setAttachmentPath(const QString& path) { m_attachmentPath = path; }
+    QString attachmentPath() const { return m_attachmentPath; }
+    void setCapturedAttachment(bool captured) { m_capturedAttachment = captured; }
+    bool capturedAttachment() const { return m_capturedAttachment; }
+    std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
+    std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
+    // Attaches the file to the draft; pictures get a thumbnail made in the private
+    // attachment folder under a name of its own.
+    void prepareMessageForAttachmentPath(const QString& path);
+    std::shared_ptr<KXMessagingAttachment> createAttachmentForMessage(const std::shared_ptr<KXMessage>& message);
+    void updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& path);
+    void updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& name);
+    void updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& location);
+    void updateThumbnailState(const std::shared_ptr<KXMessagingAttachment>& attachment);
+    // "*/*" for no name; "application/octet-stream" for an unknown extension.
+    static QString MIMETypeFromFileName(const QString& fileName);
+    static bool isExecutable(const QString& path);
+    static const QStringList& executableFileExtensions();
+    // Neither a picture, a video nor a sound by its name.
+    static bool isGenericTypeForFilePath(const QString& path);
+    // Whether the clipboard's content can be attached: a file that exists, is no folder
+    // and no program, or a copied picture.
+    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard);
+    // With rich content a picture or such a file; without it only a generic file.
+    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard, bool richContentAllowed);
+
     // --- Actions ----------------------------------------------------------------
+    using AddParticipantsHandler = std::function<void(const QList<std::shared_ptr<KXMessagingParticipant>>& added,
+                                                      const std::optional<Error>& error)>;
+    // How an error of an action is shown (the alert handler unless told otherwise).
+    static void setErrorPresenter(std::function<void(const Error&)> presenter);
+    static void presentError(const Error& error);
+    bool startAllowed() const;
+    bool canChangeSubject() const;
+    bool canAddParticipants() const;
+    void startWithCompletionHandler(KXMessagingCompletion completion);
+    // One read-marking request at a time, only with unread messages; after three
+    // failures in a row shown to the user, further ones are only logged.
     void markAllContentAsRead();
+    bool markingAllContentAsRead() const { return m_markingAllContentAsRead; }
+    int numberOfRetriesAfterMarkAllReadError() const { return m_numberOfRetriesAfterMarkAllReadError; }
+    void updateLastEntryTimeStamp();
+    // Leaves on the server, showing a refusal; a draft is only given up here.
+    void leaveConversation();
+    void removeDraftConversation();
     void leaveConversationWithCompletion(std::function<void(const std::optional<Error>&)> completion);
+    void changecConversationSubject(const QString& subject);
+    // The cloud service adds the contacts one at a time; otherwise the addresses are
+    // added in one request. An error is shown once and handed to the handler; when a
+    // contact of several fails, the handler hears the first failure.
+    void addParticipantsAddress(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts);
+    void addParticipantsWithAddresses(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                      AddParticipantsHandler completion);
+    void addParticipantsWithAddresses(const QStringList& addresses, AddParticipantsHandler completion);
 
     void updateConversationName();
 
     // KXMessagingConversationDelegate
     void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                              const QList<std::shared_ptr<KXMessage>>&) override;
+    void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,
+                                                const QList<std::shared_ptr<KXMessage>>&) override;
+    void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
+                                               const QString& subject) override;
+    void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&,
+                                                    bool closed) override;
+    void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                 const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
+    void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                    const QList<std::shared_ptr<KXMessagingParticipant>>&) override;
+    void messagingConversationDidChangeComposingParticipants(
+        const std::shared_ptr<KXMessagingConversation>&,
+        const QList<std::shared_ptr<KXMessagingParticipant>>& participants) override;
     // KXMessageRetrievalDelegate
     void dataRetrievalDidComplete(const std::shared_ptr<KXMessageRetrieval>& retrieval) override;
     void dataRetrievalDidFailWithError(const std::shared_ptr<KXMessageRetrieval>& retrieval,
@@ -148,6 +280,19 @@ private:
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
     bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
     void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
+    void recursivelyAddParticipantsWithMutableRemainingContacts(QList<std::shared_ptr<VQX3Contact>> remaining,
+                                                                QList<std::shared_ptr<KXMessagingParticipant>> added,
+                                                                std::optional<Error> firstError,
+                                                                AddParticipantsHandler completion);
+    void observeNotifications();
+    // Handles a retrieval of the window around a found message; false for others.
+    bool searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
+                                        const std::optional<Error>& error);
+    void setLastMessageString(const QString& text) { m_lastMessageString = text; }
+    QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
+    void updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message);
+    void updateLastMessageWithLeftMessage(const std::shared_ptr<KXMessage>& message);
+    void updateLastMessageWithSubjectChangedMessage(const std::shared_ptr<KXMessage>& message);
     std::shared_ptr<VQX3MessagingConversationDelegate> view() const { return m_delegate.lock(); }
     std::shared_ptr<VQX3MessagingConversationContentDelegate> manager() const { return m_contentDelegate.lock(); }
 
@@ -157,6 +302,13 @@ private:
     std::weak_ptr<VQX3MessagingConversationContentDelegate> m_contentDelegate;
     bool m_searchActive = false;
     QString m_name;
+    QString m_nameTooltip;
+    QString m_conversationTypeImageName;
+    QString m_lastMessageString;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_allParticipants;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_activeParticipants;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_composingParticipants;
+    std::vector<ObserverToken> m_observers;
     QString m_entryMessage;
     QString m_entrySubject;
     QUrl m_callbackURL;
@@ -164,13 +316,28 @@ private:
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first
     QSet<QString> m_messageIds;
-    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;      // the live one: first load
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages; // older pages under way
+    std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;           // the live one: first load
+    std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages;      // older pages under way
+    std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
     QSet<QString> m_messagesBeforeRequests;
+    QSet<QString> m_messagesAfterRequests;
+    QString m_searchedPhrase;
+    QList<std::shared_ptr<KXMessage>> m_searchedMessages; // as the server found them, newest first
+    std::shared_ptr<KXMessage> m_currentSearchMessage;
+    std::vector<std::shared_ptr<KXMessageRetrieval>> m_searchWindow; // the two halves under way
+    QList<std::shared_ptr<KXMessage>> m_searchWindowMessages;
+    bool m_searchWindowFailed = false;
+    bool m_startLoadingSearchMessages = false;
+    qint64 m_lastDataRetrivalRequestedId = 0;
     bool m_downloaded = false;
 
     std::shared_ptr<KXMessage> m_messageToSend;
+    std::shared_ptr<KXMessagingAttachment> m_attachment;
+    std::shared_ptr<KXMessagingAttachment> m_thumbnail;
+    QString m_attachmentPath;
+    bool m_capturedAttachment = false;
     QString m_lastBodyToSet;
     bool m_sending = false;
     bool m_markingAllContentAsRead = false;
+    int m_numberOfRetriesAfterMarkAllReadError = 0;
 };

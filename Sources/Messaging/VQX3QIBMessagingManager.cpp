@@ -17,6 +17,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -118,6 +119,11 @@ void VQX3QIBMessagingManager::installInConnectionManager() {
          [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
              if (manager) {
                  manager->cleanUp();
+             }
+         },
+         [](const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+             if (manager) {
+                 manager->didUnregisterFromAllServers();
              }
          }});
 }
@@ -405,28 +411,51 @@ void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3Messag
     });
 }
 
-void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) {
-    if (!conversation) {
+void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                                      KXMessagingCompletion completion) {
+    if (!conversation || !m_service || !m_service->removeConversationCapability(conversation)->allowed()) {
+        if (completion) {
+            completion(KXMakeError(KXErrorCapabilityDenied));
+        }
         return;
     }
-    if (auto known = m_conversations.take(conversation->conversationId())) {
-        m_opened.removeAll(known);
-        if (auto delegate = m_conversationDelegate.lock()) {
-            delegate->didLeaveConversation();
+    m_service->removeConversation(conversation, [weak = weak_from_this(), conversation,
+                                                 completion =
+                                                     std::move(completion)](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
         }
-        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
-    }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] RemoveEmptyConversationError: %@"), ClassName, error->description());
+            VQX3MessagingConversation::presentError(*error);
+        } else {
+            VQX3Log::debug(QStringLiteral("[%@] RemoveEmptyConversationSucces"), ClassName);
+            if (auto known = self->m_conversations.take(conversation->conversationId())) {
+                self->m_opened.removeAll(known);
+                if (auto delegate = self->m_conversationDelegate.lock()) {
+                    delegate->didLeaveConversation();
+                }
+                NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+            }
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
 }
 
 // --- Unread counts --------------------------------------------------------------
 
 int VQX3QIBMessagingManager::numberOfConversationsWithUnreadContent() const {
     int count = 0;
-    for (const auto& conversation : m_conversations) {
-        if (serviceAvailableForProviderType(conversation->providerType()) && conversation->hasUnreadMessages()) {
-            ++count;
+    if (m_service) {
+        for (unsigned type : prioritizedAvailableProviderTypes()) {
+            count += m_service->numberOfConversationsWithUnreadContentForProviderType(int(toSdk(type)));
         }
     }
+    VQX3Log::debug(QStringLiteral("[%@] numberOfConversationsWithUnreadContent: '%ld'.. { Called from: %@ }"),
+                   ClassName, qint64(count), ClassName);
     return count;
 }
 
@@ -663,9 +692,7 @@ void VQX3QIBMessagingManager::setupNotificationWithMessage(
     notification->response.clear();
     notification->title = conversation->messagingConversationName();
     notification->informativeText = notificationMessageForMessage(message->body(), message->attachmentNames());
-    if (auto center = userNotificationCenter()) {
-        center->deliverNotification(notification);
-    }
+    deliverNotificationWithPicture(notification, message);
     if (isNew) {
         m_notificationToConversationIdMap.insert(conversationId, notification);
     }
@@ -787,6 +814,7 @@ void VQX3QIBMessagingManager::dataRetrievalWatcherDidComplete(const std::shared_
         });
         if (!known) {
             if (auto conversation = VQX3MessagingConversation::createForSearch(found)) {
+                conversation->setSearchedPhrase(m_searchHistory.value(0));
                 m_searched.append(conversation);
             }
         }

@@ -246,6 +246,8 @@ public:
     QDateTime lastActivityDate() const;
     // Stores the date when it is later than the stored one (or none is stored yet).
     void updateLastActivityDate(const QDateTime& date);
+    // The connection manager's report that the user unregistered from all servers.
+    void didUnregisterFromAllServers();
 
     // --- New-message notifications --------------------------------------------------
     // Where the manager reads the user's own presence (the presence manager's current
@@ -309,6 +311,14 @@ public:
     void messagingServiceAvailable(const Service&) override;
     void messagingServiceProviderAvailable(const Service&, int providerType) override;
     void messagingServiceProviderUnavailable(const Service&, int providerType) override;
+    void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int count) override;
+    void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(const Service&, int providerType,
+                                                                                 int count) override;
+    void messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
+                                                                                        int count) override;
+    void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
+                                                                                                int providerType,
+                                                                                                int count) override;
     // VQX3MessagingConversationContentDelegate
     void didUpdateContent() override;
     void didUpdateLastReceivedMessageDate(const QDateTime& date) override;
@@ -316,7 +326,8 @@ public:
                              const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     void
     didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
-    void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation) override;
+    void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                 KXMessagingCompletion completion = {}) override;
     // The search watcher
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) override;
     void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,
@@ -332,6 +343,10 @@ private:
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
     void unreadCountMayHaveChanged();
+    // Gives the notification the picture of the message's file, or of its thumbnail once
+    // downloaded, and delivers it.
+    void deliverNotificationWithPicture(const UserNotificationPtr& notification,
+                                        const std::shared_ptr<KXMessage>& message);
     void observeUserNotifications();
     static bool ownPresenceIsDoNotDisturb();
 
@@ -364,4 +379,5 @@ private:
     std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
     std::shared_ptr<VQX3MessagingAddressValidation> m_addressValidation;
     QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;
+    std::shared_ptr<KXMessagingAttachment> m_lastThumbnailDownload;
 };

@@ -29,10 +29,29 @@ QDateTime nextDate() {
 
 SimulatedMessagingServer::SimulatedMessagingServer() { setAutoReply(QStringLiteral("bob@demo.lorimel.test"), true); }
 
-SimulatedMessagingServer::~SimulatedMessagingServer() {
-    for (const auto& reply : m_replies) {
-        reply->cancel();
+SimulatedMessagingServer::~SimulatedMessagingServer() = default;
+SimulatedMessagingServer::SimulatedMessagingServer(SimulatedMessagingServer&&) noexcept = default;
+SimulatedMessagingServer& SimulatedMessagingServer::operator=(SimulatedMessagingServer&&) noexcept = default;
+
+SimulatedMessagingServer::PendingReplies::~PendingReplies() { cancelAll(); }
+
+SimulatedMessagingServer::PendingReplies&
+SimulatedMessagingServer::PendingReplies::operator=(PendingReplies&& other) noexcept {
+    if (this != &other) {
+        cancelAll();
+        m_timers = std::move(other.m_timers);
+        other.m_timers.clear();
     }
+    return *this;
+}
+
+void SimulatedMessagingServer::PendingReplies::cancelAll() {
+    for (const auto& timer : m_timers) {
+        if (timer) {
+            timer->cancel();
+        }
+    }
+    m_timers.clear();
 }
 
 QString SimulatedMessagingServer::nextId(const QString& prefix) {
@@ -82,7 +101,7 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
         return kNoSuchConversation;
     }
     const auto sender = from.toLower();
-    if (!conversation->participants.contains(sender)) {
+    if (!conversation->participants.contains(sender) || conversation->closed) {
         return kNotInConversation;
     }
     SimulatedMessage message;
@@ -92,6 +111,7 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
     message.body = body;
     message.received = nextDate();
     message.attachmentNames = attachmentNames;
+    message.attachments = m_pendingAttachments;
     message.readBy.insert(sender);
     conversation->messages.append(message);
     if (messageId) {
@@ -113,6 +133,22 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
     return 0;
 }
 
+int SimulatedMessagingServer::postMessageWithAttachments(const QString& conversationId, const QString& from,
+                                                         const QString& body,
+                                                         const QList<SimulatedAttachment>& attachments,
+                                                         QString* messageId) {
+    QStringList names;
+    for (const auto& attachment : attachments) {
+        if (!attachment.isThumbnail) {
+            names.append(attachment.name);
+        }
+    }
+    m_pendingAttachments = attachments;
+    const int code = postMessage(conversationId, from, body, names, messageId);
+    m_pendingAttachments.clear();
+    return code;
+}
+
 int SimulatedMessagingServer::leaveConversation(const QString& conversationId, const QString& user) {
     if (int code = failure(SimulatedMessagingOperation::Leave)) {
         return code;
@@ -123,8 +159,19 @@ int SimulatedMessagingServer::leaveConversation(const QString& conversationId, c
         return kNoSuchConversation;
     }
     conversation->participants.removeAll(lower);
+    m_composing[conversationId].removeAll(lower);
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.from = lower;
+    message.type = 2;
+    message.participants = {lower};
+    message.received = nextDate();
+    message.readBy.insert(lower);
+    conversation->messages.append(message);
     tell({lower}, {SimulatedMessagingEvent::ConversationRemoved, conversationId, {}});
     tell(conversation->participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    tell(conversation->participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
     return 0;
 }
 
@@ -163,6 +210,141 @@ int SimulatedMessagingServer::markAllRead(const QString& conversationId, const Q
     conversation->lastAccess.insert(lower, nextDate());
     tell({lower}, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     return 0;
+}
+
+int SimulatedMessagingServer::changeSubject(const QString& conversationId, const QString& user,
+                                            const QString& subject) {
+    if (int code = failure(SimulatedMessagingOperation::ChangeSubject)) {
+        return code;
+    }
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    const auto lower = user.toLower();
+    if (!conversation->participants.contains(lower)) {
+        return kNotInConversation;
+    }
+    conversation->subject = subject;
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.from = lower;
+    message.type = 4;
+    message.subject = subject;
+    message.received = nextDate();
+    message.readBy.insert(lower);
+    conversation->messages.append(message);
+    const auto participants = conversation->participants;
+    tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
+    return 0;
+}
+
+int SimulatedMessagingServer::addParticipants(const QString& conversationId, const QString& user,
+                                              const QStringList& addresses, QStringList* added) {
+    if (int code = failure(SimulatedMessagingOperation::AddParticipants)) {
+        return code;
+    }
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    const auto lower = user.toLower();
+    if (!conversation->participants.contains(lower)) {
+        return kNotInConversation;
+    }
+    const auto wanted = lowered(addresses);
+    for (const auto& address : wanted) {
+        if (int code = m_refusedParticipants.value(address)) {
+            return code;
+        }
+    }
+    QStringList fresh;
+    for (const auto& address : wanted) {
+        if (!conversation->participants.contains(address)) {
+            fresh.append(address);
+        }
+    }
+    if (added) {
+        *added = fresh;
+    }
+    if (fresh.isEmpty()) {
+        return 0;
+    }
+    const auto before = conversation->participants;
+    conversation->participants += fresh;
+    for (const auto& address : fresh) {
+        if (!conversation->allParticipants.contains(address)) {
+            conversation->allParticipants.append(address);
+        }
+    }
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.from = lower;
+    message.type = 1;
+    message.participants = fresh;
+    message.received = nextDate();
+    message.readBy.insert(lower);
+    conversation->messages.append(message);
+    tell(before, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    tell(before, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
+    tell(fresh, {SimulatedMessagingEvent::ConversationAdded, conversationId, {}});
+    return 0;
+}
+
+int SimulatedMessagingServer::closeConversation(const QString& conversationId, int reasonType) {
+    auto* conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    conversation->closed = true;
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.type = 5;
+    message.reasonType = reasonType;
+    message.received = nextDate();
+    conversation->messages.append(message);
+    const auto participants = conversation->participants;
+    tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
+    return 0;
+}
+
+int SimulatedMessagingServer::updateLastAccess(const QString& conversationId, const QString& user) {
+    if (int code = failure(SimulatedMessagingOperation::UpdateLastAccess)) {
+        return code;
+    }
+    auto* conversation = find(conversationId);
+    const auto lower = user.toLower();
+    if (!conversation || !conversation->participants.contains(lower)) {
+        return kNoSuchConversation;
+    }
+    conversation->lastAccess.insert(lower, nextDate());
+    tell({lower}, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
+    return 0;
+}
+
+void SimulatedMessagingServer::setComposing(const QString& conversationId, const QString& user, bool composing) {
+    auto* conversation = find(conversationId);
+    const auto lower = user.toLower();
+    if (!conversation || !conversation->participants.contains(lower)) {
+        return;
+    }
+    auto& typing = m_composing[conversationId];
+    if (composing == typing.contains(lower)) {
+        return;
+    }
+    if (composing) {
+        typing.append(lower);
+    } else {
+        typing.removeAll(lower);
+    }
+    QStringList others = conversation->participants;
+    others.removeAll(lower);
+    tell(others, {SimulatedMessagingEvent::ComposingChanged, conversationId, {}});
 }
 
 QList<SimulatedConversation> SimulatedMessagingServer::conversationsOf(const QString& user) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -13,6 +14,14 @@
 
 class ScheduledTimer;
 
+// One file of a message as the server keeps it: where a client downloads it.
+struct SimulatedAttachment {
+    QString name; // the name the sender gave it
+    QString mimeType;
+    bool isThumbnail = false;
+    QString url; // an http(s) address of its content
+};
+
 // One message the messaging server holds.
 struct SimulatedMessage {
     QString messageId;
@@ -21,8 +30,12 @@ struct SimulatedMessage {
     int type = 0; // 0 text, 1 participants added, 2 participants left, 4 subject changed
     QString body;
     QDateTime received;
-    QStringList attachmentNames; // names the sender gave its files
-    QSet<QString> readBy;        // addresses that marked it read
+    QStringList attachmentNames;            // names the sender gave its files
+    QList<SimulatedAttachment> attachments; // their files with thumbnails, when the sender gave them
+    QSet<QString> readBy;                   // addresses that marked it read
+    QString subject;                        // type 4: the new subject
+    QStringList participants;               // types 1 and 2: the addresses added or gone
+    int reasonType = 0;                     // 2: automatic (a participant unable to take part)
 };
 
 // One conversation of the server: its participants (lower-case addresses) and its
@@ -35,6 +48,21 @@ struct SimulatedConversation {
     QStringList allParticipants; // everyone who ever was
     QList<SimulatedMessage> messages;
     QHash<QString, QDateTime> lastAccess; // per participant
+    bool closed = false;
+};
+
+// What the server tells of a person of its conversations.
+struct SimulatedParticipantPhone {
+    QString value;
+    unsigned type = 1; // 0 other, 1 work, 2 home, 3 mobile, 4 pager, 5 fax, 6 other
+    bool primary = false;
+};
+struct SimulatedParticipantDetails {
+    QString firstName;
+    QString lastName;
+    QString displayName;
+    QList<SimulatedParticipantPhone> phones;
+    QByteArray picture; // encoded image; empty for none
 };
 
 // One found conversation with the identifiers of the messages that matched.
@@ -51,8 +79,15 @@ enum class SimulatedMessagingOperation : int {
     MarkRead = 3,
     Search = 4,
     Retrieve = 5,
-    SetRefreshMode = 6,
-    ValidateAddresses = 7
+    ChangeSubject = 6,
+    AddParticipants = 7,
+    UpdateLastAccess = 8,
+    RemoveMessage = 9,
+    UpdateAttachment = 10, // a client's changes to the attachments of its draft
+    RetrievePicture = 11,
+    RemoveConversation = 12, // a client giving up a conversation it has not started
+    SetRefreshMode = 13,
+    ValidateAddresses = 14
 };
 
 // What a user's client hears from the server.
@@ -62,7 +97,8 @@ struct SimulatedMessagingEvent {
         MessageAdded = 1,
         ConversationChanged = 2,
         ConversationRemoved = 3,
-        ProviderAvailabilityChanged = 4
+        ComposingChanged = 4,
+        ProviderAvailabilityChanged = 5
     };
     Kind kind = ConversationAdded;
     QString conversationId;
@@ -83,6 +119,9 @@ public:
 
     SimulatedMessagingServer();
     ~SimulatedMessagingServer();
+    // The shared instance is reset by assigning a new server to it.
+    SimulatedMessagingServer(SimulatedMessagingServer&&) noexcept;
+    SimulatedMessagingServer& operator=(SimulatedMessagingServer&&) noexcept;
 
     // --- Conversations and messages --------------------------------------------
     // A new conversation of the creator with the others; the error code of an
@@ -94,9 +133,28 @@ public:
     // sender who is not in the conversation, or 0 and the new message's identifier.
     int postMessage(const QString& conversationId, const QString& from, const QString& body,
                     const QStringList& attachmentNames, QString* messageId);
+    // The same with files (and their thumbnails) to download; the names of the files
+    // that are no thumbnails become the message's attachment names.
+    int postMessageWithAttachments(const QString& conversationId, const QString& from, const QString& body,
+                                   const QList<SimulatedAttachment>& attachments, QString* messageId);
     int leaveConversation(const QString& conversationId, const QString& user);
     int markRead(const QString& user, const QStringList& messageIds);
     int markAllRead(const QString& conversationId, const QString& user);
+    // A participant sets the subject; the conversation gets a subject-change message.
+    int changeSubject(const QString& conversationId, const QString& user, const QString& subject);
+    // A participant adds others (a refused address fails the whole request); the
+    // conversation gets one participants-added message naming those really added,
+    // which go into *added. Addresses already in it are passed over.
+    int addParticipants(const QString& conversationId, const QString& user, const QStringList& addresses,
+                        QStringList* added);
+    // The administrator, or the server after inactivity (reason type 2), closes the
+    // conversation; it gets a closing message and takes no more messages.
+    int closeConversation(const QString& conversationId, int reasonType);
+    // Records that the user looked at the conversation now.
+    int updateLastAccess(const QString& conversationId, const QString& user);
+    // Whether the user is typing in the conversation; told to the other participants.
+    void setComposing(const QString& conversationId, const QString& user, bool composing);
+    QStringList composingParticipants(const QString& conversationId) const { return m_composing.value(conversationId); }
     // The conversations the user is in.
     QList<SimulatedConversation> conversationsOf(const QString& user) const;
     std::optional<SimulatedConversation> conversation(const QString& conversationId) const;
@@ -124,6 +182,21 @@ public:
         }
     }
     void setReplyDelay(double seconds) { m_replyDelay = seconds; }
+    // The names, numbers and picture the server gives for the address.
+    void setParticipantDetails(const QString& address, const SimulatedParticipantDetails& details) {
+        m_details.insert(address.toLower(), details);
+    }
+    SimulatedParticipantDetails participantDetails(const QString& address) const {
+        return m_details.value(address.toLower());
+    }
+    // While set, adding the address to a conversation fails with the code (0 clears it).
+    void setParticipantRefused(const QString& address, int errorCode) {
+        if (errorCode == 0) {
+            m_refusedParticipants.remove(address.toLower());
+        } else {
+            m_refusedParticipants.insert(address.toLower(), errorCode);
+        }
+    }
     // Seeds a conversation with count text messages of the sender, one a second,
     // ending at now; tells no listener.
     void seedMessages(const QString& conversationId, const QString& from, int count, const QString& prefix);
@@ -158,7 +231,29 @@ private:
     QSet<int> m_unavailable;
     QHash<QString, unsigned> m_refreshModes;
     QHash<int, QSet<QString>> m_refusedAddresses;
-    QList<std::shared_ptr<ScheduledTimer>> m_replies;
+    QHash<QString, int> m_refusedParticipants;
+    QList<SimulatedAttachment> m_pendingAttachments; // of the message being posted
+    QHash<QString, SimulatedParticipantDetails> m_details;
+    QHash<QString, QStringList> m_composing; // conversation -> typing addresses
+    // The demo users' answers still to come. A reset replaces the server's state in
+    // place, so replacing the list cancels the answers of the server that was.
+    class PendingReplies {
+    public:
+        PendingReplies() = default;
+        PendingReplies(PendingReplies&& other) noexcept : m_timers(std::move(other.m_timers)) {
+            other.m_timers.clear();
+        }
+        PendingReplies& operator=(PendingReplies&& other) noexcept;
+        PendingReplies(const PendingReplies&) = delete;
+        PendingReplies& operator=(const PendingReplies&) = delete;
+        ~PendingReplies();
+        void append(std::shared_ptr<ScheduledTimer> timer) { m_timers.append(std::move(timer)); }
+        void cancelAll();
+
+    private:
+        QList<std::shared_ptr<ScheduledTimer>> m_timers;
+    };
+    PendingReplies m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;
 };

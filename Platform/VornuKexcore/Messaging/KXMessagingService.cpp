@@ -1,12 +1,20 @@
 #include "KXMessagingService.h"
 
+#include "KXMessagingAttachment.h"
+
 #include <algorithm>
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUuid>
 
 namespace {
@@ -54,10 +62,42 @@ std::shared_ptr<KXCapability> KXMessage::markAsReadCapability() const {
                               KXCapabilityDenialReason::InvalidState);
 }
 
+QStringList KXMessage::attachmentNames() const {
+    if (!m_attachmentNames.isEmpty()) {
+        return m_attachmentNames;
+    }
+    QStringList names;
+    for (const auto& attachment : m_attachments) {
+        if (!attachment->isThumbnail() && !attachment->name().isEmpty()) {
+            names.append(attachment->name());
+        }
+    }
+    return names;
+}
+
+std::shared_ptr<KXCapability> KXMessage::createAttachmentCapability() const {
+    return KXCapability::when(m_status == kStatusDraft && !m_sending, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXMessagingAttachment> KXMessage::createAttachment() {
+    if (!createAttachmentCapability()->allowed()) {
+        return nullptr;
+    }
+    auto attachment = std::make_shared<KXMessagingAttachment>([weak = weak_from_this()] {
+        auto self = weak.lock();
+        return self && self->m_status == kStatusDraft && !self->m_sending;
+    });
+    m_attachments.append(attachment);
+    return attachment;
+}
+
 void KXMessage::setBodyAndReportTyping(const QString& body, KXMessagingCompletion completion) {
     const bool allowed = updateBodyCapability()->allowed();
     if (allowed) {
         m_body = body;
+        if (auto conversation = m_conversation.lock()) {
+            conversation->reportTyping(!body.isEmpty());
+        }
     }
     dispatchMain([completion = std::move(completion), allowed] {
         if (completion) {
@@ -120,7 +160,7 @@ QString KXMessagingConversation::previewText() const {
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::createMessageCapability() const {
-    return KXCapability::when(bool(m_service.lock()), KXCapabilityDenialReason::NotSignedIn);
+    return KXCapability::when(bool(m_service.lock()) && !m_closed, KXCapabilityDenialReason::NotSignedIn);
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::leaveCapability() const {
@@ -132,7 +172,26 @@ std::shared_ptr<KXCapability> KXMessagingConversation::markAllContentAsReadCapab
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::addParticipantsCapability() const {
-    return KXCapability::when(m_status == kStatusDraft, KXCapabilityDenialReason::NotSupported);
+    return KXCapability::when(m_status == kStatusDraft || (m_status == kConversationStarted && !m_closed),
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::updateSubjectCapability() const {
+    return KXCapability::when(m_status == kStatusDraft || (m_status == kConversationStarted && !m_closed),
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::startCapability() const {
+    return KXCapability::when(m_status == kStatusDraft && !m_draftAddresses.isEmpty(),
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::updateLastAccessedTimeCapability() const {
+    return KXCapability::when(m_status == kConversationStarted, KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingConversation::isTypingCapability() const {
+    return KXCapability::when(m_status == kConversationStarted, KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(const QString& address) const {
@@ -143,8 +202,48 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
     }
     auto service = m_service.lock();
     const bool local = service && service->selfAddress().compare(address, Qt::CaseInsensitive) == 0;
-    return std::make_shared<KXMessagingParticipant>(address, local);
+    auto participant = std::make_shared<KXMessagingParticipant>(address, local);
+    const auto details = server().participantDetails(address);
+    QList<KXMessagingParticipantPhoneNumber> phones;
+    for (const auto& phone : details.phones) {
+        phones.append({phone.primary, phone.type, phone.value});
+    }
+    participant->setDetails(details.firstName, details.lastName, details.displayName, phones,
+                            !details.picture.isEmpty(), m_providerType);
+    return participant;
 }
+
+void KXMessagingParticipant::retrievePictureWithCompletionHandler(PictureHandler handler) {
+    const int failure = server().failure(SimulatedMessagingOperation::RetrievePicture);
+    const QByteArray picture = failure ? QByteArray() : server().participantDetails(m_address).picture;
+    dispatchMain([handler = std::move(handler), failure, picture] {
+        if (handler) {
+            handler(picture, failure ? std::optional<Error>(KXMakeError(failure)) : std::nullopt);
+        }
+    });
+}
+
+namespace {
+std::shared_ptr<KXMessage>
+messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const SimulatedMessage& stored,
+                  const std::function<std::shared_ptr<KXMessagingParticipant>(const QString&)>& participantFor) {
+    auto message = std::make_shared<KXMessage>(owner, stored.messageId, stored.type, kStatusCompleted, stored.body,
+                                               participantFor(stored.from), stored.received);
+    message->setAttachmentNames(stored.attachmentNames);
+    QList<std::shared_ptr<KXMessagingParticipant>> participants;
+    for (const auto& address : stored.participants) {
+        participants.append(participantFor(address));
+    }
+    message->setEventDetails(stored.subject, participants, stored.reasonType);
+    QList<std::shared_ptr<KXMessagingAttachment>> attachments;
+    for (const auto& attachment : stored.attachments) {
+        attachments.append(KXMessagingAttachment::received(attachment.name, attachment.mimeType, attachment.isThumbnail,
+                                                           attachment.url));
+    }
+    message->setReceivedAttachments(attachments);
+    return message;
+}
+} // namespace
 
 void KXMessagingConversation::loadFromServer() {
     auto stored = server().conversation(m_conversationId);
@@ -154,6 +253,7 @@ void KXMessagingConversation::loadFromServer() {
     m_status = kConversationStarted;
     m_providerType = stored->providerType;
     m_subject = stored->subject;
+    m_closed = stored->closed;
     QList<std::shared_ptr<KXMessagingParticipant>> all;
     for (const auto& address : stored->allParticipants) {
         all.append(participantFor(address));
@@ -170,9 +270,8 @@ void KXMessagingConversation::loadFromServer() {
         if (m_byId.contains(message.messageId)) {
             continue;
         }
-        auto kxMessage = std::make_shared<KXMessage>(self, message.messageId, message.type, kStatusCompleted,
-                                                     message.body, participantFor(message.from), message.received);
-        kxMessage->setAttachmentNames(message.attachmentNames);
+        auto kxMessage =
+            messageFromServer(self, message, [this](const QString& address) { return participantFor(address); });
         m_messages.append(kxMessage);
         m_byId.insert(message.messageId, kxMessage);
     }
@@ -198,6 +297,73 @@ void KXMessagingConversation::refreshState() {
     }
     m_unread = server().unreadCount(m_conversationId, self);
     m_lastAccess = stored->lastAccess.value(self);
+}
+
+void KXMessagingConversation::serverChangedConversation() {
+    auto stored = server().conversation(m_conversationId);
+    if (!stored) {
+        return;
+    }
+    const bool subjectChanged = stored->subject != m_subject;
+    m_subject = stored->subject;
+    const bool closedChanged = stored->closed != m_closed;
+    m_closed = stored->closed;
+    QList<std::shared_ptr<KXMessagingParticipant>> added;
+    QList<std::shared_ptr<KXMessagingParticipant>> removed;
+    for (const auto& address : stored->allParticipants) {
+        auto participant = participantFor(address);
+        if (!m_allParticipants.contains(participant)) {
+            m_allParticipants.append(participant);
+        }
+    }
+    for (const auto& participant : m_allParticipants) {
+        const bool now = stored->participants.contains(participant->address().toLower());
+        const bool before = m_participants.contains(participant);
+        if (now && !before) {
+            m_participants.append(participant);
+            added.append(participant);
+        } else if (!now && before) {
+            m_participants.removeAll(participant);
+            m_composing.removeAll(participant);
+            removed.append(participant);
+        }
+    }
+    refreshState();
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    auto self = shared_from_this();
+    if (subjectChanged) {
+        delegate->messagingConversationDidChangeSubject(self, m_subject);
+    }
+    if (closedChanged) {
+        delegate->messagingConversationDidChangeClosedStatus(self, m_closed);
+    }
+    if (!added.isEmpty()) {
+        delegate->messagingConversationDidAddParticipants(self, added);
+    }
+    if (!removed.isEmpty()) {
+        delegate->messagingConversationDidRemoveParticipants(self, removed);
+    }
+    delegate->messagingConversationDidChange(self);
+}
+
+void KXMessagingConversation::serverChangedComposing() {
+    auto service = m_service.lock();
+    QList<std::shared_ptr<KXMessagingParticipant>> typing;
+    for (const auto& address : server().composingParticipants(m_conversationId)) {
+        if (!service || address != service->selfAddress()) {
+            typing.append(participantFor(address));
+        }
+    }
+    if (typing == m_composing) {
+        return;
+    }
+    m_composing = typing;
+    if (auto delegate = m_delegate.lock()) {
+        delegate->messagingConversationDidChangeComposingParticipants(shared_from_this(), m_composing);
+    }
 }
 
 std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int maxCount) {
@@ -249,11 +415,13 @@ std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
 void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
     const bool allowed = addParticipantsCapability()->allowed();
     auto service = m_service.lock();
+    QList<std::shared_ptr<KXMessagingParticipant>> added;
     if (allowed && m_participants.isEmpty() && service) {
         // The user is a participant of its own draft.
         auto self = participantFor(service->selfAddress());
         m_allParticipants.append(self);
         m_participants.append(self);
+        added.append(self);
     }
     if (allowed) {
         for (const auto& address : addresses) {
@@ -269,9 +437,15 @@ void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMe
             auto participant = participantFor(lower);
             m_allParticipants.append(participant);
             m_participants.append(participant);
+            added.append(participant);
         }
     }
-    dispatchMain([completion = std::move(completion), allowed] {
+    dispatchMain([weak = weak_from_this(), added, completion = std::move(completion), allowed] {
+        auto self = weak.lock();
+        auto delegate = self ? self->m_delegate.lock() : nullptr;
+        if (delegate && !added.isEmpty()) {
+            delegate->messagingConversationDidAddParticipants(self, added);
+        }
         if (completion) {
             completion(allowed ? std::nullopt : std::optional<Error>(KXMakeError(KXErrorCapabilityDenied)));
         }
@@ -289,14 +463,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         }
         int code = 0;
         if (self->m_status == kStatusDraft) {
-            QString id = self->m_conversationId;
-            code = server().createConversation(service->selfAddress(), self->m_draftAddresses, self->m_subject,
-                                               self->m_providerType, &id);
-            if (code == 0) {
-                self->m_conversationId = id;
-                self->m_status = kConversationStarted;
-                service->conversationCreated(self);
-            }
+            self->createOnServer(service, &code);
         }
         QString messageId;
         if (code == 0) {
@@ -308,6 +475,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
             completion(errorFor(code));
             return;
         }
+        self->reportTyping(false);
         auto stored = server().message(self->m_conversationId, messageId);
         message->serverUpdate(messageId, kStatusCompleted, stored ? stored->received : QDateTime());
         self->m_messages.append(message);
@@ -321,6 +489,191 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
     });
 }
 
+bool KXMessagingConversation::createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code) {
+    QString id = m_conversationId;
+    *code = server().createConversation(service->selfAddress(), m_draftAddresses, m_subject, m_providerType, &id);
+    if (*code != 0) {
+        return false;
+    }
+    m_conversationId = id;
+    m_status = kConversationStarted;
+    service->conversationCreated(shared_from_this());
+    return true;
+}
+
+void KXMessagingConversation::setSubject(const QString& subject, KXMessagingCompletion completion) {
+    if (!updateSubjectCapability()->allowed()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(KXMakeError(KXErrorCapabilityDenied));
+            }
+        });
+        return;
+    }
+    if (m_status == kStatusDraft) {
+        m_subject = subject;
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(std::nullopt);
+            }
+        });
+        return;
+    }
+    dispatchMain([weak = weak_from_this(), subject, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        const int code = service ? server().changeSubject(self->m_conversationId, service->selfAddress(), subject)
+                                 : int(KXErrorNotRegistered);
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::addParticipantAddresses(const QStringList& addresses,
+                                                      KXAddParticipantsCompletion completion) {
+    if (!addParticipantsCapability()->allowed()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion({}, KXMakeError(KXErrorCapabilityDenied));
+            }
+        });
+        return;
+    }
+    if (m_status == kStatusDraft) {
+        const auto before = m_participants;
+        addParticipants(addresses, [weak = weak_from_this(), before,
+                                    completion = std::move(completion)](const std::optional<Error>& error) {
+            QList<std::shared_ptr<KXMessagingParticipant>> added;
+            if (auto self = weak.lock()) {
+                for (const auto& participant : self->m_participants) {
+                    if (!before.contains(participant) && !participant->isLocalUser()) {
+                        added.append(participant);
+                    }
+                }
+            }
+            if (completion) {
+                completion(added, error);
+            }
+        });
+        return;
+    }
+    serverAddParticipants(addresses, std::move(completion));
+}
+
+void KXMessagingConversation::serverAddParticipants(const QStringList& addresses,
+                                                    KXAddParticipantsCompletion completion) {
+    dispatchMain([weak = weak_from_this(), addresses, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        if (!service) {
+            if (completion) {
+                completion({}, KXMakeError(KXErrorNotRegistered));
+            }
+            return;
+        }
+        QStringList added;
+        const int code = server().addParticipants(self->m_conversationId, service->selfAddress(), addresses, &added);
+        QList<std::shared_ptr<KXMessagingParticipant>> participants;
+        for (const auto& address : added) {
+            participants.append(self->participantFor(address));
+        }
+        if (completion) {
+            completion(participants, errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::addParticipantWithContact(const std::shared_ptr<KXContact>& contact,
+                                                        KXAddParticipantsCompletion completion) {
+    QString address;
+    if (contact) {
+        for (const auto& im : contact->IMAddresses()) {
+            if (!im.value.trimmed().isEmpty()) {
+                address = im.value.trimmed();
+                break;
+            }
+        }
+        if (address.isEmpty()) {
+            for (const auto& email : contact->emailAddresses()) {
+                if (!email.address.trimmed().isEmpty()) {
+                    address = email.address.trimmed();
+                    break;
+                }
+            }
+        }
+    }
+    if (address.isEmpty()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion({}, KXMakeError(KXErrorInvalidParameter));
+            }
+        });
+        return;
+    }
+    addParticipantAddresses({address}, std::move(completion));
+}
+
+void KXMessagingConversation::startWithCompletionHandler(KXMessagingCompletion completion) {
+    const bool allowed = startCapability()->allowed();
+    dispatchMain([weak = weak_from_this(), allowed, completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        int code = allowed ? 0 : int(KXErrorCapabilityDenied);
+        if (!service) {
+            code = KXErrorNotRegistered;
+        } else if (allowed) {
+            self->createOnServer(service, &code);
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::updateLastAccessTimeWithCompletionHandler(KXMessagingCompletion completion) {
+    dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
+        auto self = weak.lock();
+        auto service = self ? self->service() : nullptr;
+        const int code = service ? server().updateLastAccess(self->m_conversationId, service->selfAddress())
+                                 : int(KXErrorNotRegistered);
+        if (self && code == 0) {
+            self->refreshState();
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::removeMessage(const std::shared_ptr<KXMessage>& message,
+                                            KXMessagingCompletion completion) {
+    const bool allowed = message && message->removeCapability()->allowed();
+    dispatchMain([weak = weak_from_this(), message, allowed, completion = std::move(completion)] {
+        int code =
+            allowed ? server().failure(SimulatedMessagingOperation::RemoveMessage) : int(KXErrorCapabilityDenied);
+        auto self = weak.lock();
+        if (code == 0 && self && self->m_messages.removeAll(message) > 0) {
+            self->m_byId.remove(message->messageId());
+            if (auto delegate = self->m_delegate.lock()) {
+                delegate->messagingConversationDidRemoveMessages(self, {message});
+            }
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+void KXMessagingConversation::reportTyping(bool composing) {
+    if (!isTypingCapability()->allowed()) {
+        return;
+    }
+    if (auto service = m_service.lock()) {
+        server().setComposing(m_conversationId, service->selfAddress(), composing);
+    }
+}
+
 void KXMessagingConversation::serverAddedMessage(const QString& messageId) {
     if (m_byId.contains(messageId)) {
         return;
@@ -329,9 +682,8 @@ void KXMessagingConversation::serverAddedMessage(const QString& messageId) {
     if (!stored) {
         return;
     }
-    auto message = std::make_shared<KXMessage>(weak_from_this(), stored->messageId, stored->type, kStatusCompleted,
-                                               stored->body, participantFor(stored->from), stored->received);
-    message->setAttachmentNames(stored->attachmentNames);
+    auto message = messageFromServer(weak_from_this(), *stored,
+                                     [this](const QString& address) { return participantFor(address); });
     m_messages.append(message);
     m_byId.insert(messageId, message);
     refreshState();
@@ -540,6 +892,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
             watcher->add(found);
             watcher->complete();
         }
+        self->reportUnreadCounts();
     });
 }
 
@@ -654,7 +1007,100 @@ void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessag
     }
 }
 
+std::shared_ptr<KXCapability>
+KXMessagingService::removeConversationCapability(const std::shared_ptr<KXMessagingConversation>& conversation) const {
+    return KXCapability::when(conversation && conversation->status() == kStatusDraft,
+                              KXCapabilityDenialReason::InvalidState);
+}
+
+void KXMessagingService::removeConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                                            KXMessagingCompletion completion) {
+    const bool allowed = removeConversationCapability(conversation)->allowed();
+    dispatchMain([weak = weak_from_this(), conversation, allowed, completion = std::move(completion)] {
+        int code =
+            allowed ? server().failure(SimulatedMessagingOperation::RemoveConversation) : int(KXErrorCapabilityDenied);
+        auto self = weak.lock();
+        if (!self) {
+            code = KXErrorNotRegistered;
+        } else if (code == 0) {
+            self->m_conversations.remove(conversation->conversationId());
+        }
+        if (completion) {
+            completion(errorFor(code));
+        }
+    });
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContentForProviderType(int providerType) const {
+    int count = 0;
+    for (const auto& conversation : m_conversations) {
+        if (conversation->providerType() == providerType && conversation->unreadMessageCount() > 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContent() const {
+    return numberOfConversationsWithUnreadContentForProviderType(0) +
+           numberOfConversationsWithUnreadContentForProviderType(1);
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(int providerType) const {
+    int count = 0;
+    for (const auto& conversation : m_conversations) {
+        if (conversation->providerType() == providerType && conversation->hasUnreadMessagesSinceLastAccess()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccess() const {
+    return numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(0) +
+           numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(1);
+}
+
+void KXMessagingService::reportUnreadCounts() {
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    auto self = shared_from_this();
+    bool totalChanged = false;
+    bool totalSinceAccessChanged = false;
+    for (int providerType : {0, 1}) {
+        const int unread = numberOfConversationsWithUnreadContentForProviderType(providerType);
+        if (m_reportedUnread.value(providerType, 0) != unread) {
+            m_reportedUnread.insert(providerType, unread);
+            totalChanged = true;
+            delegate->messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(self, providerType,
+                                                                                              unread);
+        }
+        const int sinceAccess = numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(providerType);
+        if (m_reportedUnreadSinceAccess.value(providerType, 0) != sinceAccess) {
+            m_reportedUnreadSinceAccess.insert(providerType, sinceAccess);
+            totalSinceAccessChanged = true;
+            delegate->messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(
+                self, providerType, sinceAccess);
+        }
+    }
+    if (totalChanged) {
+        delegate->messagingServiceDidChangeNumberOfConversationsWithUnreadContent(
+            self, numberOfConversationsWithUnreadContent());
+    }
+    if (totalSinceAccessChanged) {
+        delegate->messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(
+            self, numberOfConversationsWithUnreadContentSinceLastAccess());
+    }
+}
+
 void KXMessagingService::serverEvent(int kind, const QString& conversationId, const QString& messageId) {
+    handleServerEvent(kind, conversationId, messageId);
+    reportUnreadCounts();
+}
+
+void KXMessagingService::handleServerEvent(int kind, const QString& conversationId, const QString& messageId) {
     switch (kind) {
     case SimulatedMessagingEvent::ConversationAdded: {
         const bool known = m_conversations.contains(conversationId);
@@ -678,7 +1124,12 @@ void KXMessagingService::serverEvent(int kind, const QString& conversationId, co
         break;
     case SimulatedMessagingEvent::ConversationChanged:
         if (auto conversation = m_conversations.value(conversationId)) {
-            conversation->loadFromServer();
+            conversation->serverChangedConversation();
+        }
+        break;
+    case SimulatedMessagingEvent::ComposingChanged:
+        if (auto conversation = m_conversations.value(conversationId)) {
+            conversation->serverChangedComposing();
         }
         break;
     case SimulatedMessagingEvent::ConversationRemoved:
@@ -693,4 +1144,107 @@ void KXMessagingService::serverEvent(int kind, const QString& conversationId, co
     default:
         break;
     }
+}
+
+// --- KXMessagingAttachment -------------------------------------------------------
+
+namespace {
+// The code of an injected failure of attachment changes, or 0.
+int attachFailure() { return server().failure(SimulatedMessagingOperation::UpdateAttachment); }
+
+void finishAttachmentChange(KXMessagingAttachment::Completion completion, int code) {
+    dispatchMain([completion = std::move(completion), code] {
+        if (completion) {
+            completion(code ? std::optional<Error>(KXMakeError(code)) : std::nullopt);
+        }
+    });
+}
+} // namespace
+
+std::shared_ptr<KXCapability> KXMessagingAttachment::updateMimeTypeCapability() const {
+    return KXCapability::when(m_editable && m_editable(), KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingAttachment::updateNameCapability() const {
+    return KXCapability::when(m_editable && m_editable(), KXCapabilityDenialReason::InvalidState);
+}
+
+std::shared_ptr<KXCapability> KXMessagingAttachment::updateLocationCapability() const {
+    return KXCapability::when(m_editable && m_editable(), KXCapabilityDenialReason::InvalidState);
+}
+
+void KXMessagingAttachment::update(QString* field, const QString& value, bool allowed, Completion completion) {
+    int code = allowed ? attachFailure() : int(KXErrorCapabilityDenied);
+    if (code == 0) {
+        *field = value;
+    }
+    finishAttachmentChange(std::move(completion), code);
+}
+
+void KXMessagingAttachment::setMimeType(const QString& mimeType, Completion completion) {
+    update(&m_mimeType, mimeType, updateMimeTypeCapability()->allowed(), std::move(completion));
+}
+
+void KXMessagingAttachment::setName(const QString& name, Completion completion) {
+    update(&m_name, name, updateNameCapability()->allowed(), std::move(completion));
+}
+
+void KXMessagingAttachment::setLocation(const QString& location, Completion completion) {
+    update(&m_location, location, updateLocationCapability()->allowed(), std::move(completion));
+}
+
+std::shared_ptr<KXMessagingAttachment> KXMessagingAttachment::received(const QString& name, const QString& mimeType,
+                                                                       bool isThumbnail, const QString& url) {
+    auto attachment = std::make_shared<KXMessagingAttachment>([] { return false; });
+    attachment->m_name = name;
+    attachment->m_mimeType = mimeType;
+    attachment->m_isThumbnail = isThumbnail;
+    attachment->m_url = url;
+    attachment->m_status = 0;
+    return attachment;
+}
+
+void KXMessagingAttachment::download(const QString& path, Completion completion) {
+    const QUrl url(m_url);
+    const QString scheme = url.scheme().toLower();
+    if (m_status == 5 || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        path.isEmpty()) {
+        finishAttachmentChange(std::move(completion), m_status == 5 ? 0 : int(KXErrorInvalidParameter));
+        return;
+    }
+    static QNetworkAccessManager* network = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto* reply = network->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, weak = weak_from_this(), path, completion = std::move(completion)] {
+                         reply->deleteLater();
+                         int code = reply->error() == QNetworkReply::NoError ? 0 : int(KXErrorConnectionError);
+                         if (code == 0) {
+                             // Written into a new file only, never over one that exists.
+                             QFile file(path);
+                             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                            QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                                 file.write(reply->readAll()) < 0) {
+                                 code = KXErrorFailed;
+                             }
+                         }
+                         auto self = weak.lock();
+                         if (self && code == 0) {
+                             self->m_consumptionLocation = path;
+                             self->m_status = 5;
+                         }
+                         if (completion) {
+                             completion(code ? std::optional<Error>(KXMakeError(code)) : std::nullopt);
+                         }
+                     });
+}
+
+void KXMessagingAttachment::setIsThumbnail(bool isThumbnail, Completion completion) {
+    const int code = (m_editable && m_editable()) ? attachFailure() : int(KXErrorCapabilityDenied);
+    if (code == 0) {
+        m_isThumbnail = isThumbnail;
+    }
+    finishAttachmentChange(std::move(completion), code);
 }

@@ -14,24 +14,63 @@
 #include <memory>
 #include <optional>
 
+class KXContact;
+class KXMessagingAttachment;
 class KXMessagingConversation;
+class KXMessagingParticipant;
 class KXMessagingService;
 
 using KXMessagingCompletion = std::function<void(const std::optional<Error>& error)>;
+using KXAddParticipantsCompletion = std::function<void(
+    const QList<std::shared_ptr<KXMessagingParticipant>>& participants, const std::optional<Error>& error)>;
 
-// One person of a conversation.
-class KXMessagingParticipant {
+struct KXMessagingParticipantPhoneNumber {
+    bool isPrimary = false;
+    unsigned type = 0;
+    QString value;
+};
+
+// One person of a conversation, with the names, numbers and picture the server gives.
+class KXMessagingParticipant : public std::enable_shared_from_this<KXMessagingParticipant> {
 public:
+    using PictureHandler = std::function<void(const QByteArray& data, const std::optional<Error>& error)>;
+
     KXMessagingParticipant(QString address, bool localUser) : m_address(std::move(address)), m_local(localUser) {}
     QString address() const { return m_address; }
     bool isLocalUser() const { return m_local; }
     bool isEqual(const KXMessagingParticipant& other) const {
         return m_address.compare(other.m_address, Qt::CaseInsensitive) == 0;
     }
+    QString firstName() const { return m_firstName; }
+    QString lastName() const { return m_lastName; }
+    QString displayName() const { return m_displayName; }
+    bool hasPicture() const { return m_hasPicture; }
+    // The provider type the participant comes from (1 the cloud service).
+    int sourceType() const { return m_sourceType; }
+    QList<KXMessagingParticipantPhoneNumber> phoneNumbers() const { return m_phoneNumbers; }
+    // Fetches the participant's picture from the server; the handler runs later.
+    void retrievePictureWithCompletionHandler(PictureHandler handler);
+
+    // --- The service's side ---
+    void setDetails(const QString& firstName, const QString& lastName, const QString& displayName,
+                    const QList<KXMessagingParticipantPhoneNumber>& phoneNumbers, bool hasPicture, int sourceType) {
+        m_firstName = firstName;
+        m_lastName = lastName;
+        m_displayName = displayName;
+        m_phoneNumbers = phoneNumbers;
+        m_hasPicture = hasPicture;
+        m_sourceType = sourceType;
+    }
 
 private:
     QString m_address;
     bool m_local = false;
+    QString m_firstName;
+    QString m_lastName;
+    QString m_displayName;
+    QList<KXMessagingParticipantPhoneNumber> m_phoneNumbers;
+    bool m_hasPicture = false;
+    int m_sourceType = 0;
 };
 
 // One message: a draft (status 0) made by its conversation, or one the server holds
@@ -50,8 +89,33 @@ public:
     QDateTime receivedDate() const { return m_received; }
     bool isCoalesced() const { return false; }
     bool isRead() const { return m_read; }
-    QStringList attachmentNames() const { return m_attachmentNames; }
+    // The names of the files: those the server gave, or those of the draft's
+    // attachments that are not thumbnails.
+    QStringList attachmentNames() const;
     void setAttachmentNames(const QStringList& names) { m_attachmentNames = names; }
+    bool hasAttachment() const { return !attachmentNames().isEmpty(); }
+    QList<std::shared_ptr<KXMessagingAttachment>> attachments() const { return m_attachments; }
+    void setReceivedAttachments(const QList<std::shared_ptr<KXMessagingAttachment>>& attachments) {
+        m_attachments = attachments;
+    }
+    std::shared_ptr<KXCapability> createAttachmentCapability() const;
+    // A new attachment of the draft; nothing when the capability refuses.
+    std::shared_ptr<KXMessagingAttachment> createAttachment();
+    // Type 4: the subject set; types 1 and 2: those added or gone; 2 an automatic reason.
+    QString subject() const { return m_subject; }
+    QList<std::shared_ptr<KXMessagingParticipant>> addedParticipants() const {
+        return m_type == 1 ? m_participants : QList<std::shared_ptr<KXMessagingParticipant>>();
+    }
+    QList<std::shared_ptr<KXMessagingParticipant>> removedParticipants() const {
+        return m_type == 2 ? m_participants : QList<std::shared_ptr<KXMessagingParticipant>>();
+    }
+    int reasonType() const { return m_reasonType; }
+    void setEventDetails(const QString& subject, const QList<std::shared_ptr<KXMessagingParticipant>>& participants,
+                         int reasonType) {
+        m_subject = subject;
+        m_participants = participants;
+        m_reasonType = reasonType;
+    }
     bool isEqual(const KXMessage& other) const { return m_messageId == other.m_messageId; }
 
     std::shared_ptr<KXCapability> updateBodyCapability() const;
@@ -78,6 +142,10 @@ private:
     std::shared_ptr<KXMessagingParticipant> m_from;
     QDateTime m_received;
     QStringList m_attachmentNames;
+    QList<std::shared_ptr<KXMessagingAttachment>> m_attachments;
+    QString m_subject;
+    QList<std::shared_ptr<KXMessagingParticipant>> m_participants;
+    int m_reasonType = 0;
     bool m_read = false;
     bool m_sending = false;
 };
@@ -93,6 +161,18 @@ public:
     virtual void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                                      const QList<std::shared_ptr<KXMessage>>&) {}
     virtual void messagingConversationDidChange(const std::shared_ptr<KXMessagingConversation>&) {}
+    virtual void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,
+                                                        const QList<std::shared_ptr<KXMessage>>&) {}
+    virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
+                                                       const QString&) {}
+    virtual void messagingConversationDidChangeClosedStatus(const std::shared_ptr<KXMessagingConversation>&, bool) {}
+    virtual void messagingConversationDidAddParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                         const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
+    virtual void messagingConversationDidRemoveParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                            const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
+    virtual void
+    messagingConversationDidChangeComposingParticipants(const std::shared_ptr<KXMessagingConversation>&,
+                                                        const QList<std::shared_ptr<KXMessagingParticipant>>&) {}
 };
 
 // One conversation. A draft (status 0) lives only here until its first message is
@@ -106,7 +186,7 @@ public:
     int status() const { return m_status; }
     QString subject() const { return m_subject; }
     bool isMultiParty() const { return m_participants.size() > 2; }
-    bool isClosed() const { return false; }
+    bool isClosed() const { return m_closed; }
     bool isActive() const { return m_status >= 4; }
     QList<std::shared_ptr<KXMessagingParticipant>> participants() const { return m_participants; }
     QList<std::shared_ptr<KXMessagingParticipant>> allParticipants() const { return m_allParticipants; }
@@ -124,6 +204,12 @@ public:
     std::shared_ptr<KXCapability> leaveCapability() const;
     std::shared_ptr<KXCapability> markAllContentAsReadCapability() const;
     std::shared_ptr<KXCapability> addParticipantsCapability() const;
+    std::shared_ptr<KXCapability> updateSubjectCapability() const;
+    std::shared_ptr<KXCapability> startCapability() const;
+    std::shared_ptr<KXCapability> updateLastAccessedTimeCapability() const;
+    std::shared_ptr<KXCapability> isTypingCapability() const;
+    // The participants now typing, the user excluded.
+    QList<std::shared_ptr<KXMessagingParticipant>> composingParticipants() const { return m_composing; }
 
     // The newest messages (at most 15) and, through its data set, every later one.
     std::shared_ptr<KXMessageRetrieval> messages();
@@ -134,20 +220,40 @@ public:
     // A draft's participants and subject, used when its first message creates it.
     void addParticipants(const QStringList& addresses, KXMessagingCompletion completion);
     void setSubject(const QString& subject) { m_subject = subject; }
+    // A draft keeps the subject for its creation; a started conversation asks the
+    // server, which tells every participant.
+    void setSubject(const QString& subject, KXMessagingCompletion completion);
+    // Adds participants by address (a draft keeps them for its creation); the
+    // completion gets those really added.
+    void addParticipantAddresses(const QStringList& addresses, KXAddParticipantsCompletion completion);
+    // The cloud service adds one contact at a time, by its messaging address.
+    void addParticipantWithContact(const std::shared_ptr<KXContact>& contact, KXAddParticipantsCompletion completion);
+    // Creates a draft conversation on the server without a message.
+    void startWithCompletionHandler(KXMessagingCompletion completion);
     void leaveWithCompletionHandler(KXMessagingCompletion completion);
     void markAllContentAsReadWithCompletionHandler(KXMessagingCompletion completion);
+    void updateLastAccessTimeWithCompletionHandler(KXMessagingCompletion completion);
+    // Removes a draft or a failed message of the conversation.
+    void removeMessage(const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion);
+    // Reports whether the user is typing to the other participants.
+    void reportTyping(bool composing);
 
     void setDelegate(std::weak_ptr<KXMessagingConversationDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // --- The service's side ---
     std::shared_ptr<KXMessagingService> service() const { return m_service.lock(); }
     void loadFromServer();
+    // The server changed the conversation: subject, participants, read state.
+    void serverChangedConversation();
+    void serverChangedComposing();
     void serverAddedMessage(const QString& messageId);
     void send(const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion);
     std::shared_ptr<KXMessage> messageWithId(const QString& messageId) const;
 
 private:
     void refreshState();
+    bool createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code);
+    void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
     std::shared_ptr<KXMessageRetrieval> page(int end, int maxCount);
     std::shared_ptr<KXMessagingParticipant> participantFor(const QString& address) const;
 
@@ -163,6 +269,8 @@ private:
     QHash<QString, std::shared_ptr<KXMessage>> m_byId;
     QList<std::weak_ptr<KXMessageRetrieval>> m_liveRetrievals;
     std::weak_ptr<KXMessagingConversationDelegate> m_delegate;
+    QList<std::shared_ptr<KXMessagingParticipant>> m_composing;
+    bool m_closed = false;
     QDateTime m_lastAccess;
     int m_unread = 0;
     qint64 m_nextRequest = 1;
@@ -229,6 +337,13 @@ public:
     virtual void messagingServiceProviderAvailable(const Service&, int) {}
     virtual void messagingServiceProviderUnavailable(const Service&, int) {}
     virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+    // The number of conversations with unread content changed, in all and per provider
+    // type, and of those with content that arrived after the user's last access.
+    virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int) {}
+    virtual void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(const Service&, int, int) {}
+    virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&, int) {}
+    virtual void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
+                                                                                                        int, int) {}
 };
 
 // The user's messaging over the simulated messaging server, for both provider types.
@@ -271,6 +386,15 @@ public:
     // the server's answer on the main thread.
     std::shared_ptr<KXCapability> updateRefreshModeCapability() const;
     void setRefreshMode(unsigned refreshMode, KXMessagingCompletion completion);
+    // Giving up a conversation: only a draft, which the server never held.
+    std::shared_ptr<KXCapability>
+    removeConversationCapability(const std::shared_ptr<KXMessagingConversation>& conversation) const;
+    void removeConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
+                            KXMessagingCompletion completion);
+    int numberOfConversationsWithUnreadContent() const;
+    int numberOfConversationsWithUnreadContentForProviderType(int providerType) const;
+    int numberOfConversationsWithUnreadContentSinceLastAccess() const;
+    int numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(int providerType) const;
 
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
@@ -280,10 +404,15 @@ private:
     void serverEvent(int kind, const QString& conversationId, const QString& messageId);
     // Tells the delegate whether the provider type is available now.
     void reportProvider(int providerType);
+    // Tells the delegate the counts that changed since the last report.
+    void reportUnreadCounts();
+    void handleServerEvent(int kind, const QString& conversationId, const QString& messageId);
 
     QString m_self;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
     QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
     QList<std::weak_ptr<KXConversationWatcher>> m_watchers;
     int m_listener = 0;
+    QHash<int, int> m_reportedUnread;            // provider type -> count
+    QHash<int, int> m_reportedUnreadSinceAccess; // provider type -> count
 };

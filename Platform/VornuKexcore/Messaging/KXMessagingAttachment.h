@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One file of a draft message: its MIME type, the name the others see, where the file
+// is on this machine, and whether it is the thumbnail of another attachment. It can
+// be changed only while its message is a draft. Completions run later on the main
+// thread.
+class KXMessagingAttachment : public std::enable_shared_from_this<KXMessagingAttachment> {
+public:
+    using Completion = std::function<void(const std::optional<Error>& error)>;
+    // Whether the message still takes changes.
+    using EditableSource = std::function<bool()>;
+
+    explicit KXMessagingAttachment(EditableSource editable) : m_editable(std::move(editable)) {}
+
+    QString mimeType() const { return m_mimeType; }
+    QString name() const { return m_name; }
+    QString location() const { return m_location; }
+    bool isThumbnail() const { return m_isThumbnail; }
+    // 5 once the content is on this machine (a file of the user's own draft, or one
+    // downloaded); 0 while it is only on the server.
+    int status() const { return m_status; }
+    // Where the downloaded content is; the location for the user's own files.
+    QString locationForConsumption() const {
+        return m_consumptionLocation.isEmpty() ? m_location : m_consumptionLocation;
+    }
+    // Downloads the content into the file at the path (which must not exist yet); the
+    // completion runs later on the main thread.
+    void download(const QString& path, Completion completion);
+
+    // --- The service's side ---
+    static std::shared_ptr<KXMessagingAttachment> received(const QString& name, const QString& mimeType,
+                                                           bool isThumbnail, const QString& url);
+
+    std::shared_ptr<KXCapability> updateMimeTypeCapability() const;
+    std::shared_ptr<KXCapability> updateNameCapability() const;
+    std::shared_ptr<KXCapability> updateLocationCapability() const;
+
+    void setMimeType(const QString& mimeType, Completion completion);
+    void setName(const QString& name, Completion completion);
+    void setLocation(const QString& location, Completion completion);
+    void setIsThumbnail(bool isThumbnail, Completion completion);
+
+private:
+    void update(QString* field, const QString& value, bool allowed, Completion completion);
+
+    EditableSource m_editable;
+    QString m_mimeType;
+    QString m_name;
+    QString m_location;
+    bool m_isThumbnail = false;
+    int m_status = 5;
+    QString m_url;
+    QString m_consumptionLocation;
+};

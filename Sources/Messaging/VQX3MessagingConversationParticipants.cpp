@@ -1,0 +1,353 @@
+// A conversation's participants, its name and tooltip, its last-message text and who
+// is typing in it.
+
+#include "VQX3MessagingConversation.h"
+
+#include "VQX3MessagingConversationPresentation.h"
+#include "VQX3MessagingParticipant.h"
+
+#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+namespace {
+const QString kConversationProviderAvailabilityNotification =
+    QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
+const QString kConversationContactCapabilitiesNotification =
+    QStringLiteral("VQX3ContactServiceDidChangeCapabilitiesNotification");
+const QString kConversationContactAvailableNotification =
+    QStringLiteral("VQX3ContactServiceDidBecomeAvailableNotification");
+
+void logParticipantsCalled(const char* method) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QString::fromLatin1(method));
+}
+
+QStringList participantNamesOf(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants) {
+    QStringList names;
+    for (const auto& participant : participants) {
+        names.append(participant->participantDisplayName());
+    }
+    return names;
+}
+} // namespace
+
+void VQX3MessagingConversation::observeNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    auto rematch = [weak = weak_from_this()](const Notification&) {
+        if (auto self = weak.lock()) {
+            self->resolveContactForParticipantsAndUpdateTitle();
+        }
+    };
+    m_observers.push_back(center.addObserver(kConversationContactAvailableNotification, rematch));
+    m_observers.push_back(center.addObserver(kConversationContactCapabilitiesNotification, rematch));
+    m_observers.push_back(center.addObserver(
+        kConversationProviderAvailabilityNotification, [weak = weak_from_this()](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->updateConversationName();
+                NotificationCenter::defaultCenter().post(ParticipantDidUpdateNotification,
+                                                         QVariant::fromValue(static_cast<void*>(self.get())));
+            }
+        }));
+}
+
+void VQX3MessagingConversation::prepareParticipantsArray() {
+    if (!m_conversation) {
+        return;
+    }
+    QList<std::shared_ptr<VQX3MessagingParticipant>> all;
+    for (const auto& participant : m_conversation->allParticipants()) {
+        if (auto wrapper = VQX3MessagingParticipant::create(participant)) {
+            all.append(wrapper);
+        }
+    }
+    m_allParticipants = all;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> active;
+    for (const auto& participant : m_conversation->participants()) {
+        auto wrapper = messagingParticipantForKXParticipant(participant);
+        if (!wrapper) {
+            wrapper = VQX3MessagingParticipant::create(participant);
+        }
+        if (wrapper) {
+            active.append(wrapper);
+        }
+    }
+    m_activeParticipants = active;
+    resolveContactForParticipantsAndUpdateTitle();
+}
+
+void VQX3MessagingConversation::resolveContactForParticipantsAndUpdateTitle() {
+    // Every wrapper answers once; the name is made again after the last answer.
+    auto pending = std::make_shared<int>(int(m_allParticipants.size()));
+    auto finish = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->updateConversationName();
+            NotificationCenter::defaultCenter().post(ParticipantDidUpdateNotification,
+                                                     QVariant::fromValue(static_cast<void*>(self.get())));
+        }
+    };
+    if (*pending == 0) {
+        finish();
+        return;
+    }
+    const auto participants = m_allParticipants;
+    for (const auto& participant : participants) {
+        participant->searchContactForParticipantWithCompletionHandler([pending, finish] {
+            if (--*pending == 0) {
+                finish();
+            }
+        });
+    }
+}
+
+QList<std::shared_ptr<VQX3MessagingParticipant>> VQX3MessagingConversation::participants() const {
+    return m_activeParticipants.isEmpty() ? m_allParticipants : m_activeParticipants;
+}
+
+QList<std::shared_ptr<VQX3MessagingParticipant>> VQX3MessagingConversation::remoteParticipants() const {
+    QList<std::shared_ptr<VQX3MessagingParticipant>> result;
+    for (const auto& participant : participants()) {
+        if (!participant->isLocalUser()) {
+            result.append(participant);
+        }
+    }
+    return result;
+}
+
+std::shared_ptr<VQX3MessagingParticipant> VQX3MessagingConversation::messagingParticipantForKXParticipant(
+    const std::shared_ptr<KXMessagingParticipant>& participant) const {
+    if (!participant) {
+        return nullptr;
+    }
+    for (const auto* list : {&m_activeParticipants, &m_allParticipants}) {
+        for (const auto& wrapper : *list) {
+            if (wrapper->containsKXParticipant(participant)) {
+                return wrapper;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<VQX3MessagingParticipant> VQX3MessagingConversation::p2pMessagingParticipant() const {
+    if (isMultiParty()) {
+        return nullptr;
+    }
+    const auto candidates = participants();
+    for (const auto& participant : candidates) {
+        if (!participant->isLocalUser()) {
+            return participant;
+        }
+    }
+    return candidates.isEmpty() ? nullptr : candidates.first();
+}
+
+QList<std::shared_ptr<VQX3MessagingParticipant>>
+VQX3MessagingConversation::remoteMessagingParticipantsWithPhoneNumber() const {
+    QList<std::shared_ptr<VQX3MessagingParticipant>> result;
+    for (const auto& participant : m_allParticipants) {
+        const auto endpoints = participant->phoneEndpoints();
+        if (!participant->isLocalUser() && endpoints && !endpoints->isEmpty()) {
+            result.append(participant);
+        }
+    }
+    return result;
+}
+
+bool VQX3MessagingConversation::isTypingStatusAllowed() const {
+    return m_conversation && m_conversation->isTypingCapability()->allowed();
+}
+
+QImage VQX3MessagingConversation::defaultAvatarForConversation() const {
+    return isMultiParty() ? VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar()
+                          : VQX3MessagingConversationPresentation::defaultP2PConversationAvatar();
+}
+
+void VQX3MessagingConversation::updateConversationTypeImage() {
+    auto content = manager();
+    m_conversationTypeImageName = content && content->configuredProvidersCount() >= 2 && providerType() == 1
+                                      ? QStringLiteral("nexboard_messaging_pruk_badge")
+                                      : QString();
+}
+
+QImage VQX3MessagingConversation::conversationTypeImage() const {
+    return m_conversationTypeImageName.isEmpty() ? QImage()
+                                                 : VQX3ToolkitImages::imageNamed(m_conversationTypeImageName);
+}
+
+void VQX3MessagingConversation::updateConversationName() {
+    const QString subject = conversationSubject();
+    if (!subject.isEmpty()) {
+        m_name = subject;
+        m_nameTooltip = subject;
+        return;
+    }
+    if (isMultiParty()) {
+        const auto names = participantNamesOf(participants());
+        m_name = names.join(QStringLiteral(", "));
+        m_nameTooltip = names.join(QStringLiteral(",\n"));
+        return;
+    }
+    const auto participant = p2pMessagingParticipant();
+    m_name = participant ? participant->participantDisplayName() : QString();
+    // A draft whose participants are still being added shows their addresses.
+    if (m_name.isEmpty()) {
+        m_name = remoteParticipantAddresses().join(QStringLiteral(", "));
+    }
+    m_nameTooltip = m_name;
+}
+
+// --- Last message ------------------------------------------------------------------
+
+QString VQX3MessagingConversation::displayNameOfSender(const std::shared_ptr<KXMessage>& message) const {
+    const auto sender = messagingParticipantForKXParticipant(message->fromParticipant());
+    return sender ? sender->participantDisplayName()
+                  : VQX3MessagingConversationPresentation::displayNameForKXParticipant(message->fromParticipant(),
+                                                                                       nullptr);
+}
+
+void VQX3MessagingConversation::updateLastMessage() {
+    if (m_messages.empty()) {
+        return;
+    }
+    const auto& message = m_messages.front();
+    switch (message->type()) {
+    case 0:
+        setLastMessageString(message->body());
+        break;
+    case 1:
+        updateLastMessageForAddedParticipant(message);
+        break;
+    case 2:
+        updateLastMessageWithLeftMessage(message);
+        break;
+    case 4:
+        updateLastMessageWithSubjectChangedMessage(message);
+        break;
+    case 5:
+        setLastMessageString(message->reasonType() == 2
+                                 ? VQX3LocalizedString("VQX3QIBClosedDueToInactivityConversationMessage",
+                                                       "Conversation has been automatically closed due to inactivity.")
+                                 : VQX3LocalizedString("VQX3QIBClosedConversationMessage",
+                                                       "Conversation has been closed by administrator!"));
+        break;
+    default:
+        break;
+    }
+}
+
+void VQX3MessagingConversation::updateLastMessageWithSubjectChangedMessage(const std::shared_ptr<KXMessage>& message) {
+    if (message->type() != 4) {
+        return;
+    }
+    const QString subjectPart =
+        cocoaFormat(VQX3LocalizedString("VQX3QIBSubjectWithQuotesMarks", "\"%@\""), message->subject());
+    if (message->isFromMe()) {
+        setLastMessageString(VQX3LocalizedString("VQX3QIBChangeSubjectByMe", "You set the subject to:") + subjectPart);
+        return;
+    }
+    setLastMessageString(cocoaFormat(VQX3LocalizedString("VQX3QIBChangeSubjectByParticiant", "%@ set the subject to:"),
+                                     displayNameOfSender(message)) +
+                         subjectPart);
+}
+
+void VQX3MessagingConversation::updateLastMessageWithLeftMessage(const std::shared_ptr<KXMessage>& message) {
+    if (message->type() != 2 || message->removedParticipants().isEmpty()) {
+        return;
+    }
+    const QString format = message->reasonType() == 2
+                               ? VQX3LocalizedString("VQX3LeftThisConversationAutomaticallyTitle",
+                                                     "%@ is currently unable to participate in the conversation")
+                               : VQX3LocalizedString("VQX3LeftThisConversationTitle", "%@ left this conversation");
+    setLastMessageString(cocoaFormat(format, displayNameOfSender(message)));
+}
+
+void VQX3MessagingConversation::updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message) {
+    logParticipantsCalled("updateLastMessageForAddedParticipant:");
+    const auto added = message->addedParticipants();
+    if (added.isEmpty()) {
+        return;
+    }
+    const auto first = messagingParticipantForKXParticipant(added.first());
+    if (!first) {
+        return;
+    }
+    const QString date = VQX3NSDate::formattedDateStringForDate(message->receivedDate());
+    if (added.size() == 1) {
+        setLastMessageString(
+            cocoaFormat(VQX3LocalizedString("VQX3OneParticipantJoinedToConversation", "%@ joined conversation at %@"),
+                        first->participantDisplayName(), date));
+        return;
+    }
+    setLastMessageString(cocoaFormat(
+        VQX3LocalizedString("VQX3FewParticipantsJoinedToConversation", "%@ and %ld other joined conversation at %@"),
+        first->participantDisplayName(), qint64(added.size() - 1), date));
+}
+
+// --- The SDK's events of participants ----------------------------------------------
+
+void VQX3MessagingConversation::messagingConversationDidAddParticipants(
+    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessagingParticipant>>& added) {
+    logParticipantsCalled("messagingConversation:didAddParticipants:");
+    for (const auto& participant : added) {
+        auto wrapper = VQX3MessagingParticipant::create(participant);
+        if (!wrapper) {
+            continue;
+        }
+        m_allParticipants.append(wrapper);
+        m_activeParticipants.append(wrapper);
+        wrapper->searchContactForParticipantWithCompletionHandler([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->updateConversationName();
+                NotificationCenter::defaultCenter().post(ParticipantDidUpdateNotification,
+                                                         QVariant::fromValue(static_cast<void*>(self.get())));
+            }
+        });
+    }
+    if (auto delegate = view()) {
+        delegate->didChangeParticipants();
+    }
+    updateConversationName();
+    updateLastMessage();
+}
+
+void VQX3MessagingConversation::messagingConversationDidRemoveParticipants(
+    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessagingParticipant>>& removed) {
+    logParticipantsCalled("messagingConversation:didRemoveParticipants:");
+    for (const auto& participant : removed) {
+        m_activeParticipants.removeIf([&](const std::shared_ptr<VQX3MessagingParticipant>& wrapper) {
+            return wrapper->containsKXParticipant(participant);
+        });
+        m_composingParticipants.removeIf([&](const std::shared_ptr<VQX3MessagingParticipant>& wrapper) {
+            return wrapper->containsKXParticipant(participant);
+        });
+    }
+    if (auto delegate = view()) {
+        delegate->didChangeParticipants();
+    }
+    updateConversationName();
+    updateLastMessage();
+}
+
+void VQX3MessagingConversation::messagingConversationDidChangeComposingParticipants(
+    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessagingParticipant>>& typing) {
+    logParticipantsCalled("messagingConversation:didChangeComposingParticipants:");
+    QList<std::shared_ptr<VQX3MessagingParticipant>> composing;
+    for (const auto& participant : typing) {
+        for (const auto& wrapper : m_allParticipants) {
+            if (wrapper->containsKXParticipant(participant)) {
+                composing.append(wrapper);
+                break;
+            }
+        }
+    }
+    m_composingParticipants = composing;
+    if (auto delegate = view()) {
+        delegate->didChangeComposingParticipants(m_composingParticipants, shared_from_this());
+    }
+    updateConversationName();
+    updateLastMessage();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KXMessagingParticipant;
+class VQX3Contact;
+class VQX3ContactsManager;
+
+// One person of a conversation: the SDK participant, matched to a contact of the
+// contacts manager when one answers for its address. Names, picture and phone numbers
+// come from the contact, or else from the participant's own data (its picture fetched
+// from the server once). Main thread only; completions hold the wrapper weakly.
+class VQX3MessagingParticipant : public std::enable_shared_from_this<VQX3MessagingParticipant> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MessagingParticipant");
+
+    static std::shared_ptr<VQX3MessagingParticipant> create(const std::shared_ptr<KXMessagingParticipant>& participant);
+    explicit VQX3MessagingParticipant(std::shared_ptr<KXMessagingParticipant> participant);
+    ~VQX3MessagingParticipant();
+
+    // The contacts manager of the container, or the one a test installs.
+    static std::shared_ptr<VQX3ContactsManager> contactsManager();
+    static void setContactsManagerSource(std::function<std::shared_ptr<VQX3ContactsManager>()> source);
+
+    std::shared_ptr<KXMessagingParticipant> kxMessagingParticipant() const { return m_participant; }
+    std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
+    bool hasContact() const { return bool(m_contact); }
+    bool isLocalUser() const;
+    QString address() const;
+    bool containsKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) const;
+    QString participantDisplayName() const;
+
+    // Matches a contact (not for the user, nor twice); the handler runs once the
+    // answer came, also without a match.
+    void searchContactForParticipantWithCompletionHandler(std::function<void()> handler);
+    QImage avatarImage() const { return m_avatarImage; }
+    bool cloudAvatarRetrived() const { return m_cloudAvatarRetrived; }
+    void updateAvtarImage();
+
+    // The contact's phone endpoints, or those made from the participant's numbers;
+    // nothing without numbers.
+    std::optional<QList<VQX3ContactEndpoint>> phoneEndpoints() const;
+    std::optional<QList<VQX3ContactEndpoint>> preparePhoneEndpointsFromKXParticipant() const;
+    std::optional<VQX3ContactEndpoint> preferedPhoneEndpoind() const;
+    QString preferedPhoneEndpoindAddress() const;
+    QString preferedPhoneEndpoindTypeName() const;
+    // The label of a phone-number type; null for unknown types.
+    static QString stringForMessagingParicipantPhoneNumberType(unsigned type);
+
+private:
+    void providerAvailabilityChanged(const Notification& notification);
+
+    std::shared_ptr<KXMessagingParticipant> m_participant;
+    std::shared_ptr<VQX3Contact> m_contact;
+    QImage m_avatarImage;
+    bool m_cloudAvatarRetrived = false;
+    bool m_retrievingPicture = false;
+    bool m_contactPictureRetrieved = false;
+    ObserverToken m_availabilityToken;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+
+// What the showing view of a conversation is told.
+class ConversationViewRecorder : public VQX3MessagingConversationDelegate {
+public:
+    void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override { ++updates; }
+    void didMarkAllContentAsRead() override { ++markedRead; }
+    void didStartLoadingMessagesAfter() override { ++loadingAfter; }
+    void didChangeParticipants() override { ++participantChanges; }
+    void didChangeSubject(const QString& subject) override { subjects.append(subject); }
+    void didChangeClosedStatus(bool closed) override { closedStates.append(closed); }
+    int updates = 0;
+    int markedRead = 0;
+    int loadingAfter = 0;
+    int participantChanges = 0;
+    QStringList subjects;
+    QList<bool> closedStates;
+};
+
+// Alice signed in to the simulated messaging server, with the manager over her
+// service; errors that would be shown as alerts are collected instead.
+class ConversationFixture : public testing::Test {
+protected:
+    inline static const QString alice = QStringLiteral("alice@demo.lorimel.test");
+    inline static const QString bob = QStringLiteral("bob@demo.lorimel.test");
+    inline static const QString carol = QStringLiteral("carol@demo.lorimel.test");
+
+    void SetUp() override {
+        center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
+        UserNotificationCenter::setDefaultUserNotificationCenter(center);
+        VQX3MessagingConversation::setErrorPresenter([this](const Error& error) { shownErrors.append(error.code()); });
+        // No contacts manager: participants show their own data.
+        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
+        server().setReplyDelay(0.05);
+        server().setAutoReply(bob, false);
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
+    }
+
+    void TearDown() override {
+        VQX3MessagingConversation::setErrorPresenter({});
+        VQX3MessagingParticipant::setContactsManagerSource({});
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
+    }
+
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+
+    // A conversation of the server that bob started with alice (and the others), as
+    // the manager sees it.
+    std::shared_ptr<VQX3MessagingConversation> conversationFromBob(const QStringList& others = {}, int seeded = 0,
+                                                                   int providerType = 0) {
+        QString id;
+        EXPECT_EQ(server().createConversation(bob, QStringList{alice} + others, {}, providerType, &id), 0);
+        if (seeded > 0) {
+            server().seedMessages(id, bob, seeded, QStringLiteral("Message"));
+        }
+        EXPECT_TRUE(TestSupport::runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        auto conversation = manager->conversationWithId(id);
+        if (conversation) {
+            EXPECT_TRUE(TestSupport::runUntil([&] { return conversation->downloaded(); }));
+        }
+        return conversation;
+    }
+
+    std::shared_ptr<UserNotificationCenter> center;
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+    QList<qint64> shownErrors;
+};

@@ -1,0 +1,73 @@
+#include "ConversationFixture.h"
+
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+using TestSupport::processEvents;
+using TestSupport::runUntil;
+
+namespace {
+class SearchViewRecorder : public ConversationViewRecorder {
+public:
+    void didStartLoadingSearchResults() override { ++started; }
+    void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64 id) override { finishedIds.append(id); }
+    int started = 0;
+    QList<qint64> finishedIds;
+};
+
+QStringList bodiesOf(const std::vector<std::shared_ptr<KXMessage>>& messages) {
+    QStringList result;
+    for (const auto& message : messages) {
+        result.append(message->body());
+    }
+    return result;
+}
+} // namespace
+
+using SearchWindowTest = ConversationFixture;
+
+TEST_F(SearchWindowTest, AFoundMessageOpensWithTenMessagesOnEachSide) {
+    auto conversation = conversationFromBob({}, 60);
+    ASSERT_TRUE(conversation);
+    manager->searchPhrase(QStringLiteral("Message 3"));
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    ASSERT_EQ(manager->searchedConversations().size(), 1);
+    auto found = manager->searchedConversations().first();
+    EXPECT_EQ(found->searchedPhrase(), QStringLiteral("Message 3"));
+    // "Message 3" and "Message 30" to "Message 39": oldest first, the newest current.
+    ASSERT_EQ(found->numberOfSearchResults(), 11);
+    EXPECT_EQ(found->searchResults().first()->body(), QStringLiteral("Message 3"));
+    EXPECT_EQ(found->currentSearchMessage()->body(), QStringLiteral("Message 39"));
+    EXPECT_EQ(found->currentSearchMessageNumber(), 11);
+
+    // The registered conversation shows the window around the selected message.
+    auto view = std::make_shared<SearchViewRecorder>();
+    conversation->setMessagingDelegate(view);
+    const auto selected = found->searchResults().at(5); // "Message 34"
+    ASSERT_EQ(selected->body(), QStringLiteral("Message 34"));
+    conversation->searchMessagesResultForMessage(selected);
+    EXPECT_TRUE(conversation->startLoadingSearchMessages());
+    EXPECT_EQ(view->started, 1);
+    ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
+    const auto shown = bodiesOf(conversation->messagesArray());
+    ASSERT_EQ(shown.size(), 21);
+    EXPECT_EQ(shown.first(), QStringLiteral("Message 44"));
+    EXPECT_EQ(shown.at(10), QStringLiteral("Message 34"));
+    EXPECT_EQ(shown.last(), QStringLiteral("Message 24"));
+    EXPECT_EQ(conversation->currentSearchMessage(), selected);
+    EXPECT_EQ(view->finishedIds, QList<qint64>{conversation->lastDataRetrivalRequestedId()});
+
+    // Near the newest end the window is shorter; a failure keeps what is shown.
+    server().setFailure(SimulatedMessagingOperation::Retrieve, KXErrorTimeout);
+    conversation->searchMessagesResultForMessage(found->searchResults().first());
+    ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
+    EXPECT_EQ(bodiesOf(conversation->messagesArray()), shown);
+    server().setFailure(SimulatedMessagingOperation::Retrieve, 0);
+    const auto newest = conversation->conversation()->messageWithId(
+        server().conversation(conversation->conversationId())->messages.at(57).messageId);
+    conversation->searchMessagesResultForMessage(newest);
+    ASSERT_TRUE(runUntil([&] { return !conversation->startLoadingSearchMessages(); }));
+    const auto nearEnd = bodiesOf(conversation->messagesArray());
+    ASSERT_EQ(nearEnd.size(), 13);
+    EXPECT_EQ(nearEnd.first(), QStringLiteral("Message 59"));
+    EXPECT_EQ(nearEnd.last(), QStringLiteral("Message 47"));
+}
