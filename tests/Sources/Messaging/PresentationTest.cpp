@@ -16,8 +16,9 @@ using TestSupport::runUntil;
 namespace Presentation = VQX3MessagingConversationPresentation;
 
 namespace {
-std::shared_ptr<KXMessagingParticipant> person(const QString& first, const QString& last, const QString& display,
-                                               const QString& address = QStringLiteral("x@demo.lorimel.test")) {
+std::shared_ptr<KXMessagingParticipant>
+participantNamed(const QString& first, const QString& last, const QString& display,
+                 const QString& address = QStringLiteral("x@demo.lorimel.test")) {
     auto participant = std::make_shared<KXMessagingParticipant>(address, false);
     participant->setDetails(first, last, display, {}, false, 0);
     return participant;
@@ -64,12 +65,12 @@ TEST_F(PresentationTest, DisplayNames) {
         unsigned order;
         QString expected;
     } cases[] = {
-        {person("Ann", "Able", "Ann A."), 0, "Ann Able"},
-        {person("Ann", "Able", "Ann A."), 1, "Able, Ann"},
-        {person("Ann", {}, "Ann A."), 1, "Ann A."},
-        {person({}, {}, {}, "who@demo.lorimel.test"), 0, "who@demo.lorimel.test"},
-        {person(forty, "Able", {}), 0, QString(32, QLatin1Char('f')) + " Able"},
-        {person({}, {}, long70), 0, QString(65, QLatin1Char('d'))},
+        {participantNamed("Ann", "Able", "Ann A."), 0, "Ann Able"},
+        {participantNamed("Ann", "Able", "Ann A."), 1, "Able, Ann"},
+        {participantNamed("Ann", {}, "Ann A."), 1, "Ann A."},
+        {participantNamed({}, {}, {}, "who@demo.lorimel.test"), 0, "who@demo.lorimel.test"},
+        {participantNamed(forty, "Able", {}), 0, QString(32, QLatin1Char('f')) + " Able"},
+        {participantNamed({}, {}, long70), 0, QString(65, QLatin1Char('d'))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Presentation::displayNameForKXParticipant(c.participant, nullptr, c.order, {}), c.expected)
