@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class VQX3ParticipantContactCache;
+
 class VQX3MessagingConversation;
 
 // The view that shows a conversation.
@@ -99,6 +101,14 @@ public:
     QUrl messageSentCallbackURL() const { return m_callbackURL; }
     // How web addresses are opened (the desktop's handler, installed at launch).
     static void setURLOpener(std::function<void(const QUrl&)> opener);
+    // The messaging manager's contacts matched to participant addresses, shared by the
+    // conversations the messaging window shows.
+    void setParticipantAddressToContactCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
+        m_participantAddressToContactCache = std::move(cache);
+    }
+    std::shared_ptr<VQX3ParticipantContactCache> participantAddressToContactCache() const {
+        return m_participantAddressToContactCache;
+    }
 
     // --- Messages ---------------------------------------------------------------
     // The loaded messages, newest first.
@@ -160,6 +170,7 @@ private:
     QString m_entryMessage;
     QString m_entrySubject;
     QUrl m_callbackURL;
+    std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first

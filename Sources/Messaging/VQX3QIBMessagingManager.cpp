@@ -306,6 +306,7 @@ void VQX3QIBMessagingManager::didRemoveConversations(const QList<std::shared_ptr
             m_opened.removeAll(known);
         }
     }
+    clearUserContactsCache();
     if (auto delegate = m_delegate.lock()) {
         delegate->didUpdateConversation();
     }
@@ -410,7 +411,9 @@ void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMe
         return;
     }
     if (auto known = m_conversations.take(conversation->conversationId())) {
-        m_opened.removeAll(known);
+        if (m_opened.removeAll(known) > 0) {
+            clearUserContactsCache();
+        }
         if (auto delegate = m_conversationDelegate.lock()) {
             delegate->didLeaveConversation();
         }
@@ -514,6 +517,19 @@ void VQX3QIBMessagingManager::messagingServiceProviderAvailable(const Service&, 
 
 void VQX3QIBMessagingManager::messagingServiceProviderUnavailable(const Service&, int providerType) {
     postProviderChange(DidChangeProviderAvailabilityNotification, providerType);
+}
+
+void VQX3QIBMessagingManager::messagingServiceDidChangeRoutableDomains(const Service&) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service did change routable domains. { Called from: %@ }"), ClassName,
+                   ClassName);
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderDidChangeRoutableDomains(const Service&, int providerType,
+                                                                               const QStringList& domains) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service with provider:%lu did change routable domains (%ld). { "
+                                  "Called from: %@ }"),
+                   ClassName, qulonglong(providerType), qlonglong(domains.size()), ClassName);
+    postProviderChange(DidChangeRoutableDomainsNotification, providerType);
 }
 
 // --- New-message notifications ----------------------------------------------------
@@ -818,7 +834,9 @@ void VQX3QIBMessagingManager::cancelSearch() {
         }
         const int index = m_opened.indexOf(conversation);
         if (auto registered = m_conversations.value(conversation->conversationId())) {
+            clearUserContactsCache();
             m_opened.replace(index, registered);
+            registered->setParticipantAddressToContactCache(userContactsCache());
         }
     }
     if (m_searchWatcher) {

@@ -62,12 +62,13 @@ struct SimulatedMessagingEvent {
         MessageAdded = 1,
         ConversationChanged = 2,
         ConversationRemoved = 3,
-        ProviderAvailabilityChanged = 4
+        ProviderAvailabilityChanged = 4,
+        RoutableDomainsChanged = 5
     };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
-    int providerType = -1; // of ProviderAvailabilityChanged
+    int providerType = -1; // of ProviderAvailabilityChanged and RoutableDomainsChanged
 };
 
 // The simulated deployment's messaging server for both provider types (0 the
@@ -144,6 +145,14 @@ public:
         return m_refusedAddresses.value(providerType).contains(address.trimmed().toLower());
     }
     bool isProviderAvailable(int providerType) const { return !m_unavailable.contains(providerType); }
+    // The mail domains a provider type routes messages to. Until a test sets them the
+    // messaging server routes its users' own domain and the cloud service names none;
+    // every connected client hears a change (also back to that default with nullopt).
+    void setRoutableDomains(int providerType, const std::optional<QStringList>& domains);
+    std::optional<QStringList> routableDomains(int providerType) const {
+        return m_routableDomains.contains(providerType) ? std::optional(m_routableDomains.value(providerType))
+                                                        : std::nullopt;
+    }
 
 private:
     void tell(const QStringList& users, const SimulatedMessagingEvent& event);
@@ -158,6 +167,7 @@ private:
     QSet<int> m_unavailable;
     QHash<QString, unsigned> m_refreshModes;
     QHash<int, QSet<QString>> m_refusedAddresses;
+    QHash<int, QStringList> m_routableDomains;
     QList<std::shared_ptr<ScheduledTimer>> m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;

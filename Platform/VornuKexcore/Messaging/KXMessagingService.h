@@ -229,6 +229,9 @@ public:
     virtual void messagingServiceProviderAvailable(const Service&, int) {}
     virtual void messagingServiceProviderUnavailable(const Service&, int) {}
     virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+    // The domains the service as a whole, and then one provider type, routes to changed.
+    virtual void messagingServiceDidChangeRoutableDomains(const Service&) {}
+    virtual void messagingServiceProviderDidChangeRoutableDomains(const Service&, int, const QStringList&) {}
 };
 
 // The user's messaging over the simulated messaging server, for both provider types.
@@ -280,6 +283,7 @@ private:
     void serverEvent(int kind, const QString& conversationId, const QString& messageId);
     // Tells the delegate whether the provider type is available now.
     void reportProvider(int providerType);
+    void reportRoutableDomains(int providerType);
 
     QString m_self;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
