@@ -18,6 +18,8 @@
 class KXMessagingAttachment;
 class QMimeData;
 class VQX3Contact;
+class VQX3ParticipantContactCache;
+
 class VQX3MessagingConversation;
 class VQX3MessagingParticipant;
 
@@ -144,6 +146,14 @@ public:
     QUrl messageSentCallbackURL() const { return m_callbackURL; }
     // How web addresses are opened (the desktop's handler, installed at launch).
     static void setURLOpener(std::function<void(const QUrl&)> opener);
+    // The messaging manager's contacts matched to participant addresses, shared by the
+    // conversations the messaging window shows.
+    void setParticipantAddressToContactCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
+        m_participantAddressToContactCache = std::move(cache);
+    }
+    std::shared_ptr<VQX3ParticipantContactCache> participantAddressToContactCache() const {
+        return m_participantAddressToContactCache;
+    }
 
     // --- Messages ---------------------------------------------------------------
     // The loaded messages, newest first.
@@ -312,6 +322,7 @@ private:
     QString m_entryMessage;
     QString m_entrySubject;
     QUrl m_callbackURL;
+    std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first

@@ -4,14 +4,22 @@
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+
+#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
-VQX3MessagingLinkHandler::VQX3MessagingLinkHandler(ManagerProvider managers, Confirmation confirm)
-    : m_managers(std::move(managers)), m_confirm(std::move(confirm)) {}
+VQX3MessagingLinkHandler::VQX3MessagingLinkHandler(ManagerProvider managers, Confirmation confirm,
+                                                   PartialConfirmation confirmPartial, FailureReport reportFailure)
+    : m_managers(std::move(managers)), m_confirm(std::move(confirm)), m_confirmPartial(std::move(confirmPartial)),
+      m_reportFailure(std::move(reportFailure)) {}
 
 std::shared_ptr<VQX3MessagingLinkHandler> VQX3MessagingLinkHandler::create(ManagerProvider managers,
-                                                                           Confirmation confirm) {
-    auto handler = std::make_shared<VQX3MessagingLinkHandler>(std::move(managers), std::move(confirm));
+                                                                           Confirmation confirm,
+                                                                           PartialConfirmation confirmPartial,
+                                                                           FailureReport reportFailure) {
+    auto handler = std::make_shared<VQX3MessagingLinkHandler>(std::move(managers), std::move(confirm),
+                                                              std::move(confirmPartial), std::move(reportFailure));
     std::weak_ptr<VQX3MessagingLinkHandler> weak = handler;
     handler->m_observer = NotificationCenter::defaultCenter().addObserver(
         DidReceiveURLNotification, [weak](const Notification& notification) {
@@ -75,32 +83,95 @@ void VQX3MessagingLinkHandler::confirmed(const VQX3MessagingURLData& link) {
                 }
                 const auto waiting = *std::exchange(self->m_waitingLink, std::nullopt);
                 self->m_listObserver = ObserverToken();
-                self->openLink(current, waiting);
+                self->openLink(current, waiting, false);
             });
         return;
     }
-    openLink(manager, link);
+    openLink(manager, link, false);
 }
 
 void VQX3MessagingLinkHandler::openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
-                                        const VQX3MessagingURLData& link) {
-    const auto types = manager->prioritizedAvailableProviderTypes();
-    if (types.isEmpty()) {
-        VQX3Log::warn(QStringLiteral("[%@] No messaging provider is available: the link is dropped"), ClassName);
+                                        const VQX3MessagingURLData& link, bool forceCreation) {
+    VQX3Log::info(QStringLiteral("[%@] openConversationWithMessagingData: %@ forceCreation: %d"), ClassName,
+                  QString::number(link.participants.size()), forceCreation);
+    std::weak_ptr<VQX3MessagingLinkHandler> weak = weak_from_this();
+    manager->startDirectMessagingWithAddresses(
+        link.participants, link.subject.value_or(QString()), link.messageBody.value_or(QString()), link.callbackURL,
+        forceCreation,
+        [weak, link, forceCreation](bool found, const QList<unsigned>& providerTypes, const QStringList& valid) {
+            if (auto self = weak.lock()) {
+                self->directMessagingAnswered(link, forceCreation, found, providerTypes, valid);
+            }
+        });
+}
+
+void VQX3MessagingLinkHandler::directMessagingAnswered(const VQX3MessagingURLData& link, bool forceCreation, bool found,
+                                                       const QList<unsigned>& providerTypes,
+                                                       const QStringList& validAddresses) {
+    if (!validAddresses.isEmpty() && validAddresses.size() != link.participants.size() && !forceCreation) {
+        // Some addresses cannot be reached: nothing was started. Going on without them
+        // is the user's choice.
+        QStringList unreachable;
+        for (const auto& address : link.participants) {
+            if (!validAddresses.contains(address, Qt::CaseInsensitive)) {
+                unreachable.append(address);
+            }
+        }
+        VQX3MessagingURLData reachable = link;
+        reachable.participants = validAddresses;
+        std::weak_ptr<VQX3MessagingLinkHandler> weak = weak_from_this();
+        const auto goOn = [weak, reachable](bool accepted) {
+            auto self = weak.lock();
+            if (!self || !accepted) {
+                return;
+            }
+            if (auto manager = self->m_managers ? self->m_managers() : nullptr) {
+                self->openLink(manager, reachable, true);
+            }
+        };
+        if (unreachable.isEmpty()) {
+            // The same address written twice.
+            goOn(true);
+        } else if (m_confirmPartial) {
+            m_confirmPartial(unreachable, goOn);
+        } else {
+            VQX3Log::warn(QStringLiteral("[%@] No one to ask: the messaging link is dropped"), ClassName);
+        }
         return;
     }
-    // The cloud service takes one participant; the messaging server any number.
-    unsigned type = types.first();
-    if (link.participants.size() > 1 && type == 1 && types.contains(0u)) {
-        type = 0;
+    if (found) {
+        m_startedLink = link;
+        m_lastOpened.reset();
+        return;
     }
-    auto conversation =
-        manager->startMessaging(type, link.participants, link.subject.value_or(QString()), link.subject.has_value(),
-                                link.messageBody.value_or(QString()), link.callbackURL);
-    if (conversation && link.subject) {
-        conversation->setEntrySubject(*link.subject);
+    VQX3Log::warn(QStringLiteral("[%@] No messaging provider reaches the link's addresses (%@ providers with some)"),
+                  ClassName, QString::number(providerTypes.size()));
+    if (m_reportFailure) {
+        m_reportFailure(link.participants);
     }
-    m_lastOpened = conversation;
+}
+
+std::shared_ptr<VQX3MessagingConversation> VQX3MessagingLinkHandler::lastOpenedConversation() const {
+    if (auto known = m_lastOpened.lock()) {
+        return known;
+    }
+    auto manager = m_managers ? m_managers() : nullptr;
+    if (!manager || !m_startedLink) {
+        return nullptr;
+    }
+    // The conversation may open later (after a check or the server's answer): it is the
+    // newest open one with exactly the link's participants.
+    QList<std::shared_ptr<VQX3MessagingConversation>> candidates;
+    for (unsigned type : VQX3QIBMessagingManager::allProviderTypesSortedByPriority()) {
+        candidates.append(manager->conversationsForAddresses(m_startedLink->participants, type, std::nullopt));
+    }
+    for (const auto& open : manager->openedConversationArray()) {
+        if (candidates.contains(open)) {
+            m_lastOpened = open;
+            return open;
+        }
+    }
+    return nullptr;
 }
 
 QString VQX3MessagingLinkHandler::confirmationText(const VQX3MessagingURLData& link) {
@@ -125,5 +196,29 @@ VQX3MessagingLinkHandler::Confirmation VQX3MessagingLinkHandler::alertConfirmati
             QStringLiteral("Start a conversation?"), confirmationText(link),
             QStringList{QStringLiteral("Open Conversation"), QStringLiteral("Cancel")}, QString(), QString(),
             [answer = std::move(answer)](qint64 index) { answer(index == 0); });
+    };
+}
+
+QString VQX3MessagingLinkHandler::unableToSendText(const QStringList& addresses) {
+    return VQX3LocalizedString("VQX3ErrorUnableToSendMessage", "Unable to send a message to") +
+           QStringLiteral(" \n%1").arg(addresses.join(QLatin1Char('\n')));
+}
+
+VQX3MessagingLinkHandler::PartialConfirmation VQX3MessagingLinkHandler::alertPartialConfirmation() {
+    return [](const QStringList& unreachable, std::function<void(bool)> answer) {
+        VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
+            QString(),
+            VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddresses",
+                                "The following selected contacts do not have a valid messaging address:"),
+            VQX3LocalizedString("VQX3StagingAreaAlertProceedConversation",
+                                "The conversation will proceed without these contacts."),
+            unreachable.join(QLatin1Char('\n')), [answer = std::move(answer)](qint64 index) { answer(index == 0); });
+    };
+}
+
+VQX3MessagingLinkHandler::FailureReport VQX3MessagingLinkHandler::alertFailureReport() {
+    return [](const QStringList& addresses) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(QString(), unableToSendText(addresses),
+                                                              VQX3MainWindowIdentifier);
     };
 }

@@ -12,9 +12,12 @@ class VQX3QIBMessagingManager;
 
 // Answers messaging links that reach the running application: it shows the user who
 // the conversation is with (and the prepared text) and only after the user agrees
-// opens or creates the conversation, with the text in its composer; nothing is sent
-// for the user. A link that arrives before the conversation list has loaded waits
-// for it.
+// hands the link to the messaging manager's direct messaging, which validates the
+// addresses, picks the provider that reaches them and opens or creates the
+// conversation with the text in its composer; nothing is sent for the user. When only
+// some addresses can be reached the user is asked again whether to go on without the
+// others; when none can, the user is told. A link that arrives before the
+// conversation list has loaded waits for it.
 class VQX3MessagingLinkHandler : public std::enable_shared_from_this<VQX3MessagingLinkHandler> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MessagingLinkHandler");
@@ -27,28 +30,49 @@ public:
     // The messaging manager of the signed-in user, or none.
     using ManagerProvider = std::function<std::shared_ptr<VQX3QIBMessagingManager>()>;
 
-    static std::shared_ptr<VQX3MessagingLinkHandler> create(ManagerProvider managers, Confirmation confirm);
+    // Asks whether to go on without the unreachable addresses; the answer comes later, once.
+    using PartialConfirmation = std::function<void(const QStringList& unreachable, std::function<void(bool)> answer)>;
+    // Tells the user that no messaging provider reaches the addresses.
+    using FailureReport = std::function<void(const QStringList& addresses)>;
+
+    static std::shared_ptr<VQX3MessagingLinkHandler>
+    create(ManagerProvider managers, Confirmation confirm,
+           PartialConfirmation confirmPartial = alertPartialConfirmation(),
+           FailureReport reportFailure = alertFailureReport());
     // Asks with an alert that names the participants, the prepared text and the web
     // site opened after sending; "Open Conversation" agrees, "Cancel" declines.
     static Confirmation alertConfirmation();
     // The question the alert asks, as plain text.
     static QString confirmationText(const VQX3MessagingURLData& link);
+    // The staging alert that lists the unreachable addresses; "OK" goes on without them.
+    static PartialConfirmation alertPartialConfirmation();
+    // "Unable to send a message to" with the addresses, in the main window.
+    static FailureReport alertFailureReport();
+    static QString unableToSendText(const QStringList& addresses);
 
     // Whether the link was a messaging link (and so is handled here).
     bool handleURL(const QUrl& url);
-    // The conversation the last confirmed link opened.
-    std::shared_ptr<VQX3MessagingConversation> lastOpenedConversation() const { return m_lastOpened.lock(); }
+    // The open conversation the last confirmed link started (once the manager opened it).
+    std::shared_ptr<VQX3MessagingConversation> lastOpenedConversation() const;
 
-    VQX3MessagingLinkHandler(ManagerProvider managers, Confirmation confirm);
+    VQX3MessagingLinkHandler(ManagerProvider managers, Confirmation confirm, PartialConfirmation confirmPartial,
+                             FailureReport reportFailure);
 
 private:
     void confirmed(const VQX3MessagingURLData& link);
-    void openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager, const VQX3MessagingURLData& link);
+    void openLink(const std::shared_ptr<VQX3QIBMessagingManager>& manager, const VQX3MessagingURLData& link,
+                  bool forceCreation);
+    void directMessagingAnswered(const VQX3MessagingURLData& link, bool forceCreation, bool found,
+                                 const QList<unsigned>& providerTypes, const QStringList& validAddresses);
 
     ManagerProvider m_managers;
     Confirmation m_confirm;
+    PartialConfirmation m_confirmPartial;
+    FailureReport m_reportFailure;
     ObserverToken m_observer;
     ObserverToken m_listObserver;
     std::optional<VQX3MessagingURLData> m_waitingLink; // confirmed before the list loaded
-    std::weak_ptr<VQX3MessagingConversation> m_lastOpened;
+    // The addresses and subject of the last started link, to find its conversation.
+    std::optional<VQX3MessagingURLData> m_startedLink;
+    mutable std::weak_ptr<VQX3MessagingConversation> m_lastOpened;
 };

@@ -312,6 +312,7 @@ void VQX3QIBMessagingManager::didRemoveConversations(const QList<std::shared_ptr
             m_opened.removeAll(known);
         }
     }
+    clearUserContactsCache();
     if (auto delegate = m_delegate.lock()) {
         delegate->didUpdateConversation();
     }
@@ -432,7 +433,9 @@ void VQX3QIBMessagingManager::removeEmptyConversation(const std::shared_ptr<KXMe
         } else {
             VQX3Log::debug(QStringLiteral("[%@] RemoveEmptyConversationSucces"), ClassName);
             if (auto known = self->m_conversations.take(conversation->conversationId())) {
-                self->m_opened.removeAll(known);
+                if (self->m_opened.removeAll(known) > 0) {
+                    self->clearUserContactsCache();
+                }
                 if (auto delegate = self->m_conversationDelegate.lock()) {
                     delegate->didLeaveConversation();
                 }
@@ -543,6 +546,19 @@ void VQX3QIBMessagingManager::messagingServiceProviderAvailable(const Service&, 
 
 void VQX3QIBMessagingManager::messagingServiceProviderUnavailable(const Service&, int providerType) {
     postProviderChange(DidChangeProviderAvailabilityNotification, providerType);
+}
+
+void VQX3QIBMessagingManager::messagingServiceDidChangeRoutableDomains(const Service&) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service did change routable domains. { Called from: %@ }"), ClassName,
+                   ClassName);
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderDidChangeRoutableDomains(const Service&, int providerType,
+                                                                               const QStringList& domains) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service with provider:%lu did change routable domains (%ld). { "
+                                  "Called from: %@ }"),
+                   ClassName, qulonglong(providerType), qlonglong(domains.size()), ClassName);
+    postProviderChange(DidChangeRoutableDomainsNotification, providerType);
 }
 
 // --- New-message notifications ----------------------------------------------------
@@ -846,7 +862,9 @@ void VQX3QIBMessagingManager::cancelSearch() {
         }
         const int index = m_opened.indexOf(conversation);
         if (auto registered = m_conversations.value(conversation->conversationId())) {
+            clearUserContactsCache();
             m_opened.replace(index, registered);
+            registered->setParticipantAddressToContactCache(userContactsCache());
         }
     }
     if (m_searchWatcher) {

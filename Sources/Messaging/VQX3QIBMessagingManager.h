@@ -25,6 +25,7 @@
 class VQX3Contact;
 class VQX3QIBAddressValidator;
 class VQX3QIBAddressesValidatorManager;
+class VQX3ParticipantContactCache;
 
 // The main window, as the manager's delegate.
 class VQX3QIBMessagingManagerDelegate {
@@ -60,6 +61,8 @@ public:
         QStringLiteral("VQX3QIBMessagingServiceDidUpdateConversationsListNotification");
     inline static const QString DidChangeProviderAvailabilityNotification =
         QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
+    inline static const QString DidChangeRoutableDomainsNotification =
+        QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
     inline static const QString ServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
     inline static const QString UnreadCountDidChangeNotification =
         QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");
@@ -109,6 +112,10 @@ public:
     // Newest latest entry first.
     QList<std::shared_ptr<VQX3MessagingConversation>> sortedConversationsArray() const;
     QList<std::shared_ptr<VQX3MessagingConversation>> conversationsWithoutDrafts() const;
+    // The contacts matched to participant addresses, made on first use and shared with
+    // every conversation the messaging window shows; emptied whenever one leaves it.
+    std::shared_ptr<VQX3ParticipantContactCache> userContactsCache();
+    void clearUserContactsCache();
     // Registered conversations of the type with exactly these remote addresses (any
     // case) and, when given, this subject.
     QList<std::shared_ptr<VQX3MessagingConversation>>
@@ -224,7 +231,7 @@ public:
     // The configured messaging-server refresh value.
     int configuredRefreshValue() const;
     // The messaging window's end: no tab stays open.
-    void removeAllOpenedConversations() { m_opened.clear(); }
+    void removeAllOpenedConversations();
     // Drops a draft the server never held from the registry.
     void removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     // Where the manager finds the window manager (installed at launch).
@@ -319,6 +326,10 @@ public:
     void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
                                                                                                 int providerType,
                                                                                                 int count) override;
+    void messagingServiceDidChangeRoutableDomains(const Service&) override;
+    // The contact list checks its contacts' messaging addresses again.
+    void messagingServiceProviderDidChangeRoutableDomains(const Service&, int providerType,
+                                                          const QStringList& domains) override;
     // VQX3MessagingConversationContentDelegate
     void didUpdateContent() override;
     void didUpdateLastReceivedMessageDate(const QDateTime& date) override;
@@ -376,6 +387,7 @@ private:
     bool m_searchFinished = false;
     std::shared_ptr<KXSearchWatcher> m_searchWatcher;
 
+    std::shared_ptr<VQX3ParticipantContactCache> m_userContactsCache;
     std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
     std::shared_ptr<VQX3MessagingAddressValidation> m_addressValidation;
     QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;

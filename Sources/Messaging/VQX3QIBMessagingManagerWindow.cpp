@@ -3,6 +3,8 @@
 // while the window shows a conversation.
 #include "VQX3QIBMessagingManager.h"
 
+#include "VQX3ParticipantContactCache.h"
+
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -80,10 +82,14 @@ void VQX3QIBMessagingManager::openWindowForConversation(
                    conversation->conversationId());
     if (conversation->searchActive()) {
         // A search result takes the place of the real conversation's tab.
-        m_opened.removeIf([&](const auto& open) {
+        const auto removed = m_opened.removeIf([&](const auto& open) {
             return open != conversation && open->conversationId() == conversation->conversationId();
         });
+        if (removed > 0) {
+            clearUserContactsCache();
+        }
     }
+    conversation->setParticipantAddressToContactCache(userContactsCache());
     addOpenedConversation(conversation);
     if (auto windows = windowManager()) {
         windows->showConversationsWindowForMessagingManager(shared_from_this());
@@ -112,6 +118,7 @@ void VQX3QIBMessagingManager::closeConversation(const std::shared_ptr<VQX3Messag
     }
     conversation->setMessageSentCallbackURL(QUrl());
     if (m_opened.removeAll(conversation) > 0) {
+        clearUserContactsCache();
         if (auto delegate = m_conversationDelegate.lock()) {
             delegate->didLeaveConversation();
         }
@@ -128,12 +135,14 @@ void VQX3QIBMessagingManager::replaceSearchConversation(
         return;
     }
     m_opened.removeAt(position);
+    clearUserContactsCache();
     auto replacement = m_conversations.value(searchConversation->conversationId());
     if (!replacement && forcingKeepOpen) {
         replacement = searchConversation;
     }
     if (replacement) {
         m_opened.insert(position, replacement);
+        replacement->setParticipantAddressToContactCache(userContactsCache());
     }
     if (auto windows = windowManager()) {
         windows->showConversationsWindowForMessagingManager(shared_from_this());
@@ -174,10 +183,32 @@ void VQX3QIBMessagingManager::removeDraftConversation(const std::shared_ptr<VQX3
     if (!conversation || !conversation->isDraft()) {
         return;
     }
-    m_opened.removeAll(conversation);
+    if (m_opened.removeAll(conversation) > 0) {
+        clearUserContactsCache();
+    }
     const auto known = m_conversations.value(conversation->conversationId());
     if (known == conversation) {
         m_conversations.remove(conversation->conversationId());
         NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    }
+}
+
+std::shared_ptr<VQX3ParticipantContactCache> VQX3QIBMessagingManager::userContactsCache() {
+    if (!m_userContactsCache) {
+        m_userContactsCache = std::make_shared<VQX3ParticipantContactCache>();
+    }
+    return m_userContactsCache;
+}
+
+void VQX3QIBMessagingManager::clearUserContactsCache() {
+    if (m_userContactsCache) {
+        m_userContactsCache->removeAllObjects();
+    }
+}
+
+void VQX3QIBMessagingManager::removeAllOpenedConversations() {
+    if (!m_opened.isEmpty()) {
+        m_opened.clear();
+        clearUserContactsCache();
     }
 }

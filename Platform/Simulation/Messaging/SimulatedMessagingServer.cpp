@@ -485,6 +485,22 @@ void SimulatedMessagingServer::seedMessages(const QString& conversationId, const
     }
 }
 
+void SimulatedMessagingServer::setRoutableDomains(int providerType, const std::optional<QStringList>& domains) {
+    if (domains) {
+        m_routableDomains.insert(providerType, *domains);
+    } else {
+        m_routableDomains.remove(providerType);
+    }
+    QStringList users;
+    for (const auto& [user, listener] : std::as_const(m_listeners)) {
+        users.append(user);
+    }
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::RoutableDomainsChanged;
+    event.providerType = providerType;
+    tell(users, event);
+}
+
 void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
     if (available == isProviderAvailable(providerType)) {
         return;

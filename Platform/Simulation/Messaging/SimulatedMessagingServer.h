@@ -98,12 +98,13 @@ struct SimulatedMessagingEvent {
         ConversationChanged = 2,
         ConversationRemoved = 3,
         ComposingChanged = 4,
-        ProviderAvailabilityChanged = 5
+        ProviderAvailabilityChanged = 5,
+        RoutableDomainsChanged = 6
     };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
-    int providerType = -1; // of ProviderAvailabilityChanged
+    int providerType = -1; // of ProviderAvailabilityChanged and RoutableDomainsChanged
 };
 
 // The simulated deployment's messaging server for both provider types (0 the
@@ -217,6 +218,14 @@ public:
         return m_refusedAddresses.value(providerType).contains(address.trimmed().toLower());
     }
     bool isProviderAvailable(int providerType) const { return !m_unavailable.contains(providerType); }
+    // The mail domains a provider type routes messages to. Until a test sets them the
+    // messaging server routes its users' own domain and the cloud service names none;
+    // every connected client hears a change (also back to that default with nullopt).
+    void setRoutableDomains(int providerType, const std::optional<QStringList>& domains);
+    std::optional<QStringList> routableDomains(int providerType) const {
+        return m_routableDomains.contains(providerType) ? std::optional(m_routableDomains.value(providerType))
+                                                        : std::nullopt;
+    }
 
 private:
     void tell(const QStringList& users, const SimulatedMessagingEvent& event);
@@ -231,6 +240,7 @@ private:
     QSet<int> m_unavailable;
     QHash<QString, unsigned> m_refreshModes;
     QHash<int, QSet<QString>> m_refusedAddresses;
+    QHash<int, QStringList> m_routableDomains;
     QHash<QString, int> m_refusedParticipants;
     QList<SimulatedAttachment> m_pendingAttachments; // of the message being posted
     QHash<QString, SimulatedParticipantDetails> m_details;

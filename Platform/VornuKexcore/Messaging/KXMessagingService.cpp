@@ -752,6 +752,10 @@ void KXMessagingService::start() {
                 self->reportProvider(event.providerType);
                 return;
             }
+            if (event.kind == SimulatedMessagingEvent::RoutableDomainsChanged) {
+                self->reportRoutableDomains(event.providerType);
+                return;
+            }
             self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
@@ -778,6 +782,17 @@ void KXMessagingService::reportProvider(int providerType) {
     } else {
         delegate->messagingServiceProviderUnavailable(self, providerType);
     }
+}
+
+void KXMessagingService::reportRoutableDomains(int providerType) {
+    auto delegate = m_delegate.lock();
+    if (!delegate || (providerType != 0 && providerType != 1)) {
+        return;
+    }
+    const auto self = shared_from_this();
+    delegate->messagingServiceDidChangeRoutableDomains(self);
+    delegate->messagingServiceProviderDidChangeRoutableDomains(self, providerType,
+                                                               routableDomainsForProviderType(providerType));
 }
 
 bool KXMessagingService::serviceAvailable() const {
@@ -817,6 +832,9 @@ KXMessagingService::validateParticipantAddressesCapabilityForProviderType(int pr
 }
 
 QStringList KXMessagingService::routableDomainsForProviderType(int providerType) const {
+    if (const auto configured = server().routableDomains(providerType)) {
+        return *configured;
+    }
     const auto at = m_self.indexOf(QLatin1Char('@'));
     if (providerType != 0 || at < 0) {
         return {};

@@ -344,6 +344,9 @@ public:
     virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&, int) {}
     virtual void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContentSinceLastAccess(const Service&,
                                                                                                         int, int) {}
+    // The domains the service as a whole, and then one provider type, routes to changed.
+    virtual void messagingServiceDidChangeRoutableDomains(const Service&) {}
+    virtual void messagingServiceProviderDidChangeRoutableDomains(const Service&, int, const QStringList&) {}
 };
 
 // The user's messaging over the simulated messaging server, for both provider types.
@@ -407,6 +410,7 @@ private:
     // Tells the delegate the counts that changed since the last report.
     void reportUnreadCounts();
     void handleServerEvent(int kind, const QString& conversationId, const QString& messageId);
+    void reportRoutableDomains(int providerType);
 
     QString m_self;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;

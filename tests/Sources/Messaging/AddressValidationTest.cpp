@@ -218,6 +218,47 @@ TEST_F(AddressValidationTest, TheContactListGetsTheValidationWithEveryProviderCh
     EXPECT_TRUE(bobContact->isValidMessageAddress(bob, 1));
 }
 
+TEST_F(AddressValidationTest, ChangedRoutableDomainsHaveTheContactListCheckItsAddressesAgain) {
+    const QString partner = QStringLiteral("Erin@Partner.test");
+    auto erin = contactWith(QStringLiteral("Erin"), {partner, bob});
+    const auto validateErin = [&] {
+        bool done = false;
+        manager->addressValidation()->validateContacts({erin}, [&] { done = true; });
+        EXPECT_TRUE(runUntil([&] { return done; }));
+    };
+    validateErin();
+    EXPECT_FALSE(erin->isValidMessageAddress(partner, 0)) << "the messaging server routes its own domain only";
+    EXPECT_TRUE(erin->isValidMessageAddress(bob, 0));
+
+    // The server's change reaches the contact list as the notification that has it check
+    // its contacts again, with the provider type and what to validate with.
+    QList<unsigned> changedTypes;
+    std::shared_ptr<VQX3MessagingAddressValidation> announced;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingServiceDidChangeRoutableDomainsNotification, [&](const Notification& notification) {
+            changedTypes.append(notification.userInfo.value(VQX3QIBMessagingManager::ServiceProviderKey).toUInt());
+            announced = notification.object.value<std::shared_ptr<VQX3MessagingAddressValidation>>();
+        });
+    server().setRoutableDomains(0, QStringList{QStringLiteral("partner.test")});
+    ASSERT_TRUE(runUntil([&] { return !changedTypes.isEmpty(); }));
+    EXPECT_EQ(changedTypes, QList<unsigned>{0u});
+    EXPECT_EQ(announced, manager->addressValidation());
+    EXPECT_EQ(manager->routableDomainsForProviderType(0), QStringList{QStringLiteral("partner.test")});
+    validateErin();
+    EXPECT_TRUE(erin->isValidMessageAddress(partner, 0));
+    EXPECT_FALSE(erin->isValidMessageAddress(bob, 0));
+
+    // Back to the default: the own domain again; the cloud service's change is its own.
+    server().setRoutableDomains(0, std::nullopt);
+    server().setRoutableDomains(1, QStringList{});
+    ASSERT_TRUE(runUntil([&] { return changedTypes.size() == 3; }));
+    EXPECT_EQ(changedTypes, (QList<unsigned>{0u, 0u, 1u}));
+    EXPECT_EQ(manager->routableDomainsForProviderType(0), QStringList{QStringLiteral("demo.lorimel.test")});
+    validateErin();
+    EXPECT_FALSE(erin->isValidMessageAddress(partner, 0));
+    EXPECT_TRUE(erin->isValidMessageAddress(bob, 0));
+}
+
 TEST_F(AddressValidationTest, DirectMessagingChoosesTheProviderThatReachesMostAddresses) {
     const QStringList three = {bob, carol, dave};
     struct Case {

@@ -95,7 +95,12 @@ protected:
             [this](const VQX3MessagingURLData& link, std::function<void(bool)> answer) {
                 asked.append(link);
                 pendingAnswer = std::move(answer);
-            });
+            },
+            [this](const QStringList& unreachable, std::function<void(bool)> answer) {
+                askedPartial.append(unreachable);
+                pendingAnswer = std::move(answer);
+            },
+            [this](const QStringList& addresses) { failures.append(addresses); });
     }
 
     void post(const QString& link) {
@@ -107,6 +112,8 @@ protected:
     std::shared_ptr<VQX3QIBMessagingManager> manager;
     std::shared_ptr<VQX3MessagingLinkHandler> handler;
     QList<VQX3MessagingURLData> asked;
+    QList<QStringList> askedPartial;
+    QList<QStringList> failures;
     std::function<void(bool)> pendingAnswer;
 };
 
@@ -128,8 +135,12 @@ TEST_F(MessagingLinkHandlerTest, AsksBeforeItOpensAnythingAndSendsNothing) {
     post(QStringLiteral("vornu:message?Bob@demo.lorimel.test&MessageBody=Ready%3F&callbackURL=example.org/sent"));
     ASSERT_EQ(asked.size(), 2);
     pendingAnswer(true);
+    // The addresses are validated first: the conversation opens once a provider is chosen.
+    ASSERT_TRUE(runUntil([&] { return handler->lastOpenedConversation() != nullptr; }));
     auto conversation = handler->lastOpenedConversation();
-    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->providerType(), 0u);
+    EXPECT_TRUE(askedPartial.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(manager->openedConversationArray().value(0), conversation);
     EXPECT_EQ(conversation->entryMessage(), QStringLiteral("Ready?"));
     EXPECT_EQ(conversation->messageSentCallbackURL(), QUrl(QStringLiteral("https://example.org/sent")));
@@ -139,6 +150,52 @@ TEST_F(MessagingLinkHandlerTest, AsksBeforeItOpensAnythingAndSendsNothing) {
                     .store<SimulatedMessagingServer>()
                     .conversationsOf(QStringLiteral("alice@demo.lorimel.test"))
                     .isEmpty());
+}
+
+TEST_F(MessagingLinkHandlerTest, AsksAgainBeforeGoingOnWithoutUnreachableAddresses) {
+    // The messaging server reaches its own domain only; the cloud service takes one
+    // participant, so neither reaches both.
+    post(QStringLiteral("vornu:message?bob@demo.lorimel.test,Carol@elsewhere.test&subject=Plan"));
+    ASSERT_EQ(asked.size(), 1);
+    pendingAnswer(true);
+    ASSERT_TRUE(runUntil([&] { return !askedPartial.isEmpty(); }));
+    EXPECT_EQ(askedPartial.first(), QStringList{"Carol@elsewhere.test"});
+    TestSupport::processEvents();
+    EXPECT_TRUE(manager->sortedConversationsArray().isEmpty()) << "nothing starts before the user agrees";
+
+    // Declined: nothing happens.
+    pendingAnswer(false);
+    TestSupport::processEvents();
+    EXPECT_TRUE(manager->sortedConversationsArray().isEmpty());
+    EXPECT_FALSE(handler->lastOpenedConversation());
+
+    // Accepted: the conversation is with the reachable address alone.
+    post(QStringLiteral("vornu:message?bob@demo.lorimel.test,Carol@elsewhere.test&subject=Plan"));
+    pendingAnswer(true);
+    ASSERT_TRUE(runUntil([&] { return askedPartial.size() == 2; }));
+    pendingAnswer(true);
+    ASSERT_TRUE(runUntil([&] { return handler->lastOpenedConversation() != nullptr; }));
+    auto conversation = handler->lastOpenedConversation();
+    EXPECT_EQ(conversation->providerType(), 0u);
+    QStringList participants = conversation->participantAddresses();
+    participants.sort();
+    EXPECT_EQ(participants, (QStringList{"alice@demo.lorimel.test", "bob@demo.lorimel.test"}));
+    EXPECT_EQ(conversation->entrySubject(), QStringLiteral("Plan"));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(MessagingLinkHandlerTest, SaysSoWhenNoProviderReachesTheAddresses) {
+    SimulatedDeployment::shared().store<SimulatedMessagingServer>().setAddressRefused(
+        1, QStringLiteral("dave@elsewhere.test"), true);
+    post(QStringLiteral("vornu:message?dave@elsewhere.test"));
+    ASSERT_EQ(asked.size(), 1);
+    pendingAnswer(true);
+    ASSERT_TRUE(runUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures.first(), QStringList{"dave@elsewhere.test"});
+    EXPECT_TRUE(askedPartial.isEmpty());
+    EXPECT_TRUE(manager->sortedConversationsArray().isEmpty());
+    EXPECT_EQ(VQX3MessagingLinkHandler::unableToSendText({"a@x.test", "b@x.test"}),
+              QStringLiteral("Unable to send a message to \na@x.test\nb@x.test"));
 }
 
 TEST_F(MessagingLinkHandlerTest, LeavesOtherLinksAlone) {

@@ -1,13 +1,16 @@
 #include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Messaging/VQX3ParticipantContactCache.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +283,50 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     ASSERT_TRUE(host->controller);
     EXPECT_NE(host->controller, controller);
     EXPECT_EQ(tabs()->count(), 1);
+}
+
+TEST_F(MessagingWindowTest, OpenConversationsShareTheParticipantContactsUntilOneLeavesTheWindow) {
+    auto withBob = serverConversationWith(bob);
+    auto withCarol = serverConversationWith(carol);
+    EXPECT_FALSE(withBob->participantAddressToContactCache());
+    manager->openConversationWindowForConversation(withBob);
+    manager->openConversationWindowForConversation(withCarol);
+    const auto cache = manager->userContactsCache();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(withBob->participantAddressToContactCache(), cache);
+    EXPECT_EQ(withCarol->participantAddressToContactCache(), cache);
+
+    KXContactData data;
+    data.contactId = QStringLiteral("local-bob");
+    data.firstName = QStringLiteral("Bob");
+    const auto bobContact = VQX3Contact::create(KXContact::create(data), false);
+    const auto remember = [&] {
+        cache->setContact(bobContact, QStringLiteral("BOB@demo.lorimel.test"));
+        EXPECT_EQ(cache->contactForAddress(bob), bobContact) << "addresses are the same in any letter case";
+    };
+    remember();
+    // Reopening a shown conversation or closing one that is not open keeps what is known.
+    manager->openConversationWindowForConversation(withBob);
+    auto notOpen = serverConversationWith(QStringLiteral("dave@demo.lorimel.test"));
+    manager->closeConversation(notOpen);
+    EXPECT_EQ(cache->count(), 1);
+
+    // A conversation leaving the window empties it: by its tab closing...
+    manager->closeConversation(withBob);
+    EXPECT_EQ(cache->count(), 0);
+    // ...or by the server taking it away.
+    remember();
+    ASSERT_EQ(server().leaveConversation(withCarol->conversationId(), alice), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().isEmpty(); }));
+    EXPECT_EQ(cache->count(), 0);
+
+    // The manager keeps the one cache; a reopened conversation gets it again.
+    remember();
+    manager->clearUserContactsCache();
+    EXPECT_FALSE(cache->contactForAddress(bob));
+    manager->openConversationWindowForConversation(withBob);
+    EXPECT_EQ(manager->userContactsCache(), cache);
+    EXPECT_EQ(withBob->participantAddressToContactCache(), cache);
 }
 
 TEST_F(MessagingWindowTest, TheRefreshModeIsImmediateWhileTheWindowShowsAConversation) {
