@@ -44,6 +44,11 @@ void setViewFactory(const QString& className, ViewFactory factory) {
     factories().insert(className, std::move(factory));
 }
 
+bool hasViewFactory(const QString& className) {
+    const auto it = factories().constFind(className);
+    return it != factories().cend() && *it;
+}
+
 QWidget* makeView(const QString& className, QWidget* parent) {
     const auto it = factories().constFind(className);
     QWidget* view = nullptr;

@@ -18,6 +18,7 @@ namespace VQX3MainWindowHosts {
 // Makes the view of a hosted controller class ("VQX3DialBarViewController", ...).
 using ViewFactory = std::function<QWidget*(QWidget* parent)>;
 void setViewFactory(const QString& className, ViewFactory factory);
+bool hasViewFactory(const QString& className);
 // The installed view, or a placeholder whose objectName is the class name.
 QWidget* makeView(const QString& className, QWidget* parent);
 // Makes the view of a hosted controller class for one item the main window names by a

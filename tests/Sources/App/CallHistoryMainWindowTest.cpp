@@ -15,6 +15,7 @@
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -23,6 +24,7 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
@@ -32,6 +34,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,14 +90,19 @@ protected:
     void callTheTestLine() {
         auto user = app->connectionManager()->user();
         ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-        const quint64 before = history->callLogsCount();
+        // Calls to the same party on the same day join one entry.
+        const auto logged = [&] {
+            const auto newest = history->callLogsCount() ? history->callLogItemForRow(0) : nullptr;
+            return newest ? newest->mergedCount() : 0;
+        };
+        const auto before = logged();
         auto info = std::make_shared<KXCallCreationInfo>();
         info->setRemoteAddress(SimulatedTelephonyDemo::AnsweringNumber);
         auto call = user->callService()->createCallWithInfo(info);
         call->start();
         ASSERT_TRUE(TestSupport::runUntil([&] { return call->state() == KXCallState::Established; }, 10000));
         call->end();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return history->callLogsCount() > before; }, 10000));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return logged() > before; }, 10000));
     }
 
     VQX3CallLogsListView* listView() const {
@@ -157,6 +165,53 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     history->removeCallLog(history->callLogItemForRow(0));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return controller->currentContentViewController() == controller->callLogsListViewController(); }));
+}
+
+TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntrysDetails) {
+    callTheTestLine();
+    auto* tabBar = controller->tabBarViewController();
+    QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
+    QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
+    auto* dashboard = controller->currentContentViewController();
+    ASSERT_TRUE(dashboard);
+    ASSERT_EQ(dashboard->objectName(), VQX3NexboardViewController::ClassName);
+    auto* section = dashboard->findChild<QWidget*>(VQX3NexboardViewController::HistorySectionClassName);
+    ASSERT_TRUE(section) << "the dashboard hosts the History section";
+    QList<VQX3LightCallLogRowView*> rows;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        rows = section->findChildren<VQX3LightCallLogRowView*>();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](auto* row) { return row->isHidden(); }), rows.end());
+        return rows.size() == 1;
+    }));
+    EXPECT_EQ(rows.first()->callLogItem(), history->callLogItemForRow(0));
+    EXPECT_EQ(rows.first()->nameLabelView()->text(), QStringLiteral("Lorimel Test Line"));
+    QTest::qWait(300);
+    grab(QStringLiteral("lorimel-main-dashboard-history.png"));
+
+    // A new call with the party: the section is rebuilt on the joined entry.
+    callTheTestLine();
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (auto* row : section->findChildren<VQX3LightCallLogRowView*>()) {
+            if (!row->isHidden() && row->callLogItem() == history->callLogItemForRow(0) &&
+                row->callLogItem()->mergedCount() == 2) {
+                return true;
+            }
+        }
+        return false;
+    }));
+
+    // A plain click on the row opens the entry's details over the history list.
+    VQX3LightCallLogRowView* row = nullptr;
+    for (auto* candidate : section->findChildren<VQX3LightCallLogRowView*>()) {
+        row = candidate->isHidden() ? row : candidate;
+    }
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() / 2));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController()); }));
+    EXPECT_EQ(qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController())->logItem(),
+              history->callLogItemForRow(0));
+    EXPECT_TRUE(tabBar->historyButton()->state());
 }
 
 TEST_F(CallHistoryMainWindowTest, AnUnknownEntryKeyShowsNoDetailsScreen) {
