@@ -1,5 +1,6 @@
 #include "VQX3ApplicationHooks.h"
 
+#include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
@@ -9,6 +10,7 @@
 #include "VQX3AppDelegate.h"
 #include "VQX3CallFeatureViewHooks.h"
 #include "VQX3ClientDelegate.h"
+#include "VQX3ContentNavigationHooks.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -289,6 +291,15 @@ void installCallHistoryMessaging() {
         }
         manager->startMessaging(providerType, {address});
     };
+    // The last conversation with the party, as the messaging layer finds it.
+    hooks.openLastConversation = [](const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                    unsigned providerType) -> std::shared_ptr<void> {
+        auto controller = std::make_shared<VQX3LastConversationController>(contact);
+        controller->setMessagingAddress(address);
+        controller->setProviderType(providerType);
+        controller->openLastConversation();
+        return controller;
+    };
     VQX3CallLogMessaging::setHooks(std::move(hooks));
 }
 
@@ -406,6 +417,7 @@ void VQX3ApplicationHooks::install() {
         }
     });
     VQX3CallFeatureViewHooks::install();
+    VQX3ContentNavigationHooks::install();
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The presence manager lives from sign-in to sign-out; the follower lists of the

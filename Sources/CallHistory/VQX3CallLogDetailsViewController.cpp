@@ -411,7 +411,7 @@ void VQX3CallLogDetailsViewController::didClickedVideoButtonWithAddress(const QS
 
 void VQX3CallLogDetailsViewController::didClickMessagingButtonWithAddress(const QString& address,
                                                                           unsigned providerType) {
-    VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType);
+    m_lastConversationController = VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType);
 }
 
 void VQX3CallLogDetailsViewController::didClickedEmailButtonWithAddress(const QString& address) {

@@ -117,6 +117,8 @@ private:
 
     VQX3CallLogItemPtr m_logItem;
     VQX3CallLogDetailsViewControllerDelegate* m_delegate = nullptr;
+    // The last-conversation lookup of the latest message click.
+    std::shared_ptr<void> m_lastConversationController;
     VQX3CallLogDetailsView* m_callLogDetailsView = nullptr;
     std::shared_ptr<VQX3Contact> m_contact;
     VQX3CallLogEndpointsViewController* m_endpointsViewController = nullptr;

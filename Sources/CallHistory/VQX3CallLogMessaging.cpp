@@ -4,8 +4,6 @@
 
 #include "Platform/KXU/VQX3Log.h"
 
-#include <algorithm>
-
 namespace VQX3CallLogMessaging {
 
 namespace {
@@ -51,46 +49,19 @@ QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& con
     return addresses;
 }
 
-std::optional<VQX3CallLogConversation> mostRecentConversation(QList<VQX3CallLogConversation> conversations) {
-    if (conversations.isEmpty()) {
-        return std::nullopt;
-    }
-    // Oldest first; the last one is the most recent.
-    std::stable_sort(conversations.begin(), conversations.end(),
-                     [](const VQX3CallLogConversation& a, const VQX3CallLogConversation& b) {
-                         return a.latestEntryDate < b.latestEntryDate;
-                     });
-    return conversations.last();
-}
-
-void openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address, unsigned providerType) {
+std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                           unsigned providerType) {
     const Hooks& installed = storage();
-    const QString target = address.isEmpty() ? defaultMessagingAddress(contact) : address;
-    const auto create = [contact, target, providerType] {
-        const Hooks& current = storage();
-        if (target.isEmpty()) {
-            VQX3Log::error("[%@] No messaging address to start a conversation with. { Called from: %@ }", ClassName,
-                           QStringLiteral("openLastConversation"));
-            return;
-        }
-        if (current.createConversationForProviderType) {
-            current.createConversationForProviderType(providerType, target, nullptr);
-        }
-    };
-    if (!contact || !installed.getAllConversationForContact) {
-        create();
-        return;
+    if (!installed.openLastConversation) {
+        return nullptr;
     }
-    installed.getAllConversationForContact(
-        contact, [create](const QList<VQX3CallLogConversation>& conversations, const std::optional<Error>&) {
-            if (const auto last = mostRecentConversation(conversations)) {
-                if (storage().openConversationWindowForConversationId) {
-                    storage().openConversationWindowForConversationId(last->conversationId);
-                }
-                return;
-            }
-            create();
-        });
+    const QString target = address.isEmpty() ? defaultMessagingAddress(contact) : address;
+    if (target.isEmpty()) {
+        VQX3Log::error("[%@] No messaging address to start a conversation with. { Called from: %@ }", ClassName,
+                       QStringLiteral("openLastConversation"));
+        return nullptr;
+    }
+    return installed.openLastConversation(contact, target, providerType);
 }
 
 } // namespace VQX3CallLogMessaging

@@ -40,6 +40,12 @@ struct Hooks {
     // Starts a conversation with one address of a provider.
     std::function<void(unsigned providerType, const QString& address, const std::shared_ptr<VQX3Contact>& contact)>
         createConversationForProviderType;
+    // Opens the last conversation with the contact, or a new one with the address for
+    // the provider when there is none. Answers what must stay alive until the lookup
+    // has answered (the caller keeps it; the next request may replace it).
+    std::function<std::shared_ptr<void>(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                        unsigned providerType)>
+        openLastConversation;
 };
 
 void setHooks(Hooks hooks);
@@ -53,12 +59,10 @@ QString defaultMessagingAddress(const std::shared_ptr<VQX3Contact>& contact);
 // The contact's messaging addresses for the provider: those found valid, or all of
 // them while their validity is not known yet.
 QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType = 0);
-// The most recent of the conversations (by their newest entry); none for an empty list.
-std::optional<VQX3CallLogConversation> mostRecentConversation(QList<VQX3CallLogConversation> conversations);
 // Opens the last conversation with the contact, or starts one with the address (the
 // contact's default messaging address when empty) when there is none. Nothing happens
-// without messaging.
-void openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address = QString(),
-                          unsigned providerType = 0);
+// without messaging. The answer is the lookup in progress: keep it until it is done.
+[[nodiscard]] std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact,
+                                                         const QString& address = QString(), unsigned providerType = 0);
 
 } // namespace VQX3CallLogMessaging

@@ -49,7 +49,7 @@ public:
     void contextMenuDidRequestMessageWithAddress(const QString& address,
                                                  const std::shared_ptr<VQX3Contact>& contact) override {
         if (m_list) {
-            VQX3CallLogMessaging::openLastConversation(contact, address);
+            m_list->m_lastConversation = VQX3CallLogMessaging::openLastConversation(contact, address);
         }
     }
     void contextMenuDidRequestDetailsForCallLog(const VQX3CallLogItemPtr& item) override {
@@ -303,7 +303,7 @@ void VQX3CallLogsListView::imForCallLogWithIndex(quint64 row) {
     QPointer<VQX3CallLogsListView> guard(this);
     item->remoteContactFromParticipantWithCompletionHandler([guard](const std::shared_ptr<VQX3Contact>& contact) {
         if (guard && contact) {
-            VQX3CallLogMessaging::openLastConversation(contact);
+            guard->m_lastConversation = VQX3CallLogMessaging::openLastConversation(contact);
         }
     });
 }

@@ -140,6 +140,8 @@ private:
     MeetingJoiner m_meetingJoiner;
     std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
     std::function<void(const VQX3CallLogItemPtr&)> m_detailsHandler;
+    // The last-conversation lookup of the latest message request, kept until it answers.
+    std::shared_ptr<void> m_lastConversation;
     NewContactHandler m_newContactHandler;
     ContactMenuPresenter m_contactMenuPresenter;
     std::shared_ptr<MenuCallDelegate> m_menuCallDelegate;

@@ -44,8 +44,20 @@ VQX3CallLogsListViewController::VQX3CallLogsListViewController(QWidget* parent) 
 
 VQX3CallLogsListViewController::~VQX3CallLogsListViewController() = default;
 
+namespace {
+VQX3CallLogsListViewController::DetailsOpener& detailsOpener() {
+    static VQX3CallLogsListViewController::DetailsOpener opener;
+    return opener;
+}
+} // namespace
+
+void VQX3CallLogsListViewController::setDetailsOpener(DetailsOpener opener) { detailsOpener() = std::move(opener); }
+
 void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItemPtr& item) {
     if (!item || !m_stack) {
+        return;
+    }
+    if (detailsOpener() && detailsOpener()(item)) {
         return;
     }
     delete m_details;

@@ -436,9 +436,12 @@ void VQX3MainWindowController::switchToCallLogDetails(const QString& callLog) {
     if (m_callLogDetailsViewController) {
         m_callLogDetailsViewController->deleteLater();
     }
-    m_callLogDetailsViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsViewController"),
-                                                                   m_clientMainViewController->dataContainer());
-    m_callLogDetailsViewController->setWindowTitle(callLog);
+    m_callLogDetailsViewController = VQX3MainWindowHosts::makeItemView(
+        QStringLiteral("VQX3CallLogDetailsViewController"), callLog, m_clientMainViewController->dataContainer());
+    // A screen without a title of its own shows the entry's key.
+    if (m_callLogDetailsViewController->windowTitle().isEmpty()) {
+        m_callLogDetailsViewController->setWindowTitle(callLog);
+    }
     m_userDashboardViewController->setActiveTab(4);
     m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
     if (!m_callLogsListViewController) {

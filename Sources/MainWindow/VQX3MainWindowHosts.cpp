@@ -14,6 +14,11 @@ QHash<QString, ViewFactory>& factories() {
     return table;
 }
 
+QHash<QString, ItemViewFactory>& itemFactories() {
+    static QHash<QString, ItemViewFactory> table;
+    return table;
+}
+
 Services defaults() {
     Services s;
     s.favoriteContactsAllowed = [] { return true; };
@@ -39,6 +44,11 @@ void setViewFactory(const QString& className, ViewFactory factory) {
     factories().insert(className, std::move(factory));
 }
 
+bool hasViewFactory(const QString& className) {
+    const auto it = factories().constFind(className);
+    return it != factories().cend() && *it;
+}
+
 QWidget* makeView(const QString& className, QWidget* parent) {
     const auto it = factories().constFind(className);
     QWidget* view = nullptr;
@@ -54,6 +64,22 @@ QWidget* makeView(const QString& className, QWidget* parent) {
     return view;
 }
 
+void setItemViewFactory(const QString& className, ItemViewFactory factory) {
+    itemFactories().insert(className, std::move(factory));
+}
+
+QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget* parent) {
+    const auto it = itemFactories().constFind(className);
+    QWidget* view = it != itemFactories().cend() && *it ? (*it)(itemKey, parent) : nullptr;
+    if (!view) {
+        return makeView(className, parent);
+    }
+    if (view->objectName().isEmpty()) {
+        view->setObjectName(className);
+    }
+    return view;
+}
+
 Services& services() {
     static Services s = defaults();
     return s;
@@ -62,6 +88,7 @@ Services& services() {
 void resetServices() {
     services() = defaults();
     factories().clear();
+    itemFactories().clear();
 }
 
 } // namespace VQX3MainWindowHosts

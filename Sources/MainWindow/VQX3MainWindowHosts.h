@@ -18,8 +18,15 @@ namespace VQX3MainWindowHosts {
 // Makes the view of a hosted controller class ("VQX3DialBarViewController", ...).
 using ViewFactory = std::function<QWidget*(QWidget* parent)>;
 void setViewFactory(const QString& className, ViewFactory factory);
+bool hasViewFactory(const QString& className);
 // The installed view, or a placeholder whose objectName is the class name.
 QWidget* makeView(const QString& className, QWidget* parent);
+// Makes the view of a hosted controller class for one item the main window names by a
+// key (the call-history entry of "VQX3CallLogDetailsViewController"). Without an
+// installed factory, or when the factory knows no such item, it is makeView's view.
+using ItemViewFactory = std::function<QWidget*(const QString& itemKey, QWidget* parent)>;
+void setItemViewFactory(const QString& className, ItemViewFactory factory);
+QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget* parent);
 
 // Answers and operations of the subsystems above the main window.
 struct Services {

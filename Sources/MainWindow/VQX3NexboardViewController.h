@@ -4,10 +4,12 @@
 #include <QWidget>
 
 // The home screen (the dashboard of the day). Its delegate is the main window
-// controller; until its sections are built it greets the user.
+// controller. It shows the call history's History section when the history provides
+// its view; otherwise it greets the user.
 class VQX3NexboardViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardViewController");
+    inline static const QString HistorySectionClassName = QStringLiteral("VQX3NexboardCallLogsSectionDataProvider");
     VQX3NexboardViewController(void* delegate, void* callLogDetailsDelegate, QWidget* parent = nullptr);
 };

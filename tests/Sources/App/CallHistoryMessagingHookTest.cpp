@@ -97,12 +97,14 @@ TEST_F(CallHistoryMessagingHookTest, TheHistoryListsOpensAndStartsTheUsersConver
     EXPECT_TRUE(found.isEmpty());
 
     // The message button opens Bob's conversation; a party without one gets a new one.
-    VQX3CallLogMessaging::openLastConversation(contactWithMail(Bob));
+    // The lookups run while their callers keep them.
+    auto lookup = VQX3CallLogMessaging::openLastConversation(contactWithMail(Bob));
+    ASSERT_TRUE(lookup);
     ASSERT_TRUE(TestSupport::runUntil([&] {
         const auto opened = manager->openedConversationArray();
         return std::any_of(opened.cbegin(), opened.cend(), [&](const auto& c) { return c->conversationId() == id; });
     }));
-    VQX3CallLogMessaging::openLastConversation(contactWithMail(QStringLiteral("dora@lorimel.test")));
+    lookup = VQX3CallLogMessaging::openLastConversation(contactWithMail(QStringLiteral("dora@lorimel.test")));
     ASSERT_TRUE(TestSupport::runUntil([&] {
         const auto opened = manager->openedConversationArray();
         return std::any_of(opened.cbegin(), opened.cend(), [](const auto& c) {

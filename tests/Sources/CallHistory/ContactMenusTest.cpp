@@ -54,6 +54,11 @@ struct FakeMessaging {
         hooks.openConversationWindowForConversationId = [this](const QString& id) { opened.append(id); };
         hooks.createConversationForProviderType =
             [this](unsigned, const QString& address, const std::shared_ptr<VQX3Contact>&) { created.append(address); };
+        hooks.openLastConversation = [this](const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                            unsigned providerType) -> std::shared_ptr<void> {
+            lastConversations.append({contact ? contact->contactId() : QString(), address, providerType});
+            return std::make_shared<int>(0);
+        };
         VQX3CallLogMessaging::setHooks(std::move(hooks));
     }
     ~FakeMessaging() { VQX3CallLogMessaging::setHooks({}); }
@@ -64,6 +69,12 @@ struct FakeMessaging {
         {QStringLiteral("newer"), QDateTime::currentDateTime().addSecs(-60), QStringLiteral("Launch")}};
     QStringList opened;
     QStringList created;
+    struct LastConversation {
+        QString contactId;
+        QString address;
+        unsigned providerType;
+    };
+    QList<LastConversation> lastConversations;
 };
 
 struct RowRecorder : VQX3CallLogViewDelegate {
@@ -180,15 +191,20 @@ TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversati
     row.updateImButton();
     EXPECT_TRUE(row.imButton()->isHidden());
 
-    // The last conversation with the party opens; without one a new one starts.
+    // Messaging finds the last conversation with the party: for the party's default
+    // address unless one was picked; a party without an address asks nothing.
     messaging.enabled = true;
-    VQX3CallLogMessaging::openLastConversation(carolWithMail());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !messaging.opened.isEmpty(); }));
-    EXPECT_EQ(messaging.opened, QStringList{QStringLiteral("newer")});
-    messaging.conversations.clear();
-    VQX3CallLogMessaging::openLastConversation(carolWithMail());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !messaging.created.isEmpty(); }));
-    EXPECT_EQ(messaging.created, QStringList{QStringLiteral("carol@lorimel.test")});
+    EXPECT_TRUE(VQX3CallLogMessaging::openLastConversation(carolWithMail())) << "the lookup to keep";
+    auto lookup =
+        VQX3CallLogMessaging::openLastConversation(carolWithMail(), QStringLiteral("carol.chen@lorimel.test"), 2);
+    lookup = VQX3CallLogMessaging::openLastConversation(VQX3Contact::create(KXContact::create(KXContactData{}), false));
+    EXPECT_FALSE(lookup);
+    ASSERT_EQ(messaging.lastConversations.size(), 2);
+    EXPECT_EQ(messaging.lastConversations.at(0).contactId, QStringLiteral("carol-1"));
+    EXPECT_EQ(messaging.lastConversations.at(0).address, QStringLiteral("carol@lorimel.test"));
+    EXPECT_EQ(messaging.lastConversations.at(0).providerType, 0u);
+    EXPECT_EQ(messaging.lastConversations.at(1).address, QStringLiteral("carol.chen@lorimel.test"));
+    EXPECT_EQ(messaging.lastConversations.at(1).providerType, 2u);
 }
 
 TEST(ContactMenus, AHoveredRowTurnsOrangeWithWhiteTextsAndHidesItsDuration) {

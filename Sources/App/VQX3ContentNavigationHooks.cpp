@@ -1,0 +1,198 @@
+#include "VQX3ContentNavigationHooks.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
+#include "Sources/CallHistory/VQX3CallLogsListViewController.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
+#include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> navigationComponent() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+std::shared_ptr<VQX3MainWindowController> currentMainWindow() {
+    auto windows = navigationComponent<VQX3WindowManager>();
+    return windows ? windows->mainWindowController() : nullptr;
+}
+
+// The entries whose details the main window opened, by their key; an entry that has
+// left the history is no longer found.
+QHash<QString, std::weak_ptr<VQX3CallLogItem>>& openedCallLogs() {
+    static QHash<QString, std::weak_ptr<VQX3CallLogItem>> entries;
+    return entries;
+}
+
+// The main window's side of a details screen it hosts: it lives as long as the screen.
+class CallLogDetailsDelegate : public QObject, public VQX3CallLogDetailsViewControllerDelegate {
+public:
+    using QObject::QObject;
+    void didClickedCreateNewContactWithAddress(const std::shared_ptr<KXEditableContact>& contact) override {
+        if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(currentMainWindow())) {
+            full->didClickedCreateNewContactWithAddress(contact);
+        }
+    }
+    void didRemoveCallLogItem() override {
+        if (auto main = currentMainWindow()) {
+            main->didRemoveCallLogItem();
+        }
+    }
+};
+
+QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
+    const auto item = openedCallLogs().value(key).lock();
+    if (!item) {
+        return nullptr;
+    }
+    if (item->isVerdakConferenceAvailable()) {
+        auto* portal = new VQX3PortalCallLogDetailsView(navigationComponent<VQX3CallLogsManager>(), item, parent);
+        portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
+        portal->setRemovedHandler([] {
+            if (auto main = currentMainWindow()) {
+                main->didRemoveCallLogItem();
+            }
+        });
+        return portal;
+    }
+    auto* details = new VQX3CallLogDetailsViewController(item, parent);
+    details->setDelegate(new CallLogDetailsDelegate(details));
+    return details;
+}
+
+bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
+    auto main = currentMainWindow();
+    if (!item || !main || !main->userDashboardViewController()) {
+        return false;
+    }
+    main->detailsForCallLog(VQX3ContentNavigationHooks::keyForCallLogItem(item));
+    return true;
+}
+
+// The dashboard's History section: the section's rows one under the other, rebuilt
+// whenever its data changes. A plain click on an entry's row opens its details in the
+// main window.
+class NexboardHistorySection : public QWidget {
+public:
+    explicit NexboardHistorySection(QWidget* parent) : QWidget(parent) {
+        setObjectName(VQX3NexboardViewController::HistorySectionClassName);
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(0);
+        m_delegate = std::make_shared<Delegate>();
+        m_delegate->section = this;
+        m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
+            navigationComponent<VQX3CallLogsManager>(), VQX3NexboardSectionModel{2, true}, m_delegate);
+        reload();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const QVariant index = watched->property(EntryIndexProperty);
+            const auto item = index.isValid() ? m_provider->sectionDataArray().value(index.toInt()) : nullptr;
+            if (item) {
+                // Opening replaces the dashboard: after this click is done with it.
+                dispatchMain([item] {
+                    auto main = currentMainWindow();
+                    if (main && openCallLogDetailsInMainWindow(item)) {
+                        main->nexboardViewControllerDidOpenCallLogDetails();
+                    }
+                });
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr const char* EntryIndexProperty = "callLogEntryIndex";
+    struct Delegate : VQX3NexboardSectionDelegate {
+        QPointer<NexboardHistorySection> section;
+        void sectionDataDidUpdate() override {
+            if (section) {
+                section->reload();
+            }
+        }
+    };
+
+    void reload() {
+        for (QWidget* row : std::as_const(m_rows)) {
+            if (row) {
+                row->hide();
+                row->deleteLater();
+            }
+        }
+        m_rows.clear();
+        const qsizetype entries = m_provider->sectionDataArray().size();
+        for (qsizetype row = 0; row < m_provider->numberOfRowsInSection(); ++row) {
+            QWidget* view = m_provider->viewForRow(row, this);
+            if (!view) {
+                continue;
+            }
+            view->setFixedHeight(m_provider->heightOfRow(row));
+            if (row >= 1 && row <= m_provider->numberOfContentRows() && row - 1 < entries) {
+                view->setProperty(EntryIndexProperty, int(row - 1));
+                view->installEventFilter(this);
+            }
+            m_column->addWidget(view);
+            m_rows.append(view);
+        }
+    }
+
+    QVBoxLayout* m_column = nullptr;
+    std::shared_ptr<Delegate> m_delegate;
+    std::unique_ptr<VQX3NexboardCallLogsSectionDataProvider> m_provider;
+    QList<QPointer<QWidget>> m_rows;
+};
+
+void showContactDetailsOfLineOwner(const QString& ownerAddress) {
+    auto contacts = navigationComponent<VQX3ContactsManager>();
+    auto contact = contacts && !ownerAddress.isEmpty() ? contacts->contactForPhoneNumberAddress(ownerAddress) : nullptr;
+    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(currentMainWindow());
+    if (contact && full) {
+        full->showContactDetailsForContact(contact);
+    }
+}
+
+} // namespace
+
+QString VQX3ContentNavigationHooks::keyForCallLogItem(const VQX3CallLogItemPtr& item) {
+    if (!item) {
+        return {};
+    }
+    auto& entries = openedCallLogs();
+    for (auto it = entries.begin(); it != entries.end();) {
+        it = it->expired() ? entries.erase(it) : std::next(it);
+    }
+    const QString key = QStringLiteral("callLog-%1").arg(reinterpret_cast<quintptr>(item.get()), 0, 16);
+    entries.insert(key, item);
+    return key;
+}
+
+void VQX3ContentNavigationHooks::install() {
+    VQX3MainWindowHosts::setItemViewFactory(VQX3CallLogDetailsViewController::ClassName, makeCallLogDetails);
+    VQX3CallLogsListViewController::setDetailsOpener(openCallLogDetailsInMainWindow);
+    VQX3MainWindowHosts::setViewFactory(VQX3NexboardViewController::HistorySectionClassName, [](QWidget* parent) {
+        return navigationComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
+    });
+    VQX3BLAOwnerServices::shared().showContactDetails = showContactDetailsOfLineOwner;
+}
