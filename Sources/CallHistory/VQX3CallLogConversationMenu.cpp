@@ -15,31 +15,14 @@
 
 #include <algorithm>
 
-namespace {
-
-class ConversationMenuCloseWatch : public VQX3PopoverDelegate {
-public:
-    explicit ConversationMenuCloseWatch(std::function<void()> closed) : m_closed(std::move(closed)) {}
-    void popoverDidClose(VQX3Popover*) override {
-        if (m_closed) {
-            m_closed();
-        }
-    }
-
-private:
-    std::function<void()> m_closed;
-};
-
-} // namespace
-
 VQX3CallLogConversationMenu::VQX3CallLogConversationMenu(std::shared_ptr<VQX3Contact> contact, quint64 contactIndex)
     : m_contact(std::move(contact)), m_contactIndex(contactIndex) {
     setObjectName(ClassName);
 }
 
-VQX3CallLogConversationMenu::~VQX3CallLogConversationMenu() { delete m_menuWindow; }
+VQX3CallLogConversationMenu::~VQX3CallLogConversationMenu() = default;
 
-VQX3Popover* VQX3CallLogConversationMenu::menuWindow() const { return m_menuWindow; }
+VQX3Popover* VQX3CallLogConversationMenu::menuWindow() const { return m_menu.window(); }
 
 void VQX3CallLogConversationMenu::configure(ReadyHandler ready) {
     QPointer<VQX3CallLogConversationMenu> guard(this);
@@ -75,16 +58,6 @@ void VQX3CallLogConversationMenu::build(const QList<VQX3CallLogConversation>& co
                      [](const VQX3CallLogConversation& a, const VQX3CallLogConversation& b) {
                          return a.latestEntryDate > b.latestEntryDate;
                      });
-    delete m_menuWindow;
-    m_buttons.clear();
-    m_menuWindow = new VQX3Popover();
-    m_menuWindow->setObjectName(QStringLiteral("VQX3CallLogConversationMenuWindow"));
-    m_menuWindow->setClosesWhenResignsKey(true);
-    auto* content = new QWidget;
-    content->setMinimumWidth(220);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(0);
     QStringList titles;
     for (const auto& conversation : m_conversations) {
         const QString when = conversation.latestEntryDate.isValid()
@@ -96,54 +69,16 @@ void VQX3CallLogConversationMenu::build(const QList<VQX3CallLogConversation>& co
         titles.append(when.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, when));
     }
     titles.append(VQX3LocalizedString("VQX3ConversationMenu.newConversation", "New conversation"));
-    for (qsizetype index = 0; index < titles.size(); ++index) {
-        auto* button = new VQX3HoverButton(content);
-        button->setObjectName(QStringLiteral("VQX3AutomationConversationMenuItem%1Identifier").arg(index));
-        button->setButtonTitle(titles.at(index));
-        button->setAccessibleName(titles.at(index));
-        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        button->setHorizontalTitleMargin(14);
-        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-        button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        button->setHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
-        button->setFixedHeight(26);
-        connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
-        column->addWidget(button);
-        m_buttons.append(button);
-    }
-    m_menuWindow->setSubViewController(content);
-    QPointer<VQX3CallLogConversationMenu> guard(this);
-    m_closeWatch = std::make_shared<ConversationMenuCloseWatch>([guard] {
-        if (guard && guard->m_menuOpen && !guard->m_closing) {
-            guard->closeMenu();
-        }
-    });
-    m_menuWindow->setPopoverDelegate(m_closeWatch);
+    m_menu.build({QStringLiteral("VQX3CallLogConversationMenuWindow"), QString(),
+                  QStringLiteral("VQX3AutomationConversationMenuItem%1Identifier"), 220},
+                 titles, [this](qsizetype index) { choose(index); });
 }
 
 void VQX3CallLogConversationMenu::showRelativeToRect(const QRect& rect, QWidget* view) {
-    if (!m_menuWindow || !view) {
-        return;
-    }
-    m_menuWindow->showRelativeToRect(QRectF(rect), view);
-    m_menuOpen = true;
+    m_menu.showRelativeToRect(rect, view);
 }
 
-void VQX3CallLogConversationMenu::closeMenu() {
-    if (m_closing) {
-        return;
-    }
-    m_closing = true;
-    const bool wasOpen = m_menuOpen;
-    m_menuOpen = false;
-    if (m_menuWindow && m_menuWindow->isVisible()) {
-        m_menuWindow->close();
-    }
-    m_closing = false;
-    if (wasOpen) {
-        NotificationCenter::defaultCenter().post(VQX3ContactContextMenuController::DidCloseNotification);
-    }
-}
+void VQX3CallLogConversationMenu::closeMenu() { m_menu.close(); }
 
 void VQX3CallLogConversationMenu::choose(qsizetype index) {
     if (index < 0 || index > m_conversations.size()) {

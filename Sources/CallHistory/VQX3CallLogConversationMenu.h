@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CallLogMenuPopover.h"
 #include "VQX3CallLogMessaging.h"
 
 #include <QList>
@@ -34,9 +35,9 @@ public:
     void configure(ReadyHandler ready);
     quint64 contactIndex() const { return m_contactIndex; }
     const QList<VQX3CallLogConversation>& conversations() const { return m_conversations; }
-    QList<VQX3HoverButton*> entryButtons() const { return m_buttons; }
+    QList<VQX3HoverButton*> entryButtons() const { return m_menu.buttons(); }
     VQX3Popover* menuWindow() const;
-    bool isMenuOpen() const { return m_menuOpen; }
+    bool isMenuOpen() const { return m_menu.isOpen(); }
     void showRelativeToRect(const QRect& rect, QWidget* view);
     void closeMenu();
     // Index 0 up to the conversations' count continues one; the last starts a new one.
@@ -48,9 +49,5 @@ private:
     std::shared_ptr<VQX3Contact> m_contact;
     quint64 m_contactIndex = 0;
     QList<VQX3CallLogConversation> m_conversations;
-    QList<VQX3HoverButton*> m_buttons;
-    QPointer<VQX3Popover> m_menuWindow;
-    std::shared_ptr<VQX3PopoverDelegate> m_closeWatch;
-    bool m_menuOpen = false;
-    bool m_closing = false;
+    VQX3CallLogMenuPopover m_menu;
 };

@@ -19,24 +19,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-// Tells the controller when its popover closes, however it was closed.
-class MenuCloseWatch : public VQX3PopoverDelegate {
-public:
-    explicit MenuCloseWatch(std::function<void()> closed) : m_closed(std::move(closed)) {}
-    void popoverDidClose(VQX3Popover*) override {
-        if (m_closed) {
-            m_closed();
-        }
-    }
-
-private:
-    std::function<void()> m_closed;
-};
-
-} // namespace
-
 VQX3ContactContextMenuController::VQX3ContactContextMenuController(
     std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, int menuType,
     std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate)
@@ -44,44 +26,18 @@ VQX3ContactContextMenuController::VQX3ContactContextMenuController(
       m_callDelegate(std::move(callDelegate)) {
     setObjectName(ClassName);
     m_entries = entriesForContact(m_contact, m_item, m_menuType);
-    m_menuWindow = new VQX3Popover();
-    m_menuWindow->setObjectName(QStringLiteral("VQX3ContactContextMenuWindow"));
-    m_menuWindow->setClosesWhenResignsKey(true);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("VQX3ContactContextMenuView"));
-    content->setMinimumWidth(200);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(0);
-    for (qsizetype index = 0; index < m_entries.size(); ++index) {
-        auto* button = new VQX3HoverButton(content);
-        button->setObjectName(QStringLiteral("VQX3AutomationContactContextMenuItem%1Identifier").arg(index));
-        button->setButtonTitle(m_entries.at(index).title);
-        button->setAccessibleName(m_entries.at(index).title);
-        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        button->setHorizontalTitleMargin(14);
-        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-        button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        button->setHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
-        button->setFixedHeight(26);
-        connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
-        column->addWidget(button);
-        m_buttons.append(button);
+    QStringList titles;
+    for (const auto& entry : m_entries) {
+        titles.append(entry.title);
     }
-    m_menuWindow->setSubViewController(content);
-    QPointer<VQX3ContactContextMenuController> guard(this);
-    auto watch = std::make_shared<MenuCloseWatch>([guard] {
-        if (guard && guard->m_menuOpen && !guard->m_closing) {
-            guard->closeMenu();
-        }
-    });
-    m_closeWatch = watch;
-    m_menuWindow->setPopoverDelegate(watch);
+    m_menu.build({QStringLiteral("VQX3ContactContextMenuWindow"), QStringLiteral("VQX3ContactContextMenuView"),
+                  QStringLiteral("VQX3AutomationContactContextMenuItem%1Identifier"), 200},
+                 titles, [this](qsizetype index) { choose(index); });
 }
 
-VQX3ContactContextMenuController::~VQX3ContactContextMenuController() { delete m_menuWindow; }
+VQX3ContactContextMenuController::~VQX3ContactContextMenuController() = default;
 
-VQX3Popover* VQX3ContactContextMenuController::menuWindow() const { return m_menuWindow; }
+VQX3Popover* VQX3ContactContextMenuController::menuWindow() const { return m_menu.window(); }
 
 QList<VQX3ContactContextMenuController::Entry>
 VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Contact>& contact,
@@ -147,28 +103,10 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
 }
 
 void VQX3ContactContextMenuController::showRelativeToRect(const QRect& rect, QWidget* view) {
-    if (!m_menuWindow || !view) {
-        return;
-    }
-    m_menuWindow->showRelativeToRect(QRectF(rect), view);
-    m_menuOpen = true;
+    m_menu.showRelativeToRect(rect, view);
 }
 
-void VQX3ContactContextMenuController::closeMenu() {
-    if (m_closing) {
-        return;
-    }
-    m_closing = true;
-    const bool wasOpen = m_menuOpen;
-    m_menuOpen = false;
-    if (m_menuWindow && m_menuWindow->isVisible()) {
-        m_menuWindow->close();
-    }
-    m_closing = false;
-    if (wasOpen) {
-        NotificationCenter::defaultCenter().post(DidCloseNotification);
-    }
-}
+void VQX3ContactContextMenuController::closeMenu() { m_menu.close(); }
 
 void VQX3ContactContextMenuController::choose(qsizetype index) {
     if (index < 0 || index >= m_entries.size()) {

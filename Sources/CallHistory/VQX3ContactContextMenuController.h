@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3CallLogMenuPopover.h"
+
 #include "VQX3CallLogItem.h"
 
 #include <QList>
@@ -59,9 +61,9 @@ public:
                                           int menuType);
     const QList<Entry>& entries() const { return m_entries; }
     VQX3Popover* menuWindow() const;
-    QList<VQX3HoverButton*> entryButtons() const { return m_buttons; }
-    bool isMenuOpen() const { return m_menuOpen; }
-    void setMenuOpen(bool open) { m_menuOpen = open; }
+    QList<VQX3HoverButton*> entryButtons() const { return m_menu.buttons(); }
+    bool isMenuOpen() const { return m_menu.isOpen(); }
+    void setMenuOpen(bool open) { m_menu.setOpen(open); }
     // Shows the menu next to the rectangle of the view.
     void showRelativeToRect(const QRect& rect, QWidget* view);
     void closeMenu();
@@ -73,9 +75,5 @@ private:
     int m_menuType = AudioNumbers;
     std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> m_callDelegate;
     QList<Entry> m_entries;
-    QList<VQX3HoverButton*> m_buttons;
-    QPointer<VQX3Popover> m_menuWindow;
-    std::shared_ptr<VQX3PopoverDelegate> m_closeWatch;
-    bool m_menuOpen = false;
-    bool m_closing = false;
+    VQX3CallLogMenuPopover m_menu;
 };
