@@ -92,6 +92,22 @@ void KXContact::deliverPresence(const KXPresencePtr& presence) {
     }
 }
 
+void KXContact::announceSubscription(bool started) {
+    std::weak_ptr<KXContact> weak = weak_from_this();
+    dispatchMain([weak, started] {
+        const auto self = weak.lock();
+        const auto delegate = self ? self->delegate() : nullptr;
+        if (!delegate) {
+            return;
+        }
+        if (started) {
+            delegate->contactDidStartPresence(self);
+        } else {
+            delegate->contactDidStopPresence(self);
+        }
+    });
+}
+
 void KXContact::startPresenceWithAccessControlBehavior(
     int, std::function<void(const std::optional<Error>&)> completionHandler) {
     const QString address = uniqueAddressForMatching();
@@ -106,6 +122,7 @@ void KXContact::startPresenceWithAccessControlBehavior(
         } else {
             m_presenceSubscription = std::static_pointer_cast<SimulatedPresenceListener>(listener);
             m_presenceAddress = address;
+            announceSubscription(true);
             if (server.hasPresence(address)) {
                 listener->contactPresenceChanged(address, server.presenceOf(address));
             }
@@ -129,6 +146,7 @@ void KXContact::stopPresenceWithCompletionHandler(std::function<void(const std::
         } else {
             m_presenceSubscription.reset();
             m_presenceAddress.clear();
+            announceSubscription(false);
         }
     }
     dispatchMain([error, handler = std::move(completionHandler)] {

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLEmailValidator.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -629,12 +630,26 @@ QString VQX3Contact::description() const {
 
 KXPresencePtr VQX3Contact::presence() const {
     auto contact = kxContact();
-    return contact ? contact->presence() : nullptr;
+    if (!contact || isLocalContact()) {
+        return nullptr;
+    }
+    auto reported = contact->presence();
+    return reported && reported->overallState() != 0 ? reported : nullptr;
 }
 
 int VQX3Contact::presenceState() const {
     const auto reported = presence();
     return reported ? reported->overallState() : 1;
+}
+
+QString VQX3Contact::presenceNote() const {
+    const auto reported = presence();
+    return reported ? VQX3Presence::presenceNoteForPresence(*reported) : QString();
+}
+
+QImage VQX3Contact::presenceImage() const {
+    const auto reported = presence();
+    return reported ? VQX3Presence::imageForPresenceState(reported->overallState()) : QImage();
 }
 
 bool VQX3Contact::canChangePresenceSubscriptionState(bool started) const {
@@ -705,8 +720,25 @@ void VQX3Contact::notifyAboutPresenceUpdate() {
     NotificationCenter::defaultCenter().post(PresenceLoadedNotification, QVariant::fromValue(shared_from_this()));
 }
 
-void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {
+void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr& presence) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did update presence %@. { Called from: %@ }"), ClassName,
+                   description(), VQX3Presence::description(presence.get()), description());
     notifyAboutPresenceUpdate();
+}
+
+// The service's own word on the subscription confirms or ends it, also where no request
+// of this wrapper is outstanding (the server ended it, or another wrapper of the same
+// contact started it).
+void VQX3Contact::contactDidStartPresence(const std::shared_ptr<KXContact>&) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did start presence. { Called from: %@ }"), ClassName, description(),
+                   description());
+    m_presenceSubscriptionStarted = true;
+}
+
+void VQX3Contact::contactDidStopPresence(const std::shared_ptr<KXContact>&) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did stop presence. { Called from: %@ }"), ClassName, description(),
+                   description());
+    m_presenceSubscriptionStarted = false;
 }
 
 void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -163,10 +164,16 @@ public:
     // --- Presence ---
     // Posted with the contact as object when its presence changed.
     inline static const QString PresenceLoadedNotification = QStringLiteral("VQX3NotificationContactPresenceLoaded");
-    // The presence the server last reported for the contact; empty until then.
+    // The presence the server last reported for the contact; empty until then, for a
+    // local-only contact (whatever the service holds) and while the overall state is 0.
     KXPresencePtr presence() const;
-    // The state to show: the reported overall state, or 1 (no presence).
+    // The state to show: the overall state of presence(), or 1 (no presence).
     int presenceState() const;
+    // The note to show for presence() (its own note, the calendar's or the state's
+    // title); empty without a presence.
+    QString presenceNote() const;
+    // The status image of presence(); a null image without a presence.
+    QImage presenceImage() const;
     // Follows the contact's presence; each change posts PresenceLoadedNotification. Only
     // enterprise contacts (not editable wrappers) follow, and only while the signed-in
     // user's presence service is available; a second call on a started subscription only
@@ -184,6 +191,8 @@ public:
     // KXContactDelegate
     void contactUpdated(const std::shared_ptr<KXContact>& contact) override;
     void contactDidUpdatePresence(const std::shared_ptr<KXContact>& contact, const KXPresencePtr& presence) override;
+    void contactDidStartPresence(const std::shared_ptr<KXContact>& contact) override;
+    void contactDidStopPresence(const std::shared_ptr<KXContact>& contact) override;
 
 protected:
     VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,

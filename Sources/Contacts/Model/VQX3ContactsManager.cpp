@@ -2,6 +2,7 @@
 
 #include "ContactGroup.h"
 #include "VQX3ContactSearchManager.h"
+#include "VQX3QuickSearchContact.h"
 #include "VQX3QuickSearchCache.h"
 #include "VQX3UserDetailsProvider.h"
 
@@ -77,6 +78,8 @@ VQX3ContactsManager::VQX3ContactsManager()
 }
 
 VQX3ContactsManager::~VQX3ContactsManager() {
+    // While the list still exists: the shown directory results stop following presence.
+    m_searchManager->cancelSearch();
     for (const auto& watcher : std::as_const(m_participantWatchers)) {
         if (watcher) {
             watcher->cancel();
@@ -95,6 +98,7 @@ void VQX3ContactsManager::subscribeContactsForTheirPresence() {
                                  "contacts for their presence. { Called from: %@ }"),
                   ClassName, description());
     subscribeForPresence(m_contacts);
+    m_searchManager->followResults();
 }
 
 void VQX3ContactsManager::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {
@@ -787,7 +791,7 @@ VQX3ContactsManager::contactResolverDidRequestContactForBestContactMatch(VQX3Con
     if (auto listed = wrappedContactContainingContact(contact)) {
         return listed;
     }
-    return VQX3Contact::create(contact, false);
+    return VQX3QuickSearchContact::create(contact);
 }
 
 bool VQX3ContactsManager::resolveContactAllowed() const {

@@ -134,6 +134,8 @@ public:
 
     // --- The list ---
     QList<VQX3ContactPtr> contacts() const { return m_contacts; }
+    // Whether this very wrapper is one of the list's contacts.
+    bool isListContact(const VQX3ContactPtr& contact) const;
     QList<VQX3ContactPtr> sortedContacts() const { return m_sortedContacts; }
     int contactsCount() const { return m_contacts.size(); }
     QList<VQX3ContactPtr> enterpriseContacts() const;
