@@ -161,11 +161,12 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     m_enterpriseSearchError.reset();
     m_localResults.clear();
     m_enterpriseResults.clear();
-    // The previous user's contacts are not shown to the next one, nor after sign-out.
+    // The previous user's contacts are not shown to the next one, nor after sign-out
+    // (the filter then follows the new service, or none).
+    m_contactService = service;
     if (!m_contacts.isEmpty()) {
         clearContactList();
     }
-    m_contactService = service;
     if (service) {
         service->setDelegate(weak_from_this());
     }
@@ -214,7 +215,7 @@ void VQX3ContactsManager::clearContactList() {
     m_sortedContacts.clear();
     invalidateIndexes();
     m_favorites.removeAllContacts();
-    setCurrentFilter(AllContacts);
+    setCurrentFilter(isContactsMenuAvailable() ? VQX3UserDefaultsUtil::selectedContactFilter() : int(AllContacts));
 }
 
 void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
@@ -287,6 +288,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
     if (m_doneLoadingAllSources) {
         reportContactCounts();
+        restoreSavedFilter();
     }
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -473,11 +475,51 @@ bool VQX3ContactsManager::passesCurrentFilter(const VQX3Contact& contact) const 
     }
 }
 
+namespace {
+
+QString contactsFilterName(int filter) {
+    switch (filter) {
+    case VQX3ContactsManager::AllContacts:
+        return QStringLiteral("All");
+    case VQX3ContactsManager::EnterpriseContacts:
+        return QStringLiteral("Enterprise");
+    case VQX3ContactsManager::LocalContacts:
+        return QStringLiteral("Local");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+} // namespace
+
+bool VQX3ContactsManager::isContactsMenuAvailable() const {
+    if (!m_contactService || !m_contactService->serviceAvailable() ||
+        !m_contactService->availableContactSourceTypes().contains(KXContactSourceType::Enterprise)) {
+        return false;
+    }
+    const auto container = VQX3Container::defaultContainer();
+    const auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+    const auto config = factory ? factory->currentConfig() : nullptr;
+    return config && config->useLocalContacts();
+}
+
+void VQX3ContactsManager::restoreSavedFilter() {
+    if (isContactsMenuAvailable()) {
+        setCurrentFilter(VQX3UserDefaultsUtil::selectedContactFilter());
+    }
+}
+
 void VQX3ContactsManager::setCurrentFilter(int filter) {
     if (filter == m_currentFilter) {
         return;
     }
+    VQX3Log::info(QStringLiteral("[%@] Contacts filter did change from '%@' to '%@'. { Called from: %@ }"), ClassName,
+                  contactsFilterName(m_currentFilter), contactsFilterName(filter), description());
     m_currentFilter = filter;
+    // The choice is the user's only while the filter menu is offered.
+    if (isContactsMenuAvailable()) {
+        VQX3UserDefaultsUtil::saveSelectedContactFilter(filter);
+    }
     rebuildSortedContacts();
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -835,11 +877,15 @@ void VQX3ContactsManager::retrieveContactNameWithAddress(const QString& address,
 // --- Service status --------------------------------------------------------------------------
 
 void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContactService>& service) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p is available. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(service.get()), description());
     VQX3ErrorCenter::sharedInstance().removeNotification(ContactServiceUnavailableEntry);
     // The capabilities are known now: the resolver may search the network.
     updateSearchLocation();
+    restoreSavedFilter();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidBecomeAvailableNotification,
                                              QVariant::fromValue(service));
+    m_groupManager->refreshGroups();
 }
 
 void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>&) {
