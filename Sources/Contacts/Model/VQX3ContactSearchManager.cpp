@@ -122,8 +122,13 @@ void VQX3ContactSearchManager::start(const std::shared_ptr<KXContactDataRetrieva
         } else if (enterprise) {
             VQX3Analytics::reportEnterpriseContactsSearchDuration(double(started.elapsed()) / 1000.0);
         }
+        const auto sorted = manager->sortedContactsArrayFromArray(contacts);
+        // Which messaging actions a directory result offers depends on its checked addresses.
+        if (enterprise && !error) {
+            manager->validateContactsMessagingAddresses(sorted);
+        }
         if (results) {
-            results(manager->sortedContactsArrayFromArray(contacts), error);
+            results(sorted, error);
         }
     };
     watcher->addDelegate(watch);

@@ -67,7 +67,14 @@ VQX3ContactsManager::VQX3ContactsManager()
     for (const auto& name : {VQX3ConfigDidChangeQIBAddressValidationNotification,
                              VQX3MessagingServiceDidChangeRoutableDomainsNotification}) {
         m_observers.push_back(center.addObserver(
-            name, [shownList](const Notification&) { shownList(); }, this));
+            name,
+            [this, shownList](const Notification&) {
+                VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                               QStringLiteral("didChangeMessagingValidationConfig:"), description());
+                shownList();
+                validateContactsMessagingAddresses(m_enterpriseResults);
+            },
+            this));
     }
     // A presence service that comes up (again) has no subscriptions of the list yet.
     m_observers.push_back(center.addObserver(

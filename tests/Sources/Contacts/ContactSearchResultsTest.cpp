@@ -11,6 +11,8 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
@@ -254,6 +256,38 @@ TEST_P(ContactSearchResultsTest, DirectorySearchesAreMeasuredAsFinishedCancelled
     const QString failed = QStringLiteral("event:directorySearchFailed:enterpriseContacts_");
     EXPECT_TRUE(measured.at(2).startsWith(failed) && measured.at(2).size() > failed.size())
         << measured.at(2).toStdString();
+}
+
+// Directory results get their messaging addresses checked when they arrive and again,
+// after the shown list, when the validation setting or the routable domains change.
+TEST_P(ContactSearchResultsTest, DirectoryResultsHaveTheirMessagingAddressesChecked) {
+    struct Validation : VQX3MessagingAddressValidation {
+        QList<QList<VQX3ContactPtr>> runs;
+        bool serviceAvailable() const override { return true; }
+        void validateContacts(const QList<VQX3ContactPtr>& contacts, std::function<void()> done) override {
+            runs << contacts;
+            for (const auto& contact : contacts) {
+                contact->setValidMessagingAddresses(contact->allMessagingAddresses(), 0);
+            }
+            dispatchMain(std::move(done));
+        }
+    };
+    auto validation = std::make_shared<Validation>();
+    NotificationCenter::defaultCenter().post(
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        QVariant::fromValue(std::shared_ptr<VQX3MessagingAddressValidation>(validation)));
+    const auto castillos = search(QStringLiteral("castillo"));
+    ASSERT_EQ(castillos.size(), 2);
+    ASSERT_FALSE(validation->runs.isEmpty());
+    EXPECT_EQ(validation->runs.last(), castillos);
+    const QString address = castillos.at(0)->allMessagingAddresses().value(0);
+    ASSERT_FALSE(address.isEmpty());
+    EXPECT_TRUE(castillos.at(0)->isValidMessageAddress(address, 0));
+
+    validation->runs.clear();
+    NotificationCenter::defaultCenter().post(VQX3MessagingServiceDidChangeRoutableDomainsNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(validation->runs, (QList<QList<VQX3ContactPtr>>{manager->sortedContacts(), castillos}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, ContactSearchResultsTest,
