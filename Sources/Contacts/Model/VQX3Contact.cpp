@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 
+#include "VQX3ContactLogger.h"
 #include "VQX3ContactTypeNames.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -682,6 +683,7 @@ void VQX3Contact::subscribeForPresence() {
                                           "%@. { Called from: %@ }"),
                            ClassName, VQX3ValueToString::stringWithKXAccessControlBehavior(behavior),
                            error->description(), self->description());
+            VQX3ContactLogger::logContact(*self, QString(), 0, ClassName);
         } else {
             VQX3Log::debug(QStringLiteral("[%@] Presence with access control behavior: '%@' has been successfully "
                                           "started. { Called from: %@ }"),
@@ -707,6 +709,7 @@ void VQX3Contact::unsubscribeFromPresence() {
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Failed to stop presence: %@. { Called from: %@ }"), ClassName,
                            error->description(), self->description());
+            VQX3ContactLogger::logContact(*self, QString(), 0, ClassName);
         } else {
             VQX3Log::debug(QStringLiteral("[%@] Presence has been successfully stopped. { Called from: %@ }"),
                            ClassName, self->description());

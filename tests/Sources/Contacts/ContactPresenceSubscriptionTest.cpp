@@ -157,12 +157,16 @@ TEST_F(ContactPresenceSubscriptionTest, NothingIsFollowedBeforeThePresenceServic
 TEST_F(ContactPresenceSubscriptionTest, RefusedStartsAndStopsLeaveTheSubscriptionAsTheServerHasIt) {
     startPresence();
     server().refuseNextContactSubscriptionChanges(1);
+    TestSupport::LogCapture log;
     loadList();
     const auto bob = contactNamed(QStringLiteral("Bob"));
     ASSERT_TRUE(bob);
     // The refused start is not taken as running: the next attempt asks again.
     EXPECT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
     TestSupport::processEvents();
+    // The contact is dumped with the error, its names only in confidential form.
+    EXPECT_EQ(log.textsAt(KXULogLevel::Error).filter(QStringLiteral("VQX3Contact (CONTACT DUMP) : ")).size(), 1);
+    EXPECT_TRUE(log.textsAt(KXULogLevel::Error).filter(QStringLiteral("Bob")).isEmpty());
     EXPECT_FALSE(bob->isPresenceSubscriptionStarted());
     EXPECT_EQ(followers(bob), 0);
     bob->subscribeForPresence();
