@@ -3,6 +3,10 @@
 #include "KXContactService.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -30,7 +34,15 @@ void KXContact::retrievePictureWithCompletionHandler(PictureHandler handler) {
     const QByteArray seed = m_data.contactId.toUtf8();
     dispatchMain([handler = std::move(handler), hasPicture, seed] {
         if (hasPicture) {
-            handler(seed, std::nullopt);
+            // The stand-in's picture: a small PNG in a colour of the contact's own.
+            QImage image(48, 48, QImage::Format_RGB32);
+            const uint hash = qHash(seed);
+            image.fill(QColor::fromRgb(int(hash & 0xff), int((hash >> 8) & 0xff), int((hash >> 16) & 0xff)));
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            handler(png, std::nullopt);
         } else {
             handler({}, KXMakeError(KXErrorNotSupported));
         }

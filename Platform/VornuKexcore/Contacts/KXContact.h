@@ -72,7 +72,8 @@ public:
     void setDelegate(std::weak_ptr<KXContactDelegate> delegate) { m_delegate = std::move(delegate); }
     std::shared_ptr<KXContactDelegate> delegate() const { return m_delegate.lock(); }
 
-    // The picture, later on the main thread; an error when the contact has none.
+    // The picture (encoded image data), later on the main thread; an error when the
+    // contact has none.
     void retrievePictureWithCompletionHandler(PictureHandler handler);
     void removePictureFromCache() {}
 

@@ -15,8 +15,11 @@
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
+#include <QColor>
 #include <QLocale>
+#include <QPainter>
 
 namespace {
 
@@ -627,6 +630,61 @@ QString VQX3Contact::description() const {
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().firstName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().lastName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));
+}
+
+QImage VQX3Contact::defaultAvatarImage() {
+    QImage image = VQX3ToolkitImages::imageNamed(QStringLiteral("kx_default_avatar"));
+    if (!image.isNull()) {
+        return image;
+    }
+    // Drawn where the bundle ships none: a grey disc.
+    static const QImage drawn = [] {
+        QImage disc(48, 48, QImage::Format_ARGB32_Premultiplied);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xb0, 0xb0, 0xb0));
+        painter.drawEllipse(QRectF(0, 0, 48, 48));
+        return disc;
+    }();
+    return drawn;
+}
+
+QImage VQX3Contact::avatarImage() {
+    const auto contact = m_editable ? nullptr : m_contact;
+    if (contact && contact->hasPicture() && m_avatarImage.isNull() && !m_imageFetchingStarted) {
+        VQX3Log::debug(QStringLiteral("[%@] Retrieving picture. { Called from: %@ }"), ClassName, description());
+        m_imageFetchingStarted = true;
+        const std::weak_ptr<VQX3Contact> weak = weak_from_this();
+        contact->retrievePictureWithCompletionHandler(
+            [weak](const QByteArray& data, const std::optional<Error>& error) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                const QImage image = error ? QImage() : QImage::fromData(data);
+                if (error || image.isNull()) {
+                    VQX3Log::error(QStringLiteral("[%@] Failed to retrieve picture: %@. { Called from: %@ }"),
+                                   ClassName, error ? error->description() : QStringLiteral("unreadable image data"),
+                                   self->description());
+                } else {
+                    VQX3Log::debug(QStringLiteral("[%@] Picture has been successfully retrieved. { Called from: %@ }"),
+                                   ClassName, self->description());
+                    self->m_avatarImage = image;
+                }
+                self->m_imageFetchingStarted = false;
+            });
+    }
+    return m_avatarImage.isNull() ? defaultAvatarImage() : m_avatarImage;
+}
+
+void VQX3Contact::clearAvatar() {
+    VQX3Log::debug(QStringLiteral("[%@] Clearing avatar. { Called from: %@ }"), ClassName, description());
+    if (m_contact && !m_editable) {
+        m_contact->removePictureFromCache();
+    }
+    m_avatarImage = QImage();
 }
 
 KXPresencePtr VQX3Contact::presence() const {

@@ -161,6 +161,17 @@ public:
     // Personal fields in confidential form.
     QString description() const;
 
+    // --- Picture ---
+    // The contact's picture once fetched; the first call for a contact with a picture
+    // fetches it (one fetch at a time). Until then, without a picture and for an
+    // editable wrapper: the default avatar.
+    QImage avatarImage();
+    void setAvatarImage(const QImage& image) { m_avatarImage = image; }
+    // Drops the fetched picture; the next avatarImage() fetches again.
+    void clearAvatar();
+    bool isImageFetchingStarted() const { return m_imageFetchingStarted; }
+    static QImage defaultAvatarImage();
+
     // --- Presence ---
     // Posted with the contact as object when its presence changed.
     inline static const QString PresenceLoadedNotification = QStringLiteral("VQX3NotificationContactPresenceLoaded");
@@ -219,6 +230,8 @@ private:
     mutable std::optional<SortKey> m_sortKey;
     mutable std::optional<size_t> m_identityHash;
     bool m_presenceSubscriptionStarted = false;
+    bool m_imageFetchingStarted = false;
+    QImage m_avatarImage;
     QHash<unsigned, QStringList> m_validMessagingAddresses;
 };
 
