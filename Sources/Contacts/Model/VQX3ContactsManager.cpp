@@ -22,6 +22,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include <QWidget> // the alert types hold widgets
 
@@ -895,7 +896,9 @@ void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContac
     m_groupManager->refreshGroups();
 }
 
-void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>&) {
+void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>& service) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p is unavailable. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(service.get()), description());
     VQX3ErrorCenter::sharedInstance().addNotification(ContactServiceUnavailableEntry);
 }
 
@@ -919,6 +922,15 @@ void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(co
 }
 
 void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXContactService>& service) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p did reload data.. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(service.get()), description());
+    QList<int> phoneTypes;
+    for (const auto type : service->supportedPhoneNumberTypes()) {
+        phoneTypes << int(type);
+    }
+    std::sort(phoneTypes.begin(), phoneTypes.end());
+    VQX3Log::info(QStringLiteral("[%@] Supported phone number types: %@. { Called from: %@ }"), ClassName,
+                  VQX3ValueToString::stringWithSupportedPhoneNumberTypes(phoneTypes), description());
     for (const auto source : service->availableContactSourceTypes()) {
         if (source == KXContactSourceType::Local) {
             VQX3ErrorCenter::sharedInstance().removeNotification(LocalContactsProviderFailedEntry);
@@ -930,6 +942,26 @@ void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXCo
 }
 
 void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_ptr<KXContactService>& service) {
+    const auto reason = [](const std::shared_ptr<KXCapability>& capability) {
+        return capability ? VQX3ValueToString::stringWithKXCapabilityDenialReason(int(capability->denialReason()))
+                          : QStringLiteral("nil");
+    };
+    const QStringList capabilities{
+        QStringLiteral("Delete contact = ") + reason(service->deleteContactCapability()),
+        QStringLiteral("Add contact = ") + reason(service->addContactCapability()),
+        QStringLiteral("Network search contact = ") + reason(service->networkSearchContactCapability()),
+        QStringLiteral("Resolve enterprise contact = ") + reason(service->resolveEnterpriseContactsCapability()),
+        QStringLiteral("Update contact = ") + reason(service->updateContactCapability()),
+        QStringLiteral("Search allowed = ") + QString::number(resolveContactAllowed() ? 1 : 0),
+        QStringLiteral("Network contact search by name = ") + reason(service->networkContactSearchByNameCapability()),
+        QStringLiteral("Network contact search by location = ") +
+            reason(service->networkContactSearchByLocationCapability()),
+        QStringLiteral("Network contact search by department = ") +
+            reason(service->networkContactSearchByDepartmentCapability()),
+        QStringLiteral("Create contact group = ") + reason(service->createContactGroupCapability())};
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p did change capabilities:\n%@\n. { Called from: %@ }"),
+                  ClassName, static_cast<const void*>(service.get()), capabilities.join(QLatin1Char('\n')),
+                  description());
     if (m_userDetailsProvider) {
         m_userDetailsProvider->refresh();
     }
