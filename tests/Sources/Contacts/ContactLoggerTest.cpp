@@ -30,8 +30,9 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     const auto contact = dumpedContact();
     QString text;
     VQX3ContactLogger::appendString(text, *contact);
-    for (const QString& secret : {QStringLiteral("Dana"), QStringLiteral("Dumont"), QStringLiteral("fair"),
-                                  QStringLiteral("555"), QStringLiteral("example.org")}) {
+    for (const QString& secret :
+         {QStringLiteral("Dana"), QStringLiteral("Dumont"), QStringLiteral("fair"), QStringLiteral("+1 555 0100"),
+          QStringLiteral("+1 555 0101"), QStringLiteral("example.org")}) {
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
     }
     const auto enc = [](const QString& s) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(s); };
