@@ -14,6 +14,7 @@
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -235,6 +236,33 @@ QString VQX3Contact::contactDisplayForCase(int, unsigned order) const {
         return phone;
     }
     return VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
+}
+
+VQX3AttributedString VQX3Contact::attributedDisplayStringForSortOrder(int sortOrder, unsigned displayOrder) const {
+    VQX3AttributedString text(contactDisplayForCase(0, displayOrder));
+    if (m_enterpriseSearchResult) {
+        return text;
+    }
+    QString name;
+    bool backwards = false;
+    if (sortOrder == ByLastName) {
+        name = lastName();
+        backwards = displayOrder == FirstNameFirst;
+    } else if (sortOrder == ByFirstName) {
+        name = firstName();
+        backwards = displayOrder == LastNameFirst;
+    }
+    if (name.isEmpty()) {
+        return text;
+    }
+    const qsizetype at = backwards ? text.string().lastIndexOf(name) : text.string().indexOf(name);
+    if (at >= 0) {
+        QTextCharFormat bold;
+        bold.setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                    QStringLiteral("VQX3DefaultFontSize")));
+        text.setAttributes(bold, at, name.size());
+    }
+    return text;
 }
 
 QString VQX3Contact::sortStringForSortOrder(int order) const {

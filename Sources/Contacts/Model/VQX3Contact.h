@@ -3,6 +3,8 @@
 #include "VQX3ContactCollator.h"
 #include "VQX3ContactEndpoint.h"
 
+#include "Sources/Toolkit/VQX3AttributedString.h"
+
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QByteArray>
@@ -66,6 +68,11 @@ public:
     virtual QString contactFirstLastNameInOrder(unsigned displayOrder) const;
     // Case 2 tries the default messaging address among the fallbacks.
     virtual QString contactDisplayForCase(int displayCase, unsigned displayOrder) const;
+    // The display text (case 0) with the sort-key name in the theme's bold font: the last
+    // name's last occurrence when sorting by last name with the first name first, its
+    // first occurrence otherwise, and likewise for the first name. Plain for a directory
+    // search result and where the name does not occur.
+    virtual VQX3AttributedString attributedDisplayStringForSortOrder(int sortOrder, unsigned displayOrder) const;
     // Null when the contact has no name, display name, e-mail or phone.
     QString sortStringForSortOrder(int sortOrder) const;
     QString sortStringForSortOrder(int sortOrder, bool cached) const;
