@@ -66,7 +66,7 @@ void VQX3CallFeatureViewHooks::install() {
         if (!contact) {
             return QString();
         }
-        if (!contact->presence()) {
+        if (!contact->isPresenceSubscriptionStarted()) {
             contact->subscribeForPresence();
         }
         return VQX3Presence::imageNameForPresenceState(contact->presenceState());

@@ -3,6 +3,10 @@
 #include "KXContactService.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -30,7 +34,15 @@ void KXContact::retrievePictureWithCompletionHandler(PictureHandler handler) {
     const QByteArray seed = m_data.contactId.toUtf8();
     dispatchMain([handler = std::move(handler), hasPicture, seed] {
         if (hasPicture) {
-            handler(seed, std::nullopt);
+            // The stand-in's picture: a small PNG in a colour of the contact's own.
+            QImage image(48, 48, QImage::Format_RGB32);
+            const uint hash = qHash(seed);
+            image.fill(QColor::fromRgb(int(hash & 0xff), int((hash >> 8) & 0xff), int((hash >> 16) & 0xff)));
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            handler(png, std::nullopt);
         } else {
             handler({}, KXMakeError(KXErrorNotSupported));
         }
@@ -92,6 +104,22 @@ void KXContact::deliverPresence(const KXPresencePtr& presence) {
     }
 }
 
+void KXContact::announceSubscription(bool started) {
+    std::weak_ptr<KXContact> weak = weak_from_this();
+    dispatchMain([weak, started] {
+        const auto self = weak.lock();
+        const auto delegate = self ? self->delegate() : nullptr;
+        if (!delegate) {
+            return;
+        }
+        if (started) {
+            delegate->contactDidStartPresence(self);
+        } else {
+            delegate->contactDidStopPresence(self);
+        }
+    });
+}
+
 void KXContact::startPresenceWithAccessControlBehavior(
     int, std::function<void(const std::optional<Error>&)> completionHandler) {
     const QString address = uniqueAddressForMatching();
@@ -106,6 +134,7 @@ void KXContact::startPresenceWithAccessControlBehavior(
         } else {
             m_presenceSubscription = std::static_pointer_cast<SimulatedPresenceListener>(listener);
             m_presenceAddress = address;
+            announceSubscription(true);
             if (server.hasPresence(address)) {
                 listener->contactPresenceChanged(address, server.presenceOf(address));
             }
@@ -129,6 +158,7 @@ void KXContact::stopPresenceWithCompletionHandler(std::function<void(const std::
         } else {
             m_presenceSubscription.reset();
             m_presenceAddress.clear();
+            announceSubscription(false);
         }
     }
     dispatchMain([error, handler = std::move(completionHandler)] {

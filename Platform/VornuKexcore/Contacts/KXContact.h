@@ -20,6 +20,10 @@ public:
     virtual ~KXContactDelegate() = default;
     virtual void contactUpdated(const std::shared_ptr<KXContact>&) {}
     virtual void contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {}
+    // The subscription of the contact's presence has started or ended on the server;
+    // each comes before the completion of the start or stop that caused it.
+    virtual void contactDidStartPresence(const std::shared_ptr<KXContact>&) {}
+    virtual void contactDidStopPresence(const std::shared_ptr<KXContact>&) {}
 };
 
 // One contact of the service: local, enterprise, or both merged, or a directory
@@ -68,15 +72,17 @@ public:
     void setDelegate(std::weak_ptr<KXContactDelegate> delegate) { m_delegate = std::move(delegate); }
     std::shared_ptr<KXContactDelegate> delegate() const { return m_delegate.lock(); }
 
-    // The picture, later on the main thread; an error when the contact has none.
+    // The picture (encoded image data), later on the main thread; an error when the
+    // contact has none.
     void retrievePictureWithCompletionHandler(PictureHandler handler);
     void removePictureFromCache() {}
 
     // The contact's presence as the server last reported it; empty until then.
     KXPresencePtr presence() const { return m_presence; }
     // Follows the presence of the contact's unique address: the current one and
-    // every change reach the delegate later, on the main thread. A refused start or stop
-    // leaves the subscription as it was and answers with an error.
+    // every change reach the delegate later, on the main thread. A start or stop that
+    // changes the subscription tells the delegate (did start / did stop); a refused one
+    // leaves the subscription as it was and answers with an error only.
     void startPresenceWithAccessControlBehavior(int accessControlBehavior,
                                                 std::function<void(const std::optional<Error>&)> completionHandler);
     void stopPresenceWithCompletionHandler(std::function<void(const std::optional<Error>&)> completionHandler);
@@ -93,6 +99,10 @@ private:
 public:
     // The server's presence report for this contact (the stand-in's own side).
     void deliverPresence(const KXPresencePtr& presence);
+
+private:
+    // Tells the delegate, later on the main thread, that the subscription started or ended.
+    void announceSubscription(bool started);
 
 private:
     KXContactData m_data;

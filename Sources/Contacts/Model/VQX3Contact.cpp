@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 
+#include "VQX3ContactLogger.h"
 #include "VQX3ContactTypeNames.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -9,12 +10,17 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLEmailValidator.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
+#include <QColor>
 #include <QLocale>
+#include <QPainter>
 
 namespace {
 
@@ -230,6 +236,33 @@ QString VQX3Contact::contactDisplayForCase(int, unsigned order) const {
         return phone;
     }
     return VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
+}
+
+VQX3AttributedString VQX3Contact::attributedDisplayStringForSortOrder(int sortOrder, unsigned displayOrder) const {
+    VQX3AttributedString text(contactDisplayForCase(0, displayOrder));
+    if (m_enterpriseSearchResult) {
+        return text;
+    }
+    QString name;
+    bool backwards = false;
+    if (sortOrder == ByLastName) {
+        name = lastName();
+        backwards = displayOrder == FirstNameFirst;
+    } else if (sortOrder == ByFirstName) {
+        name = firstName();
+        backwards = displayOrder == LastNameFirst;
+    }
+    if (name.isEmpty()) {
+        return text;
+    }
+    const qsizetype at = backwards ? text.string().lastIndexOf(name) : text.string().indexOf(name);
+    if (at >= 0) {
+        QTextCharFormat bold;
+        bold.setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                    QStringLiteral("VQX3DefaultFontSize")));
+        text.setAttributes(bold, at, name.size());
+    }
+    return text;
 }
 
 QString VQX3Contact::sortStringForSortOrder(int order) const {
@@ -627,14 +660,83 @@ QString VQX3Contact::description() const {
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));
 }
 
+QImage VQX3Contact::defaultAvatarImage() {
+    QImage image = VQX3ToolkitImages::imageNamed(QStringLiteral("kx_default_avatar"));
+    if (!image.isNull()) {
+        return image;
+    }
+    // Drawn where the bundle ships none: a grey disc.
+    static const QImage drawn = [] {
+        QImage disc(48, 48, QImage::Format_ARGB32_Premultiplied);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xb0, 0xb0, 0xb0));
+        painter.drawEllipse(QRectF(0, 0, 48, 48));
+        return disc;
+    }();
+    return drawn;
+}
+
+QImage VQX3Contact::avatarImage() {
+    const auto contact = m_editable ? nullptr : m_contact;
+    if (contact && contact->hasPicture() && m_avatarImage.isNull() && !m_imageFetchingStarted) {
+        VQX3Log::debug(QStringLiteral("[%@] Retrieving picture. { Called from: %@ }"), ClassName, description());
+        m_imageFetchingStarted = true;
+        const std::weak_ptr<VQX3Contact> weak = weak_from_this();
+        contact->retrievePictureWithCompletionHandler(
+            [weak](const QByteArray& data, const std::optional<Error>& error) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                const QImage image = error ? QImage() : QImage::fromData(data);
+                if (error || image.isNull()) {
+                    VQX3Log::error(QStringLiteral("[%@] Failed to retrieve picture: %@. { Called from: %@ }"),
+                                   ClassName, error ? error->description() : QStringLiteral("unreadable image data"),
+                                   self->description());
+                } else {
+                    VQX3Log::debug(QStringLiteral("[%@] Picture has been successfully retrieved. { Called from: %@ }"),
+                                   ClassName, self->description());
+                    self->m_avatarImage = image;
+                }
+                self->m_imageFetchingStarted = false;
+            });
+    }
+    return m_avatarImage.isNull() ? defaultAvatarImage() : m_avatarImage;
+}
+
+void VQX3Contact::clearAvatar() {
+    VQX3Log::debug(QStringLiteral("[%@] Clearing avatar. { Called from: %@ }"), ClassName, description());
+    if (m_contact && !m_editable) {
+        m_contact->removePictureFromCache();
+    }
+    m_avatarImage = QImage();
+}
+
 KXPresencePtr VQX3Contact::presence() const {
     auto contact = kxContact();
-    return contact ? contact->presence() : nullptr;
+    if (!contact || isLocalContact()) {
+        return nullptr;
+    }
+    auto reported = contact->presence();
+    return reported && reported->overallState() != 0 ? reported : nullptr;
 }
 
 int VQX3Contact::presenceState() const {
     const auto reported = presence();
     return reported ? reported->overallState() : 1;
+}
+
+QString VQX3Contact::presenceNote() const {
+    const auto reported = presence();
+    return reported ? VQX3Presence::presenceNoteForPresence(*reported) : QString();
+}
+
+QImage VQX3Contact::presenceImage() const {
+    const auto reported = presence();
+    return reported ? VQX3Presence::imageForPresenceState(reported->overallState()) : QImage();
 }
 
 bool VQX3Contact::canChangePresenceSubscriptionState(bool started) const {
@@ -667,6 +769,7 @@ void VQX3Contact::subscribeForPresence() {
                                           "%@. { Called from: %@ }"),
                            ClassName, VQX3ValueToString::stringWithKXAccessControlBehavior(behavior),
                            error->description(), self->description());
+            VQX3ContactLogger::logContact(*self, QString(), 0, ClassName);
         } else {
             VQX3Log::debug(QStringLiteral("[%@] Presence with access control behavior: '%@' has been successfully "
                                           "started. { Called from: %@ }"),
@@ -692,6 +795,7 @@ void VQX3Contact::unsubscribeFromPresence() {
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Failed to stop presence: %@. { Called from: %@ }"), ClassName,
                            error->description(), self->description());
+            VQX3ContactLogger::logContact(*self, QString(), 0, ClassName);
         } else {
             VQX3Log::debug(QStringLiteral("[%@] Presence has been successfully stopped. { Called from: %@ }"),
                            ClassName, self->description());
@@ -705,8 +809,25 @@ void VQX3Contact::notifyAboutPresenceUpdate() {
     NotificationCenter::defaultCenter().post(PresenceLoadedNotification, QVariant::fromValue(shared_from_this()));
 }
 
-void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr&) {
+void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr& presence) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did update presence %@. { Called from: %@ }"), ClassName,
+                   description(), VQX3Presence::description(presence.get()), description());
     notifyAboutPresenceUpdate();
+}
+
+// The service's own word on the subscription confirms or ends it, also where no request
+// of this wrapper is outstanding (the server ended it, or another wrapper of the same
+// contact started it).
+void VQX3Contact::contactDidStartPresence(const std::shared_ptr<KXContact>&) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did start presence. { Called from: %@ }"), ClassName, description(),
+                   description());
+    m_presenceSubscriptionStarted = true;
+}
+
+void VQX3Contact::contactDidStopPresence(const std::shared_ptr<KXContact>&) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did stop presence. { Called from: %@ }"), ClassName, description(),
+                   description());
+    m_presenceSubscriptionStarted = false;
 }
 
 void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {

@@ -3,10 +3,13 @@
 #include "VQX3ContactCollator.h"
 #include "VQX3ContactEndpoint.h"
 
+#include "Sources/Toolkit/VQX3AttributedString.h"
+
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -65,6 +68,11 @@ public:
     virtual QString contactFirstLastNameInOrder(unsigned displayOrder) const;
     // Case 2 tries the default messaging address among the fallbacks.
     virtual QString contactDisplayForCase(int displayCase, unsigned displayOrder) const;
+    // The display text (case 0) with the sort-key name in the theme's bold font: the last
+    // name's last occurrence when sorting by last name with the first name first, its
+    // first occurrence otherwise, and likewise for the first name. Plain for a directory
+    // search result and where the name does not occur.
+    virtual VQX3AttributedString attributedDisplayStringForSortOrder(int sortOrder, unsigned displayOrder) const;
     // Null when the contact has no name, display name, e-mail or phone.
     QString sortStringForSortOrder(int sortOrder) const;
     QString sortStringForSortOrder(int sortOrder, bool cached) const;
@@ -160,13 +168,30 @@ public:
     // Personal fields in confidential form.
     QString description() const;
 
+    // --- Picture ---
+    // The contact's picture once fetched; the first call for a contact with a picture
+    // fetches it (one fetch at a time). Until then, without a picture and for an
+    // editable wrapper: the default avatar.
+    QImage avatarImage();
+    void setAvatarImage(const QImage& image) { m_avatarImage = image; }
+    // Drops the fetched picture; the next avatarImage() fetches again.
+    void clearAvatar();
+    bool isImageFetchingStarted() const { return m_imageFetchingStarted; }
+    static QImage defaultAvatarImage();
+
     // --- Presence ---
     // Posted with the contact as object when its presence changed.
     inline static const QString PresenceLoadedNotification = QStringLiteral("VQX3NotificationContactPresenceLoaded");
-    // The presence the server last reported for the contact; empty until then.
+    // The presence the server last reported for the contact; empty until then, for a
+    // local-only contact (whatever the service holds) and while the overall state is 0.
     KXPresencePtr presence() const;
-    // The state to show: the reported overall state, or 1 (no presence).
+    // The state to show: the overall state of presence(), or 1 (no presence).
     int presenceState() const;
+    // The note to show for presence() (its own note, the calendar's or the state's
+    // title); empty without a presence.
+    QString presenceNote() const;
+    // The status image of presence(); a null image without a presence.
+    QImage presenceImage() const;
     // Follows the contact's presence; each change posts PresenceLoadedNotification. Only
     // enterprise contacts (not editable wrappers) follow, and only while the signed-in
     // user's presence service is available; a second call on a started subscription only
@@ -184,6 +209,8 @@ public:
     // KXContactDelegate
     void contactUpdated(const std::shared_ptr<KXContact>& contact) override;
     void contactDidUpdatePresence(const std::shared_ptr<KXContact>& contact, const KXPresencePtr& presence) override;
+    void contactDidStartPresence(const std::shared_ptr<KXContact>& contact) override;
+    void contactDidStopPresence(const std::shared_ptr<KXContact>& contact) override;
 
 protected:
     VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,
@@ -210,6 +237,8 @@ private:
     mutable std::optional<SortKey> m_sortKey;
     mutable std::optional<size_t> m_identityHash;
     bool m_presenceSubscriptionStarted = false;
+    bool m_imageFetchingStarted = false;
+    QImage m_avatarImage;
     QHash<unsigned, QStringList> m_validMessagingAddresses;
 };
 

@@ -2,7 +2,10 @@
 
 #include "VQX3ContactsManager.h"
 
+#include <QElapsedTimer>
+
 #include "Platform/Foundation/Dispatch.h"
+#include "Sources/Core/VQX3Analytics.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -11,6 +14,8 @@ class VQX3ContactSearchManager::Watch : public KXContactDataRetrievalWatcherDele
 public:
     std::shared_ptr<KXContactDataRetrievalWatcher> watcher;
     std::function<void(const QList<std::shared_ptr<KXContact>>&, const std::optional<Error>&)> done;
+    bool enterprise = false;
+    QElapsedTimer started;
 
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& w) override {
         finish(w->snapshot(), std::nullopt);
@@ -20,6 +25,10 @@ public:
         finish(w->snapshot(), error);
     }
     void cancel() {
+        // A directory search given up on before its answer is measured as cancelled.
+        if (done && enterprise) {
+            VQX3Analytics::reportEnterpriseContactsSearchCanceledAfterDuration(double(started.elapsed()) / 1000.0);
+        }
         done = nullptr;
         if (watcher) {
             watcher->cancel();
@@ -51,15 +60,36 @@ void VQX3ContactSearchManager::cancelSearch() {
     for (const auto& watch : std::exchange(m_watches, {})) {
         watch->cancel();
     }
+    releaseResults();
+}
+
+void VQX3ContactSearchManager::releaseResults() {
+    // A result may have been taken into the list meanwhile: the list keeps its own.
+    for (const auto& contact : std::exchange(m_followedResults, {})) {
+        if (!m_manager.isListContact(contact)) {
+            contact->unsubscribeFromPresence();
+        }
+    }
+}
+
+void VQX3ContactSearchManager::followResults() {
+    const auto copy = m_followedResults;
+    for (const auto& contact : copy) {
+        contact->subscribeForPresence();
+    }
 }
 
 void VQX3ContactSearchManager::start(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher, Results results,
                                      bool enterprise) {
     auto watch = std::make_shared<Watch>();
     watch->watcher = watcher;
+    watch->enterprise = enterprise;
+    watch->started.start();
+    VQX3Analytics::reportContactsSearch(enterprise ? 1 : 0);
+    const QElapsedTimer started = watch->started;
     VQX3ContactsManager* manager = &m_manager;
-    watch->done = [manager, results, enterprise](const QList<std::shared_ptr<KXContact>>& items,
-                                                 const std::optional<Error>& error) {
+    watch->done = [this, manager, results, enterprise, started](const QList<std::shared_ptr<KXContact>>& items,
+                                                                const std::optional<Error>& error) {
         QList<VQX3ContactPtr> contacts;
         for (const auto& item : items) {
             VQX3ContactPtr contact = manager->wrappedContactContainingContact(item);
@@ -73,11 +103,32 @@ void VQX3ContactSearchManager::start(const std::shared_ptr<KXContactDataRetrieva
                 contacts.append(contact);
             }
         }
+        // Directory results that are not the list's own follow their presence while shown.
+        if (enterprise) {
+            for (const auto& contact : std::as_const(contacts)) {
+                if (contact->isEnterpriseSearchResult() && !m_followedResults.contains(contact)) {
+                    m_followedResults.append(contact);
+                    contact->subscribeForPresence();
+                }
+            }
+        }
         if (error && error->domain() == KXErrorDomain && error->code() == 907) {
             VQX3Log::info(QStringLiteral("[%@] Search cancelled"), ClassName);
+            if (enterprise) {
+                VQX3Analytics::reportEnterpriseContactsSearchCanceledAfterDuration(double(started.elapsed()) / 1000.0);
+            }
+        } else if (error) {
+            VQX3Analytics::reportContactsSearchDidFail(enterprise ? 1 : 0, *error);
+        } else if (enterprise) {
+            VQX3Analytics::reportEnterpriseContactsSearchDuration(double(started.elapsed()) / 1000.0);
+        }
+        const auto sorted = manager->sortedContactsArrayFromArray(contacts);
+        // Which messaging actions a directory result offers depends on its checked addresses.
+        if (enterprise && !error) {
+            manager->validateContactsMessagingAddresses(sorted);
         }
         if (results) {
-            results(manager->sortedContactsArrayFromArray(contacts), error);
+            results(sorted, error);
         }
     };
     watcher->addDelegate(watch);

@@ -18,7 +18,9 @@ class VQX3ContactsManager;
 // when network search is allowed, the enterprise directory (51 results each). Every
 // search uses fresh watchers, so a late answer of a cancelled search is never taken
 // for the new one's. Results are the list's own wrappers where a result is a list
-// contact, sorted like the list.
+// contact, sorted like the list. Directory results that are not list contacts follow
+// their presence from delivery until the next search, cancel(), releaseResults() or the
+// change of service ends them.
 class VQX3ContactSearchManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactSearchManager");
@@ -36,6 +38,11 @@ public:
     void enhancedSearch(const QString& name, const QString& location, const QString& department, Results enterprise);
     void cancelSearch();
     bool isSearching() const;
+    // Ends the presence subscriptions of the delivered directory results.
+    void releaseResults();
+    // Starts them again (the presence service came up while results were shown).
+    void followResults();
+    QList<VQX3ContactPtr> followedResults() const { return m_followedResults; }
 
 private:
     class Watch;
@@ -44,4 +51,5 @@ private:
     VQX3ContactsManager& m_manager;
     std::shared_ptr<KXContactService> m_service;
     QList<std::shared_ptr<Watch>> m_watches;
+    QList<VQX3ContactPtr> m_followedResults;
 };

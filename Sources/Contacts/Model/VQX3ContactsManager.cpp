@@ -2,6 +2,7 @@
 
 #include "ContactGroup.h"
 #include "VQX3ContactSearchManager.h"
+#include "VQX3QuickSearchContact.h"
 #include "VQX3QuickSearchCache.h"
 #include "VQX3UserDetailsProvider.h"
 
@@ -21,6 +22,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include <QWidget> // the alert types hold widgets
 
@@ -66,7 +68,14 @@ VQX3ContactsManager::VQX3ContactsManager()
     for (const auto& name : {VQX3ConfigDidChangeQIBAddressValidationNotification,
                              VQX3MessagingServiceDidChangeRoutableDomainsNotification}) {
         m_observers.push_back(center.addObserver(
-            name, [shownList](const Notification&) { shownList(); }, this));
+            name,
+            [this, shownList](const Notification&) {
+                VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                               QStringLiteral("didChangeMessagingValidationConfig:"), description());
+                shownList();
+                validateContactsMessagingAddresses(m_enterpriseResults);
+            },
+            this));
     }
     // A presence service that comes up (again) has no subscriptions of the list yet.
     m_observers.push_back(center.addObserver(
@@ -77,6 +86,8 @@ VQX3ContactsManager::VQX3ContactsManager()
 }
 
 VQX3ContactsManager::~VQX3ContactsManager() {
+    // While the list still exists: the shown directory results stop following presence.
+    m_searchManager->cancelSearch();
     for (const auto& watcher : std::as_const(m_participantWatchers)) {
         if (watcher) {
             watcher->cancel();
@@ -95,6 +106,7 @@ void VQX3ContactsManager::subscribeContactsForTheirPresence() {
                                  "contacts for their presence. { Called from: %@ }"),
                   ClassName, description());
     subscribeForPresence(m_contacts);
+    m_searchManager->followResults();
 }
 
 void VQX3ContactsManager::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {
@@ -157,11 +169,12 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     m_enterpriseSearchError.reset();
     m_localResults.clear();
     m_enterpriseResults.clear();
-    // The previous user's contacts are not shown to the next one, nor after sign-out.
+    // The previous user's contacts are not shown to the next one, nor after sign-out
+    // (the filter then follows the new service, or none).
+    m_contactService = service;
     if (!m_contacts.isEmpty()) {
         clearContactList();
     }
-    m_contactService = service;
     if (service) {
         service->setDelegate(weak_from_this());
     }
@@ -210,7 +223,7 @@ void VQX3ContactsManager::clearContactList() {
     m_sortedContacts.clear();
     invalidateIndexes();
     m_favorites.removeAllContacts();
-    setCurrentFilter(AllContacts);
+    setCurrentFilter(isContactsMenuAvailable() ? VQX3UserDefaultsUtil::selectedContactFilter() : int(AllContacts));
 }
 
 void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
@@ -283,6 +296,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
     if (m_doneLoadingAllSources) {
         reportContactCounts();
+        restoreSavedFilter();
     }
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -469,11 +483,51 @@ bool VQX3ContactsManager::passesCurrentFilter(const VQX3Contact& contact) const 
     }
 }
 
+namespace {
+
+QString contactsFilterName(int filter) {
+    switch (filter) {
+    case VQX3ContactsManager::AllContacts:
+        return QStringLiteral("All");
+    case VQX3ContactsManager::EnterpriseContacts:
+        return QStringLiteral("Enterprise");
+    case VQX3ContactsManager::LocalContacts:
+        return QStringLiteral("Local");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+} // namespace
+
+bool VQX3ContactsManager::isContactsMenuAvailable() const {
+    if (!m_contactService || !m_contactService->serviceAvailable() ||
+        !m_contactService->availableContactSourceTypes().contains(KXContactSourceType::Enterprise)) {
+        return false;
+    }
+    const auto container = VQX3Container::defaultContainer();
+    const auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+    const auto config = factory ? factory->currentConfig() : nullptr;
+    return config && config->useLocalContacts();
+}
+
+void VQX3ContactsManager::restoreSavedFilter() {
+    if (isContactsMenuAvailable()) {
+        setCurrentFilter(VQX3UserDefaultsUtil::selectedContactFilter());
+    }
+}
+
 void VQX3ContactsManager::setCurrentFilter(int filter) {
     if (filter == m_currentFilter) {
         return;
     }
+    VQX3Log::info(QStringLiteral("[%@] Contacts filter did change from '%@' to '%@'. { Called from: %@ }"), ClassName,
+                  contactsFilterName(m_currentFilter), contactsFilterName(filter), description());
     m_currentFilter = filter;
+    // The choice is the user's only while the filter menu is offered.
+    if (isContactsMenuAvailable()) {
+        VQX3UserDefaultsUtil::saveSelectedContactFilter(filter);
+    }
     rebuildSortedContacts();
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
@@ -787,7 +841,7 @@ VQX3ContactsManager::contactResolverDidRequestContactForBestContactMatch(VQX3Con
     if (auto listed = wrappedContactContainingContact(contact)) {
         return listed;
     }
-    return VQX3Contact::create(contact, false);
+    return VQX3QuickSearchContact::create(contact);
 }
 
 bool VQX3ContactsManager::resolveContactAllowed() const {
@@ -831,14 +885,20 @@ void VQX3ContactsManager::retrieveContactNameWithAddress(const QString& address,
 // --- Service status --------------------------------------------------------------------------
 
 void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContactService>& service) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p is available. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(service.get()), description());
     VQX3ErrorCenter::sharedInstance().removeNotification(ContactServiceUnavailableEntry);
     // The capabilities are known now: the resolver may search the network.
     updateSearchLocation();
+    restoreSavedFilter();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidBecomeAvailableNotification,
                                              QVariant::fromValue(service));
+    m_groupManager->refreshGroups();
 }
 
-void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>&) {
+void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>& service) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p is unavailable. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(service.get()), description());
     VQX3ErrorCenter::sharedInstance().addNotification(ContactServiceUnavailableEntry);
 }
 
@@ -862,6 +922,15 @@ void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(co
 }
 
 void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXContactService>& service) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p did reload data.. { Called from: %@ }"), ClassName,
+                  static_cast<const void*>(service.get()), description());
+    QList<int> phoneTypes;
+    for (const auto type : service->supportedPhoneNumberTypes()) {
+        phoneTypes << int(type);
+    }
+    std::sort(phoneTypes.begin(), phoneTypes.end());
+    VQX3Log::info(QStringLiteral("[%@] Supported phone number types: %@. { Called from: %@ }"), ClassName,
+                  VQX3ValueToString::stringWithSupportedPhoneNumberTypes(phoneTypes), description());
     for (const auto source : service->availableContactSourceTypes()) {
         if (source == KXContactSourceType::Local) {
             VQX3ErrorCenter::sharedInstance().removeNotification(LocalContactsProviderFailedEntry);
@@ -873,6 +942,26 @@ void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXCo
 }
 
 void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_ptr<KXContactService>& service) {
+    const auto reason = [](const std::shared_ptr<KXCapability>& capability) {
+        return capability ? VQX3ValueToString::stringWithKXCapabilityDenialReason(int(capability->denialReason()))
+                          : QStringLiteral("nil");
+    };
+    const QStringList capabilities{
+        QStringLiteral("Delete contact = ") + reason(service->deleteContactCapability()),
+        QStringLiteral("Add contact = ") + reason(service->addContactCapability()),
+        QStringLiteral("Network search contact = ") + reason(service->networkSearchContactCapability()),
+        QStringLiteral("Resolve enterprise contact = ") + reason(service->resolveEnterpriseContactsCapability()),
+        QStringLiteral("Update contact = ") + reason(service->updateContactCapability()),
+        QStringLiteral("Search allowed = ") + QString::number(resolveContactAllowed() ? 1 : 0),
+        QStringLiteral("Network contact search by name = ") + reason(service->networkContactSearchByNameCapability()),
+        QStringLiteral("Network contact search by location = ") +
+            reason(service->networkContactSearchByLocationCapability()),
+        QStringLiteral("Network contact search by department = ") +
+            reason(service->networkContactSearchByDepartmentCapability()),
+        QStringLiteral("Create contact group = ") + reason(service->createContactGroupCapability())};
+    VQX3Log::info(QStringLiteral("[%@] Contact service %p did change capabilities:\n%@\n. { Called from: %@ }"),
+                  ClassName, static_cast<const void*>(service.get()), capabilities.join(QLatin1Char('\n')),
+                  description());
     if (m_userDetailsProvider) {
         m_userDetailsProvider->refresh();
     }

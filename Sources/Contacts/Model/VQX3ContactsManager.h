@@ -134,11 +134,18 @@ public:
 
     // --- The list ---
     QList<VQX3ContactPtr> contacts() const { return m_contacts; }
+    // Whether this very wrapper is one of the list's contacts.
+    bool isListContact(const VQX3ContactPtr& contact) const;
     QList<VQX3ContactPtr> sortedContacts() const { return m_sortedContacts; }
     int contactsCount() const { return m_contacts.size(); }
     QList<VQX3ContactPtr> enterpriseContacts() const;
     int currentFilter() const { return m_currentFilter; }
+    // Stores the filter and rebuilds the shown list; saved for the next start while the
+    // filter menu is offered.
     void setCurrentFilter(int filter);
+    // The filter menu is offered when local contacts are configured and the service is
+    // up with its enterprise source.
+    bool isContactsMenuAvailable() const;
     int contactsSortOrder() const { return m_sortOrder; }
     void setContactsSortOrder(int order);
     unsigned contactDisplayOrder() const { return m_displayOrder; }
@@ -345,6 +352,8 @@ private:
     void finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error, FavoriteHandler handler);
     std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
     void clearParticipantSearches();
+    // The saved filter, where the filter menu is offered.
+    void restoreSavedFilter();
     static QString participantKey(const QString& address);
     // Running lookups by participant (an empty pointer: searched, nobody found), and the
     // people found.

@@ -157,7 +157,13 @@ void VQX3ContactsManager::cancelSearch() {
     }
 }
 
+bool VQX3ContactsManager::isListContact(const VQX3ContactPtr& contact) const {
+    return contact && !contact->hasEditableContact() &&
+           wrappedContactContainingContact(contact->kxContact()) == contact;
+}
+
 void VQX3ContactsManager::clearSearchResults() {
+    m_searchManager->releaseResults();
     m_localResults.clear();
     m_enterpriseResults.clear();
     if (const auto d = delegate()) {

@@ -157,12 +157,16 @@ TEST_F(ContactPresenceSubscriptionTest, NothingIsFollowedBeforeThePresenceServic
 TEST_F(ContactPresenceSubscriptionTest, RefusedStartsAndStopsLeaveTheSubscriptionAsTheServerHasIt) {
     startPresence();
     server().refuseNextContactSubscriptionChanges(1);
+    TestSupport::LogCapture log;
     loadList();
     const auto bob = contactNamed(QStringLiteral("Bob"));
     ASSERT_TRUE(bob);
     // The refused start is not taken as running: the next attempt asks again.
     EXPECT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
     TestSupport::processEvents();
+    // The contact is dumped with the error, its names only in confidential form.
+    EXPECT_EQ(log.textsAt(KXULogLevel::Error).filter(QStringLiteral("VQX3Contact (CONTACT DUMP) : ")).size(), 1);
+    EXPECT_TRUE(log.textsAt(KXULogLevel::Error).filter(QStringLiteral("Bob")).isEmpty());
     EXPECT_FALSE(bob->isPresenceSubscriptionStarted());
     EXPECT_EQ(followers(bob), 0);
     bob->subscribeForPresence();
@@ -179,6 +183,73 @@ TEST_F(ContactPresenceSubscriptionTest, RefusedStartsAndStopsLeaveTheSubscriptio
     bob->unsubscribeFromPresence();
     EXPECT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
     EXPECT_EQ(followers(bob), 0);
+}
+
+// What a contact shows of the presence its SDK contact holds: nothing for a local-only
+// contact, nothing while the overall state is 0 (automatic, as nobody else's presence).
+TEST_F(ContactPresenceSubscriptionTest, PresenceIsHiddenForLocalOnlyContactsAndForOverallStateZero) {
+    startPresence();
+    struct Case {
+        const char* name;
+        QList<KXContactSourceType> sources;
+        int overallState;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"local only", {KXContactSourceType::Local}, 5, false},
+        {"enterprise, state 0", {KXContactSourceType::Enterprise}, 0, false},
+        {"enterprise, away", {KXContactSourceType::Enterprise}, 5, true},
+        {"local and enterprise, away", {KXContactSourceType::Local, KXContactSourceType::Enterprise}, 5, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXContactData data;
+        data.contactId = QStringLiteral("shown-%1").arg(++n);
+        data.firstName = QStringLiteral("Shown");
+        data.contactSources = c.sources;
+        data.uniqueAddressForMatching = QStringLiteral("shown%1@demo.lorimel.test").arg(n);
+        const auto sdk = KXContact::create(data);
+        const auto contact = VQX3Contact::create(sdk, false);
+        SimulatedPresence presence;
+        presence.overallState = c.overallState;
+        server().setPresence(data.uniqueAddressForMatching, presence);
+        // Started on the SDK contact itself, so that it holds a presence whatever its sources.
+        bool started = false;
+        sdk->startPresenceWithAccessControlBehavior(0, [&](const std::optional<Error>& error) {
+            EXPECT_FALSE(error);
+            started = true;
+        });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return started && sdk->presence(); }));
+        EXPECT_EQ(contact->presence() != nullptr, c.shown);
+        EXPECT_EQ(contact->presenceState(), c.shown ? c.overallState : 1);
+        EXPECT_EQ(contact->presenceNote(), c.shown ? QStringLiteral("Away") : QString());
+        EXPECT_EQ(contact->presenceImage().isNull(), !c.shown);
+        sdk->stopPresenceWithCompletionHandler({});
+    }
+}
+
+// The SDK's did-start and did-stop callbacks keep the flag as the server has it, also for
+// a subscription ended by the SDK contact's other users.
+TEST_F(ContactPresenceSubscriptionTest, TheServiceEndingASubscriptionLetsTheContactStartItAgain) {
+    startPresence();
+    loadList();
+    const auto bob = contactNamed(QStringLiteral("Bob"));
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->isPresenceSubscriptionStarted() && followers(bob) == 1; }));
+    bob->kxContact()->stopPresenceWithCompletionHandler({});
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
+    EXPECT_EQ(followers(bob), 0);
+    bob->subscribeForPresence();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return followers(bob) == 1; }));
+    EXPECT_TRUE(bob->isPresenceSubscriptionStarted());
+    // Started from outside, the contact knows it follows and stops it when asked.
+    bob->kxContact()->stopPresenceWithCompletionHandler({});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !bob->isPresenceSubscriptionStarted(); }));
+    bob->kxContact()->startPresenceWithAccessControlBehavior(0, {});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->isPresenceSubscriptionStarted(); }));
+    bob->unsubscribeFromPresence();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return followers(bob) == 0 && !bob->isPresenceSubscriptionStarted(); }));
 }
 
 } // namespace

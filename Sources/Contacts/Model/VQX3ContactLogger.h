@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+
+#include <QString>
+
+#include <memory>
+
+class VQX3Contact;
+
+// Contact dumps for the log. Names, addresses, numbers, notes and every other personal
+// field appear only in confidential form. Levels: 0 error, 1 warning, 2 info, 3 debug;
+// any other level writes nothing.
+namespace VQX3ContactLogger {
+
+inline const QString ClassName = QStringLiteral("VQX3ContactLogger");
+
+// "<sender> (CONTACT DUMP) <message>: <class>=<address> { FirstName: .., LastName: ..,
+// PresenceState: .. }".
+void logContact(const VQX3Contact& contact, const QString& message, int level, const QString& sender);
+// The same for an SDK contact, without the presence.
+void logKxContact(const KXContact& contact, const QString& message, int level, const QString& sender);
+// "[VQX3ContactLogger] <text>" at the level.
+void logString(const QString& text, int level);
+
+// The field-by-field dump of an SDK contact, one line per non-empty field.
+void appendString(QString& text, const KXContact& contact);
+// One line: the title padded or cut to 20 characters, optional type (6), source (8) and
+// capability (12) columns, then the value (encoded when confidential). Nothing for an
+// empty value.
+void appendString(QString& text, const QString& title, const QString& value, const QString& type, const QString& source,
+                  const QString& writeCapability, bool confidential);
+
+} // namespace VQX3ContactLogger
