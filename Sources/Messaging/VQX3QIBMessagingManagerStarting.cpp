@@ -1,7 +1,9 @@
 // The messaging manager's ways into a conversation with someone: from contacts (their
 // common drafts, their common active conversations, or a new conversation), from bare
 // addresses, and direct messaging, which first finds the provider that reaches the
-// addresses. Also the address checks the validators and the contact list use.
+// addresses. A new conversation is created on the messaging service, gets its
+// participants and is started on the server; only then does it open in the messaging
+// window. Also the address checks the validators and the contact list use.
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
@@ -486,14 +488,14 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
         removeFromService();
         return;
     }
-    if (!added.isEmpty() && (conversation->providerType() == 1 || added.size() >= 2)) {
-        startConversation(conversation, contacts, subject);
+    if (requestedCount == 0) {
+        // Nobody was asked for, so nobody was refused and there is nothing to start
+        // yet: the user adds people in the messaging window.
+        openConversationWindowForConversation(conversation);
         return;
     }
-    if (requestedCount == 0) {
-        // Nobody was asked for, so nobody was refused: the user adds people in the
-        // messaging window.
-        openConversationWindowForConversation(conversation);
+    if (!added.isEmpty() && (conversation->providerType() == 1 || added.size() >= 2)) {
+        startConversation(conversation, contacts, subject);
         return;
     }
     const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();

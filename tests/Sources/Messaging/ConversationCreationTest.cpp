@@ -176,6 +176,24 @@ TEST_F(ConversationCreationTest, AProviderThatGivesNoIdentifierCreatesNothing) {
     EXPECT_TRUE(window->opened.isEmpty());
 }
 
+// A conversation with nobody yet has nobody to refuse and nothing to start: it opens as
+// a draft, for people to be added in the window.
+TEST_F(ConversationCreationTest, AConversationWithNobodyOpensAsADraft) {
+    for (unsigned type : {0u, 1u}) {
+        SCOPED_TRACE(type);
+        window->opened.clear();
+        manager->startMessagingForProviderType(type, {}, {});
+        ASSERT_TRUE(runUntil([&] { return window->opened.size() == 1; }));
+        auto draft = window->opened.first();
+        EXPECT_TRUE(draft->isDraft());
+        EXPECT_EQ(draft->providerType(), type);
+        EXPECT_TRUE(draft->remoteParticipantAddresses().isEmpty());
+        EXPECT_EQ(manager->conversationWithId(draft->conversationId()), draft);
+        EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+        EXPECT_TRUE(server().conversationsOf(alice).isEmpty());
+    }
+}
+
 // Started on the server first, then the subject, then the tab; the entry message and
 // the callback address wait in the composer.
 TEST_F(ConversationCreationTest, AStartedConversationGetsItsSubjectAndOpensOnce) {
