@@ -372,28 +372,8 @@ VQX3QIBMessagingManager::createConversation(unsigned providerType, const QString
                       int(providerType), int(wanted.size()));
         return nullptr;
     }
-    auto kxConversation = m_service->createConversation(int(toSdk(providerType)));
-    if (!subject.isEmpty()) {
-        kxConversation->setSubject(subject);
-    }
-    auto conversation = messagingConversationForConversation(kxConversation);
-    conversation->setEntryMessage(entryMessage);
-    conversation->setEntrySubject(subject);
-    conversation->setMessageSentCallbackURL(messageSentCallbackURL);
-    kxConversation->addParticipants(wanted, [weakManager = weak_from_this(), weak = std::weak_ptr(conversation),
-                                             requested = int(wanted.size())](const std::optional<Error>& error) {
-        auto strong = weak.lock();
-        if (strong) {
-            strong->updateConversationName();
-        }
-        if (auto self = weakManager.lock(); self && strong) {
-            self->didAddParticipants(strong, requested, error);
-        }
-    });
-    conversation->updateConversationName();
-    openConversationWindowForConversation(conversation);
-    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
-    return conversation;
+    return createConversationForProviderTypeWithoutChecks(providerType, wanted, {}, subject, entryMessage,
+                                                          messageSentCallbackURL);
 }
 
 void VQX3QIBMessagingManager::leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,

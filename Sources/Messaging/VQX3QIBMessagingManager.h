@@ -124,12 +124,14 @@ public:
 
     // --- Starting and opening ------------------------------------------------------
     // Opens the conversation of the type with exactly these addresses (and the subject
-    // when matched), or creates a draft with them; the conversation is returned and
-    // opened in the messaging window.
+    // when matched), or creates one with them; the conversation is returned. A new
+    // conversation is registered at once but opened in the messaging window only once
+    // its participants were added and the server started it.
     std::shared_ptr<VQX3MessagingConversation>
     startMessaging(unsigned providerType, const QStringList& addresses, const QString& subject = {},
                    bool shouldMatchSubject = false, const QString& entryMessage = {},
                    const QUrl& messageSentCallbackURL = {}, bool preferCreateNew = false);
+    // Creation within the provider's participant limit (nothing beyond it).
     std::shared_ptr<VQX3MessagingConversation> createConversation(unsigned providerType, const QStringList& addresses,
                                                                   const QString& subject, const QString& entryMessage,
                                                                   const QUrl& messageSentCallbackURL);
@@ -170,12 +172,26 @@ public:
     void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, ConversationsCompletion completion);
     void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType,
                                       ConversationsCompletion completion);
-    // How adding the participants of a new conversation ended: an error, or addresses
-    // the server refused, removes it and says so; refused addresses while the user was
-    // never asked lead to the question whether contacts' addresses may be checked in
-    // advance.
-    void didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation, int requestedCount,
+    // Creates the conversation on the service with the addresses and the user's own
+    // address, registers it and adds its participants; it is started on the server
+    // once they are in. Nothing (and no conversation) when the service gives it no
+    // identifier.
+    std::shared_ptr<VQX3MessagingConversation> createConversationForProviderTypeWithoutChecks(
+        unsigned providerType, const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
+        const QString& subject, const QString& entryMessage, const QUrl& messageSentCallbackURL);
+    // How adding the participants of a new conversation ended: an error, or
+    // participants the server refused, removes it from the service and says so;
+    // refused participants while the user was never asked lead to the question whether
+    // contacts' addresses may be checked in advance. Otherwise it is started.
+    void didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                            const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject,
+                            int requestedCount, const QList<std::shared_ptr<KXMessagingParticipant>>& added,
                             const std::optional<Error>& error);
+    // Starts a created conversation on the server (when it may be started); once
+    // started it gets the subject and opens in the messaging window. A failure is shown
+    // and the conversation stays registered.
+    void startConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                           const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject);
 
     // Direct messaging: the addresses are validated for every provider and the one
     // that reaches most of them (the higher priority on a tie) is chosen; the

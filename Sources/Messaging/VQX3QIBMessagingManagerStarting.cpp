@@ -1,7 +1,9 @@
 // The messaging manager's ways into a conversation with someone: from contacts (their
 // common drafts, their common active conversations, or a new conversation), from bare
 // addresses, and direct messaging, which first finds the provider that reaches the
-// addresses. Also the address checks the validators and the contact list use.
+// addresses. A new conversation is created on the messaging service, gets its
+// participants and is started on the server; only then does it open in the messaging
+// window. Also the address checks the validators and the contact list use.
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
@@ -176,7 +178,8 @@ void VQX3QIBMessagingManager::createConversationForProviderType(unsigned provide
                                                                 const QString& subject, const QString& entryMessage,
                                                                 const QUrl& messageSentCallbackURL) {
     if (providerType != 1 || contacts.size() >= 2 || addresses.size() >= 2) {
-        createConversation(providerType, addresses, subject, entryMessage, messageSentCallbackURL);
+        createConversationForProviderTypeWithoutChecks(providerType, addresses, contacts, subject, entryMessage,
+                                                       messageSentCallbackURL);
         return;
     }
     // A cloud conversation with one person: its address is checked first.
@@ -186,7 +189,7 @@ void VQX3QIBMessagingManager::createConversationForProviderType(unsigned provide
     const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
     const std::weak_ptr<VQX3QIBAddressValidator> weakValidator = validator;
     const VQX3ContactPtr contact = contacts.value(0);
-    validator->requestFullValidationWithCompletionHandler([weak, weakValidator, addresses, contact, subject,
+    validator->requestFullValidationWithCompletionHandler([weak, weakValidator, addresses, contacts, contact, subject,
                                                            entryMessage,
                                                            messageSentCallbackURL](const QStringList& valid) {
         auto self = weak.lock();
@@ -199,7 +202,8 @@ void VQX3QIBMessagingManager::createConversationForProviderType(unsigned provide
             dispatchMain([finished] {});
         }
         if (valid.size() == addresses.size()) {
-            self->createConversation(1, addresses, subject, entryMessage, messageSentCallbackURL);
+            self->createConversationForProviderTypeWithoutChecks(1, addresses, contacts, subject, entryMessage,
+                                                                 messageSentCallbackURL);
             return;
         }
         const QString message =
@@ -396,34 +400,109 @@ void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr&
                                  });
 }
 
-// --- Participants of a new conversation ------------------------------------------------
+// --- Creating on the service, adding participants, starting on the server ------------------
+
+std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::createConversationForProviderTypeWithoutChecks(
+    unsigned providerType, const QStringList& addresses, const QList<VQX3ContactPtr>& contacts, const QString& subject,
+    const QString& entryMessage, const QUrl& messageSentCallbackURL) {
+    VQX3Log::debug(QStringLiteral("[%@] Create conversation without checks. { Called from: %@ }"), ClassName,
+                   ClassName);
+    if (!m_service) {
+        return nullptr;
+    }
+    // The given addresses, then the user's own, each once in its first place.
+    QStringList participants;
+    const auto addOnce = [&participants](const QString& address) {
+        if (!participants.contains(address)) {
+            participants.append(address);
+        }
+    };
+    for (const auto& address : addresses) {
+        addOnce(address);
+    }
+    const QString selfAddress = m_service->selfAddressForProviderType(int(startingSdkType(providerType)));
+    if (selfAddress.isEmpty()) {
+        VQX3Log::error(QStringLiteral("[%@] self address is nil"), ClassName);
+    } else {
+        addOnce(selfAddress);
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Create conversation with provider type: %d address count: %d from contacts: "
+                                  "%@. { Called from: %@ }"),
+                   ClassName, int(providerType), int(participants.size()), contactsDescription(contacts), ClassName);
+    auto kxConversation = m_service->createConversation(int(startingSdkType(providerType)));
+    if (!kxConversation || kxConversation->conversationId().isEmpty()) {
+        VQX3Log::error(QStringLiteral("[%@] Error: created conversation has nil id! You are probably trying to create "
+                                      "a conversation for an unavialable messaging service (provider).. { Called "
+                                      "from: %@ }"),
+                       ClassName, ClassName);
+        return nullptr;
+    }
+    auto conversation = messagingConversationForConversation(kxConversation);
+    if (!entryMessage.isEmpty()) {
+        conversation->setEntryMessage(entryMessage);
+    }
+    if (messageSentCallbackURL.isValid()) {
+        conversation->setMessageSentCallbackURL(messageSentCallbackURL);
+    }
+    conversation->updateConversationName();
+    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    if (!kxConversation->addParticipantsCapability()->allowed()) {
+        return conversation;
+    }
+    // Only the other people count as asked for: the user is always let in.
+    const int requested = int(participants.size()) - (selfAddress.isEmpty() ? 0 : 1);
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
+    conversation->addParticipantsWithAddresses(
+        participants, contacts,
+        [weak, weakConversation, contacts, subject,
+         requested](const QList<std::shared_ptr<KXMessagingParticipant>>& added, const std::optional<Error>& error) {
+            auto self = weak.lock();
+            auto strong = weakConversation.lock();
+            if (!self || !strong) {
+                return;
+            }
+            strong->updateConversationName();
+            self->didAddParticipants(strong, contacts, subject, requested, added, error);
+        });
+    return conversation;
+}
 
 void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                                 int requestedCount, const std::optional<Error>& error) {
+                                                 const QList<VQX3ContactPtr>& contacts, const QString& subject,
+                                                 int requestedCount,
+                                                 const QList<std::shared_ptr<KXMessagingParticipant>>& added,
+                                                 const std::optional<Error>& error) {
     if (!conversation) {
         return;
     }
-    // A draft the server never held: dropping it is its removal.
-    const auto removeConversation = [this, conversation] {
-        closeConversation(conversation);
-        removeDraftConversation(conversation);
+    // The service lets go of it; its retrieval then reports it removed.
+    const auto removeFromService = [this, conversation] {
+        if (m_service && conversation->conversation()) {
+            m_service->removeConversation(conversation->conversation(), {});
+        }
     };
     if (error) {
+        // The conversation has already shown the error of adding its participants.
         VQX3Log::error(QStringLiteral("[%@] Failed to create conversation: %@"), ClassName, error->description());
-        removeConversation();
-        VQX3AlertHandler::sharedInstance().handleError(*error);
+        removeFromService();
         return;
     }
-    const qsizetype added = conversation->participantAddresses().size();
-    // A conversation started without anybody (participants come later) has nobody to refuse.
-    if (requestedCount == 0 || (added > 0 && (conversation->providerType() == 1 || added >= 2))) {
+    if (requestedCount == 0) {
+        // Nobody was asked for, so nobody was refused and there is nothing to start
+        // yet: the user adds people in the messaging window.
+        openConversationWindowForConversation(conversation);
+        return;
+    }
+    if (!added.isEmpty() && (conversation->providerType() == 1 || added.size() >= 2)) {
+        startConversation(conversation, contacts, subject);
         return;
     }
     const auto factory = VQX3QIBAddressValidator::defaultConfigFactory();
     const auto config = factory ? factory->currentConfig() : nullptr;
     const bool validationOn = config && config->messagingAddressValidation();
     if (validationOn || VQX3UserDefaultsUtil::qibAddressValidationManualOptOut()) {
-        removeConversation();
+        removeFromService();
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
             VQX3LocalizedString("VQX3QIBIncorrectAddress", "Participant address is incorrect"));
@@ -431,6 +510,7 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
     }
     // Never asked: may the contacts' addresses be checked in advance?
     const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupTitle",
                             "Vornu Lorimel would Like to Access Your Contacts"),
@@ -439,9 +519,10 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
                             "have valid messaging addresses. To change this option later, go to Contact Preferences."),
         QStringList{VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupAllow", "Allow Access"),
                     VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupDontAllow", "Don't Allow")},
-        VQX3MainWindowIdentifier, QString(), [weak, conversation](qint64 index) {
+        VQX3MainWindowIdentifier, QString(), [weak, weakConversation, contacts, subject](qint64 index) {
             auto self = weak.lock();
-            if (!self) {
+            auto conversation = weakConversation.lock();
+            if (!self || !conversation) {
                 return;
             }
             if (index == 0) {
@@ -453,14 +534,45 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
                     }
                 }
                 NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
-                // The conversation stays: it is started on the server with its first message.
+                self->startConversation(conversation, contacts, subject);
                 return;
             }
             // Don't Allow: the conversation goes and the question is not asked again.
-            self->closeConversation(conversation);
-            self->removeDraftConversation(conversation);
+            if (self->m_service && conversation->conversation()) {
+                self->m_service->removeConversation(conversation->conversation(), {});
+            }
             VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(true);
         });
+}
+
+void VQX3QIBMessagingManager::startConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                const QList<VQX3ContactPtr>& contacts, const QString& subject) {
+    if (!conversation) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Start conversation: %@ with contacts: %@ subject: %@"), ClassName,
+                   conversation->conversationId(), contactsDescription(contacts), subject);
+    if (!conversation->startAllowed()) {
+        return;
+    }
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
+    conversation->startWithCompletionHandler([weak, weakConversation, subject](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        auto conversation = weakConversation.lock();
+        if (!self || !conversation) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to start conversation: %@"), ClassName, error->description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        if (!subject.isEmpty()) {
+            conversation->changecConversationSubject(subject);
+        }
+        self->openConversationWindowForConversationId(conversation->conversationId());
+    });
 }
 
 // --- Direct messaging -------------------------------------------------------------------

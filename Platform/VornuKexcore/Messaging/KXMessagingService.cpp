@@ -413,6 +413,17 @@ std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
 }
 
 void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
+    // The server checks the participants of a draft too; a test can make it fail.
+    const int injected =
+        addParticipantsCapability()->allowed() ? server().failure(SimulatedMessagingOperation::AddParticipants) : 0;
+    if (injected != 0) {
+        dispatchMain([completion = std::move(completion), injected] {
+            if (completion) {
+                completion(KXMakeError(injected));
+            }
+        });
+        return;
+    }
     const bool allowed = addParticipantsCapability()->allowed();
     auto service = m_service.lock();
     QList<std::shared_ptr<KXMessagingParticipant>> added;
@@ -546,8 +557,9 @@ void KXMessagingConversation::addParticipantAddresses(const QStringList& address
                                     completion = std::move(completion)](const std::optional<Error>& error) {
             QList<std::shared_ptr<KXMessagingParticipant>> added;
             if (auto self = weak.lock()) {
+                // The user, let into its own draft with the first request, counts as added.
                 for (const auto& participant : self->m_participants) {
-                    if (!before.contains(participant) && !participant->isLocalUser()) {
+                    if (!before.contains(participant)) {
                         added.append(participant);
                     }
                 }
@@ -966,8 +978,10 @@ void KXMessagingService::retrieveActiveConversationsForAddresses(
 }
 
 std::shared_ptr<KXMessagingConversation> KXMessagingService::createConversation(int providerType) {
-    return std::make_shared<KXMessagingConversation>(weak_from_this(),
-                                                     QUuid::createUuid().toString(QUuid::WithoutBraces), providerType);
+    // A provider that is not available gives a conversation without an identifier.
+    const QString conversationId =
+        serviceAvailableForProviderType(providerType) ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    return std::make_shared<KXMessagingConversation>(weak_from_this(), conversationId, providerType);
 }
 
 void KXMessagingService::conversationCreated(const std::shared_ptr<KXMessagingConversation>& conversation) {
@@ -1042,6 +1056,12 @@ void KXMessagingService::removeConversation(const std::shared_ptr<KXMessagingCon
             code = KXErrorNotRegistered;
         } else if (code == 0) {
             self->m_conversations.remove(conversation->conversationId());
+            // The retrievals hear that the conversation is gone.
+            for (const auto& weakWatcher : self->m_watchers) {
+                if (auto watcher = weakWatcher.lock()) {
+                    watcher->change(KXConversationWatcher::Removed, {conversation});
+                }
+            }
         }
         if (completion) {
             completion(errorFor(code));

@@ -373,7 +373,8 @@ public:
     // Fills the watcher with the user's conversations and completes it; later
     // conversations are added to it, left ones removed.
     void retrieveActiveConversationsWithWatcher(const std::shared_ptr<KXConversationWatcher>& watcher);
-    // A new draft conversation of the provider type.
+    // A new draft conversation of the provider type; without an identifier while the
+    // provider is not available.
     std::shared_ptr<KXMessagingConversation> createConversation(int providerType);
     void searchConversationsWithQuery(const KXMessagingQuery& query, const std::shared_ptr<KXSearchWatcher>& watcher);
     // Asks the server which of the addresses the provider type reaches; the watcher

@@ -364,18 +364,32 @@ TEST_F(AddressValidationTest, StartingWithAContactOpensItsDraftOrItsConversation
     auto carolContact = contactWith(QStringLiteral("Carol"), {carol});
     manager->startMessagingForProviderType(0, {carol}, {carolContact}, QStringLiteral("Subject"), false,
                                            QStringLiteral("Entry"));
+    // It opens once the server started it.
     ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().size() == 2; }));
-    auto draft = manager->openedConversationArray().first();
-    EXPECT_TRUE(draft->isDraft());
-    EXPECT_TRUE(draft->entryMessage().isEmpty());
-    ASSERT_TRUE(runUntil([&] { return draft->remoteParticipantAddresses() == QStringList{carol}; }));
-    EXPECT_EQ(manager->commonDraftsForContacts({carolContact}, 0).size(), 1);
-    EXPECT_TRUE(manager->commonDraftsForContacts({carolContact, bobContact}, 0).isEmpty());
+    auto created = manager->openedConversationArray().first();
+    EXPECT_FALSE(created->isDraft());
+    EXPECT_TRUE(created->entryMessage().isEmpty());
+    EXPECT_EQ(created->remoteParticipantAddresses(), QStringList{carol});
+    ASSERT_TRUE(server().conversation(created->conversationId()).has_value());
+    EXPECT_TRUE(server().conversation(created->conversationId())->subject.isEmpty());
+    EXPECT_TRUE(manager->commonDraftsForContacts({carolContact}, 0).isEmpty());
 
-    // The next start with carol opens that draft at once, without asking the server.
+    // One the server would not start stays a draft, in no tab.
+    auto daveContact = contactWith(QStringLiteral("Dave"), {dave});
+    server().setFailure(SimulatedMessagingOperation::Create, KXErrorFailed);
+    manager->startMessagingForProviderType(0, {dave}, {daveContact});
+    ASSERT_TRUE(runUntil([&] { return manager->commonDraftsForContacts({daveContact}, 0).size() == 1; }));
+    auto draft = *manager->commonDraftsForContacts({daveContact}, 0).begin();
+    // The failed start is shown.
+    ASSERT_TRUE(runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().size() == 1; }));
+    server().setFailure(SimulatedMessagingOperation::Create, 0);
+    EXPECT_TRUE(draft->isDraft());
+    EXPECT_EQ(manager->openedConversationArray().size(), 2);
+    EXPECT_TRUE(manager->commonDraftsForContacts({daveContact, bobContact}, 0).isEmpty());
+
+    // The next start with dave opens that draft at once, without asking the server.
     server().setFailure(SimulatedMessagingOperation::Retrieve, 500);
-    manager->closeConversation(draft);
-    manager->startMessagingForProviderType(0, {carol}, {carolContact});
+    manager->startMessagingForProviderType(0, {dave}, {daveContact});
     EXPECT_EQ(manager->openedConversationArray().first(), draft);
 
     // When retrieval fails for everyone the contact's conversations cannot be listed.
@@ -418,7 +432,9 @@ TEST_F(AddressValidationTest, RefusedParticipantsAskOnceWhetherAddressesMayBeChe
     auto question = openAlertTitled(consentTitle);
     question->pressButton(1);
     EXPECT_TRUE(manager->openedConversationArray().isEmpty());
-    EXPECT_FALSE(manager->conversationWithId(first->conversationId()));
+    // The service lets go of it, and the manager hears it is gone.
+    ASSERT_TRUE(runUntil([&] { return !manager->conversationWithId(first->conversationId()); }));
+    EXPECT_FALSE(server().conversation(first->conversationId()).has_value());
     EXPECT_TRUE(VQX3UserDefaultsUtil::qibAddressValidationManualOptOut());
 
     // Asked before: the address is simply reported incorrect.
@@ -427,7 +443,8 @@ TEST_F(AddressValidationTest, RefusedParticipantsAskOnceWhetherAddressesMayBeChe
     EXPECT_EQ(openAlertTitled(QStringLiteral("Unexpected error"))->message(),
               QStringLiteral("Participant address is incorrect"));
     EXPECT_FALSE(openAlertTitled(consentTitle));
-    EXPECT_FALSE(manager->conversationWithId(second->conversationId()));
+    ASSERT_TRUE(runUntil([&] { return !manager->conversationWithId(second->conversationId()); }));
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
 
     // Allow Access turns the checks on and tells the contact list.
     VQX3UserDefaultsUtil::setQibAddressValidationManualOptOut(false);
@@ -439,14 +456,22 @@ TEST_F(AddressValidationTest, RefusedParticipantsAskOnceWhetherAddressesMayBeChe
     openAlertTitled(consentTitle)->pressButton(0);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(factory->currentConfig()->messagingAddressValidation());
-    EXPECT_EQ(manager->openedConversationArray().value(0), third);
+    // It is then started, which a conversation nobody but the user joined cannot be:
+    // it stays registered, in no tab and not on the server.
+    TestSupport::processEvents(10);
+    EXPECT_EQ(manager->conversationWithId(third->conversationId()), third);
+    EXPECT_TRUE(third->isDraft());
+    EXPECT_FALSE(third->startAllowed());
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+    EXPECT_FALSE(server().conversation(third->conversationId()).has_value());
 
     // Reachable participants raise no question.
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     auto fine = manager->startMessaging(0, {carol});
-    TestSupport::processEvents(10);
+    ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().value(0) == fine; }));
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
     EXPECT_EQ(manager->conversationWithId(fine->conversationId()), fine);
+    EXPECT_FALSE(fine->isDraft());
     // The stored preferences go back to how the other tests expect them.
     factory->currentConfig()->setMessagingAddressValidation(false);
     EXPECT_TRUE(factory->currentConfig()->save());

@@ -1,6 +1,7 @@
 #include "ConversationFixture.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -194,8 +195,14 @@ TEST_F(ConversationActionsTest, ReadMarkingAsksOnceAtATimeAndShowsAtMostThreeFai
 }
 
 TEST_F(ConversationActionsTest, ADraftIsGivenUpLocallyAndAStartedOneLeftOnTheServer) {
+    // A conversation the server would not start stays a draft.
+    server().setFailure(SimulatedMessagingOperation::Create, KXErrorFailed);
     auto draft = manager->startMessaging(0, {carol});
     ASSERT_TRUE(draft);
+    ASSERT_TRUE(runUntil([&] { return draft->remoteParticipantAddresses() == QStringList{carol}; }));
+    processEvents(10);
+    server().setFailure(SimulatedMessagingOperation::Create, 0);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
     ASSERT_TRUE(draft->isDraft());
     const QString draftId = draft->conversationId();
     // Giving it up can fail; then it stays and the failure is shown.
@@ -220,13 +227,11 @@ TEST_F(ConversationActionsTest, ADraftIsGivenUpLocallyAndAStartedOneLeftOnTheSer
     EXPECT_FALSE(server().conversation(draftId).has_value());
     EXPECT_TRUE(shownErrors.isEmpty());
 
-    // A draft started without a message exists on the server from then on.
+    // A new conversation is started without a message and exists on the server from
+    // then on; it cannot be started twice.
     auto started = manager->startMessaging(0, {bob});
-    ASSERT_TRUE(runUntil([&] { return started->startAllowed(); }));
-    std::optional<Error> startError = Error();
-    started->startWithCompletionHandler([&](const std::optional<Error>& error) { startError = error; });
-    ASSERT_TRUE(runUntil([&] { return !startError.has_value(); }));
-    EXPECT_FALSE(started->isDraft());
+    ASSERT_TRUE(runUntil([&] { return !started->isDraft(); }));
+    EXPECT_FALSE(started->startAllowed());
     ASSERT_TRUE(server().conversation(started->conversationId()).has_value());
     EXPECT_TRUE(server().conversation(started->conversationId())->messages.isEmpty());
 

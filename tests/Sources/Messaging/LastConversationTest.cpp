@@ -2,11 +2,13 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,14 +122,32 @@ TEST_F(LastConversationTest, TheLastMatchingOneToOneConversationIsTheAnswer) {
 
 TEST_F(LastConversationTest, ADraftWithTheContactWinsAndOpeningWithoutAnyCreatesOne) {
     controller->setProviderType(0);
-    // Nothing: opening asks for a new conversation with the address.
+    // Nothing: opening asks for a new conversation with the address, which opens once
+    // the server started it.
     controller->openLastConversation();
     ASSERT_TRUE(runUntil([&] { return !manager->openedConversationArray().isEmpty(); }));
-    auto draft = manager->openedConversationArray().first();
-    EXPECT_TRUE(draft->isDraft());
-    ASSERT_TRUE(runUntil([&] { return draft->remoteParticipantAddresses() == QStringList{bob}; }));
+    auto created = manager->openedConversationArray().first();
+    EXPECT_FALSE(created->isDraft());
+    EXPECT_EQ(created->remoteParticipantAddresses(), QStringList{bob});
+    ASSERT_TRUE(server().conversation(created->conversationId()).has_value());
+    EXPECT_EQ(server().conversation(created->conversationId())->participants, (QStringList{alice, bob}));
+    EXPECT_EQ(lookUp(), created);
 
-    // The draft wins over an active conversation with newer messages.
+    // A conversation the server would not start stays a draft, and the draft wins over
+    // active conversations with newer messages.
+    server().setFailure(SimulatedMessagingOperation::Create, KXErrorFailed);
+    manager->createConversationForProviderType(0, bob, contact);
+    ASSERT_TRUE(runUntil([&] {
+        const auto drafts = manager->draftConversationsForContact(contact, 0);
+        return drafts.size() == 1 && drafts.first()->remoteParticipantAddresses() == QStringList{bob};
+    }));
+    auto draft = manager->draftConversationsForContact(contact, 0).first();
+    TestSupport::processEvents();
+    server().setFailure(SimulatedMessagingOperation::Create, 0);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_TRUE(draft->isDraft());
+    EXPECT_FALSE(server().conversation(draft->conversationId()).has_value());
+    EXPECT_EQ(manager->openedConversationArray().first(), created);
     const QString active = serverConversation({bob});
     server().seedMessages(active, bob, 2, QStringLiteral("Newer"));
     TestSupport::processEvents();

@@ -144,12 +144,15 @@ TEST_F(MessagingLinkHandlerTest, AsksBeforeItOpensAnythingAndSendsNothing) {
     EXPECT_EQ(manager->openedConversationArray().value(0), conversation);
     EXPECT_EQ(conversation->entryMessage(), QStringLiteral("Ready?"));
     EXPECT_EQ(conversation->messageSentCallbackURL(), QUrl(QStringLiteral("https://example.org/sent")));
+    // It was started on the server before it opened, and holds no message.
     TestSupport::processEvents();
-    EXPECT_TRUE(conversation->isDraft());
-    EXPECT_TRUE(SimulatedDeployment::shared()
-                    .store<SimulatedMessagingServer>()
-                    .conversationsOf(QStringLiteral("alice@demo.lorimel.test"))
-                    .isEmpty());
+    EXPECT_FALSE(conversation->isDraft());
+    auto& server = SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    EXPECT_EQ(server.conversationsOf(QStringLiteral("alice@demo.lorimel.test")).size(), 1);
+    ASSERT_TRUE(server.conversation(conversation->conversationId()).has_value());
+    EXPECT_TRUE(server.conversation(conversation->conversationId())->messages.isEmpty());
+    EXPECT_EQ(server.conversation(conversation->conversationId())->participants,
+              (QStringList{"alice@demo.lorimel.test", "bob@demo.lorimel.test"}));
 }
 
 TEST_F(MessagingLinkHandlerTest, AsksAgainBeforeGoingOnWithoutUnreachableAddresses) {
@@ -180,7 +183,13 @@ TEST_F(MessagingLinkHandlerTest, AsksAgainBeforeGoingOnWithoutUnreachableAddress
     QStringList participants = conversation->participantAddresses();
     participants.sort();
     EXPECT_EQ(participants, (QStringList{"alice@demo.lorimel.test", "bob@demo.lorimel.test"}));
-    EXPECT_EQ(conversation->entrySubject(), QStringLiteral("Plan"));
+    // The subject is set once the server started it.
+    auto& server = SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    ASSERT_TRUE(runUntil([&] {
+        const auto stored = server.conversation(conversation->conversationId());
+        return stored && stored->subject == QStringLiteral("Plan");
+    }));
+    ASSERT_TRUE(runUntil([&] { return conversation->conversationSubject() == QStringLiteral("Plan"); }));
     EXPECT_TRUE(failures.isEmpty());
 }
 

@@ -101,10 +101,20 @@ protected:
 TEST_F(MessagingManagerTest, StartsADraftWithBobSendsAndHearsTheReply) {
     auto conversation = manager->startMessaging(0, {QStringLiteral("Bob@Demo.Lorimel.Test")});
     ASSERT_TRUE(conversation);
+    // Registered at once, but shown only once the server started it.
     EXPECT_TRUE(conversation->isDraft());
-    EXPECT_EQ(window->opened, conversation);
-    ASSERT_TRUE(runUntil([&] { return conversation->participantAddresses().contains(bob); }));
-    // The same addresses in another case find the same draft.
+    EXPECT_EQ(manager->conversationWithId(conversation->conversationId()), conversation);
+    EXPECT_FALSE(window->opened);
+    EXPECT_TRUE(manager->openedConversationArray().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return window->opened == conversation; }));
+    EXPECT_FALSE(conversation->isDraft());
+    EXPECT_TRUE(conversation->participantAddresses().contains(bob));
+    auto created = server().conversation(conversation->conversationId());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->participants, (QStringList{alice, bob}));
+    EXPECT_TRUE(created->messages.isEmpty());
+    EXPECT_EQ(manager->openedConversationArray(), (QList<std::shared_ptr<VQX3MessagingConversation>>{conversation}));
+    // The same addresses in another case find the same conversation.
     EXPECT_EQ(manager->startMessaging(0, {QStringLiteral("BOB@demo.lorimel.test")}), conversation);
 
     auto view = std::make_shared<ViewRecorder>();

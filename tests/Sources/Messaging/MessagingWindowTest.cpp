@@ -11,6 +11,7 @@
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -263,8 +264,22 @@ TEST_F(MessagingWindowTest, LeavingTabsAndClosingTheWindowCleanUp) {
     EXPECT_TRUE(manager->openedConversationArray().isEmpty());
 
     // Closing the window drops the drafts it showed and clears what waited in them.
-    auto draft = manager->startMessaging(0, {QStringLiteral("dave@demo.lorimel.test")});
-    ASSERT_TRUE(draft && draft->isDraft());
+    // (A conversation the server would not start stays a draft; asking for it again
+    // opens that draft.)
+    SimulatedDeployment::shared().store<SimulatedMessagingServer>().setFailure(SimulatedMessagingOperation::Create,
+                                                                               KXErrorFailed);
+    const QString dave = QStringLiteral("dave@demo.lorimel.test");
+    auto draft = manager->startMessaging(0, {dave});
+    ASSERT_TRUE(draft);
+    ASSERT_TRUE(runUntil([&] { return draft->remoteParticipantAddresses() == QStringList{dave}; }));
+    TestSupport::processEvents();
+    SimulatedDeployment::shared().store<SimulatedMessagingServer>().setFailure(SimulatedMessagingOperation::Create, 0);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    ASSERT_TRUE(draft->isDraft());
+    EXPECT_FALSE(host->controller);
+    EXPECT_EQ(manager->startMessaging(0, {dave}), draft);
+    ASSERT_TRUE(host->controller);
+    EXPECT_EQ(tabs()->count(), 1);
     manager->openConversationWindowForConversation(withBob);
     withBob->setEntryMessage(QStringLiteral("Typed earlier"));
     withBob->setMessageSentCallbackURL(QUrl(QStringLiteral("https://example.test/done")));
