@@ -184,6 +184,8 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     auto* preview = full->previewView();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->framesReceived() > 0; }));
+    // The picture fades in once the first frame's size is known.
+    ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->previewAlpha() >= 1.0; }));
     TestSupport::processEvents();
     const QImage shot = preview->grab().toImage();
     const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
@@ -192,6 +194,7 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     window->closePopover();
     TestSupport::runUntil([this] { return !window->isVisible(); });
     EXPECT_TRUE(preview->currentFrame().isNull()) << "no stale picture for the next opening";
+    EXPECT_EQ(preview->previewAlpha(), 0.0) << "the next opening fades in again";
 }
 
 TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLists) {
