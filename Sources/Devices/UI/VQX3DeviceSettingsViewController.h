@@ -20,6 +20,7 @@
 #include "VQX3VideoPreviewView.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
+class QGridLayout;
 class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
@@ -138,11 +139,19 @@ public:
     // aspect; nothing for an empty frame or container.
     static std::optional<QSizeF> sizePreviewToFit(const QSizeF& frame, const QSizeF& container);
 
+    // The pickers' width when the no-device text does not fit in a picker's text room
+    // (it grows by the overflow beyond the base width); nothing when it fits.
+    static constexpr int BaseWidthConstant = 222;
+    static std::optional<int> adjustedWidthConstant(double textWidth, double room);
+    // The width the adjustment set at load, if any.
+    std::optional<int> widthConstant() const { return m_widthConstant; }
+
     // Selects a device name in the picker of a kind, without telling the device model.
     void selectDeviceItemWithName(const QString& name, int kind);
 
 private:
     std::shared_ptr<VQX3Devices> devices() const;
+    void adjustWidth(QGridLayout* grid);
     void buildView();
     void registerNotifications();
     VQX3ComboBoxAvSettings* comboBoxOfKind(int kind) const;
@@ -174,6 +183,7 @@ private:
     QPointer<QPushButton> m_speakerMuteButton;
     QPointer<VQX3VideoPreviewView> m_videoPreviewContainer;
     QPointer<QLabel> m_coverView;
+    std::optional<int> m_widthConstant;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;
     void buildVideoSwitch(class QGridLayout* grid, int& row);

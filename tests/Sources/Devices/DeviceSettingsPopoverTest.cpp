@@ -157,6 +157,10 @@ protected:
 };
 
 TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
+    // The no-device text widens the pickers only when it does not fit in their text room.
+    EXPECT_EQ(Controller::adjustedWidthConstant(150, 160), std::nullopt);
+    EXPECT_EQ(Controller::adjustedWidthConstant(160, 160), std::nullopt);
+    EXPECT_EQ(Controller::adjustedWidthConstant(170, 160), 232);
     EXPECT_EQ(Controller::layoutNameForApplicationMode(2), Controller::FullLayoutName);
     EXPECT_EQ(Controller::layoutNameForApplicationMode(0), Controller::MeetingOnlyLayoutName);
     EXPECT_EQ(Controller::layoutNameForApplicationMode(1), Controller::MeetingOnlyLayoutName);
@@ -178,6 +182,7 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
         EXPECT_TRUE(combo->isEnabled());
         EXPECT_GE(combo->currentIndex(), 0) << combo->objectName().toStdString();
     }
+    EXPECT_EQ(full->widthConstant(), std::nullopt) << "the English text fits";
     EXPECT_EQ(full->videoComboBox()->currentText(), QStringLiteral("Simulated Camera"));
     EXPECT_FALSE(full->coverView()->isVisible());
     // The camera's frames show in the preview, fitted into it.
