@@ -380,6 +380,13 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     QAction* notifications = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Notifications);
     notifications->menu()->actions().at(0)->trigger();
     EXPECT_EQ(config->notificationDevice(), QStringLiteral("Built-in Speakers"));
+    EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked());
+    notifications->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked()) << "choosing it again keeps its mark";
+    // Choosing the microphone in use again keeps its mark too.
+    microphones->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
 
     // Without a signed-in user that may send video the switch is off and disabled.
     EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());
