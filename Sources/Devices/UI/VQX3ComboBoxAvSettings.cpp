@@ -38,14 +38,11 @@ VQX3ComboBoxAvSettings::VQX3ComboBoxAvSettings(QWidget* parent) : QComboBox(pare
     m_imageView->setObjectName(QStringLiteral("VQX3ComboBoxAvSettingsImage"));
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The arrow square marks where the combo box draws its arrow (see paintEvent).
     m_arrowHolder = new QWidget(this);
     m_arrowHolder->setObjectName(QStringLiteral("VQX3ComboBoxAvSettingsArrow"));
-    m_arrowHolder->setAttribute(Qt::WA_StyledBackground, true);
     m_arrowHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_arrowHolder->setStyleSheet(QStringLiteral("background: %1;").arg(theme("VQX3BlueGray").name()));
-    m_arrowImage = new QLabel(m_arrowHolder);
-    m_arrowImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_arrowImage->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_arrowHolder->setAttribute(Qt::WA_NoSystemBackground);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(18);
     applyStyle();
@@ -72,9 +69,19 @@ void VQX3ComboBoxAvSettings::layoutSquares() {
     const int side = height();
     m_imageView->setGeometry(0, 0, side, side);
     m_arrowHolder->setGeometry(width() - side, 0, side, std::max(0, side - 1));
-    m_arrowImage->setGeometry(0, 0, side, side);
-    m_arrowImage->setPixmap(openArrow(side, theme("VQX3White")));
-    m_arrowHolder->raise();
+    update();
+}
+
+void VQX3ComboBoxAvSettings::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    const QRect square = m_arrowHolder->geometry();
+    painter.fillRect(square, theme("VQX3BlueGray"));
+    QColor arrow = theme("VQX3White");
+    if (!isEnabled()) {
+        arrow.setAlphaF(0.4);
+    }
+    painter.drawPixmap(square.topLeft(), openArrow(height(), arrow));
 }
 
 void VQX3ComboBoxAvSettings::resizeEvent(QResizeEvent* event) {

@@ -44,6 +44,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layoutSquares();
@@ -52,7 +53,6 @@ private:
     std::function<void()> m_openHandler;
     QLabel* m_imageView = nullptr;
     QWidget* m_arrowHolder = nullptr;
-    QLabel* m_arrowImage = nullptr;
     bool m_hasImage = false;
     bool m_windowIsOpen = false;
 };

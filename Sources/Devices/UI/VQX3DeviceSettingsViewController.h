@@ -21,6 +21,7 @@
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
 class QGridLayout;
+class QVariantAnimation;
 class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
@@ -124,7 +125,12 @@ public:
     void openOtherPhonesConfiguration();
     void openOtherPhonesConfigurationAndEdit(const QString& number);
     void rebuildCallingModeMenu();
-    void updateSharedControlNoticeLabelVisibility();
+    // Shows the notice exactly while desk-phone control is on, growing or shrinking it
+    // in an animation; with the window adjustment a popover above its anchor keeps its
+    // bottom edge where it was.
+    void updateSharedControlNoticeLabelVisibility(bool withWindowAdjustment = true);
+    static constexpr int SharedControlNoticeHeight = 40;
+    static constexpr int SharedControlNoticeAnimationMilliseconds = 250;
 
     // The video switch acts on the host's call; it shows once a call is bound and lets
     // go of the call when that call ends.
@@ -194,6 +200,8 @@ private:
     QPointer<VQX3ComboBoxAvSettings> m_sharedControlComboBox;
     QPointer<QLabel> m_sharedControlTitleTextField;
     QPointer<QLabel> m_sharedControlNoticeTextField;
+    QPointer<QVariantAnimation> m_sharedControlNoticeAnimation;
+    bool m_sharedControlNoticeShown = false;
     QPointer<QMenu> m_callingModeMenu;
     std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
     bool eventFilter(QObject* watched, QEvent* event) override;

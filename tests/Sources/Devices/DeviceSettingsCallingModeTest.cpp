@@ -196,6 +196,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
 
     connectDeskPhone();
     controller->popoverDidOpen();
+    const QRect closedNotice = window->geometry();
     EXPECT_EQ(picker()->count(), 3);
     QAction* desk = menuAction(controller->callingModeMenu(), QStringLiteral("2"));
     ASSERT_NE(desk, nullptr);
@@ -207,6 +208,17 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     EXPECT_EQ(picker()->currentText(), QStringLiteral("My Desk Phone"));
     EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Place and receive calls using My Desk Phone"));
     EXPECT_TRUE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
+    // The notice grows into its place; the popover keeps the edge at its anchor.
+    QLabel* notice = controller->sharedControlNoticeTextField();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return notice->height() == VQX3DeviceSettingsViewController::SharedControlNoticeHeight; }));
+    settleEvents();
+    EXPECT_GE(window->height(), closedNotice.height() + VQX3DeviceSettingsViewController::SharedControlNoticeHeight);
+    if (window->chosenEdge() == VQX3PopoverPlacement::Above) {
+        EXPECT_EQ(window->geometry().bottom(), closedNotice.bottom());
+    } else {
+        EXPECT_EQ(window->geometry().top(), closedNotice.top());
+    }
     window->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/device-popover-desk-phone.png")));
 
     // An other phone takes the calls from the desk phone.
@@ -218,7 +230,15 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     EXPECT_FALSE(sharedControl->isSharedControlEnabled());
     EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(picker()->currentText(), QStringLiteral("Other Phones (Home)"));
-    EXPECT_FALSE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !notice->isVisibleTo(controller); }));
+    settleEvents();
+    EXPECT_LT(window->height(), closedNotice.height() + VQX3DeviceSettingsViewController::SharedControlNoticeHeight)
+        << "the popover gives the notice's room back";
+    if (window->chosenEdge() == VQX3PopoverPlacement::Above) {
+        EXPECT_EQ(window->geometry().bottom(), closedNotice.bottom());
+    } else {
+        EXPECT_EQ(window->geometry().top(), closedNotice.top());
+    }
 
     // Back to this computer: the other phone is left.
     menuAction(controller->callingModeMenu(), QStringLiteral("0"))->trigger();

@@ -183,6 +183,12 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
         EXPECT_GE(combo->currentIndex(), 0) << combo->objectName().toStdString();
     }
     EXPECT_EQ(full->widthConstant(), std::nullopt) << "the English text fits";
+    for (auto* combo : {full->microphoneComboBox(), full->videoComboBox()}) {
+        EXPECT_EQ(combo->arrowHolder()->geometry(),
+                  QRect(combo->width() - combo->height(), 0, combo->height(), combo->height() - 1))
+            << combo->objectName().toStdString() << " " << combo->width() << "x" << combo->height();
+        EXPECT_TRUE(combo->arrowHolder()->isVisibleTo(combo));
+    }
     EXPECT_EQ(full->videoComboBox()->currentText(), QStringLiteral("Simulated Camera"));
     EXPECT_FALSE(full->coverView()->isVisible());
     // The camera's frames show in the preview, fitted into it.
@@ -196,6 +202,7 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
     EXPECT_FALSE(TestSupport::inkBounds(shot, background).isNull()) << "the preview shows no picture";
     grab(QStringLiteral("device-popover-full.png"));
+
     window->closePopover();
     TestSupport::runUntil([this] { return !window->isVisible(); });
     EXPECT_TRUE(preview->currentFrame().isNull()) << "no stale picture for the next opening";
