@@ -23,6 +23,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 
 #include <QAction>
 #include <QEvent>
@@ -180,6 +181,12 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
         guard->rebuildCallingModeMenu();
         auto* combo = guard->m_sharedControlComboBox.data();
         guard->m_callingModeMenu->popup(combo->mapToGlobal(QPoint(0, combo->height())));
+        guard->configureNonClosingClickAreaForSharedControlComboBoxMenu();
+    });
+    connect(m_callingModeMenu, &QMenu::aboutToHide, this, [guard] {
+        if (auto* popover = guard ? qobject_cast<VQX3ToggledPopover*>(guard->window()) : nullptr) {
+            popover->setAdditionalNonClosingArea(QRectF());
+        }
     });
 
     auto& center = NotificationCenter::defaultCenter();
@@ -409,6 +416,23 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                                                     guard->openOtherPhonesConfigurationAndEdit(number);
                                                                 }
                                                             });
+}
+
+void VQX3DeviceSettingsViewController::configureNonClosingClickAreaForSharedControlComboBoxMenu() {
+    auto* popover = qobject_cast<VQX3ToggledPopover*>(window());
+    QComboBox* picker = m_sharedControlComboBox;
+    if (!popover || !picker) {
+        return;
+    }
+    if (!m_callingModeMenu || !m_callingModeMenu->isVisible()) {
+        popover->setAdditionalNonClosingArea(QRectF());
+        return;
+    }
+    // Below the picker and as wide as it; the menu's own area where it reaches further.
+    const QRectF below(QPointF(picker->mapTo(this, QPoint(0, picker->height()))),
+                       QSizeF(picker->width(), SharedControlMenuNonClosingHeight));
+    const QRectF menu(QPointF(mapFromGlobal(m_callingModeMenu->pos())), QSizeF(m_callingModeMenu->size()));
+    popover->setAdditionalNonClosingArea(below.united(menu));
 }
 
 void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility(bool withWindowAdjustment) {

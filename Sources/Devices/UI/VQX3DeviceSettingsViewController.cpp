@@ -419,6 +419,7 @@ void VQX3DeviceSettingsViewController::popoverDidOpen() {
     if (m_sharedControlComboBox) {
         setupSharedControlComboBox();
         updateSharedControlNoticeLabelVisibility();
+        configureNonClosingClickAreaForSharedControlComboBoxMenu();
     }
 }
 

@@ -129,6 +129,9 @@ public:
     // in an animation; with the window adjustment a popover above its anchor keeps its
     // bottom edge where it was.
     void updateSharedControlNoticeLabelVisibility(bool withWindowAdjustment = true);
+    // While the calling-mode menu shows, a press on it does not close the popover.
+    void configureNonClosingClickAreaForSharedControlComboBoxMenu();
+    static constexpr int SharedControlMenuNonClosingHeight = 56;
     static constexpr int SharedControlNoticeHeight = 40;
     static constexpr int SharedControlNoticeAnimationMilliseconds = 250;
 

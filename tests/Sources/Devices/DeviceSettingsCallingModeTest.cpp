@@ -486,3 +486,28 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     settleEvents();
     connection.reset();
 }
+
+TEST_F(DeviceSettingsCallingModeTest, APressOnTheCallingModeMenuDoesNotCloseThePopover) {
+    controller->popoverDidOpen();
+    EXPECT_TRUE(window->additionalNonClosingArea().isEmpty());
+    ASSERT_TRUE(window->isVisible());
+    picker()->showPopup();
+    QMenu* menu = controller->callingModeMenu();
+    ASSERT_TRUE(TestSupport::runUntil([menu] { return menu->isVisible(); }));
+    const QRectF area = window->additionalNonClosingArea();
+    const QRect pickerArea(
+        picker()->mapTo(controller, QPoint(0, picker()->height())),
+        QSize(picker()->width(), VQX3DeviceSettingsViewController::SharedControlMenuNonClosingHeight));
+    EXPECT_TRUE(area.contains(QRectF(pickerArea))) << "the strip below the picker";
+    EXPECT_TRUE(area.contains(QRectF(QPointF(controller->mapFromGlobal(menu->pos())), QSizeF(menu->size()))))
+        << "and the whole menu";
+
+    // A press on the menu, beyond the popover but inside the anchor's window, keeps it open.
+    const QPoint onMenu = menu->geometry().bottomRight() - QPoint(2, 2);
+    window->onMouseDown(onMenu);
+    EXPECT_TRUE(window->isVisible());
+    menu->hide();
+    EXPECT_TRUE(window->additionalNonClosingArea().isEmpty()) << "the area goes with the menu";
+    window->onMouseDown(onMenu);
+    EXPECT_TRUE(TestSupport::runUntil([this] { return !window->isVisible(); })) << "there, a press closes it now";
+}
