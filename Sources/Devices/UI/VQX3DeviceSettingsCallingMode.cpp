@@ -458,6 +458,7 @@ void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility(
     const int to = on ? SharedControlNoticeHeight : 0;
     QWidget* host = window() != this ? window() : nullptr;
     const int baseHeight = host ? host->height() - (visible ? from + spacing : 0) : 0;
+    const int keptBottom = host ? host->geometry().bottom() : 0;
     notice->setFixedHeight(from);
     notice->setVisible(true);
     auto* animation = new QVariantAnimation(this);
@@ -466,7 +467,7 @@ void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility(
     animation->setDuration(SharedControlNoticeAnimationMilliseconds);
     // The window follows its content while the notice grows or shrinks; a popover
     // above its anchor grows upwards, so that its bottom stays on the anchor.
-    const auto follow = [this, withWindowAdjustment, spacing, baseHeight](int height, bool hideAfter) {
+    const auto follow = [this, withWindowAdjustment, spacing, baseHeight, keptBottom](int height, bool hideAfter) {
         QLabel* field = m_sharedControlNoticeTextField;
         if (!field) {
             return;
@@ -479,11 +480,10 @@ void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility(
         if (!host || host == this) {
             return;
         }
-        const int before = host->height();
         host->resize(host->width(), baseHeight + (hideAfter ? 0 : height + spacing));
         auto* popover = qobject_cast<VQX3Popover*>(host);
         if (withWindowAdjustment && popover && popover->chosenEdge() == VQX3PopoverPlacement::Above) {
-            popover->move(popover->pos() - QPoint(0, host->height() - before));
+            popover->move(popover->x(), keptBottom - popover->height() + 1);
         }
     };
     connect(animation, &QVariantAnimation::valueChanged, this,

@@ -511,3 +511,27 @@ TEST_F(DeviceSettingsCallingModeTest, APressOnTheCallingModeMenuDoesNotCloseTheP
     window->onMouseDown(onMenu);
     EXPECT_TRUE(TestSupport::runUntil([this] { return !window->isVisible(); })) << "there, a press closes it now";
 }
+
+TEST_F(DeviceSettingsCallingModeTest, APopoverAboveItsAnchorGrowsUpwardsForTheNotice) {
+    window->closePopover();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !window->isVisible(); }));
+    mainWindow->move(0, 560);
+    window->setEdgeMask(VQX3PopoverPlacement::Above);
+    window->setDefaultEdge(VQX3PopoverPlacement::Above);
+    window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
+    ASSERT_TRUE(TestSupport::runUntil([this] { return window->isVisible(); }));
+    settleEvents();
+    ASSERT_EQ(window->chosenEdge(), VQX3PopoverPlacement::Above);
+    connectDeskPhone();
+    controller->popoverDidOpen();
+    settleEvents();
+    const QRect before = window->geometry();
+    menuAction(controller->callingModeMenu(), QStringLiteral("2"))->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isConnectedToEndpoint(); }));
+    QLabel* notice = controller->sharedControlNoticeTextField();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return notice->height() == VQX3DeviceSettingsViewController::SharedControlNoticeHeight; }));
+    settleEvents();
+    EXPECT_GE(window->height(), before.height() + VQX3DeviceSettingsViewController::SharedControlNoticeHeight);
+    EXPECT_EQ(window->geometry().bottom(), before.bottom()) << "the arrow stays on its anchor";
+}
