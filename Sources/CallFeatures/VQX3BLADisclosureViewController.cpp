@@ -174,6 +174,9 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     own->setObjectName(QStringLiteral("VQX3BLAOwnLineItem"));
     own->setCheckable(true);
     connect(own, &QAction::triggered, this, [] {
+        VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("selectLineAppearance:"));
+        VQX3Log::info("[%@] Going back to using own default line appearance group.. { Called from: %@ }", ClassName,
+                      ClassName);
         if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
             manager->setActiveLineAppearanceGroup(nullptr);
         }
@@ -184,6 +187,8 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         auto group = row->lineAppearanceGroup();
         // The owner's contact by name, else the owner's address.
         const QString owner = group->lineOwnerAddress();
+        VQX3Log::info("[%@] Adding line appearance menu item for address '%@'.. { Called from: %@ }", ClassName, owner,
+                      ClassName);
         const QString name =
             owners.hasContact && owners.displayName && owners.hasContact(owner) ? owners.displayName(owner) : QString();
         auto* item = m_menu->addAction(!name.isEmpty() ? name : owner);
@@ -194,8 +199,11 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         std::weak_ptr<VQX3LineAppearanceGroup> weakGroup = group;
         connect(item, &QAction::triggered, this, [weakGroup] {
             auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+            VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("selectLineAppearance:"));
             if (auto chosen = weakGroup.lock(); chosen && manager) {
                 manager->setActiveLineAppearanceGroup(chosen);
+                VQX3Log::info("[%@] Selecting '%@' as the new active line appearance group.. { Called from: %@ }",
+                              ClassName, chosen->lineOwnerAddress(), ClassName);
             }
         });
         m_lineAppearanceMenuItems << item;
@@ -207,7 +215,10 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_autoRevertMenuItem->setCheckable(true);
     connect(m_autoRevertMenuItem, &QAction::triggered, this, [this] {
         if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
-            manager->setAutoRevertToDefaultLineAppearance(!manager->autoRevertToDefaultLineAppearance());
+            const bool revert = !manager->autoRevertToDefaultLineAppearance();
+            VQX3Log::info("[%@] Changing auto revert to own line appearance group to '%hhd'.. { Called from: %@ }",
+                          ClassName, revert, ClassName);
+            manager->setAutoRevertToDefaultLineAppearance(revert);
         }
         updateMenuItemsStates();
     });

@@ -5,6 +5,8 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
+#include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QMenu>
 
@@ -33,6 +35,19 @@ bool VQX3UserDashboardCallFeatures::showCallFeaturesMenu() {
     }
     menu->popup(m_strip->mapToGlobal(QPoint(0, m_strip->height())));
     return true;
+}
+
+bool VQX3UserDashboardCallFeatures::showCallForwardingPopupWithTitle(
+    const QString& title, std::function<void(const QString& destination)> completion) {
+    if (!m_strip || !m_strip->window()) {
+        return false;
+    }
+    VQX3InputAlert alert(CallForwardingPromptWidth, title);
+    alert.setTextToButtonVerticalSpacing(CallForwardingPromptSpacing);
+    alert.setValidationBlock([](const QString& value) { return VQX3NSString::isValidAddress(value); });
+    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    return alert.showInWindow(m_strip->window(), manager ? manager->lastForwardedDestination() : QString(),
+                              std::move(completion)) != nullptr;
 }
 
 VQX3EnhancedCallForwardingViewController* VQX3UserDashboardCallFeatures::showEnhancedCallForwardingPopup() {

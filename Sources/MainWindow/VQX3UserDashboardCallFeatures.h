@@ -13,14 +13,16 @@ class VQX3EnhancedCallForwardingViewController;
 
 // The user dashboard's part in the call features of the user's own extension: the
 // call-features menu the strip offers and the prompts that menu asks of its host. The
-// enhanced forwarding dialog opens as a sheet on the strip's window, 270 by 440, always
-// for the user's own extension.
+// forwarding prompt and the enhanced forwarding dialog (270 by 440, always for the
+// user's own extension) open as sheets on the strip's window.
 class VQX3UserDashboardCallFeatures : public VQX3IncomingCallFeaturesMenuDelegate,
                                       public std::enable_shared_from_this<VQX3UserDashboardCallFeatures> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserDashboardCallFeatures");
     static constexpr int EnhancedCallForwardingWidth = 270;
     static constexpr int EnhancedCallForwardingHeight = 440;
+    static constexpr int CallForwardingPromptWidth = 350;
+    static constexpr int CallForwardingPromptSpacing = 44;
 
     explicit VQX3UserDashboardCallFeatures(QWidget* strip);
     ~VQX3UserDashboardCallFeatures() override;
@@ -31,6 +33,10 @@ public:
     // Pops the call-features menu up under the strip; false when there is none.
     bool showCallFeaturesMenu();
 
+    // Asks for a forwarding destination in a prompt on the strip's window, starting
+    // from the last destination used; only a dial string can be confirmed.
+    bool showCallForwardingPopupWithTitle(const QString& title,
+                                          std::function<void(const QString& destination)> completion) override;
     VQX3EnhancedCallForwardingViewController* showEnhancedCallForwardingPopup();
     // The menu names no extension on the dashboard: the dialog edits the user's own.
     bool showEnhancedCallForwardingPopupForExtension(const QString& extension) override;

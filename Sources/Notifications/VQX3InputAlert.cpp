@@ -48,9 +48,13 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
     m_titleLabel->setWordWrap(true);
     m_textView = new QLineEdit(this);
     m_textView->setValidator(new InputValidator(this, m_textView));
-    m_textView->setStyleSheet(QStringLiteral("color: %1; selection-background-color: %2;")
-                                  .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-                                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()));
+    // The field draws on the sheet's dark background, so that its white text shows.
+    m_textView->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; selection-background-color: %2; background: transparent;"
+                       " border: 1px solid %3; border-radius: 2px; padding: 2px; }")
+            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name(),
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name()));
     // The title names the field for screen readers.
     m_titleLabel->setBuddy(m_textView);
     m_clearButton = new QPushButton(QStringLiteral("×"), this);

@@ -229,6 +229,11 @@ void VQX3AudioVideoMainMenuController::changeDevice(int kind, const QString& nam
             break; // the notification sound is only a preference
         }
     }
+    // The menu toggles the item it triggers: the marks follow the device in use (the
+    // model's notification has named it by now), or the notification sound chosen.
+    if (QAction* item = m_deviceItems[kind]; item && item->menu()) {
+        updateSubmenuForMenuItem(kind, kind == Notifications ? name : item->menu()->title());
+    }
     auto config = preferences();
     if (config && chosenName(*config, kind) != name) {
         setChosenName(*config, kind, name);

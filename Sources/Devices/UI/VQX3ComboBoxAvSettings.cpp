@@ -2,18 +2,106 @@
 
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor theme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// The open arrow: a small chevron pointing down, centred in a square of the given side.
+QPixmap openArrow(int side, const QColor& color) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    const double half = side * 0.16;
+    const QPointF centre(side / 2.0, side / 2.0 + half / 3.0);
+    QPainterPath path(centre + QPointF(-half, -half / 1.6));
+    path.lineTo(centre + QPointF(0, half / 1.6));
+    path.lineTo(centre + QPointF(half, -half / 1.6));
+    painter.drawPath(path);
+    return pixmap;
+}
+
+} // namespace
+
 VQX3ComboBoxAvSettings::VQX3ComboBoxAvSettings(QWidget* parent) : QComboBox(parent) {
-    const QString background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name();
-    const QString text = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name();
-    setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 3px;"
-                                 " padding: 2px 6px; min-height: 22px; }"
-                                 "QComboBox::drop-down { width: %3px; border: none; }"
-                                 "QComboBox QAbstractItemView { background: %1; color: %2;"
-                                 " selection-background-color: %1; }")
-                      .arg(background, text)
-                      .arg(ArrowImageWidth));
+    m_imageView = new QLabel(this);
+    m_imageView->setObjectName(QStringLiteral("VQX3ComboBoxAvSettingsImage"));
+    m_imageView->setAlignment(Qt::AlignCenter);
+    m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The arrow square marks where the combo box draws its arrow (see paintEvent).
+    m_arrowHolder = new QWidget(this);
+    m_arrowHolder->setObjectName(QStringLiteral("VQX3ComboBoxAvSettingsArrow"));
+    m_arrowHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_arrowHolder->setAttribute(Qt::WA_NoSystemBackground);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(18);
+    applyStyle();
+    layoutSquares();
+}
+
+void VQX3ComboBoxAvSettings::applyStyle() {
+    const QString background = theme("VQX3BlueGray").name();
+    const QString text = theme("VQX3White").name();
+    // The arrow square is a child of its own; the platform's arrow stays out of sight.
+    setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: none; border-radius: 3px;"
+                                 " padding: 2px 6px 2px %3px; min-height: 20px; }"
+                                 "QComboBox::drop-down { width: 0px; border: none; }"
+                                 "QComboBox::down-arrow { image: none; width: 0px; }"
+                                 "QComboBox QAbstractItemView { background: %1; color: %2; border: none;"
+                                 " selection-background-color: %1; selection-color: %2; outline: 0; }")
+                      .arg(background, text)
+                      .arg(m_hasImage ? height() : 6));
+}
+
+int VQX3ComboBoxAvSettings::arrowImageWidth() const { return height(); }
+
+void VQX3ComboBoxAvSettings::layoutSquares() {
+    const int side = height();
+    m_imageView->setGeometry(0, 0, side, side);
+    m_arrowHolder->setGeometry(width() - side, 0, side, std::max(0, side - 1));
+    update();
+}
+
+void VQX3ComboBoxAvSettings::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    const QRect square = m_arrowHolder->geometry();
+    painter.fillRect(square, theme("VQX3BlueGray"));
+    QColor arrow = theme("VQX3White");
+    if (!isEnabled()) {
+        arrow.setAlphaF(0.4);
+    }
+    painter.drawPixmap(square.topLeft(), openArrow(height(), arrow));
+}
+
+void VQX3ComboBoxAvSettings::resizeEvent(QResizeEvent* event) {
+    const bool heightChanged = event->oldSize().height() != event->size().height();
+    QComboBox::resizeEvent(event);
+    layoutSquares();
+    if (heightChanged && m_hasImage) {
+        applyStyle();
+    }
+}
+
+void VQX3ComboBoxAvSettings::setImage(const QPixmap& image) {
+    const bool had = m_hasImage;
+    m_hasImage = !image.isNull();
+    const int side = std::max(1, height() - 6);
+    m_imageView->setPixmap(image.isNull() ? QPixmap()
+                                          : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (had != m_hasImage) {
+        applyStyle();
+    }
 }
 
 void VQX3ComboBoxAvSettings::setPlaceholderTextValue(const QString& text) {
@@ -21,11 +109,47 @@ void VQX3ComboBoxAvSettings::setPlaceholderTextValue(const QString& text) {
     setCurrentIndex(-1);
 }
 
+void VQX3ComboBoxAvSettings::setExpanded(bool expanded) {
+    if (expanded == m_windowIsOpen) {
+        return;
+    }
+    if (expanded) {
+        showPopup();
+    } else {
+        hidePopup();
+    }
+}
+
+QWidget* VQX3ComboBoxAvSettings::comboBoxWindow() const { return m_windowIsOpen ? view()->window() : nullptr; }
+
 void VQX3ComboBoxAvSettings::showPopup() {
     if (m_openHandler) {
         m_openHandler();
         return;
     }
-    // The list is styled once per opening and placed where Qt puts it.
     QComboBox::showPopup();
+    m_windowIsOpen = view()->isVisible();
+    if (QWidget* list = comboBoxWindow()) {
+        // Once per opening: the list hangs just below the picker, as wide as its frame.
+        list->setGeometry(list->geometry().adjusted(0, ListDownOffset, ListExtraWidth, ListDownOffset));
+    }
 }
+
+void VQX3ComboBoxAvSettings::hidePopup() {
+    m_windowIsOpen = false;
+    QComboBox::hidePopup();
+}
+
+void VQX3ComboBoxAvSettings::mousePressEvent(QMouseEvent* event) {
+    // The platform's own handling stays out: the list opens and closes only here.
+    event->accept();
+    if (m_openHandler) {
+        m_openHandler();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        setExpanded(!m_windowIsOpen);
+    }
+}
+
+void VQX3ComboBoxAvSettings::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

@@ -80,14 +80,33 @@ VQX3ConfigurationDevicesUpdater::~VQX3ConfigurationDevicesUpdater() = default;
 void VQX3ConfigurationDevicesUpdater::observe() {
     std::weak_ptr<VQX3ConfigurationDevicesUpdater> weak = weak_from_this();
     auto& center = NotificationCenter::defaultCenter();
-    const QList<std::pair<QString, int>> lists = {
-        {VQX3MicrophoneDeviceListChanged, Microphone}, {VQX3SpeakerDeviceListChanged, Speaker},
-        {VQX3RingingDeviceListChanged, Ringer},        {VQX3MicrophoneDeviceChanged, Microphone},
-        {VQX3SpeakerDeviceChanged, Speaker},           {VQX3RingingDeviceChanged, Ringer}};
+    const QList<std::pair<QString, int>> lists = {{VQX3MicrophoneDeviceListChanged, Microphone},
+                                                  {VQX3SpeakerDeviceListChanged, Speaker},
+                                                  {VQX3RingingDeviceListChanged, Ringer}};
     for (const auto& [name, type] : lists) {
         m_observers.push_back(center.addObserver(name, [weak, type = type](const Notification&) {
             if (auto self = weak.lock()) {
                 self->refill(type);
+            }
+        }));
+    }
+    const QList<std::pair<QString, int>> selections = {{VQX3MicrophoneDeviceChanged, Microphone},
+                                                       {VQX3SpeakerDeviceChanged, Speaker},
+                                                       {VQX3RingingDeviceChanged, Ringer}};
+    for (const auto& [name, type] : selections) {
+        m_observers.push_back(center.addObserver(name, [weak, type = type](const Notification& n) {
+            if (auto self = weak.lock()) {
+                self->selectionChanged(type, n.object);
+            }
+        }));
+    }
+    const QList<std::pair<QString, int>> volumes = {{VQX3MicrophoneVolumeChanged, Microphone},
+                                                    {VQX3SpeakerVolumeChanged, Speaker},
+                                                    {VQX3RingingVolumeChanged, Ringer}};
+    for (const auto& [name, type] : volumes) {
+        m_observers.push_back(center.addObserver(name, [weak, type = type](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->volumeChanged(type);
             }
         }));
     }
@@ -220,12 +239,78 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     } else {
         model->setTempRingerVolume(level);
     }
+    m_seenSelection[type] = selection;
+    m_seenLevel[type] = currentLevel(type);
     QSignalBlocker blockCombo(cell->customComboBox());
     QSignalBlocker blockSlider(cell->volumeSlider());
     cell->customComboBox()->clear();
     cell->customComboBox()->addItems(names);
     cell->customComboBox()->setCurrentIndex(names.indexOf(shown));
     cell->volumeSlider()->setValue(sliderValue(level));
+    if (type == Speaker) {
+        updateSpeakerIcon(level);
+    }
+}
+
+double VQX3ConfigurationDevicesUpdater::currentLevel(int type) const {
+    auto model = devices();
+    if (!model) {
+        return 0;
+    }
+    switch (type) {
+    case Microphone:
+        return model->getMicrophoneLevel();
+    case Speaker:
+        return model->getSpeakerLevel();
+    case Ringer:
+        return model->getRingerLevel();
+    default:
+        return 0;
+    }
+}
+
+void VQX3ConfigurationDevicesUpdater::selectionChanged(int type, const QVariant& object) {
+    auto model = devices();
+    if (!m_cells[type] || !model || object.typeId() != QMetaType::QString) {
+        return;
+    }
+    if (object.toString() != m_seenSelection[type]) {
+        // Done must not take back what the user just chose in the popover or the menu.
+        if (type == Microphone) {
+            model->setTempMicrophoneDevice(QString());
+        } else if (type == Speaker) {
+            model->setTempSpeakerDevice(QString());
+        } else if (type == Ringer) {
+            model->setTempRingingDevice(QString());
+        }
+    }
+    refill(type);
+}
+
+void VQX3ConfigurationDevicesUpdater::volumeChanged(int type) {
+    auto* cell = m_cells[type].data();
+    auto model = devices();
+    if (!cell || !model) {
+        return;
+    }
+    const double level = currentLevel(type);
+    if (std::abs(level - m_seenLevel[type]) < 1e-6) {
+        return;
+    }
+    m_seenLevel[type] = level;
+    // The slider shows the level Done applies: the one set elsewhere.
+    if (type == Microphone) {
+        model->setTempMicrophoneVolume(level);
+    } else if (type == Speaker) {
+        model->setTempSpeakerVolume(level);
+        model->setLastTempSpeakerVolume(level);
+    } else if (type == Ringer) {
+        model->setTempRingerVolume(level);
+    }
+    {
+        QSignalBlocker block(cell->volumeSlider());
+        cell->volumeSlider()->setValue(sliderValue(level));
+    }
     if (type == Speaker) {
         updateSpeakerIcon(level);
     }

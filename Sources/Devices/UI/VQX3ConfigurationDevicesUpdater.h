@@ -98,12 +98,22 @@ private:
     VQX3ConfigurationDevicesUpdater() = default;
     void observe();
     void refill(int type);
+    // A selection made elsewhere moves the row and wins over an unsaved choice of that
+    // kind; the model's repeat of the selection it already had changes nothing.
+    void selectionChanged(int type, const QVariant& object);
+    // A level changed elsewhere (popover, headset, system) moves the slider and becomes
+    // the unsaved level; the model's repeat of the level it already had changes nothing.
+    void volumeChanged(int type);
+    double currentLevel(int type) const;
     void updateSpeakerIcon(double level);
     void refillCameras(const QString& selection);
     void stopPagePreview();
 
     QPointer<VQX3CellWithAudioDevice> m_cells[5];
     std::weak_ptr<VQX3XSDConfigurationItem> m_items[5];
+    // What each row was last filled from: the model's selection and level.
+    QString m_seenSelection[5];
+    double m_seenLevel[5] = {};
     QPointer<VQX3CellWithVideoDevice> m_cameraCell;
     std::weak_ptr<VQX3XSDConfigurationItem> m_cameraItem;
     QMetaObject::Connection m_cameraCellGone;

@@ -23,11 +23,13 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToggledPopover.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
 #include <QMenu>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -179,6 +181,12 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
         guard->rebuildCallingModeMenu();
         auto* combo = guard->m_sharedControlComboBox.data();
         guard->m_callingModeMenu->popup(combo->mapToGlobal(QPoint(0, combo->height())));
+        guard->configureNonClosingClickAreaForSharedControlComboBoxMenu();
+    });
+    connect(m_callingModeMenu, &QMenu::aboutToHide, this, [guard] {
+        if (auto* popover = guard ? qobject_cast<VQX3ToggledPopover*>(guard->window()) : nullptr) {
+            popover->setAdditionalNonClosingArea(QRectF());
+        }
     });
 
     auto& center = NotificationCenter::defaultCenter();
@@ -203,7 +211,7 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
     }
     on(VQX3OtherPhoneNumberDidChangeNotification, [this] { rebuildCallingModeMenu(); });
     setupSharedControlComboBox();
-    updateSharedControlNoticeLabelVisibility();
+    updateSharedControlNoticeLabelVisibility(false);
 }
 
 void VQX3DeviceSettingsViewController::setupSharedControlComboBox() {
@@ -410,17 +418,77 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                                             });
 }
 
-void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility() {
-    if (!m_sharedControlNoticeTextField) {
+void VQX3DeviceSettingsViewController::configureNonClosingClickAreaForSharedControlComboBoxMenu() {
+    auto* popover = qobject_cast<VQX3ToggledPopover*>(window());
+    QComboBox* picker = m_sharedControlComboBox;
+    if (!popover || !picker) {
+        return;
+    }
+    if (!m_callingModeMenu || !m_callingModeMenu->isVisible()) {
+        popover->setAdditionalNonClosingArea(QRectF());
+        return;
+    }
+    // Below the picker and as wide as it; the menu's own area where it reaches further.
+    const QRectF below(QPointF(picker->mapTo(this, QPoint(0, picker->height()))),
+                       QSizeF(picker->width(), SharedControlMenuNonClosingHeight));
+    const QRectF menu(QPointF(mapFromGlobal(m_callingModeMenu->pos())), QSizeF(m_callingModeMenu->size()));
+    popover->setAdditionalNonClosingArea(below.united(menu));
+}
+
+void VQX3DeviceSettingsViewController::updateSharedControlNoticeLabelVisibility(bool withWindowAdjustment) {
+    QLabel* notice = m_sharedControlNoticeTextField;
+    if (!notice) {
         return;
     }
     auto sharedControl = services().sharedControlManager();
     const bool on = sharedControl && sharedControl->isSharedControlEnabled();
-    if (m_sharedControlNoticeTextField->isVisibleTo(this) == on) {
+    if (on == m_sharedControlNoticeShown && (m_sharedControlNoticeAnimation || notice->isVisibleTo(this) == on)) {
         return;
     }
-    m_sharedControlNoticeTextField->setVisible(on);
-    if (window() && window() != this) {
-        window()->adjustSize();
+    m_sharedControlNoticeShown = on;
+    if (m_sharedControlNoticeAnimation) {
+        m_sharedControlNoticeAnimation->stop();
+        delete m_sharedControlNoticeAnimation;
     }
+    // The notice takes its height and the layout's spacing while it shows.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int spacing = grid ? std::max(0, grid->verticalSpacing()) : 0;
+    const bool visible = notice->isVisibleTo(this);
+    const int from = visible ? notice->height() : 0;
+    const int to = on ? SharedControlNoticeHeight : 0;
+    QWidget* host = window() != this ? window() : nullptr;
+    const int baseHeight = host ? host->height() - (visible ? from + spacing : 0) : 0;
+    const int keptBottom = host ? host->geometry().bottom() : 0;
+    notice->setFixedHeight(from);
+    notice->setVisible(true);
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setDuration(SharedControlNoticeAnimationMilliseconds);
+    // The window follows its content while the notice grows or shrinks; a popover
+    // above its anchor grows upwards, so that its bottom stays on the anchor.
+    const auto follow = [this, withWindowAdjustment, spacing, baseHeight, keptBottom](int height, bool hideAfter) {
+        QLabel* field = m_sharedControlNoticeTextField;
+        if (!field) {
+            return;
+        }
+        field->setFixedHeight(height);
+        if (hideAfter) {
+            field->hide();
+        }
+        QWidget* host = window();
+        if (!host || host == this) {
+            return;
+        }
+        host->resize(host->width(), baseHeight + (hideAfter ? 0 : height + spacing));
+        auto* popover = qobject_cast<VQX3Popover*>(host);
+        if (withWindowAdjustment && popover && popover->chosenEdge() == VQX3PopoverPlacement::Above) {
+            popover->move(popover->x(), keptBottom - popover->height() + 1);
+        }
+    };
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [follow](const QVariant& value) { follow(value.toInt(), false); });
+    connect(animation, &QVariantAnimation::finished, this, [follow, to] { follow(to, to == 0); });
+    m_sharedControlNoticeAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

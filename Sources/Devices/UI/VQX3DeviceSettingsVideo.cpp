@@ -25,7 +25,7 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
         }
     });
     m_videoSwitch->hide();
-    auto* title = new QLabel(VQX3LocalizedString("VQX3DeviceSettingsViewController.videoTitle", "Video"), this);
+    auto* title = new QLabel(VQX3LocalizedString("VQX3VideoTitle", "Video"), this);
     title->setObjectName(QStringLiteral("VQX3DeviceSettingsVideoTitle"));
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));

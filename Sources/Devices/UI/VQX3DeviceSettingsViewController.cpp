@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -60,6 +61,33 @@ VQX3DeviceSettingsViewController::~VQX3DeviceSettingsViewController() {
 
 std::shared_ptr<VQX3Devices> VQX3DeviceSettingsViewController::devices() const {
     return VQX3Container::defaultContainer()->component<VQX3Devices>();
+}
+
+std::optional<int> VQX3DeviceSettingsViewController::adjustedWidthConstant(double textWidth, double room) {
+    if (textWidth <= room) {
+        return std::nullopt;
+    }
+    return int(textWidth - room + BaseWidthConstant);
+}
+
+void VQX3DeviceSettingsViewController::adjustWidth(QGridLayout* grid) {
+    auto* picker = m_microphoneComboBox.data();
+    if (!picker || !m_videoPreviewContainer) {
+        return;
+    }
+    // The pickers are as wide as the preview; their text room leaves out the arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.rect = QRect(0, 0, m_videoPreviewContainer->width(), picker->sizeHint().height());
+    const QRect title =
+        picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+    const double room = title.width() - picker->arrowImageWidth();
+    const double textWidth = picker->fontMetrics().horizontalAdvance(noDeviceText());
+    m_widthConstant = adjustedWidthConstant(textWidth, room);
+    if (m_widthConstant) {
+        grid->setColumnMinimumWidth(0, *m_widthConstant);
+        updateGeometry();
+    }
 }
 
 void VQX3DeviceSettingsViewController::buildView() {
@@ -130,14 +158,17 @@ void VQX3DeviceSettingsViewController::buildView() {
         QStringLiteral("background: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black")).name()));
     auto* previewLayout = new QVBoxLayout(preview);
     previewLayout->setContentsMargins(0, 0, 0, 0);
-    m_coverView = new QLabel(
-        VQX3LocalizedString("VQX3DeviceSettings.video.preview.unavailable", "Camera preview is not available"),
-        preview);
+    m_coverView = new QLabel(VQX3LocalizedString("VQX3DeviceSettingsViewController.cameraPreviewNotAvailable",
+                                                 "Camera preview is not available"),
+                             preview);
     m_coverView->setObjectName(QStringLiteral("VQX3DeviceSettingsPreviewCover"));
     m_coverView->setAlignment(Qt::AlignCenter);
     m_coverView->setWordWrap(true);
-    m_coverView->setStyleSheet(
-        QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+    QColor coverBackground = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+    coverBackground.setAlphaF(0.6);
+    m_coverView->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                                   .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
+                                        coverBackground.name(QColor::HexArgb)));
     previewLayout->addWidget(m_coverView);
     m_videoPreviewContainer = preview;
     grid->addWidget(preview, row++, 0, 1, 2, Qt::AlignHCenter);
@@ -150,6 +181,7 @@ void VQX3DeviceSettingsViewController::buildView() {
     m_additionalControlsContainer->setObjectName(QStringLiteral("VQX3DeviceSettingsAdditionalControls"));
     grid->addWidget(m_additionalControlsContainer, row++, 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    adjustWidth(grid);
 
     auto connectPicker = [this](VQX3ComboBoxAvSettings* combo, int kind) {
         if (combo) {
@@ -387,6 +419,7 @@ void VQX3DeviceSettingsViewController::popoverDidOpen() {
     if (m_sharedControlComboBox) {
         setupSharedControlComboBox();
         updateSharedControlNoticeLabelVisibility();
+        configureNonClosingClickAreaForSharedControlComboBoxMenu();
     }
 }
 

@@ -20,6 +20,8 @@
 #include "VQX3VideoPreviewView.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
+class QGridLayout;
+class QVariantAnimation;
 class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
@@ -123,7 +125,15 @@ public:
     void openOtherPhonesConfiguration();
     void openOtherPhonesConfigurationAndEdit(const QString& number);
     void rebuildCallingModeMenu();
-    void updateSharedControlNoticeLabelVisibility();
+    // Shows the notice exactly while desk-phone control is on, growing or shrinking it
+    // in an animation; with the window adjustment a popover above its anchor keeps its
+    // bottom edge where it was.
+    void updateSharedControlNoticeLabelVisibility(bool withWindowAdjustment = true);
+    // While the calling-mode menu shows, a press on it does not close the popover.
+    void configureNonClosingClickAreaForSharedControlComboBoxMenu();
+    static constexpr int SharedControlMenuNonClosingHeight = 56;
+    static constexpr int SharedControlNoticeHeight = 40;
+    static constexpr int SharedControlNoticeAnimationMilliseconds = 250;
 
     // The video switch acts on the host's call; it shows once a call is bound and lets
     // go of the call when that call ends.
@@ -138,11 +148,19 @@ public:
     // aspect; nothing for an empty frame or container.
     static std::optional<QSizeF> sizePreviewToFit(const QSizeF& frame, const QSizeF& container);
 
+    // The pickers' width when the no-device text does not fit in a picker's text room
+    // (it grows by the overflow beyond the base width); nothing when it fits.
+    static constexpr int BaseWidthConstant = 222;
+    static std::optional<int> adjustedWidthConstant(double textWidth, double room);
+    // The width the adjustment set at load, if any.
+    std::optional<int> widthConstant() const { return m_widthConstant; }
+
     // Selects a device name in the picker of a kind, without telling the device model.
     void selectDeviceItemWithName(const QString& name, int kind);
 
 private:
     std::shared_ptr<VQX3Devices> devices() const;
+    void adjustWidth(QGridLayout* grid);
     void buildView();
     void registerNotifications();
     VQX3ComboBoxAvSettings* comboBoxOfKind(int kind) const;
@@ -174,6 +192,7 @@ private:
     QPointer<QPushButton> m_speakerMuteButton;
     QPointer<VQX3VideoPreviewView> m_videoPreviewContainer;
     QPointer<QLabel> m_coverView;
+    std::optional<int> m_widthConstant;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;
     void buildVideoSwitch(class QGridLayout* grid, int& row);
@@ -184,6 +203,8 @@ private:
     QPointer<VQX3ComboBoxAvSettings> m_sharedControlComboBox;
     QPointer<QLabel> m_sharedControlTitleTextField;
     QPointer<QLabel> m_sharedControlNoticeTextField;
+    QPointer<QVariantAnimation> m_sharedControlNoticeAnimation;
+    bool m_sharedControlNoticeShown = false;
     QPointer<QMenu> m_callingModeMenu;
     std::shared_ptr<VQX3TooltipHandler> m_tooltipHandler;
     bool eventFilter(QObject* watched, QEvent* event) override;

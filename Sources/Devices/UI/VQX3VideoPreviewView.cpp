@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
+#include <QVariantAnimation>
 #include <QVideoFrame>
 
 #include <mutex>
@@ -31,7 +32,7 @@ public:
             QCoreApplication::instance(),
             [weak = weak_from_this()] {
                 if (auto self = weak.lock(); self && self->m_view) {
-                    self->m_view->update();
+                    self->m_view->frameArrived();
                 }
             },
             Qt::QueuedConnection);
@@ -68,7 +69,39 @@ quint64 VQX3VideoPreviewView::framesReceived() const { return m_sink->count(); }
 
 void VQX3VideoPreviewView::clearFrame() {
     m_sink->clear();
+    if (m_fade) {
+        m_fade->stop();
+        delete m_fade;
+    }
+    m_alpha = 0.0;
+    m_reportedSize = QSize();
     update();
+}
+
+void VQX3VideoPreviewView::frameArrived() {
+    const QSize size = m_sink->frame().size();
+    if (!size.isEmpty() && size != m_reportedSize) {
+        m_reportedSize = size;
+        emit frameSizeChanged(size);
+        fadeIn();
+    }
+    update();
+}
+
+void VQX3VideoPreviewView::fadeIn() {
+    if (m_alpha >= 1.0 || m_fade) {
+        return;
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(m_alpha);
+    fade->setEndValue(1.0);
+    fade->setDuration(FadeInMilliseconds);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_alpha = value.toDouble();
+        update();
+    });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3VideoPreviewView::paintEvent(QPaintEvent*) {
@@ -85,5 +118,6 @@ void VQX3VideoPreviewView::paintEvent(QPaintEvent*) {
     QRectF target(QPointF(), *fitted);
     target.moveCenter(QRectF(rect()).center());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(m_alpha);
     painter.drawImage(target, frame);
 }

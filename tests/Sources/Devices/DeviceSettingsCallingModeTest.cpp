@@ -196,6 +196,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
 
     connectDeskPhone();
     controller->popoverDidOpen();
+    const QRect closedNotice = window->geometry();
     EXPECT_EQ(picker()->count(), 3);
     QAction* desk = menuAction(controller->callingModeMenu(), QStringLiteral("2"));
     ASSERT_NE(desk, nullptr);
@@ -207,6 +208,17 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     EXPECT_EQ(picker()->currentText(), QStringLiteral("My Desk Phone"));
     EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Place and receive calls using My Desk Phone"));
     EXPECT_TRUE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
+    // The notice grows into its place; the popover keeps the edge at its anchor.
+    QLabel* notice = controller->sharedControlNoticeTextField();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return notice->height() == VQX3DeviceSettingsViewController::SharedControlNoticeHeight; }));
+    settleEvents();
+    EXPECT_GE(window->height(), closedNotice.height() + VQX3DeviceSettingsViewController::SharedControlNoticeHeight);
+    if (window->chosenEdge() == VQX3PopoverPlacement::Above) {
+        EXPECT_EQ(window->geometry().bottom(), closedNotice.bottom());
+    } else {
+        EXPECT_EQ(window->geometry().top(), closedNotice.top());
+    }
     window->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/device-popover-desk-phone.png")));
 
     // An other phone takes the calls from the desk phone.
@@ -218,7 +230,15 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     EXPECT_FALSE(sharedControl->isSharedControlEnabled());
     EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(picker()->currentText(), QStringLiteral("Other Phones (Home)"));
-    EXPECT_FALSE(controller->sharedControlNoticeTextField()->isVisibleTo(controller));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !notice->isVisibleTo(controller); }));
+    settleEvents();
+    EXPECT_LT(window->height(), closedNotice.height() + VQX3DeviceSettingsViewController::SharedControlNoticeHeight)
+        << "the popover gives the notice's room back";
+    if (window->chosenEdge() == VQX3PopoverPlacement::Above) {
+        EXPECT_EQ(window->geometry().bottom(), closedNotice.bottom());
+    } else {
+        EXPECT_EQ(window->geometry().top(), closedNotice.top());
+    }
 
     // Back to this computer: the other phone is left.
     menuAction(controller->callingModeMenu(), QStringLiteral("0"))->trigger();
@@ -465,4 +485,53 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     ASSERT_TRUE(TestSupport::runUntil([this] { return !otherPhone->isOtherPhoneActivated(); }));
     settleEvents();
     connection.reset();
+}
+
+TEST_F(DeviceSettingsCallingModeTest, APressOnTheCallingModeMenuDoesNotCloseThePopover) {
+    controller->popoverDidOpen();
+    EXPECT_TRUE(window->additionalNonClosingArea().isEmpty());
+    ASSERT_TRUE(window->isVisible());
+    picker()->showPopup();
+    QMenu* menu = controller->callingModeMenu();
+    ASSERT_TRUE(TestSupport::runUntil([menu] { return menu->isVisible(); }));
+    const QRectF area = window->additionalNonClosingArea();
+    const QRect pickerArea(
+        picker()->mapTo(controller, QPoint(0, picker()->height())),
+        QSize(picker()->width(), VQX3DeviceSettingsViewController::SharedControlMenuNonClosingHeight));
+    EXPECT_TRUE(area.contains(QRectF(pickerArea))) << "the strip below the picker";
+    EXPECT_TRUE(area.contains(QRectF(QPointF(controller->mapFromGlobal(menu->pos())), QSizeF(menu->size()))))
+        << "and the whole menu";
+
+    // A press on the menu, beyond the popover but inside the anchor's window, keeps it open.
+    const QPoint onMenu = menu->geometry().bottomRight() - QPoint(2, 2);
+    window->onMouseDown(onMenu);
+    EXPECT_TRUE(window->isVisible());
+    menu->hide();
+    EXPECT_TRUE(window->additionalNonClosingArea().isEmpty()) << "the area goes with the menu";
+    window->onMouseDown(onMenu);
+    EXPECT_TRUE(TestSupport::runUntil([this] { return !window->isVisible(); })) << "there, a press closes it now";
+}
+
+TEST_F(DeviceSettingsCallingModeTest, APopoverAboveItsAnchorGrowsUpwardsForTheNotice) {
+    window->closePopover();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !window->isVisible(); }));
+    mainWindow->move(0, 560);
+    window->setEdgeMask(VQX3PopoverPlacement::Above);
+    window->setDefaultEdge(VQX3PopoverPlacement::Above);
+    window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
+    ASSERT_TRUE(TestSupport::runUntil([this] { return window->isVisible(); }));
+    settleEvents();
+    ASSERT_EQ(window->chosenEdge(), VQX3PopoverPlacement::Above);
+    connectDeskPhone();
+    controller->popoverDidOpen();
+    settleEvents();
+    const QRect before = window->geometry();
+    menuAction(controller->callingModeMenu(), QStringLiteral("2"))->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isConnectedToEndpoint(); }));
+    QLabel* notice = controller->sharedControlNoticeTextField();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return notice->height() == VQX3DeviceSettingsViewController::SharedControlNoticeHeight; }));
+    settleEvents();
+    EXPECT_GE(window->height(), before.height() + VQX3DeviceSettingsViewController::SharedControlNoticeHeight);
+    EXPECT_EQ(window->geometry().bottom(), before.bottom()) << "the arrow stays on its anchor";
 }

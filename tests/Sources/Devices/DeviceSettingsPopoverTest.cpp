@@ -157,6 +157,10 @@ protected:
 };
 
 TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
+    // The no-device text widens the pickers only when it does not fit in their text room.
+    EXPECT_EQ(Controller::adjustedWidthConstant(150, 160), std::nullopt);
+    EXPECT_EQ(Controller::adjustedWidthConstant(160, 160), std::nullopt);
+    EXPECT_EQ(Controller::adjustedWidthConstant(170, 160), 232);
     EXPECT_EQ(Controller::layoutNameForApplicationMode(2), Controller::FullLayoutName);
     EXPECT_EQ(Controller::layoutNameForApplicationMode(0), Controller::MeetingOnlyLayoutName);
     EXPECT_EQ(Controller::layoutNameForApplicationMode(1), Controller::MeetingOnlyLayoutName);
@@ -178,20 +182,31 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
         EXPECT_TRUE(combo->isEnabled());
         EXPECT_GE(combo->currentIndex(), 0) << combo->objectName().toStdString();
     }
+    EXPECT_EQ(full->widthConstant(), std::nullopt) << "the English text fits";
+    for (auto* combo : {full->microphoneComboBox(), full->videoComboBox()}) {
+        EXPECT_EQ(combo->arrowHolder()->geometry(),
+                  QRect(combo->width() - combo->height(), 0, combo->height(), combo->height() - 1))
+            << combo->objectName().toStdString() << " " << combo->width() << "x" << combo->height();
+        EXPECT_TRUE(combo->arrowHolder()->isVisibleTo(combo));
+    }
     EXPECT_EQ(full->videoComboBox()->currentText(), QStringLiteral("Simulated Camera"));
     EXPECT_FALSE(full->coverView()->isVisible());
     // The camera's frames show in the preview, fitted into it.
     auto* preview = full->previewView();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->framesReceived() > 0; }));
+    // The picture fades in once the first frame's size is known.
+    ASSERT_TRUE(TestSupport::runUntil([preview] { return preview->previewAlpha() >= 1.0; }));
     TestSupport::processEvents();
     const QImage shot = preview->grab().toImage();
     const QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
     EXPECT_FALSE(TestSupport::inkBounds(shot, background).isNull()) << "the preview shows no picture";
     grab(QStringLiteral("device-popover-full.png"));
+
     window->closePopover();
     TestSupport::runUntil([this] { return !window->isVisible(); });
     EXPECT_TRUE(preview->currentFrame().isNull()) << "no stale picture for the next opening";
+    EXPECT_EQ(preview->previewAlpha(), 0.0) << "the next opening fades in again";
 }
 
 TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLists) {
@@ -372,6 +387,13 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     QAction* notifications = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Notifications);
     notifications->menu()->actions().at(0)->trigger();
     EXPECT_EQ(config->notificationDevice(), QStringLiteral("Built-in Speakers"));
+    EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked());
+    notifications->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked()) << "choosing it again keeps its mark";
+    // Choosing the microphone in use again keeps its mark too.
+    microphones->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
 
     // Without a signed-in user that may send video the switch is off and disabled.
     EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());

@@ -162,6 +162,8 @@ TEST_F(SettingsCameraRowTest, ACameraChoiceIsPreviewedAndWaitsForDone) {
     EXPECT_FALSE(cameraRow->customComboBox()->accessibleName().isEmpty());
     ASSERT_TRUE(previewRuns());
     EXPECT_FALSE(coverShown());
+    // The picture fades in once the frames' size is known.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return cameraRow->videoPreview()->previewAlpha() >= 1.0; }));
 
     // A camera plugged while the page is open joins the list; the shown camera stays.
     SimulatedMediaDevices::sharedInstance().plugIn(SimulatedMediaDevices::Kind::Camera,
@@ -209,6 +211,7 @@ TEST_F(SettingsCameraRowTest, CallsAndThePopoverPreviewTakeTheCameraFromTheRow) 
     // The popover's own preview covers the row; when it ends the row previews again.
     NotificationCenter::defaultCenter().post(VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification);
     EXPECT_TRUE(coverShown());
+    EXPECT_EQ(cameraRow->videoPreview()->previewAlpha(), 0.0) << "the next preview fades in again";
     EXPECT_EQ(cameraRow->coverView()->messageTextField()->text(), QStringLiteral("Camera preview is not available"));
     NotificationCenter::defaultCenter().post(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification);
     EXPECT_FALSE(coverShown());
