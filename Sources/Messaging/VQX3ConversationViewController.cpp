@@ -57,9 +57,11 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
         m_conversation->setMessagingDelegate({});
     }
     if (m_view) {
-        for (QObject* control : {static_cast<QObject*>(m_input.data()), static_cast<QObject*>(m_send.data()),
-                                 static_cast<QObject*>(m_call.data()), static_cast<QObject*>(m_attach.data()),
-                                 static_cast<QObject*>(m_paste.data()), static_cast<QObject*>(m_capture.data())}) {
+        for (QObject* control :
+             {static_cast<QObject*>(m_input.data()), static_cast<QObject*>(m_send.data()),
+              static_cast<QObject*>(m_call.data()), static_cast<QObject*>(m_attach.data()),
+              static_cast<QObject*>(m_paste.data()), static_cast<QObject*>(m_capture.data()),
+              static_cast<QObject*>(m_resend.data()), static_cast<QObject*>(m_removeFailed.data())}) {
             if (control) {
                 QObject::disconnect(control, nullptr, m_view, nullptr);
             }
@@ -101,6 +103,27 @@ void VQX3ConversationViewController::build() {
     m_messages->setSelectionMode(QAbstractItemView::NoSelection);
     m_messages->setIconSize(QSize(MessageIconSize, MessageIconSize));
     layout->addWidget(m_messages, 1);
+
+    m_failedBar = new QWidget(m_view);
+    m_failedBar->setObjectName(FailedMessageBarIdentifier);
+    m_failedBar->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageNotSentBar", "A message was not sent."));
+    auto* failedLayout = new QHBoxLayout(m_failedBar);
+    failedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* failedLabel = new QLabel(m_failedBar->accessibleName(), m_failedBar);
+    failedLayout->addWidget(failedLabel, 1);
+    m_resend = new QPushButton(VQX3LocalizedString("VQX3QIBResendButton", "Send Again"), m_failedBar);
+    m_resend->setObjectName(ResendButtonIdentifier);
+    m_resend->setAccessibleName(m_resend->text());
+    failedLayout->addWidget(m_resend);
+    m_removeFailed = new QPushButton(VQX3LocalizedString("VQX3QIBRemoveFailedButton", "Remove"), m_failedBar);
+    m_removeFailed->setObjectName(RemoveFailedButtonIdentifier);
+    m_removeFailed->setAccessibleName(
+        VQX3LocalizedString("VQX3QIBRemoveFailedButtonAccessibility", "Remove the message that was not sent"));
+    failedLayout->addWidget(m_removeFailed);
+    m_failedBar->hide();
+    layout->addWidget(m_failedBar);
+    QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
+    QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
 
     auto* attachmentRow = new QHBoxLayout();
     layout->addLayout(attachmentRow);
@@ -203,11 +226,43 @@ void VQX3ConversationViewController::reloadData() {
             item->setData(Qt::UserRole, message->messageId());
             item->setIcon(iconForMessage(*message));
         }
+        // Messages that were not sent are not among the retrieved ones: they follow.
+        if (const auto kxConversation = m_conversation->conversation()) {
+            for (const auto& message : kxConversation->failedMessages()) {
+                auto* item = new QListWidgetItem(rowTextForMessage(*message), m_messages);
+                item->setData(Qt::UserRole, message->messageId());
+                item->setIcon(iconForMessage(*message));
+            }
+        }
         m_messages->scrollToBottom();
+    }
+    if (m_failedBar) {
+        m_failedBar->setVisible(failedMessage() != nullptr);
     }
     updateAttachmentView();
     updateCallButton();
     updateSendButton();
+}
+
+std::shared_ptr<KXMessage> VQX3ConversationViewController::failedMessage() const {
+    const auto kxConversation = m_conversation ? m_conversation->conversation() : nullptr;
+    if (!kxConversation) {
+        return nullptr;
+    }
+    const auto failed = kxConversation->failedMessages();
+    return failed.isEmpty() ? nullptr : failed.last();
+}
+
+void VQX3ConversationViewController::resendFailedMessage() {
+    if (auto message = failedMessage()) {
+        m_conversation->sendDraftErrorMessage(message);
+    }
+}
+
+void VQX3ConversationViewController::removeFailedMessage() {
+    if (auto message = failedMessage()) {
+        m_conversation->removeErrorMessage(message);
+    }
 }
 
 void VQX3ConversationViewController::updateSendButton() {

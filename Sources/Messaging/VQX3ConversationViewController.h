@@ -50,6 +50,10 @@ public:
         QStringLiteral("VQX3AutomationQIBDraftAttachmentThumbnailIdentifier");
     inline static const QString AttachmentStatusIdentifier =
         QStringLiteral("VQX3AutomationQIBDraftAttachmentStatusIdentifier");
+    inline static const QString FailedMessageBarIdentifier = QStringLiteral("VQX3AutomationQIBFailedMessageIdentifier");
+    inline static const QString ResendButtonIdentifier = QStringLiteral("VQX3AutomationQIBResendButtonIdentifier");
+    inline static const QString RemoveFailedButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBRemoveFailedButtonIdentifier");
     static constexpr int AttachmentThumbnailSize = 40;
     static constexpr int MessageIconSize = 32;
 
@@ -88,6 +92,11 @@ public:
     // The clipboard's file or picture goes to the draft when the rules take it; text
     // goes into the compose field. Answers whether something was attached.
     bool pasteAction();
+    // The newest of the user's messages that failed to send, or none; the pane offers to
+    // send it again or remove it.
+    std::shared_ptr<KXMessage> failedMessage() const;
+    void resendFailedMessage();
+    void removeFailedMessage();
     // The tap-to-call menu or list of the shown conversation.
     void callAction();
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
@@ -131,6 +140,9 @@ private:
     QPointer<QLabel> m_attachmentName;
     QPointer<QLabel> m_attachmentStatus;
     QPointer<QObject> m_pasteFilter;
+    QPointer<QWidget> m_failedBar;
+    QPointer<QPushButton> m_resend;
+    QPointer<QPushButton> m_removeFailed;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
     std::function<void(int)> m_captureHandler;

@@ -8,6 +8,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -286,5 +288,95 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     ASSERT_TRUE(showsAttachment());
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("recording.m4a"));
     EXPECT_TRUE(unreachable->capturedAttachment());
+}
+TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
+    QList<qint64> shown;
+    VQX3MessagingConversation::setErrorPresenter([&](const Error& error) { shown.append(error.code()); });
+    auto conversation = openConversationWith({gina});
+    auto* input = child<QLineEdit>(Pane::InputIdentifier);
+    auto* messages = child<QListWidget>(Pane::MessageListIdentifier);
+    auto* bar = child<QWidget>(Pane::FailedMessageBarIdentifier);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    auto sendRefused = [&](const QString& text) {
+        server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+        QTest::keyClicks(input, text);
+        EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
+        QTest::mouseClick(send(), Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return bar->isVisible(); }));
+    };
+
+    sendRefused(QStringLiteral("Lost words"));
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_TRUE(messages->item(0)->text().endsWith(QStringLiteral("(not sent)")));
+    // Sent again while the server still refuses: the user is told, the offer stays.
+    QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QList<qint64>{KXErrorNotAllowed});
+    EXPECT_TRUE(bar->isVisible());
+    host->controller->window()->resize(760, 480);
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-pane-not-sent.png"));
+    }
+    // Then taken.
+    server().setFailure(SimulatedMessagingOperation::Send, 0);
+    QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(messages->item(0)->text(), QStringLiteral("Me: Lost words"));
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
+
+    // Removed: the row goes.
+    sendRefused(QStringLiteral("Unwanted"));
+    ASSERT_EQ(messages->count(), 2);
+    QTest::mouseClick(child<QPushButton>(Pane::RemoveFailedButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return messages->count() == 1 && !bar->isVisible(); }));
+    server().setFailure(SimulatedMessagingOperation::Send, 0);
+
+    // The draft being composed is never taken for a failed message.
+    QTest::keyClicks(input, QStringLiteral("Still typing"));
+    ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == QStringLiteral("Still typing"); }));
+    auto draft = conversation->messageToSend();
+    conversation->removeErrorMessage(draft);
+    conversation->sendDraftErrorMessage(draft);
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messageToSend(), draft);
+    EXPECT_EQ(draft->status(), 0);
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
+    VQX3MessagingConversation::setErrorPresenter({});
+}
+
+// Every picture the messaging code names is one of the application's own.
+TEST(MessagingPictures, EveryNamedPictureIsThere) {
+    const QStringList names{"qib-thumbnail-l-audio",
+                            "qib-thumbnail-l-doc",
+                            "qib-thumbnail-l-generic",
+                            "qib-thumbnail-l-pdf",
+                            "qib-thumbnail-l-picture",
+                            "qib-thumbnail-l-ppt",
+                            "qib-thumbnail-l-video",
+                            "qib-thumbnail-l-xls",
+                            "qib-thumbnail-l-zip",
+                            "kx_default_avatar",
+                            "avatar-multiuser-28-n",
+                            "nexboard_messaging_pruk_badge",
+                            "default-endpoint",
+                            "qib-select-n",
+                            "qib-select-h",
+                            "audio_call_hover_icon",
+                            "video_call_hover_icon"};
+    QImage sheet(names.size() * 52, 52, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < names.size(); ++i) {
+        const QImage image = VQX3ToolkitImages::imageNamed(names.at(i));
+        EXPECT_FALSE(image.isNull()) << names.at(i).toStdString();
+        painter.drawImage(QRect(i * 52 + 2, 2, 48, 48), image);
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(TestSupport::homeDirectory() + QStringLiteral("/messaging-pictures.png")));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        sheet.save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/messaging-pictures.png"));
+    }
 }
 } // namespace ConversationPaneTesting
