@@ -144,8 +144,14 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     QObject::connect(m_paste, &QPushButton::clicked, m_view, [this] { pasteAction(); });
     m_pasteFilter = new PasteFilter(m_input, [this] {
         const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-        // Text stays the field's own paste; copied files never become text.
-        if (!clipboard || (clipboard->hasText() && !clipboard->hasUrls())) {
+        // Copied files never become text; a picture without text is attached; text
+        // (web links included) stays the field's own paste.
+        if (!clipboard) {
+            return false;
+        }
+        const auto urls = clipboard->urls();
+        const bool files = std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+        if (!files && (clipboard->hasText() || !clipboard->hasImage())) {
             return false;
         }
         attachClipboard(clipboard);
@@ -243,7 +249,8 @@ bool VQX3ConversationViewController::attachClipboard(const QMimeData* clipboard)
     }
     const bool rich = richContentAllowed();
     if (!VQX3MessagingConversation::canAttachFileFromPasteboard(clipboard, rich)) {
-        if (clipboard->hasUrls()) {
+        const auto urls = clipboard->urls();
+        if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
             showAttachmentStatus(VQX3LocalizedString("VQX3QIBPasteRefused", "What was copied cannot be attached."));
         }
         return false;

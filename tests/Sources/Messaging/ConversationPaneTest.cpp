@@ -204,6 +204,17 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     EXPECT_FALSE(showsAttachment());
     input->clear();
 
+    // So is a copied web link, with Ctrl+V too.
+    auto* link = new QMimeData;
+    link->setUrls({QUrl(QStringLiteral("https://example.org/page"))});
+    link->setText(QStringLiteral("https://example.org/page"));
+    clipboard->setMimeData(link);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(input->text(), QStringLiteral("https://example.org/page"));
+    EXPECT_FALSE(conversation->attachment());
+    input->clear();
+
     // A copied folder is refused.
     auto* folder = new QMimeData;
     folder->setUrls({QUrl::fromLocalFile(QDir::tempPath())});
