@@ -273,10 +273,14 @@ void VQX3ConversationViewController::updateSendButton() {
     const bool hasContent = !m_input->text().trimmed().isEmpty() || draftHasAttachment();
     m_send->setEnabled(m_conversation && !sending && hasContent);
     m_input->setEnabled(m_conversation != nullptr);
-    for (QWidget* control : {static_cast<QWidget*>(m_attach.data()), static_cast<QWidget*>(m_paste.data()),
-                             static_cast<QWidget*>(m_capture.data())}) {
+    // One file per message: choosing and recording wait until it is sent; pasting
+    // text stays possible.
+    if (m_paste) {
+        m_paste->setEnabled(m_conversation && !sending);
+    }
+    for (QWidget* control : {static_cast<QWidget*>(m_attach.data()), static_cast<QWidget*>(m_capture.data())}) {
         if (control) {
-            control->setEnabled(m_conversation && !sending);
+            control->setEnabled(m_conversation && !sending && !draftHasAttachment());
         }
     }
 }

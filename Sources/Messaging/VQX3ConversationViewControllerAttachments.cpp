@@ -186,6 +186,12 @@ bool VQX3ConversationViewController::attachFileAtPath(const QString& path, bool 
     if (!m_conversation || path.isEmpty() || m_conversation->sending()) {
         return false;
     }
+    // A message carries one file (a draft's file cannot be taken off again).
+    if (draftHasAttachment()) {
+        showAttachmentStatus(
+            VQX3LocalizedString("VQX3QIBAttachmentOnePerMessage", "One file per message: send this one first."));
+        return false;
+    }
     // One rule for chosen, pasted and captured files: the clipboard's.
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(path)});

@@ -236,10 +236,18 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     EXPECT_NE(conversation->thumbnail()->location(), photo);
     EXPECT_TRUE(input->text().isEmpty());
 
-    // A copied image without a file is written into the private attachment folder.
+    // One file per message.
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     clipboard->setImage(image);
+    EXPECT_FALSE(pane()->pasteAction());
+    EXPECT_TRUE(status()->isVisible());
+    EXPECT_EQ(conversation->attachmentPath(), photo);
+    EXPECT_FALSE(child<QPushButton>(Pane::AttachButtonIdentifier)->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(Pane::CaptureButtonIdentifier)->isEnabled());
+
+    // A copied image without a file is written into the private attachment folder.
+    conversation = openConversationWith({hank});
     ASSERT_TRUE(pane()->pasteAction());
     const QString pasted = conversation->attachmentPath();
     EXPECT_TRUE(pasted.startsWith(VQX3MessagingFileStore::temporaryFolderPath())) << pasted.toStdString();
