@@ -188,6 +188,11 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
         return messages->count() == 1 && messages->item(0)->text().contains(QStringLiteral("[minutes.pdf]"));
     })) << (messages->count() ? messages->item(0)->text().toStdString() : std::string());
     EXPECT_FALSE(messages->item(0)->icon().isNull());
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->resize(760, 480);
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-pane-sent-file.png"));
+    }
     EXPECT_TRUE(runUntil([&] { return !conversation->sending(); }));
     EXPECT_FALSE(send()->isEnabled()) << "the sent message took the file along";
 }
