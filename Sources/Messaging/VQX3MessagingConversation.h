@@ -197,6 +197,14 @@ public:
     void sendMessage();
     void removeMessage();
     void retrySendMessage(const std::shared_ptr<KXMessage>& message);
+    // A message that failed to send: removed from the conversation, or sent again with a
+    // failure shown to the user. Neither acts on the draft being composed.
+    void removeErrorMessage(const std::shared_ptr<KXMessage>& message);
+    void sendDraftErrorMessage(const std::shared_ptr<KXMessage>& message);
+    // The held draft while it is still being composed (not yet sent or failed).
+    bool isComposedDraft(const std::shared_ptr<KXMessage>& message) const {
+        return message && message == m_messageToSend && message->status() == 0;
+    }
     bool sending() const { return m_sending; }
 
     // --- Attachments ----------------------------------------------------------------

@@ -86,6 +86,12 @@ void VQX3QIBWindowController::build() {
     m_tabs->setMaximumWidth(270);
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_conversationViewController->view());
+    m_conversationViewController->setMessagingManager(m_manager);
+    m_conversationViewController->setCaptureMenuHandler([weak = weak_from_this()](int captureType) {
+        if (auto self = weak.lock()) {
+            self->showCaptureMenuForType(captureType);
+        }
+    });
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({TabColumnWidth, 520});
     layout->addWidget(splitter);
@@ -407,8 +413,8 @@ qint64 VQX3QIBWindowController::maxAllowedVideoSizeForRecordingViewController(VQ
 
 void VQX3QIBWindowController::recordingViewControllerWillAddRecordedAttachmentForPath(VQX3QIBRecordingViewController&,
                                                                                       const QString& path) {
-    // The plain conversation pane sends text only; the recorded file stays where the
-    // sheet put it.
-    VQX3Log::warn(QStringLiteral("[%@] The conversation view takes no attachments: %@"), ClassName,
-                  QFileInfo(path).fileName());
+    // The recording goes to the shown conversation's draft, under the same rules as any file.
+    if (!m_conversationViewController->attachFileAtPath(path, true)) {
+        VQX3Log::warn(QStringLiteral("[%@] The recording was not attached: %@"), ClassName, QFileInfo(path).fileName());
+    }
 }

@@ -1,5 +1,6 @@
 #include "VQX3Tap2CallContextMenuController.h"
 
+#include "VQX3MessagingParticipant.h"
 #include "VQX3Tap2CallContextMenuItemView.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -28,6 +29,11 @@ void VQX3Tap2CallContextMenuController::setCallStarter(CallStarter starter) { ca
 
 void VQX3Tap2CallContextMenuController::setContact(const std::shared_ptr<VQX3Contact>& contact) {
     m_endpoints = contact ? contact->callEndpoints() : QList<VQX3ContactEndpoint>();
+}
+
+void VQX3Tap2CallContextMenuController::setParticipant(const std::shared_ptr<VQX3MessagingParticipant>& participant) {
+    m_endpoints = participant ? participant->phoneEndpoints().value_or(QList<VQX3ContactEndpoint>())
+                              : QList<VQX3ContactEndpoint>();
 }
 
 std::shared_ptr<VQX3MenuNode> VQX3Tap2CallContextMenuController::contactMenuNode() {

@@ -13,6 +13,7 @@
 class VQX3Contact;
 class VQX3MenuNode;
 class VQX3MenuWindow;
+class VQX3MessagingParticipant;
 
 // The menu of one person's phone numbers for tap to call: a click calls the number
 // (with video when allowed), or, for a row of the participant list, chooses it.
@@ -39,6 +40,8 @@ public:
     ~VQX3Tap2CallContextMenuController() override;
 
     void setContact(const std::shared_ptr<VQX3Contact>& contact);
+    // A conversation's participant: its phone endpoints (its contact's, or its own).
+    void setParticipant(const std::shared_ptr<VQX3MessagingParticipant>& participant);
     void setPhoneEndpoints(const QList<VQX3ContactEndpoint>& endpoints) { m_endpoints = endpoints; }
     QList<VQX3ContactEndpoint> phoneEndpoints() const { return m_endpoints; }
     void setVideoCallAllowed(bool allowed) { m_videoCallAllowed = allowed; }

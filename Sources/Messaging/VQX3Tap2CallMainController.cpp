@@ -1,6 +1,7 @@
 #include "VQX3Tap2CallMainController.h"
 
 #include "VQX3MessagingConversation.h"
+#include "VQX3MessagingParticipant.h"
 #include "VQX3Tap2CallContextMenuController.h"
 
 #include "Sources/Contacts/Model/ContactGroup.h"
@@ -26,12 +27,9 @@ VQX3Tap2CallMainController::~VQX3Tap2CallMainController() {
 void VQX3Tap2CallMainController::showVideoCallMenu(bool video, bool rightClick,
                                                    const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                    const QRectF& rect, QWidget* view) {
-    std::optional<VQX3Tap2CallParticipant> single;
+    SingleParticipant single;
     if (conversation && !conversation->isMultiParty()) {
-        const auto participants = VQX3Tap2CallMenuViewController::participantsOfConversation(*conversation);
-        if (participants.size() == 1) {
-            single = participants.first();
-        }
+        single.participant = conversation->p2pMessagingParticipant();
     }
     showCallMenuWithVideo(video, rightClick, single, {conversation, nullptr}, rect, view);
 }
@@ -39,21 +37,23 @@ void VQX3Tap2CallMainController::showVideoCallMenu(bool video, bool rightClick,
 void VQX3Tap2CallMainController::showVideoCallMenu(bool video, bool rightClick,
                                                    const std::shared_ptr<ContactGroup>& group, const QRectF& rect,
                                                    QWidget* view) {
-    std::optional<VQX3Tap2CallParticipant> single;
+    SingleParticipant single;
     if (group && group->numberOfMembers() < 2 && !group->members().isEmpty()) {
-        const auto member = group->members().first();
-        single = VQX3Tap2CallParticipant::forContact(QString(), member);
+        single.contact = group->members().first();
     }
     showCallMenuWithVideo(video, rightClick, single, {nullptr, group}, rect, view);
 }
 
-void VQX3Tap2CallMainController::showCallMenuWithVideo(bool video, bool rightClick,
-                                                       const std::optional<VQX3Tap2CallParticipant>& single,
+void VQX3Tap2CallMainController::showCallMenuWithVideo(bool video, bool rightClick, const SingleParticipant& single,
                                                        const Configuration& configuration, const QRectF& rect,
                                                        QWidget* view) {
     const double arrowPosition = rightClick ? 0.0 : 1.0;
-    if (single) {
-        m_contextMenu->setPhoneEndpoints(single->phoneEndpoints);
+    if (!single.isEmpty()) {
+        if (single.participant) {
+            m_contextMenu->setParticipant(single.participant);
+        } else {
+            m_contextMenu->setContact(single.contact);
+        }
         m_contextMenu->setVideoCallAllowed(video);
         m_contextMenu->setHiddenCallImage(false);
         VQX3MenuWindow* window = m_contextMenu->menuWindow();

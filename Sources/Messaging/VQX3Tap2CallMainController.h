@@ -8,12 +8,12 @@
 #include <QRectF>
 
 #include <memory>
-#include <optional>
 
 class ContactGroup;
 class QWidget;
 class VQX3Contact;
 class VQX3MessagingConversation;
+class VQX3MessagingParticipant;
 class VQX3Tap2CallContextMenuController;
 
 // Tap to call from a conversation or a contact group: one remote person gets the menu
@@ -38,7 +38,14 @@ public:
         std::shared_ptr<VQX3MessagingConversation> conversation;
         std::shared_ptr<ContactGroup> group;
     };
-    void showCallMenuWithVideo(bool video, bool rightClick, const std::optional<VQX3Tap2CallParticipant>& single,
+    // The one person whose numbers the menu offers: a conversation's participant or a
+    // group's member; neither when the list is shown.
+    struct SingleParticipant {
+        std::shared_ptr<VQX3MessagingParticipant> participant;
+        std::shared_ptr<VQX3Contact> contact;
+        bool isEmpty() const { return !participant && !contact; }
+    };
+    void showCallMenuWithVideo(bool video, bool rightClick, const SingleParticipant& single,
                                const Configuration& configuration, const QRectF& rect, QWidget* view);
 
     bool isMenuOpen() const;

@@ -1,6 +1,7 @@
 #include "VQX3Tap2CallMenuViewController.h"
 
 #include "VQX3MessagingConversation.h"
+#include "VQX3MessagingParticipant.h"
 #include "VQX3Tap2CallContextMenuController.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -28,11 +29,6 @@
 #include <QScrollBar>
 
 namespace {
-VQX3Tap2CallMenuViewController::ParticipantProvider& participantProvider() {
-    static VQX3Tap2CallMenuViewController::ParticipantProvider provider;
-    return provider;
-}
-
 QColor tap2CallColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
 void setTap2CallTextColor(QLabel* label, const QColor& textColor) {
@@ -102,28 +98,6 @@ std::shared_ptr<VQX3CallSessionManager> tap2CallSessions() {
 }
 } // namespace
 
-// MARK: - Participant
-
-QString VQX3Tap2CallParticipant::preferedPhoneEndpoindAddress() const {
-    const auto preferred = VQX3Contact::findPreferedEndpoint(phoneEndpoints);
-    return preferred ? preferred->address() : QString();
-}
-
-VQX3Tap2CallParticipant VQX3Tap2CallParticipant::forContact(const QString& address,
-                                                            const std::shared_ptr<VQX3Contact>& contact) {
-    VQX3Tap2CallParticipant participant;
-    participant.address = address;
-    participant.displayName = address;
-    if (contact) {
-        const QString name = contact->displayName();
-        if (!name.isEmpty()) {
-            participant.displayName = name;
-        }
-        participant.phoneEndpoints = contact->callEndpoints();
-    }
-    return participant;
-}
-
 // MARK: - Row
 
 VQX3Tap2CallMenuRowView::VQX3Tap2CallMenuRowView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
@@ -190,23 +164,30 @@ void VQX3Tap2CallMenuRowView::configure(const QString& name, const QString& numb
     m_contactNameLabel->setObjectName(QStringLiteral("%1 > %2").arg(ContactNameIdentifier, name));
 }
 
-void VQX3Tap2CallMenuRowView::configureForParticipant(const VQX3Tap2CallParticipant& participant) {
+void VQX3Tap2CallMenuRowView::configureForParticipant(const std::shared_ptr<VQX3MessagingParticipant>& participant) {
     m_participant = participant;
     m_contact.reset();
-    configure(participant.displayName, participant.preferedPhoneEndpoindAddress(),
-              !participant.phoneEndpoints.isEmpty(), participant.avatarImage);
+    if (!participant) {
+        m_phoneEndpoints.clear();
+        configure(QString(), QString(), false, QImage());
+        return;
+    }
+    m_phoneEndpoints = participant->phoneEndpoints().value_or(QList<VQX3ContactEndpoint>());
+    configure(participant->participantDisplayName(), participant->preferedPhoneEndpoindAddress(),
+              !m_phoneEndpoints.isEmpty(), participant->avatarImage());
 }
 
 void VQX3Tap2CallMenuRowView::configureForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned displayOrder) {
     m_contact = contact;
-    m_participant = VQX3Tap2CallParticipant();
+    m_participant.reset();
     if (!contact) {
+        m_phoneEndpoints.clear();
         configure(QString(), QString(), false, QImage());
         return;
     }
-    m_participant.displayName = contact->contactFirstLastNameInOrder(displayOrder);
-    m_participant.phoneEndpoints = contact->callEndpoints();
-    configure(m_participant.displayName, contact->phoneAddress(), !m_participant.phoneEndpoints.isEmpty(), QImage());
+    m_phoneEndpoints = contact->callEndpoints();
+    configure(contact->contactFirstLastNameInOrder(displayOrder), contact->phoneAddress(), !m_phoneEndpoints.isEmpty(),
+              QImage());
 }
 
 void VQX3Tap2CallMenuRowView::enableRow(bool enabled) {
@@ -265,24 +246,6 @@ void VQX3Tap2CallMenuRowView::showContextMenu() {
 }
 
 // MARK: - List
-
-void VQX3Tap2CallMenuViewController::setParticipantProvider(ParticipantProvider provider) {
-    participantProvider() = std::move(provider);
-}
-
-QList<VQX3Tap2CallParticipant>
-VQX3Tap2CallMenuViewController::participantsOfConversation(const VQX3MessagingConversation& conversation) {
-    if (participantProvider()) {
-        return participantProvider()(conversation);
-    }
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-    QList<VQX3Tap2CallParticipant> participants;
-    for (const QString& address : conversation.remoteParticipantAddresses()) {
-        participants.append(VQX3Tap2CallParticipant::forContact(
-            address, contacts ? contacts->contactForParticipant(address, QString()) : nullptr));
-    }
-    return participants;
-}
 
 VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(ClassName);
@@ -362,7 +325,9 @@ VQX3Tap2CallMenuViewController::~VQX3Tap2CallMenuViewController() = default;
 
 void VQX3Tap2CallMenuViewController::clearRows() {
     for (auto* row : std::as_const(m_rows)) {
+        // Gone from sight at once: the new rows take its place before it is deleted.
         m_tableLayout->removeWidget(row);
+        row->hide();
         row->deleteLater();
     }
     m_rows.clear();
@@ -379,22 +344,17 @@ VQX3Tap2CallMenuRowView* VQX3Tap2CallMenuViewController::makeRow() {
 
 void VQX3Tap2CallMenuViewController::configureWithConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
-    configureWithParticipants(conversation ? participantsOfConversation(*conversation)
-                                           : QList<VQX3Tap2CallParticipant>());
-}
-
-void VQX3Tap2CallMenuViewController::configureWithParticipants(const QList<VQX3Tap2CallParticipant>& participants) {
     m_isGroup = false;
-    m_participants = participants;
+    m_participants =
+        conversation ? conversation->remoteParticipants() : QList<std::shared_ptr<VQX3MessagingParticipant>>();
     m_contactGroupMembers.clear();
     clearRows();
-    bool anyPhone = false;
-    for (const auto& participant : participants) {
+    for (const auto& participant : std::as_const(m_participants)) {
         makeRow()->configureForParticipant(participant);
-        anyPhone = anyPhone || !participant.phoneEndpoints.isEmpty();
     }
     resizeTable();
-    m_startNewConferenceButton->setEnabled(anyPhone);
+    m_startNewConferenceButton->setEnabled(conversation &&
+                                           !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty());
 }
 
 void VQX3Tap2CallMenuViewController::configureWithContactGroup(const std::shared_ptr<ContactGroup>& group) {
@@ -465,6 +425,7 @@ bool VQX3Tap2CallMenuViewController::removeContact(const std::shared_ptr<VQX3Con
                 m_contactGroupMembers.removeAll(member);
                 auto* row = m_rows.takeAt(i);
                 m_tableLayout->removeWidget(row);
+                row->hide();
                 row->deleteLater();
                 break;
             }

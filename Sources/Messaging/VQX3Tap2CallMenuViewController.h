@@ -20,22 +20,8 @@ class QVBoxLayout;
 class VQX3Contact;
 class VQX3HoverButton;
 class VQX3MessagingConversation;
+class VQX3MessagingParticipant;
 class VQX3Tap2CallContextMenuController;
-
-// One remote participant of a conversation as tap to call shows it: the name, the
-// picture and the phone numbers (those of the matched contact, or the participant's
-// own).
-struct VQX3Tap2CallParticipant {
-    QString address;
-    QString displayName;
-    QImage avatarImage;
-    QList<VQX3ContactEndpoint> phoneEndpoints;
-
-    // The address of the preferred phone endpoint, or empty.
-    QString preferedPhoneEndpoindAddress() const;
-    // The participant with a contact's name and phone numbers.
-    static VQX3Tap2CallParticipant forContact(const QString& address, const std::shared_ptr<VQX3Contact>& contact);
-};
 
 // One person of the participant list: the selection mark, the picture, the name, the
 // number that will be called and the button that opens the number menu. A person
@@ -55,13 +41,14 @@ public:
 
     explicit VQX3Tap2CallMenuRowView(QWidget* parent = nullptr);
 
-    void configureForParticipant(const VQX3Tap2CallParticipant& participant);
+    // A conversation's participant: its display name, picture and preferred phone number.
+    void configureForParticipant(const std::shared_ptr<VQX3MessagingParticipant>& participant);
     // A group member, named in the contacts manager's display order.
     void configureForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned displayOrder);
-    const VQX3Tap2CallParticipant& participant() const { return m_participant; }
+    std::shared_ptr<VQX3MessagingParticipant> participant() const { return m_participant; }
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
     // The numbers the row's menu offers.
-    QList<VQX3ContactEndpoint> phoneEndpoints() const { return m_participant.phoneEndpoints; }
+    QList<VQX3ContactEndpoint> phoneEndpoints() const { return m_phoneEndpoints; }
 
     void enableRow(bool enabled);
     bool isRowEnabled() const { return m_enabled; }
@@ -86,8 +73,9 @@ private:
     void configure(const QString& name, const QString& number, bool hasPhone, const QImage& avatar);
     void updateLook();
 
-    VQX3Tap2CallParticipant m_participant;
+    std::shared_ptr<VQX3MessagingParticipant> m_participant;
     std::shared_ptr<VQX3Contact> m_contact;
+    QList<VQX3ContactEndpoint> m_phoneEndpoints;
     bool m_enabled = false;
     QWidget* m_selectImageView = nullptr;
     QLabel* m_avatarImageView = nullptr;
@@ -113,17 +101,10 @@ public:
     static constexpr int MaximumTableHeight = 205;
     static constexpr int Width = 300;
 
-    // How a conversation's remote participants are found: by default each address is
-    // matched to a contact of the contacts manager.
-    using ParticipantProvider = std::function<QList<VQX3Tap2CallParticipant>(const VQX3MessagingConversation&)>;
-    static void setParticipantProvider(ParticipantProvider provider);
-    static QList<VQX3Tap2CallParticipant> participantsOfConversation(const VQX3MessagingConversation& conversation);
-
     explicit VQX3Tap2CallMenuViewController(QWidget* parent = nullptr);
     ~VQX3Tap2CallMenuViewController() override;
 
     void configureWithConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    void configureWithParticipants(const QList<VQX3Tap2CallParticipant>& participants);
     void configureWithContactGroup(const std::shared_ptr<ContactGroup>& group);
     void configureLabelsForTap2CallMenu(bool videoCallAllowed);
     bool videoCallAllowed() const { return m_videoCallAllowed; }
@@ -151,7 +132,7 @@ private:
     VQX3Tap2CallMenuRowView* makeRow();
     void resizeTable();
 
-    QList<VQX3Tap2CallParticipant> m_participants;
+    QList<std::shared_ptr<VQX3MessagingParticipant>> m_participants;
     QList<std::shared_ptr<VQX3Contact>> m_contactGroupMembers;
     bool m_isGroup = false;
     bool m_videoCallAllowed = false;

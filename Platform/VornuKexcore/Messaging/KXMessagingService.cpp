@@ -155,6 +155,16 @@ bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
     });
 }
 
+QList<std::shared_ptr<KXMessage>> KXMessagingConversation::failedMessages() const {
+    QList<std::shared_ptr<KXMessage>> failed;
+    for (const auto& message : m_messages) {
+        if (message->isFromMe() && message->status() == kStatusFailed) {
+            failed.append(message);
+        }
+    }
+    return failed;
+}
+
 QString KXMessagingConversation::previewText() const {
     return m_messages.isEmpty() ? QString() : m_messages.last()->body();
 }
@@ -481,14 +491,20 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
             code = server().postMessage(self->m_conversationId, service->selfAddress(), message->body(),
                                         message->attachmentNames(), &messageId);
         }
+        // A message that failed stays among the conversation's messages (once) until it
+        // is sent again or removed; only a sent one joins the retrieved data sets.
         if (code != 0) {
             message->serverUpdate({}, kStatusFailed, {});
+            if (!self->m_messages.contains(message)) {
+                self->m_messages.append(message);
+            }
             completion(errorFor(code));
             return;
         }
         self->reportTyping(false);
         auto stored = server().message(self->m_conversationId, messageId);
         message->serverUpdate(messageId, kStatusCompleted, stored ? stored->received : QDateTime());
+        self->m_messages.removeAll(message);
         self->m_messages.append(message);
         self->m_byId.insert(messageId, message);
         for (const auto& weakRetrieval : self->m_liveRetrievals) {

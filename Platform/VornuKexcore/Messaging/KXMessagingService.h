@@ -199,6 +199,9 @@ public:
     // Whether someone else's unread message arrived after the user's last access.
     bool hasUnreadMessagesSinceLastAccess() const;
     QString previewText() const;
+    // The user's messages that failed to send and were neither sent again nor removed,
+    // oldest first.
+    QList<std::shared_ptr<KXMessage>> failedMessages() const;
 
     std::shared_ptr<KXCapability> createMessageCapability() const;
     std::shared_ptr<KXCapability> leaveCapability() const;

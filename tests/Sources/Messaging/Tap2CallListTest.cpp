@@ -1,11 +1,15 @@
 #include "MessagingCallsFixture.h"
 
 #include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
 #include "Sources/Messaging/VQX3Tap2CallMenuViewController.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -52,10 +56,12 @@ protected:
         closeToken = NotificationCenter::defaultCenter().addObserver(
             VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [this](const Notification&) { ++closes; });
         tap2Call = VQX3Tap2CallMainController::create();
+        // No contacts manager: participants show what the messaging server tells of them.
+        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
     }
     void TearDown() override {
         tap2Call.reset();
-        VQX3Tap2CallMenuViewController::setParticipantProvider({});
+        VQX3MessagingParticipant::setContactsManagerSource({});
         MessagingCallsTest::TearDown();
     }
     void open(const std::shared_ptr<ContactGroup>& group, bool video = false) {
@@ -201,21 +207,36 @@ TEST_F(Tap2CallListTest, LongListsScrollAndDeletedMembersLeave) {
     EXPECT_FALSE(tap2Call->isOpen());
 }
 
-TEST_F(Tap2CallListTest, AConversationListsItsRemoteParticipants) {
-    QList<VQX3Tap2CallParticipant> participants{
-        {"carol@lorimel.test", "Carol", {}, {}},
-        {"dave@lorimel.test", "Dave", {}, {}},
+TEST_F(Tap2CallListTest, AConversationListsItsRemoteParticipantsWithTheirOwnNumbers) {
+    const QString alice = QStringLiteral("alice@demo.lorimel.test");
+    const QString erin = QStringLiteral("erin@tap2call.lorimel.test");
+    const QString fred = QStringLiteral("fred@tap2call.lorimel.test");
+    auto& messaging = SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    messaging.setParticipantDetails(erin, {QStringLiteral("Erin"), QStringLiteral("Ellis"), {}, {}, {}});
+    messaging.setParticipantDetails(fred, {QStringLiteral("Fred"), QStringLiteral("Ford"), {}, {}, {}});
+    auto service = std::make_shared<KXMessagingService>(alice);
+    service->start();
+    auto manager = VQX3QIBMessagingManager::create(service);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
+    auto conversationOf = [&](const QString& creator, const QStringList& others) {
+        QString id;
+        EXPECT_EQ(messaging.createConversation(creator, QStringList{alice} + others, {}, 0, &id), 0);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        auto conversation = manager->conversationWithId(id);
+        EXPECT_TRUE(conversation && TestSupport::runUntil([&] { return conversation->downloaded(); }));
+        return conversation;
     };
-    VQX3Tap2CallMenuViewController::setParticipantProvider(
-        [&](const VQX3MessagingConversation&) { return participants; });
-    auto conversation = std::make_shared<VQX3MessagingConversation>(
-        std::make_shared<KXMessagingConversation>(std::weak_ptr<KXMessagingService>(), "c-1", 0));
-    tap2Call->showVideoCallMenu(false, true, conversation, QRectF(anchor->rect()), anchor);
+
+    // Nobody with a number: listed by name, Start disabled from the start.
+    auto unreachable = conversationOf(erin, {fred});
+    ASSERT_TRUE(unreachable && unreachable->isMultiParty());
+    tap2Call->showVideoCallMenu(false, true, unreachable, QRectF(anchor->rect()), anchor);
     settle();
-    // Nobody with a number: listed, Start disabled from the start.
     ASSERT_TRUE(list());
     ASSERT_EQ(list()->rows().size(), 2);
+    EXPECT_EQ(list()->rows()[0]->contactName(), QStringLiteral("Erin Ellis"));
     EXPECT_FALSE(list()->rows()[0]->isRowEnabled());
+    EXPECT_EQ(list()->rows()[1]->phoneNumber(), QStringLiteral("No Phone Number"));
     EXPECT_FALSE(startButton()->isEnabled());
     // Cancel closes the popover.
     const int closesBefore = closes;
@@ -224,21 +245,36 @@ TEST_F(Tap2CallListTest, AConversationListsItsRemoteParticipants) {
     EXPECT_FALSE(tap2Call->tap2CallPopover()->isVisible());
     EXPECT_EQ(closes, closesBefore + 1);
 
-    // With a number the participant's preferred one is called.
-    participants[1].phoneEndpoints = {VQX3ContactEndpoint(0, false, "Work", "5110", false, false, false),
-                                      VQX3ContactEndpoint(0, true, "Mobile", "5120", false, false, false)};
-    tap2Call->showVideoCallMenu(false, false, conversation, QRectF(anchor->rect()), anchor);
+    // The numbers the server tells of a participant: the primary one is called.
+    messaging.setParticipantDetails(fred, {QStringLiteral("Fred"),
+                                           QStringLiteral("Ford"),
+                                           {},
+                                           {{QStringLiteral("5110"), 1, false}, {QStringLiteral("5120"), 3, true}},
+                                           {}});
+    auto reachable = conversationOf(erin, {fred});
+    tap2Call->showVideoCallMenu(false, false, reachable, QRectF(anchor->rect()), anchor);
     settle();
+    ASSERT_EQ(list()->rows().size(), 2);
+    EXPECT_EQ(list()->rows()[1]->participant()->address(), fred);
     EXPECT_EQ(list()->selectedPhoneNumbers(), QStringList{"5120"});
+    EXPECT_TRUE(startButton()->isEnabled());
+    EXPECT_TRUE(saveGrab(tap2Call->tap2CallPopover(), "tap2call-conversation-list.png"));
     QTest::mouseClick(startButton(), Qt::LeftButton);
     EXPECT_TRUE(dialled(QStringLiteral("5120")));
+    settle();
 
-    // A point-to-point conversation's one participant gets the number menu.
-    participants.removeFirst();
-    tap2Call->showVideoCallMenu(false, false, conversation, QRectF(anchor->rect()), anchor);
+    // A point-to-point conversation's participant gets the menu of their labelled numbers.
+    auto direct = conversationOf(fred, {});
+    ASSERT_FALSE(direct->isMultiParty());
+    tap2Call->showVideoCallMenu(false, false, direct, QRectF(anchor->rect()), anchor);
     settle();
     EXPECT_TRUE(tap2Call->contextMenu()->isMenuOpen());
-    EXPECT_EQ(tap2Call->contextMenu()->menuWindow()->rootMenuNode()->children().size(), 2);
+    const auto items = tap2Call->contextMenu()->menuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->title(), QStringLiteral("MOBILE"));
+    EXPECT_TRUE(items[1]->representedFeatureEnabled());
+    messaging.setParticipantDetails(erin, {});
+    messaging.setParticipantDetails(fred, {});
 }
 
 TEST_F(Tap2CallListTest, OnePersonGetsTheMenuOfTheirNumbers) {

@@ -1,0 +1,406 @@
+#include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBWindowController.h"
+#include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
+#include "Sources/Messaging/VQX3Tap2CallMainController.h"
+
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// Its own namespace: the suite's files are compiled together.
+namespace ConversationPaneTesting {
+using TestSupport::runUntil;
+using Pane = VQX3ConversationViewController;
+
+namespace {
+const QString alice = QStringLiteral("alice@demo.lorimel.test");
+const QString gina = QStringLiteral("gina@pane.lorimel.test");
+const QString hank = QStringLiteral("hank@pane.lorimel.test");
+
+// One messaging window, made on the first request, as the layer above does it.
+class PaneWindowHost : public VQX3ConversationsWindowManaging {
+public:
+    void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
+        if (!controller) {
+            controller = VQX3QIBWindowController::create(manager);
+        }
+        controller->showWindow();
+    }
+    std::shared_ptr<VQX3ConversationsWindowControlling> conversationsWindowController() const override {
+        return controller;
+    }
+    void closeConversationsWindow() override {}
+    bool isMediaCaptureActive() const override { return controller && controller->isMediaCaptureActive(); }
+    void stopRecording() override {}
+    bool isRecordingWindowVisible() const override { return controller && controller->isRecordingWindowVisible(); }
+    void closeRecordingWindow() override {
+        if (controller) {
+            controller->closeRecordingWindow();
+        }
+    }
+    std::shared_ptr<VQX3QIBWindowController> controller;
+};
+
+QString writeFile(const QString& name, const QByteArray& data) {
+    const QString path = TestSupport::homeDirectory() + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    return path;
+}
+
+QString writePicture(const QString& name) {
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    const QString path = TestSupport::homeDirectory() + QLatin1Char('/') + name;
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+} // namespace
+
+class ConversationPaneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
+        UserNotificationCenter::setDefaultUserNotificationCenter(center);
+        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
+        server().setReplyDelay(0.05);
+        host = std::make_shared<PaneWindowHost>();
+        VQX3QIBMessagingManager::setWindowManagerSource([weak = std::weak_ptr(host)] { return weak.lock(); });
+        VQX3QIBRecordingViewController::setDeviceProvider([] {
+            return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
+        });
+        Pane::setFileChooser([this](QWidget*, std::function<void(const QString&)> chosen) { chosen(nextChoice); });
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    }
+
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        host.reset();
+        TestSupport::processEvents();
+        Pane::setFileChooser({});
+        VQX3QIBMessagingManager::setWindowManagerSource({});
+        VQX3QIBRecordingViewController::setDeviceProvider({});
+        VQX3MessagingParticipant::setContactsManagerSource({});
+        server().setParticipantDetails(gina, {});
+        server().setParticipantDetails(hank, {});
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
+    }
+
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+
+    std::shared_ptr<VQX3MessagingConversation> openConversationWith(const QStringList& others) {
+        QString id;
+        EXPECT_EQ(server().createConversation(others.first(), QStringList{alice} + others.mid(1), {}, 0, &id), 0);
+        EXPECT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        auto conversation = manager->conversationWithId(id);
+        EXPECT_TRUE(conversation && runUntil([&] { return conversation->downloaded(); }));
+        manager->openConversationWindowForConversation(conversation);
+        EXPECT_TRUE(host->controller && host->controller->messagingConversation() == conversation);
+        return conversation;
+    }
+
+    std::shared_ptr<Pane> pane() const { return host->controller->conversationViewController(); }
+    template <typename T>
+    T* child(const QString& name) const {
+        return host->controller->window()->findChild<T*>(name);
+    }
+    QLabel* attachmentName() const { return child<QLabel>(Pane::AttachmentNameIdentifier); }
+    QLabel* status() const { return child<QLabel>(Pane::AttachmentStatusIdentifier); }
+    QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
+    bool showsAttachment() const { return child<QWidget>(Pane::AttachmentViewIdentifier)->isVisible(); }
+
+    QString nextChoice;
+    std::shared_ptr<UserNotificationCenter> center;
+    std::shared_ptr<PaneWindowHost> host;
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+};
+
+TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMessage) {
+    auto conversation = openConversationWith({gina});
+    for (const QString& name :
+         {Pane::CallButtonIdentifier, Pane::AttachButtonIdentifier, Pane::PasteButtonIdentifier,
+          Pane::CaptureButtonIdentifier, Pane::SendButtonIdentifier, Pane::InputIdentifier, Pane::MessageListIdentifier,
+          Pane::AttachmentViewIdentifier, Pane::AttachmentThumbnailIdentifier}) {
+        auto* control = child<QWidget>(name);
+        ASSERT_TRUE(control) << name.toStdString();
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << name.toStdString();
+    }
+    EXPECT_FALSE(showsAttachment());
+    EXPECT_FALSE(send()->isEnabled());
+
+    // A program is refused and named; nothing is attached.
+    nextChoice = writeFile(QStringLiteral("setup.sh"), "#!/bin/sh\n");
+    QFile::setPermissions(nextChoice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTest::mouseClick(child<QPushButton>(Pane::AttachButtonIdentifier), Qt::LeftButton);
+    EXPECT_FALSE(showsAttachment());
+    EXPECT_TRUE(status()->isVisible());
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("setup.sh")));
+    EXPECT_FALSE(conversation->attachment());
+    EXPECT_FALSE(send()->isEnabled());
+
+    // A document: its name and the picture of its kind; it can be sent without text.
+    nextChoice = writeFile(QStringLiteral("minutes.pdf"), "%PDF-1.4\n");
+    QTest::mouseClick(child<QPushButton>(Pane::AttachButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(showsAttachment());
+    EXPECT_FALSE(status()->isVisible());
+    EXPECT_EQ(attachmentName()->text(), QStringLiteral("minutes.pdf"));
+    const QPixmap kind = child<QLabel>(Pane::AttachmentThumbnailIdentifier)->pixmap();
+    EXPECT_FALSE(kind.isNull()) << "the pdf picture is drawn";
+    EXPECT_TRUE(send()->isEnabled());
+    QTest::mouseClick(send(), Qt::LeftButton);
+    EXPECT_FALSE(showsAttachment());
+    auto* messages = child<QListWidget>(Pane::MessageListIdentifier);
+    ASSERT_TRUE(runUntil([&] {
+        return messages->count() == 1 && messages->item(0)->text().contains(QStringLiteral("[minutes.pdf]"));
+    })) << (messages->count() ? messages->item(0)->text().toStdString() : std::string());
+    EXPECT_FALSE(messages->item(0)->icon().isNull());
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->resize(760, 480);
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-pane-sent-file.png"));
+    }
+    EXPECT_TRUE(runUntil([&] { return !conversation->sending(); }));
+    EXPECT_FALSE(send()->isEnabled()) << "the sent message took the file along";
+}
+
+TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextToTheField) {
+    auto conversation = openConversationWith({gina});
+    auto* input = child<QLineEdit>(Pane::InputIdentifier);
+    QClipboard* clipboard = QApplication::clipboard();
+
+    // Text is pasted as text.
+    clipboard->setText(QStringLiteral("copied words"));
+    QTest::mouseClick(child<QPushButton>(Pane::PasteButtonIdentifier), Qt::LeftButton);
+    EXPECT_EQ(input->text(), QStringLiteral("copied words"));
+    EXPECT_FALSE(showsAttachment());
+    input->clear();
+
+    // So is a copied web link, with Ctrl+V too.
+    auto* link = new QMimeData;
+    link->setUrls({QUrl(QStringLiteral("https://example.org/page"))});
+    link->setText(QStringLiteral("https://example.org/page"));
+    clipboard->setMimeData(link);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(input->text(), QStringLiteral("https://example.org/page"));
+    EXPECT_FALSE(conversation->attachment());
+    input->clear();
+
+    // A copied folder is refused.
+    auto* folder = new QMimeData;
+    folder->setUrls({QUrl::fromLocalFile(QDir::tempPath())});
+    clipboard->setMimeData(folder);
+    EXPECT_FALSE(pane()->pasteAction());
+    EXPECT_TRUE(status()->isVisible());
+    EXPECT_FALSE(conversation->attachment());
+
+    // A copied picture file gets a thumbnail of its own; Ctrl+V in the field does it.
+    const QString photo = writePicture(QStringLiteral("harbour.png"));
+    auto* file = new QMimeData;
+    file->setUrls({QUrl::fromLocalFile(photo)});
+    clipboard->setMimeData(file);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(showsAttachment());
+    EXPECT_EQ(attachmentName()->text(), QStringLiteral("harbour.png"));
+    ASSERT_TRUE(conversation->thumbnail());
+    EXPECT_NE(conversation->thumbnail()->location(), photo);
+    EXPECT_TRUE(input->text().isEmpty());
+
+    // One file per message.
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    clipboard->setImage(image);
+    EXPECT_FALSE(pane()->pasteAction());
+    EXPECT_TRUE(status()->isVisible());
+    EXPECT_EQ(conversation->attachmentPath(), photo);
+    EXPECT_FALSE(child<QPushButton>(Pane::AttachButtonIdentifier)->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(Pane::CaptureButtonIdentifier)->isEnabled());
+
+    // A copied image without a file is written into the private attachment folder.
+    conversation = openConversationWith({hank});
+    ASSERT_TRUE(pane()->pasteAction());
+    const QString pasted = conversation->attachmentPath();
+    EXPECT_TRUE(pasted.startsWith(VQX3MessagingFileStore::temporaryFolderPath())) << pasted.toStdString();
+    EXPECT_TRUE(QFile::exists(pasted));
+
+    host->controller->window()->resize(760, 480);
+    EXPECT_TRUE(host->controller->window()->grab().save(TestSupport::homeDirectory() + "/conversation-pane.png"));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-pane.png"));
+    }
+    clipboard->clear();
+}
+
+TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTheSheet) {
+    server().setParticipantDetails(gina, {QStringLiteral("Gina"),
+                                          QStringLiteral("Gale"),
+                                          {},
+                                          {{QStringLiteral("5100"), 1, true}, {QStringLiteral("5101"), 3, false}},
+                                          {}});
+    auto direct = openConversationWith({gina});
+    auto* call = child<QPushButton>(Pane::CallButtonIdentifier);
+    ASSERT_TRUE(call->isEnabled());
+    EXPECT_EQ(call->toolTip(), QStringLiteral("Work 5100"));
+    QTest::mouseClick(call, Qt::LeftButton);
+    TestSupport::processEvents();
+    auto tap2Call = pane()->tap2CallController();
+    ASSERT_TRUE(tap2Call);
+    EXPECT_TRUE(tap2Call->contextMenu()->isMenuOpen());
+    EXPECT_EQ(tap2Call->contextMenu()->menuWindow()->rootMenuNode()->children().size(), 2);
+    tap2Call->contextMenu()->closeMenu();
+
+    // Several people: the participant list; nobody with a number: no call.
+    auto group = openConversationWith({gina, hank});
+    QTest::mouseClick(call, Qt::LeftButton);
+    TestSupport::processEvents();
+    ASSERT_TRUE(tap2Call->tap2CallMenuController());
+    EXPECT_EQ(tap2Call->tap2CallMenuController()->rows().size(), 2);
+    EXPECT_EQ(tap2Call->tap2CallMenuController()->selectedPhoneNumbers(), QStringList{"5100"});
+    tap2Call->closePopover();
+    auto unreachable = openConversationWith({hank});
+    EXPECT_FALSE(call->isEnabled());
+    EXPECT_EQ(call->toolTip(), QStringLiteral("No Phone Number"));
+
+    // The capture menu opens the sheet; the recording it hands over is attached.
+    auto* audio = child<QAction>(Pane::CaptureAudioIdentifier);
+    ASSERT_TRUE(audio);
+    audio->trigger();
+    ASSERT_TRUE(host->controller->isRecordingWindowVisible());
+    EXPECT_FALSE(pane()->view()->isEnabled());
+    const QString recording = writeFile(QStringLiteral("recording.m4a"), "audio");
+    host->controller->recordingViewControllerWillAddRecordedAttachmentForPath(
+        *host->controller->recordingViewController(), recording);
+    host->controller->closeRecordingWindow();
+    TestSupport::processEvents();
+    EXPECT_TRUE(pane()->view()->isEnabled());
+    ASSERT_TRUE(showsAttachment());
+    EXPECT_EQ(attachmentName()->text(), QStringLiteral("recording.m4a"));
+    EXPECT_TRUE(unreachable->capturedAttachment());
+}
+TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
+    QList<qint64> shown;
+    VQX3MessagingConversation::setErrorPresenter([&](const Error& error) { shown.append(error.code()); });
+    auto conversation = openConversationWith({gina});
+    auto* input = child<QLineEdit>(Pane::InputIdentifier);
+    auto* messages = child<QListWidget>(Pane::MessageListIdentifier);
+    auto* bar = child<QWidget>(Pane::FailedMessageBarIdentifier);
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    auto sendRefused = [&](const QString& text) {
+        server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+        QTest::keyClicks(input, text);
+        EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
+        QTest::mouseClick(send(), Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return bar->isVisible(); }));
+    };
+
+    sendRefused(QStringLiteral("Lost words"));
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_TRUE(messages->item(0)->text().endsWith(QStringLiteral("(not sent)")));
+    // Sent again while the server still refuses: the user is told, the offer stays.
+    QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QList<qint64>{KXErrorNotAllowed});
+    EXPECT_TRUE(bar->isVisible());
+    host->controller->window()->resize(760, 480);
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-pane-not-sent.png"));
+    }
+    // Then taken.
+    server().setFailure(SimulatedMessagingOperation::Send, 0);
+    QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(messages->item(0)->text(), QStringLiteral("Me: Lost words"));
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
+
+    // Removed: the row goes.
+    sendRefused(QStringLiteral("Unwanted"));
+    ASSERT_EQ(messages->count(), 2);
+    QTest::mouseClick(child<QPushButton>(Pane::RemoveFailedButtonIdentifier), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return messages->count() == 1 && !bar->isVisible(); }));
+    server().setFailure(SimulatedMessagingOperation::Send, 0);
+
+    // The draft being composed is never taken for a failed message.
+    QTest::keyClicks(input, QStringLiteral("Still typing"));
+    ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == QStringLiteral("Still typing"); }));
+    auto draft = conversation->messageToSend();
+    conversation->removeErrorMessage(draft);
+    conversation->sendDraftErrorMessage(draft);
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messageToSend(), draft);
+    EXPECT_EQ(draft->status(), 0);
+    EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
+    VQX3MessagingConversation::setErrorPresenter({});
+}
+
+// Every picture the messaging code names is one of the application's own.
+TEST(MessagingPictures, EveryNamedPictureIsThere) {
+    const QStringList names{"qib-thumbnail-l-audio",
+                            "qib-thumbnail-l-doc",
+                            "qib-thumbnail-l-generic",
+                            "qib-thumbnail-l-pdf",
+                            "qib-thumbnail-l-picture",
+                            "qib-thumbnail-l-ppt",
+                            "qib-thumbnail-l-video",
+                            "qib-thumbnail-l-xls",
+                            "qib-thumbnail-l-zip",
+                            "kx_default_avatar",
+                            "avatar-multiuser-28-n",
+                            "nexboard_messaging_pruk_badge",
+                            "default-endpoint",
+                            "qib-select-n",
+                            "qib-select-h",
+                            "audio_call_hover_icon",
+                            "video_call_hover_icon"};
+    QImage sheet(names.size() * 52, 52, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < names.size(); ++i) {
+        const QImage image = VQX3ToolkitImages::imageNamed(names.at(i));
+        EXPECT_FALSE(image.isNull()) << names.at(i).toStdString();
+        painter.drawImage(QRect(i * 52 + 2, 2, 48, 48), image);
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(TestSupport::homeDirectory() + QStringLiteral("/messaging-pictures.png")));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        sheet.save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/messaging-pictures.png"));
+    }
+}
+} // namespace ConversationPaneTesting
