@@ -164,6 +164,7 @@ void VQX3FullModeMainWindowController::makeStagingArea() {
     QWidget* container = bar->stagingArea();
     m_stagingAreaViewController = new VQX3StagingAreaViewController;
     m_stagingAreaViewController->setDelegate(this);
+    m_stagingAreaViewController->setContactsManager(contactsManager());
     m_stagingAreaViewController->hide();
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 1, 0, 0); // the 1-point spacer above the staging view

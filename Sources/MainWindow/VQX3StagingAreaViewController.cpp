@@ -79,9 +79,18 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
                                    VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"), this);
     m_videoCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaVideoButtonIdentifier"),
                                    VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"), this);
+    m_presentationButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaPresentationButtonIdentifier"),
+                                      VQX3LocalizedString("VQX3StagingArea.presentationButton", "Present"), this);
+    m_presentationButton->setToolTip(VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen"));
+    m_presentationButton->setEnabled(false); // never offered from here
+    m_chatButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaChatButtonIdentifier"),
+                              VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"), this);
+    m_chatButton->setEnabled(false);
     row->addWidget(m_cancelButton);
     row->addWidget(m_audioCallButton);
     row->addWidget(m_videoCallButton);
+    row->addWidget(m_presentationButton);
+    row->addWidget(m_chatButton);
     column->addLayout(row);
 
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
@@ -141,6 +150,8 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
             }
         },
         VQX3NotificationVideoCallCanBeStarted);
+    setupDropDestination();
+    setupMessaging();
     reloadItems();
     refreshButtons();
 }
@@ -389,6 +400,8 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_groupNameField->setVisible(state == 1);
     m_audioCallButton->setVisible(!group);
     m_videoCallButton->setVisible(!group);
+    m_presentationButton->setVisible(!group);
+    m_chatButton->setVisible(!group && !m_chatButtonCollapsed);
     m_dialpadButton->setVisible(!group);
     m_peopleCountLabel->setVisible(group);
 }
@@ -396,6 +409,8 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
 void VQX3StagingAreaViewController::refreshButtons() {
     updateAudioButtonState();
     updateVideoButtonState();
+    validateQIBAddresses();
+    updateChatButtonState();
 }
 
 namespace {

@@ -75,6 +75,8 @@ void KXContactGroup::removeContacts(const QList<std::shared_ptr<KXContact>>& con
 
 int KXContactService::maxContactGroupNameLength() const { return groupServer().maxNameLength(); }
 
+unsigned KXContactService::maxNumberOfContactsPerGroup() const { return groupServer().maxMembers(); }
+
 void KXContactService::answerGroupOperation(const QString& refused,
                                             std::function<void(const std::optional<Error>&)> handler) {
     std::optional<Error> error;

@@ -1,5 +1,6 @@
 #include "Sources/Calls/CallEngineFixture.h"
 
+#include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -16,12 +17,14 @@
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,6 +111,35 @@ protected:
         editable->setFirstName(QStringLiteral("Nora"));
         editable->setLastName(QStringLiteral("Nonumber"));
         return VQX3Contact::create(editable);
+    }
+    // A contact of the user's own making with this name and no phone number.
+    static VQX3ContactPtr localContact(const QString& first) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->setLastName(QStringLiteral("Local"));
+        editable->setDisplayName(first + QStringLiteral(" Local"));
+        return VQX3Contact::create(editable);
+    }
+    // Drags the contacts over the staging area and drops them, as a list's drag
+    // does: true when the area took the drop.
+    bool dragAndDrop(VQX3StagingAreaViewController* staging, const QList<VQX3ContactPtr>& dragged,
+                     qint64 draggingState = 0, const QString& format = VQX3DraggedContactsPasteboardType) {
+        contacts->setDraggedContacts(dragged);
+        contacts->setDraggingState(draggingState);
+        QMimeData data;
+        data.setData(format, QByteArray("drag image"));
+        const QPoint at = staging->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(staging, &enter);
+        if (!enter.isAccepted()) {
+            EXPECT_FALSE(staging->isDropOverlayShown());
+            return false;
+        }
+        EXPECT_TRUE(staging->isDropOverlayShown());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(staging, &drop);
+        EXPECT_FALSE(staging->isDropOverlayShown());
+        return drop.isAccepted();
     }
     static QPushButton* removeButton(VQX3StagingAreaViewController* staging, int index) {
         const auto item = staging->participantViewController(index);
@@ -304,4 +336,159 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     TestSupport::processEvents();
     EXPECT_EQ(staging->stagedContacts().size(), 1);
     EXPECT_EQ(staging->stagedContacts().first()->contact(), contact);
+}
+
+TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyCannotHold) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    const VQX3ContactPtr nora = localContact(QStringLiteral("Nora"));
+
+    // Hovering shows the drop highlight; a look at it.
+    contacts->setDraggedContacts({contact});
+    QMimeData hover;
+    hover.setData(VQX3DraggedContactsPasteboardType, QByteArray("drag image"));
+    QDragEnterEvent enter(staging->rect().center(), Qt::CopyAction, &hover, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(staging, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QTest::qWait(300);
+    EXPECT_TRUE(staging->dropOverlay()->isVisible());
+    EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
+    grab(controller->mainWindow(), QStringLiteral("staging-area-drop-highlight"));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(staging, &leave);
+    EXPECT_FALSE(staging->isDropOverlayShown());
+
+    EXPECT_TRUE(dragAndDrop(staging, {contact}));
+    EXPECT_TRUE(dragAndDrop(staging, {contact, nora})) << "the new one of a mix is taken";
+    EXPECT_FALSE(dragAndDrop(staging, {nora, contact})) << "all of them staged already";
+    ASSERT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_EQ(staging->stagedContacts().at(0)->contact(), contact);
+    EXPECT_EQ(staging->stagedContacts().at(1)->contact(), nora);
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Olga"))}, 0, QStringLiteral("text/plain")))
+        << "only the lists' contact drags are taken";
+    grab(controller->mainWindow(), QStringLiteral("staging-area-after-drops"));
+
+    // While a group is made: no call-history rows, and no more people than a group holds.
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().setMaxMembers(3);
+    controller->bottomBarViewController()->setState(1);
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))}, 1));
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul")), localContact(QStringLiteral("Quinn"))}));
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("The maximum capacity per contact group is 3."));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_TRUE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))})) << "exactly the capacity";
+    EXPECT_EQ(staging->stagedContacts().size(), 3);
+    controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBestProviderReaches) {
+    QList<unsigned> available{0};
+    QHash<QString, VQX3StagingAreaMessaging::ValidationResult> answers;
+    struct Start {
+        unsigned type = 99;
+        QStringList addresses;
+        QList<VQX3ContactPtr> contacts;
+        bool preferCreateNew = false;
+    };
+    QList<Start> starts;
+    int validations = 0;
+    VQX3StagingAreaMessaging::Hooks hooks;
+    hooks.prioritizedAvailableProviderTypes = [&] { return available; };
+    hooks.participantLimit = [](unsigned type) { return type == 1 ? std::optional<unsigned>(1) : std::nullopt; };
+    auto answerLater = [&](const QString& key, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        ++validations;
+        QTimer::singleShot(0, [done, result = answers.value(key)] { done(result); });
+    };
+    hooks.validateContact = [=](const VQX3ContactPtr& contact, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        answerLater(contact->displayName(), std::move(done));
+    };
+    hooks.validateAddress = [=](const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        answerLater(address, std::move(done));
+    };
+    hooks.startMessagingForProviderType = [&](unsigned type, const QStringList& addresses,
+                                              const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) {
+        starts.append({type, addresses, contacts, preferCreateNew});
+    };
+    VQX3StagingAreaMessaging::setHooks(hooks);
+    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return true; };
+
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    QPushButton* chat = staging->chatButton();
+    ASSERT_TRUE(chat && chat->isVisible());
+    EXPECT_FALSE(chat->isEnabled());
+    EXPECT_EQ(chat->toolTip(), QStringLiteral("Group messaging is not supported"));
+    EXPECT_FALSE(staging->presentationButton()->isEnabled());
+    EXPECT_EQ(staging->presentationButton()->toolTip(), QStringLiteral("Share screen"));
+
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    const VQX3ContactPtr nora = localContact(QStringLiteral("Nora"));
+    answers.insert(contact->displayName(), {{0u, {QStringLiteral("bob@im.lorimel.test")}}});
+    answers.insert(nora->displayName(), {{0u, {}}});
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return chat->isEnabled(); }));
+    EXPECT_EQ(chat->toolTip(), QStringLiteral("Message"));
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora});
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return staging->stagedContacts().value(1)->messagingAddressValidationResult().has_value(); }));
+    EXPECT_EQ(validations, 2) << "each entry is validated once";
+    EXPECT_TRUE(chat->isEnabled());
+    EXPECT_EQ(chat->toolTip(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
+    grab(controller->mainWindow(), QStringLiteral("staging-area-chat"));
+
+    // The alert names who is left out; OK starts with the others and empties the area.
+    QTest::mouseClick(chat, Qt::LeftButton);
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    grab(controller->mainWindow(), QStringLiteral("staging-area-chat-alert"));
+    alert->pressButton(0);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    TestSupport::processEvents();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts.first().type, 0u);
+    EXPECT_EQ(starts.first().addresses, QStringList{QStringLiteral("bob@im.lorimel.test")});
+    EXPECT_EQ(starts.first().contacts, QList<VQX3ContactPtr>{contact});
+    EXPECT_TRUE(starts.first().preferCreateNew);
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    EXPECT_TRUE(controller->isConferenceStagingAreaVisible()) << "the area stays open";
+
+    // A one-person provider passed over after the best one explains itself instead of
+    // the names, and the chat starts without asking.
+    available = {0, 1};
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact, nora});
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return staging->stagedContacts().size() == 2 &&
+               staging->stagedContacts().at(1)->messagingAddressValidationResult().has_value();
+    }));
+    EXPECT_TRUE(chat->isEnabled());
+    EXPECT_EQ(chat->toolTip(), QStringLiteral("Group messaging is not supported"));
+    QTest::mouseClick(chat, Qt::LeftButton);
+    TestSupport::processEvents();
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts.last().contacts, QList<VQX3ContactPtr>{contact});
+
+    // A typed number is its own messaging address; a changed validation setting
+    // validates every entry again.
+    answers.insert(QStringLiteral("4711"), {{1u, {QStringLiteral("4711@sms.lorimel.test")}}});
+    staging->addPeer(QStringLiteral("4711"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return chat->isEnabled(); }));
+    EXPECT_EQ(staging->stagedContacts().first()->messagingAddress(), QStringLiteral("4711@sms.lorimel.test"));
+    answers.insert(QStringLiteral("4711"), {{1u, {}}});
+    NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return staging->stagedContacts().first()->messagingAddressValidationResult().has_value(); }));
+    EXPECT_FALSE(chat->isEnabled());
+    VQX3StagingAreaMessaging::setHooks({});
+
+    // Without a messaging provider the chat button takes no room.
+    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return false; };
+    VQX3StagingAreaViewController plain;
+    plain.show();
+    EXPECT_FALSE(plain.chatButton()->isVisible());
 }
