@@ -91,6 +91,11 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     row->addWidget(m_videoCallButton);
     row->addWidget(m_presentationButton);
     row->addWidget(m_chatButton);
+    m_createGroupButton = makeButton(
+        QStringLiteral("VQX3AutomationStagingAreaCreateGroupButtonIdentifier"),
+        VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
+    m_createGroupButton->setEnabled(false);
+    row->addWidget(m_createGroupButton);
     column->addLayout(row);
 
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
@@ -101,7 +106,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
         if (m_delegate) {
             m_delegate->hideStagingArea();
         }
-        m_groupNameField->clear();
+        clearGroupNameField();
     });
     connect(m_audioCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(false); });
     connect(m_videoCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(true); });
@@ -152,6 +157,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
         VQX3NotificationVideoCallCanBeStarted);
     setupDropDestination();
     setupMessaging();
+    setupContactGroupEditing();
     reloadItems();
     refreshButtons();
 }
@@ -390,14 +396,19 @@ void VQX3StagingAreaViewController::reloadItems() {
         m_items.push_back(item);
     }
     m_hintLabel->setVisible(m_stagedContacts.isEmpty());
-    m_peopleCountLabel->setText(VQX3LocalizedString("VQX3StagingArea.PeopleCount", "%ld People")
-                                    .replace(QStringLiteral("%ld"), QString::number(m_stagedContacts.size())));
+    updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
 }
 
 void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
     const bool group = state == 1 || state == 2;
-    m_groupNameField->setVisible(state == 1);
+    m_contactGroupNameView->setVisible(state == 1);
+    m_createGroupButton->setVisible(group);
+    m_createGroupButton->setText(
+        state == 2 ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
+                   : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
+    m_createGroupButton->setAccessibleName(m_createGroupButton->text());
+    updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
     m_audioCallButton->setVisible(!group);
     m_videoCallButton->setVisible(!group);
     m_presentationButton->setVisible(!group);

@@ -136,6 +136,20 @@ public:
     void chatCallButtonClicked();
     void startChat();
 
+    // Contact-group editing: the name of a new group, the member count and the button
+    // that creates the group or adds the staged contacts to the selected one.
+    bool isValidContactGroup() const;
+    void updateContactGroupNumberLabelWithNumber(int count);
+    void enableCreateGroupButton(bool enable);
+    void setViewEnabled(bool enabled);
+    bool isViewDisabled() const { return m_viewDisabled; }
+    void contactsGroupButtonAction();
+    void clearGroupNameField();
+    static bool isAGroupNameRelatedError(const Error& error);
+    QPushButton* createGroupButton() const { return m_createGroupButton; }
+    QPushButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
+    QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
+
     QPushButton* audioCallButton() const { return m_audioCallButton; }
     QPushButton* presentationButton() const { return m_presentationButton; }
     QPushButton* chatButton() const { return m_chatButton; }
@@ -157,6 +171,7 @@ protected:
 private:
     void setupDropDestination();
     void setupMessaging();
+    void setupContactGroupEditing();
     void setDragDropOverlayHidden(bool hidden);
     bool isGroupState() const;
     void appendEntry(const VQX3ContactPtr& contact, const QString& number);
@@ -188,6 +203,10 @@ private:
     QPointer<QTimer> m_dragTooltipTimer;
     QPushButton* m_presentationButton = nullptr;
     QPushButton* m_chatButton = nullptr;
+    QWidget* m_contactGroupNameView = nullptr;
+    QPushButton* m_clearGroupNameButton = nullptr;
+    QPushButton* m_createGroupButton = nullptr;
+    bool m_viewDisabled = false;
     bool m_chatButtonCollapsed = false;
     std::optional<Error> m_startMessagingConversationError;
     QHash<const VQX3StagedContactModel*, std::weak_ptr<VQX3StagedContactModel>> m_validationsUnderWay;

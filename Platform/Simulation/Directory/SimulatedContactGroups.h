@@ -31,6 +31,9 @@ public:
     QString removeMembers(const QString& user, const QString& groupId, const QStringList& memberIds);
 
     int maxNameLength() const { return m_maxNameLength; }
+    // The contact-group error code the server answers a refusal with (400 for any
+    // refusal that is not about the name).
+    static int errorCodeForRefusal(const QString& refusal);
     // --- Control API ---
     void setMaxNameLength(int length) { m_maxNameLength = length; }
     // How many contacts one group may hold, as the server announces it.

@@ -81,7 +81,7 @@ void KXContactService::answerGroupOperation(const QString& refused,
                                             std::function<void(const std::optional<Error>&)> handler) {
     std::optional<Error> error;
     if (!refused.isEmpty()) {
-        error = Error(KXErrorDomain, 400, refused);
+        error = Error(KXErrorDomain, SimulatedContactGroups::errorCodeForRefusal(refused), refused);
     }
     dispatchMain([error, handler = std::move(handler)] {
         if (handler) {
@@ -133,7 +133,7 @@ void KXContactService::createContactGroupWithName(const QString& name, const QLi
         std::shared_ptr<KXContactGroup> group;
         std::optional<Error> error;
         if (!refused.isEmpty()) {
-            error = Error(KXErrorDomain, 400, refused);
+            error = Error(KXErrorDomain, SimulatedContactGroups::errorCodeForRefusal(refused), refused);
         } else if (self) {
             self->contactGroupsChanged();
             for (const auto& g : self->m_groups) {

@@ -492,3 +492,69 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     plain.show();
     EXPECT_FALSE(plain.chatButton()->isVisible());
 }
+
+TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) {
+    controller->bottomBarViewController()->setState(1);
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    auto* name = staging->groupNameField();
+    QPushButton* create = staging->createGroupButton();
+    ASSERT_TRUE(name->isVisible() && create->isVisible());
+    EXPECT_FALSE(staging->audioCallButton()->isVisible());
+    EXPECT_FALSE(staging->chatButton()->isVisible());
+    EXPECT_EQ(create->text(), QStringLiteral("Create Group"));
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("0 People"));
+
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    staging->addPeer(QStringLiteral("4711")); // a number takes no part in the members
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("2 People"));
+    EXPECT_FALSE(create->isEnabled()) << "no name yet";
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(create->isEnabled()) << "a blank name";
+    EXPECT_TRUE(staging->clearGroupNameButton()->isVisible());
+    QTest::mouseClick(staging->clearGroupNameButton(), Qt::LeftButton);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_FALSE(staging->clearGroupNameButton()->isVisible());
+    QTest::keyClicks(name, QStringLiteral(" Team Blue "));
+    ASSERT_TRUE(create->isEnabled());
+    TestSupport::processEvents();
+    grab(controller->mainWindow(), QStringLiteral("staging-area-new-group"));
+
+    staging->setViewEnabled(false);
+    EXPECT_FALSE(create->isEnabled()) << "disabled while contacts are converted";
+    staging->setViewEnabled(true);
+    ASSERT_TRUE(create->isEnabled());
+    QTest::mouseClick(create, Qt::LeftButton);
+    auto& groups = SimulatedDeployment::shared().store<SimulatedContactGroups>();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !groups.groupsOf(stagingTestUser).isEmpty(); }));
+    const auto made = groups.groupsOf(stagingTestUser).first();
+    EXPECT_EQ(made.name, QStringLiteral("Team Blue"));
+    EXPECT_EQ(made.memberIds.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
+    EXPECT_EQ(controller->stagingAreaState(), 0u) << "closing leaves the group mode";
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    EXPECT_TRUE(name->text().isEmpty());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+
+    // The same name again: after the manager's alert the name field has the focus
+    // and the entries stay.
+    controller->bottomBarViewController()->setState(1);
+    controller->showConferenceStagingAreaWithDrag(false, {}, true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    controller->mainWindow()->activateWindow();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+    QTest::keyClicks(name, QStringLiteral("team blue"));
+    staging->audioCallButton()->setFocus();
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return name->hasFocus(); }));
+    EXPECT_EQ(staging->stagedContacts().size(), 1);
+    EXPECT_EQ(groups.groupsOf(stagingTestUser).size(), 1);
+    EXPECT_TRUE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 1611)));
+    EXPECT_FALSE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 4)));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    controller->bottomBarViewController()->setState(0);
+}
