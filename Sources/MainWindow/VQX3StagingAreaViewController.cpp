@@ -45,6 +45,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
 
     // The entries, side by side in a strip that scrolls sideways; the hint while empty.
     auto* scroller = new QScrollArea(this);
+    m_scroller = scroller;
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -297,6 +298,7 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
     appendEntry(contact, number);
     reloadItems();
     refreshButtons();
+    contactAdded();
     return false;
 }
 

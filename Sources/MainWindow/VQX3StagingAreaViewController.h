@@ -8,11 +8,13 @@
 
 #include "Platform/Foundation/Notifications.h"
 
+#include <QAbstractAnimation>
 #include <QPointer>
 #include <QHash>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantAnimation>
 #include <QVariantList>
 #include <QWidget>
 
@@ -24,9 +26,9 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QResizeEvent;
+class QScrollArea;
 class QHBoxLayout;
 class QLabel;
-class QVariantAnimation;
 class VQX3ContactsManager;
 class VQX3StagingAreaDropOverlay;
 class QLineEdit;
@@ -150,6 +152,12 @@ public:
     QPushButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
     QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
 
+    // A single new entry appears: the strip scrolls so that the last four items are
+    // in view when they do not all fit, then the new item fades in.
+    void contactAdded();
+    bool isItemAppearing() const { return m_itemAppearance; }
+    QScrollArea* scroller() const { return m_scroller; }
+
     QPushButton* audioCallButton() const { return m_audioCallButton; }
     QPushButton* presentationButton() const { return m_presentationButton; }
     QPushButton* chatButton() const { return m_chatButton; }
@@ -207,6 +215,8 @@ private:
     QPushButton* m_clearGroupNameButton = nullptr;
     QPushButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
+    QScrollArea* m_scroller = nullptr;
+    QPointer<QAbstractAnimation> m_itemAppearance;
     bool m_chatButtonCollapsed = false;
     std::optional<Error> m_startMessagingConversationError;
     QHash<const VQX3StagedContactModel*, std::weak_ptr<VQX3StagedContactModel>> m_validationsUnderWay;

@@ -7,6 +7,8 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
@@ -21,11 +23,14 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -557,4 +562,57 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     EXPECT_FALSE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 4)));
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, ANewEntryFadesInAndTheStripScrollsToTheLastFourWhenTheyDoNotFit) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    auto opacityOf = [&](int index) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(staging->participantItem(index)->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    staging->addPeer(QStringLiteral("4711"));
+    ASSERT_TRUE(staging->isItemAppearing());
+    QTest::qWait(100);
+    EXPECT_LT(opacityOf(0), 0.5) << "fading in slowly";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isItemAppearing(); }, 3000));
+    EXPECT_EQ(opacityOf(0), 1.0) << "drawn plainly once in";
+    EXPECT_EQ(staging->scroller()->horizontalScrollBar()->value(), 0);
+
+    for (int number = 4712; number < 4720; ++number) {
+        staging->addPeer(QString::number(number));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isItemAppearing(); }, 3000));
+    }
+    const int count = int(staging->stagedContacts().size());
+    ASSERT_EQ(count, 9);
+    QScrollBar* bar = staging->scroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "nine items do not fit";
+    EXPECT_EQ(bar->value(), std::min(staging->participantItem(count - 4)->x(), bar->maximum()));
+    EXPECT_EQ(opacityOf(count - 1), 1.0);
+    const QRect viewport(QPoint(bar->value(), 0), staging->scroller()->viewport()->size());
+    EXPECT_TRUE(viewport.contains(staging->participantItem(count - 1)->geometry().topRight()))
+        << "the new item is in view";
+    grab(controller->mainWindow(), QStringLiteral("staging-area-scrolled"));
+}
+
+TEST_F(StagingAreaTest, TheVideoButtonPlacesAVideoCallToTheStagedNumber) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    staging->addPeer(AnswersNumber);
+    EXPECT_FALSE(staging->videoCallButton()->isEnabled()) << "video is not enabled";
+    configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->setupMediaInterfaces(); // the simulated camera
+    }
+    staging->updateVideoButtonState();
+    ASSERT_TRUE(staging->videoCallButton()->isEnabled());
+    EXPECT_EQ(staging->videoCallButton()->toolTip(), QStringLiteral("Video call"));
+    QTest::mouseClick(staging->videoCallButton(), Qt::LeftButton);
+    settle();
+    const auto calls = manager->sortedCallSessions();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    EXPECT_FALSE(calls.first()->isAdHocConference());
+    EXPECT_GT(calls.first()->videoType(), 0) << "a video call";
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
 }
