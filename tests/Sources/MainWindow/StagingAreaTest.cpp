@@ -10,6 +10,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -615,4 +616,46 @@ TEST_F(StagingAreaTest, TheVideoButtonPlacesAVideoCallToTheStagedNumber) {
     EXPECT_FALSE(calls.first()->isAdHocConference());
     EXPECT_GT(calls.first()->videoType(), 0) << "a video call";
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
+}
+
+TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
+    // A group the contact service does not hold (the service is gone): adding fails.
+    const auto group = std::make_shared<ContactGroup>(QStringLiteral("Team"), QList<VQX3ContactPtr>{});
+
+    // From a group row: contacts are added to that group.
+    NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification, QVariant::fromValue(group));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    auto* staging = controller->stagingAreaViewController();
+    EXPECT_EQ(controller->stagingAreaState(), 2u);
+    EXPECT_EQ(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
+    EXPECT_FALSE(staging->groupNameField()->isVisible()) << "the group has its name";
+    QPushButton* add = staging->createGroupButton();
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_EQ(add->text(), QStringLiteral("Add to Group"));
+    EXPECT_FALSE(add->isEnabled()) << "nobody staged";
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+    ASSERT_TRUE(add->isEnabled()) << "no name needed";
+    TestSupport::processEvents();
+    grab(controller->mainWindow(), QStringLiteral("staging-area-add-to-group"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert) << "the failure is shown";
+    EXPECT_FALSE(alert->message().isEmpty());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
+    EXPECT_EQ(controller->stagingAreaState(), 2u);
+
+    // From the New Group item: a new group is named.
+    NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    EXPECT_EQ(controller->stagingAreaState(), 1u);
+    EXPECT_TRUE(staging->stagedContacts().isEmpty()) << "group mode starts cleared";
+    EXPECT_TRUE(staging->groupNameField()->isVisible());
+    EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
+    controller->bottomBarViewController()->setState(0);
 }
