@@ -62,6 +62,9 @@
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
+#include "Sources/Messaging/VQX3MessagingLimits.h"
+#include "Sources/Messaging/VQX3QIBAddressesValidatorManager.h"
 #include "Sources/Devices/UI/VQX3AudioVideoMainMenuController.h"
 #include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
@@ -184,6 +187,15 @@ void installMainWindowHosts() {
         auto contacts = component<VQX3ContactsManager>();
         return !contacts || contacts->isFavoriteContactsAllowed();
     };
+    s.draggedContacts = [] {
+        QVariantList dragged;
+        if (auto contacts = component<VQX3ContactsManager>()) {
+            for (const auto& contact : contacts->draggedContacts()) {
+                dragged << QVariant::fromValue(contact);
+            }
+        }
+        return dragged;
+    };
     s.anyMessagingProviderEnabled = [] {
         auto client = component<VQXLClient>();
         auto data =
@@ -303,6 +315,44 @@ void installCallHistoryMessaging() {
     VQX3CallLogMessaging::setHooks(std::move(hooks));
 }
 
+// The staging area starts conversations (messaging sits above the main window)
+// through the signed-in user's messaging manager and its address validator.
+void installStagingAreaMessaging() {
+    VQX3StagingAreaMessaging::Hooks hooks;
+    hooks.prioritizedAvailableProviderTypes = [] {
+        auto manager = currentMessagingManager();
+        return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
+    };
+    hooks.participantLimit = [](unsigned providerType) -> std::optional<unsigned> {
+        auto manager = currentMessagingManager();
+        auto limits = manager ? manager->limitsForProviderType(providerType) : nullptr;
+        if (limits && limits->participantCountLimited()) {
+            return limits->maxParticipantCount();
+        }
+        return std::nullopt;
+    };
+    hooks.validateContact = [](const VQX3ContactPtr& contact, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        auto manager = currentMessagingManager();
+        if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
+            validator->validateContact(contact, std::move(done));
+        }
+    };
+    hooks.validateAddress = [](const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        auto manager = currentMessagingManager();
+        if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
+            validator->validateAddress(address, std::move(done));
+        }
+    };
+    hooks.startMessagingForProviderType = [](unsigned providerType, const QStringList& addresses,
+                                             const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) {
+        if (auto manager = currentMessagingManager()) {
+            manager->startMessagingForProviderType(providerType, addresses, contacts, QString(), false, QString(),
+                                                   QUrl(), preferCreateNew);
+        }
+    };
+    VQX3StagingAreaMessaging::setHooks(std::move(hooks));
+}
+
 } // namespace
 
 void VQX3ApplicationHooks::install() {
@@ -310,6 +360,7 @@ void VQX3ApplicationHooks::install() {
     VQX3CallFeatureManager::installInConnectionManager();
     VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
     installMainWindowHosts();
+    installStagingAreaMessaging();
     // ... and the messaging manager at every sign-in; sent messages open their web
     // callback with the desktop's handler.
     VQX3QIBMessagingManager::installInConnectionManager();

@@ -164,11 +164,17 @@ void VQX3FullModeMainWindowController::makeStagingArea() {
     QWidget* container = bar->stagingArea();
     m_stagingAreaViewController = new VQX3StagingAreaViewController;
     m_stagingAreaViewController->setDelegate(this);
+    m_stagingAreaViewController->setContactsManager(contactsManager());
     m_stagingAreaViewController->hide();
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 1, 0, 0); // the 1-point spacer above the staging view
     layout->setSpacing(0);
-    container->setGraphicsEffect(new QGraphicsOpacityEffect(container));
+    auto* fade = new QGraphicsOpacityEffect(container);
+    // Drawn plainly while fully opaque, so that the items inside may fade by
+    // themselves (effects do not nest).
+    QObject::connect(fade, &QGraphicsOpacityEffect::opacityChanged, fade,
+                     [fade](qreal opacity) { fade->setEnabled(opacity < 1.0); });
+    container->setGraphicsEffect(fade);
     stagingAreaOpacity()->setOpacity(0.0);
     setStagingAreaHeight(0);
 }

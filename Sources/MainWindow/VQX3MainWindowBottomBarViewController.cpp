@@ -1,5 +1,7 @@
 #include "VQX3MainWindowBottomBarViewController.h"
 
+#include "Sources/Contacts/Model/ContactGroup.h"
+
 #include <QGraphicsOpacityEffect>
 
 #include "Platform/Foundation/Localization.h"
@@ -132,6 +134,8 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
         m_observers.push_back(
             center.addObserver(name, [this](const Notification&) { setupAudioVideoProfilesButton(); }));
     }
+    m_observers.push_back(center.addObserver(VQX3StartContactsGroupModeNotification,
+                                             [this](const Notification& n) { startContactsGroupModeNotification(n); }));
     m_observers.push_back(center.addObserver(OtherPhoneReminderSwitchClicked, [this](const Notification&) {
         audioVideoProfilesAction(m_audioVideoProfilesButton);
     }));
@@ -177,6 +181,16 @@ void VQX3FooterBarView::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     m_delegate->draggingEnded();
+}
+
+void VQX3MainWindowBottomBarViewController::startContactsGroupModeNotification(const Notification& notification) {
+    if (notification.object.value<std::shared_ptr<ContactGroup>>()) {
+        m_selectedContactsGroup = notification.object;
+        setState(2);
+    } else {
+        setState(1);
+    }
+    requestShowConferenceStagingArea(false, {}, true);
 }
 
 bool VQX3MainWindowBottomBarViewController::isDragOverTimerRunning() const {

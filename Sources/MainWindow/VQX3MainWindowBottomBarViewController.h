@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+// Contact-group mode starts: with a ContactGroup as object, contacts are to be added
+// to that group; without one, a new group is made.
+inline const QString VQX3StartContactsGroupModeNotification = QStringLiteral("VQX3StartContactsGroupModeNotification");
+
 class ScheduledTimer;
 class VQX3ToggleButton;
 
@@ -96,6 +100,7 @@ public:
     void toggleFeaturesManagerPanel();
     void startNewConversationAction();
     void requestShowConferenceStagingArea(bool drag, const QVariantList& contacts, bool clear);
+    void startContactsGroupModeNotification(const Notification& notification);
     // A drag that rests 0.7 s on the footer opens the staging area; a drop replaces
     // its content with the dragged contacts (default state only).
     void draggingEntered() override;

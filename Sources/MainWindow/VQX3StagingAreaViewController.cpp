@@ -45,6 +45,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
 
     // The entries, side by side in a strip that scrolls sideways; the hint while empty.
     auto* scroller = new QScrollArea(this);
+    m_scroller = scroller;
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,9 +80,23 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
                                    VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"), this);
     m_videoCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaVideoButtonIdentifier"),
                                    VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"), this);
+    m_presentationButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaPresentationButtonIdentifier"),
+                                      VQX3LocalizedString("VQX3StagingArea.presentationButton", "Present"), this);
+    m_presentationButton->setToolTip(VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen"));
+    m_presentationButton->setEnabled(false); // never offered from here
+    m_chatButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaChatButtonIdentifier"),
+                              VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"), this);
+    m_chatButton->setEnabled(false);
     row->addWidget(m_cancelButton);
     row->addWidget(m_audioCallButton);
     row->addWidget(m_videoCallButton);
+    row->addWidget(m_presentationButton);
+    row->addWidget(m_chatButton);
+    m_createGroupButton = makeButton(
+        QStringLiteral("VQX3AutomationStagingAreaCreateGroupButtonIdentifier"),
+        VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
+    m_createGroupButton->setEnabled(false);
+    row->addWidget(m_createGroupButton);
     column->addLayout(row);
 
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
@@ -92,7 +107,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
         if (m_delegate) {
             m_delegate->hideStagingArea();
         }
-        m_groupNameField->clear();
+        clearGroupNameField();
     });
     connect(m_audioCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(false); });
     connect(m_videoCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(true); });
@@ -141,6 +156,9 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
             }
         },
         VQX3NotificationVideoCallCanBeStarted);
+    setupDropDestination();
+    setupMessaging();
+    setupContactGroupEditing();
     reloadItems();
     refreshButtons();
 }
@@ -280,6 +298,7 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
     appendEntry(contact, number);
     reloadItems();
     refreshButtons();
+    contactAdded();
     return false;
 }
 
@@ -379,16 +398,23 @@ void VQX3StagingAreaViewController::reloadItems() {
         m_items.push_back(item);
     }
     m_hintLabel->setVisible(m_stagedContacts.isEmpty());
-    m_peopleCountLabel->setText(VQX3LocalizedString("VQX3StagingArea.PeopleCount", "%ld People")
-                                    .replace(QStringLiteral("%ld"), QString::number(m_stagedContacts.size())));
+    updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
 }
 
 void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
     const bool group = state == 1 || state == 2;
-    m_groupNameField->setVisible(state == 1);
+    m_contactGroupNameView->setVisible(state == 1);
+    m_createGroupButton->setVisible(group);
+    m_createGroupButton->setText(
+        state == 2 ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
+                   : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
+    m_createGroupButton->setAccessibleName(m_createGroupButton->text());
+    updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
     m_audioCallButton->setVisible(!group);
     m_videoCallButton->setVisible(!group);
+    m_presentationButton->setVisible(!group);
+    m_chatButton->setVisible(!group && !m_chatButtonCollapsed);
     m_dialpadButton->setVisible(!group);
     m_peopleCountLabel->setVisible(group);
 }
@@ -396,6 +422,8 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
 void VQX3StagingAreaViewController::refreshButtons() {
     updateAudioButtonState();
     updateVideoButtonState();
+    validateQIBAddresses();
+    updateChatButtonState();
 }
 
 namespace {

@@ -4,20 +4,33 @@
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
+#include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
 
 #include "Platform/Foundation/Notifications.h"
 
+#include <QAbstractAnimation>
 #include <QPointer>
+#include <QHash>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <QVariantAnimation>
 #include <QVariantList>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QResizeEvent;
+class QScrollArea;
 class QHBoxLayout;
 class QLabel;
+class VQX3ContactsManager;
+class VQX3StagingAreaDropOverlay;
 class QLineEdit;
 class QPushButton;
 
@@ -53,6 +66,23 @@ public:
 
     void setDelegate(VQX3StagingAreaViewControllerDelegate* delegate) { m_delegate = delegate; }
     VQX3StagingAreaViewControllerDelegate* delegate() const { return m_delegate; }
+    // Where the contacts of a drag come from; the container's manager unless given.
+    void setContactsManager(const std::shared_ptr<VQX3ContactsManager>& manager) { m_contactsManager = manager; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+
+    // Contacts dragged onto the strip (the contacts manager's dragged contacts): 1
+    // (copy) when the strip takes them, 0 when it refuses them.
+    int draggingEntered();
+    void draggingExited();
+    void draggingEnded();
+    // Stages the dragged contacts not staged yet; false when nothing was taken.
+    bool performDragOperation();
+    // Whether the drop highlight is (or is fading) in.
+    bool isDropOverlayShown() const { return m_dropOverlayShown; }
+    QWidget* dropOverlay() const { return m_dropOverlay; }
+    // The selected group's members, while people are added to it.
+    bool isContactAlreadyInGroup(const VQX3ContactPtr& contact) const;
+    QList<VQX3ContactPtr> removeContactsAlreadyMembers(const QList<VQX3ContactPtr>& contacts) const;
 
     QList<VQX3StagedContactPtr> stagedContacts() const { return m_stagedContacts; }
     // The staged people as given: a contact (VQX3ContactPtr) or a number (text).
@@ -95,7 +125,42 @@ public:
     void addPeer(const QString& number) override;
     VQX3DialPadWindowController* dialPadWindowController() const { return m_dialPad; }
 
+    // Messaging with the staged people: each entry's messaging address is validated
+    // once; the chat button opens a conversation with the entries the best provider
+    // reaches.
+    void validateContact(const VQX3StagedContactPtr& entry);
+    void validateQIBAddresses();
+    void clearValidQIBAddresses();
+    VQX3StagingAreaMessaging::ValidMessagingInfo validMessagingInfo();
+    void updateChatButtonState();
+    QStringList invalidStagedContactNames() const;
+    std::optional<Error> startMessagingConversationError() const { return m_startMessagingConversationError; }
+    void chatCallButtonClicked();
+    void startChat();
+
+    // Contact-group editing: the name of a new group, the member count and the button
+    // that creates the group or adds the staged contacts to the selected one.
+    bool isValidContactGroup() const;
+    void updateContactGroupNumberLabelWithNumber(int count);
+    void enableCreateGroupButton(bool enable);
+    void setViewEnabled(bool enabled);
+    bool isViewDisabled() const { return m_viewDisabled; }
+    void contactsGroupButtonAction();
+    void clearGroupNameField();
+    static bool isAGroupNameRelatedError(const Error& error);
+    QPushButton* createGroupButton() const { return m_createGroupButton; }
+    QPushButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
+    QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
+
+    // A single new entry appears: the strip scrolls so that the last four items are
+    // in view when they do not all fit, then the new item fades in.
+    void contactAdded();
+    bool isItemAppearing() const { return m_itemAppearance; }
+    QScrollArea* scroller() const { return m_scroller; }
+
     QPushButton* audioCallButton() const { return m_audioCallButton; }
+    QPushButton* presentationButton() const { return m_presentationButton; }
+    QPushButton* chatButton() const { return m_chatButton; }
     QPushButton* videoCallButton() const { return m_videoCallButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* dialpadButton() const { return m_dialpadButton; }
@@ -104,7 +169,19 @@ public:
     QWidget* participantItem(int index) const;
     std::shared_ptr<VQX3ParticipantViewController> participantViewController(int index) const;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void setupDropDestination();
+    void setupMessaging();
+    void setupContactGroupEditing();
+    void setDragDropOverlayHidden(bool hidden);
+    bool isGroupState() const;
     void appendEntry(const VQX3ContactPtr& contact, const QString& number);
     void reloadItems();
     void refreshButtons();
@@ -127,4 +204,20 @@ private:
     QPointer<VQX3DialPadWindowController> m_dialPad;
     std::vector<ObserverToken> m_observers;
     std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
+    std::weak_ptr<VQX3ContactsManager> m_contactsManager;
+    QWidget* m_dropOverlay = nullptr; // a VQX3StagingAreaDropOverlay
+    QPointer<QVariantAnimation> m_dropOverlayFade;
+    bool m_dropOverlayShown = false;
+    QPointer<QTimer> m_dragTooltipTimer;
+    QPushButton* m_presentationButton = nullptr;
+    QPushButton* m_chatButton = nullptr;
+    QWidget* m_contactGroupNameView = nullptr;
+    QPushButton* m_clearGroupNameButton = nullptr;
+    QPushButton* m_createGroupButton = nullptr;
+    bool m_viewDisabled = false;
+    QScrollArea* m_scroller = nullptr;
+    QPointer<QAbstractAnimation> m_itemAppearance;
+    bool m_chatButtonCollapsed = false;
+    std::optional<Error> m_startMessagingConversationError;
+    QHash<const VQX3StagedContactModel*, std::weak_ptr<VQX3StagedContactModel>> m_validationsUnderWay;
 };

@@ -106,6 +106,19 @@ QString SimulatedContactGroups::check(const QString& user, const QString& name, 
     return {};
 }
 
+int SimulatedContactGroups::errorCodeForRefusal(const QString& refusal) {
+    if (refusal == QLatin1String("A group of that name exists")) {
+        return 1601;
+    }
+    if (refusal == QLatin1String("The group name is empty")) {
+        return 1606;
+    }
+    if (refusal == QLatin1String("The group name is too long")) {
+        return 1610;
+    }
+    return 400;
+}
+
 SimulatedContactGroup* SimulatedContactGroups::find(const QString& user, const QString& groupId) {
     auto it = m_groups.find(user);
     if (it == m_groups.end()) {

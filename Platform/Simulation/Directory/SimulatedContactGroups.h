@@ -31,8 +31,14 @@ public:
     QString removeMembers(const QString& user, const QString& groupId, const QStringList& memberIds);
 
     int maxNameLength() const { return m_maxNameLength; }
+    // The contact-group error code the server answers a refusal with (400 for any
+    // refusal that is not about the name).
+    static int errorCodeForRefusal(const QString& refusal);
     // --- Control API ---
     void setMaxNameLength(int length) { m_maxNameLength = length; }
+    // How many contacts one group may hold, as the server announces it.
+    unsigned maxMembers() const { return m_maxMembers; }
+    void setMaxMembers(unsigned count) { m_maxMembers = count; }
     // The next count operations of any user are refused.
     void refuseNextOperations(int count) { m_refuse = count; }
 
@@ -51,5 +57,6 @@ private:
     int m_nextListener = 1;
     int m_nextGroup = 1;
     int m_maxNameLength = 40;
+    unsigned m_maxMembers = 100;
     int m_refuse = 0;
 };

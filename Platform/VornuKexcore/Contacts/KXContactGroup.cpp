@@ -75,11 +75,13 @@ void KXContactGroup::removeContacts(const QList<std::shared_ptr<KXContact>>& con
 
 int KXContactService::maxContactGroupNameLength() const { return groupServer().maxNameLength(); }
 
+unsigned KXContactService::maxNumberOfContactsPerGroup() const { return groupServer().maxMembers(); }
+
 void KXContactService::answerGroupOperation(const QString& refused,
                                             std::function<void(const std::optional<Error>&)> handler) {
     std::optional<Error> error;
     if (!refused.isEmpty()) {
-        error = Error(KXErrorDomain, 400, refused);
+        error = Error(KXErrorDomain, SimulatedContactGroups::errorCodeForRefusal(refused), refused);
     }
     dispatchMain([error, handler = std::move(handler)] {
         if (handler) {
@@ -131,7 +133,7 @@ void KXContactService::createContactGroupWithName(const QString& name, const QLi
         std::shared_ptr<KXContactGroup> group;
         std::optional<Error> error;
         if (!refused.isEmpty()) {
-            error = Error(KXErrorDomain, 400, refused);
+            error = Error(KXErrorDomain, SimulatedContactGroups::errorCodeForRefusal(refused), refused);
         } else if (self) {
             self->contactGroupsChanged();
             for (const auto& g : self->m_groups) {

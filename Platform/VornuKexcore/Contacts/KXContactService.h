@@ -70,6 +70,8 @@ public:
     std::shared_ptr<KXCapability> createContactGroupCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> deleteContactGroupCapability() const { return whileAvailable(); }
     int maxContactGroupNameLength() const;
+    // How many contacts one group may hold.
+    unsigned maxNumberOfContactsPerGroup() const;
 
     // --- The list ---
     // A retrieval of the contacts of a source (2: all); it completes later and its data

@@ -2,6 +2,10 @@
 #include "Sources/CallHistory/VQX3CallLogMessaging.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "support/TestSupport.h"
@@ -111,6 +115,41 @@ TEST_F(CallHistoryMessagingHookTest, TheHistoryListsOpensAndStartsTheUsersConver
             return c->participantAddresses().contains(QStringLiteral("dora@lorimel.test"), Qt::CaseInsensitive);
         });
     }));
+}
+
+// The staging area reaches the same messaging manager: its providers, its address
+// validation and its start of a conversation; the bottom bar reads the contacts of
+// the drag from the contacts manager.
+TEST_F(CallHistoryMessagingHookTest, TheStagingAreaValidatesAndStartsConversationsThroughTheUsersMessaging) {
+    const auto& hooks = VQX3StagingAreaMessaging::hooks();
+    EXPECT_EQ(hooks.prioritizedAvailableProviderTypes(), manager->prioritizedAvailableProviderTypes());
+    ASSERT_FALSE(hooks.prioritizedAvailableProviderTypes().isEmpty());
+    const unsigned type = hooks.prioritizedAvailableProviderTypes().first();
+
+    VQX3StagingAreaMessaging::ValidationResult result;
+    bool answered = false;
+    hooks.validateAddress(Bob, [&](const VQX3StagingAreaMessaging::ValidationResult& valid) {
+        result = valid;
+        answered = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
+    EXPECT_TRUE(result.value(type).contains(Bob, Qt::CaseInsensitive));
+
+    const auto bob = contactWithMail(Bob);
+    hooks.startMessagingForProviderType(type, {Bob}, {bob}, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto opened = manager->openedConversationArray();
+        return std::any_of(opened.cbegin(), opened.cend(),
+                           [](const auto& c) { return c->participantAddresses().contains(Bob, Qt::CaseInsensitive); });
+    }));
+
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    ASSERT_TRUE(contacts);
+    contacts->setDraggedContacts({bob});
+    const QVariantList dragged = VQX3MainWindowHosts::services().draggedContacts();
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged.first().value<VQX3ContactPtr>(), bob);
+    contacts->setDraggedContacts({});
 }
 
 } // namespace history_messaging_hook

@@ -1,12 +1,16 @@
 #include "Sources/Calls/CallEngineFixture.h"
 
+#include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -16,13 +20,18 @@
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -108,6 +117,35 @@ protected:
         editable->setFirstName(QStringLiteral("Nora"));
         editable->setLastName(QStringLiteral("Nonumber"));
         return VQX3Contact::create(editable);
+    }
+    // A contact of the user's own making with this name and no phone number.
+    static VQX3ContactPtr localContact(const QString& first) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->setLastName(QStringLiteral("Local"));
+        editable->setDisplayName(first + QStringLiteral(" Local"));
+        return VQX3Contact::create(editable);
+    }
+    // Drags the contacts over the staging area and drops them, as a list's drag
+    // does: true when the area took the drop.
+    bool dragAndDrop(VQX3StagingAreaViewController* staging, const QList<VQX3ContactPtr>& dragged,
+                     qint64 draggingState = 0, const QString& format = VQX3DraggedContactsPasteboardType) {
+        contacts->setDraggedContacts(dragged);
+        contacts->setDraggingState(draggingState);
+        QMimeData data;
+        data.setData(format, QByteArray("drag image"));
+        const QPoint at = staging->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(staging, &enter);
+        if (!enter.isAccepted()) {
+            EXPECT_FALSE(staging->isDropOverlayShown());
+            return false;
+        }
+        EXPECT_TRUE(staging->isDropOverlayShown());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(staging, &drop);
+        EXPECT_FALSE(staging->isDropOverlayShown());
+        return drop.isAccepted();
     }
     static QPushButton* removeButton(VQX3StagingAreaViewController* staging, int index) {
         const auto item = staging->participantViewController(index);
@@ -304,4 +342,320 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     TestSupport::processEvents();
     EXPECT_EQ(staging->stagedContacts().size(), 1);
     EXPECT_EQ(staging->stagedContacts().first()->contact(), contact);
+}
+
+TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyCannotHold) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    const VQX3ContactPtr nora = localContact(QStringLiteral("Nora"));
+
+    // Hovering shows the drop highlight; a look at it.
+    contacts->setDraggedContacts({contact});
+    QMimeData hover;
+    hover.setData(VQX3DraggedContactsPasteboardType, QByteArray("drag image"));
+    QDragEnterEvent enter(staging->rect().center(), Qt::CopyAction, &hover, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(staging, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QTest::qWait(300);
+    EXPECT_TRUE(staging->dropOverlay()->isVisible());
+    EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
+    grab(controller->mainWindow(), QStringLiteral("staging-area-drop-highlight"));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(staging, &leave);
+    EXPECT_FALSE(staging->isDropOverlayShown());
+
+    EXPECT_TRUE(dragAndDrop(staging, {contact}));
+    EXPECT_TRUE(dragAndDrop(staging, {contact, nora})) << "the new one of a mix is taken";
+    EXPECT_FALSE(dragAndDrop(staging, {nora, contact})) << "all of them staged already";
+    ASSERT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_EQ(staging->stagedContacts().at(0)->contact(), contact);
+    EXPECT_EQ(staging->stagedContacts().at(1)->contact(), nora);
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Olga"))}, 0, QStringLiteral("text/plain")))
+        << "only the lists' contact drags are taken";
+    grab(controller->mainWindow(), QStringLiteral("staging-area-after-drops"));
+
+    // While a group is made: no call-history rows, and no more people than a group holds.
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().setMaxMembers(3);
+    controller->bottomBarViewController()->setState(1);
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))}, 1));
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul")), localContact(QStringLiteral("Quinn"))}));
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("The maximum capacity per contact group is 3."));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_TRUE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))})) << "exactly the capacity";
+    EXPECT_EQ(staging->stagedContacts().size(), 3);
+    controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBestProviderReaches) {
+    QList<unsigned> available{0};
+    QHash<QString, VQX3StagingAreaMessaging::ValidationResult> answers;
+    struct Start {
+        unsigned type = 99;
+        QStringList addresses;
+        QList<VQX3ContactPtr> contacts;
+        bool preferCreateNew = false;
+    };
+    QList<Start> starts;
+    int validations = 0;
+    VQX3StagingAreaMessaging::Hooks hooks;
+    hooks.prioritizedAvailableProviderTypes = [&] { return available; };
+    hooks.participantLimit = [](unsigned type) { return type == 1 ? std::optional<unsigned>(1) : std::nullopt; };
+    auto answerLater = [&](const QString& key, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        ++validations;
+        QTimer::singleShot(0, [done, result = answers.value(key)] { done(result); });
+    };
+    hooks.validateContact = [=](const VQX3ContactPtr& contact, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        answerLater(contact->displayName(), std::move(done));
+    };
+    hooks.validateAddress = [=](const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        answerLater(address, std::move(done));
+    };
+    hooks.startMessagingForProviderType = [&](unsigned type, const QStringList& addresses,
+                                              const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) {
+        starts.append({type, addresses, contacts, preferCreateNew});
+    };
+    VQX3StagingAreaMessaging::setHooks(hooks);
+    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return true; };
+
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    QPushButton* chat = staging->chatButton();
+    ASSERT_TRUE(chat && chat->isVisible());
+    EXPECT_FALSE(chat->isEnabled());
+    EXPECT_EQ(chat->toolTip(), QStringLiteral("Group messaging is not supported"));
+    EXPECT_FALSE(staging->presentationButton()->isEnabled());
+    EXPECT_EQ(staging->presentationButton()->toolTip(), QStringLiteral("Share screen"));
+
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    const VQX3ContactPtr nora = localContact(QStringLiteral("Nora"));
+    answers.insert(contact->displayName(), {{0u, {QStringLiteral("bob@im.lorimel.test")}}});
+    answers.insert(nora->displayName(), {{0u, {}}});
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return chat->isEnabled(); }));
+    EXPECT_EQ(chat->toolTip(), QStringLiteral("Message"));
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora});
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return staging->stagedContacts().value(1)->messagingAddressValidationResult().has_value(); }));
+    EXPECT_EQ(validations, 2) << "each entry is validated once";
+    EXPECT_TRUE(chat->isEnabled());
+    EXPECT_EQ(chat->toolTip(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
+    grab(controller->mainWindow(), QStringLiteral("staging-area-chat"));
+
+    // The alert names who is left out; OK starts with the others and empties the area.
+    QTest::mouseClick(chat, Qt::LeftButton);
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    grab(controller->mainWindow(), QStringLiteral("staging-area-chat-alert"));
+    alert->pressButton(0);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    TestSupport::processEvents();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts.first().type, 0u);
+    EXPECT_EQ(starts.first().addresses, QStringList{QStringLiteral("bob@im.lorimel.test")});
+    EXPECT_EQ(starts.first().contacts, QList<VQX3ContactPtr>{contact});
+    EXPECT_TRUE(starts.first().preferCreateNew);
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    EXPECT_TRUE(controller->isConferenceStagingAreaVisible()) << "the area stays open";
+
+    // A one-person provider passed over after the best one explains itself instead of
+    // the names, and the chat starts without asking.
+    available = {0, 1};
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact, nora});
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return staging->stagedContacts().size() == 2 &&
+               staging->stagedContacts().at(1)->messagingAddressValidationResult().has_value();
+    }));
+    EXPECT_TRUE(chat->isEnabled());
+    EXPECT_EQ(chat->toolTip(), QStringLiteral("Group messaging is not supported"));
+    QTest::mouseClick(chat, Qt::LeftButton);
+    TestSupport::processEvents();
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts.last().contacts, QList<VQX3ContactPtr>{contact});
+
+    // A typed number is its own messaging address; a changed validation setting
+    // validates every entry again.
+    answers.insert(QStringLiteral("4711"), {{1u, {QStringLiteral("4711@sms.lorimel.test")}}});
+    staging->addPeer(QStringLiteral("4711"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return chat->isEnabled(); }));
+    EXPECT_EQ(staging->stagedContacts().first()->messagingAddress(), QStringLiteral("4711@sms.lorimel.test"));
+    answers.insert(QStringLiteral("4711"), {{1u, {}}});
+    NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return staging->stagedContacts().first()->messagingAddressValidationResult().has_value(); }));
+    EXPECT_FALSE(chat->isEnabled());
+    VQX3StagingAreaMessaging::setHooks({});
+
+    // Without a messaging provider the chat button takes no room.
+    VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [] { return false; };
+    VQX3StagingAreaViewController plain;
+    plain.show();
+    EXPECT_FALSE(plain.chatButton()->isVisible());
+}
+
+TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) {
+    controller->bottomBarViewController()->setState(1);
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    auto* name = staging->groupNameField();
+    QPushButton* create = staging->createGroupButton();
+    ASSERT_TRUE(name->isVisible() && create->isVisible());
+    EXPECT_FALSE(staging->audioCallButton()->isVisible());
+    EXPECT_FALSE(staging->chatButton()->isVisible());
+    EXPECT_EQ(create->text(), QStringLiteral("Create Group"));
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("0 People"));
+
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    staging->addPeer(QStringLiteral("4711")); // a number takes no part in the members
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("2 People"));
+    EXPECT_FALSE(create->isEnabled()) << "no name yet";
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(create->isEnabled()) << "a blank name";
+    EXPECT_TRUE(staging->clearGroupNameButton()->isVisible());
+    QTest::mouseClick(staging->clearGroupNameButton(), Qt::LeftButton);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_FALSE(staging->clearGroupNameButton()->isVisible());
+    QTest::keyClicks(name, QStringLiteral(" Team Blue "));
+    ASSERT_TRUE(create->isEnabled());
+    TestSupport::processEvents();
+    grab(controller->mainWindow(), QStringLiteral("staging-area-new-group"));
+
+    staging->setViewEnabled(false);
+    EXPECT_FALSE(create->isEnabled()) << "disabled while contacts are converted";
+    staging->setViewEnabled(true);
+    ASSERT_TRUE(create->isEnabled());
+    QTest::mouseClick(create, Qt::LeftButton);
+    auto& groups = SimulatedDeployment::shared().store<SimulatedContactGroups>();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !groups.groupsOf(stagingTestUser).isEmpty(); }));
+    const auto made = groups.groupsOf(stagingTestUser).first();
+    EXPECT_EQ(made.name, QStringLiteral("Team Blue"));
+    EXPECT_EQ(made.memberIds.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
+    EXPECT_EQ(controller->stagingAreaState(), 0u) << "closing leaves the group mode";
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    EXPECT_TRUE(name->text().isEmpty());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+
+    // The same name again: after the manager's alert the name field has the focus
+    // and the entries stay.
+    controller->bottomBarViewController()->setState(1);
+    controller->showConferenceStagingAreaWithDrag(false, {}, true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    controller->mainWindow()->activateWindow();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+    QTest::keyClicks(name, QStringLiteral("team blue"));
+    staging->audioCallButton()->setFocus();
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return name->hasFocus(); }));
+    EXPECT_EQ(staging->stagedContacts().size(), 1);
+    EXPECT_EQ(groups.groupsOf(stagingTestUser).size(), 1);
+    EXPECT_TRUE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 1611)));
+    EXPECT_FALSE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 4)));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, ANewEntryFadesInAndTheStripScrollsToTheLastFourWhenTheyDoNotFit) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    auto opacityOf = [&](int index) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(staging->participantItem(index)->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    staging->addPeer(QStringLiteral("4711"));
+    ASSERT_TRUE(staging->isItemAppearing());
+    QTest::qWait(100);
+    EXPECT_LT(opacityOf(0), 0.5) << "fading in slowly";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isItemAppearing(); }, 3000));
+    EXPECT_EQ(opacityOf(0), 1.0) << "drawn plainly once in";
+    EXPECT_EQ(staging->scroller()->horizontalScrollBar()->value(), 0);
+
+    for (int number = 4712; number < 4720; ++number) {
+        staging->addPeer(QString::number(number));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isItemAppearing(); }, 3000));
+    }
+    const int count = int(staging->stagedContacts().size());
+    ASSERT_EQ(count, 9);
+    QScrollBar* bar = staging->scroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "nine items do not fit";
+    EXPECT_EQ(bar->value(), std::min(staging->participantItem(count - 4)->x(), bar->maximum()));
+    EXPECT_EQ(opacityOf(count - 1), 1.0);
+    const QRect viewport(QPoint(bar->value(), 0), staging->scroller()->viewport()->size());
+    EXPECT_TRUE(viewport.contains(staging->participantItem(count - 1)->geometry().topRight()))
+        << "the new item is in view";
+    grab(controller->mainWindow(), QStringLiteral("staging-area-scrolled"));
+}
+
+TEST_F(StagingAreaTest, TheVideoButtonPlacesAVideoCallToTheStagedNumber) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    staging->addPeer(AnswersNumber);
+    EXPECT_FALSE(staging->videoCallButton()->isEnabled()) << "video is not enabled";
+    configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+        devices->setupMediaInterfaces(); // the simulated camera
+    }
+    staging->updateVideoButtonState();
+    ASSERT_TRUE(staging->videoCallButton()->isEnabled());
+    EXPECT_EQ(staging->videoCallButton()->toolTip(), QStringLiteral("Video call"));
+    QTest::mouseClick(staging->videoCallButton(), Qt::LeftButton);
+    settle();
+    const auto calls = manager->sortedCallSessions();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
+    EXPECT_FALSE(calls.first()->isAdHocConference());
+    EXPECT_GT(calls.first()->videoType(), 0) << "a video call";
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+}
+
+TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
+    // A group the contact service does not hold (the service is gone): adding fails.
+    const auto group = std::make_shared<ContactGroup>(QStringLiteral("Team"), QList<VQX3ContactPtr>{});
+
+    // From a group row: contacts are added to that group.
+    NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification, QVariant::fromValue(group));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    auto* staging = controller->stagingAreaViewController();
+    EXPECT_EQ(controller->stagingAreaState(), 2u);
+    EXPECT_EQ(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
+    EXPECT_FALSE(staging->groupNameField()->isVisible()) << "the group has its name";
+    QPushButton* add = staging->createGroupButton();
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_EQ(add->text(), QStringLiteral("Add to Group"));
+    EXPECT_FALSE(add->isEnabled()) << "nobody staged";
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+    ASSERT_TRUE(add->isEnabled()) << "no name needed";
+    TestSupport::processEvents();
+    grab(controller->mainWindow(), QStringLiteral("staging-area-add-to-group"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert) << "the failure is shown";
+    EXPECT_FALSE(alert->message().isEmpty());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
+    EXPECT_EQ(controller->stagingAreaState(), 2u);
+
+    // From the New Group item: a new group is named.
+    NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+    EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
+    EXPECT_EQ(controller->stagingAreaState(), 1u);
+    EXPECT_TRUE(staging->stagedContacts().isEmpty()) << "group mode starts cleared";
+    EXPECT_TRUE(staging->groupNameField()->isVisible());
+    EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
+    controller->bottomBarViewController()->setState(0);
 }

@@ -1,0 +1,179 @@
+// The staging area as the editor of contact groups: a new group's name and members,
+// or the contacts to add to the group selected before.
+#include "VQX3StagingAreaViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The contact service's group errors that are about the name the user typed.
+constexpr qint64 GroupAlreadyExists = 1601;
+constexpr qint64 GroupNameInvalid = 1606;
+constexpr qint64 GroupNameExceedsMaxLength = 1610;
+constexpr qint64 InvalidCharactersInGroupName = 1611;
+// The SDK's time-out.
+constexpr qint64 TimedOut = 4;
+
+} // namespace
+
+void VQX3StagingAreaViewController::setupContactGroupEditing() {
+    // The name row: the field and its clear button.
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    const int place = column ? column->indexOf(m_groupNameField) : -1;
+    m_contactGroupNameView = new QWidget(this);
+    m_contactGroupNameView->setObjectName(QStringLiteral("VQX3AutomationStagingAreaGroupNameRowIdentifier"));
+    auto* row = new QHBoxLayout(m_contactGroupNameView);
+    row->setContentsMargins(5, 5, 5, 5);
+    if (column && place >= 0) {
+        column->removeWidget(m_groupNameField);
+        column->insertWidget(place, m_contactGroupNameView);
+    }
+    m_groupNameField->setParent(m_contactGroupNameView);
+    m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
+    row->addWidget(m_groupNameField, 1);
+    m_clearGroupNameButton = new QPushButton(QStringLiteral("×"), m_contactGroupNameView);
+    m_clearGroupNameButton->setObjectName(QStringLiteral("VQX3AutomationStagingAreaClearGroupNameButtonIdentifier"));
+    m_clearGroupNameButton->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.clearGroupName", "Clear name"));
+    m_clearGroupNameButton->setFlat(true);
+    m_clearGroupNameButton->hide();
+    row->addWidget(m_clearGroupNameButton);
+    m_contactGroupNameView->hide();
+    m_createGroupButton->hide();
+    m_peopleCountLabel->hide();
+
+    connect(m_groupNameField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clearGroupNameButton->setVisible(!text.isEmpty());
+        enableCreateGroupButton(isValidContactGroup());
+    });
+    connect(m_clearGroupNameButton, &QPushButton::clicked, this, [this] { clearGroupNameField(); });
+    connect(m_createGroupButton, &QPushButton::clicked, this, [this] { contactsGroupButtonAction(); });
+}
+
+void VQX3StagingAreaViewController::clearGroupNameField() {
+    m_groupNameField->clear();
+    m_clearGroupNameButton->hide();
+    enableCreateGroupButton(isValidContactGroup());
+}
+
+bool VQX3StagingAreaViewController::isValidContactGroup() const {
+    if (m_stagedContacts.isEmpty()) {
+        return false;
+    }
+    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    return (state == 1 && !m_groupNameField->text().trimmed().isEmpty()) || state == 2;
+}
+
+void VQX3StagingAreaViewController::updateContactGroupNumberLabelWithNumber(int count) {
+    const QString text = count == 1 ? VQX3LocalizedString("VQX3StagingArea.peopleCountLabel.person", "%ld Person")
+                                    : VQX3LocalizedString("VQX3StagingArea.peopleCountLabel.people", "%ld People");
+    m_peopleCountLabel->setText(QString(text).replace(QStringLiteral("%ld"), QString::number(count)));
+    enableCreateGroupButton(isValidContactGroup());
+}
+
+void VQX3StagingAreaViewController::enableCreateGroupButton(bool enable) {
+    m_createGroupButton->setEnabled(enable && !m_viewDisabled);
+}
+
+void VQX3StagingAreaViewController::setViewEnabled(bool enabled) {
+    m_viewDisabled = !enabled;
+    m_collectionView->setEnabled(enabled);
+    m_cancelButton->setEnabled(enabled);
+    m_groupNameField->setReadOnly(!enabled);
+    m_clearGroupNameButton->setEnabled(enabled);
+    enableCreateGroupButton(enabled && isValidContactGroup());
+}
+
+bool VQX3StagingAreaViewController::isAGroupNameRelatedError(const Error& error) {
+    switch (error.code()) {
+    case GroupAlreadyExists:
+    case GroupNameInvalid:
+    case GroupNameExceedsMaxLength:
+    case InvalidCharactersInGroupName:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VQX3StagingAreaViewController::contactsGroupButtonAction() {
+    QList<VQX3ContactPtr> members;
+    QList<std::shared_ptr<KXContact>> sdkMembers;
+    for (const auto& entry : m_stagedContacts) {
+        // Only people with a contact become members; a staged bare number does not.
+        if (entry->contact() && !members.contains(entry->contact())) {
+            members << entry->contact();
+            if (auto sdk = entry->contact()->kxContact()) {
+                sdkMembers << sdk;
+            }
+        }
+    }
+    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    const QPointer<VQX3StagingAreaViewController> guard(this);
+    if (state == 1) {
+        const QString name = m_groupNameField->text().trimmed();
+        VQX3Log::debug("[%@] Creating group with name %@ and %ld members", ClassName, name, qlonglong(members.size()));
+        const auto manager = contactsManager();
+        if (!manager) {
+            return;
+        }
+        // The contacts manager reports a failure itself.
+        manager->createContactGroupWithName(name, members, [guard](const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            if (!error) {
+                guard->clearGroupNameField();
+                guard->clearStagingArea();
+                if (guard->m_delegate) {
+                    guard->m_delegate->hideStagingArea();
+                }
+            } else if (isAGroupNameRelatedError(*error)) {
+                guard->m_groupNameField->setFocus(); // the user corrects the name
+            }
+        });
+        return;
+    }
+    if (state != 2 || !m_delegate) {
+        return;
+    }
+    const auto group = m_delegate->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>();
+    if (!group) {
+        return;
+    }
+    const std::weak_ptr<ContactGroup> weakGroup = group;
+    group->addContactsWithContacts(sdkMembers, [guard, weakGroup](const std::optional<Error>& error) {
+        if (!guard) {
+            return;
+        }
+        if (error) {
+            const QString message =
+                error->code() == TimedOut
+                    ? VQX3LocalizedString("VQX3UnexpectedError",
+                                          "Unexpected error caused by a connection or server problem")
+                    : VQX3ErrorTranslator::descriptionForError(error);
+            VQX3AlertHandler::sharedInstance().showAlertWithMessage(message, VQX3AlertImageType::Error,
+                                                                    VQX3AlertButtonType::Dismiss);
+            return;
+        }
+        if (auto added = weakGroup.lock()) {
+            VQX3UserDefaultsUtil::setContactGroupExpanded(true, added->name());
+        }
+        guard->clearStagingArea();
+        if (guard->m_delegate) {
+            guard->m_delegate->hideStagingArea();
+            guard->m_delegate->clearSelectedGroup();
+        }
+    });
+}

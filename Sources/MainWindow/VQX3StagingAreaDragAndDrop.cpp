@@ -1,0 +1,253 @@
+// The staging area as a drop destination: contacts dragged out of the contact lists,
+// a contact group or the call history are staged once each.
+#include "VQX3StagingAreaViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QPainter>
+#include <QMimeData>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+namespace {
+
+// The dragging state of call-history rows.
+constexpr qint64 CallHistoryDraggingState = 1;
+
+bool carriesContacts(const QMimeData* data) { return data && data->hasFormat(VQX3DraggedContactsPasteboardType); }
+
+} // namespace
+
+// A tint with a dashed border, drawn at the alpha the fade gives it.
+class VQX3StagingAreaDropOverlay : public QWidget {
+public:
+    explicit VQX3StagingAreaDropOverlay(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha) {
+        m_alpha = alpha;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(m_alpha);
+        QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+        QPen pen(tint, 2, Qt::DashLine);
+        tint.setAlphaF(0.15);
+        painter.fillRect(rect(), tint);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+
+private:
+    double m_alpha = 0.0;
+};
+
+std::shared_ptr<VQX3ContactsManager> VQX3StagingAreaViewController::contactsManager() const {
+    if (auto manager = m_contactsManager.lock()) {
+        return manager;
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+void VQX3StagingAreaViewController::setupDropDestination() {
+    setAcceptDrops(true);
+    // The drop highlight over the whole strip, transparent until contacts are over it.
+    m_dropOverlay = new VQX3StagingAreaDropOverlay(this);
+    m_dropOverlay->setObjectName(QStringLiteral("VQX3AutomationStagingAreaDropOverlayIdentifier"));
+    m_dropOverlay->setGeometry(rect());
+    m_dropOverlay->hide();
+}
+
+void VQX3StagingAreaViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_dropOverlay) {
+        m_dropOverlay->setGeometry(rect());
+    }
+}
+
+bool VQX3StagingAreaViewController::isGroupState() const {
+    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    return state == 1 || state == 2;
+}
+
+void VQX3StagingAreaViewController::setDragDropOverlayHidden(bool hidden) {
+    if (!m_dropOverlay || m_dropOverlayShown == !hidden) {
+        return;
+    }
+    m_dropOverlayShown = !hidden;
+    auto* overlay = static_cast<VQX3StagingAreaDropOverlay*>(m_dropOverlay);
+    if (m_dropOverlayFade) {
+        m_dropOverlayFade->stop();
+        delete m_dropOverlayFade;
+    }
+    m_dropOverlay->setGeometry(rect());
+    m_dropOverlay->show();
+    m_dropOverlay->raise();
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(200);
+    fade->setStartValue(overlay->alpha());
+    fade->setEndValue(hidden ? 0.0 : 1.0);
+    connect(fade, &QVariantAnimation::valueChanged, m_dropOverlay,
+            [overlay](const QVariant& value) { overlay->setAlpha(value.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, m_dropOverlay, [overlay, hidden] {
+        if (hidden) {
+            overlay->hide();
+        }
+    });
+    m_dropOverlayFade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool VQX3StagingAreaViewController::isContactAlreadyInGroup(const VQX3ContactPtr& contact) const {
+    if (!contact || !m_delegate) {
+        return false;
+    }
+    const auto group = m_delegate->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>();
+    if (!group) {
+        return false;
+    }
+    const QString address = contact->uniqueAddressForMatching();
+    const auto members = group->members();
+    return std::any_of(members.cbegin(), members.cend(), [&](const VQX3ContactPtr& member) {
+        return member &&
+               ((!address.isEmpty() && member->uniqueAddressForMatching() == address) || member->isSimilarTo(*contact));
+    });
+}
+
+QList<VQX3ContactPtr>
+VQX3StagingAreaViewController::removeContactsAlreadyMembers(const QList<VQX3ContactPtr>& contacts) const {
+    QList<VQX3ContactPtr> remaining;
+    for (const VQX3ContactPtr& contact : contacts) {
+        if (!isContactAlreadyInGroup(contact)) {
+            remaining << contact;
+        }
+    }
+    return remaining;
+}
+
+int VQX3StagingAreaViewController::draggingEntered() {
+    const auto manager = contactsManager();
+    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    // Call-history rows carry numbers, not contacts a group can hold.
+    if (isGroupState() && manager && manager->draggingState() == CallHistoryDraggingState) {
+        setDragDropOverlayHidden(true);
+        return 0;
+    }
+    if (state == 2) {
+        const QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
+        if (removeContactsAlreadyMembers(dragged).isEmpty()) {
+            const QString message =
+                dragged.size() == 1 ? VQX3LocalizedString("VQX3AddContactToGroupNotAllowedTooltipText",
+                                                          "The selected contact is already a member of the group.")
+                                    : VQX3LocalizedString("kVQX3AddContactsToGroupNotAllowedTooltipText",
+                                                          "The selected contacts are already members of the group.");
+            if (m_dragTooltipTimer) {
+                m_dragTooltipTimer->stop();
+                delete m_dragTooltipTimer;
+            }
+            auto* timer = new QTimer(this);
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, [this, message, timer] {
+                QToolTip::showText(QCursor::pos() - QPoint(0, 30), message, this);
+                timer->deleteLater();
+            });
+            m_dragTooltipTimer = timer;
+            timer->start(500);
+            setDragDropOverlayHidden(true);
+            return 0;
+        }
+    }
+    setDragDropOverlayHidden(false);
+    return 1;
+}
+
+void VQX3StagingAreaViewController::draggingExited() {
+    setDragDropOverlayHidden(true);
+    if (m_dragTooltipTimer) {
+        m_dragTooltipTimer->stop();
+        delete m_dragTooltipTimer;
+    }
+    QToolTip::hideText();
+}
+
+void VQX3StagingAreaViewController::draggingEnded() { setDragDropOverlayHidden(true); }
+
+bool VQX3StagingAreaViewController::performDragOperation() {
+    const auto manager = contactsManager();
+    QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
+    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    if (state == 2) {
+        dragged = removeContactsAlreadyMembers(dragged);
+        if (dragged.isEmpty()) {
+            return false;
+        }
+    }
+    if (!isGroupState()) {
+        return addParticipantsToStagingArea(dragged);
+    }
+    const auto service = manager ? manager->contactService() : nullptr;
+    const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
+    if (limit >= unsigned(currentContactIds().size() + dragged.size())) {
+        return addParticipantsToStagingArea(dragged);
+    }
+    VQX3Log::info("[%@] Dropped contacts exceed the group capacity of %lu", ClassName, qulonglong(limit));
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        VQX3LocalizedString("VQX3ErrorGroupContactLimitExceeded", "The maximum capacity per contact group is %lu.")
+            .replace(QStringLiteral("%lu"), QString::number(limit)),
+        VQX3AlertImageType::Error, VQX3AlertButtonType::Dismiss);
+    return false;
+}
+
+// --- The platform's drag events --------------------------------------------------------
+
+void VQX3StagingAreaViewController::dragEnterEvent(QDragEnterEvent* event) {
+    if (!carriesContacts(event->mimeData()) || draggingEntered() == 0) {
+        event->ignore(); // the platform shows the not-allowed pointer
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void VQX3StagingAreaViewController::dragMoveEvent(QDragMoveEvent* event) {
+    if (!carriesContacts(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void VQX3StagingAreaViewController::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    draggingExited();
+}
+
+void VQX3StagingAreaViewController::dropEvent(QDropEvent* event) {
+    draggingEnded();
+    if (!carriesContacts(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    if (performDragOperation()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

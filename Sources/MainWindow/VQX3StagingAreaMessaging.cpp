@@ -1,0 +1,126 @@
+#include "VQX3StagingAreaMessaging.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <algorithm>
+
+namespace VQX3StagingAreaMessaging {
+
+namespace {
+Hooks defaults() {
+    Hooks hooks;
+    hooks.prioritizedAvailableProviderTypes = [] { return QList<unsigned>(); };
+    hooks.participantLimit = [](unsigned) { return std::optional<unsigned>(); };
+    hooks.validateContact = [](const VQX3ContactPtr&, ValidationCompletion) {};
+    hooks.validateAddress = [](const QString&, ValidationCompletion) {};
+    hooks.startMessagingForProviderType = [](unsigned, const QStringList&, const QList<VQX3ContactPtr>&, bool) {};
+    return hooks;
+}
+
+Hooks& installed() {
+    static Hooks hooks = defaults();
+    return hooks;
+}
+} // namespace
+
+void setHooks(Hooks hooks) {
+    const Hooks fallback = defaults();
+    if (!hooks.prioritizedAvailableProviderTypes) {
+        hooks.prioritizedAvailableProviderTypes = fallback.prioritizedAvailableProviderTypes;
+    }
+    if (!hooks.participantLimit) {
+        hooks.participantLimit = fallback.participantLimit;
+    }
+    if (!hooks.validateContact) {
+        hooks.validateContact = fallback.validateContact;
+    }
+    if (!hooks.validateAddress) {
+        hooks.validateAddress = fallback.validateAddress;
+    }
+    if (!hooks.startMessagingForProviderType) {
+        hooks.startMessagingForProviderType = fallback.startMessagingForProviderType;
+    }
+    installed() = std::move(hooks);
+}
+
+const Hooks& hooks() { return installed(); }
+
+ValidMessagingInfo validMessagingInfo(const QList<StagedContactPtr>& staged, const QList<unsigned>& providerTypes,
+                                      const std::function<std::optional<unsigned>(unsigned)>& participantLimit) {
+    ValidMessagingInfo info;
+    std::optional<QList<StagedContactPtr>> best;
+    for (const unsigned type : providerTypes) {
+        const std::optional<unsigned> limit = participantLimit ? participantLimit(type) : std::nullopt;
+        if (limit && *limit < unsigned(staged.size())) {
+            info.error = Error(ErrorDomain, ProviderParticipantLimitErrorCode);
+            continue;
+        }
+        QList<StagedContactPtr> valid;
+        QStringList names;
+        for (const auto& entry : staged) {
+            if (!entry->validMessagingAddressForProviderType(type).isEmpty() &&
+                entry->messagingAddressValidationResult() == std::optional<bool>(true)) {
+                valid << entry;
+            } else if (entry->contact() && !entry->contact()->displayName().isEmpty()) {
+                names << entry->contact()->displayName();
+            }
+        }
+        if (valid.size() > (best ? best->size() : 0)) {
+            best = valid;
+            info.providerType = type;
+            info.error =
+                Error(ErrorDomain, InvalidParticipantsErrorCode, QVariantMap{{InvalidParticipantNamesKey, names}});
+        }
+        if (best && best->size() == staged.size()) {
+            break;
+        }
+    }
+    if (best) {
+        info.validContacts = *best;
+    }
+    return info;
+}
+
+void applyValidationResult(VQX3StagedContactModel& entry, const ValidationResult& result) {
+    QList<unsigned> types = result.keys();
+    std::sort(types.begin(), types.end());
+    for (const unsigned type : types) {
+        const QStringList addresses = result.value(type);
+        if (entry.messagingAddressValidationResult() != std::optional<bool>(true)) {
+            entry.setMessagingAddressValidationResult(!addresses.isEmpty());
+        }
+        if (!addresses.isEmpty()) {
+            entry.setValidMessagingAddress(addresses.first(), type);
+            entry.setMessagingAddress(addresses.first());
+            break;
+        }
+    }
+}
+
+QStringList invalidNames(const std::optional<Error>& error) {
+    if (!error || error->code() != InvalidParticipantsErrorCode) {
+        return {};
+    }
+    return error->userInfo().value(InvalidParticipantNamesKey).toStringList();
+}
+
+QString chatButtonTooltip(const std::optional<Error>& error) {
+    const QStringList names = invalidNames(error);
+    if (names.size() == 1) {
+        return VQX3LocalizedString("VQX3StagingAreaDoesNotHaveIMAddressTooltipWithContact",
+                                   "%@ does not have a messaging address")
+            .replace(QStringLiteral("%@"), names.first());
+    }
+    if (names.size() > 1) {
+        return VQX3LocalizedString("VQX3StagingAreaDoNotHaveIMAddressTooltipWithContact",
+                                   "%@ do not have messaging addresses")
+            .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")));
+    }
+    if (error && error->code() != ProviderParticipantLimitErrorCode) {
+        return VQX3LocalizedString("VQX3StagingArea.messageButton.tooltip", "Message");
+    }
+    return VQX3LocalizedString("VQX3StagingArea.messageButton.groupMessagingNotSupported",
+                               "Group messaging is not supported");
+}
+
+} // namespace VQX3StagingAreaMessaging
