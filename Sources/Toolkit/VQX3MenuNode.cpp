@@ -20,6 +20,8 @@ std::shared_ptr<VQX3MenuNode> VQX3MenuNode::make(const QString& title, const QSt
     return make(std::move(values));
 }
 
+VQX3MenuItemView* VQX3MenuNode::holderView() const { return m_holderView; }
+
 void VQX3MenuNode::setHolderView(VQX3MenuItemView* view) { m_holderView = view; }
 
 void VQX3MenuNode::setEnabled(bool enabled) {

@@ -86,7 +86,7 @@ public:
     void setType(qint64 type) { m_type = type; }
     bool drawSeparator() const { return m_drawSeparator; }
     void setDrawSeparator(bool draw) { m_drawSeparator = draw; }
-    VQX3MenuItemView* holderView() const { return m_holderView; }
+    VQX3MenuItemView* holderView() const;
     void setHolderView(VQX3MenuItemView* view);
     QString automationIdentifier() const { return m_automationIdentifier; }
     void setAutomationIdentifier(const QString& identifier) { m_automationIdentifier = identifier; }
