@@ -27,7 +27,6 @@
 namespace MessagingWindowTesting {
 using TestSupport::runUntil;
 
-namespace {
 const QString alice = QStringLiteral("alice@demo.lorimel.test");
 const QString bob = QStringLiteral("bob@demo.lorimel.test");
 const QString carol = QStringLiteral("carol@demo.lorimel.test");
@@ -79,7 +78,6 @@ QStringList rows(const QListWidget* list) {
     }
     return texts;
 }
-} // namespace
 
 class MessagingWindowTest : public testing::Test {
 protected:
