@@ -307,7 +307,7 @@ QString VQX3Contact::sortStringForSortOrder(int order, bool cached) const {
 VQX3Contact::CollationKey VQX3Contact::sortKeyForSortOrder(int order, const VQX3ContactCollator& collator) const {
     if (!m_sortKey || m_sortKey->order != order || m_sortKey->generation != collator.generation()) {
         if (!m_sortKey) {
-            m_sortKey.emplace();
+            m_sortKey = SortKey{};
         }
         m_sortKey->order = order;
         m_sortKey->generation = collator.generation();

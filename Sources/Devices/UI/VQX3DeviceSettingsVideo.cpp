@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"

@@ -107,8 +107,6 @@ protected:
     std::shared_ptr<PlaybackHost> host;
     std::unique_ptr<VQX3QIBRecordingViewController> sheet;
 };
-} // namespace
-
 TEST(CaptureLevelTest, TheMeterFollowsTheLoudestSampleOfEachStretch) {
     struct Case {
         float peak;
@@ -333,3 +331,4 @@ TEST_F(CapturePlaybackTest, AVideoCallTakesThePhotoSheetsCameraUntilItGoesBackTo
     EXPECT_FALSE(sheet->mediaDevicesInUse());
     EXPECT_TRUE(mainButton()->isEnabled());
 }
+} // namespace

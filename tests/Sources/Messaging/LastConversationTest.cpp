@@ -19,7 +19,6 @@
 namespace LastConversationTesting {
 using TestSupport::runUntil;
 
-namespace {
 const QString alice = QStringLiteral("alice@demo.lorimel.test");
 const QString bob = QStringLiteral("bob@demo.lorimel.test");
 const QString bobHome = QStringLiteral("bob.home@demo.lorimel.test");
@@ -32,7 +31,6 @@ public:
     }
     std::vector<std::shared_ptr<VQX3MessagingConversation>> told;
 };
-} // namespace
 
 class LastConversationTest : public testing::Test {
 protected:

@@ -28,7 +28,6 @@
 namespace MessagingWindowTesting {
 using TestSupport::runUntil;
 
-namespace {
 const QString alice = QStringLiteral("alice@demo.lorimel.test");
 const QString bob = QStringLiteral("bob@demo.lorimel.test");
 const QString carol = QStringLiteral("carol@demo.lorimel.test");
@@ -80,7 +79,6 @@ QStringList rows(const QListWidget* list) {
     }
     return texts;
 }
-} // namespace
 
 class MessagingWindowTest : public testing::Test {
 protected:

@@ -2,6 +2,8 @@
 
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 
+#include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QTcpServer>

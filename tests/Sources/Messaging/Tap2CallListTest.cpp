@@ -86,8 +86,6 @@ protected:
     ObserverToken closeToken;
     int closes = 0;
 };
-} // namespace
-
 TEST_F(Tap2CallListTest, AGroupListsEveryMemberAndStartsAPlainCallForOneNumber) {
     auto ann = person(QStringLiteral("Ann"), QStringLiteral("Archer"), {"5100", "5101"}, 0);
     auto ben = person(QStringLiteral("Ben"), QStringLiteral("Baker"), {"5110"});
@@ -304,3 +302,4 @@ TEST_F(Tap2CallListTest, OnePersonGetsTheMenuOfTheirNumbers) {
     EXPECT_FALSE(tap2Call->isMenuOpen());
     EXPECT_EQ(closes, closesBefore + 1);
 }
+} // namespace
