@@ -454,21 +454,17 @@ void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQ
     }
     data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(drop));
 
-    // The drag image: the avatar followed by the name.
-    const QString title = dragTitleForContact(contact, count);
-    const QFont font =
-        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
-    const QFontMetrics metrics(font);
-    const int side = 32;
-    QImage image(side + 8 + metrics.horizontalAdvance(title) + 4, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawImage(0, 0, defaultAvatar(side));
-    painter.setFont(font);
-    painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    painter.drawText(QRect(side + 8, 0, image.width() - side - 8, side), Qt::AlignLeft | Qt::AlignVCenter, title);
-    painter.end();
+    // The drag image: the contact's avatar followed by its name, as the contact lists draw it.
+    const QImage avatar = contact ? contact->avatarImage() : defaultAvatar(28);
+    VQX3AttributedString name;
+    if (count >= 2 || !contact) {
+        name = VQX3AttributedString(dragTitleForContact(contact, count));
+    } else {
+        auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+        name = contact->attributedDisplayStringForSortOrder(contacts ? contacts->contactsSortOrder() : 0,
+                                                            contacts ? contacts->contactDisplayOrder() : 0);
+    }
+    const QImage image = VQX3Contact::contactImageWithAvatar(avatar.isNull() ? defaultAvatar(28) : avatar, name);
     data->setData(VQX3DraggedContactsPasteboardType, pngData(image));
 }
 

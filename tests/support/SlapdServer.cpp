@@ -72,6 +72,9 @@ QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
         line("ou", p.department);
         line("l", p.location);
         line("title", p.title);
+        if (!p.picture.isEmpty()) {
+            ldif += QStringLiteral("jpegPhoto:: ") + QString::fromLatin1(p.picture.toBase64()) + QLatin1Char('\n');
+        }
         ldif += QLatin1Char('\n');
     }
     for (const auto& p : activeDirectoryUsers) {
@@ -91,7 +94,9 @@ QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
         line("department", p.department);
         line("l", p.location);
         line("title", p.title);
-        if (p.hasPicture) {
+        if (!p.picture.isEmpty()) {
+            ldif += QStringLiteral("thumbnailPhoto:: ") + QString::fromLatin1(p.picture.toBase64()) + QLatin1Char('\n');
+        } else if (p.hasPicture) {
             ldif += QStringLiteral("thumbnailPhoto:: /9j/4AAQ\n");
         }
         ldif += QLatin1Char('\n');

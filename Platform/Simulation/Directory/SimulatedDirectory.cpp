@@ -96,9 +96,57 @@ SimulatedDirectory::SimulatedDirectory() {
         person.location = QLatin1String(row.location);
         person.title = QStringLiteral("Staff");
         person.hasPicture = index % 3 == 0;
+        if (person.hasPicture) {
+            person.picture = pictureForUid(person.uid);
+        }
+        person.custom1 = {QStringLiteral("EMP-") + QLatin1String(row.extension)};
+        person.isVIP = index < 3;
+        person.videoCapable = index % 2 == 0;
         m_people.append(person);
         ++index;
     }
+}
+
+QByteArray SimulatedDirectory::pictureForUid(const QString& uid) {
+    constexpr int side = 48;
+    constexpr int rowBytes = side * 3; // 24 bits a pixel; 144 needs no padding to 4 bytes
+    constexpr int pixelBytes = rowBytes * side;
+    constexpr int headerBytes = 14 + 40;
+    QByteArray bmp;
+    bmp.reserve(headerBytes + pixelBytes);
+    const auto u16 = [&](quint16 v) {
+        bmp.append(char(v & 0xff));
+        bmp.append(char(v >> 8));
+    };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xffff));
+        u16(quint16(v >> 16));
+    };
+    bmp.append("BM");
+    u32(headerBytes + pixelBytes);
+    u32(0);
+    u32(headerBytes);
+    u32(40); // the information header
+    u32(side);
+    u32(side);
+    u16(1);  // planes
+    u16(24); // bits a pixel
+    u32(0);  // no compression
+    u32(pixelBytes);
+    u32(2835); // 72 dots an inch
+    u32(2835);
+    u32(0);
+    u32(0);
+    const size_t hash = qHash(uid.toLower());
+    const char blue = char(hash & 0xff);
+    const char green = char((hash >> 8) & 0xff);
+    const char red = char((hash >> 16) & 0xff);
+    for (int i = 0; i < side * side; ++i) {
+        bmp.append(blue);
+        bmp.append(green);
+        bmp.append(red);
+    }
+    return bmp;
 }
 
 void SimulatedDirectory::addPerson(const SimulatedDirectoryPerson& person) { m_people.append(person); }

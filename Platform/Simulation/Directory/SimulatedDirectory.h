@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,6 +21,13 @@ struct SimulatedDirectoryPerson {
     QString location;
     QString title;
     bool hasPicture = false;
+    QByteArray picture; // encoded image data, when the directory holds one
+    // Site-defined values, the VIP mark and whether the person takes video calls.
+    QStringList custom1;
+    QStringList custom2;
+    QStringList custom3;
+    bool isVIP = false;
+    bool videoCapable = false;
 };
 
 // A contact of a user's own server-side contact list ("Lorimel contacts"): a copy of
@@ -53,6 +61,10 @@ public:
     // The people whose name fields match each given field (empty fields match all).
     QList<SimulatedDirectoryPerson> searchFields(const QString& name, const QString& location,
                                                  const QString& department, int maxResults = 0) const;
+
+    // A picture the directory keeps for a person: a small uncompressed bitmap in a
+    // colour of the uid's own, 48 by 48 pixels.
+    static QByteArray pictureForUid(const QString& uid);
 
     // --- Control API ----------------------------------------------------------------
     // While set, every directory request fails as the server refused the bind (the

@@ -4,9 +4,6 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 
-#include <QBuffer>
-#include <QColor>
-#include <QImage>
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -30,19 +27,12 @@ void KXContact::retrievePictureWithCompletionHandler(PictureHandler handler) {
     if (!handler) {
         return;
     }
-    const bool hasPicture = m_data.hasPicture;
-    const QByteArray seed = m_data.contactId.toUtf8();
-    dispatchMain([handler = std::move(handler), hasPicture, seed] {
-        if (hasPicture) {
-            // The stand-in's picture: a small PNG in a colour of the contact's own.
-            QImage image(48, 48, QImage::Format_RGB32);
-            const uint hash = qHash(seed);
-            image.fill(QColor::fromRgb(int(hash & 0xff), int((hash >> 8) & 0xff), int((hash >> 16) & 0xff)));
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            handler(png, std::nullopt);
+    // The picture its source delivered with the contact; a contact that has none (or
+    // whose source said it has one but gave no data) answers with an error.
+    const QByteArray picture = m_data.picture;
+    dispatchMain([handler = std::move(handler), picture] {
+        if (!picture.isEmpty()) {
+            handler(picture, std::nullopt);
         } else {
             handler({}, KXMakeError(KXErrorNotSupported));
         }

@@ -55,6 +55,19 @@ public:
     bool favorite() const { return m_data.favorite; }
     std::optional<double> rank() const { return m_data.hasRank ? std::optional<double>(m_data.rank) : std::nullopt; }
     bool isBuddy() const { return m_data.isBuddy; }
+    QString manager() const { return m_data.manager; }
+    QString streetAddress() const { return m_data.streetAddress; }
+    QString city() const { return m_data.city; }
+    QString state() const { return m_data.state; }
+    QString country() const { return m_data.country; }
+    QString postalCode() const { return m_data.postalCode; }
+    const QStringList& custom1() const { return m_data.custom1; }
+    const QStringList& custom2() const { return m_data.custom2; }
+    const QStringList& custom3() const { return m_data.custom3; }
+    bool isVIP() const { return m_data.isVIP; }
+    bool videoCapable() const { return m_data.videoCapable; }
+    bool canAddEmailAddress() const { return m_data.canAddEmailAddress; }
+    bool canAddIMAddress() const { return m_data.canAddIMAddress; }
     const QList<KXContactPhoneField>& phoneNumbers() const { return m_data.phoneNumbers; }
     const QList<KXContactEmailAddressField>& emailAddresses() const { return m_data.emailAddresses; }
     const QList<KXContactIMAddressField>& IMAddresses() const { return m_data.IMAddresses; }

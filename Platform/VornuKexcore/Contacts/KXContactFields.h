@@ -3,8 +3,10 @@
 #include "KXContactTypes.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -69,11 +71,23 @@ struct KXContactData {
     bool hasRank = false;
     double rank = 0;
     bool isBuddy = false;
+    // Site-defined values (each field may hold several), the VIP mark and whether the
+    // person takes video calls, as the directory keeps them.
+    QStringList custom1;
+    QStringList custom2;
+    QStringList custom3;
+    bool isVIP = false;
+    bool videoCapable = false;
+    // Whether one more e-mail or messaging address may be added to the contact.
+    bool canAddEmailAddress = false;
+    bool canAddIMAddress = false;
     QList<KXContactPhoneField> phoneNumbers;
     QList<KXContactEmailAddressField> emailAddresses;
     QList<KXContactIMAddressField> IMAddresses;
     QList<KXContactSourceType> contactSources;
     bool hasPicture = false;
+    // The picture as its source keeps it (encoded image data), when the source has one.
+    QByteArray picture;
     bool extendedContactDetailsAvailable = false;
     QString uniqueAddressForMatching;
 

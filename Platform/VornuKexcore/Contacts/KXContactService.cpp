@@ -31,6 +31,9 @@ KXContactData contactServicePersonalData(const SimulatedPersonalContact& persona
     data.hasRank = personal.rank.has_value();
     data.rank = personal.rank.value_or(0);
     data.contactSources = {KXContactSourceType::Enterprise};
+    // The user's own list takes further addresses; a directory entry does not.
+    data.canAddEmailAddress = true;
+    data.canAddIMAddress = true;
     for (auto& phone : data.phoneNumbers) {
         phone.writable = true;
     }
@@ -58,6 +61,12 @@ SimulatedPersonalContact contactServicePersonal(const KXContactData& data) {
     p.location = data.location;
     p.title = data.title;
     p.hasPicture = data.hasPicture;
+    p.picture = data.picture;
+    p.custom1 = data.custom1;
+    p.custom2 = data.custom2;
+    p.custom3 = data.custom3;
+    p.isVIP = data.isVIP;
+    p.videoCapable = data.videoCapable;
     for (const auto& phone : data.phoneNumbers) {
         if (phone.type == KXContactPhoneNumberType::Mobile && p.mobilePhone.isEmpty()) {
             p.mobilePhone = phone.phoneNumber;

@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -167,6 +168,9 @@ public:
     bool isSimilarTo(const VQX3Contact& other) const;
     // Personal fields in confidential form.
     QString description() const;
+    // Names, the normalised phone address and the e-mail address at debug level, each
+    // in confidential form ("nil" when absent).
+    void logBasicContactData() const;
 
     // --- Picture ---
     // The contact's picture once fetched; the first call for a contact with a picture
@@ -178,6 +182,19 @@ public:
     void clearAvatar();
     bool isImageFetchingStarted() const { return m_imageFetchingStarted; }
     static QImage defaultAvatarImage();
+
+    // --- Drag image ---
+    // The image a dragged contact shows: 34 high, filled with the background and framed
+    // with the border (1 wide), the avatar made round at size by size 3 from the left
+    // and bottom, the name (coloured over its whole length when a text colour is given)
+    // 13 right of the avatar and 10 above the bottom; (size + name width + 20) wide.
+    static QImage contactImageWithAvatar(const QImage& avatar, double size, const VQX3AttributedString& name,
+                                         const std::optional<QColor>& textColor, const QColor& backgroundColor,
+                                         const QColor& borderColor);
+    // The drag badge: avatar size 28, black text on white, the theme's light-grey border.
+    static QImage contactImageWithAvatar(const QImage& avatar, const VQX3AttributedString& name);
+    // The size of the drag image for an avatar size and a name width, in whole points.
+    static QSize contactImageSize(double avatarSize, double nameWidth);
 
     // --- Presence ---
     // Posted with the contact as object when its presence changed.

@@ -11,6 +11,8 @@
 
 namespace VQX3ContactLogger {
 
+QString encoded(const QString& text) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(text); }
+
 namespace {
 
 std::optional<KXULogLevel> logLevel(int level) {
@@ -33,8 +35,6 @@ QString fitted(const QString& text, qsizetype width) { return text.left(width).l
 QString column(const QString& text, qsizetype width) {
     return text.isNull() ? QString() : QStringLiteral(" [ ") + fitted(text, width) + QStringLiteral(" ]");
 }
-
-QString encoded(const QString& text) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(text); }
 
 QString yesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
 
@@ -76,6 +76,13 @@ void appendString(QString& text, const QString& title, const QString& value, con
                         column(writeCapability, 12), confidential ? encoded(value) : value, QString());
 }
 
+void appendString(QString& text, const QString& title, const QStringList& values, bool confidential) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        appendString(text, cocoaFormat(QStringLiteral("%@[%ld]"), title, qint64(i)), values.at(i), {}, {}, {},
+                     confidential);
+    }
+}
+
 void appendString(QString& text, const KXContact& contact) {
     text.reserve(text.size() + 1024);
     const auto plain = [&](const QString& title, const QString& value, bool confidential) {
@@ -104,6 +111,9 @@ void appendString(QString& text, const KXContact& contact) {
     if (const auto rank = contact.rank()) {
         plain(QStringLiteral("Rank"), QString::number(*rank), false);
     }
+    appendString(text, QStringLiteral("Custom1"), data.custom1, true);
+    appendString(text, QStringLiteral("Custom2"), data.custom2, true);
+    appendString(text, QStringLiteral("Custom3"), data.custom3, true);
     plain(QStringLiteral("Location"), data.location, true);
     for (qsizetype i = 0; i < data.phoneNumbers.size(); ++i) {
         const auto& field = data.phoneNumbers.at(i);
@@ -127,9 +137,26 @@ void appendString(QString& text, const KXContact& contact) {
     }
     plain(QStringLiteral("IsFavorite"), yesNo(data.favorite), false);
     plain(QStringLiteral("IsBuddy"), yesNo(data.isBuddy), false);
+    plain(QStringLiteral("IsVIP"), yesNo(data.isVIP), false);
+    plain(QStringLiteral("IsVideoCapable"), yesNo(data.videoCapable), false);
     // The address identifies a person: it is written in confidential form like the names.
     plain(QStringLiteral("AddressForMatching"), contact.uniqueAddressForMatching(), true);
     plain(QStringLiteral("IsExtended"), yesNo(contact.isExtendedContactDetailsAvailable()), false);
+    plain(QStringLiteral("CanAddEmailAddress"), yesNo(contact.canAddEmailAddress()), false);
+    plain(QStringLiteral("CanAddIMAddress"), yesNo(contact.canAddIMAddress()), false);
 }
 
 } // namespace VQX3ContactLogger
+
+void VQX3Contact::logBasicContactData() const {
+    // Personal fields go to the log in confidential form only.
+    const auto value = [](const QString& text) {
+        return text.isNull() ? QStringLiteral("nil") : VQX3ContactLogger::encoded(text);
+    };
+    VQX3Log::debug(QStringLiteral("[%@] firstName: %@"), ClassName, value(firstName()));
+    VQX3Log::debug(QStringLiteral("[%@] lastName: %@"), ClassName, value(lastName()));
+    const QString phone = phoneAddress();
+    VQX3Log::debug(QStringLiteral("[%@] phoneAddress: %@"), ClassName,
+                   value(phone.isNull() ? phone : normalizePhoneNumberAndPlusSign(phone)));
+    VQX3Log::debug(QStringLiteral("[%@] emailAddress: %@"), ClassName, value(emailAddress()));
+}

@@ -3,6 +3,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,11 +21,15 @@ inline const QString ClassName = QStringLiteral("VQX3ContactLogger");
 void logContact(const VQX3Contact& contact, const QString& message, int level, const QString& sender);
 // The same for an SDK contact, without the presence.
 void logKxContact(const KXContact& contact, const QString& message, int level, const QString& sender);
+// The confidential form in which personal fields reach the log.
+QString encoded(const QString& text);
 // "[VQX3ContactLogger] <text>" at the level.
 void logString(const QString& text, int level);
 
 // The field-by-field dump of an SDK contact, one line per non-empty field.
 void appendString(QString& text, const KXContact& contact);
+// One line per value of a multi-value field, titled "<title>[<index>]" from 0.
+void appendString(QString& text, const QString& title, const QStringList& values, bool confidential);
 // One line: the title padded or cut to 20 characters, optional type (6), source (8) and
 // capability (12) columns, then the value (encoded when confidential). Nothing for an
 // empty value.

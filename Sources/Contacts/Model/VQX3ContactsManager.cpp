@@ -801,12 +801,24 @@ VQX3ContactPtr VQX3ContactsManager::localContactMatchedToContact(const std::shar
     return m_byUniqueAddress.value(contact->uniqueAddressForMatching().toLower());
 }
 
-VQX3ContactPtr VQX3ContactsManager::lorimelContactMatchingContact(const VQX3ContactPtr& contact) const {
+VQX3ContactPtr VQX3ContactsManager::lorimelContactMatchingContact(const VQX3ContactPtr& contact,
+                                                                  bool shouldLogDebugInfo) const {
     if (!contact) {
         return nullptr;
     }
+    if (shouldLogDebugInfo) {
+        VQX3Log::debug(QStringLiteral("[%@] Checking if we have already an Lorimel contact similar to:"), ClassName);
+        contact->logBasicContactData();
+    }
     for (const auto& candidate : m_contacts) {
-        if (candidate != contact && candidate->isEnterpriseContact() && contact->isSimilarTo(*candidate)) {
+        if (candidate == contact || !candidate->isEnterpriseContact()) {
+            continue;
+        }
+        if (shouldLogDebugInfo) {
+            VQX3Log::debug(QStringLiteral("[%@] Evaluating contact for similarity:"), ClassName);
+            candidate->logBasicContactData();
+        }
+        if (contact->isSimilarTo(*candidate)) {
             return candidate;
         }
     }

@@ -170,7 +170,9 @@ public:
     VQX3ContactPtr contactForPhoneNumberAddress(const QString& address) const;
     VQX3ContactPtr wrappedContactContainingContact(const std::shared_ptr<KXContact>& contact) const;
     VQX3ContactPtr localContactMatchedToContact(const std::shared_ptr<KXContact>& contact) const;
-    VQX3ContactPtr lorimelContactMatchingContact(const VQX3ContactPtr& contact) const;
+    // With the flag, the contact and each candidate are written to the debug log
+    // (confidential form) as they are compared.
+    VQX3ContactPtr lorimelContactMatchingContact(const VQX3ContactPtr& contact, bool shouldLogDebugInfo = false) const;
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
 

@@ -318,6 +318,40 @@ TEST_P(DirectoryTest, ARefusedBindFailsTheSearchAndIsReportedAsAnEnterpriseProvi
     EXPECT_EQ(recorder->enterpriseFailures.first().code(), KXErrorAuthenticationFailure);
 }
 
+TEST_P(DirectoryTest, ThePictureADirectoryKeepsIsTheContactsPicture) {
+    ASSERT_EQ(search(QStringLiteral("alice"), KXContactSearchScope::Handle),
+              QStringList{QStringLiteral("Alice Archer")});
+    ASSERT_EQ(search(QStringLiteral("bob"), KXContactSearchScope::Handle), QStringList{QStringLiteral("Bob Brennan")});
+    const auto retrieve = [&](const QString& handle) {
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        service->searchContacts(handle, KXContactSearchScope::Handle, KXContactSearchLocation::Network, 51, 5, watcher);
+        collect(watcher, nullptr);
+        const auto contact = watcher->snapshot().value(0);
+        std::pair<bool, std::optional<std::pair<QByteArray, std::optional<Error>>>> result;
+        if (!contact) {
+            return result;
+        }
+        result.first = contact->hasPicture();
+        contact->retrievePictureWithCompletionHandler([&](const QByteArray& data, const std::optional<Error>& error) {
+            result.second = {data, error};
+        });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return result.second.has_value(); }));
+        return result;
+    };
+    // Alice's entry holds a picture (jpegPhoto in slapd): exactly those bytes come back.
+    const auto alice = retrieve(QStringLiteral("alice"));
+    EXPECT_TRUE(alice.first);
+    ASSERT_TRUE(alice.second);
+    EXPECT_FALSE(alice.second->second);
+    EXPECT_EQ(alice.second->first, SimulatedDirectory::pictureForUid(QStringLiteral("alice")));
+    // Bob's holds none: no picture, and asking for one fails.
+    const auto bob = retrieve(QStringLiteral("bob"));
+    EXPECT_FALSE(bob.first);
+    ASSERT_TRUE(bob.second);
+    EXPECT_TRUE(bob.second->second);
+    EXPECT_TRUE(bob.second->first.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Directories, DirectoryTest, testing::Values(KXDirectoryType::Simulated, KXDirectoryType::LDAP),
                          [](const auto& info) { return info.param == KXDirectoryType::LDAP ? "Ldap" : "Simulated"; });
 

@@ -25,6 +25,9 @@ SimulatedDirectoryPerson serverKindPerson(const QString& uid, const QString& fir
     p.displayName = first + QLatin1Char(' ') + last;
     p.department = department;
     p.hasPicture = picture;
+    if (picture) {
+        p.picture = SimulatedDirectory::pictureForUid(uid);
+    }
     return p;
 }
 
@@ -122,6 +125,21 @@ TEST_F(DirectoryServerKindTest, TheServerKindSelectsTheEntriesAndAttributesSearc
         EXPECT_EQ(accounts, c.byAccount);
         EXPECT_EQ(byDepartment(QStringLiteral("Sales")), c.bySales);
     }
+}
+
+TEST_F(DirectoryServerKindTest, AnActiveDirectoryUsersThumbnailIsTheContactsPicture) {
+    useKind(KXDirectoryServerKind::ActiveDirectory);
+    auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+    service->searchContacts(QStringLiteral("Adam"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5,
+                            watcher);
+    ASSERT_EQ(found(watcher).size(), 1);
+    const auto adam = watcher->snapshot().value(0);
+    ASSERT_TRUE(adam && adam->hasPicture());
+    std::optional<QByteArray> picture;
+    adam->retrievePictureWithCompletionHandler(
+        [&](const QByteArray& data, const std::optional<Error>& error) { picture = error ? QByteArray() : data; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return picture.has_value(); }));
+    EXPECT_EQ(*picture, SimulatedDirectory::pictureForUid(QStringLiteral("aa7")));
 }
 
 TEST(DirectoryFilterTest, FiltersNameTheKindsEntriesAndEscapeTheUsersText) {

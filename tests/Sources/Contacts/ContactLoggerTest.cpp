@@ -7,6 +7,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +25,10 @@ std::shared_ptr<KXContact> dumpedContact() {
     data.emailAddresses = {{QStringLiteral("dana@example.org"), KXContactEmailAddressType::Work, true}};
     data.contactSources = {KXContactSourceType::Enterprise};
     data.uniqueAddressForMatching = QStringLiteral("dana@example.org");
+    data.custom1 = {QStringLiteral("EMP-4711"), QStringLiteral("Badge 0815")};
+    data.custom3 = {QStringLiteral("Parking B7")};
+    data.isVIP = true;
+    data.canAddEmailAddress = true;
     return KXContact::create(data);
 }
 
@@ -32,7 +38,8 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     VQX3ContactLogger::appendString(text, *contact);
     for (const QString& secret :
          {QStringLiteral("Dana"), QStringLiteral("Dumont"), QStringLiteral("fair"), QStringLiteral("+1 555 0100"),
-          QStringLiteral("+1 555 0101"), QStringLiteral("example.org")}) {
+          QStringLiteral("+1 555 0101"), QStringLiteral("example.org"), QStringLiteral("EMP-4711"),
+          QStringLiteral("0815"), QStringLiteral("Parking")}) {
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
     }
     const auto enc = [](const QString& s) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(s); };
@@ -49,6 +56,32 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     EXPECT_NE(phone.at(0).section(QLatin1Char(']'), 2), phone.at(1).section(QLatin1Char(']'), 2));
     EXPECT_FALSE(lines.filter(QStringLiteral("- IsFavorite           : NO")).isEmpty());
     EXPECT_TRUE(lines.filter(QStringLiteral("Rank")).isEmpty()); // no rank, no line
+    // Multi-value custom fields: one encoded line per value, none for an empty field;
+    // the flags in the clear.
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Custom1[0]           : ") + enc(QStringLiteral("EMP-4711")) +
+                               QLatin1Char(' ')));
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Custom1[1]           : ") + enc(QStringLiteral("Badge 0815")) +
+                               QLatin1Char(' ')));
+    EXPECT_TRUE(lines.filter(QStringLiteral("- Custom2")).isEmpty());
+    EXPECT_EQ(lines.filter(QStringLiteral("- Custom3[0]")).size(), 1);
+    for (const QString& flag :
+         {QStringLiteral("- IsVIP                : YES "), QStringLiteral("- IsVideoCapable       : NO "),
+          QStringLiteral("- CanAddEmailAddress   : YES "), QStringLiteral("- CanAddIMAddress      : NO ")}) {
+        EXPECT_TRUE(lines.contains(flag)) << flag.toStdString();
+    }
+    // The fields come in their fixed order.
+    const auto at = [&](const QString& prefix) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).startsWith(prefix)) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    EXPECT_LT(at(QStringLiteral("- Notes")), at(QStringLiteral("- Custom1[0]")));
+    EXPECT_LT(at(QStringLiteral("- Custom3[0]")), at(QStringLiteral("- PhoneNumbers[0]")));
+    EXPECT_LT(at(QStringLiteral("- IsBuddy")), at(QStringLiteral("- IsVIP")));
+    EXPECT_LT(at(QStringLiteral("- IsExtended")), at(QStringLiteral("- CanAddEmailAddress")));
 
     // One line: cut and padded columns; nothing for an empty value.
     QString line;
@@ -75,6 +108,35 @@ TEST(ContactLoggerTest, DumpsAreWrittenAtTheirLevelOnlyAndWithoutNamesInTheClear
     const auto debug = log.textsAt(KXULogLevel::Debug);
     EXPECT_EQ(debug.filter(QStringLiteral("(CONTACT DUMP) Saving contact: KXContact=")).size(), 1);
     EXPECT_FALSE(log.contains(QStringLiteral("never written")));
+}
+
+TEST(ContactLoggerTest, BasicContactDataWritesFourDebugLinesInConfidentialForm) {
+    const auto enc = [](const QString& s) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(s); };
+    TestSupport::LogCapture log;
+    const auto contact = VQX3Contact::create(dumpedContact(), false);
+    contact->logBasicContactData();
+    KXContactData bare;
+    bare.contactId = QStringLiteral("bare-1");
+    bare.lastName = QStringLiteral("Solo");
+    bare.contactSources = {KXContactSourceType::Local};
+    VQX3Contact::create(KXContact::create(bare), false)->logBasicContactData();
+
+    const QStringList expected = {
+        QStringLiteral("[VQX3Contact] firstName: ") + enc(QStringLiteral("Dana")),
+        QStringLiteral("[VQX3Contact] lastName: ") + enc(QStringLiteral("Dumont")),
+        QStringLiteral("[VQX3Contact] phoneAddress: ") +
+            enc(VQX3Contact::normalizePhoneNumberAndPlusSign(contact->phoneAddress())),
+        QStringLiteral("[VQX3Contact] emailAddress: ") + enc(QStringLiteral("dana@example.org")),
+        QStringLiteral("[VQX3Contact] firstName: nil"),
+        QStringLiteral("[VQX3Contact] lastName: ") + enc(QStringLiteral("Solo")),
+        QStringLiteral("[VQX3Contact] phoneAddress: nil"),
+        QStringLiteral("[VQX3Contact] emailAddress: nil"),
+    };
+    const QRegularExpression basic(
+        QStringLiteral("^\\[VQX3Contact\\] (firstName|lastName|phoneAddress|emailAddress): "));
+    EXPECT_EQ(log.textsAt(KXULogLevel::Debug).filter(basic), expected);
+    EXPECT_FALSE(log.contains(QStringLiteral("Dana")));
+    EXPECT_FALSE(log.contains(QStringLiteral("5550100")));
 }
 
 } // namespace

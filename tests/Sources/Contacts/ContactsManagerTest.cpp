@@ -600,6 +600,29 @@ TEST_F(ContactsManagerTest, ContactGroupOperationsAnswerOnceWithAnErrorWhileNoGr
     EXPECT_EQ(answers, 1);
 }
 
+TEST_F(ContactsManagerTest, LookingForTheEnterpriseTwinLogsBothSidesOnlyWhenAskedAndOnlyEncoded) {
+    const auto local = addLocal(QStringLiteral("Bob"), QStringLiteral("Brennan"), QStringLiteral("+1 555 020 1002"));
+    ASSERT_TRUE(local);
+    {
+        TestSupport::LogCapture quiet;
+        EXPECT_FALSE(manager->lorimelContactMatchingContact(local)); // no e-mail: not Bob's twin
+        EXPECT_FALSE(quiet.contains(QStringLiteral("similar")));
+    }
+
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(manager->lorimelContactMatchingContact(local, true));
+    const QStringList debug = log.textsAt(KXULogLevel::Debug);
+    const auto first = debug.indexOf(
+        QStringLiteral("[VQX3ContactsManager] Checking if we have already an Lorimel contact similar to:"));
+    const auto evaluating = debug.indexOf(QStringLiteral("[VQX3ContactsManager] Evaluating contact for similarity:"));
+    ASSERT_GE(first, 0);
+    ASSERT_GT(evaluating, first);
+    EXPECT_EQ(debug.mid(first + 1, 4).filter(QStringLiteral("[VQX3Contact] ")).size(), 4);
+    EXPECT_EQ(debug.mid(evaluating + 1, 4).filter(QStringLiteral("[VQX3Contact] ")).size(), 4);
+    EXPECT_FALSE(log.contains(QStringLiteral("Brennan")));
+    EXPECT_FALSE(log.contains(QStringLiteral("bob@")));
+}
+
 // The directory through the manager: the deployment's own, and a private slapd with the
 // same people.
 class ManagerDirectoryTest : public ContactsManagerTest, public testing::WithParamInterface<KXDirectoryType> {

@@ -5,14 +5,20 @@
 namespace KXDirectoryPerson {
 
 KXContactData contactData(const SimulatedDirectoryPerson& p) {
-    return contactData(p.uid, p.firstName, p.lastName, p.displayName, p.email, p.workPhone, p.mobilePhone, p.department,
-                       p.location, p.title, p.hasPicture);
+    KXContactData data = contactData(p.uid, p.firstName, p.lastName, p.displayName, p.email, p.workPhone, p.mobilePhone,
+                                     p.department, p.location, p.title, p.hasPicture, p.picture);
+    data.custom1 = p.custom1;
+    data.custom2 = p.custom2;
+    data.custom3 = p.custom3;
+    data.isVIP = p.isVIP;
+    data.videoCapable = p.videoCapable;
+    return data;
 }
 
 KXContactData contactData(const QString& uid, const QString& firstName, const QString& lastName,
                           const QString& displayName, const QString& email, const QString& workPhone,
                           const QString& mobilePhone, const QString& department, const QString& location,
-                          const QString& title, bool hasPicture) {
+                          const QString& title, bool hasPicture, const QByteArray& picture) {
     KXContactData data;
     const QString address = email.isEmpty() ? uid : email;
     data.contactId = QStringLiteral("directory-") + address.toLower();
@@ -22,7 +28,8 @@ KXContactData contactData(const QString& uid, const QString& firstName, const QS
     data.department = department;
     data.location = location;
     data.title = title;
-    data.hasPicture = hasPicture;
+    data.hasPicture = hasPicture || !picture.isEmpty();
+    data.picture = picture;
     data.extendedContactDetailsAvailable = true;
     if (!workPhone.isEmpty()) {
         data.phoneNumbers.append({workPhone, KXContactPhoneNumberType::Work, true, false});

@@ -12,6 +12,6 @@ KXContactData contactData(const SimulatedDirectoryPerson& person);
 KXContactData contactData(const QString& uid, const QString& firstName, const QString& lastName,
                           const QString& displayName, const QString& email, const QString& workPhone,
                           const QString& mobilePhone, const QString& department, const QString& location,
-                          const QString& title, bool hasPicture);
+                          const QString& title, bool hasPicture, const QByteArray& picture = {});
 
 } // namespace KXDirectoryPerson

@@ -64,6 +64,22 @@ bool ldapDirectoryHasValue(LDAP* ld, LDAPMessage* entry, const QList<const char*
                        [&](const char* attribute) { return ldapDirectoryHasValue(ld, entry, attribute); });
 }
 
+// The first value among the attributes, as the server keeps it (binary, for pictures).
+QByteArray ldapDirectoryFirstBytes(LDAP* ld, LDAPMessage* entry, const QList<const char*>& attributes) {
+    for (const char* attribute : attributes) {
+        berval** values = ldap_get_values_len(ld, entry, attribute);
+        QByteArray value;
+        if (values && values[0]) {
+            value = QByteArray(values[0]->bv_val, qsizetype(values[0]->bv_len));
+        }
+        ldap_value_free_len(values);
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
 // Binds and searches; runs off the main thread.
 std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configuration, const QString& filter,
                                          int maxResults, QList<KXContactData>& people) {
@@ -123,7 +139,8 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
             ldapDirectoryFirstValue(ld, entry, "sn"), display, ldapDirectoryFirstValue(ld, entry, "mail"),
             ldapDirectoryFirstValue(ld, entry, "telephoneNumber"), ldapDirectoryFirstValue(ld, entry, "mobile"),
             ldapDirectoryFirstValue(ld, entry, schema.department), ldapDirectoryFirstValue(ld, entry, "l"),
-            ldapDirectoryFirstValue(ld, entry, "title"), ldapDirectoryHasValue(ld, entry, schema.photo)));
+            ldapDirectoryFirstValue(ld, entry, "title"), ldapDirectoryHasValue(ld, entry, schema.photo),
+            ldapDirectoryFirstBytes(ld, entry, schema.photo)));
     }
     return std::nullopt;
 }

@@ -141,6 +141,8 @@ struct KXLocalAddressBook::Worker {
                 {o.value(QStringLiteral("v")).toString(), o.value(QStringLiteral("t")).toString(), true});
         }
         data.contactSources = {KXContactSourceType::Local};
+        data.canAddEmailAddress = true;
+        data.canAddIMAddress = true;
         return data;
     }
 
