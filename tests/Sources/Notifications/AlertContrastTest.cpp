@@ -192,6 +192,33 @@ TEST_F(AlertContrast, EachAlertKindsTextsReadOnTheirBackground) {
         handler.closeAllAlerts();
     }
     {
+        // The "Don't show me this again" check box reads like the message above it.
+        auto alert = std::make_shared<VQX3Alert>(
+            QStringLiteral("Call controls locked"), QStringLiteral("Another application uses the headset."), QString(),
+            QList<VQX3AlertButtonModel>{VQX3AlertButtonModel(QStringLiteral("Dismiss"))}, [](qint64, bool) {},
+            [](qint64) {});
+        ASSERT_TRUE(handler.showAlert(alert, VQX3MainWindowIdentifier));
+        TestSupport::processEvents();
+        const QImage shot = shotOf(&host);
+        save(shot, QStringLiteral("alert-checkbox.png"));
+        expectTextsRead(&host, shot, "check-box alert");
+        QWidget* checkbox = alert->panel()->checkboxButton();
+        ASSERT_NE(checkbox, nullptr);
+        const Reading reading = readingOf(shot.copy(QRect(checkbox->mapTo(&host, QPoint(0, 0)), checkbox->size())));
+        EXPECT_GE(reading.contrast, 4.5) << "check box on " << reading.background.name().toStdString();
+        handler.closeAllAlerts();
+    }
+    {
+        auto progress = handler.showProgressAlertWithTitle(QStringLiteral("Signing in"), QStringLiteral("Please wait."),
+                                                           true, VQX3MainWindowIdentifier);
+        ASSERT_NE(progress, nullptr);
+        TestSupport::processEvents();
+        const QImage shot = shotOf(&host);
+        save(shot, QStringLiteral("alert-progress.png"));
+        expectTextsRead(&host, shot, "progress alert");
+        handler.closeAllAlerts();
+    }
+    {
         VQX3InputAlertViewController input;
         input.setTitle(QStringLiteral("Forward calls to"));
         input.setInputValue(QStringLiteral("+1 555 0100"));
