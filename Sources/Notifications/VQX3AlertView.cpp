@@ -357,6 +357,10 @@ QScrollArea* VQX3AlertView::appendScrollViewAfterView(QWidget* view, QWidget* do
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setWidget(documentView);
+    // The scroll area draws no background: the alert's shows through.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    documentView->setAutoFillBackground(false);
     const int documentHeight = documentView->sizeHint().height();
     scroll->setFixedHeight(std::clamp(documentHeight, ScrollViewMinimumHeight, ScrollViewMaximumHeight));
     insertElement(scroll, view, sideMargins, topMargin);
@@ -367,11 +371,10 @@ QLabel* VQX3AlertView::setupTextViewWithString(const QString& text) {
     auto* textView = new QLabel;
     textView->setTextFormat(Qt::PlainText);
     textView->setTextInteractionFlags(Qt::NoTextInteraction);
-    textView->setAutoFillBackground(true);
-    QPalette palette = textView->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, theme("VQX3MidGray"));
-    textView->setPalette(palette);
+    // The block reads like the rest of the alert: its text colour, on the alert's own
+    // background (a dark block of its own made the grey text unreadable on light alerts).
+    textView->setAutoFillBackground(false);
+    setTextColor(textView, theme("VQX3AlertTextColorColor"));
     textView->setFont(systemFont(false, -2));
     textView->setContentsMargins(8, 6, 8, 6);
     textView->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -46,6 +46,10 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
     setAttribute(Qt::WA_StyledBackground);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setWordWrap(true);
+    // Like the field's text, the title is white on the sheet's dark background.
+    QPalette titlePalette = m_titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_titleLabel->setPalette(titlePalette);
     m_textView = new QLineEdit(this);
     m_textView->setValidator(new InputValidator(this, m_textView));
     // The field draws on the sheet's dark background, so that its white text shows.

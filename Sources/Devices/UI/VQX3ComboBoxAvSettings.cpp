@@ -1,34 +1,22 @@
 #include "VQX3ComboBoxAvSettings.h"
 
+#include "VQX3CallingModeImages.h"
+
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
 QColor theme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
-// The open arrow: a small chevron pointing down, centred in a square of the given side.
-QPixmap openArrow(int side, const QColor& color) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.6);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    const double half = side * 0.16;
-    const QPointF centre(side / 2.0, side / 2.0 + half / 3.0);
-    QPainterPath path(centre + QPointF(-half, -half / 1.6));
-    path.lineTo(centre + QPointF(0, half / 1.6));
-    path.lineTo(centre + QPointF(half, -half / 1.6));
-    painter.drawPath(path);
-    return pixmap;
+// The open arrow: the "avsett-open-n" drawing at the arrow square's side.
+QPixmap openArrow(int side) {
+    const QImage image = VQX3CallingModeImages::imageNamed(QStringLiteral("avsett-open-n"), side);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 } // namespace
@@ -77,11 +65,10 @@ void VQX3ComboBoxAvSettings::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect square = m_arrowHolder->geometry();
     painter.fillRect(square, theme("VQX3BlueGray"));
-    QColor arrow = theme("VQX3White");
     if (!isEnabled()) {
-        arrow.setAlphaF(0.4);
+        painter.setOpacity(0.4);
     }
-    painter.drawPixmap(square.topLeft(), openArrow(height(), arrow));
+    painter.drawPixmap(square.topLeft(), openArrow(height()));
 }
 
 void VQX3ComboBoxAvSettings::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #include "VQX3ConfigurationDevicesUpdater.h"
 
+#include "VQX3CallingModeImages.h"
 #include "VQX3DeviceSettingsViewController.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -44,6 +45,7 @@ VQX3CellWithAudioDevice::VQX3CellWithAudioDevice(QWidget* parent) : QWidget(pare
     m_imageButton = new QPushButton(this);
     m_imageButton->setFlat(true);
     m_imageButton->setFixedSize(24, 24);
+    m_imageButton->setIconSize(QSize(20, 20));
     m_imageButton->setAccessibleName(QStringLiteral("Device"));
     m_comboBox = new QComboBox(this);
     m_comboBox->setPlaceholderText(
@@ -60,7 +62,8 @@ VQX3CellWithAudioDevice::VQX3CellWithAudioDevice(QWidget* parent) : QWidget(pare
 
 void VQX3CellWithAudioDevice::setImageName(const QString& name) {
     m_imageName = name;
-    m_imageButton->setToolTip(name);
+    const QImage image = VQX3CallingModeImages::imageNamed(name, m_imageButton->iconSize().height());
+    m_imageButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
 }
 
 void VQX3CellWithAudioDevice::setEnabled(bool enabled) {

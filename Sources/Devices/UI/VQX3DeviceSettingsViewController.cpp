@@ -122,6 +122,7 @@ void VQX3DeviceSettingsViewController::buildView() {
                 mute->setAccessibleName(VQX3LocalizedString("VQX3DeviceSettings.speaker.mute", "Mute speaker"));
                 mute->setFlat(true);
                 mute->setFixedSize(24, 24);
+                mute->setIconSize(QSize(20, 20));
                 m_speakerMuteButton = mute;
                 grid->addWidget(mute, row, 0);
                 grid->addWidget(s, row++, 1);
@@ -154,21 +155,18 @@ void VQX3DeviceSettingsViewController::buildView() {
     preview->setObjectName(QStringLiteral("VQX3AutomationAVSettingsVideoPreviewIdentifier"));
     preview->setFixedSize(232, full ? 130 : 150);
     preview->setAttribute(Qt::WA_StyledBackground, true);
+    // Only the preview itself is black: the cover's message must not inherit it.
     preview->setStyleSheet(
-        QStringLiteral("background: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black")).name()));
+        QStringLiteral("#%1 { background: %2; }")
+            .arg(preview->objectName(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black")).name()));
     auto* previewLayout = new QVBoxLayout(preview);
     previewLayout->setContentsMargins(0, 0, 0, 0);
-    m_coverView = new QLabel(VQX3LocalizedString("VQX3DeviceSettingsViewController.cameraPreviewNotAvailable",
-                                                 "Camera preview is not available"),
-                             preview);
+    m_coverView = new VQX3CoverView(std::nullopt,
+                                    VQX3LocalizedString("VQX3DeviceSettingsViewController.cameraPreviewNotAvailable",
+                                                        "Camera preview is not available"),
+                                    VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")),
+                                    VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.6, preview);
     m_coverView->setObjectName(QStringLiteral("VQX3DeviceSettingsPreviewCover"));
-    m_coverView->setAlignment(Qt::AlignCenter);
-    m_coverView->setWordWrap(true);
-    QColor coverBackground = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
-    coverBackground.setAlphaF(0.6);
-    m_coverView->setStyleSheet(QStringLiteral("color: %1; background: %2;")
-                                   .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-                                        coverBackground.name(QColor::HexArgb)));
     previewLayout->addWidget(m_coverView);
     m_videoPreviewContainer = preview;
     grid->addWidget(preview, row++, 0, 1, 2, Qt::AlignHCenter);

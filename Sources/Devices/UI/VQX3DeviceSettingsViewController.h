@@ -25,6 +25,7 @@ class QVariantAnimation;
 class VQX3CallSession;
 class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Toolkit/VQX3Containers.h"
 
 // Posted (no object) after the popover started the capturer for its preview, and
 // whenever the popover's preview ends.
@@ -103,7 +104,7 @@ public:
     VQX3DeviceSettingsSlider* speakerSlider() const { return m_speakerSlider; }
     VQX3DeviceSettingsSlider* ringingSlider() const { return m_ringingSlider; }
     QPushButton* speakerMuteButton() const { return m_speakerMuteButton; }
-    QLabel* coverView() const { return m_coverView; }
+    VQX3CoverView* coverView() const { return m_coverView; }
     // The camera preview; nullptr in a layout without one.
     VQX3VideoPreviewView* previewView() const { return m_videoPreviewContainer; }
     QWidget* additionalControlsContainer() const { return m_additionalControlsContainer; }
@@ -191,7 +192,7 @@ private:
     QPointer<VQX3DeviceSettingsSlider> m_ringingSlider;
     QPointer<QPushButton> m_speakerMuteButton;
     QPointer<VQX3VideoPreviewView> m_videoPreviewContainer;
-    QPointer<QLabel> m_coverView;
+    QPointer<VQX3CoverView> m_coverView;
     std::optional<int> m_widthConstant;
     QPointer<QWidget> m_additionalControlsContainer;
     QPointer<QWidget> m_additionalControlView;

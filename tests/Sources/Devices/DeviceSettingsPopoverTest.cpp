@@ -183,6 +183,9 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
         EXPECT_GE(combo->currentIndex(), 0) << combo->objectName().toStdString();
     }
     EXPECT_EQ(full->widthConstant(), std::nullopt) << "the English text fits";
+    // The speaker's mute button shows its picture, no stand-in sign.
+    EXPECT_FALSE(full->speakerMuteButton()->icon().isNull());
+    EXPECT_TRUE(full->speakerMuteButton()->text().isEmpty());
     for (auto* combo : {full->microphoneComboBox(), full->videoComboBox()}) {
         EXPECT_EQ(combo->arrowHolder()->geometry(),
                   QRect(combo->width() - combo->height(), 0, combo->height(), combo->height() - 1))
@@ -238,9 +241,13 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
     controller->speakerSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_DOUBLE_EQ(devices->getSpeakerLevel(), 0.0);
     EXPECT_EQ(controller->speakerImageName(), QStringLiteral("avsett-output-muted-n"));
+    const qint64 mutedIcon = controller->speakerMuteButton()->icon().cacheKey();
+    EXPECT_FALSE(controller->speakerMuteButton()->icon().isNull());
     controller->speakerMuteButton()->click();
     EXPECT_GT(devices->getSpeakerLevel(), 0.0);
     EXPECT_EQ(controller->speakerImageName(), QStringLiteral("avsett-output-n"));
+    EXPECT_FALSE(controller->speakerMuteButton()->icon().isNull());
+    EXPECT_NE(controller->speakerMuteButton()->icon().cacheKey(), mutedIcon) << "the button's picture follows";
     EXPECT_EQ(controller->speakerSlider()->value(), int(std::lround(devices->getSpeakerLevel() * 100)));
 
     // A selection the controller makes itself is no choice of the user's.
@@ -269,7 +276,20 @@ TEST_F(DeviceSettingsPopoverTest, DevicesPluggedAndUnpluggedWhileOpenShowAtOnce)
     sim().unplug(Kind::Camera, QStringLiteral("simulated-camera-1"));
     TestSupport::processEvents();
     EXPECT_TRUE(controller->coverView()->isVisible());
-    EXPECT_EQ(controller->coverView()->text(), QStringLiteral("Camera preview is not available"));
+    EXPECT_EQ(controller->coverView()->messageTextField()->text(), QStringLiteral("Camera preview is not available"));
+    {
+        // White words straight on the cover, with no block of another colour behind them.
+        auto* cover = controller->coverView();
+        QLabel* message = cover->messageTextField();
+        EXPECT_EQ(message->palette().color(QPalette::WindowText),
+                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        const QImage shot = cover->grab().toImage();
+        const QColor around = shot.pixelColor(2, 2);
+        const QRect words = message->geometry();
+        EXPECT_EQ(shot.pixelColor(words.left() + 1, words.top() + 1), around);
+        EXPECT_EQ(shot.pixelColor(words.right() - 1, words.bottom() - 1), around);
+        EXPECT_FALSE(TestSupport::inkBounds(shot.copy(words), around).isNull()) << "the message is drawn";
+    }
     grab(QStringLiteral("device-popover-no-devices.png"));
 
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
