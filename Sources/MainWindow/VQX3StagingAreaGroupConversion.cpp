@@ -306,7 +306,11 @@ void VQX3StagingAreaViewController::removeContactsNotAdded(const QList<VQX3Conta
 
 void VQX3StagingAreaViewController::showContactNotAddedAlert(const VQX3ContactPtr& contact,
                                                              std::function<void()> completion) {
-    const QString name = contact ? contact->displayName() : QString();
+    const auto manager = contactsManager();
+    QString name = contact ? contact->displayName() : QString();
+    if (name.isEmpty() && contact) {
+        name = contact->contactFirstLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
+    }
     dispatchMain(this, [name, completion] {
         VQX3AlertHandler::sharedInstance().showAlertWithMessage(
             VQX3LocalizedString("VQX3FailedToCreateLorimelContactError", "Could not create Lorimel Contact: %@.")

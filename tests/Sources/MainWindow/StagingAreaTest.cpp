@@ -183,6 +183,7 @@ protected:
         auto editable = std::make_shared<KXEditableContact>();
         editable->setFirstName(first);
         editable->setLastName(last);
+        editable->setDisplayName(first + QLatin1Char(' ') + last);
         if (!number.isEmpty()) {
             editable->phoneNumbers().append({number, KXContactPhoneNumberType::Mobile, false, true});
         }
@@ -712,7 +713,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
     ASSERT_TRUE(add->isEnabled()) << "no name needed";
-    TestSupport::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
     grab(controller->mainWindow(), QStringLiteral("staging-area-add-to-group"));
     QTest::mouseClick(add, Qt::LeftButton);
     auto alert = stagingAlert();
@@ -784,6 +785,8 @@ TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsen
     auto alert = onlyAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), QStringLiteral("Lorimel Contact"));
+    TestSupport::processEvents();
+    grab(alert->panel() ? alert->panel()->window() : nullptr, QStringLiteral("staging-area-conversion-prompt"));
     EXPECT_TRUE(alert->message().startsWith(QStringLiteral("To add this contact to the group")));
     alert->pressButton(1);
     TestSupport::processEvents();
@@ -827,7 +830,7 @@ TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsen
     auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
     directory.setRefusesPersonalContactWrites(true);
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ben});
-    const QString failure = QStringLiteral("Could not create Lorimel Contact: %1.").arg(ben->displayName());
+    const QString failure = QStringLiteral("Could not create Lorimel Contact: Ben Birch.");
     ASSERT_TRUE(TestSupport::runUntil([&] {
         for (const auto& open : VQX3AlertHandler::sharedInstance().openAlerts()) {
             if (open->message() == failure) {
@@ -883,12 +886,22 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), QStringLiteral("Cy"));
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("0 People"));
+    grab(controller->mainWindow(), QStringLiteral("staging-area-conversion-edit-form"));
+
+    // A contact staged while a form is open waits for its own form after the others.
+    const auto ed = addressBookContact(QStringLiteral("Ed"), QStringLiteral("Eyre"), QString());
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ed});
+    alert = onlyAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return staging->localContactsNeedingEdition().contains(ed); }));
+    EXPECT_EQ(forms, 1) << "one form at a time";
 
     // Cancelling the form drops that contact without an alert; the next form opens.
     controller->closeContactDetails();
     ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 2; }));
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
-    EXPECT_EQ(stagedFirstNames(staging), QStringList{QStringLiteral("Di")});
+    EXPECT_EQ(stagedFirstNames(staging), (QStringList{QStringLiteral("Di"), QStringLiteral("Ed")}));
     EXPECT_TRUE(staging->isViewDisabled());
     ASSERT_TRUE(controller->contactDetailsViewController());
     first = controller->contactDetailsViewController()->findChild<QLineEdit*>(
@@ -908,6 +921,9 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
                           [&](const std::shared_ptr<KXContact>& contact, const auto&) { saved = contact; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return saved != nullptr; }));
     controller->didProperSavedContact(saved);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 3; })) << "then Ed's form";
+    EXPECT_TRUE(staging->isViewDisabled());
+    controller->closeContactDetails();
     TestSupport::processEvents();
     EXPECT_FALSE(staging->isViewDisabled());
     EXPECT_FALSE(staging->isEditingLocalContact());
@@ -916,7 +932,7 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
               staging->stagedContacts().first()->contact()->phoneAddress());
     EXPECT_FALSE(staging->stagedContacts().first()->number().isEmpty());
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
-    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(forms, 3);
     controller->bottomBarViewController()->setState(0);
 }
 
