@@ -840,10 +840,33 @@ TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsen
         }
         return false;
     }));
-    directory.setRefusesPersonalContactWrites(false);
     alert->pressButton(0);
     TestSupport::processEvents();
     EXPECT_EQ(stagedFirstNames(staging), QStringList{QStringLiteral("Ada")});
+
+    // Several refused at once are listed in one alert and all leave.
+    const auto cal =
+        addressBookContact(QStringLiteral("Cal"), QStringLiteral("Cobb"), QStringLiteral("+47 555 55 555"));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ben, cal});
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (const auto& open : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            if (open->panel() && open->panel()->isVisible()) {
+                for (const auto* label : open->panel()->findChildren<QLabel*>()) {
+                    if (label->text().contains(QStringLiteral("Could not create Lorimel Contacts:"))) {
+                        alert = open;
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }));
+    directory.setRefusesPersonalContactWrites(false);
+    alert->pressButton(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(stagedFirstNames(staging), QStringList{QStringLiteral("Ada")});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
     controller->bottomBarViewController()->setState(0);
 }
 
