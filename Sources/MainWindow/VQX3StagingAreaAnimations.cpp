@@ -2,6 +2,7 @@
 #include "VQX3StagingAreaViewController.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLayout>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -78,4 +79,40 @@ void VQX3StagingAreaViewController::contactAdded() {
         appearance->addAnimation(fade);
         appearance->start(QAbstractAnimation::DeleteWhenStopped);
     });
+}
+
+double VQX3StagingAreaViewController::hintAlpha() const {
+    if (m_hintLabel->isHidden() && !m_hintFade) {
+        return 0.0;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_hintLabel->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+void VQX3StagingAreaViewController::fadeHint(bool shown) {
+    if (shown == m_hintShown) {
+        return;
+    }
+    m_hintShown = shown;
+    const double from = hintAlpha();
+    if (m_hintFade) {
+        m_hintFade->stop();
+        delete m_hintFade;
+    }
+    auto* effect = new QGraphicsOpacityEffect(m_hintLabel);
+    effect->setOpacity(from);
+    m_hintLabel->setGraphicsEffect(effect);
+    m_hintLabel->show();
+    auto* fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(DefaultAnimationDuration);
+    fade->setStartValue(from);
+    fade->setEndValue(shown ? 1.0 : 0.0);
+    QLabel* hint = m_hintLabel;
+    connect(fade, &QPropertyAnimation::finished, hint, [hint, shown] {
+        // Drawn plainly once in; out of the layout once out.
+        hint->setGraphicsEffect(nullptr);
+        hint->setVisible(shown);
+    });
+    m_hintFade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }

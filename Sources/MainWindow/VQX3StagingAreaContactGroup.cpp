@@ -49,6 +49,11 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     m_clearGroupNameButton->setFlat(true);
     m_clearGroupNameButton->hide();
     row->addWidget(m_clearGroupNameButton);
+    // While people are added to a group the row is hidden but keeps its place.
+    QSizePolicy keepsPlace = m_contactGroupNameView->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    m_contactGroupNameView->setSizePolicy(keepsPlace);
+    m_contactGroupNameView->setFixedHeight(0);
     m_contactGroupNameView->hide();
     m_createGroupButton->hide();
     m_peopleCountLabel->hide();

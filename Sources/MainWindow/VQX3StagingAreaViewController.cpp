@@ -159,6 +159,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     setupDropDestination();
     setupMessaging();
     setupContactGroupEditing();
+    setupContactConversion();
     reloadItems();
     refreshButtons();
 }
@@ -243,7 +244,7 @@ void VQX3StagingAreaViewController::appendEntry(const VQX3ContactPtr& contact, c
 
 bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QList<VQX3ContactPtr>& contacts) {
     QStringList known = currentContactIds();
-    bool added = false;
+    QList<VQX3ContactPtr> batch;
     for (const VQX3ContactPtr& contact : contacts) {
         if (!contact) {
             continue;
@@ -255,11 +256,15 @@ bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QList<VQX
         }
         known << id;
         appendEntry(contact, contact->phoneAddress());
-        added = true;
+        batch << contact;
     }
+    const bool added = !batch.isEmpty();
     if (added) {
         reloadItems();
         refreshButtons();
+        if (isGroupState()) {
+            processAddedContactsForGroup(batch);
+        }
     }
     return added;
 }
@@ -299,6 +304,9 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
     reloadItems();
     refreshButtons();
     contactAdded();
+    if (contact && isGroupState()) {
+        processAddedContactsForGroup({contact});
+    }
     return false;
 }
 
@@ -397,14 +405,16 @@ void VQX3StagingAreaViewController::reloadItems() {
         m_itemsLayout->insertWidget(m_itemsLayout->count() - 1, item->view(), 0, Qt::AlignVCenter);
         m_items.push_back(item);
     }
-    m_hintLabel->setVisible(m_stagedContacts.isEmpty());
-    updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
+    fadeHint(m_stagedContacts.isEmpty());
+    const bool converting = m_conversionsUnderWay > 0 || m_editFormOpen || !m_localContactsNeedingEdition.isEmpty();
+    updateContactGroupNumberLabelWithNumber(converting ? m_peopleCountOnEdition : int(m_stagedContacts.size()));
 }
 
 void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
     const bool group = state == 1 || state == 2;
     m_contactGroupNameView->setVisible(state == 1);
+    m_contactGroupNameView->setFixedHeight(group ? ContactsGroupNameRowHeight : 0);
     m_createGroupButton->setVisible(group);
     m_createGroupButton->setText(
         state == 2 ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
@@ -532,8 +542,15 @@ void VQX3StagingAreaViewController::audioCallWithNumber(const QString&) {
 
 void VQX3StagingAreaViewController::dialPadDidShow() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialPadDidShow"));
+    // The dial pad covers the strip: no drop highlight under it.
+    m_dropOverlayHiddenByDialPad = m_dropOverlayShown;
+    setDragDropOverlayHidden(true);
 }
 
 void VQX3StagingAreaViewController::dialPadDidHide() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialPadDidHide"));
+    // Only a highlight the dial pad hid comes back; without a drag there is none.
+    if (std::exchange(m_dropOverlayHiddenByDialPad, false)) {
+        setDragDropOverlayHidden(false);
+    }
 }

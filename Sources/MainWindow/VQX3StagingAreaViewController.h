@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,11 +153,42 @@ public:
     QPushButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
     QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
 
+    // Members of a server-side group are enterprise contacts: staged address-book
+    // contacts and directory results are replaced by their enterprise twins, or, with
+    // the user's consent, turned into enterprise contacts (directly, or through the
+    // edit form one contact at a time); the ones that cannot be turned leave the area.
+    inline static const QString ContactsNeedingConversionKey = QStringLiteral("VQX3ContactsNeedingConversionKey");
+    inline static const QString ContactsNeedingConversionAndEditionKey =
+        QStringLiteral("VQX3ContactsNeedingConversionAndEditionKey");
+    inline static const QString AllContactsForConversionKey = QStringLiteral("VQX3AllContactsForConversionKey");
+    void processAddedContactsForGroup(const QList<VQX3ContactPtr>& contacts);
+    QHash<QString, QList<VQX3ContactPtr>> segmentContacts(const QList<VQX3ContactPtr>& contacts);
+    void showMessagesToMakeContactsLocal(const QList<VQX3ContactPtr>& contacts, int batchSize,
+                                         std::function<void(bool agreed)> completion);
+    void processAddedContactsWithEdition();
+    void replaceContactsIfNeeded(const QHash<QString, VQX3ContactPtr>& replacements);
+    void removeContactsNotNeeded(const QList<VQX3ContactPtr>& contacts);
+    void removeContactsNotAdded(const QList<VQX3ContactPtr>& contacts, bool showAlert);
+    void showContactNotAddedAlert(const VQX3ContactPtr& contact, std::function<void()> completion);
+    int peopleCountOnEdition() const { return m_peopleCountOnEdition; }
+    // The contacts still to go through the edit form (the open one included), and
+    // whether a form of this area is open.
+    QList<VQX3ContactPtr> localContactsNeedingEdition() const { return m_localContactsNeedingEdition; }
+    bool isEditingLocalContact() const { return m_editFormOpen; }
+
     // A single new entry appears: the strip scrolls so that the last four items are
     // in view when they do not all fit, then the new item fades in.
     void contactAdded();
     bool isItemAppearing() const { return m_itemAppearance; }
     QScrollArea* scroller() const { return m_scroller; }
+    // The empty-area hint fades in when the area empties and out when entries come.
+    QLabel* hintLabel() const { return m_hintLabel; }
+    double hintAlpha() const;
+    bool isHintFading() const { return m_hintFade; }
+    // The group-name row: shown while a group is named; while people are added to a
+    // group it is hidden but keeps its height.
+    QWidget* contactGroupNameView() const { return m_contactGroupNameView; }
+    static constexpr int ContactsGroupNameRowHeight = 32;
 
     QPushButton* audioCallButton() const { return m_audioCallButton; }
     QPushButton* presentationButton() const { return m_presentationButton; }
@@ -180,6 +212,10 @@ private:
     void setupDropDestination();
     void setupMessaging();
     void setupContactGroupEditing();
+    void setupContactConversion();
+    void convertContactsForGroup(const QList<VQX3ContactPtr>& direct, const QList<VQX3ContactPtr>& edition);
+    void showPeopleCountOnEdition();
+    void fadeHint(bool shown);
     void setDragDropOverlayHidden(bool hidden);
     bool isGroupState() const;
     void appendEntry(const VQX3ContactPtr& contact, const QString& number);
@@ -215,8 +251,20 @@ private:
     QPushButton* m_clearGroupNameButton = nullptr;
     QPushButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
+    int m_peopleCountOnEdition = 0;
+    // Consent prompts and direct conversions under way; while any runs, or contacts
+    // wait for their edit form, the member count is the count on edition.
+    int m_conversionsUnderWay = 0;
+    QList<VQX3ContactPtr> m_localContactsNeedingEdition;
+    int m_editPosition = -1;
+    bool m_editFormOpen = false;
+    bool m_editFormEnded = false;
     QScrollArea* m_scroller = nullptr;
     QPointer<QAbstractAnimation> m_itemAppearance;
+    QPointer<QAbstractAnimation> m_hintFade;
+    bool m_hintShown = true;
+    // The drop highlight the dial pad hid, to come back when the dial pad goes.
+    bool m_dropOverlayHiddenByDialPad = false;
     bool m_chatButtonCollapsed = false;
     std::optional<Error> m_startMessagingConversationError;
     QHash<const VQX3StagedContactModel*, std::weak_ptr<VQX3StagedContactModel>> m_validationsUnderWay;

@@ -12,6 +12,7 @@
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -20,12 +21,17 @@
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3AlertView.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -147,6 +153,74 @@ protected:
         EXPECT_FALSE(staging->isDropOverlayShown());
         return drop.isAccepted();
     }
+    // A group the user holds on the contact server, once the contacts manager's group
+    // list has it.
+    std::shared_ptr<ContactGroup> loadedGroup(const QString& name) {
+        auto& server = SimulatedDeployment::shared().store<SimulatedContactGroups>();
+        EXPECT_TRUE(server.create(stagingTestUser, name, {}).isEmpty());
+        std::shared_ptr<ContactGroup> found;
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            clock->advance(ContactGroupManager::DebounceInterval / 2); // the list's debounce
+            for (const auto& group : contacts->contactGroupManager().sortedContactGroups()) {
+                if (group->name() == name) {
+                    found = group;
+                }
+            }
+            return found != nullptr;
+        }));
+        return found;
+    }
+    // Opens the staging area to add people to the group.
+    VQX3StagingAreaViewController* openForGroup(const std::shared_ptr<ContactGroup>& group) {
+        NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification,
+                                                 group ? QVariant::fromValue(group) : QVariant());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
+        return controller->stagingAreaViewController();
+    }
+    // A contact of the user's address book, saved through the contact service.
+    VQX3ContactPtr addressBookContact(const QString& first, const QString& last, const QString& number) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->setLastName(last);
+        editable->setDisplayName(first + QLatin1Char(' ') + last);
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Mobile, false, true});
+        }
+        editable->setTargetSource(KXContactSourceType::Local);
+        bool done = false;
+        std::shared_ptr<KXContact> saved;
+        contacts->saveContact(editable, 0, [&](const std::shared_ptr<KXContact>& contact, const auto&) {
+            saved = contact;
+            done = true;
+        });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return done; }));
+        const auto made = contacts->wrappedContactContainingContact(saved);
+        EXPECT_TRUE(made && made->isLocalContact());
+        return made;
+    }
+    // The one alert open now, once it is.
+    static std::shared_ptr<VQX3Alert> onlyAlert() {
+        auto& alerts = VQX3AlertHandler::sharedInstance();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
+        return alerts.openAlerts().size() == 1 ? alerts.openAlerts().first() : nullptr;
+    }
+    static bool stagedEnterprise(VQX3StagingAreaViewController* staging, const QString& first) {
+        for (const auto& entry : staging->stagedContacts()) {
+            if (entry->contact() && entry->contact()->firstName() == first && entry->contact()->isEnterpriseContact()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static QStringList stagedFirstNames(VQX3StagingAreaViewController* staging) {
+        QStringList names;
+        for (const auto& entry : staging->stagedContacts()) {
+            names << (entry->contact() ? entry->contact()->firstName() : entry->number());
+        }
+        return names;
+    }
+
     static QPushButton* removeButton(VQX3StagingAreaViewController* staging, int index) {
         const auto item = staging->participantViewController(index);
         return item ? item->closeButton() : nullptr;
@@ -197,7 +271,7 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_EQ(staging->stagedContacts().at(1)->number(), AnswersNumber);
     EXPECT_FALSE(staging->addParticipantToStagingArea(QStringLiteral("5006"), nullptr));
     EXPECT_TRUE(staging->addParticipantToStagingArea(QStringLiteral("5006"), nullptr)) << "already staged";
-    TestSupport::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(staging->participantItem(2));
     EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
@@ -223,7 +297,7 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     // Cancel empties a full area and keeps it open; on an empty one it closes it.
     QTest::mouseClick(staging->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
-    TestSupport::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
     EXPECT_TRUE(hint->isVisible());
     EXPECT_FALSE(staging->audioCallButton()->isEnabled());
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
@@ -639,7 +713,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
     ASSERT_TRUE(add->isEnabled()) << "no name needed";
-    TestSupport::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
     grab(controller->mainWindow(), QStringLiteral("staging-area-add-to-group"));
     QTest::mouseClick(add, Qt::LeftButton);
     auto alert = stagingAlert();
@@ -658,4 +732,291 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_TRUE(staging->groupNameField()->isVisible());
     EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
     controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefuses) {
+    const auto group = loadedGroup(QStringLiteral("Team"));
+    ASSERT_TRUE(group);
+    auto* staging = openForGroup(group);
+    ASSERT_TRUE(staging);
+    ASSERT_EQ(controller->stagingAreaState(), 2u);
+    const VQX3ContactPtr contact = bob();
+    ASSERT_TRUE(contact);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
+    QPushButton* add = staging->createGroupButton();
+    ASSERT_TRUE(add->isEnabled());
+
+    auto& server = SimulatedDeployment::shared().store<SimulatedContactGroups>();
+    server.refuseNextOperations(1);
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto alert = stagingAlert();
+    ASSERT_TRUE(alert) << "the refusal is shown";
+    EXPECT_FALSE(alert->message().isEmpty());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
+    EXPECT_EQ(controller->stagingAreaState(), 2u);
+    EXPECT_TRUE(server.groupsOf(stagingTestUser).first().memberIds.isEmpty());
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !server.groupsOf(stagingTestUser).first().memberIds.isEmpty(); }));
+    EXPECT_EQ(server.groupsOf(stagingTestUser).first().memberIds.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isConferenceStagingAreaVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    EXPECT_EQ(controller->stagingAreaState(), 0u);
+    EXPECT_FALSE(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>()) << "the group is dropped";
+    EXPECT_TRUE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(QStringLiteral("Team")));
+}
+
+TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsentBeforeJoiningAGroup) {
+    const auto ada =
+        addressBookContact(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("+47 111 11 111"));
+    ASSERT_TRUE(ada);
+    auto* staging = openForGroup(nullptr);
+    ASSERT_TRUE(staging);
+    ASSERT_EQ(controller->stagingAreaState(), 1u);
+    const VQX3ContactPtr enterprise = bob();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{enterprise}); // needs nothing
+
+    // Cancel: the contact leaves the area again; the others stay.
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ada});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person")) << "counted once converted";
+    auto alert = onlyAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), QStringLiteral("Lorimel Contact"));
+    TestSupport::processEvents();
+    grab(alert->panel() ? alert->panel()->window() : nullptr, QStringLiteral("staging-area-conversion-prompt"));
+    EXPECT_TRUE(alert->message().startsWith(QStringLiteral("To add this contact to the group")));
+    alert->pressButton(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(stagedFirstNames(staging), QStringList{enterprise->firstName()});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+
+    // OK with the box ticked: made an enterprise contact behind a progress alert; the
+    // choice is kept.
+    const int listed = contacts->contactsCount();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ada});
+    alert = onlyAlert();
+    ASSERT_TRUE(alert && alert->panel() && alert->panel()->checkboxButton());
+    alert->panel()->checkboxButton()->setState(true);
+    alert->pressButton(0);
+    EXPECT_TRUE(VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToGroupAlert));
+    alert = onlyAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("Creating Contact..."));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return stagedEnterprise(staging, QStringLiteral("Ada")); }));
+    EXPECT_TRUE(TestSupport::runUntil([] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    EXPECT_EQ(contacts->contactsCount(), listed + 1);
+    ASSERT_EQ(staging->stagedContacts().size(), 2);
+    EXPECT_EQ(staging->stagedContacts().at(1)->number(), staging->stagedContacts().at(1)->contact()->phoneAddress());
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("2 People"));
+
+    // Its twin is in the list now: the address-book contact is replaced, or dropped
+    // when the twin is staged already; no question either way.
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ada});
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().size(), 2) << "the duplicate goes";
+    staging->clearStagingArea();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ada});
+    TestSupport::processEvents();
+    EXPECT_TRUE(stagedEnterprise(staging, QStringLiteral("Ada")));
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+
+    // The prompt is off now; a conversion the server refuses names the contact and
+    // drops it.
+    const auto ben =
+        addressBookContact(QStringLiteral("Ben"), QStringLiteral("Birch"), QStringLiteral("+47 222 22 222"));
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    directory.setRefusesPersonalContactWrites(true);
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ben});
+    const QString failure = QStringLiteral("Could not create Lorimel Contact: Ben Birch.");
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (const auto& open : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            if (open->message() == failure) {
+                alert = open;
+                return true;
+            }
+        }
+        return false;
+    }));
+    alert->pressButton(0);
+    TestSupport::processEvents();
+    EXPECT_EQ(stagedFirstNames(staging), QStringList{QStringLiteral("Ada")});
+
+    // Several refused at once are listed in one alert and all leave.
+    const auto cal =
+        addressBookContact(QStringLiteral("Cal"), QStringLiteral("Cobb"), QStringLiteral("+47 555 55 555"));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ben, cal});
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (const auto& open : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            if (open->panel() && open->panel()->isVisible()) {
+                for (const auto* label : open->panel()->findChildren<QLabel*>()) {
+                    if (label->text().contains(QStringLiteral("Could not create Lorimel Contacts:"))) {
+                        alert = open;
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }));
+    directory.setRefusesPersonalContactWrites(false);
+    alert->pressButton(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(stagedFirstNames(staging), QStringList{QStringLiteral("Ada")});
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+    controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterTheOther) {
+    controller->contactsTabClicked();
+    const auto cy = addressBookContact(QStringLiteral("Cy"), QStringLiteral("Cole"), QString());
+    const auto di = addressBookContact(QStringLiteral("Di"), QStringLiteral("Dunn"), QString());
+    ASSERT_TRUE(cy && di);
+    auto* staging = openForGroup(nullptr);
+    ASSERT_TRUE(staging);
+    int forms = 0;
+    const auto watch = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactGroupRequiresContactEditionNotification, [&](const Notification&) { ++forms; });
+
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{cy, di});
+    auto alert = onlyAlert();
+    ASSERT_TRUE(alert) << "one prompt names both";
+    ASSERT_TRUE(alert->panel());
+    QString shown;
+    for (const auto* label : alert->panel()->findChildren<QLabel*>()) {
+        shown += label->text() + QLatin1Char('\n');
+    }
+    for (const auto* text : alert->panel()->findChildren<QTextEdit*>()) {
+        shown += text->toPlainText() + QLatin1Char('\n');
+    }
+    for (const auto* text : alert->panel()->findChildren<QPlainTextEdit*>()) {
+        shown += text->toPlainText() + QLatin1Char('\n');
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("make them Lorimel Contacts"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Cy Cole")) && shown.contains(QStringLiteral("Di Dunn")))
+        << shown.toStdString();
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 1; }));
+    EXPECT_TRUE(staging->isViewDisabled()) << "the area waits for the forms";
+    EXPECT_TRUE(staging->isEditingLocalContact());
+    auto* pane = controller->contactDetailsViewController();
+    ASSERT_TRUE(pane && pane->isForm());
+    auto* first = controller->mainWindow()->findChild<QLineEdit*>(
+        QStringLiteral("VQX3AutomationContactDetailsFirstNameFieldIdentifier"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), QStringLiteral("Cy"));
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("0 People"));
+    grab(controller->mainWindow(), QStringLiteral("staging-area-conversion-edit-form"));
+
+    // A contact staged while a form is open waits for its own form after the others.
+    const auto ed = addressBookContact(QStringLiteral("Ed"), QStringLiteral("Eyre"), QString());
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{ed});
+    alert = onlyAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return staging->localContactsNeedingEdition().contains(ed); }));
+    EXPECT_EQ(forms, 1) << "one form at a time";
+
+    // Cancelling the form drops that contact without an alert; the next form opens.
+    controller->closeContactDetails();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 2; }));
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    EXPECT_EQ(stagedFirstNames(staging), (QStringList{QStringLiteral("Di"), QStringLiteral("Ed")}));
+    EXPECT_TRUE(staging->isViewDisabled());
+    ASSERT_TRUE(controller->contactDetailsViewController());
+    first = controller->contactDetailsViewController()->findChild<QLineEdit*>(
+        QStringLiteral("VQX3AutomationContactDetailsFirstNameFieldIdentifier"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), QStringLiteral("Di"));
+
+    // The form ends with a saved contact: it takes the entry's place; the area is
+    // enabled again after the last form.
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->setFirstName(QStringLiteral("Di"));
+    editable->setLastName(QStringLiteral("Dunn"));
+    editable->phoneNumbers().append({QStringLiteral("+47 333 33 333"), KXContactPhoneNumberType::Mobile, false, true});
+    editable->setTargetSource(KXContactSourceType::Enterprise);
+    std::shared_ptr<KXContact> saved;
+    contacts->saveContact(editable, 0,
+                          [&](const std::shared_ptr<KXContact>& contact, const auto&) { saved = contact; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return saved != nullptr; }));
+    controller->didProperSavedContact(saved);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return forms == 3; })) << "then Ed's form";
+    EXPECT_TRUE(staging->isViewDisabled());
+    controller->closeContactDetails();
+    TestSupport::processEvents();
+    EXPECT_FALSE(staging->isViewDisabled());
+    EXPECT_FALSE(staging->isEditingLocalContact());
+    ASSERT_TRUE(stagedEnterprise(staging, QStringLiteral("Di")));
+    EXPECT_EQ(staging->stagedContacts().first()->number(),
+              staging->stagedContacts().first()->contact()->phoneAddress());
+    EXPECT_FALSE(staging->stagedContacts().first()->number().isEmpty());
+    EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
+    EXPECT_EQ(forms, 3);
+    controller->bottomBarViewController()->setState(0);
+}
+
+TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesTheDropHighlight) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    EXPECT_EQ(staging->hintAlpha(), 1.0);
+    staging->addPeer(QStringLiteral("4711"));
+    ASSERT_TRUE(staging->isHintFading());
+    QTest::qWait(60);
+    EXPECT_GT(staging->hintAlpha(), 0.0);
+    EXPECT_LT(staging->hintAlpha(), 1.0) << "fading out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
+    EXPECT_EQ(staging->hintAlpha(), 0.0);
+    EXPECT_FALSE(staging->hintLabel()->isVisible());
+    staging->clearStagingArea();
+    ASSERT_TRUE(staging->isHintFading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
+    EXPECT_EQ(staging->hintAlpha(), 1.0);
+    EXPECT_TRUE(staging->hintLabel()->isVisible());
+
+    // The dial pad over the strip takes the drop highlight away while it shows; it
+    // comes back only when a drag had it up.
+    contacts->setDraggedContacts({bob()});
+    QMimeData data;
+    data.setData(VQX3DraggedContactsPasteboardType, QByteArray("drag image"));
+    QDragEnterEvent enter(staging->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(staging, &enter);
+    ASSERT_TRUE(staging->isDropOverlayShown());
+    QTest::mouseClick(staging->dialpadButton(), Qt::LeftButton);
+    ASSERT_TRUE(staging->dialPadWindowController() && staging->dialPadWindowController()->isShown());
+    EXPECT_FALSE(staging->isDropOverlayShown());
+    staging->dialPadWindowController()->hideDialPad();
+    EXPECT_TRUE(staging->isDropOverlayShown());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(staging, &leave);
+    EXPECT_FALSE(staging->isDropOverlayShown());
+    staging->dialPadDidShow();
+    staging->dialPadDidHide();
+    EXPECT_FALSE(staging->isDropOverlayShown()) << "no drag, no highlight";
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    contacts->setDraggedContacts({});
+
+    // The name row: 32 points while a group is named; hidden in place while people are
+    // added to a group; gone in the default state.
+    controller->hideStagingArea();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
+    openForGroup(nullptr);
+    TestSupport::processEvents();
+    QWidget* row = staging->contactGroupNameView();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_EQ(row->height(), 32);
+    const int stripTop = staging->scroller()->y();
+    controller->bottomBarViewController()->setState(2);
+    staging->setupStagingAreaVisibilityForMode();
+    TestSupport::processEvents();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(row->height(), 32);
+    EXPECT_EQ(staging->scroller()->y(), stripTop) << "the hidden row keeps its place";
+    controller->bottomBarViewController()->setState(0);
+    staging->setupStagingAreaVisibilityForMode();
+    TestSupport::processEvents();
+    EXPECT_LT(staging->scroller()->y(), stripTop);
 }

@@ -1,0 +1,91 @@
+#include "VQX3LocalContactConverter.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+std::shared_ptr<VQX3ContactsManager> VQX3LocalContactConverter::contactsManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+QString VQX3LocalContactConverter::keyForContact(const VQX3ContactPtr& contact) {
+    if (!contact) {
+        return QString();
+    }
+    const QString address = contact->uniqueAddressForMatching();
+    return address.isEmpty() ? contact->identity() : address;
+}
+
+void VQX3LocalContactConverter::convertDirectLocalToLorimelContacts(const QList<VQX3ContactPtr>& contacts,
+                                                                    DirectCompletion completion,
+                                                                    std::shared_ptr<VQX3ContactsManager> manager) {
+    struct Batch {
+        Converted converted;
+        QList<VQX3ContactPtr> notConverted;
+        qsizetype waiting = 0;
+        DirectCompletion completion;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->completion = std::move(completion);
+    batch->waiting = contacts.size();
+    const auto finish = [](const std::shared_ptr<Batch>& done) {
+        if (done->completion) {
+            done->completion(Converted(done->converted), QList<VQX3ContactPtr>(done->notConverted));
+        }
+    };
+    if (contacts.isEmpty()) {
+        dispatchMain([batch, finish] { finish(batch); });
+        return;
+    }
+    if (!manager) {
+        manager = contactsManager();
+    }
+    for (const VQX3ContactPtr& contact : contacts) {
+        // Each request goes out on its own turn of the main queue; the answers are
+        // recorded on the main thread only.
+        dispatchMain([manager, contact, batch, finish] {
+            const auto record = [contact, batch, finish](const VQX3ContactPtr& made) {
+                if (made && contact) {
+                    batch->converted.insert(keyForContact(contact), made);
+                } else {
+                    batch->notConverted << contact;
+                }
+                if (--batch->waiting == 0) {
+                    dispatchMain([batch, finish] { finish(batch); });
+                }
+            };
+            if (!manager || !contact) {
+                record(nullptr);
+                return;
+            }
+            manager->tryToMakeLorimelContactFrom(contact, [record](const VQX3ContactPtr& made, const QString&,
+                                                                   const std::optional<Error>&) { record(made); });
+        });
+    }
+}
+
+void VQX3LocalContactConverter::convertLocalToLorimelContactsWithEdition(const VQX3ContactPtr& contact,
+                                                                         EditionCompletion completion,
+                                                                         std::shared_ptr<VQX3ContactsManager> manager) {
+    if (!manager) {
+        manager = contactsManager();
+    }
+    const auto report = [contact, completion](const VQX3ContactPtr& edited, bool userCanceled) {
+        Converted converted;
+        QList<VQX3ContactPtr> notConverted;
+        if (edited && contact) {
+            converted.insert(keyForContact(contact), edited);
+        } else {
+            notConverted << contact;
+        }
+        if (completion) {
+            completion(converted, notConverted, userCanceled);
+        }
+    };
+    if (!manager) {
+        report(nullptr, false);
+        return;
+    }
+    manager->editLocalContact(contact, report);
+}
