@@ -26,7 +26,11 @@
 #include <QWidget>
 #include <QScreen>
 
-VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) { observeCallNotifications(); }
+VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) {
+    observeCallNotifications();
+    observeAccountNotifications();
+    addEventMonitors();
+}
 
 VQX3WindowManager::~VQX3WindowManager() {
     if (m_mainWindowAppearance) {

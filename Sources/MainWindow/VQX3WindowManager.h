@@ -141,6 +141,18 @@ public:
     void switchMainWindowToJoinMeeting();
     void switchMainWindowToMeetings();
     void switchMainWindowToMessages();
+    // Brings the main window back while it is open (after sign-in, until it closes).
+    void changeFocusToMainWindow();
+    // Raises the main window and makes it the active window; false without one.
+    bool mainWindowMakeKeyAndOrderFront();
+    // Whether a headset-lock alert is glued to the main window (clicks on the
+    // application's icon then leave the window alone).
+    bool isMainWindowGluedByHIDAlert() const;
+    // Option+W anywhere in the application: the clipboard's text is dialled as an
+    // audio call. Any program can set the clipboard, so only a trimmed dial string of
+    // at most MaximumClipboardNumberLength characters is dialled; whether it was.
+    static constexpr int MaximumClipboardNumberLength = 64;
+    bool dialFromClipboard();
     void closeEngagementBar();
     void closeDialpadWindow();
     void closeBrowserWindow();
@@ -238,6 +250,12 @@ private:
     QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
     QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
     void observeCallNotifications();
+    // Sign-in and data wiping decide whether the settings window may open; the
+    // Option+W shortcut.
+    void observeAccountNotifications();
+    void addEventMonitors();
+    std::vector<ObserverToken> m_accountObservers;
+    std::unique_ptr<QObject> m_keyMonitor;
     std::shared_ptr<VQX3CallSession> callSessionForId(qint64 callId) const;
     void didCreateConferenceNotification(const Notification& notification);
     void didEstablishCallNotification(const Notification& notification);
