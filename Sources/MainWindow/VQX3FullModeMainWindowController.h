@@ -61,6 +61,9 @@ public:
     void messagingManagerDidChangeProviderAvailabilityNotification();
     // The Messages badge follows the conversations with unread content.
     void didUpdateConversation();
+    // The audio/video profiles button of the bottom bar is locked while a message
+    // is recorded.
+    void updateAudioVideoProfilesButtonForRecording();
     // The phrase goes into the dial bar's search field; a null phrase changes nothing.
     void didSearchPhrase(const QString& phrase);
     // "tel" and "callto" links: the number goes to the staging area (counted until

@@ -5,6 +5,8 @@
 #include "VQX3FullModeMainWindowController.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardCallFeatures.h"
@@ -62,6 +64,19 @@ void VQX3FullModeMainWindowController::subscribeToMessagingNotifications() {
                 strong->messagingManagerDidChangeProviderAvailabilityNotification();
             }
         }));
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3AudioHelperActiveRecordingChanged, [weak](const Notification&) {
+            if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
+                strong->updateAudioVideoProfilesButtonForRecording();
+            }
+        }));
+}
+
+void VQX3FullModeMainWindowController::updateAudioVideoProfilesButtonForRecording() {
+    auto* bar = bottomBarViewController();
+    if (auto* button = bar ? bar->audioVideoProfilesButton() : nullptr) {
+        button->setEnabled(!VQX3AudioHelper::sharedInstance().qibActiveRecording());
+    }
 }
 
 void VQX3FullModeMainWindowController::messagingManagerDidChangeProviderAvailabilityNotification() {

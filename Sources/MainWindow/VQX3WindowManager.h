@@ -84,6 +84,11 @@ public:
     // What signs the user out (the client delegate's sign-out); a forced sign-out
     // because another device took the extension runs it.
     void setSignOutHandler(std::function<void()> handler) { m_signOutHandler = std::move(handler); }
+    // The connection cannot be restored (the server refuses more registrations): the
+    // client signs out and shows the error in the signed-out window.
+    void setSignOutWithErrorHandler(std::function<void(const Error& error)> handler) {
+        m_signOutWithErrorHandler = std::move(handler);
+    }
     // A forced sign-out waits for the end of the last call.
     bool isMDADisconnectionRequested() const { return m_mdaDisconnectionRequested; }
     // Asks to quit, through the usual quit question; nothing without a handler.
@@ -272,6 +277,7 @@ private:
     QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
     std::function<QList<QRect>()> m_screenFrames;
     std::function<void()> m_signOutHandler;
+    std::function<void(const Error& error)> m_signOutWithErrorHandler;
     bool m_mdaDisconnectionRequested = false;
     // A forced sign-out without calls has started; repeats are ignored until the
     // main window opens again.

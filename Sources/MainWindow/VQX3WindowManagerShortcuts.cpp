@@ -4,6 +4,7 @@
 
 #include "VQX3WindowManager.h"
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -112,4 +113,13 @@ void VQX3WindowManager::observeAccountNotifications() {
         }));
     m_accountObservers.push_back(center.addObserver(QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification"),
                                                     [this](const Notification&) { m_canShowSettingsWindow = true; }));
+    m_accountObservers.push_back(center.addObserver(
+        QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure"),
+        [this](const Notification& notification) {
+            const QVariant error = notification.userInfo.value(QStringLiteral("VQXNotificationUserInfoErrorKey"));
+            VQX3Log::error("[%@] Unrecoverable server connection failure: signing out", ClassName);
+            if (m_signOutWithErrorHandler) {
+                m_signOutWithErrorHandler(error.canConvert<Error>() ? error.value<Error>() : Error());
+            }
+        }));
 }

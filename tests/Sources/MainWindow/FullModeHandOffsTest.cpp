@@ -7,6 +7,8 @@
 #include "support/TestSupport.h"
 
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -19,6 +21,7 @@
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 
 #include <QApplication>
@@ -201,6 +204,18 @@ TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsW
     EXPECT_FALSE(windows.canShowSettingsWindow());
 }
 
+TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError) {
+    VQX3WindowManager windows;
+    QList<Error> signedOut;
+    windows.setSignOutWithErrorHandler([&](const Error& error) { signedOut << error; });
+    const Error refused(QStringLiteral("VQXRegistration"), 403, QStringLiteral("Too many registrations"));
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure"), QVariant(),
+        {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(refused)}});
+    ASSERT_EQ(signedOut.size(), 1);
+    EXPECT_EQ(signedOut.first(), refused);
+}
+
 TEST_F(FullModeHandOffsTest, TheMainWindowIsBroughtToTheFrontOnlyWhenThereIsOne) {
     VQX3WindowManager windows;
     EXPECT_FALSE(windows.mainWindowMakeKeyAndOrderFront()) << "no main window yet";
@@ -211,4 +226,14 @@ TEST_F(FullModeHandOffsTest, TheMainWindowIsBroughtToTheFrontOnlyWhenThereIsOne)
     EXPECT_TRUE(controller->mainWindow()->isVisible());
     EXPECT_FALSE(windows.isMainWindowGluedByHIDAlert()) << "no headset-lock alert on it";
     windows.setMainWindowController(nullptr);
+}
+
+TEST_F(FullModeHandOffsTest, TheAudioVideoButtonIsLockedWhileAMessageIsRecorded) {
+    auto* button = controller->bottomBarViewController()->audioVideoProfilesButton();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(true);
+    EXPECT_FALSE(button->isEnabled());
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(false);
+    EXPECT_TRUE(button->isEnabled());
 }
