@@ -123,6 +123,7 @@ VQX3LogoutWindowController* VQX3WindowManager::logoutWindow() {
                 m_shutdownHandler();
             }
         };
+        delegate.settingsOpenRequested = [this] { showConfigurationWindow(); };
         if (!delegate.userDetails) {
             // Until the contacts know the user, the window names the account last used.
             delegate.userDetails = [] {

@@ -15,6 +15,7 @@
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -236,4 +237,14 @@ TEST_F(FullModeHandOffsTest, TheAudioVideoButtonIsLockedWhileAMessageIsRecorded)
     EXPECT_FALSE(button->isEnabled());
     VQX3AudioHelper::sharedInstance().setQibActiveRecording(false);
     EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWindow) {
+    VQX3WindowManager windows;
+    windows.showLogoutWindow(false);
+    ASSERT_TRUE(windows.logoutWindowController());
+    ASSERT_TRUE(windows.logoutWindowController()->settingsButton());
+    QTest::mouseClick(windows.logoutWindowController()->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(windows.configurationWindowRequests(), 1);
+    windows.shutdown();
 }
