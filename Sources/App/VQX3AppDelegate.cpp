@@ -484,6 +484,14 @@ void VQX3AppDelegate::finishAppLaunch() {
                 delegate->logout();
             }
         });
+        // The server refuses the registration for good: sign out and show why.
+        m_windowManager->setSignOutWithErrorHandler(
+            [client = std::weak_ptr<VQX3ClientDelegate>(m_clientDelegate)](const Error& error) {
+                if (auto delegate = client.lock()) {
+                    delegate->setLastLogoutError(error);
+                    delegate->logout();
+                }
+            });
         // Closing the sign-in or signed-out window quits, through the usual quit question.
         m_windowManager->setShutdownHandler([weak = weak_from_this()] {
             if (auto self = weak.lock()) {

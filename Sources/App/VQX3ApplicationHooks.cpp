@@ -196,6 +196,19 @@ void installMainWindowHosts() {
         }
         return dragged;
     };
+    s.unreadConversations = []() -> std::pair<qint64, bool> {
+        auto connection = component<VQX3ConnectionManager>();
+        auto messaging = connection ? connection->messagingManager() : nullptr;
+        return messaging ? std::pair<qint64, bool>(messaging->numberOfConversationsWithUnreadContent(),
+                                                   messaging->isMessagingAvailable())
+                         : std::pair<qint64, bool>(0, false);
+    };
+    s.closeConversationWindow = [] {
+        auto connection = component<VQX3ConnectionManager>();
+        if (auto messaging = connection ? connection->messagingManager() : nullptr) {
+            messaging->closeConversationWindow();
+        }
+    };
     s.anyMessagingProviderEnabled = [] {
         auto client = component<VQXLClient>();
         auto data =

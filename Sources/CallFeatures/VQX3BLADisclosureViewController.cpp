@@ -67,12 +67,16 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
             self->setupBridgedLineAppearanceItemViews();
         }
     }));
-    m_tokens.push_back(center.addObserver(VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
-                                          [self](const Notification&) {
-                                              if (self) {
-                                                  self->updateMenuItemsStates();
-                                              }
-                                          }));
+    // The menu shows the engine's choice and flag: it is redrawn when either changes,
+    // whoever changed it.
+    for (const QString& name : {VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
+                                VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification}) {
+        m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
+            if (self) {
+                self->updateMenuItemsStates();
+            }
+        }));
+    }
     // A new own name or new owner names: the menu is made again.
     for (const QString& name :
          {QStringLiteral("VQX3UserDetailsDidChangeNotification"), QStringLiteral("VQX3ContactReloadedNotification")}) {
@@ -214,13 +218,16 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_autoRevertMenuItem->setObjectName(QStringLiteral("VQX3BLAAutoRevertItem"));
     m_autoRevertMenuItem->setCheckable(true);
     connect(m_autoRevertMenuItem, &QAction::triggered, this, [this] {
-        if (auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+        auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        if (manager) {
             const bool revert = !manager->autoRevertToDefaultLineAppearance();
             VQX3Log::info("[%@] Changing auto revert to own line appearance group to '%hhd'.. { Called from: %@ }",
                           ClassName, revert, ClassName);
             manager->setAutoRevertToDefaultLineAppearance(revert);
         }
-        updateMenuItemsStates();
+        // The change comes back as the engine's notification; a change that did not
+        // take leaves the check mark where the engine's flag is.
+        m_autoRevertMenuItem->setChecked(manager && manager->autoRevertToDefaultLineAppearance());
     });
     updateMenuItemsStates();
 }

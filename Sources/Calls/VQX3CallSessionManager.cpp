@@ -451,6 +451,7 @@ void VQX3CallSessionManager::setActiveLineAppearanceGroup(const std::shared_ptr<
         return;
     }
     preferences->setCallAsBLAExtension(owner);
+    preferences->save();
     NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification);
 }
 
@@ -460,9 +461,14 @@ bool VQX3CallSessionManager::autoRevertToDefaultLineAppearance() const {
 }
 
 void VQX3CallSessionManager::setAutoRevertToDefaultLineAppearance(bool value) {
-    if (auto preferences = managerPreferences()) {
-        preferences->setAutoRevertToDefaultLineAppearance(value);
+    auto preferences = managerPreferences();
+    if (!preferences || preferences->autoRevertToDefaultLineAppearance() == value) {
+        return;
     }
+    preferences->setAutoRevertToDefaultLineAppearance(value);
+    preferences->save();
+    NotificationCenter::defaultCenter().post(
+        VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification);
 }
 
 qint64 VQX3CallSessionManager::nextAvailableLineIDForLineOwner(const QString& owner) const {

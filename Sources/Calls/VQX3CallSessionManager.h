@@ -49,6 +49,9 @@ inline const QString VQX3CallSessionManagerDidRemovePreparativeCallNotification 
     QStringLiteral("VQX3CallSessionManagerDidRemovePreparativeCallNotification");
 inline const QString VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification =
     QStringLiteral("VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification");
+// The flag that returns new calls to the own line after one bridged-line call changed.
+inline const QString VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification =
+    QStringLiteral("VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification");
 
 inline const QString VQX3TCCallDidStartNotification = QStringLiteral("VQX3TCCallDidStartNotification");
 inline const QString VQX3CallDidStartNotification = QStringLiteral("VQX3CallDidStartNotification");

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Localization.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -77,6 +78,12 @@ void VQX3FullModeMainWindowController::switchToIM() {
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("imTabClicked"));
+    if (auto* search = dialBarViewController() ? dialBarViewController()->findChild<QLineEdit*>(
+                                                     QStringLiteral("VQX3AutomationDialBarSearchField"))
+                                               : nullptr) {
+        search->clear();
+    }
     switchToIM();
     updateCallLogBadge();
 }

@@ -46,6 +46,26 @@ public:
     void contactsTabClicked() override;
     void imTabClicked() override;
     void toCompactMode() override;
+
+    // --- Messaging and search ------------------------------------------------------------
+    void switchToMessagingTab() override;
+    // A search typed in the dial bar while another list shows goes to the Contacts list.
+    void didStartSearch() override;
+    // The call-feature menus' forwarding prompt is the user dashboard strip's.
+    bool showCallForwardingPopupWithTitle(const QString& title,
+                                          std::function<void(const QString& destination)> completion) override;
+    // Also closes the messaging window.
+    void cleanBeforeLogout() override;
+    // Messaging became available or went: the Messages list is made again while its
+    // tab is shown, and the badge follows.
+    void messagingManagerDidChangeProviderAvailabilityNotification();
+    // The Messages badge follows the conversations with unread content.
+    void didUpdateConversation();
+    // The audio/video profiles button of the bottom bar is locked while a message
+    // is recorded.
+    void updateAudioVideoProfilesButtonForRecording();
+    // The phrase goes into the dial bar's search field; a null phrase changes nothing.
+    void didSearchPhrase(const QString& phrase);
     // "tel" and "callto" links: the number goes to the staging area (counted until
     // the staging area is built); any other link is only logged.
     void handleURL(const QUrl& url, const QDateTime& date) override;
@@ -176,6 +196,7 @@ public:
     }
 
 private:
+    void subscribeToMessagingNotifications();
     // Makes a contacts list the navigation root and the current content.
     void showContactsList(bool favorites);
     void showDetailsPane(VQX3ContactDetailsViewController* pane);

@@ -51,6 +51,7 @@ void VQX3FullModeMainWindowController::subscribeToNotifications() {
                 strong->editLocalContactDetails(notification);
             }
         }));
+    subscribeToMessagingNotifications();
 }
 
 VQX3ContactDetailsControllerSource* VQX3FullModeMainWindowController::contactDetailsContactTabSource() {

@@ -114,7 +114,7 @@ public:
     // Whether the fade-in has completed (the first-show tasks ran).
     bool didFinishShowing() const { return m_didFinishShowing; }
     void close();
-    void cleanBeforeLogout();
+    virtual void cleanBeforeLogout();
     bool windowShouldClose();
     // The block to run on SIGTERM (from the event loop); it holds the controller weakly.
     std::function<void()> sigtermCompletionHandler();
@@ -164,6 +164,16 @@ public:
     virtual void handleURL(const QUrl&, const QDateTime&) {}
     virtual void toggleMainWindowDialPadWithString(const QString&) {}
     virtual void registerAsDefaultApplicationForTelephoneServices() {}
+    virtual void switchToMessagingTab() {}
+    virtual void didStartSearch() {}
+    // Asks for a forwarding destination for the call-feature menus; false when this
+    // form has no prompt (the completion is then never called).
+    virtual bool showCallForwardingPopupWithTitle(const QString& /*title*/,
+                                                  std::function<void(const QString& destination)> /*completion*/) {
+        return false;
+    }
+    // "<class>=<address> { currentContent=<class>, currentToolBar=<class> }".
+    QString description() const;
 
     // --- Call-features side panel ------------------------------------------------------
     void toggleFeaturesManager() { toggleFeaturesManagerWithCompletionHandler(nullptr); }

@@ -39,6 +39,11 @@ struct Services {
     // Parses a portal link ("action", "sessionID", "ACBrandingURL", "portalURL",
     // "meetingID", "bridgeNumber", "subject", "callbackURL"); "action" 0 when none.
     std::function<QVariantMap(const QUrl&)> portalURLData;
+    // The signed-in user's messaging: the number of conversations with unread
+    // content and whether messaging is available (default 0, false); closing the
+    // messaging window.
+    std::function<std::pair<qint64, bool>()> unreadConversations;
+    std::function<void()> closeConversationWindow;
     // Opens or creates the conversation of a messaging link.
     std::function<void(const QVariantMap& data)> openConversationWithMessagingData;
     // Sends the client information to the portal of a link.

@@ -26,7 +26,11 @@
 #include <QWidget>
 #include <QScreen>
 
-VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) { observeCallNotifications(); }
+VQX3WindowManager::VQX3WindowManager() : m_deferredContext(std::make_unique<QObject>()) {
+    observeCallNotifications();
+    observeAccountNotifications();
+    addEventMonitors();
+}
 
 VQX3WindowManager::~VQX3WindowManager() {
     if (m_mainWindowAppearance) {
@@ -119,6 +123,7 @@ VQX3LogoutWindowController* VQX3WindowManager::logoutWindow() {
                 m_shutdownHandler();
             }
         };
+        delegate.settingsOpenRequested = [this] { showConfigurationWindow(); };
         if (!delegate.userDetails) {
             // Until the contacts know the user, the window names the account last used.
             delegate.userDetails = [] {

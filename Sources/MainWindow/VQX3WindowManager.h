@@ -84,6 +84,11 @@ public:
     // What signs the user out (the client delegate's sign-out); a forced sign-out
     // because another device took the extension runs it.
     void setSignOutHandler(std::function<void()> handler) { m_signOutHandler = std::move(handler); }
+    // The connection cannot be restored (the server refuses more registrations): the
+    // client signs out and shows the error in the signed-out window.
+    void setSignOutWithErrorHandler(std::function<void(const Error& error)> handler) {
+        m_signOutWithErrorHandler = std::move(handler);
+    }
     // A forced sign-out waits for the end of the last call.
     bool isMDADisconnectionRequested() const { return m_mdaDisconnectionRequested; }
     // Asks to quit, through the usual quit question; nothing without a handler.
@@ -141,6 +146,18 @@ public:
     void switchMainWindowToJoinMeeting();
     void switchMainWindowToMeetings();
     void switchMainWindowToMessages();
+    // Brings the main window back while it is open (after sign-in, until it closes).
+    void changeFocusToMainWindow();
+    // Raises the main window and makes it the active window; false without one.
+    bool mainWindowMakeKeyAndOrderFront();
+    // Whether a headset-lock alert is glued to the main window (clicks on the
+    // application's icon then leave the window alone).
+    bool isMainWindowGluedByHIDAlert() const;
+    // Option+W anywhere in the application: the clipboard's text is dialled as an
+    // audio call. Any program can set the clipboard, so only a trimmed dial string of
+    // at most MaximumClipboardNumberLength characters is dialled; whether it was.
+    static constexpr int MaximumClipboardNumberLength = 64;
+    bool dialFromClipboard();
     void closeEngagementBar();
     void closeDialpadWindow();
     void closeBrowserWindow();
@@ -238,6 +255,12 @@ private:
     QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
     QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
     void observeCallNotifications();
+    // Sign-in and data wiping decide whether the settings window may open; the
+    // Option+W shortcut.
+    void observeAccountNotifications();
+    void addEventMonitors();
+    std::vector<ObserverToken> m_accountObservers;
+    std::unique_ptr<QObject> m_keyMonitor;
     std::shared_ptr<VQX3CallSession> callSessionForId(qint64 callId) const;
     void didCreateConferenceNotification(const Notification& notification);
     void didEstablishCallNotification(const Notification& notification);
@@ -254,6 +277,7 @@ private:
     QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
     std::function<QList<QRect>()> m_screenFrames;
     std::function<void()> m_signOutHandler;
+    std::function<void(const Error& error)> m_signOutWithErrorHandler;
     bool m_mdaDisconnectionRequested = false;
     // A forced sign-out without calls has started; repeats are ignored until the
     // main window opens again.

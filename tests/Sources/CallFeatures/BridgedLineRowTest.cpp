@@ -12,6 +12,8 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
@@ -273,4 +275,47 @@ TEST_F(BridgedLineRowTest, ACallUpElsewhereOnTheLineIsJoinedAndTheOneTimeChoiceR
     EXPECT_TRUE(TestSupport::runUntil([&] { return !calls->activeLineAppearanceGroup(); }))
         << "back on the own line after one call";
     EXPECT_TRUE(calls->autoRevertToDefaultLineAppearance());
+}
+
+TEST_F(BridgedLineRowTest, TheAutoRevertEntryFollowsTheEngineWhoeverChangesItAndIsKept) {
+    calls->setAutoRevertToDefaultLineAppearance(false); // on in the shipped preferences
+    int posted = 0;
+    ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification,
+        [&](const Notification&) { ++posted; });
+    const auto entries = section->lineAppearanceMenu()->actions();
+    ASSERT_EQ(entries.size(), 6);
+    QAction* autoRevert = entries.at(5);
+    ASSERT_FALSE(calls->autoRevertToDefaultLineAppearance());
+    EXPECT_FALSE(autoRevert->isChecked());
+
+    // Changed by the engine (as another window would), not by the menu: the entry follows.
+    calls->setAutoRevertToDefaultLineAppearance(true);
+    EXPECT_EQ(posted, 1);
+    EXPECT_TRUE(autoRevert->isChecked());
+    calls->setAutoRevertToDefaultLineAppearance(true);
+    EXPECT_EQ(posted, 1) << "no change, no notification";
+    auto saved = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->savedConfig();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->autoRevertToDefaultLineAppearance()) << "the flag is kept in the saved preferences";
+
+    // The entry itself: the check mark is the engine's flag after the click.
+    autoRevert->trigger();
+    EXPECT_EQ(posted, 2);
+    EXPECT_FALSE(calls->autoRevertToDefaultLineAppearance());
+    EXPECT_FALSE(autoRevert->isChecked());
+
+    // A one-time line: the next call made reverts the choice,
+    // the menu goes back to the own line and the flag stays on.
+    section->setTemporaryLineAppearanceGroup(carolRow->lineAppearanceGroup());
+    EXPECT_EQ(posted, 3);
+    EXPECT_TRUE(autoRevert->isChecked());
+    EXPECT_FALSE(entries.at(0)->isChecked());
+    EXPECT_TRUE(entries.at(2)->isChecked());
+    calls->startCallWithNumber(QStringLiteral("5000"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !calls->activeLineAppearanceGroup(); }));
+    EXPECT_TRUE(entries.at(0)->isChecked());
+    EXPECT_FALSE(entries.at(2)->isChecked());
+    EXPECT_TRUE(autoRevert->isChecked());
+    EXPECT_EQ(posted, 3);
 }

@@ -1,0 +1,125 @@
+// The window manager's application-wide pieces: the Option+W dial from the clipboard,
+// bringing the main window back, and the settings window's availability around sign-in
+// and data wiping.
+
+#include "VQX3WindowManager.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace {
+
+// Watches the application's key presses; the event always goes on unchanged.
+class KeyMonitor : public QObject {
+public:
+    explicit KeyMonitor(std::function<void()> optionW) : m_optionW(std::move(optionW)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A press reaches the application's window first and then its widgets, one
+        // after the other up from the focused one: only the window's delivery counts.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(watched)) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_W && key->modifiers() == Qt::AltModifier && !key->isAutoRepeat()) {
+                m_optionW();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_optionW;
+};
+
+} // namespace
+
+void VQX3WindowManager::addEventMonitors() {
+    if (!qApp) {
+        return;
+    }
+    auto monitor = std::make_unique<KeyMonitor>([this] { dialFromClipboard(); });
+    qApp->installEventFilter(monitor.get());
+    m_keyMonitor = std::move(monitor);
+}
+
+bool VQX3WindowManager::dialFromClipboard() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        return false;
+    }
+    QStringList lines = clipboard->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString number = lines.isEmpty() ? QString() : lines.last().trimmed();
+    if (number.isEmpty()) {
+        return false;
+    }
+    if (number.size() > MaximumClipboardNumberLength || !VQX3NSString::isValidAddressWithLetters(number)) {
+        VQX3Log::warn("[%@] The clipboard holds no number to dial", ClassName);
+        return false;
+    }
+    auto manager = m_callSessionManager.lock();
+    if (!manager) {
+        auto container = VQX3Container::defaultContainer();
+        manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    }
+    if (!manager) {
+        return false;
+    }
+    manager->startCallWithNumber(number);
+    return true;
+}
+
+void VQX3WindowManager::changeFocusToMainWindow() {
+    if (m_mainWindowShown && m_mainWindowController) {
+        m_mainWindowController->showWindow();
+    }
+}
+
+bool VQX3WindowManager::mainWindowMakeKeyAndOrderFront() {
+    QWidget* window = m_mainWindowController ? m_mainWindowController->mainWindow() : nullptr;
+    if (!window) {
+        VQX3Log::error("[%@] Cannot add new item to Window menu: Main window object is nil!", ClassName);
+        return false;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool VQX3WindowManager::isMainWindowGluedByHIDAlert() const {
+    QWidget* window = m_mainWindowController ? m_mainWindowController->mainWindow() : nullptr;
+    return window && VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(window);
+}
+
+void VQX3WindowManager::observeAccountNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    m_accountObservers.push_back(center.addObserver(QStringLiteral("VQXLClientDidStartLoginNotification"),
+                                                    [this](const Notification&) { m_canShowSettingsWindow = false; }));
+    m_accountObservers.push_back(
+        center.addObserver(QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification"), [this](const Notification&) {
+            m_canShowSettingsWindow = false;
+            closeConfigurationWindow();
+        }));
+    m_accountObservers.push_back(center.addObserver(QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification"),
+                                                    [this](const Notification&) { m_canShowSettingsWindow = true; }));
+    m_accountObservers.push_back(center.addObserver(
+        QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure"),
+        [this](const Notification& notification) {
+            const QVariant error = notification.userInfo.value(QStringLiteral("VQXNotificationUserInfoErrorKey"));
+            VQX3Log::error("[%@] Unrecoverable server connection failure: signing out", ClassName);
+            if (m_signOutWithErrorHandler) {
+                m_signOutWithErrorHandler(error.canConvert<Error>() ? error.value<Error>() : Error());
+            }
+        }));
+}

@@ -1,0 +1,250 @@
+// What the full client's main window hands on: the call-feature menus' forwarding
+// prompt to the dashboard strip, a search started elsewhere to the Contacts list, a
+// messaging search phrase to the dial bar.
+
+#include "Sources/Calls/CallEngineFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class FullModeHandOffsTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        VQX3MainWindowHosts::resetServices();
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [](QWidget* parent) {
+            auto* bar = new QWidget(parent);
+            auto* search = new QLineEdit(bar);
+            search->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+            return bar;
+        });
+        VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
+        VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+        controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+            VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+        ASSERT_TRUE(controller);
+        controller->mainWindow()->resize(420, 640);
+        controller->mainWindow()->show();
+        TestSupport::processEvents();
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        settle();
+        controller.reset();
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), nullptr);
+        VQX3ConfigurationUtils::setEnvironment({});
+        VQX3MainWindowHosts::resetServices();
+        CallEngineTest::TearDown();
+    }
+    QLineEdit* searchField() const {
+        return controller->dialBarViewController()->findChild<QLineEdit*>(
+            QStringLiteral("VQX3AutomationDialBarSearchField"));
+    }
+
+    std::shared_ptr<VQX3FullModeMainWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(FullModeHandOffsTest, TheForwardingPromptOfTheMenusOpensOnTheMainWindowAndConfirmsOnlyDialStrings) {
+    QStringList confirmed;
+    ASSERT_TRUE(controller->showCallForwardingPopupWithTitle(QStringLiteral("Forward all incoming calls to:"),
+                                                             [&](const QString& text) { confirmed << text; }));
+    VQX3InputAlertViewController* prompt = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = widget->isVisible() ? widget->findChild<VQX3InputAlertViewController*>() : nullptr) {
+                prompt = found;
+            }
+        }
+        return prompt != nullptr;
+    }));
+    EXPECT_TRUE(prompt->window() == controller->mainWindow() ||
+                prompt->window()->parentWidget() == controller->mainWindow())
+        << "a sheet of the main window";
+    EXPECT_EQ(prompt->titleLabel()->text(), QStringLiteral("Forward all incoming calls to:"));
+    EXPECT_EQ(prompt->fixedViewWidth(), 350);
+    EXPECT_EQ(prompt->textToButtonVerticalSpacing(), 44);
+    EXPECT_FALSE(prompt->shouldChangeText(QStringLiteral("office"))) << "only a dial string";
+    prompt->setInputValue(QStringLiteral("+1 (555) 6000"));
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        prompt->window()->grab().save(QDir(folder).filePath(QStringLiteral("main-forwarding-prompt.png")));
+    }
+    prompt->okButtonTapped();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !confirmed.isEmpty(); }));
+    EXPECT_EQ(confirmed, QStringList{QStringLiteral("+1 (555) 6000")});
+
+    // The base form (and so the limited client) has no prompt: nothing opens.
+    VQX3MainWindowController plain(VQX3MainWindowController::WindowNibName, QString(), QString());
+    bool called = false;
+    EXPECT_FALSE(plain.showCallForwardingPopupWithTitle(QStringLiteral("t"), [&](const QString&) { called = true; }));
+    EXPECT_FALSE(called);
+}
+
+TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
+    controller->switchToFavorites();
+    controller->didStartSearch();
+    EXPECT_EQ(controller->currentContentViewController(), controller->contactsListViewController());
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 3);
+    EXPECT_TRUE(controller->tabBarViewController()->contactsButton()->state());
+    QWidget* list = controller->currentContentViewController();
+    controller->didStartSearch();
+    EXPECT_EQ(controller->currentContentViewController(), list) << "already there: nothing changes";
+
+    controller->switchToMessagingTab();
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 6);
+    EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
+    EXPECT_TRUE(controller->description().startsWith(QStringLiteral("VQX3FullModeMainWindowController=0x")));
+    EXPECT_TRUE(controller->description().contains(QStringLiteral("currentContent=")));
+
+    // A search phrase of the messaging manager lands in the dial bar; none changes nothing.
+    controller->didSearchPhrase(QStringLiteral("lunch"));
+    EXPECT_EQ(searchField()->text(), QStringLiteral("lunch"));
+    controller->didSearchPhrase(QString());
+    EXPECT_EQ(searchField()->text(), QStringLiteral("lunch"));
+    // The Messages tab clears the search it leaves.
+    controller->imTabClicked();
+    EXPECT_TRUE(searchField()->text().isEmpty());
+    // Messaging availability: the Messages list is made again while its tab shows, and
+    // the badge shows the unread conversations.
+    qint64 unread = 3;
+    VQX3MainWindowHosts::services().unreadConversations = [&] { return std::pair<qint64, bool>(unread, true); };
+    QWidget* messages = controller->currentContentViewController();
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability"));
+    EXPECT_NE(controller->currentContentViewController(), messages) << "rebuilt for the new manager";
+    EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
+    EXPECT_FALSE(controller->tabBarViewController()->conversationBadgeView()->isHidden());
+    unread = 0;
+    controller->didUpdateConversation();
+    EXPECT_TRUE(controller->tabBarViewController()->conversationBadgeView()->isHidden());
+
+    // Signing out closes the messaging window too.
+    int closed = 0;
+    VQX3MainWindowHosts::services().closeConversationWindow = [&] { ++closed; };
+    controller->cleanBeforeLogout();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString) {
+    VQX3WindowManager windows;
+    windows.setCallSessionManager(manager);
+    struct Case {
+        QString clipboard;
+        bool dialled;
+    };
+    const QList<Case> cases = {{QStringLiteral("hello"), false},
+                               {QString(), false},
+                               {QString(70, QLatin1Char('5')), false},
+                               {QStringLiteral("  \n \n"), false},
+                               {QStringLiteral("call me on\n  5000  \n"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard.toStdString());
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        EXPECT_EQ(windows.dialFromClipboard(), c.dialled);
+        settle();
+        EXPECT_EQ(manager->sortedCallSessions().size(), c.dialled ? 1 : 0);
+        manager->endAllCalls();
+        settle();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->sortedCallSessions().isEmpty(); }));
+    }
+
+    // The shortcut itself, pressed in the main window; W without Option does nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("5000"));
+    QWindow* window = controller->mainWindow()->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::keyClick(window, Qt::Key_W);
+    settle();
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    QTest::keyClick(window, Qt::Key_W, Qt::AltModifier);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return manager->sortedCallSessions().size() == 1; }));
+
+    // Bringing the main window back does nothing before it has been opened.
+    controller->mainWindow()->hide();
+    windows.changeFocusToMainWindow();
+    EXPECT_FALSE(controller->mainWindow()->isVisible());
+}
+
+TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsWindowMayOpen) {
+    VQX3WindowManager windows;
+    windows.setCanShowSettingsWindow(true);
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidStartLoginNotification"));
+    EXPECT_FALSE(windows.canShowSettingsWindow());
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification"));
+    EXPECT_TRUE(windows.canShowSettingsWindow());
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification"));
+    EXPECT_FALSE(windows.canShowSettingsWindow());
+}
+
+TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError) {
+    VQX3WindowManager windows;
+    QList<Error> signedOut;
+    windows.setSignOutWithErrorHandler([&](const Error& error) { signedOut << error; });
+    const Error refused(QStringLiteral("VQXRegistration"), 403, QStringLiteral("Too many registrations"));
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure"), QVariant(),
+        {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(refused)}});
+    ASSERT_EQ(signedOut.size(), 1);
+    EXPECT_EQ(signedOut.first(), refused);
+}
+
+TEST_F(FullModeHandOffsTest, TheMainWindowIsBroughtToTheFrontOnlyWhenThereIsOne) {
+    VQX3WindowManager windows;
+    EXPECT_FALSE(windows.mainWindowMakeKeyAndOrderFront()) << "no main window yet";
+    EXPECT_FALSE(windows.isMainWindowGluedByHIDAlert());
+    windows.setMainWindowController(controller);
+    controller->mainWindow()->hide();
+    EXPECT_TRUE(windows.mainWindowMakeKeyAndOrderFront());
+    EXPECT_TRUE(controller->mainWindow()->isVisible());
+    EXPECT_FALSE(windows.isMainWindowGluedByHIDAlert()) << "no headset-lock alert on it";
+    windows.setMainWindowController(nullptr);
+}
+
+TEST_F(FullModeHandOffsTest, TheAudioVideoButtonIsLockedWhileAMessageIsRecorded) {
+    auto* button = controller->bottomBarViewController()->audioVideoProfilesButton();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(true);
+    EXPECT_FALSE(button->isEnabled());
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(false);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWindow) {
+    VQX3WindowManager windows;
+    windows.showLogoutWindow(false);
+    ASSERT_TRUE(windows.logoutWindowController());
+    ASSERT_TRUE(windows.logoutWindowController()->settingsButton());
+    QTest::mouseClick(windows.logoutWindowController()->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(windows.configurationWindowRequests(), 1);
+    windows.shutdown();
+}
