@@ -122,6 +122,27 @@ public:
     QStringList dialableNumbers() const;
     void clearEndpointCache() const;
 
+    // The first displayed phone endpoint whose address equals the given one under the
+    // phone comparison.
+    std::optional<VQX3ContactEndpoint> phoneEndpointForAddress(const QString& address) const;
+    // A phone number is valid when not empty; a mail address when not empty and of
+    // e-mail form.
+    static bool isValidPhoneNumber(const QString& number) { return !number.isEmpty(); }
+    static bool isValidMailAddress(const QString& address);
+
+    // How the addresses of an endpoint type compare: phones by phoneAddressesEqual,
+    // mail and messaging addresses ignoring case; no comparison for other types.
+    using AddressComparator = std::function<bool(const QString&, const QString&)>;
+    static AddressComparator comparatorForEndpointType(unsigned type);
+    static std::optional<VQX3ContactEndpoint> findEndpointWithAddress(const QString& address,
+                                                                      const QList<VQX3ContactEndpoint>& endpoints,
+                                                                      const AddressComparator& comparator);
+    // The index of the first equal address, -1 when none.
+    static qsizetype indexOfAddress(const QString& address, const QStringList& addresses,
+                                    const AddressComparator& comparator);
+    // No when a preferred endpoint of the list does not let its flag change.
+    static bool canChangePreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints);
+
     // The phone-type priority of the settings (contactDefaultNumber), process-wide.
     static void setContactDefaultNumber(qint64 value);
     static qint64 contactDefaultNumber();
