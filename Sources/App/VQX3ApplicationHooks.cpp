@@ -31,6 +31,7 @@
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
@@ -369,6 +370,11 @@ void installStagingAreaMessaging() {
 } // namespace
 
 void VQX3ApplicationHooks::install() {
+    // The contacts' messaging endpoints follow the signed-in user's messaging providers.
+    VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+        auto manager = currentMessagingManager();
+        return manager ? manager->addressValidation() : nullptr;
+    });
     // The connection manager makes the call-feature manager at the first sign-in.
     VQX3CallFeatureManager::installInConnectionManager();
     VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();

@@ -30,19 +30,15 @@ std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() {
     return connection ? connection->messagingManager() : nullptr;
 }
 
-// The contact's first messaging address that a provider accepts, with that provider.
+// The contact's default messaging address, with the most wanted available provider
+// that accepts it.
 std::pair<QString, std::optional<unsigned>> blaMessagingTarget(const VQX3Contact& contact) {
-    const auto messaging = blaMessagingManager();
-    const QList<unsigned> types = messaging ? messaging->prioritizedAvailableProviderTypes() : QList<unsigned>();
-    const QStringList addresses = contact.allMessagingAddresses();
-    for (const QString& address : addresses) {
-        for (unsigned type : types) {
-            if (contact.isValidMessageAddress(address, type)) {
-                return {address, type};
-            }
-        }
+    const QString address = contact.defaultMessagingAddress();
+    const QList<unsigned> types = contact.prioritizedAvailableProviderTypesForMessagingAddress(address);
+    if (address.isEmpty() || types.isEmpty()) {
+        return {address, std::nullopt};
     }
-    return {addresses.value(0), std::nullopt};
+    return {address, types.first()};
 }
 
 } // namespace

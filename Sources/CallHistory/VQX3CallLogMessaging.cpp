@@ -31,8 +31,7 @@ QString defaultMessagingAddress(const std::shared_ptr<VQX3Contact>& contact) {
     if (!contact) {
         return {};
     }
-    const QStringList addresses = contact->allMessagingAddresses();
-    return addresses.isEmpty() ? QString() : addresses.first();
+    return contact->defaultMessagingAddress();
 }
 
 QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType) {

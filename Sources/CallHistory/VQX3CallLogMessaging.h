@@ -53,8 +53,8 @@ const Hooks& hooks();
 bool isMessagingAvailable();
 bool isAnyMessagingProviderEnabled();
 
-// The address a new conversation with the contact goes to: its first messaging
-// address; empty without one.
+// The address a new conversation with the contact goes to: the contact's default
+// messaging address; empty without one.
 QString defaultMessagingAddress(const std::shared_ptr<VQX3Contact>& contact);
 // The contact's messaging addresses for the provider: those found valid, or all of
 // them while their validity is not known yet.

@@ -61,8 +61,8 @@ void VQX3LastConversationController::tellDelegate(const std::shared_ptr<VQX3Mess
 
 void VQX3LastConversationController::updateConversationWithCompletionHandler(CompletionHandler completionHandler) {
     if (!m_messagingAddress) {
-        // The contact's default messaging address: its first one, or none.
-        m_messagingAddress = m_contact ? m_contact->allMessagingAddresses().value(0) : QString();
+        // The contact's default messaging address, or none.
+        m_messagingAddress = m_contact ? m_contact->defaultMessagingAddress() : QString();
     }
     auto manager = messagingManager();
     if (!manager) {

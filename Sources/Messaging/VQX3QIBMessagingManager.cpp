@@ -16,6 +16,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -147,6 +148,21 @@ QList<unsigned> VQX3QIBMessagingManager::prioritizedAvailableProviderTypes() con
     QList<unsigned> result;
     for (unsigned type : allProviderTypesSortedByPriority()) {
         if (m_enabledTypes.contains(type) && serviceAvailableForProviderType(type)) {
+            result.append(type);
+        }
+    }
+    return result;
+}
+
+QList<unsigned> VQX3QIBMessagingManager::configuredEnabledProviderTypes() const {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto configuration = client ? client->configurationManager() : nullptr;
+    auto data = configuration ? configuration->configurationData() : nullptr;
+    const QSet<int> configured =
+        data ? VQX3VQXLXSDConfigurationDataExtensions::enabledProviderTypes(*data) : QSet<int>();
+    QList<unsigned> result;
+    for (unsigned type : allProviderTypesSortedByPriority()) {
+        if (data ? configured.contains(int(type)) : m_enabledTypes.contains(type)) {
             result.append(type);
         }
     }

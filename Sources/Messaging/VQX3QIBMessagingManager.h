@@ -96,6 +96,9 @@ public:
     static QList<unsigned> allProviderTypesSortedByPriority() { return {0u, 1u}; }
     // The provider types the configuration enables (both until told otherwise).
     void setEnabledProviderTypes(const QSet<unsigned>& types) { m_enabledTypes = types; }
+    // The provider types the client library's configuration enables, in priority
+    // order; without a reachable configuration, those set on the manager.
+    QList<unsigned> configuredEnabledProviderTypes() const;
     QList<unsigned> prioritizedAvailableProviderTypes() const;
     bool isMessagingAvailable() const;
     bool serviceAvailableForProviderType(unsigned providerType) const;

@@ -60,6 +60,28 @@ public:
         }
     }
 
+    QList<unsigned> prioritizedAvailableProviderTypes() const override {
+        const auto manager = m_manager.lock();
+        return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
+    }
+    bool serviceAvailableForProviderType(unsigned providerType) const override {
+        const auto manager = m_manager.lock();
+        return manager && manager->serviceAvailableForProviderType(providerType);
+    }
+    QList<unsigned> enabledProviderTypes() const override {
+        const auto manager = m_manager.lock();
+        return manager ? manager->configuredEnabledProviderTypes() : QList<unsigned>();
+    }
+    QStringList locallyValidatedAddresses(const QStringList& addresses, unsigned providerType) const override {
+        const auto manager = m_manager.lock();
+        if (!manager || addresses.isEmpty()) {
+            return {};
+        }
+        return VQX3QIBAddressValidator::create(addresses, providerType, VQX3QIBAddressValidator::defaultConfigFactory(),
+                                               manager)
+            ->locallyValidatedAddresses();
+    }
+
 private:
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
 };

@@ -219,7 +219,7 @@ QString VQX3Contact::contactFirstLastNameInOrder(unsigned order) const {
     return displayNameWithFirstName(firstName(), lastName(), order);
 }
 
-QString VQX3Contact::contactDisplayForCase(int, unsigned order) const {
+QString VQX3Contact::contactDisplayForCase(int displayCase, unsigned order) const {
     if (m_enterpriseSearchResult && !displayName().isEmpty()) {
         return displayName();
     }
@@ -228,6 +228,11 @@ QString VQX3Contact::contactDisplayForCase(int, unsigned order) const {
     }
     if (!displayName().isEmpty()) {
         return displayName();
+    }
+    if (displayCase == 2) {
+        if (const QString messaging = defaultMessagingAddress(); !messaging.isEmpty()) {
+            return messaging;
+        }
     }
     if (const QString mail = emailAddress(); !mail.isEmpty()) {
         return mail;

@@ -110,12 +110,39 @@ public:
     // The edit form's lists: as the SDK keeps them.
     QList<VQX3ContactEndpoint> editableCallEndpoints() const;
     QList<VQX3ContactEndpoint> editableMailEndpoints() const;
+    QList<VQX3ContactEndpoint> editableMessageEndpoints() const;
+    // Type 0 the displayed phone numbers, 1 the displayed e-mail addresses, 2 the valid
+    // messaging endpoints; nothing for other types.
+    QList<VQX3ContactEndpoint> endpointsForEndpointType(unsigned type) const;
+    // The preferred endpoint's address of the type, or the empty string.
+    QString addressForEndpointType(unsigned type) const;
     QString phoneAddress() const;
     QString emailAddress() const;
     // The dialable form of every displayed phone number, for lookups (a set in the
     // SDK's field order).
     QStringList dialableNumbers() const;
     void clearEndpointCache() const;
+
+    // The first displayed phone endpoint whose address equals the given one under the
+    // phone comparison.
+    std::optional<VQX3ContactEndpoint> phoneEndpointForAddress(const QString& address) const;
+    // A phone number is valid when not empty; a mail address when not empty and of
+    // e-mail form.
+    static bool isValidPhoneNumber(const QString& number) { return !number.isEmpty(); }
+    static bool isValidMailAddress(const QString& address);
+
+    // How the addresses of an endpoint type compare: phones by phoneAddressesEqual,
+    // mail and messaging addresses ignoring case; no comparison for other types.
+    using AddressComparator = std::function<bool(const QString&, const QString&)>;
+    static AddressComparator comparatorForEndpointType(unsigned type);
+    static std::optional<VQX3ContactEndpoint> findEndpointWithAddress(const QString& address,
+                                                                      const QList<VQX3ContactEndpoint>& endpoints,
+                                                                      const AddressComparator& comparator);
+    // The index of the first equal address, -1 when none.
+    static qsizetype indexOfAddress(const QString& address, const QStringList& addresses,
+                                    const AddressComparator& comparator);
+    // No when a preferred endpoint of the list does not let its flag change.
+    static bool canChangePreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints);
 
     // The phone-type priority of the settings (contactDefaultNumber), process-wide.
     static void setContactDefaultNumber(qint64 value);
@@ -156,6 +183,23 @@ public:
     // Every e-mail address, then every messaging address, without empty ones and
     // duplicates (ignoring case), in field order.
     QStringList allMessagingAddresses() const;
+    const QHash<unsigned, QStringList>& messagingProviderTypeToValidAddressListMap() const {
+        return m_validMessagingAddresses;
+    }
+    // The messaging endpoints (e-mail and messaging addresses as endpoints of type 2)
+    // that are valid for a provider type the configuration enables. A provider type
+    // whose addresses were never validated gets the local check first, and its result
+    // is kept. Empty while no messaging side is installed.
+    QList<VQX3ContactEndpoint> validMessagingEndpoints() const;
+    // The endpoint to message first: of the valid messaging endpoints, the first one
+    // valid for the most wanted available provider type.
+    std::optional<VQX3ContactEndpoint> defaultMessagingEndpoint() const;
+    QString defaultMessagingAddress() const;
+    std::optional<VQX3ContactEndpoint>
+    preferedMessagingEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints) const;
+    // The available provider types, most wanted first, through which the address can
+    // be messaged.
+    QList<unsigned> prioritizedAvailableProviderTypesForMessagingAddress(const QString& address) const;
 
     // --- Comparisons ---
     // Whether a call or messaging participant is this contact: the participant's
@@ -256,7 +300,8 @@ private:
     bool m_presenceSubscriptionStarted = false;
     bool m_imageFetchingStarted = false;
     QImage m_avatarImage;
-    QHash<unsigned, QStringList> m_validMessagingAddresses;
+    // Filled in by the local check from const readers as well.
+    mutable QHash<unsigned, QStringList> m_validMessagingAddresses;
 };
 
 using VQX3ContactPtr = std::shared_ptr<VQX3Contact>;

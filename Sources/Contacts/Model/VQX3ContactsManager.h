@@ -3,6 +3,7 @@
 #include "VQX3Contact.h"
 #include "VQX3ContactResolver.h"
 #include "VQX3FavoriteContactsManager.h"
+#include "VQX3MessagingAddressValidation.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Core/VQX3CertificateError.h"
@@ -52,16 +53,6 @@ inline const QString VQX3MessagingServiceDidChangeRoutableDomainsNotification =
 
 class ContactGroup;
 class ObserverToken;
-
-// What the messaging side gives the contact list for checking messaging addresses:
-// whether its service is available, and the validation itself, which stores the valid
-// addresses in each contact and then calls done on the main thread.
-class VQX3MessagingAddressValidation {
-public:
-    virtual ~VQX3MessagingAddressValidation() = default;
-    virtual bool serviceAvailable() const = 0;
-    virtual void validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, std::function<void()> done) = 0;
-};
 
 // The view that edits a contact learns how its save ended.
 class VQX3ContactsManagerSaveDelegate {

@@ -28,10 +28,16 @@
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "support/TestSupport.h"
+
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 
 #include <QDir>
 #include <QLabel>
@@ -245,6 +251,26 @@ TEST_F(CallHistoryMainWindowTest, ABridgedLineOwnersContactDetailsOpenInTheConta
     EXPECT_EQ(controller->contactDetailsSource()->currentlyOpenedContact(), bob);
     EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactDetailsControllerSource::ViewContact);
     grab(QStringLiteral("lorimel-main-line-owner-details.png"));
+
+    // With the messaging server enabled, the owner is messaged at the contact's default
+    // messaging address.
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    ASSERT_TRUE(client && client->configurationManager() && client->configurationManager()->configurationData());
+    client->configurationManager()->configurationData()->setValueForKeyPath(
+        QStringLiteral("qibConfiguration.esmEnabled"), true);
+    auto messaging = app->connectionManager()->messagingManager();
+    ASSERT_TRUE(messaging);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->isMessagingAvailable(); }, 10000));
+    const QString messagingAddress = bob->defaultMessagingAddress();
+    EXPECT_FALSE(messagingAddress.isEmpty());
+    EXPECT_EQ(owner.defaultMessagingAddress(ownerNumber), messagingAddress);
+    ASSERT_TRUE(owner.startConversation(ownerNumber));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto opened = messaging->openedConversationArray();
+        return std::any_of(opened.cbegin(), opened.cend(), [&](const auto& conversation) {
+            return conversation->participantAddresses().contains(messagingAddress, Qt::CaseInsensitive);
+        });
+    }));
 
     // An owner who is no contact opens nothing.
     controller->contactsTabClicked();

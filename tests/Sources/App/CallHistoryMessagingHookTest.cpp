@@ -8,6 +8,10 @@
 #include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
 #include "support/TestSupport.h"
 
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -56,6 +60,11 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return user->isRegistered(); }));
         manager = connection->messagingManager();
         ASSERT_TRUE(manager);
+        // The provisioned configuration enables the messaging server.
+        auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+        ASSERT_TRUE(client && client->configurationManager() && client->configurationManager()->configurationData());
+        client->configurationManager()->configurationData()->setValueForKeyPath(
+            QStringLiteral("qibConfiguration.esmEnabled"), true);
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
     }
     void TearDown() override { TestSupport::processEvents(); }
@@ -99,6 +108,12 @@ TEST_F(CallHistoryMessagingHookTest, TheHistoryListsOpensAndStartsTheUsersConver
         });
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     EXPECT_TRUE(found.isEmpty());
+
+    // A contact's default messaging address comes from the user's messaging providers.
+    const auto bobContact = contactWithMail(Bob);
+    EXPECT_EQ(bobContact->defaultMessagingAddress(), Bob);
+    EXPECT_EQ(bobContact->prioritizedAvailableProviderTypesForMessagingAddress(Bob), (QList<unsigned>{0u, 1u}));
+    EXPECT_EQ(contactWithMail(QStringLiteral("bob@elsewhere.test"))->defaultMessagingAddress(), QString());
 
     // The message button opens Bob's conversation; a party without one gets a new one.
     // The lookups run while their callers keep them.

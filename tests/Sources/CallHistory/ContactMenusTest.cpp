@@ -7,6 +7,7 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -40,9 +41,26 @@ VQX3ContactPtr carolWithMail() {
     return VQX3Contact::create(KXContact::create(data), false);
 }
 
+// The messaging server as the contacts see it: enabled and available while messaging
+// is, reaching every address.
+struct FakeProviders : VQX3MessagingAddressValidation {
+    explicit FakeProviders(const bool& enabled) : enabled(enabled) {}
+    bool serviceAvailable() const override { return enabled; }
+    void validateContacts(const QList<std::shared_ptr<VQX3Contact>>&, std::function<void()> done) override { done(); }
+    QList<unsigned> prioritizedAvailableProviderTypes() const override {
+        return enabled ? QList<unsigned>{0u} : QList<unsigned>();
+    }
+    bool serviceAvailableForProviderType(unsigned type) const override { return enabled && type == 0; }
+    QList<unsigned> enabledProviderTypes() const override { return {0u}; }
+    QStringList locallyValidatedAddresses(const QStringList& addresses, unsigned) const override { return addresses; }
+    const bool& enabled;
+};
+
 // Messaging as the history sees it through its hooks: two conversations with Carol.
 struct FakeMessaging {
     FakeMessaging() {
+        VQX3ContactUtils::setMessagingManagerSource(
+            [providers = std::make_shared<FakeProviders>(enabled)] { return providers; });
         VQX3CallLogMessaging::Hooks hooks;
         hooks.isAnyMessagingProviderEnabled = [this] { return enabled; };
         hooks.isMessagingAvailable = [this] { return enabled; };
@@ -61,7 +79,10 @@ struct FakeMessaging {
         };
         VQX3CallLogMessaging::setHooks(std::move(hooks));
     }
-    ~FakeMessaging() { VQX3CallLogMessaging::setHooks({}); }
+    ~FakeMessaging() {
+        VQX3CallLogMessaging::setHooks({});
+        VQX3ContactUtils::setMessagingManagerSource({});
+    }
 
     bool enabled = true;
     QList<VQX3CallLogConversation> conversations{

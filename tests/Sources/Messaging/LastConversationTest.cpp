@@ -2,6 +2,7 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -42,6 +43,9 @@ protected:
         manager = VQX3QIBMessagingManager::create(service);
         ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
         VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
+        // The contact's default messaging address follows the same user's providers.
+        VQX3ContactUtils::setMessagingManagerSource(
+            [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); });
         KXContactData data;
         data.contactId = QStringLiteral("local-bob");
         data.firstName = QStringLiteral("Bob");
@@ -57,6 +61,7 @@ protected:
     }
     void TearDown() override {
         VQX3LastConversationController::setMessagingManagerSource({});
+        VQX3ContactUtils::setMessagingManagerSource({});
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
 

@@ -1,0 +1,274 @@
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+// Its own namespace: the suite's files are compiled together.
+namespace ContactMessagingEndpointsTesting {
+using TestSupport::runUntil;
+
+namespace {
+const QString alice = QStringLiteral("alice@demo.lorimel.test");
+// The messaging server routes the user's own domain; the cloud service reaches any
+// address.
+const QString bob = QStringLiteral("bob@demo.lorimel.test");
+const QString bobChat = QStringLiteral("bob.chat@demo.lorimel.test");
+const QString bobAway = QStringLiteral("bob@away.test");
+const QString bobAwayChat = QStringLiteral("bob.chat@away.test");
+
+std::shared_ptr<VQX3Contact> contactWith(const QStringList& mails, const QStringList& ims,
+                                         const QString& firstName = QStringLiteral("Bob")) {
+    KXContactData data;
+    data.contactId = QStringLiteral("endpoints-") + mails.join(QLatin1Char(',')) + ims.join(QLatin1Char(','));
+    data.firstName = firstName;
+    for (qsizetype i = 0; i < mails.size(); ++i) {
+        // Work first, then Home: the e-mail address shown is the first one.
+        data.emailAddresses.append(
+            {mails.at(i), i == 0 ? KXContactEmailAddressType::Work : KXContactEmailAddressType::Home, true});
+    }
+    for (const auto& im : ims) {
+        data.IMAddresses.append({im, QStringLiteral("chat"), true});
+    }
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
+QStringList addressesOf(const QList<VQX3ContactEndpoint>& endpoints) {
+    QStringList addresses;
+    for (const auto& endpoint : endpoints) {
+        EXPECT_EQ(endpoint.endpointType(), unsigned(VQX3ContactEndpoint::Messaging));
+        addresses.append(endpoint.address());
+    }
+    return addresses;
+}
+
+class ConfigAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("ConfigAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {
+            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+    }
+};
+} // namespace
+
+// A contact's messaging endpoints against the signed-in user's messaging manager on the
+// simulated messaging server.
+class ContactMessagingEndpointsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        VQX3Container::containerWithAssemblies({std::make_shared<ConfigAssembly>()})->makeDefault();
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        const std::weak_ptr<VQX3QIBMessagingManager> weak = manager;
+        VQX3ContactUtils::setMessagingManagerSource([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+            auto current = weak.lock();
+            return current ? current->addressValidation() : nullptr;
+        });
+    }
+    void TearDown() override {
+        VQX3ContactUtils::setMessagingManagerSource({});
+        setAvailable(0, true);
+        setAvailable(1, true);
+    }
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+    void setAvailable(unsigned type, bool available) {
+        if (server().isProviderAvailable(int(type)) == available) {
+            return;
+        }
+        server().setProviderAvailable(int(type), available);
+        ASSERT_TRUE(runUntil([&] { return manager->serviceAvailableForProviderType(type) == available; }));
+    }
+
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+};
+
+TEST_F(ContactMessagingEndpointsTest, TheEndpointRules) {
+    struct Case {
+        const char* name;
+        QStringList mails;
+        QStringList ims;
+        QSet<unsigned> enabled;
+        QSet<unsigned> available;
+        // Lists stored before the contact is asked (a run of the full validation).
+        QHash<unsigned, QStringList> stored;
+        QStringList endpoints;
+        QString defaultAddress;
+    };
+    const QSet<unsigned> both{0u, 1u};
+    const QList<Case> cases{
+        {"a mail at the routable domain, checked locally", {bob}, {}, both, both, {}, {bob}, bob},
+        {"the messaging server offers the mails and not the messaging addresses",
+         {bob},
+         {bobChat},
+         {0u},
+         both,
+         {},
+         {bob},
+         bob},
+        {"without a valid mail the messaging server offers the messaging addresses",
+         {bobAway},
+         {bobChat},
+         {0u},
+         both,
+         {},
+         {bobChat},
+         bobChat},
+        {"valid only for the cloud service, which is not enabled", {bobAway}, {}, {0u}, both, {}, {}, QString()},
+        {"the cloud service offers the messaging addresses, then the mails",
+         {bobAway},
+         {bobAwayChat},
+         {1u},
+         both,
+         {},
+         {bobAwayChat, bobAway},
+         bobAwayChat},
+        {"an address that is both a mail and a messaging address is one endpoint",
+         {bob},
+         {bob},
+         {1u},
+         both,
+         {},
+         {bob},
+         bob},
+        {"nothing valid anywhere", {bobAway}, {}, both, both, {{0u, {}}, {1u, {}}}, {}, QString()},
+        {"the default goes through the most wanted available provider",
+         {bob, bobAway},
+         {},
+         both,
+         both,
+         {{0u, {bob}}, {1u, {bobAway}}},
+         {bob, bobAway},
+         bob},
+        {"with the messaging server down the cloud service's address is the default",
+         {bob, bobAway},
+         {},
+         both,
+         {1u},
+         {{0u, {bob}}, {1u, {bobAway}}},
+         {bob, bobAway},
+         bobAway},
+        {"no provider available: endpoints but no default",
+         {bob},
+         {},
+         both,
+         {},
+         {{0u, {bob}}, {1u, {bob}}},
+         {bob},
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setEnabledProviderTypes(c.enabled);
+        for (unsigned type : {0u, 1u}) {
+            setAvailable(type, c.available.contains(type));
+        }
+        auto contact = contactWith(c.mails, c.ims);
+        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it) {
+            contact->setValidMessagingAddresses(it.value(), it.key());
+        }
+        EXPECT_EQ(addressesOf(contact->validMessagingEndpoints()), c.endpoints);
+        EXPECT_EQ(addressesOf(contact->endpointsForEndpointType(VQX3ContactEndpoint::Messaging)), c.endpoints);
+        EXPECT_EQ(contact->defaultMessagingAddress(), c.defaultAddress);
+        const auto endpoint = contact->defaultMessagingEndpoint();
+        EXPECT_EQ(endpoint ? endpoint->address() : QString(), c.defaultAddress);
+    }
+}
+
+TEST_F(ContactMessagingEndpointsTest, AddressesAreCheckedLocallyOnceAndARemovedListMeansNothingValid) {
+    auto contact = contactWith({bob, bobAway}, {});
+    EXPECT_FALSE(contact->validMessagingAddressesForProviderType(0));
+    EXPECT_EQ(addressesOf(contact->validMessagingEndpoints()), (QStringList{bob, bobAway}));
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(0), QStringList{bob});
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(1), (QStringList{bob, bobAway}));
+
+    // The kept lists answer from now on, even after the server routes other domains.
+    QList<unsigned> changed;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingServiceDidChangeRoutableDomainsNotification, [&](const Notification& notification) {
+            changed.append(notification.userInfo.value(VQX3QIBMessagingManager::ServiceProviderKey).toUInt());
+        });
+    server().setRoutableDomains(0, QStringList{QStringLiteral("away.test")});
+    ASSERT_TRUE(runUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(0), QStringList{bob});
+    EXPECT_EQ(contact->defaultMessagingAddress(), bob);
+    server().setRoutableDomains(0, std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return changed.size() == 2; }));
+
+    // A removed list counts as checked with nothing valid: no local check fills it again.
+    contact->setValidMessagingAddresses(std::nullopt, 1);
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(1), QStringList());
+    EXPECT_EQ(addressesOf(contact->validMessagingEndpoints()), QStringList{bob});
+    EXPECT_EQ(contact->validMessagingAddressesForProviderType(1), QStringList());
+    EXPECT_EQ(contact->messagingProviderTypeToValidAddressListMap().size(), 2);
+}
+
+TEST_F(ContactMessagingEndpointsTest, MessagingActionsAndProvidersOfAnAddressFollowTheAvailableServices) {
+    auto contact = contactWith({bob, bobAway}, {});
+    contact->setValidMessagingAddresses(QStringList{bob}, 0);
+    contact->setValidMessagingAddresses(QStringList{bob, bobAway}, 1);
+    struct Case {
+        QSet<unsigned> available;
+        QString address;
+        QList<unsigned> actions;
+    };
+    const QList<Case> cases{
+        {{0u, 1u}, bob, {0u, 1u}},
+        {{1u}, bob, {1u}},
+        {{0u}, bob, {0u}},
+        {{0u, 1u}, bobAway, {1u}},
+        {{0u}, bobAway, {}},
+        {{0u, 1u}, QStringLiteral("BOB@demo.lorimel.test"), {0u, 1u}}, // letter case does not matter
+        {{0u, 1u}, QStringLiteral("carol@demo.lorimel.test"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString() + " with " + std::to_string(c.available.size()) + " services");
+        for (unsigned type : {0u, 1u}) {
+            setAvailable(type, c.available.contains(type));
+        }
+        EXPECT_EQ(VQX3ContactUtils::messagingActionsForContactAddress(c.address, *contact), c.actions);
+        EXPECT_EQ(contact->prioritizedAvailableProviderTypesForMessagingAddress(c.address), c.actions);
+    }
+    for (const auto& [action, type] : QList<std::pair<unsigned, unsigned>>{{0, 0}, {1, 1}, {2, 0}, {7, 0}}) {
+        EXPECT_EQ(VQX3ContactUtils::providerTypeForMessagingAction(action), type) << action;
+    }
+}
+
+TEST_F(ContactMessagingEndpointsTest, AContactWithoutNamesShowsItsDefaultMessagingAddressInTheMessagingCase) {
+    // The e-mail address shown is the Work one, the messaging server reaches the other.
+    manager->setEnabledProviderTypes({0u});
+    auto contact = contactWith({bobAway, bob}, {}, QString());
+    EXPECT_EQ(contact->emailAddress(), bobAway);
+    EXPECT_EQ(contact->contactDisplayForCase(2, VQX3Contact::FirstNameFirst), bob);
+    EXPECT_EQ(contact->contactDisplayForCase(0, VQX3Contact::FirstNameFirst), bobAway);
+    EXPECT_EQ(contact->contactDisplayForCase(1, VQX3Contact::FirstNameFirst), bobAway);
+    // Without a messaging address the case falls back like the others.
+    auto away = contactWith({bobAway}, {}, QString());
+    EXPECT_EQ(away->contactDisplayForCase(2, VQX3Contact::FirstNameFirst), bobAway);
+}
+
+TEST_F(ContactMessagingEndpointsTest, NobodySignedInMeansNoMessagingEndpointsAndNothingStored) {
+    VQX3ContactUtils::setMessagingManagerSource({});
+    auto contact = contactWith({bob}, {bobChat});
+    EXPECT_TRUE(contact->validMessagingEndpoints().isEmpty());
+    EXPECT_TRUE(contact->messagingProviderTypeToValidAddressListMap().isEmpty());
+    EXPECT_EQ(contact->defaultMessagingAddress(), QString());
+    EXPECT_TRUE(VQX3ContactUtils::messagingActionsForContactAddress(bob, *contact).isEmpty());
+    EXPECT_EQ(contact->contactDisplayForCase(2, VQX3Contact::FirstNameFirst), QStringLiteral("Bob"));
+}
+
+} // namespace ContactMessagingEndpointsTesting
