@@ -27,6 +27,9 @@ void install(SimulatedProvisioning& provisioning) {
          QStringLiteral("https://meet.") + domainName + QStringLiteral("/discovery")},
         {QStringLiteral("administrationConfiguration.supportEmail"), QStringLiteral("support@") + domainName},
         {QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber"), QStringLiteral("8000")},
+        // The simulated messaging server is the domain's instant messaging.
+        {QStringLiteral("qibConfiguration.esmEnabled"), true},
+        {QStringLiteral("qibConfiguration.esmServerAddress"), QStringLiteral("im.") + domainName},
     };
     provisioning.addDomain(domain);
 
@@ -50,6 +53,8 @@ void install(SimulatedProvisioning& provisioning) {
             {QStringLiteral("sipConfiguration.sipUsername"), QLatin1String(person.extension)},
             {QStringLiteral("sipConfiguration.sipPassword"), password},
             {QStringLiteral("conferenceConfiguration.unifiedPortalUsername"), user.email},
+            {QStringLiteral("qibConfiguration.esmUsername"), user.email},
+            {QStringLiteral("qibConfiguration.esmPassword"), password},
         };
         provisioning.addUser(user);
     }
