@@ -1,5 +1,6 @@
 #include "VQX3CallLogDetailsViewController.h"
 
+#include "VQX3CallHistoryPresence.h"
 #include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogContact.h"
 #include "VQX3CallLogDetailsTableViewController.h"
@@ -241,24 +242,8 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
 }
 
 void VQX3CallLogDetailsViewController::bindPresence(const std::shared_ptr<VQX3Contact>& contact) {
-    auto* badge = m_callLogDetailsView->presenceImage();
-    const auto show = [badge](int state) {
-        const QImage image = VQX3Presence::imageForPresenceState(state);
-        badge->setImage(image);
-        badge->setVisible(!image.isNull());
-    };
-    show(contact->presenceState());
-    std::weak_ptr<VQX3Contact> weak = contact;
-    QPointer<VQX3RoundImageView> guard(badge);
-    m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3Contact::PresenceLoadedNotification,
-        [weak, guard, show](const Notification& notification) {
-            auto current = weak.lock();
-            if (guard && current && notification.object.value<VQX3ContactPtr>() == current) {
-                show(current->presenceState());
-            }
-        },
-        this));
+    m_presenceObserver =
+        VQX3CallHistoryPresence::showPresenceOfContact(contact, m_callLogDetailsView->presenceImage(), this);
 }
 
 void VQX3CallLogDetailsViewController::prepareContentWithEndpointController(

@@ -1,5 +1,6 @@
 #include "VQX3CallLogRowView.h"
 
+#include "VQX3CallHistoryPresence.h"
 #include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogMessaging.h"
 
@@ -187,25 +188,7 @@ void VQX3CallLogRowView::applyLooks() {
 void VQX3CallLogRowView::showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact) {
     m_presenceObserver.reset();
     m_presence->hide();
-    if (!contact) {
-        return;
-    }
-    const auto show = [this](int state) {
-        const QImage image = VQX3Presence::imageForPresenceState(state);
-        m_presence->setImage(image);
-        m_presence->setVisible(!image.isNull());
-    };
-    show(contact->presenceState());
-    std::weak_ptr<VQX3Contact> weak = contact;
-    m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3Contact::PresenceLoadedNotification,
-        [weak, show](const Notification& notification) {
-            auto current = weak.lock();
-            if (current && notification.object.value<VQX3ContactPtr>() == current) {
-                show(current->presenceState());
-            }
-        },
-        this));
+    m_presenceObserver = VQX3CallHistoryPresence::showPresenceOfContact(contact, m_presence, this);
 }
 
 void VQX3CallLogRowView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #include "VQX3NexboardCallLogsSectionDataProvider.h"
 
+#include "VQX3CallHistoryPresence.h"
 #include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogMeetingJoin.h"
 
@@ -175,22 +176,7 @@ VQX3LightCallLogRowView::~VQX3LightCallLogRowView() { delete m_alternateCallMeth
 
 void VQX3LightCallLogRowView::showContact(const std::shared_ptr<VQX3Contact>& contact) {
     m_contact = contact;
-    const auto show = [this](int state) {
-        const QImage image = VQX3Presence::imageForPresenceState(state);
-        m_presence->setImage(image);
-        m_presence->setVisible(!image.isNull());
-    };
-    show(contact->presenceState());
-    std::weak_ptr<VQX3Contact> weak = contact;
-    m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3Contact::PresenceLoadedNotification,
-        [weak, show](const Notification& notification) {
-            auto current = weak.lock();
-            if (current && notification.object.value<VQX3ContactPtr>() == current) {
-                show(current->presenceState());
-            }
-        },
-        this));
+    m_presenceObserver = VQX3CallHistoryPresence::showPresenceOfContact(contact, m_presence, this);
 }
 
 bool VQX3LightCallLogRowView::redialTooltipCondition() const {

@@ -1,0 +1,42 @@
+#include "VQX3CallHistoryPresence.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+
+#include <QPointer>
+
+namespace VQX3CallHistoryPresence {
+
+std::unique_ptr<ObserverToken> showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                     VQX3RoundImageView* badge, QObject* context) {
+    if (!badge) {
+        return nullptr;
+    }
+    QPointer<VQX3RoundImageView> guard(badge);
+    const auto show = [guard](int state) {
+        if (!guard) {
+            return;
+        }
+        const QImage image = VQX3Presence::imageForPresenceState(state);
+        guard->setImage(image);
+        guard->setVisible(!image.isNull());
+    };
+    if (!contact) {
+        badge->hide();
+        return nullptr;
+    }
+    show(contact->presenceState());
+    std::weak_ptr<VQX3Contact> weak = contact;
+    return std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3Contact::PresenceLoadedNotification,
+        [weak, show](const Notification& notification) {
+            auto current = weak.lock();
+            if (current && notification.object.value<VQX3ContactPtr>() == current) {
+                show(current->presenceState());
+            }
+        },
+        context));
+}
+
+} // namespace VQX3CallHistoryPresence

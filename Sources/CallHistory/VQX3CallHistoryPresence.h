@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <memory>
+
+class QObject;
+class VQX3Contact;
+class VQX3RoundImageView;
+
+namespace VQX3CallHistoryPresence {
+
+// Shows the contact's presence picture in the badge (hidden when there is none) and
+// keeps it current while the returned token lives; the badge may go first.
+std::unique_ptr<ObserverToken> showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact,
+                                                     VQX3RoundImageView* badge, QObject* context);
+
+} // namespace VQX3CallHistoryPresence
