@@ -2,6 +2,7 @@
 
 #include "VQX3MessagingTypeConverter.h"
 
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -121,7 +122,7 @@ bool VQX3MessagingConversation::isActiveParticipantForAddress(const QString& add
 
 QString VQX3MessagingConversation::unreadBadgeDescription() const {
     const int count = unreadMessageCount();
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+    return count >= 100 ? VQX3LocalizedString("VQX3BadgeNumberOver", "99+") : QString::number(count);
 }
 
 QString VQX3MessagingConversation::lastMessageString() const {
@@ -184,6 +185,10 @@ void VQX3MessagingConversation::fetchMessagesEarlierThanLastMessage() {
         return;
     }
     if (m_messages.empty()) {
+        if (m_startLoadingSearchMessages) {
+            VQX3Log::debug(QStringLiteral("[%@] Loading is already started. Skipping fetch."), ClassName);
+            return;
+        }
         VQX3Log::debug(QStringLiteral("[%@] No message loaded. Initiating initial message loading"), ClassName);
         if (auto delegate = view()) {
             delegate->didStartLoadingMessagesBefore();
@@ -301,6 +306,11 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
     if (changeType == KXDataSetChangeType::Deleted) {
         VQX3Log::debug(QStringLiteral("[%@] Delete event is currently not supported"), ClassName);
         return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Change type: %d"), ClassName, int(changeType));
+    if (const auto newest = dataSet->objectAtIndex(0)) {
+        VQX3Log::debug(QStringLiteral("[%@] Message %p is from me: %d receiveDate: %@"), ClassName,
+                       static_cast<const void*>(newest.get()), int(newest->isFromMe()), newest->receivedDate());
     }
     QList<std::shared_ptr<KXMessage>> batch;
     for (int index : indexes) {

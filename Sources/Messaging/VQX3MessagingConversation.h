@@ -98,7 +98,10 @@ public:
     // Whether an active participant has the address, without regard to case.
     bool isActiveParticipantForAddress(const QString& address) const;
     int unreadMessageCount() const { return m_conversation ? m_conversation->unreadMessageCount() : 0; }
-    bool hasUnreadMessages() const { return unreadMessageCount() > 0; }
+    bool hasUnreadMessages() const;
+    // Whether messages arrived after the user last looked at the conversation; where
+    // the server keeps no last-access time, whether any message is unread.
+    bool hasUnreadMessagesSinceLastAccess() const;
     QString unreadBadgeDescription() const;
     QDateTime latestEntryTimestamp() const { return m_conversation ? m_conversation->latestEntryDate() : QDateTime(); }
     QString lastMessageString() const;

@@ -784,6 +784,13 @@ void KXMessagingService::start() {
                 self->reportRoutableDomains(event.providerType);
                 return;
             }
+            if (event.kind == SimulatedMessagingEvent::ProviderFailed) {
+                if (auto delegate = self->delegate()) {
+                    delegate->messagingServiceProviderDidFailWithError(self, event.providerType,
+                                                                       Error(KXErrorDomain, event.errorCode));
+                }
+                return;
+            }
             self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
