@@ -64,6 +64,8 @@ public:
         QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
     inline static const QString DidChangeRoutableDomainsNotification =
         QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
+    inline static const QString DidChangeCapabilitiesNotification =
+        QStringLiteral("VQX3MessagingServiceDidChangeCapabilitiesNotification");
     inline static const QString ServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
     inline static const QString UnreadCountDidChangeNotification =
         QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");
@@ -352,6 +354,8 @@ public:
     // A provider's connection failed: certificate problems and connection failures go
     // to the error center, unless a credential prompt is under way.
     void messagingServiceProviderDidFailWithError(const Service&, int providerType, const Error& error) override;
+    void messagingServiceDidChangeCapabilities(const Service&) override;
+    void messagingServiceProviderDidChangeCapabilities(const Service&, int providerType) override;
     void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int count) override;
     void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(const Service&, int providerType,
                                                                                  int count) override;

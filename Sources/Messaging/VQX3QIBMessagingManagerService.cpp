@@ -140,3 +140,12 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Ser
     }
     center.addNotification(notificationType, QVariant::fromValue(error));
 }
+
+void VQX3QIBMessagingManager::messagingServiceDidChangeCapabilities(const Service&) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service did change capabilities. { Called from: %@ }"), ClassName,
+                   QStringLiteral("messagingServiceDidChangeCapabilities:"));
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderDidChangeCapabilities(const Service&, int providerType) {
+    postProviderChange(DidChangeCapabilitiesNotification, providerType);
+}

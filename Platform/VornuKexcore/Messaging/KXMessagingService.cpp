@@ -817,6 +817,11 @@ void KXMessagingService::reportProvider(int providerType) {
     } else {
         delegate->messagingServiceProviderUnavailable(self, providerType);
     }
+    // What a provider allows follows whether it is served.
+    if (auto stillThere = m_delegate.lock()) {
+        stillThere->messagingServiceDidChangeCapabilities(self);
+        stillThere->messagingServiceProviderDidChangeCapabilities(self, providerType);
+    }
 }
 
 void KXMessagingService::reportRoutableDomains(int providerType) {

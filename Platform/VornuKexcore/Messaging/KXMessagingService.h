@@ -340,6 +340,9 @@ public:
     virtual void messagingServiceProviderAvailable(const Service&, int) {}
     virtual void messagingServiceProviderUnavailable(const Service&, int) {}
     virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+    // What the service as a whole, and then one provider type, allows changed.
+    virtual void messagingServiceDidChangeCapabilities(const Service&) {}
+    virtual void messagingServiceProviderDidChangeCapabilities(const Service&, int) {}
     // The number of conversations with unread content changed, in all and per provider
     // type, and of those with content that arrived after the user's last access.
     virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int) {}

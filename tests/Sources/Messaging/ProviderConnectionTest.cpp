@@ -1,7 +1,9 @@
+#include "Sources/Messaging/KXMessagingService+VQX3MessagingService.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -134,4 +136,22 @@ TEST_F(ProviderConnectionTest, UnreadSinceLastAccessFollowsTheServersLastAccessT
     conversation->updateLastEntryTimeStamp();
     ASSERT_TRUE(runUntil([&] { return !conversation->hasUnreadMessagesSinceLastAccess(); }));
     EXPECT_TRUE(conversation->hasUnreadMessages());
+}
+
+TEST_F(ProviderConnectionTest, AProviderComingAndGoingChangesWhatItAllowsAndSaysSo) {
+    QList<unsigned> changed;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3QIBMessagingManager::DidChangeCapabilitiesNotification, [&](const Notification& n) {
+            changed.append(n.userInfo.value(VQX3QIBMessagingManager::ServiceProviderKey).toUInt());
+        });
+    server().setProviderAvailable(1, false);
+    ASSERT_TRUE(runUntil([&] { return changed.size() == 1; }));
+    EXPECT_EQ(changed.first(), 1u);
+    server().setProviderAvailable(1, true);
+    ASSERT_TRUE(runUntil([&] { return changed.size() == 2; }));
+
+    const QString description = VQX3MessagingService::description(service);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("KXMessagingService=0x"))) << description.toStdString();
+    EXPECT_TRUE(description.endsWith(QStringLiteral(" { isAvailable=1 }"))) << description.toStdString();
+    EXPECT_EQ(VQX3MessagingService::description(nullptr), QStringLiteral("(null)"));
 }
