@@ -87,7 +87,7 @@ bool VQX3MessagingConversation::canLeave() const {
     if (m_conversation && m_conversation->leaveCapability()->allowed()) {
         return true;
     }
-    return providerType() != 1 && isDraft();
+    return canLeaveDraft() && isDraft();
 }
 
 QStringList VQX3MessagingConversation::participantAddresses() const {
@@ -157,6 +157,16 @@ std::vector<std::shared_ptr<KXMessage>> VQX3MessagingConversation::messages() co
     std::shared_ptr<KXMessage> pending;
     for (size_t i = 0; i < m_messages.size(); ++i) {
         const auto& message = m_messages[i];
+        if (messageIsAnimoji(message->body())) {
+            // An animated emoji stands alone: the run it interrupts shows its pending
+            // message as a row of its own.
+            if (pending) {
+                rows.push_back(pending);
+                pending.reset();
+            }
+            rows.push_back(message);
+            continue;
+        }
         if (message->isCoalesced() && i + 1 == m_messages.size()) {
             rows.push_back(message);
         }

@@ -148,6 +148,17 @@ QDateTime KXMessagingConversation::latestEntryDate() const {
     return m_messages.isEmpty() ? QDateTime() : m_messages.last()->receivedDate();
 }
 
+bool KXMessagingConversation::hasAttachments() const {
+    return std::any_of(m_messages.begin(), m_messages.end(),
+                       [](const std::shared_ptr<KXMessage>& message) { return message->hasAttachment(); });
+}
+
+bool KXMessagingConversation::hasUnreadAttachments() const {
+    return std::any_of(m_messages.begin(), m_messages.end(), [](const std::shared_ptr<KXMessage>& message) {
+        return message->hasAttachment() && !message->isFromMe() && !message->isRead();
+    });
+}
+
 bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
     return std::any_of(m_messages.begin(), m_messages.end(), [&](const std::shared_ptr<KXMessage>& message) {
         return !message->isFromMe() && !message->isRead() &&

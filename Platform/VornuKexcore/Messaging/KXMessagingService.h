@@ -198,6 +198,9 @@ public:
     QDateTime lastUpdateDate() const { return latestEntryDate(); }
     // Whether someone else's unread message arrived after the user's last access.
     bool hasUnreadMessagesSinceLastAccess() const;
+    // Whether any message carries files, and whether someone else's unread one does.
+    bool hasAttachments() const;
+    bool hasUnreadAttachments() const;
     QString previewText() const;
     // The user's messages that failed to send and were neither sent again nor removed,
     // oldest first.
