@@ -51,6 +51,9 @@ class VQX3MessagingConversationContentDelegate {
 public:
     virtual ~VQX3MessagingConversationContentDelegate() = default;
     virtual void didUpdateContent() = 0;
+    // The SDK's message counts changed: the lists show them, without a list change.
+    virtual void didUpdateTotalMessagesCount() {}
+    virtual void didUpdateTotalUnreadMessagesCount() {}
     virtual void didUpdateLastReceivedMessageDate(const QDateTime& date) = 0;
     virtual void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
@@ -298,6 +301,12 @@ public:
     void updateConversationName();
 
     // KXMessagingConversationDelegate
+    void messagingConversationDidChangeLatestEntryTime(const std::shared_ptr<KXMessagingConversation>&,
+                                                       const QDateTime& date) override;
+    void messagingConversationDidChangeTotalMessageCount(const std::shared_ptr<KXMessagingConversation>&,
+                                                         int count) override;
+    void messagingConversationDidChangeTotalUnreadMessageCount(const std::shared_ptr<KXMessagingConversation>&,
+                                                               int count) override;
     void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                              const QList<std::shared_ptr<KXMessage>>&) override;
     void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,

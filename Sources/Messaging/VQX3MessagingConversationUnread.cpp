@@ -25,3 +25,39 @@ bool VQX3MessagingConversation::hasUnreadMessagesSinceLastAccess() const {
                    ClassName, conversationId(), int(unread));
     return unread;
 }
+
+void VQX3MessagingConversation::messagingConversationDidChangeLatestEntryTime(
+    const std::shared_ptr<KXMessagingConversation>&, const QDateTime& date) {
+    VQX3Log::debug(QStringLiteral("[%@] Last entry time changed: %@"), ClassName, date);
+    if (auto content = manager()) {
+        content->didUpdateLastReceivedMessageDate(date);
+    }
+}
+
+void VQX3MessagingConversation::messagingConversationDidChangeTotalMessageCount(
+    const std::shared_ptr<KXMessagingConversation>&, int) {
+    auto self = shared_from_this();
+    if (auto delegate = view()) {
+        delegate->didUpdateMessages(self);
+    }
+    if (auto content = manager()) {
+        content->didUpdateTotalMessagesCount();
+    }
+    if (auto delegate = view()) {
+        delegate->didChangeUnreadMessageCount();
+    }
+}
+
+void VQX3MessagingConversation::messagingConversationDidChangeTotalUnreadMessageCount(
+    const std::shared_ptr<KXMessagingConversation>&, int) {
+    auto self = shared_from_this();
+    if (auto delegate = view()) {
+        delegate->didUpdateMessages(self);
+    }
+    if (auto content = manager()) {
+        content->didUpdateTotalUnreadMessagesCount();
+    }
+    if (auto delegate = view()) {
+        delegate->didChangeUnreadMessageCount();
+    }
+}

@@ -477,7 +477,13 @@ void VQX3QIBMessagingManager::markMessagesAsRead(const QList<std::shared_ptr<KXM
 
 // --- Content delegate -------------------------------------------------------------
 
-void VQX3QIBMessagingManager::didUpdateContent() {
+void VQX3QIBMessagingManager::didUpdateContent() { didUpdateContentWithNotify(true); }
+
+void VQX3QIBMessagingManager::didUpdateTotalMessagesCount() { didUpdateContentWithNotify(false); }
+
+void VQX3QIBMessagingManager::didUpdateTotalUnreadMessagesCount() { didUpdateContentWithNotify(false); }
+
+void VQX3QIBMessagingManager::didUpdateContentWithNotify(bool notify) {
     if (auto delegate = m_conversationDelegate.lock()) {
         delegate->didUpdateConversation();
     }
@@ -486,6 +492,9 @@ void VQX3QIBMessagingManager::didUpdateContent() {
     }
     if (auto delegate = m_delegate.lock()) {
         delegate->didUpdateConversation();
+    }
+    if (notify) {
+        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
     }
     unreadCountMayHaveChanged();
 }

@@ -370,6 +370,11 @@ public:
                                                           const QStringList& domains) override;
     // VQX3MessagingConversationContentDelegate
     void didUpdateContent() override;
+    void didUpdateTotalMessagesCount() override;
+    void didUpdateTotalUnreadMessagesCount() override;
+    // Every list shows the conversations again; with notify, the conversation list
+    // changed for everyone else too.
+    void didUpdateContentWithNotify(bool notify);
     void didUpdateLastReceivedMessageDate(const QDateTime& date) override;
     void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                              const std::shared_ptr<VQX3MessagingConversation>& conversation) override;

@@ -318,6 +318,40 @@ void KXMessagingConversation::refreshState() {
     }
     m_unread = server().unreadCount(m_conversationId, self);
     m_lastAccess = stored->lastAccess.value(self);
+    reportCountChanges();
+}
+
+void KXMessagingConversation::reportCountChanges() {
+    const QDateTime latest = latestEntryDate();
+    const int total = totalMessageCount();
+    if (!m_reportedOnce) {
+        // The first state is what the conversation starts with, not a change.
+        m_reportedOnce = true;
+        m_reportedLatestEntry = latest;
+        m_reportedTotal = total;
+        m_reportedUnread = m_unread;
+        return;
+    }
+    const bool latestChanged = latest != m_reportedLatestEntry;
+    const bool totalChanged = total != m_reportedTotal;
+    const bool unreadChanged = m_unread != m_reportedUnread;
+    m_reportedLatestEntry = latest;
+    m_reportedTotal = total;
+    m_reportedUnread = m_unread;
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    const auto self = shared_from_this();
+    if (latestChanged) {
+        delegate->messagingConversationDidChangeLatestEntryTime(self, latest);
+    }
+    if (totalChanged) {
+        delegate->messagingConversationDidChangeTotalMessageCount(self, total);
+    }
+    if (unreadChanged) {
+        delegate->messagingConversationDidChangeTotalUnreadMessageCount(self, m_unread);
+    }
 }
 
 void KXMessagingConversation::serverChangedConversation() {

@@ -75,3 +75,39 @@ TEST(ConversationRowsTest, AnimatedEmojisStandAloneAndTheTableKeepsItsRowsForThe
               VQX3NSDate::qibFormattedDateStringForDate(conversation->latestEntryTimestamp()));
     manager->cleanUp();
 }
+
+namespace {
+class CountsRecorder : public VQX3MessagingConversationDelegate {
+public:
+    void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override { ++updates; }
+    void didChangeUnreadMessageCount() override { ++unreadChanges; }
+    int updates = 0;
+    int unreadChanges = 0;
+};
+} // namespace
+
+TEST(ConversationRowsTest, ChangedCountsAndANewerEntryReachTheViewAndTheManager) {
+    auto service = std::make_shared<KXMessagingService>(rowsUser);
+    service->start();
+    auto manager = VQX3QIBMessagingManager::create(service);
+    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    QString id;
+    ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 0, &id), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    const auto conversation = manager->conversationWithId(id);
+    ASSERT_TRUE(runUntil([&] { return conversation->downloaded(); }));
+    auto view = std::make_shared<CountsRecorder>();
+    conversation->setMessagingDelegate(view);
+
+    QString messageId;
+    ASSERT_EQ(rowsServer().postMessage(id, rowsPeer, QStringLiteral("Hello"), {}, &messageId), 0);
+    ASSERT_TRUE(runUntil([&] { return view->unreadChanges >= 2; })) << "message count and unread count";
+    EXPECT_GE(view->updates, 2);
+    EXPECT_EQ(manager->lastReceivedMessageDate(), conversation->latestEntryTimestamp());
+
+    // Reading changes only the unread count.
+    const int before = view->unreadChanges;
+    ASSERT_EQ(rowsServer().markAllRead(id, rowsUser), 0);
+    ASSERT_TRUE(runUntil([&] { return view->unreadChanges == before + 1; }));
+    manager->cleanUp();
+}

@@ -118,6 +118,19 @@ TEST_F(ProviderConnectionTest, ContactLookupsRefreshEveryConversationList) {
     manager->updateConversationsData();
     EXPECT_EQ(lists->updates, 2);
     EXPECT_EQ(lists->dataUpdates, 1);
+
+    // Changed content is a change of the conversation list for everyone; changed
+    // message counts only refresh the lists.
+    int listChanges = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3QIBMessagingManager::DidUpdateConversationsListNotification, [&](const Notification&) { ++listChanges; });
+    manager->didUpdateTotalMessagesCount();
+    manager->didUpdateTotalUnreadMessagesCount();
+    EXPECT_EQ(listChanges, 0);
+    EXPECT_EQ(lists->updates, 2 + 2 * 3);
+    manager->didUpdateContent();
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(lists->updates, 2 + 3 * 3);
 }
 
 TEST_F(ProviderConnectionTest, UnreadSinceLastAccessFollowsTheServersLastAccessTime) {
