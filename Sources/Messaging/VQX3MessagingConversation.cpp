@@ -372,15 +372,21 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
                                                                     const QList<std::shared_ptr<KXMessage>>& added) {
     // The cloud service reports its new messages here; the messaging server through
     // the data set.
-    if (providerType() == 0 || added.isEmpty() || added.last()->isFromMe()) {
-        return;
+    if (providerType() != 0 && !added.isEmpty() && !added.last()->isFromMe()) {
+        const auto message = added.last();
+        m_hasNewUnreadedMessage = true;
+        if (auto content = manager()) {
+            content->didUpdateLastReceivedMessageDate(message->receivedDate());
+            content->didReciveNewMessage(message, shared_from_this());
+        }
+        if (!m_lastPrukMessageDate.isValid() || m_lastPrukMessageDate < message->receivedDate()) {
+            if (auto delegate = view()) {
+                delegate->didReceiveNewPrukMessage();
+            }
+            m_lastPrukMessageDate = message->receivedDate();
+        }
     }
-    const auto message = added.last();
-    m_hasNewUnreadedMessage = true;
-    if (auto content = manager()) {
-        content->didUpdateLastReceivedMessageDate(message->receivedDate());
-        content->didReciveNewMessage(message, shared_from_this());
-    }
+    updateLastMessage();
 }
 
 // --- The draft ------------------------------------------------------------------

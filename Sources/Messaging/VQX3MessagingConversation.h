@@ -39,6 +39,8 @@ public:
     virtual void didStartLoadingSearchResults() {}
     virtual void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) {}
     virtual void didChangeUnreadMessageCount() {}
+    // A cloud message newer than every earlier one arrived.
+    virtual void didReceiveNewPrukMessage() {}
     virtual void didChangeParticipants() {}
     virtual void didChangeSubject(const QString&) {}
     virtual void didChangeClosedStatus(bool) {}
@@ -195,6 +197,8 @@ public:
     void setLastVisibleRect(const QRectF& rect) { m_lastVisibleRect = rect; }
     QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
+    // The received date of the newest cloud message announced to the view.
+    QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
     // Loads the first page, or the 15 messages older than the oldest loaded one.
     void fetchMessagesEarlierThanLastMessage();
     // Requests count messages older than the anchor; each anchor is paged from once
@@ -372,6 +376,7 @@ private:
     QVariantMap m_emojisDict;
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
+    QDateTime m_lastPrukMessageDate;
     QUrl m_callbackURL;
     std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;

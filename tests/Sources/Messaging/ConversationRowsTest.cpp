@@ -81,6 +81,8 @@ class CountsRecorder : public VQX3MessagingConversationDelegate {
 public:
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override { ++updates; }
     void didChangeUnreadMessageCount() override { ++unreadChanges; }
+    void didReceiveNewPrukMessage() override { ++newCloudMessages; }
+    int newCloudMessages = 0;
     int updates = 0;
     int unreadChanges = 0;
 };
@@ -109,5 +111,32 @@ TEST(ConversationRowsTest, ChangedCountsAndANewerEntryReachTheViewAndTheManager)
     const int before = view->unreadChanges;
     ASSERT_EQ(rowsServer().markAllRead(id, rowsUser), 0);
     ASSERT_TRUE(runUntil([&] { return view->unreadChanges == before + 1; }));
+    manager->cleanUp();
+}
+
+TEST(ConversationRowsTest, ACloudMessageFromSomeoneElseIsAnnouncedOnceToTheView) {
+    auto service = std::make_shared<KXMessagingService>(rowsUser);
+    service->start();
+    auto manager = VQX3QIBMessagingManager::create(service);
+    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    QString id;
+    ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 1, &id), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    const auto conversation = manager->conversationWithId(id);
+    ASSERT_EQ(conversation->providerType(), 1u);
+    auto view = std::make_shared<CountsRecorder>();
+    conversation->setMessagingDelegate(view);
+
+    QString messageId;
+    ASSERT_EQ(rowsServer().postMessage(id, rowsPeer, QStringLiteral("From the cloud"), {}, &messageId), 0);
+    ASSERT_TRUE(runUntil([&] { return view->newCloudMessages == 1; }));
+    EXPECT_EQ(conversation->lastPrukMessageDate(), conversation->latestEntryTimestamp());
+    EXPECT_EQ(conversation->lastMessageString(), QStringLiteral("From the cloud"));
+
+    // The user's own message is no news.
+    ASSERT_EQ(rowsServer().postMessage(id, rowsUser, QStringLiteral("Mine"), {}, &messageId), 0);
+    ASSERT_TRUE(runUntil([&] { return conversation->latestEntryTimestamp() > conversation->lastPrukMessageDate(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(view->newCloudMessages, 1);
     manager->cleanUp();
 }
