@@ -503,6 +503,8 @@ void VQX3ApplicationHooks::install() {
     // New-message notifications are held back while the own presence is Do Not Disturb.
     VQX3QIBMessagingManager::setOwnPresenceSource(
         [] { return *presenceManager ? (*presenceManager)->currentPresence() : nullptr; });
+    // Cloud connection failures are filed only for a user with a cloud account.
+    VQX3QIBMessagingManager::setCloudAccountSource(cloudAccountExists);
     // The main window's status strip shows the own presence note as the server reported it.
     VQX3MainWindowHosts::services().ownPresenceNote = [] {
         const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "VQX3MessagingTypeConverter.h"
 
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -86,7 +87,7 @@ bool VQX3MessagingConversation::canLeave() const {
     if (m_conversation && m_conversation->leaveCapability()->allowed()) {
         return true;
     }
-    return providerType() != 1 && isDraft();
+    return canLeaveDraft() && isDraft();
 }
 
 QStringList VQX3MessagingConversation::participantAddresses() const {
@@ -121,7 +122,7 @@ bool VQX3MessagingConversation::isActiveParticipantForAddress(const QString& add
 
 QString VQX3MessagingConversation::unreadBadgeDescription() const {
     const int count = unreadMessageCount();
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+    return count >= 100 ? VQX3LocalizedString("VQX3BadgeNumberOver", "99+") : QString::number(count);
 }
 
 QString VQX3MessagingConversation::lastMessageString() const {
@@ -156,6 +157,16 @@ std::vector<std::shared_ptr<KXMessage>> VQX3MessagingConversation::messages() co
     std::shared_ptr<KXMessage> pending;
     for (size_t i = 0; i < m_messages.size(); ++i) {
         const auto& message = m_messages[i];
+        if (messageIsAnimoji(message->body())) {
+            // An animated emoji stands alone: the run it interrupts shows its pending
+            // message as a row of its own.
+            if (pending) {
+                rows.push_back(pending);
+                pending.reset();
+            }
+            rows.push_back(message);
+            continue;
+        }
         if (message->isCoalesced() && i + 1 == m_messages.size()) {
             rows.push_back(message);
         }
@@ -184,6 +195,10 @@ void VQX3MessagingConversation::fetchMessagesEarlierThanLastMessage() {
         return;
     }
     if (m_messages.empty()) {
+        if (m_startLoadingSearchMessages) {
+            VQX3Log::debug(QStringLiteral("[%@] Loading is already started. Skipping fetch."), ClassName);
+            return;
+        }
         VQX3Log::debug(QStringLiteral("[%@] No message loaded. Initiating initial message loading"), ClassName);
         if (auto delegate = view()) {
             delegate->didStartLoadingMessagesBefore();
@@ -302,6 +317,11 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
         VQX3Log::debug(QStringLiteral("[%@] Delete event is currently not supported"), ClassName);
         return;
     }
+    VQX3Log::debug(QStringLiteral("[%@] Change type: %d"), ClassName, int(changeType));
+    if (const auto newest = dataSet->objectAtIndex(0)) {
+        VQX3Log::debug(QStringLiteral("[%@] Message %p is from me: %d receiveDate: %@"), ClassName,
+                       static_cast<const void*>(newest.get()), int(newest->isFromMe()), newest->receivedDate());
+    }
     QList<std::shared_ptr<KXMessage>> batch;
     for (int index : indexes) {
         auto message = dataSet->objectAtIndex(index);
@@ -352,15 +372,21 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
                                                                     const QList<std::shared_ptr<KXMessage>>& added) {
     // The cloud service reports its new messages here; the messaging server through
     // the data set.
-    if (providerType() == 0 || added.isEmpty() || added.last()->isFromMe()) {
-        return;
+    if (providerType() != 0 && !added.isEmpty() && !added.last()->isFromMe()) {
+        const auto message = added.last();
+        m_hasNewUnreadedMessage = true;
+        if (auto content = manager()) {
+            content->didUpdateLastReceivedMessageDate(message->receivedDate());
+            content->didReciveNewMessage(message, shared_from_this());
+        }
+        if (!m_lastPrukMessageDate.isValid() || m_lastPrukMessageDate < message->receivedDate()) {
+            if (auto delegate = view()) {
+                delegate->didReceiveNewPrukMessage();
+            }
+            m_lastPrukMessageDate = message->receivedDate();
+        }
     }
-    const auto message = added.last();
-    m_hasNewUnreadedMessage = true;
-    if (auto content = manager()) {
-        content->didUpdateLastReceivedMessageDate(message->receivedDate());
-        content->didReciveNewMessage(message, shared_from_this());
-    }
+    updateLastMessage();
 }
 
 // --- The draft ------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QRectF>
+#include <QVariantMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,8 @@ public:
     virtual void didStartLoadingSearchResults() {}
     virtual void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) {}
     virtual void didChangeUnreadMessageCount() {}
+    // A cloud message newer than every earlier one arrived.
+    virtual void didReceiveNewPrukMessage() {}
     virtual void didChangeParticipants() {}
     virtual void didChangeSubject(const QString&) {}
     virtual void didChangeClosedStatus(bool) {}
@@ -49,6 +53,9 @@ class VQX3MessagingConversationContentDelegate {
 public:
     virtual ~VQX3MessagingConversationContentDelegate() = default;
     virtual void didUpdateContent() = 0;
+    // The SDK's message counts changed: the lists show them, without a list change.
+    virtual void didUpdateTotalMessagesCount() {}
+    virtual void didUpdateTotalUnreadMessagesCount() {}
     virtual void didUpdateLastReceivedMessageDate(const QDateTime& date) = 0;
     virtual void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) = 0;
@@ -98,9 +105,16 @@ public:
     // Whether an active participant has the address, without regard to case.
     bool isActiveParticipantForAddress(const QString& address) const;
     int unreadMessageCount() const { return m_conversation ? m_conversation->unreadMessageCount() : 0; }
-    bool hasUnreadMessages() const { return unreadMessageCount() > 0; }
+    bool hasUnreadMessages() const;
+    // Whether messages arrived after the user last looked at the conversation; where
+    // the server keeps no last-access time, whether any message is unread.
+    bool hasUnreadMessagesSinceLastAccess() const;
     QString unreadBadgeDescription() const;
     QDateTime latestEntryTimestamp() const { return m_conversation ? m_conversation->latestEntryDate() : QDateTime(); }
+    // The latest entry as the conversation lists show it.
+    QString formatedLatestEntryTimeStampString() const;
+    bool hasAttachments() const { return m_conversation && m_conversation->hasAttachments(); }
+    bool hasUnviewedAttachment() const { return m_conversation && m_conversation->hasUnreadAttachments(); }
     QString lastMessageString() const;
     QString messagingConversationName() const { return m_name; }
     QString conversationNameTooltip() const { return m_nameTooltip; }
@@ -131,6 +145,8 @@ public:
     void resolveContactForParticipantsAndUpdateTitle();
     void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
+    // A draft of the messaging server may be given up; the cloud's may not.
+    bool canLeaveDraft() const { return providerType() != 1; }
     bool canLeave() const;
 
     void setMessagingDelegate(std::weak_ptr<VQX3MessagingConversationDelegate> delegate) {
@@ -161,7 +177,28 @@ public:
     // The rows shown: runs of coalesced messages become one row; never-shown kinds and
     // empty subject changes are left out.
     std::vector<std::shared_ptr<KXMessage>> messages() const;
+    // A copy of the rows shown, taken when the message table reloads; the reference for
+    // the row before another.
+    void refreshQIBMessages();
+    const std::vector<std::shared_ptr<KXMessage>>& singledMessagesArray() const { return m_singledMessages; }
+    // The next older row after the message, or nothing when it is absent or last.
+    std::shared_ptr<KXMessage> messagePrecedingMessage(const std::shared_ptr<KXMessage>& message) const;
+    // The animated-emoji table of the messaging window: its keys are the message texts
+    // that show as animated emojis, each in a row of its own.
+    void setEmojisDict(const QVariantMap& emojis) { m_emojisDict = emojis; }
+    QVariantMap emojisDict() const { return m_emojisDict; }
+    bool messageIsAnimoji(const QString& body) const;
+    // Set by the tab once the conversation has been shown; until then a conversation
+    // with messages since the last access counts as new.
+    void setWasUpdated(bool updated) { m_wasUpdated = updated; }
+    bool wasUpdated() const { return m_wasUpdated; }
+    bool newConversation() const { return hasUnreadMessagesSinceLastAccess() && !m_wasUpdated; }
+    // Where the message table was scrolled when last shown.
+    void setLastVisibleRect(const QRectF& rect) { m_lastVisibleRect = rect; }
+    QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
+    // The received date of the newest cloud message announced to the view.
+    QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
     // Loads the first page, or the 15 messages older than the oldest loaded one.
     void fetchMessagesEarlierThanLastMessage();
     // Requests count messages older than the anchor; each anchor is paged from once
@@ -268,6 +305,12 @@ public:
     void updateConversationName();
 
     // KXMessagingConversationDelegate
+    void messagingConversationDidChangeLatestEntryTime(const std::shared_ptr<KXMessagingConversation>&,
+                                                       const QDateTime& date) override;
+    void messagingConversationDidChangeTotalMessageCount(const std::shared_ptr<KXMessagingConversation>&,
+                                                         int count) override;
+    void messagingConversationDidChangeTotalUnreadMessageCount(const std::shared_ptr<KXMessagingConversation>&,
+                                                               int count) override;
     void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                              const QList<std::shared_ptr<KXMessage>>&) override;
     void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,
@@ -329,6 +372,11 @@ private:
     std::vector<ObserverToken> m_observers;
     QString m_entryMessage;
     QString m_entrySubject;
+    std::vector<std::shared_ptr<KXMessage>> m_singledMessages;
+    QVariantMap m_emojisDict;
+    bool m_wasUpdated = false;
+    QRectF m_lastVisibleRect;
+    QDateTime m_lastPrukMessageDate;
     QUrl m_callbackURL;
     std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;

@@ -219,3 +219,7 @@ QString VQX3MessagingParticipant::stringForMessagingParicipantPhoneNumberType(un
         return {};
     }
 }
+
+QImage VQX3MessagingParticipant::contactPresenceImage() const {
+    return m_contact ? m_contact->presenceImage() : QImage();
+}

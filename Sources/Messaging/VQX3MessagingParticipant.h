@@ -35,6 +35,8 @@ public:
     std::shared_ptr<KXMessagingParticipant> kxMessagingParticipant() const { return m_participant; }
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
     bool hasContact() const { return bool(m_contact); }
+    // The matched contact's presence picture; none without a contact.
+    QImage contactPresenceImage() const;
     bool isLocalUser() const;
     QString address() const;
     bool containsKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) const;

@@ -106,6 +106,7 @@ void VQX3QIBMessagingManager::setUp() {
     m_service->setDelegate(weak_from_this());
     m_state = m_service->serviceAvailable() ? 0 : 2;
     observeUserNotifications();
+    observeContactsLoading();
     m_conversationWatcher = std::make_shared<ConversationWatcher>(weak_from_this());
     m_conversationWatcher->watcher()->addDelegate(m_conversationWatcher);
     m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
@@ -135,6 +136,7 @@ void VQX3QIBMessagingManager::cleanUp() {
     m_contentActivationToken.reset();
     m_replyActivationToken.reset();
     m_presenceToken.reset();
+    m_contactsLoadedToken.reset();
     if (m_service) {
         m_service->setDelegate({});
     }
@@ -211,7 +213,11 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::messagingCon
     }
     auto wrapped = VQX3MessagingConversation::create(conversation, weak_from_this());
     if (conversation->conversationId().isEmpty()) {
-        VQX3Log::error(QStringLiteral("[%@] Could not create VQX3MessagingConversation with an empty id"), ClassName);
+        VQX3Log::error(QStringLiteral("[%@] Could not create VQX3MessagingConversation '%@' with id '%@' from "
+                                      "KXMessagingConversation '%@'!. { Called from: %@ }"),
+                       ClassName, QStringLiteral("%1").arg(quintptr(wrapped.get()), 0, 16),
+                       conversation->conversationId(), QStringLiteral("%1").arg(quintptr(conversation.get()), 0, 16),
+                       QStringLiteral("messagingConversationForConversation:"));
         return wrapped;
     }
     m_conversations.insert(conversation->conversationId(), wrapped);
@@ -300,7 +306,7 @@ void VQX3QIBMessagingManager::findNewMessagesInConversations() {
     const QDateTime lastActivity = lastActivityDate();
     for (const auto& conversation : std::as_const(m_conversations)) {
         const auto kxConversation = conversation->conversation();
-        if (!kxConversation || !kxConversation->hasUnreadMessagesSinceLastAccess() ||
+        if (!kxConversation || !conversation->hasUnreadMessagesSinceLastAccess() ||
             m_conversationsWithNewMessagesSinceLastAccessTime.contains(conversation)) {
             continue;
         }
@@ -487,7 +493,13 @@ void VQX3QIBMessagingManager::markMessagesAsRead(const QList<std::shared_ptr<KXM
 
 // --- Content delegate -------------------------------------------------------------
 
-void VQX3QIBMessagingManager::didUpdateContent() {
+void VQX3QIBMessagingManager::didUpdateContent() { didUpdateContentWithNotify(true); }
+
+void VQX3QIBMessagingManager::didUpdateTotalMessagesCount() { didUpdateContentWithNotify(false); }
+
+void VQX3QIBMessagingManager::didUpdateTotalUnreadMessagesCount() { didUpdateContentWithNotify(false); }
+
+void VQX3QIBMessagingManager::didUpdateContentWithNotify(bool notify) {
     if (auto delegate = m_conversationDelegate.lock()) {
         delegate->didUpdateConversation();
     }
@@ -496,6 +508,9 @@ void VQX3QIBMessagingManager::didUpdateContent() {
     }
     if (auto delegate = m_delegate.lock()) {
         delegate->didUpdateConversation();
+    }
+    if (notify) {
+        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
     }
     unreadCountMayHaveChanged();
 }
@@ -537,6 +552,7 @@ void VQX3QIBMessagingManager::postProviderChange(const QString& name, int kxType
 }
 
 void VQX3QIBMessagingManager::messagingServiceProviderAvailable(const Service&, int providerType) {
+    providerBecameAvailable(providerType);
     postProviderChange(DidChangeProviderAvailabilityNotification, providerType);
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3CertificateError.h"
 #include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
 
 #include <QHash>
@@ -63,6 +64,8 @@ public:
         QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
     inline static const QString DidChangeRoutableDomainsNotification =
         QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
+    inline static const QString DidChangeCapabilitiesNotification =
+        QStringLiteral("VQX3MessagingServiceDidChangeCapabilitiesNotification");
     inline static const QString ServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
     inline static const QString UnreadCountDidChangeNotification =
         QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");
@@ -103,6 +106,16 @@ public:
     bool isMessagingAvailable() const;
     bool serviceAvailableForProviderType(unsigned providerType) const;
     bool searchConversationAllowedForAnyProvider() const;
+    bool retrieveConversationAllowedForAnyProvider() const;
+    // Where certificate problems of the provider type's connection are filed.
+    static VQX3CertificateErrorSource certificateErrorSourceForMessagingProvide(unsigned providerType);
+    // The error-center entry of the provider type's connection failures.
+    static qint64 errorNotificationTypeForProviderType(unsigned providerType);
+    // The client library's credential service of the provider type, or nothing.
+    static QString credentialServiceNameForProviderType(unsigned providerType);
+    // Whether the user has a cloud account (the cloud manager's answer); the
+    // application installs it at launch, and without it there is none.
+    static void setCloudAccountSource(std::function<bool()> source);
     unsigned configuredProvidersCount() const override { return unsigned(m_enabledTypes.size()); }
     std::shared_ptr<VQX3MessagingLimits> limitsForProviderType(unsigned providerType);
 
@@ -119,6 +132,10 @@ public:
     // every conversation the messaging window shows; emptied whenever one leaves it.
     std::shared_ptr<VQX3ParticipantContactCache> userContactsCache();
     void clearUserContactsCache();
+    // Directory lookups found contacts for participants: every list shows them.
+    void updateConversationsData();
+    // The contact list finished loading: every conversation names its participants anew.
+    void contactsManagerDidFinishContactsLoading();
     // Registered conversations of the type with exactly these remote addresses (any
     // case) and, when given, this subject.
     QList<std::shared_ptr<VQX3MessagingConversation>>
@@ -337,6 +354,11 @@ public:
     void messagingServiceAvailable(const Service&) override;
     void messagingServiceProviderAvailable(const Service&, int providerType) override;
     void messagingServiceProviderUnavailable(const Service&, int providerType) override;
+    // A provider's connection failed: certificate problems and connection failures go
+    // to the error center, unless a credential prompt is under way.
+    void messagingServiceProviderDidFailWithError(const Service&, int providerType, const Error& error) override;
+    void messagingServiceDidChangeCapabilities(const Service&) override;
+    void messagingServiceProviderDidChangeCapabilities(const Service&, int providerType) override;
     void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int count) override;
     void messagingServiceProviderDidChangeNumberOfConversationsWithUnreadContent(const Service&, int providerType,
                                                                                  int count) override;
@@ -351,6 +373,11 @@ public:
                                                           const QStringList& domains) override;
     // VQX3MessagingConversationContentDelegate
     void didUpdateContent() override;
+    void didUpdateTotalMessagesCount() override;
+    void didUpdateTotalUnreadMessagesCount() override;
+    // Every list shows the conversations again; with notify, the conversation list
+    // changed for everyone else too.
+    void didUpdateContentWithNotify(bool notify);
     void didUpdateLastReceivedMessageDate(const QDateTime& date) override;
     void didReciveNewMessage(const std::shared_ptr<KXMessage>& message,
                              const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
@@ -378,6 +405,8 @@ private:
     void deliverNotificationWithPicture(const UserNotificationPtr& notification,
                                         const std::shared_ptr<KXMessage>& message);
     void observeUserNotifications();
+    void observeContactsLoading();
+    void providerBecameAvailable(int kxType);
     static bool ownPresenceIsDoNotDisturb();
 
     std::shared_ptr<KXMessagingService> m_service;
@@ -399,6 +428,7 @@ private:
     ObserverToken m_contentActivationToken;
     ObserverToken m_replyActivationToken;
     ObserverToken m_presenceToken;
+    ObserverToken m_contactsLoadedToken;
 
     QList<std::shared_ptr<VQX3MessagingConversation>> m_searched;
     QStringList m_searchHistory;

@@ -307,8 +307,13 @@ void VQX3QIBMessagingManager::retrieveCommonConversationsForContacts(
                 if (!weak.lock()) {
                     return;
                 }
-                VQX3Log::debug(QStringLiteral("[%@] Retrieved conversations: %d for contact: %@ error: %@"), ClassName,
-                               found ? int(found->size()) : -1,
+                QStringList identifiers;
+                for (const auto& conversation : found.value_or(QList<std::shared_ptr<VQX3MessagingConversation>>())) {
+                    identifiers.append(conversation ? conversation->conversationId() : QStringLiteral("(null)"));
+                }
+                VQX3Log::debug(QStringLiteral("[%@] Retrieved conversations: %@ for contact: %@ error: %@"), ClassName,
+                               found ? QStringLiteral("(%1)").arg(identifiers.join(QStringLiteral(", ")))
+                                     : QStringLiteral("(null)"),
                                contact ? contact->contactId() : QStringLiteral("(null)"),
                                error ? error->description() : QStringLiteral("(null)"));
                 if (found && !error) {

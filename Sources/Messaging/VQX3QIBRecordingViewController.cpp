@@ -449,7 +449,9 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
         m_titleLabel->setText(
             m_captureType == Audio
                 ? VQX3LocalizedString("VQX3QIBRecordingAudioRecordingTitle", "Recording an Audio Message")
-                : VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message"));
+            : m_captureType == Video
+                ? VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message")
+                : VQX3LocalizedString("VQX3QIBRecordingPhotoRecordingTitle", ""));
         setMainTitle(QStringLiteral("Stop"));
         m_closeButton->setEnabled(false);
         if (sessions && sessions->anyCallInAlertingState()) {

@@ -501,6 +501,18 @@ void SimulatedMessagingServer::setRoutableDomains(int providerType, const std::o
     tell(users, event);
 }
 
+void SimulatedMessagingServer::failProviderConnection(int providerType, int errorCode) {
+    QStringList users;
+    for (const auto& [user, listener] : std::as_const(m_listeners)) {
+        users.append(user);
+    }
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ProviderFailed;
+    event.providerType = providerType;
+    event.errorCode = errorCode;
+    tell(users, event);
+}
+
 void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
     if (available == isProviderAvailable(providerType)) {
         return;

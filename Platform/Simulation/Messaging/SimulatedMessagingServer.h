@@ -99,12 +99,14 @@ struct SimulatedMessagingEvent {
         ConversationRemoved = 3,
         ComposingChanged = 4,
         ProviderAvailabilityChanged = 5,
-        RoutableDomainsChanged = 6
+        RoutableDomainsChanged = 6,
+        ProviderFailed = 7
     };
     Kind kind = ConversationAdded;
     QString conversationId;
     QString messageId;
-    int providerType = -1; // of ProviderAvailabilityChanged and RoutableDomainsChanged
+    int providerType = -1; // of ProviderAvailabilityChanged, RoutableDomainsChanged and ProviderFailed
+    int errorCode = 0;     // of ProviderFailed: the SDK error code the connection failed with
 };
 
 // The simulated deployment's messaging server for both provider types (0 the
@@ -204,6 +206,9 @@ public:
     // The demo users' providers: which are served (both by default).
     // Every connected client hears a change.
     void setProviderAvailable(int providerType, bool available);
+    // The connection of every connected client to the provider fails with the SDK error
+    // code (a certificate problem, a refused sign-in, ...); the provider stays served.
+    void failProviderConnection(int providerType, int errorCode);
     // The refresh mode a user's client asked for (0 refreshes at once); the error code
     // of an injected failure, or 0. Nothing is stored until a client asks.
     int setRefreshMode(const QString& user, unsigned mode);

@@ -148,6 +148,17 @@ QDateTime KXMessagingConversation::latestEntryDate() const {
     return m_messages.isEmpty() ? QDateTime() : m_messages.last()->receivedDate();
 }
 
+bool KXMessagingConversation::hasAttachments() const {
+    return std::any_of(m_messages.begin(), m_messages.end(),
+                       [](const std::shared_ptr<KXMessage>& message) { return message->hasAttachment(); });
+}
+
+bool KXMessagingConversation::hasUnreadAttachments() const {
+    return std::any_of(m_messages.begin(), m_messages.end(), [](const std::shared_ptr<KXMessage>& message) {
+        return message->hasAttachment() && !message->isFromMe() && !message->isRead();
+    });
+}
+
 bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
     return std::any_of(m_messages.begin(), m_messages.end(), [&](const std::shared_ptr<KXMessage>& message) {
         return !message->isFromMe() && !message->isRead() &&
@@ -307,6 +318,40 @@ void KXMessagingConversation::refreshState() {
     }
     m_unread = server().unreadCount(m_conversationId, self);
     m_lastAccess = stored->lastAccess.value(self);
+    reportCountChanges();
+}
+
+void KXMessagingConversation::reportCountChanges() {
+    const QDateTime latest = latestEntryDate();
+    const int total = totalMessageCount();
+    if (!m_reportedOnce) {
+        // The first state is what the conversation starts with, not a change.
+        m_reportedOnce = true;
+        m_reportedLatestEntry = latest;
+        m_reportedTotal = total;
+        m_reportedUnread = m_unread;
+        return;
+    }
+    const bool latestChanged = latest != m_reportedLatestEntry;
+    const bool totalChanged = total != m_reportedTotal;
+    const bool unreadChanged = m_unread != m_reportedUnread;
+    m_reportedLatestEntry = latest;
+    m_reportedTotal = total;
+    m_reportedUnread = m_unread;
+    auto delegate = m_delegate.lock();
+    if (!delegate) {
+        return;
+    }
+    const auto self = shared_from_this();
+    if (latestChanged) {
+        delegate->messagingConversationDidChangeLatestEntryTime(self, latest);
+    }
+    if (totalChanged) {
+        delegate->messagingConversationDidChangeTotalMessageCount(self, total);
+    }
+    if (unreadChanged) {
+        delegate->messagingConversationDidChangeTotalUnreadMessageCount(self, m_unread);
+    }
 }
 
 void KXMessagingConversation::serverChangedConversation() {
@@ -784,6 +829,13 @@ void KXMessagingService::start() {
                 self->reportRoutableDomains(event.providerType);
                 return;
             }
+            if (event.kind == SimulatedMessagingEvent::ProviderFailed) {
+                if (auto delegate = self->delegate()) {
+                    delegate->messagingServiceProviderDidFailWithError(self, event.providerType,
+                                                                       Error(KXErrorDomain, event.errorCode));
+                }
+                return;
+            }
             self->serverEvent(event.kind, event.conversationId, event.messageId);
         });
     });
@@ -809,6 +861,11 @@ void KXMessagingService::reportProvider(int providerType) {
         delegate->messagingServiceProviderAvailable(self, providerType);
     } else {
         delegate->messagingServiceProviderUnavailable(self, providerType);
+    }
+    // What a provider allows follows whether it is served.
+    if (auto stillThere = m_delegate.lock()) {
+        stillThere->messagingServiceDidChangeCapabilities(self);
+        stillThere->messagingServiceProviderDidChangeCapabilities(self, providerType);
     }
 }
 

@@ -161,6 +161,13 @@ public:
     virtual void messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,
                                                      const QList<std::shared_ptr<KXMessage>>&) {}
     virtual void messagingConversationDidChange(const std::shared_ptr<KXMessagingConversation>&) {}
+    // The newest entry's date, the number of messages and the number of unread ones changed.
+    virtual void messagingConversationDidChangeLatestEntryTime(const std::shared_ptr<KXMessagingConversation>&,
+                                                               const QDateTime&) {}
+    virtual void messagingConversationDidChangeTotalMessageCount(const std::shared_ptr<KXMessagingConversation>&, int) {
+    }
+    virtual void messagingConversationDidChangeTotalUnreadMessageCount(const std::shared_ptr<KXMessagingConversation>&,
+                                                                       int) {}
     virtual void messagingConversationDidRemoveMessages(const std::shared_ptr<KXMessagingConversation>&,
                                                         const QList<std::shared_ptr<KXMessage>>&) {}
     virtual void messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
@@ -198,6 +205,9 @@ public:
     QDateTime lastUpdateDate() const { return latestEntryDate(); }
     // Whether someone else's unread message arrived after the user's last access.
     bool hasUnreadMessagesSinceLastAccess() const;
+    // Whether any message carries files, and whether someone else's unread one does.
+    bool hasAttachments() const;
+    bool hasUnreadAttachments() const;
     QString previewText() const;
     // The user's messages that failed to send and were neither sent again nor removed,
     // oldest first.
@@ -254,6 +264,7 @@ public:
     std::shared_ptr<KXMessage> messageWithId(const QString& messageId) const;
 
 private:
+    void reportCountChanges();
     void refreshState();
     bool createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code);
     void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
@@ -276,6 +287,11 @@ private:
     bool m_closed = false;
     QDateTime m_lastAccess;
     int m_unread = 0;
+    // What the delegate last heard of the counts and the newest entry.
+    int m_reportedUnread = 0;
+    int m_reportedTotal = 0;
+    QDateTime m_reportedLatestEntry;
+    bool m_reportedOnce = false;
     qint64 m_nextRequest = 1;
     int m_nextDraft = 1;
 };
@@ -340,6 +356,9 @@ public:
     virtual void messagingServiceProviderAvailable(const Service&, int) {}
     virtual void messagingServiceProviderUnavailable(const Service&, int) {}
     virtual void messagingServiceProviderDidFailWithError(const Service&, int, const Error&) {}
+    // What the service as a whole, and then one provider type, allows changed.
+    virtual void messagingServiceDidChangeCapabilities(const Service&) {}
+    virtual void messagingServiceProviderDidChangeCapabilities(const Service&, int) {}
     // The number of conversations with unread content changed, in all and per provider
     // type, and of those with content that arrived after the user's last access.
     virtual void messagingServiceDidChangeNumberOfConversationsWithUnreadContent(const Service&, int) {}

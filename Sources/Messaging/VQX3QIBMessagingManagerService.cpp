@@ -1,0 +1,151 @@
+// The messaging manager's answers to the state of the providers' connections: the
+// error center's entries for them, and the lists refreshed when contacts arrive.
+
+#include "VQX3QIBMessagingManager.h"
+
+#include "VQX3MessagingTypeConverter.h"
+
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+
+namespace {
+std::function<bool()>& cloudAccountSource() {
+    static std::function<bool()> source;
+    return source;
+}
+
+unsigned applicationType(int kxType) {
+    return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(unsigned(kxType));
+}
+
+// The SDK's code for a rejected sign-in, and for credentials it still waits for.
+constexpr qint64 AuthenticationFailureCode = 7;
+constexpr qint64 CredentialsMissingCode = 100;
+} // namespace
+
+VQX3CertificateErrorSource VQX3QIBMessagingManager::certificateErrorSourceForMessagingProvide(unsigned providerType) {
+    return providerType == 0 ? VQX3CertificateErrorSource::QIB : VQX3CertificateErrorSource::Cloud;
+}
+
+qint64 VQX3QIBMessagingManager::errorNotificationTypeForProviderType(unsigned providerType) {
+    return providerType == 1 ? 108 : 109;
+}
+
+QString VQX3QIBMessagingManager::credentialServiceNameForProviderType(unsigned providerType) {
+    switch (providerType) {
+    case 0:
+        return VQXLCredentialServiceNames::Qib;
+    case 1:
+        return VQXLCredentialServiceNames::Pruk;
+    default:
+        return QString();
+    }
+}
+
+void VQX3QIBMessagingManager::setCloudAccountSource(std::function<bool()> source) {
+    cloudAccountSource() = std::move(source);
+}
+
+bool VQX3QIBMessagingManager::retrieveConversationAllowedForAnyProvider() const {
+    if (!m_service) {
+        return false;
+    }
+    for (unsigned type : allProviderTypesSortedByPriority()) {
+        const int kxType =
+            int(VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(type));
+        if (m_enabledTypes.contains(type) &&
+            m_service->retrieveConversationCapabilityForProviderType(kxType)->allowed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VQX3QIBMessagingManager::updateConversationsData() {
+    if (auto delegate = m_conversationDelegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+    if (auto delegate = m_searchDelegate.lock()) {
+        delegate->didUpdateConversationData();
+    }
+    if (auto delegate = m_delegate.lock()) {
+        delegate->didUpdateConversation();
+    }
+}
+
+void VQX3QIBMessagingManager::contactsManagerDidFinishContactsLoading() {
+    // A copy: renaming may reach observers that change the registry.
+    const auto conversations = m_conversations.values();
+    for (const auto& conversation : conversations) {
+        conversation->updateConversationName();
+    }
+}
+
+void VQX3QIBMessagingManager::observeContactsLoading() {
+    m_contactsLoadedToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactsManagerDidFinishContactsLoading, [weak = weak_from_this()](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->contactsManagerDidFinishContactsLoading();
+            }
+        });
+}
+
+void VQX3QIBMessagingManager::providerBecameAvailable(int kxType) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service with provider:%lu became available. { Called from: %@ }"),
+                   ClassName, qulonglong(kxType), QStringLiteral("messagingService:providerAvailable:"));
+    const unsigned type = applicationType(kxType);
+    VQX3ErrorCenter::removeCertificateErrorNotification(certificateErrorSourceForMessagingProvide(type));
+    VQX3ErrorCenter::sharedInstance().removeNotification(errorNotificationTypeForProviderType(type));
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Service&, int providerType,
+                                                                       const Error& error) {
+    VQX3Log::warn(QStringLiteral("[%@] messagingService:didFailWithError:%@. { Called from: %@ }"), ClassName,
+                  error.description(), QStringLiteral("messagingService:provider:didFailWithError:"));
+    VQX3Log::warn(QStringLiteral("[%@] Messaging service with provider:%lu didFailWithError:%@. { Called from: %@ }"),
+                  ClassName, qulonglong(providerType), error.description(),
+                  QStringLiteral("messagingService:provider:didFailWithError:"));
+    const unsigned type = applicationType(providerType);
+    const QString serviceName = credentialServiceNameForProviderType(type);
+    std::shared_ptr<VQXLCredentialCache> cache;
+    if (!serviceName.isEmpty()) {
+        const auto container = VQX3Container::defaultContainer();
+        const auto client = container ? container->component<VQXLClient>() : nullptr;
+        const auto mediator = client ? client->credentialMediator() : nullptr;
+        cache = mediator ? mediator->credentialCacheForService(serviceName) : nullptr;
+    }
+    if (error.code() == AuthenticationFailureCode) {
+        return;
+    }
+    if (error.code() == CredentialsMissingCode && cache && cache->hasPendingRequests() && cache->account().isEmpty()) {
+        // A credential prompt is under way; its answer reconnects.
+        return;
+    }
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    const qint64 notificationType = errorNotificationTypeForProviderType(type);
+    if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSourceForMessagingProvide(type), error)) {
+        center.removeNotification(notificationType);
+        return;
+    }
+    if (type == 1 && !(cloudAccountSource() && cloudAccountSource()())) {
+        return;
+    }
+    center.addNotification(notificationType, QVariant::fromValue(error));
+}
+
+void VQX3QIBMessagingManager::messagingServiceDidChangeCapabilities(const Service&) {
+    VQX3Log::debug(QStringLiteral("[%@] Messaging service did change capabilities. { Called from: %@ }"), ClassName,
+                   QStringLiteral("messagingServiceDidChangeCapabilities:"));
+}
+
+void VQX3QIBMessagingManager::messagingServiceProviderDidChangeCapabilities(const Service&, int providerType) {
+    postProviderChange(DidChangeCapabilitiesNotification, providerType);
+}
