@@ -16,6 +16,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "MessagingUserFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,6 @@ std::shared_ptr<VQX3Contact> contactWith(const QString& first, const QStringList
     return VQX3Contact::create(KXContact::create(data), false);
 }
 
-// The local preferences the validators read.
-class ConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("ConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
-
 std::shared_ptr<VQX3Alert> openAlertTitled(const QString& title) {
     for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
         if (alert->title() == title) {
@@ -70,14 +61,15 @@ protected:
     void SetUp() override {
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
-        VQX3Container::containerWithAssemblies({std::make_shared<ConfigAssembly>()})->makeDefault();
+        MessagingUserFixture::useLocalPreferences();
         factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
         ASSERT_TRUE(factory);
         ASSERT_TRUE(factory->currentConfig());
-        service = std::make_shared<KXMessagingService>(alice);
-        service->start();
-        manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        bool running = false;
+        const auto messaging = MessagingUserFixture::start(alice, &running);
+        service = messaging.service;
+        manager = messaging.manager;
+        ASSERT_TRUE(running);
         // The alerts need a window to go over.
         mainWindow.setObjectName(QStringLiteral("VQX3MainWindowIdentifier"));
         mainWindow.resize(400, 300);

@@ -9,6 +9,7 @@
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "MessagingUserFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +52,6 @@ QStringList addressesOf(const QList<VQX3ContactEndpoint>& endpoints) {
     return addresses;
 }
 
-class ConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("ConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
 } // namespace
 
 // A contact's messaging endpoints against the signed-in user's messaging manager on the
@@ -66,11 +59,12 @@ public:
 class ContactMessagingEndpointsTest : public testing::Test {
 protected:
     void SetUp() override {
-        VQX3Container::containerWithAssemblies({std::make_shared<ConfigAssembly>()})->makeDefault();
-        service = std::make_shared<KXMessagingService>(alice);
-        service->start();
-        manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        MessagingUserFixture::useLocalPreferences();
+        bool running = false;
+        const auto messaging = MessagingUserFixture::start(alice, &running);
+        service = messaging.service;
+        manager = messaging.manager;
+        ASSERT_TRUE(running);
         const std::weak_ptr<VQX3QIBMessagingManager> weak = manager;
         VQX3ContactUtils::setMessagingManagerSource([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
             auto current = weak.lock();

@@ -14,6 +14,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "MessagingUserFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +32,6 @@ const QString alice = QStringLiteral("alice@demo.lorimel.test");
 const QString bob = QStringLiteral("bob@demo.lorimel.test");
 const QString dave = QStringLiteral("dave@demo.lorimel.test");
 
-class ConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("ConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
-
 class WindowRecorder : public VQX3MessagingManagerConversationDelegate {
 public:
     void didOpenedConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& c) override {
@@ -56,15 +48,16 @@ protected:
     void SetUp() override {
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
-        VQX3Container::containerWithAssemblies({std::make_shared<ConfigAssembly>()})->makeDefault();
+        MessagingUserFixture::useLocalPreferences();
         factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
         ASSERT_TRUE(factory && factory->currentConfig());
-        service = std::make_shared<KXMessagingService>(alice);
-        service->start();
-        manager = VQX3QIBMessagingManager::create(service);
+        bool running = false;
+        const auto messaging = MessagingUserFixture::start(alice, &running);
+        service = messaging.service;
+        manager = messaging.manager;
+        ASSERT_TRUE(running);
         window = std::make_shared<WindowRecorder>();
         manager->setCoversationDelegate(window);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
         // The alerts need a window to go over.
         mainWindow.setObjectName(QStringLiteral("VQX3MainWindowIdentifier"));
         mainWindow.resize(400, 300);

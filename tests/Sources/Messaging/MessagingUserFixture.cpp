@@ -1,0 +1,40 @@
+#include "MessagingUserFixture.h"
+
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "support/TestSupport.h"
+
+namespace MessagingUserFixture {
+
+namespace {
+
+class ConfigAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("ConfigAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {
+            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+    }
+};
+
+} // namespace
+
+void useLocalPreferences() {
+    VQX3Container::containerWithAssemblies({std::make_shared<ConfigAssembly>()})->makeDefault();
+}
+
+Messaging start(const QString& address, bool* isRunning) {
+    Messaging messaging;
+    messaging.service = std::make_shared<KXMessagingService>(address);
+    messaging.service->start();
+    messaging.manager = VQX3QIBMessagingManager::create(messaging.service);
+    const auto manager = messaging.manager;
+    const bool running = TestSupport::runUntil([&] { return manager->state() == 1; });
+    if (isRunning) {
+        *isRunning = running;
+    }
+    return messaging;
+}
+
+} // namespace MessagingUserFixture
