@@ -383,6 +383,7 @@ void VQX3ApplicationHooks::install() {
     // ... and the messaging manager at every sign-in; sent messages open their web
     // callback with the desktop's handler.
     VQX3QIBMessagingManager::installInConnectionManager();
+    installMainWindowMessaging();
     installCallHistoryMessaging();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;

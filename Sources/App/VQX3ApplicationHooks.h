@@ -9,5 +9,8 @@
 namespace VQX3ApplicationHooks {
 
 void install();
+// The signed-in user's messaging manager tells the main window of changed
+// conversations (the Messages badge) and of search phrases for its search field.
+void installMainWindowMessaging();
 
 } // namespace VQX3ApplicationHooks

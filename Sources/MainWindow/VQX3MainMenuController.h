@@ -49,6 +49,12 @@ public:
     // Every entry by its field name ("aboutMenuItem", ...), for tests and the look.
     QAction* itemNamed(const QString& fieldName) const;
 
+    // The open windows listed at the end of the Window menu: choosing one brings it to
+    // the front. A window is listed once; adding it again retitles its entry.
+    QAction* addWindowsItem(QWidget* window, const QString& title);
+    void removeWindowsItem(QWidget* window);
+    QAction* windowsItemForWindow(QWidget* window) const;
+
     void setupMenuItemsVisibility();
     // Enables Preferences only while the client is signed out (0) or in (4) and the
     // settings window may show; every other entry is enabled.
@@ -100,6 +106,7 @@ private:
     QAction* m_messagesMenuItem = nullptr;
     QAction* m_dialPadMenuItem = nullptr;
     QAction* m_separatorBeforeTovrelItem = nullptr;
+    QAction* m_separatorBeforeWindowsItems = nullptr;
     int m_dialPadHideRequests = 0;
     int m_dialPadShowRequests = 0;
     std::vector<ObserverToken> m_observers;

@@ -214,6 +214,8 @@ void VQX3WindowManager::showMainWindow() {
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
     });
+    // Listed at once, while it is still hidden.
+    listMainWindowInWindowMenu();
 }
 
 void VQX3WindowManager::closeMainWindow() {
@@ -223,6 +225,7 @@ void VQX3WindowManager::closeMainWindow() {
     }
     if (m_mainWindowController) {
         m_mainWindowController->close();
+        unlistMainWindowFromWindowMenu();
     }
     m_mainWindowController.reset();
     m_mainWindowShown = false;

@@ -107,6 +107,8 @@ public:
     void showBrowserWindowWithChallenge(const std::shared_ptr<VQXLChallenge>& challenge, const QUrl& challengeURL,
                                         bool cancelChallengeWhenClosed, BrowserCompletion completion);
     VQX3BrowserWindowController* browserWindowController() const;
+    // Puts the sign-in browser in front of the other windows; false without one.
+    bool bringToFrontBrowserWindow();
     bool isLogoutWindowVisible() const;
 
     void closeLoginWindow();
@@ -220,6 +222,9 @@ public:
     std::shared_ptr<VQX3P2PVideoCallWindowController> p2pVideoCallWindowControllerForCallId(qint64 callId);
     QWidget* videoCallWindowWithCallId(qint64 callId) const;
     void closeVideoCallWindow(qint64 callId);
+    // Forgets the call's video window without touching it: an open window stays open
+    // and is kept until it closes; the call's next video window is a new one.
+    void closeVideoCallWindowWithCallId(qint64 callId);
     QList<qint64> conferenceWindowCallIds() const { return m_callIDToConferenceWindowControllerMap.keys(); }
     QStringList videoCallWindowCallIds() const { return m_callIDToVideoCallWindowControllerMap.keys(); }
     // The visible frames of the screens, in the system's order (tests set their own).
@@ -250,6 +255,10 @@ public:
     void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
 
 private:
+    // The main window's entry at the end of the Window menu, titled with the
+    // application's name; false without a main window.
+    bool listMainWindowInWindowMenu();
+    void unlistMainWindowFromWindowMenu();
     // The main window's content, over which the prompts show.
     QWidget* passcodeAnchorView() const;
     QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
@@ -275,6 +284,8 @@ private:
 
     QMap<qint64, std::shared_ptr<VQX3ConferenceWindowController>> m_callIDToConferenceWindowControllerMap;
     QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
+    // Video windows whose calls no longer own them, kept while they are open.
+    QList<std::shared_ptr<VQX3P2PVideoCallWindowController>> m_releasedVideoCallWindowControllers;
     std::function<QList<QRect>()> m_screenFrames;
     std::function<void()> m_signOutHandler;
     std::function<void(const Error& error)> m_signOutWithErrorHandler;

@@ -338,6 +338,9 @@ QList<QWidget*> VQX3WindowManager::windowsWithIdentifier(const QString& identifi
     for (const auto& controller : m_callIDToVideoCallWindowControllerMap) {
         candidates << controller->callWindow();
     }
+    for (const auto& controller : m_releasedVideoCallWindowControllers) {
+        candidates << controller->callWindow();
+    }
     QList<QWidget*> found;
     for (QWidget* window : candidates) {
         if (window && window->objectName() == identifier) {
@@ -398,6 +401,8 @@ bool VQX3WindowManager::closeWindowWithIdentifier(const QString& identifier) {
                 return true;
             }
         }
+        // A video window no call owns any more closes like any other.
+        window->close();
     } else {
         window->close();
     }

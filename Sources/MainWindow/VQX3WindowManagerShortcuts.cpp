@@ -94,6 +94,7 @@ bool VQX3WindowManager::mainWindowMakeKeyAndOrderFront() {
     window->show();
     window->raise();
     window->activateWindow();
+    listMainWindowInWindowMenu();
     return true;
 }
 

@@ -92,9 +92,21 @@ VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingServ
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 
+namespace {
+std::weak_ptr<VQX3QIBMessagingManagerDelegate>& initialDelegate() {
+    static std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate;
+    return delegate;
+}
+} // namespace
+
+void VQX3QIBMessagingManager::setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) {
+    initialDelegate() = std::move(delegate);
+}
+
 std::shared_ptr<VQX3QIBMessagingManager>
 VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service) {
     auto manager = std::make_shared<VQX3QIBMessagingManager>(service);
+    manager->setDelegate(initialDelegate());
     manager->setUp();
     return manager;
 }

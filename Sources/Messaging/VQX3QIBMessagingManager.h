@@ -90,6 +90,9 @@ public:
     // Has the connection manager make a manager over each signed-in user's messaging
     // service and clean it up at sign-out.
     static void installInConnectionManager();
+    // The delegate every manager made from now on starts with (the main window, as
+    // the application installs it at launch).
+    static void setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate);
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
     // 0 available, retrieval under way; 1 the conversation list is loaded; 2 not available.

@@ -220,7 +220,9 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
     EXPECT_EQ(visibleMenuItems().filter(QStringLiteral("MenuItem")),
               QStringList({QStringLiteral("closeMenuItem"), QStringLiteral("minimizeMenuItem"),
                            QStringLiteral("bringAllToFrontMenuItem"), QStringLiteral("historyMenuItem"),
-                           QStringLiteral("joinMeetingMenuItem"), QStringLiteral("fullScreenMenuItem")}));
+                           QStringLiteral("joinMeetingMenuItem"), QStringLiteral("fullScreenMenuItem"),
+                           QStringLiteral("windowsMenuItem")}))
+        << "the open main window is listed last";
     shoot(QStringLiteral("guest"));
 
     // Sign In leaves the guest session and starts the sign-in flow.

@@ -220,4 +220,24 @@ TEST_F(ConversationCreationTest, AStartedConversationGetsItsSubjectAndOpensOnce)
     EXPECT_EQ(window->opened.size(), 3);
 }
 
+// The application hands each new manager the main window as its delegate: a started
+// conversation refreshes the Messages badge.
+TEST_F(ConversationCreationTest, ANewManagerTellsItsInitialDelegateOfChangedConversations) {
+    class MainWindowRecorder : public VQX3QIBMessagingManagerDelegate {
+    public:
+        void didUpdateConversation() override { ++updates; }
+        int updates = 0;
+    };
+    auto mainWindowDelegate = std::make_shared<MainWindowRecorder>();
+    VQX3QIBMessagingManager::setInitialDelegate(mainWindowDelegate);
+    manager = VQX3QIBMessagingManager::create(service);
+    VQX3QIBMessagingManager::setInitialDelegate({});
+    manager->setCoversationDelegate(window);
+    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    const int before = mainWindowDelegate->updates;
+    manager->startMessagingForProviderType(0, {bob}, {});
+    ASSERT_TRUE(runUntil([&] { return window->opened.size() == 1; }));
+    EXPECT_TRUE(runUntil([&] { return mainWindowDelegate->updates > before; }));
+}
+
 } // namespace ConversationCreationTesting

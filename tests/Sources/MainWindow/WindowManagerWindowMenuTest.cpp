@@ -1,0 +1,98 @@
+#include "Platform/Foundation/Clock.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3MainMenuController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QAction*> windowsItems(VQX3MainMenuController* menu) {
+    QList<QAction*> items;
+    for (QAction* item : menu->windowMainMenuItem()->actions()) {
+        if (item->objectName() == QLatin1String("windowsMenuItem")) {
+            items << item;
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(WindowManagerWindowMenu, TheMainWindowIsListedWhileItIsOpenAndItsEntryBringsItToTheFront) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    VQX3MainWindowHosts::resetServices();
+    VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
+    VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+    {
+        auto controller = VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName);
+        ASSERT_TRUE(controller && controller->mainWindow());
+        VQX3MainMenuController* menu = controller->mainMenuController();
+        ASSERT_TRUE(menu);
+        QWidget* window = controller->mainWindow();
+        VQX3WindowManager windows;
+        windows.setMainWindowController(controller);
+
+        // Listed at once, while the window still waits for its appearance delay.
+        windows.showMainWindow();
+        ASSERT_EQ(windowsItems(menu).size(), 1);
+        QAction* entry = windowsItems(menu).first();
+        EXPECT_EQ(entry->text(), QStringLiteral("Vornu Lorimel"));
+        EXPECT_EQ(menu->windowsItemForWindow(window), entry);
+        EXPECT_FALSE(window->isVisible());
+        clock->advance(static_cast<double>(controller->windowAppearanceDelay()) + 0.1);
+        TestSupport::processEvents();
+        ASSERT_TRUE(windows.isMainWindowOpen());
+
+        // Bringing it forward again lists it once.
+        ASSERT_TRUE(windows.mainWindowMakeKeyAndOrderFront());
+        EXPECT_EQ(windowsItems(menu).size(), 1);
+
+        // The entry brings a window back from the Dock.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        window->showMinimized();
+        TestSupport::processEvents();
+        entry->trigger();
+        TestSupport::runUntil([&] { return QApplication::activeWindow() == window; });
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), window);
+
+        windows.closeMainWindow();
+        EXPECT_TRUE(windowsItems(menu).isEmpty()) << "a closed main window is no longer listed";
+        EXPECT_FALSE(windows.mainWindowMakeKeyAndOrderFront()) << "no main window";
+    }
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    VQX3ConfigurationUtils::setEnvironment({});
+    VQX3MainWindowHosts::resetServices();
+    TestSupport::processEvents();
+    Clock::setCurrent(nullptr);
+}
+
+TEST(WindowManagerWindowMenu, AListedWindowIsRetitledNotRepeatedAndGoesWithItsWindow) {
+    VQX3MainMenuController menu;
+    auto* window = new QWidget;
+    EXPECT_FALSE(menu.addWindowsItem(nullptr, QStringLiteral("Nothing")));
+    QAction* entry = menu.addWindowsItem(window, QStringLiteral("Calls & Chat"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text(), QStringLiteral("Calls && Chat")) << "an ampersand is a character";
+    EXPECT_EQ(menu.addWindowsItem(window, QStringLiteral("Renamed")), entry);
+    EXPECT_EQ(entry->text(), QStringLiteral("Renamed"));
+    EXPECT_EQ(windowsItems(&menu).size(), 1);
+    delete window;
+    EXPECT_TRUE(windowsItems(&menu).isEmpty());
+}
