@@ -12,6 +12,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -22,6 +23,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -60,6 +62,8 @@ VQX3QIBRecordingViewController::Devices selectedDevices() {
 
 // The audio type of the ringing sound of an alerting call.
 constexpr int RingingAudioType = 1;
+constexpr int MainButtonSide = 44;
+constexpr int CloseButtonSide = 16;
 
 // Where the sheet hears of calls and their sounds.
 std::shared_ptr<VQX3CallSessionManager> sheetCallSessions() {
@@ -101,6 +105,49 @@ QPushButton* makeButton(QWidget* parent, const QString& title, const QString& ob
     button->setAccessibleName(title);
     return button;
 }
+
+// A button that shows one picture, and another while the pointer is over it. The names of the
+// pictures in use stay readable as the properties "normalImageName" and "hoverImageName".
+class ImageButton : public QPushButton {
+public:
+    ImageButton(QWidget* parent, const QString& accessibleName, const QString& objectName, int side)
+        : QPushButton(parent) {
+        setObjectName(objectName);
+        setAccessibleName(accessibleName);
+        setToolTip(accessibleName);
+        setAttribute(Qt::WA_Hover);
+        setFlat(true);
+        setIconSize(QSize(side, side));
+        setFixedSize(side + 4, side + 4);
+    }
+    void setImages(const QString& normal, const QString& hover) {
+        setProperty("hoverImageName", hover);
+        setNormalImage(normal);
+    }
+    void setNormalImage(const QString& normal) {
+        setProperty("normalImageName", normal);
+        refresh();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+            m_hovered = event->type() == QEvent::HoverEnter;
+            refresh();
+        }
+        return QPushButton::event(event);
+    }
+
+private:
+    void refresh() {
+        const QString hover = property("hoverImageName").toString();
+        const QString name = m_hovered && !hover.isEmpty() ? hover : property("normalImageName").toString();
+        setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name))));
+    }
+    bool m_hovered = false;
+};
+
+ImageButton* imageButton(QPushButton* button) { return static_cast<ImageButton*>(button); }
 } // namespace
 
 void VQX3QIBRecordingViewController::setDeviceProvider(std::function<Devices()> provider) {
@@ -133,14 +180,18 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->hide();
-    m_mainButton = makeButton(this, QStringLiteral("Record"),
-                              QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"));
+    m_mainButton =
+        new ImageButton(this, QStringLiteral("Record"),
+                        QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"), MainButtonSide);
     m_retakeButton = makeButton(this, VQX3LocalizedString("VQX3Common.retake", "Retake"),
                                 QStringLiteral("VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier"));
     m_useButton =
         makeButton(this, QStringLiteral("Use"), QStringLiteral("VQX3AutomationQIBRecordingWindowUseButtonIdentifier"));
-    m_closeButton = makeButton(this, VQX3LocalizedString("VQX3Common.close", "Close"),
-                               QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"));
+    auto* closeButton =
+        new ImageButton(this, VQX3LocalizedString("VQX3Common.close", "Close"),
+                        QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"), CloseButtonSide);
+    closeButton->setImages(QStringLiteral("qib-ca-x-n"), QStringLiteral("qib-ca-x-h"));
+    m_closeButton = closeButton;
     auto* top = new QHBoxLayout;
     top->addWidget(m_closeButton);
     top->addStretch();
@@ -411,8 +462,8 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
     VQX3Log::info(QStringLiteral("[%@] setRecordingState: %ld"), ClassName, long(state));
     m_state = state;
     auto setMainTitle = [this](const QString& title) {
-        m_mainButton->setText(title);
         m_mainButton->setAccessibleName(title);
+        m_mainButton->setToolTip(title);
     };
     auto sessions = sheetCallSessions();
     switch (state) {
@@ -431,6 +482,11 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
         m_mainButton->show();
         m_levelIndicator->setVisible(m_captureType == Audio);
         setMainTitle(m_captureType == Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
+        if (m_captureType == Photo) {
+            imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-photo-n"), QStringLiteral("qib-ca-photo-h"));
+        } else {
+            imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-record-n"), QStringLiteral("qib-ca-record-h"));
+        }
         m_closeButton->setEnabled(true);
         m_retakeButton->setEnabled(true);
         bindDevices();
@@ -453,6 +509,8 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
                 ? VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message")
                 : VQX3LocalizedString("VQX3QIBRecordingPhotoRecordingTitle", ""));
         setMainTitle(QStringLiteral("Stop"));
+        m_mainButton->setProperty("hoverImageName", QStringLiteral("qib-ca-stop-n"));
+        imageButton(m_mainButton)->setNormalImage(m_mainButton->property("normalImageName").toString());
         m_closeButton->setEnabled(false);
         if (sessions && sessions->anyCallInAlertingState()) {
             VQX3AudioHelper::sharedInstance().stop(RingingAudioType);
@@ -472,6 +530,7 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
         m_useButton->show();
         m_mainButton->setVisible(m_captureType != Photo);
         setMainTitle(QStringLiteral("Play"));
+        imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-play-n"), QStringLiteral("qib-ca-play-h"));
         m_levelIndicator->hide();
         m_timeLabel->hide();
         m_closeButton->setEnabled(true);
@@ -483,6 +542,7 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
     case Playing:
         pauseMusic(true);
         setMainTitle(QStringLiteral("Pause"));
+        imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-pause-n"), QStringLiteral("qib-ca-pause-h"));
         break;
     default:
         break;
@@ -658,6 +718,13 @@ void VQX3QIBRecordingViewController::stopRecording() {
 void VQX3QIBRecordingViewController::tick() {
     m_timeLeft = std::max(m_timeLeft - 1, 0);
     m_timeLabel->setText(timeText(m_timeLeft));
+    // The record button blinks once a second while recording.
+    if (m_captureType == Photo) {
+        return;
+    }
+    const bool lit = m_mainButton->property("normalImageName").toString() == QLatin1String("qib-ca-record-n");
+    imageButton(m_mainButton)
+        ->setNormalImage(lit ? QStringLiteral("qib-ca-record-b") : QStringLiteral("qib-ca-record-n"));
 }
 
 void VQX3QIBRecordingViewController::recorderDidStartRecordingToFileAtURL(KXMediaRecorder&, const QUrl&) {

@@ -65,32 +65,23 @@ QPixmap roundAvatar(const QImage& image, const QString& name, int size) {
     return pixmap;
 }
 
-// The selection mark of a row: a ring with a tick, brighter while the row is hovered.
-class SelectionMark : public QWidget {
+// The selection mark of a row: "qib-selected-n", or "qib-selected-h" while the row is hovered. The
+// picture in use stays readable as the property "imageName".
+class SelectionMark : public QLabel {
 public:
-    explicit SelectionMark(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
+    explicit SelectionMark(QWidget* parent) : QLabel(parent) {
+        setFixedSize(16, 16);
+        setScaledContents(true);
+        setHighlighted(false);
+    }
     void setHighlighted(bool highlighted) {
-        m_highlighted = highlighted;
-        update();
+        const QString name = highlighted ? QStringLiteral("qib-selected-h") : QStringLiteral("qib-selected-n");
+        if (property("imageName").toString() == name) {
+            return;
+        }
+        setProperty("imageName", name);
+        setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name)));
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor tint = m_highlighted ? tap2CallColor("VQX3MidOrange") : tap2CallColor("VQX3White");
-        painter.setPen(QPen(tint, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(1, 1, 14, 14));
-        QPainterPath tick;
-        tick.moveTo(4.5, 8);
-        tick.lineTo(7, 10.5);
-        tick.lineTo(11.5, 5.5);
-        painter.drawPath(tick);
-    }
-
-private:
-    bool m_highlighted = false;
 };
 
 std::shared_ptr<VQX3CallSessionManager> tap2CallSessions() {

@@ -141,6 +141,15 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
     ASSERT_TRUE(mainButton()->isEnabled());
     EXPECT_EQ(sheet->mainViewHeight(), 30);
+    // The pictures the main button shows, normal and under the pointer, as the sheet moves on.
+    auto pictures = [](QWidget* button) {
+        return button->property("normalImageName").toString() + QLatin1Char('/') +
+               button->property("hoverImageName").toString();
+    };
+    EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-record-n/qib-ca-record-h"));
+    EXPECT_EQ(pictures(control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"))),
+              QStringLiteral("qib-ca-x-n/qib-ca-x-h"));
+    EXPECT_FALSE(mainButton()->icon().isNull());
     EXPECT_TRUE(sheet->levelIndicator()->isVisible());
 
     recordAudio(3.0);
@@ -153,6 +162,8 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_FALSE(
         control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"))->isEnabled());
     EXPECT_EQ(mainButton()->accessibleName(), QStringLiteral("Stop"));
+    // Three ticks of the countdown: the record button blinks, now in its dark phase.
+    EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-record-b/qib-ca-stop-n"));
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-audio-recording.png"));
 
     int finished = 0;
@@ -175,11 +186,13 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
         << length->text().toStdString();
     EXPECT_TRUE(control<QWidget>(QStringLiteral("VQX3QIBRecordingTimeline"))->isVisible());
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-audio-captured.png"));
+    EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-play-n/qib-ca-play-h"));
 
     // Play, pause, play to the end; the next press starts from the beginning.
     QTest::mouseClick(mainButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Playing);
     EXPECT_EQ(mainButton()->accessibleName(), QStringLiteral("Pause"));
+    EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-pause-n/qib-ca-pause-h"));
     QTest::mouseClick(mainButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Captured);
     QTest::mouseClick(mainButton(), Qt::LeftButton);

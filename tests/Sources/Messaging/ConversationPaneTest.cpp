@@ -388,7 +388,21 @@ TEST(MessagingPictures, EveryNamedPictureIsThere) {
                             "qib-select-n",
                             "qib-select-h",
                             "audio_call_hover_icon",
-                            "video_call_hover_icon"};
+                            "video_call_hover_icon",
+                            "qib-ca-pause-h",
+                            "qib-ca-pause-n",
+                            "qib-ca-photo-h",
+                            "qib-ca-photo-n",
+                            "qib-ca-play-h",
+                            "qib-ca-play-n",
+                            "qib-ca-record-b",
+                            "qib-ca-record-h",
+                            "qib-ca-record-n",
+                            "qib-ca-stop-n",
+                            "qib-ca-x-h",
+                            "qib-ca-x-n",
+                            "qib-selected-h",
+                            "qib-selected-n"};
     QImage sheet(names.size() * 52, 52, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);

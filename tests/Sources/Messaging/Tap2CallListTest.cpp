@@ -113,6 +113,15 @@ TEST_F(Tap2CallListTest, AGroupListsEveryMemberAndStartsAPlainCallForOneNumber) 
     QTest::mouseClick(rows[2], Qt::LeftButton);
     EXPECT_EQ(list()->selectedPhoneNumbers(), (QStringList{"5100", "5110"}));
     EXPECT_TRUE(saveGrab(tap2Call->tap2CallPopover(), "tap2call-list.png"));
+    // The selection mark brightens while the pointer is over the row.
+    auto* mark = rows[0]->findChild<QLabel*>(VQX3Tap2CallMenuRowView::SelectionMarkIdentifier);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->property("imageName").toString(), QStringLiteral("qib-selected-n"));
+    EXPECT_FALSE(mark->pixmap().isNull());
+    rows[0]->handleMouseEntered();
+    EXPECT_EQ(mark->property("imageName").toString(), QStringLiteral("qib-selected-h"));
+    rows[0]->handleMouseExited();
+    EXPECT_EQ(mark->property("imageName").toString(), QStringLiteral("qib-selected-n"));
 
     // Deselecting everyone disables Start.
     QTest::mouseClick(rows[0], Qt::LeftButton);
