@@ -11,7 +11,7 @@ bool VQX3MessagingConversation::containsActiveParticipantEqualToContact(
         return false;
     }
     for (const auto& participant : m_activeParticipants) {
-        if (participant && contact->matchesParticipant(participant->address(), participant->participantDisplayName())) {
+        if (participant && contact->isEqualToMessagingParticipant(*participant)) {
             return true;
         }
     }
