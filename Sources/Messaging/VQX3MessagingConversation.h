@@ -134,6 +134,8 @@ public:
     QList<std::shared_ptr<VQX3MessagingParticipant>> remoteMessagingParticipantsWithPhoneNumber() const;
     bool hasExternalParticipant() const { return false; }
     bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
+    // Whether one of the active participants is the contact; never for no contact.
+    bool containsActiveParticipantEqualToContact(const std::shared_ptr<VQX3Contact>& contact) const;
     int numberOfParticipantsInConversation() const { return int(participants().size()); }
     bool isTypingStatusAllowed() const;
     QImage defaultAvatarForConversation() const;
@@ -183,6 +185,15 @@ public:
     const std::vector<std::shared_ptr<KXMessage>>& singledMessagesArray() const { return m_singledMessages; }
     // The next older row after the message, or nothing when it is absent or last.
     std::shared_ptr<KXMessage> messagePrecedingMessage(const std::shared_ptr<KXMessage>& message) const;
+    // A run of coalesced messages shows as one row, headed by its oldest message. For
+    // that head: the newer text messages its row shows, oldest first; the text they add
+    // to the head's body; the unread messages of the run, oldest first. A message that
+    // is not loaded has none.
+    std::vector<std::shared_ptr<KXMessage>>
+    listOfMessagesForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
+    QString bodyForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
+    std::vector<std::shared_ptr<KXMessage>>
+    unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const;
     // The animated-emoji table of the messaging window: its keys are the message texts
     // that show as animated emojis, each in a row of its own.
     void setEmojisDict(const QVariantMap& emojis) { m_emojisDict = emojis; }

@@ -25,6 +25,19 @@ QDateTime nextDate() {
     last = std::max(now, last + 1);
     return QDateTime::fromMSecsSinceEpoch(last, Qt::UTC);
 }
+// Adds the message as the conversation's newest, marking whether it continues the
+// previous one.
+void appendMessage(SimulatedConversation& conversation, SimulatedMessage message) {
+    message.coalesced = false;
+    if (!conversation.messages.isEmpty()) {
+        const auto& previous = conversation.messages.last();
+        message.coalesced = message.type == 0 && previous.type == 0 && !message.from.isEmpty() &&
+                            message.from == previous.from && previous.received.isValid() &&
+                            message.received.isValid() && previous.received <= message.received &&
+                            previous.received.msecsTo(message.received) < 60 * 1000;
+    }
+    conversation.messages.append(message);
+}
 } // namespace
 
 SimulatedMessagingServer::SimulatedMessagingServer() { setAutoReply(QStringLiteral("bob@demo.lorimel.test"), true); }
@@ -113,7 +126,7 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
     message.attachmentNames = attachmentNames;
     message.attachments = m_pendingAttachments;
     message.readBy.insert(sender);
-    conversation->messages.append(message);
+    appendMessage(*conversation, message);
     if (messageId) {
         *messageId = message.messageId;
     }
@@ -168,7 +181,7 @@ int SimulatedMessagingServer::leaveConversation(const QString& conversationId, c
     message.participants = {lower};
     message.received = nextDate();
     message.readBy.insert(lower);
-    conversation->messages.append(message);
+    appendMessage(*conversation, message);
     tell({lower}, {SimulatedMessagingEvent::ConversationRemoved, conversationId, {}});
     tell(conversation->participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(conversation->participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -234,7 +247,7 @@ int SimulatedMessagingServer::changeSubject(const QString& conversationId, const
     message.subject = subject;
     message.received = nextDate();
     message.readBy.insert(lower);
-    conversation->messages.append(message);
+    appendMessage(*conversation, message);
     const auto participants = conversation->participants;
     tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -287,7 +300,7 @@ int SimulatedMessagingServer::addParticipants(const QString& conversationId, con
     message.participants = fresh;
     message.received = nextDate();
     message.readBy.insert(lower);
-    conversation->messages.append(message);
+    appendMessage(*conversation, message);
     tell(before, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(before, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
     tell(fresh, {SimulatedMessagingEvent::ConversationAdded, conversationId, {}});
@@ -306,7 +319,7 @@ int SimulatedMessagingServer::closeConversation(const QString& conversationId, i
     message.type = 5;
     message.reasonType = reasonType;
     message.received = nextDate();
-    conversation->messages.append(message);
+    appendMessage(*conversation, message);
     const auto participants = conversation->participants;
     tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -472,16 +485,17 @@ void SimulatedMessagingServer::seedMessages(const QString& conversationId, const
     if (!conversation) {
         return;
     }
-    const auto start = QDateTime::currentDateTimeUtc().addSecs(-count - 60);
+    // A minute apart, so that the history holds separate messages rather than one run.
+    const auto start = QDateTime::currentDateTimeUtc().addSecs(-61 * qint64(count) - 60);
     for (int i = 0; i < count; ++i) {
         SimulatedMessage message;
         message.messageId = nextId(QStringLiteral("msg"));
         message.conversationId = conversationId;
         message.from = from.toLower();
         message.body = QStringLiteral("%1 %2").arg(prefix).arg(i);
-        message.received = start.addSecs(i);
+        message.received = start.addSecs(61 * qint64(i));
         message.readBy.insert(message.from);
-        conversation->messages.append(message);
+        appendMessage(*conversation, message);
     }
 }
 

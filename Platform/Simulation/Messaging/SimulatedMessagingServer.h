@@ -36,6 +36,9 @@ struct SimulatedMessage {
     QString subject;                        // type 4: the new subject
     QStringList participants;               // types 1 and 2: the addresses added or gone
     int reasonType = 0;                     // 2: automatic (a participant unable to take part)
+    // Continues the previous message of the conversation: a text from the same sender
+    // less than a minute after it.
+    bool coalesced = false;
 };
 
 // One conversation of the server: its participants (lower-case addresses) and its

@@ -251,6 +251,7 @@ messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const Sim
     auto message = std::make_shared<KXMessage>(owner, stored.messageId, stored.type, kStatusCompleted, stored.body,
                                                participantFor(stored.from), stored.received);
     message->setAttachmentNames(stored.attachmentNames);
+    message->setCoalesced(stored.coalesced);
     QList<std::shared_ptr<KXMessagingParticipant>> participants;
     for (const auto& address : stored.participants) {
         participants.append(participantFor(address));
@@ -549,6 +550,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         self->reportTyping(false);
         auto stored = server().message(self->m_conversationId, messageId);
         message->serverUpdate(messageId, kStatusCompleted, stored ? stored->received : QDateTime());
+        message->setCoalesced(stored && stored->coalesced);
         self->m_messages.removeAll(message);
         self->m_messages.append(message);
         self->m_byId.insert(messageId, message);

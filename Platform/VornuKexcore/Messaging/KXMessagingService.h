@@ -87,7 +87,8 @@ public:
     std::shared_ptr<KXMessagingParticipant> fromParticipant() const { return m_from; }
     bool isFromMe() const { return m_from && m_from->isLocalUser(); }
     QDateTime receivedDate() const { return m_received; }
-    bool isCoalesced() const { return false; }
+    // Continues the previous message of the same run (same sender, shortly after it).
+    bool isCoalesced() const { return m_coalesced; }
     bool isRead() const { return m_read; }
     // The names of the files: those the server gave, or those of the draft's
     // attachments that are not thumbnails.
@@ -132,6 +133,7 @@ public:
     // --- The service's side ---
     void serverUpdate(const QString& messageId, int status, const QDateTime& received);
     void setRead(bool read) { m_read = read; }
+    void setCoalesced(bool coalesced) { m_coalesced = coalesced; }
 
 private:
     std::weak_ptr<KXMessagingConversation> m_conversation;
@@ -147,6 +149,7 @@ private:
     QList<std::shared_ptr<KXMessagingParticipant>> m_participants;
     int m_reasonType = 0;
     bool m_read = false;
+    bool m_coalesced = false;
     bool m_sending = false;
 };
 

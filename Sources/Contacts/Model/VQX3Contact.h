@@ -208,6 +208,11 @@ public:
     // participant has no usable address, the display names are equal. A number is never
     // matched as a part of a longer one.
     bool matchesParticipant(const QString& address, const QString& displayName) const;
+    // The same for a messaging participant, by its address and the name it shows.
+    template <class Participant>
+    bool isEqualToMessagingParticipant(const Participant& participant) const {
+        return matchesParticipant(participant.address(), participant.participantDisplayName());
+    }
     // The enterprise twin of a local contact: same names and e-mail, equal numbers.
     bool isSimilarTo(const VQX3Contact& other) const;
     // Personal fields in confidential form.
