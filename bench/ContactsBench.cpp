@@ -153,7 +153,7 @@ static void BM_ContactsWrapAndSort(benchmark::State& state) {
         for (const auto& kx : sdkContacts) {
             wrapped.append(VQX3Contact::create(kx, false));
             // What the lookup index needs of each contact.
-            benchmark::DoNotOptimize(wrapped.last()->dialableNumbers().size());
+            benchmark::DoNotOptimize(wrapped.last()->dialableNumberSet().size());
         }
         favorites.emplace();
         favorites->updateContacts(wrapped);

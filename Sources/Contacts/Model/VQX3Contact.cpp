@@ -539,33 +539,83 @@ QString VQX3Contact::emailAddress() const {
     return prefered ? prefered->address() : QString();
 }
 
-QStringList VQX3Contact::dialableNumbers() const {
+bool VQX3DialableNumbers::contains(QStringView number) const {
+    if (number.isEmpty()) {
+        return false;
+    }
+    if (m_count <= 1) {
+        return m_count == 1 && QStringView(m_joined) == number;
+    }
+    for (const auto part : QStringView(m_joined).tokenize(separator)) {
+        if (part == number) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString VQX3DialableNumbers::at(qsizetype index) const {
+    if (m_count == 1) {
+        return m_joined;
+    }
+    qsizetype position = 0;
+    for (const auto part : QStringView(m_joined).tokenize(separator)) {
+        if (position++ == index) {
+            return part.toString();
+        }
+    }
+    return QString();
+}
+
+QStringList VQX3DialableNumbers::toList() const {
+    QStringList list;
+    list.reserve(m_count);
+    for (qsizetype i = 0; i < m_count; ++i) {
+        list.append(at(i));
+    }
+    return list;
+}
+
+void VQX3DialableNumbers::append(QStringView number) {
+    if (number.isEmpty() || contains(number)) {
+        return;
+    }
+    if (m_count > 0) {
+        m_joined.append(QChar(separator));
+    }
+    m_joined.append(number);
+    ++m_count;
+}
+
+QStringList VQX3Contact::dialableNumbers() const { return dialableNumberSet().toList(); }
+
+const VQX3DialableNumbers& VQX3Contact::dialableNumberSet() const {
     if (m_dialableNumbers) {
         return *m_dialableNumbers;
     }
     // Straight from the SDK's phone fields, in their order: the displayed numbers are
     // these without formatting and domain, which the dialable form leaves out anyway,
     // and duplicates give the same dialable form.
-    QStringList numbers;
+    VQX3DialableNumbers& numbers = m_dialableNumbers.emplace();
     const auto& phones = data().phoneNumbers;
-    numbers.reserve(phones.size());
     QChar buffer[dialableBufferSize];
     for (const auto& field : phones) {
         const QString& number = field.phoneNumber;
         const qsizetype at = number.indexOf(QLatin1Char('@'));
         const QStringView user = at >= 0 ? QStringView(number).left(at) : QStringView(number);
         const qsizetype length = dialableNumberInto(user, buffer);
-        QString dialable;
         if (length < 0) {
-            dialable = contactDialable(normalizePhoneNumber(user.toString()));
+            numbers.append(contactDialable(normalizePhoneNumber(user.toString())));
         } else if (length > 0) {
-            dialable = QString(buffer, length);
-        }
-        if (!dialable.isEmpty() && !numbers.contains(dialable)) {
-            numbers.append(dialable);
+            if (numbers.isEmpty() && phones.size() == 1) {
+                // The usual single number: its string is the whole set.
+                numbers.m_joined = QString(buffer, length);
+                numbers.m_count = 1;
+            } else {
+                numbers.append(QStringView(buffer, length));
+            }
         }
     }
-    m_dialableNumbers = numbers;
     return numbers;
 }
 
@@ -624,7 +674,7 @@ bool VQX3Contact::matchesParticipant(const QString& address, const QString& part
         !user.isEmpty() && contactDialable(user).size() == normalizePhoneNumberAndPlusSign(user).size();
     if (numeric) {
         const QString dialable = contactDialable(user);
-        if (!dialable.isEmpty() && dialableNumbers().contains(dialable)) {
+        if (!dialable.isEmpty() && dialableNumberSet().contains(dialable)) {
             return true;
         }
     } else if (!bare.isEmpty()) {

@@ -23,6 +23,27 @@
 // and ASCII names by locale, the display and sort texts with their fallbacks, the
 // endpoint lists (kept until the SDK contact changes) and the comparisons with call
 // participants and with other contacts. Main thread only.
+// A contact's dialable numbers in one string: a single number is the string itself (the
+// lookup index shares it, nothing is copied), several are joined by line breaks, which no
+// dialable number holds.
+class VQX3DialableNumbers {
+public:
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    bool contains(QStringView number) const;
+    // The number at the position (0 <= index < size()); the shared string when it is the only one.
+    QString at(qsizetype index) const;
+    QStringList toList() const;
+
+private:
+    friend class VQX3Contact;
+    static constexpr char16_t separator = u'\n';
+    void append(QStringView number);
+
+    QString m_joined;
+    qsizetype m_count = 0;
+};
+
 class VQX3Contact : public KXContactDelegate, public std::enable_shared_from_this<VQX3Contact> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Contact");
@@ -121,6 +142,8 @@ public:
     // The dialable form of every displayed phone number, for lookups (a set in the
     // SDK's field order).
     QStringList dialableNumbers() const;
+    // The same, kept with the contact: one string for all of them.
+    const VQX3DialableNumbers& dialableNumberSet() const;
     void clearEndpointCache() const;
 
     // The first displayed phone endpoint whose address equals the given one under the
@@ -292,7 +315,7 @@ private:
     mutable QHash<int, QString> m_sortStrings;
     mutable std::optional<QList<VQX3ContactEndpoint>> m_callEndpoints;
     mutable std::optional<QList<VQX3ContactEndpoint>> m_mailEndpoints;
-    mutable std::optional<QStringList> m_dialableNumbers;
+    mutable std::optional<VQX3DialableNumbers> m_dialableNumbers;
     struct SortKey {
         int order = 0;
         quint64 generation = 0;

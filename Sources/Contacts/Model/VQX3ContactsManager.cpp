@@ -691,7 +691,7 @@ void VQX3ContactsManager::buildIndexes() const {
 void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position) const {
     IndexedKeys keys;
     keys.id = managerContactId(*contact);
-    keys.numbers = contact->dialableNumbers();
+    keys.numbers = contact->dialableNumberSet();
     keys.unique = contact->uniqueAddressForMatching().toLower();
     const auto claim = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts) {
         if (key.isEmpty()) {
@@ -705,8 +705,8 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
             found.value() = contact;
         }
     };
-    for (const auto& number : std::as_const(keys.numbers)) {
-        claim(m_byDialable, number, m_numberCounts);
+    for (qsizetype i = 0; i < keys.numbers.size(); ++i) {
+        claim(m_byDialable, keys.numbers.at(i), m_numberCounts);
     }
     claim(m_byUniqueAddress, keys.unique, m_uniqueCounts);
     m_byContactId.insert(keys.id, contact);
@@ -747,7 +747,8 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
         }
         index.erase(found);
     };
-    for (const auto& number : keys.numbers) {
+    for (qsizetype i = 0; i < keys.numbers.size(); ++i) {
+        const QString number = keys.numbers.at(i);
         release(m_byDialable, number, m_numberCounts,
                 [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).numbers.contains(number); });
     }

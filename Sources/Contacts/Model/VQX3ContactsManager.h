@@ -398,7 +398,7 @@ private:
     // contact was indexed under (its fields may change before it leaves).
     struct IndexedKeys {
         QString id;
-        QStringList numbers;
+        VQX3DialableNumbers numbers;
         QString unique;
     };
     mutable QHash<QString, int> m_numberCounts;

@@ -181,6 +181,15 @@ TEST(ContactModelTest, DialableNumbersAreThoseOfTheDisplayedNumbers) {
     std::sort(fromFields.begin(), fromFields.end());
     EXPECT_EQ(fromFields, displayed);
     EXPECT_EQ(fromFields, (QStringList{QStringLiteral("1002"), QStringLiteral("15550101001")}));
+    // The kept set answers for whole numbers only, not for parts or joins of them.
+    const auto& set = contact->dialableNumberSet();
+    EXPECT_EQ(set.size(), 2);
+    EXPECT_EQ(set.toList(), contact->dialableNumbers());
+    EXPECT_TRUE(set.contains(u"1002"));
+    EXPECT_TRUE(set.contains(u"15550101001"));
+    for (const auto* part : {u"100", u"15550101001\n1002", u"1002\n15550101001", u"", u"\n"}) {
+        EXPECT_FALSE(set.contains(QStringView(part)));
+    }
 }
 
 TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
