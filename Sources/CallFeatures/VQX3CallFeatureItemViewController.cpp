@@ -467,39 +467,43 @@ void VQX3CallFeatureItemViewController::showExtensionRequest() {
 void VQX3CallFeatureItemViewController::pickupCallWithExtension(const QString& extension) {
     QPointer<VQX3CallFeatureItemViewController> guard(this);
     m_featureItem->pickupCallWithExtension(extension, [guard, extension](const std::optional<Error>& error) {
-        if (!guard || !error) {
-            return;
+        if (guard && error) {
+            guard->offerRetry(
+                VQX3LocalizedString("VQX3FeaturesManagerPickupCallErrorMessage", "The call could not be picked up."),
+                [guard, extension] {
+                    if (guard) {
+                        guard->pickupCallWithExtension(extension);
+                    }
+                });
         }
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-            VQX3LocalizedString("VQX3FeaturesManagerPickupCallErrorMessage", "The call could not be picked up."),
-            VQX3AlertImageType::None,
-            QStringList{VQX3LocalizedString("VQX3RetryButton", "RETRY").toLower().replace(0, 1, QStringLiteral("R")),
-                        VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-            VQX3MainWindowIdentifier, [guard, extension](qint64 index) {
-                if (guard && index == 0) {
-                    guard->pickupCallWithExtension(extension);
-                }
-            });
     });
 }
 
 void VQX3CallFeatureItemViewController::unparkCallWithExtension(const QString& extension) {
     QPointer<VQX3CallFeatureItemViewController> guard(this);
     m_featureItem->unparkCallAtExtension(extension, [guard, extension](const std::optional<Error>& error) {
-        if (!guard || !error) {
-            return;
+        if (guard && error) {
+            guard->offerRetry(
+                VQX3LocalizedString("VQX3FeaturesManagerUnparkCallErrorMessage", "The call could not be unparked."),
+                [guard, extension] {
+                    if (guard) {
+                        guard->unparkCallWithExtension(extension);
+                    }
+                });
         }
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-            VQX3LocalizedString("VQX3FeaturesManagerUnparkCallErrorMessage", "The call could not be unparked."),
-            VQX3AlertImageType::None,
-            QStringList{VQX3LocalizedString("VQX3RetryButton", "RETRY").toLower().replace(0, 1, QStringLiteral("R")),
-                        VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-            VQX3MainWindowIdentifier, [guard, extension](qint64 index) {
-                if (guard && index == 0) {
-                    guard->unparkCallWithExtension(extension);
-                }
-            });
     });
+}
+
+void VQX3CallFeatureItemViewController::offerRetry(const QString& message, std::function<void()> retry) {
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        message, VQX3AlertImageType::None,
+        QStringList{VQX3LocalizedString("VQX3RetryButton", "RETRY").toLower().replace(0, 1, QStringLiteral("R")),
+                    VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+        VQX3MainWindowIdentifier, [retry = std::move(retry)](qint64 index) {
+            if (index == 0 && retry) {
+                retry();
+            }
+        });
 }
 
 void VQX3CallFeatureItemViewController::changeHuntGroupStatusIfNeeded() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -85,6 +86,8 @@ private:
     void showFeatureUpdateFinished();
     void pickupCallWithExtension(const QString& extension);
     void unparkCallWithExtension(const QString& extension);
+    // The refusal's alert, whose first button runs the request again.
+    void offerRetry(const QString& message, std::function<void()> retry);
     void showExtensionRequest();
     void setTitleColorKey(const QString& key);
 

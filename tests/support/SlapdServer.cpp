@@ -49,6 +49,23 @@ const char* const slapdActiveDirectorySchema =
     "  MAY ( sAMAccountName $ department $ thumbnailPhoto $ objectCategory $ givenName $ displayName $ mail $\n"
     "  mobile ) )\n";
 
+// The attributes both schemas share, then the department under the schema's own name.
+void appendPersonAttributes(QString& ldif, const SimulatedDirectoryPerson& p, const char* departmentAttribute) {
+    const auto line = [&](const char* attribute, const QString& value) {
+        if (!value.isEmpty()) {
+            ldif += QLatin1String(attribute) + QStringLiteral(": ") + value + QLatin1Char('\n');
+        }
+    };
+    line("givenName", p.firstName);
+    line("displayName", p.displayName);
+    line("mail", p.email);
+    line("telephoneNumber", p.workPhone);
+    line("mobile", p.mobilePhone);
+    line(departmentAttribute, p.department);
+    line("l", p.location);
+    line("title", p.title);
+}
+
 QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
                   const QList<SimulatedDirectoryPerson>& activeDirectoryUsers) {
     const QString suffix = SlapdServer::suffix();
@@ -59,19 +76,7 @@ QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
     for (const auto& p : people) {
         ldif += QStringLiteral("dn: uid=%1,ou=people,%2\nobjectClass: inetOrgPerson\nuid: %1\ncn: %3\nsn: %4\n")
                     .arg(p.uid, suffix, p.displayName, p.lastName);
-        const auto line = [&](const char* attribute, const QString& value) {
-            if (!value.isEmpty()) {
-                ldif += QLatin1String(attribute) + QStringLiteral(": ") + value + QLatin1Char('\n');
-            }
-        };
-        line("givenName", p.firstName);
-        line("displayName", p.displayName);
-        line("mail", p.email);
-        line("telephoneNumber", p.workPhone);
-        line("mobile", p.mobilePhone);
-        line("ou", p.department);
-        line("l", p.location);
-        line("title", p.title);
+        appendPersonAttributes(ldif, p, "ou");
         if (!p.picture.isEmpty()) {
             ldif += QStringLiteral("jpegPhoto:: ") + QString::fromLatin1(p.picture.toBase64()) + QLatin1Char('\n');
         }
@@ -81,19 +86,7 @@ QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
         ldif += QStringLiteral("dn: cn=%1,ou=people,%2\nobjectClass: user\nobjectCategory: person\ncn: %1\nsn: %3\n"
                                "sAMAccountName: %4\n")
                     .arg(p.displayName, suffix, p.lastName, p.uid);
-        const auto line = [&](const char* attribute, const QString& value) {
-            if (!value.isEmpty()) {
-                ldif += QLatin1String(attribute) + QStringLiteral(": ") + value + QLatin1Char('\n');
-            }
-        };
-        line("givenName", p.firstName);
-        line("displayName", p.displayName);
-        line("mail", p.email);
-        line("telephoneNumber", p.workPhone);
-        line("mobile", p.mobilePhone);
-        line("department", p.department);
-        line("l", p.location);
-        line("title", p.title);
+        appendPersonAttributes(ldif, p, "department");
         if (!p.picture.isEmpty()) {
             ldif += QStringLiteral("thumbnailPhoto:: ") + QString::fromLatin1(p.picture.toBase64()) + QLatin1Char('\n');
         } else if (p.hasPicture) {

@@ -505,26 +505,18 @@ void SimulatedMessagingServer::setRoutableDomains(int providerType, const std::o
     } else {
         m_routableDomains.remove(providerType);
     }
-    QStringList users;
-    for (const auto& [user, listener] : std::as_const(m_listeners)) {
-        users.append(user);
-    }
     SimulatedMessagingEvent event;
     event.kind = SimulatedMessagingEvent::RoutableDomainsChanged;
     event.providerType = providerType;
-    tell(users, event);
+    tellEveryone(event);
 }
 
 void SimulatedMessagingServer::failProviderConnection(int providerType, int errorCode) {
-    QStringList users;
-    for (const auto& [user, listener] : std::as_const(m_listeners)) {
-        users.append(user);
-    }
     SimulatedMessagingEvent event;
     event.kind = SimulatedMessagingEvent::ProviderFailed;
     event.providerType = providerType;
     event.errorCode = errorCode;
-    tell(users, event);
+    tellEveryone(event);
 }
 
 void SimulatedMessagingServer::setProviderAvailable(int providerType, bool available) {
@@ -536,13 +528,17 @@ void SimulatedMessagingServer::setProviderAvailable(int providerType, bool avail
     } else {
         m_unavailable.insert(providerType);
     }
+    SimulatedMessagingEvent event;
+    event.kind = SimulatedMessagingEvent::ProviderAvailabilityChanged;
+    event.providerType = providerType;
+    tellEveryone(event);
+}
+
+void SimulatedMessagingServer::tellEveryone(const SimulatedMessagingEvent& event) {
     QStringList users;
     for (const auto& [user, listener] : std::as_const(m_listeners)) {
         users.append(user);
     }
-    SimulatedMessagingEvent event;
-    event.kind = SimulatedMessagingEvent::ProviderAvailabilityChanged;
-    event.providerType = providerType;
     tell(users, event);
 }
 

@@ -237,6 +237,8 @@ public:
 
 private:
     void tell(const QStringList& users, const SimulatedMessagingEvent& event);
+    // Every user with a listener, e.g. of a provider-wide change.
+    void tellEveryone(const SimulatedMessagingEvent& event);
     SimulatedConversation* find(const QString& conversationId);
     QString nextId(const QString& prefix);
 
