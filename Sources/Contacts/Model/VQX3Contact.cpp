@@ -183,14 +183,11 @@ bool VQX3Contact::isNativeFieldPrefered(const QString& language) {
     return languageCodeFromLocale(language) == settings.preferedLanguage;
 }
 
-QString VQX3Contact::preferedField(const QString& native, const QString& ascii) const {
+const QString& VQX3Contact::preferedField(const QString& native, const QString& ascii) const {
     if (ascii.isEmpty() || native.isEmpty()) {
         return native.isEmpty() ? ascii : native;
     }
-    const bool nativeFirst = isNativeFieldPrefered(data().language);
-    const QString& first = nativeFirst ? native : ascii;
-    const QString& second = nativeFirst ? ascii : native;
-    return first.isEmpty() ? second : first;
+    return isNativeFieldPrefered(data().language) ? native : ascii;
 }
 
 QString VQX3Contact::firstName() const { return preferedField(data().firstName, data().asciiFirstName); }
@@ -270,28 +267,42 @@ VQX3AttributedString VQX3Contact::attributedDisplayStringForSortOrder(int sortOr
     return text;
 }
 
+const QString* VQX3Contact::sortStringSource(int order, QString& storage) const {
+    const KXContactData& fields = data();
+    const QString& display = preferedField(fields.displayName, fields.asciiDisplayName);
+    if (m_enterpriseSearchResult && !display.isEmpty()) {
+        return &display;
+    }
+    // The other name is read only when the one the order asks for is empty.
+    if (order == ByFirstName || order == ByLastName) {
+        const bool firstFirst = order == ByFirstName;
+        const QString& wanted = firstFirst ? preferedField(fields.firstName, fields.asciiFirstName)
+                                           : preferedField(fields.lastName, fields.asciiLastName);
+        if (!wanted.isEmpty()) {
+            return &wanted;
+        }
+        const QString& other = firstFirst ? preferedField(fields.lastName, fields.asciiLastName)
+                                          : preferedField(fields.firstName, fields.asciiFirstName);
+        if (!other.isEmpty()) {
+            return &other;
+        }
+    }
+    if (!display.isEmpty()) {
+        return &display;
+    }
+    if (storage = emailAddress(); !storage.isEmpty()) {
+        return &storage;
+    }
+    if (storage = phoneAddress(); !storage.isEmpty()) {
+        return &storage;
+    }
+    return nullptr;
+}
+
 QString VQX3Contact::sortStringForSortOrder(int order) const {
-    if (m_enterpriseSearchResult && !displayName().isEmpty()) {
-        return displayName();
-    }
-    const QString first = firstName();
-    const QString last = lastName();
-    if (order == ByFirstName && (!first.isEmpty() || !last.isEmpty())) {
-        return !first.isEmpty() ? first : last;
-    }
-    if (order == ByLastName && (!first.isEmpty() || !last.isEmpty())) {
-        return !last.isEmpty() ? last : first;
-    }
-    if (!displayName().isEmpty()) {
-        return displayName();
-    }
-    if (const QString mail = emailAddress(); !mail.isEmpty()) {
-        return mail;
-    }
-    if (const QString phone = phoneAddress(); !phone.isEmpty()) {
-        return phone;
-    }
-    return {};
+    QString storage;
+    const QString* text = sortStringSource(order, storage);
+    return text ? *text : QString();
 }
 
 QString VQX3Contact::sortStringForSortOrder(int order, bool cached) const {
@@ -316,12 +327,12 @@ VQX3Contact::CollationKey VQX3Contact::sortKeyForSortOrder(int order, const VQX3
         }
         m_sortKey->order = order;
         m_sortKey->generation = collator.generation();
-        const QString text = sortStringForSortOrder(order);
-        m_sortKey->hasKey = !text.isNull();
-        m_sortKey->key = m_sortKey->hasKey ? collator.sortKey(text) : QByteArray();
-        m_sortKey->prefix = VQX3ContactCollator::prefix(m_sortKey->key);
+        QString storage;
+        const QString* text = sortStringSource(order, storage);
+        m_sortKey->hasKey = text != nullptr;
+        collator.makeSortKey(text ? QStringView(*text) : QStringView(), m_sortKey->key);
     }
-    return m_sortKey->hasKey ? CollationKey{&m_sortKey->key, m_sortKey->prefix} : CollationKey{};
+    return m_sortKey->hasKey ? CollationKey{&m_sortKey->key, m_sortKey->key.prefix()} : CollationKey{};
 }
 
 // --- Endpoints -----------------------------------------------------------------------

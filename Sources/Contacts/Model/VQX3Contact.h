@@ -106,7 +106,7 @@ public:
     // use and kept until the sort cache is cleared or another collator (a new locale)
     // asks; no key when there is no sort string.
     struct CollationKey {
-        const QByteArray* key = nullptr;
+        const VQX3ContactSortKey* key = nullptr;
         std::uint64_t prefix = 0;
     };
     CollationKey sortKeyForSortOrder(int sortOrder, const VQX3ContactCollator& collator) const;
@@ -307,7 +307,11 @@ protected:
 
 private:
     const KXContactData& data() const;
-    QString preferedField(const QString& native, const QString& ascii) const;
+    // The native or the ASCII form of a name field, whichever the locale prefers.
+    const QString& preferedField(const QString& native, const QString& ascii) const;
+    // The field the sort string is, or storage holding it when it is made from a field;
+    // null without a sort string.
+    const QString* sortStringSource(int sortOrder, QString& storage) const;
 
     std::shared_ptr<KXContact> m_contact;
     std::shared_ptr<KXEditableContact> m_editable;
@@ -320,8 +324,7 @@ private:
         int order = 0;
         quint64 generation = 0;
         bool hasKey = false;
-        std::uint64_t prefix = 0;
-        QByteArray key;
+        VQX3ContactSortKey key;
     };
     mutable std::optional<SortKey> m_sortKey;
     mutable std::optional<size_t> m_identityHash;

@@ -4,6 +4,9 @@
 
 #include <unicode/ucol.h>
 
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -39,38 +42,66 @@ VQX3ContactCollator::~VQX3ContactCollator() {
     }
 }
 
-QByteArray VQX3ContactCollator::sortKey(QStringView text) const {
-    if (!m_collator) {
-        // The C locale (or no collator): the text's bytes, with the closing zero.
-        QByteArray key = text.toUtf8();
-        key.replace('\0', '\x01');
-        key.append('\0');
-        return key;
-    }
-    const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
-    const auto length = int32_t(text.size());
-    uint8_t buffer[128];
-    const int32_t size = ucol_getSortKey(m_collator, chars, length, buffer, int32_t(sizeof buffer));
-    if (size <= int32_t(sizeof buffer)) {
-        return QByteArray(reinterpret_cast<const char*>(buffer), size);
-    }
-    QByteArray key(size, Qt::Uninitialized);
-    ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
+VQX3ContactSortKey VQX3ContactCollator::sortKey(QStringView text) const {
+    VQX3ContactSortKey key;
+    makeSortKey(text, key);
     return key;
 }
 
-std::uint64_t VQX3ContactCollator::prefix(const QByteArray& key) {
+void VQX3ContactCollator::makeSortKey(QStringView text, VQX3ContactSortKey& key) const {
+    if (!m_collator) {
+        // The C locale (or no collator): the text's UTF-8 bytes, a zero inside taken as 1,
+        // and the closing zero.
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        char* const begin = key.reserve(encoder.requiredSpace(text.size()) + 1);
+        char* const end = encoder.appendToBuffer(begin, text);
+        std::replace(begin, end, '\0', '\x01');
+        *end = '\0';
+        key.finish(end - begin + 1);
+        return;
+    }
+    const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = int32_t(text.size());
+    // Straight into the key's own room; a longer key is made again at its size.
+    auto* room = reinterpret_cast<uint8_t*>(key.reserve(VQX3ContactSortKey::inlineCapacity));
+    const int32_t size = ucol_getSortKey(m_collator, chars, length, room, int32_t(VQX3ContactSortKey::inlineCapacity));
+    if (size > VQX3ContactSortKey::inlineCapacity) {
+        room = reinterpret_cast<uint8_t*>(key.reserve(size));
+        ucol_getSortKey(m_collator, chars, length, room, size);
+    }
+    key.finish(size);
+}
+
+char* VQX3ContactSortKey::reserve(qsizetype size) {
+    if (size <= inlineCapacity) {
+        m_heap.reset();
+        return m_inline;
+    }
+    m_heap = std::make_unique_for_overwrite<char[]>(size_t(size));
+    return m_heap.get();
+}
+
+void VQX3ContactSortKey::assign(const char* bytes, qsizetype size) {
+    if (size > 0) {
+        std::memcpy(reserve(size), bytes, size_t(size));
+    } else {
+        m_heap.reset();
+    }
+    finish(size);
+}
+
+void VQX3ContactSortKey::finish(qsizetype size) {
+    m_size = size;
     std::uint64_t value = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(key.constData());
-    const qsizetype size = key.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data());
     for (qsizetype i = 0; i < 8; ++i) {
         value = (value << 8) | (i < size ? bytes[i] : 0u);
     }
-    return value;
+    m_prefix = value;
 }
 
-int VQX3ContactCollator::compare(const QByteArray& a, std::uint64_t prefixA, const QByteArray& b,
-                                 std::uint64_t prefixB) {
+int VQX3ContactSortKey::compare(std::uint64_t prefixA, const VQX3ContactSortKey& a, std::uint64_t prefixB,
+                                const VQX3ContactSortKey& b) {
     if (prefixA != prefixB) {
         return prefixA < prefixB ? -1 : 1;
     }
@@ -79,5 +110,5 @@ int VQX3ContactCollator::compare(const QByteArray& a, std::uint64_t prefixA, con
     if ((prefixA & 0xff) == 0) {
         return 0;
     }
-    return std::strcmp(a.constData() + 8, b.constData() + 8);
+    return std::strcmp(a.data() + 8, b.data() + 8);
 }

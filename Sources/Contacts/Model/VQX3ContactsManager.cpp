@@ -585,7 +585,7 @@ namespace {
 // so the order is total and most ties need no string comparison.
 struct ManagerSortEntry {
     std::uint64_t prefix;
-    const QByteArray* key;
+    const VQX3ContactSortKey* key;
     size_t tie;
     const VQX3Contact* contact;
 };
@@ -600,7 +600,7 @@ bool managerSortsBefore(const ManagerSortEntry& a, const ManagerSortEntry& b) {
         return a.key != nullptr; // contacts without a sort string last
     }
     if (a.key) {
-        if (const int order = VQX3ContactCollator::compare(*a.key, a.prefix, *b.key, b.prefix); order != 0) {
+        if (const int order = VQX3ContactSortKey::compare(a.prefix, *a.key, b.prefix, *b.key); order != 0) {
             return order < 0;
         }
     }

@@ -36,6 +36,9 @@ TEST(ContactCollatorTest, KeysOrderNamesAsTheLocalesCollatorWithoutCaseDifferenc
         QStringLiteral("Bob Brennanx"),
         QStringLiteral("+1 555 0100"),
         QStringLiteral("李"),
+        // Longer than a key kept inline.
+        QStringLiteral("Maximiliane Alexandrina Konstantinopoulou-Wittelsbach"),
+        QStringLiteral("Maximiliane Alexandrina Konstantinopoulou-Wittelsbacher"),
         QString(),
     };
     for (const QLocale& locale : {QLocale(QStringLiteral("en_US")), QLocale(QStringLiteral("de_DE")), QLocale::c()}) {
@@ -44,12 +47,13 @@ TEST(ContactCollatorTest, KeysOrderNamesAsTheLocalesCollatorWithoutCaseDifferenc
         reference.setCaseSensitivity(Qt::CaseInsensitive);
         const VQX3ContactCollator collator(locale);
         for (const auto& a : names) {
-            const QByteArray keyA = collator.sortKey(a);
-            ASSERT_EQ(keyA.indexOf('\0'), keyA.size() - 1) << a.toStdString();
+            const VQX3ContactSortKey keyA = collator.sortKey(a);
+            ASSERT_EQ(keyA.toByteArray().indexOf('\0'), keyA.size() - 1) << a.toStdString();
             for (const auto& b : names) {
-                const QByteArray keyB = collator.sortKey(b);
-                const int ours = VQX3ContactCollator::compare(keyA, VQX3ContactCollator::prefix(keyA), keyB,
-                                                              VQX3ContactCollator::prefix(keyB));
+                // Keys made into a used key's room compare as fresh ones.
+                VQX3ContactSortKey keyB = collator.sortKey(QStringLiteral("Lorem ipsum dolor sit amet, consectetur"));
+                collator.makeSortKey(b, keyB);
+                const int ours = VQX3ContactSortKey::compare(keyA, keyB);
                 const int theirs = reference.sortKey(a).compare(reference.sortKey(b));
                 EXPECT_EQ(collatorSign(ours), collatorSign(theirs)) << a.toStdString() << " / " << b.toStdString();
             }
