@@ -703,14 +703,17 @@ bool VQX3Contact::isSimilarTo(const VQX3Contact& other) const {
 }
 
 QString VQX3Contact::description() const {
-    QStringList sources;
+    // An editable wrapper has no sources yet: "(null)".
+    QVariant sources;
     if (m_contact) {
+        QList<int> types;
         for (const auto source : m_contact->contactSources()) {
-            sources << (source == KXContactSourceType::Local ? QStringLiteral("Local") : QStringLiteral("Enterprise"));
+            types << int(source);
         }
+        sources = VQX3ValueToString::stringWithKXContactSources(types);
     }
     return cocoaFormat(QStringLiteral("%@=%p %@ { firstName='%@', lastName='%@', uniqueAddressForMatching='%@' }"),
-                       ClassName, static_cast<const void*>(this), sources.join(QLatin1Char(',')),
+                       ClassName, static_cast<const void*>(this), sources,
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().firstName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().lastName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));

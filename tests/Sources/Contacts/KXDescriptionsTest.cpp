@@ -1,5 +1,6 @@
 // The log texts of the SDK's contact objects: fixed shapes, names only in confidential form.
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3KXDescriptions.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -41,6 +42,8 @@ TEST(KXDescriptionsTest, EachSdkObjectHasItsShapeWithNamesOnlyEncoded) {
     const auto retrieval = service->contactsForSource(KXContactSourceType::All);
     ASSERT_TRUE(TestSupport::runUntil([&] { return retrieval->isCompleted(); }));
     const auto dataSet = retrieval->dataSet();
+    const auto wrapper = VQX3Contact::create(contact, false);
+    const auto editableWrapper = VQX3Contact::create(unsavable);
     const QString names = QStringLiteral("firstName='") + enc(QStringLiteral("Dana")) +
                           QStringLiteral("', lastName='") + enc(QStringLiteral("Dumont")) +
                           QStringLiteral("', uniqueAddressForMatching='") +
@@ -73,6 +76,14 @@ TEST(KXDescriptionsTest, EachSdkObjectHasItsShapeWithNamesOnlyEncoded) {
              QStringLiteral(" }")},
         {"data set", VQX3KXDescriptions::description(dataSet),
          QStringLiteral("KXDataSet=") + at(dataSet.get()) + QStringLiteral(" { count=%1 }").arg(dataSet->count())},
+        // The application's wrapper names the sources the same way; an editable one has none yet.
+        {"wrapper", wrapper->description(),
+         QStringLiteral("VQX3Contact=") + at(wrapper.get()) + QStringLiteral(" [Local, Enterprise] { ") + names +
+             QStringLiteral(" }")},
+        {"editable wrapper", editableWrapper->description(),
+         QStringLiteral("VQX3Contact=") + at(editableWrapper.get()) + QStringLiteral(" (null) { firstName='") +
+             enc(QStringLiteral("Dana")) + QStringLiteral("', lastName='") + enc(QString()) +
+             QStringLiteral("', uniqueAddressForMatching='") + enc(QString()) + QStringLiteral("' }")},
         {"no object", VQX3KXDescriptions::description(std::shared_ptr<KXContact>()), QStringLiteral("(null)")},
     };
     for (const auto& c : cases) {
