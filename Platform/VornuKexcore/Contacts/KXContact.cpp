@@ -14,11 +14,32 @@ std::shared_ptr<KXContact> KXContact::create(KXContactData data, std::weak_ptr<K
 KXContact::KXContact(KXContactData data, std::weak_ptr<KXContactService> service)
     : m_data(std::move(data)), m_service(std::move(service)) {}
 
-std::shared_ptr<KXCapability> KXContact::updateCapability() const {
+bool KXContact::isListContact() const {
     // A directory result is not the user's to change until it is added to the list.
-    return KXCapability::when(!m_data.contactSources.isEmpty() &&
-                                  !m_data.contactId.startsWith(QLatin1String("directory-")),
-                              KXCapabilityDenialReason::NotSupported);
+    return !m_data.contactSources.isEmpty() && !m_data.contactId.startsWith(QLatin1String("directory-"));
+}
+
+std::shared_ptr<KXCapability> KXContact::updateCapability() const {
+    return KXCapability::when(isListContact(), KXCapabilityDenialReason::NotSupported);
+}
+
+KXProviderSourceType KXContact::fieldSource() const {
+    if (m_data.contactSources.isEmpty()) {
+        return KXProviderSourceType::Other;
+    }
+    switch (m_data.contactSources.first()) {
+    case KXContactSourceType::Local:
+        return KXProviderSourceType::Local;
+    case KXContactSourceType::Enterprise:
+        return KXProviderSourceType::LDAP;
+    default:
+        return KXProviderSourceType::Other;
+    }
+}
+
+std::shared_ptr<KXCapability> KXContact::fieldWriteCapability() const {
+    // Denied as the read-only fields of directory data are (the numbers and addresses).
+    return KXCapability::when(isListContact(), KXCapabilityDenialReason::InsufficientPermission);
 }
 
 std::shared_ptr<KXCapability> KXContact::deleteCapability() const { return updateCapability(); }

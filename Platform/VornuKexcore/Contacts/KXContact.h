@@ -82,6 +82,14 @@ public:
     std::shared_ptr<KXCapability> updateCapability() const;
     std::shared_ptr<KXCapability> deleteCapability() const;
 
+    // Where the contact's fields come from and whether they may be written. The service
+    // keeps no origin per field: an address-book contact's fields are local, an
+    // enterprise contact's come from the directory, and a contact in both sources takes
+    // its first one. The fields may be written exactly when the contact may be changed
+    // (updateCapability()); a directory result's are read-only.
+    KXProviderSourceType fieldSource() const;
+    std::shared_ptr<KXCapability> fieldWriteCapability() const;
+
     void setDelegate(std::weak_ptr<KXContactDelegate> delegate) { m_delegate = std::move(delegate); }
     std::shared_ptr<KXContactDelegate> delegate() const { return m_delegate.lock(); }
 
@@ -106,6 +114,8 @@ public:
 private:
     friend class KXContactService;
     KXContact(KXContactData data, std::weak_ptr<KXContactService> service);
+    // In the user's own list (local or enterprise), not a bare directory result.
+    bool isListContact() const;
     // The service's new data for this contact; tells the delegate.
     void replaceData(KXContactData data);
 

@@ -25,6 +25,9 @@ enum class KXContactPhoneNumberType : int {
 
 enum class KXContactEmailAddressType : int { Work = 0, Home = 1, Mobile = 2, Custom = 3, Other = 4 };
 
+// The provider a field of a contact comes from.
+enum class KXProviderSourceType : int { LDAP = 0, VYR = 1, QVJ = 2, Local = 3, Pruk = 4, PELQ = 5, Other = 6 };
+
 enum class KXAccessControlBehavior : int { None = 0, Prompt = 1 };
 
 // The directory a contact service searches: the deployment's own, or an LDAP server.

@@ -4,6 +4,7 @@
 
 #include "VQX3ContactLogger.h"
 #include "VQX3ContactTypeNames.h"
+#include "VQX3KXDescriptions.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -713,14 +714,17 @@ bool VQX3Contact::isSimilarTo(const VQX3Contact& other) const {
 }
 
 QString VQX3Contact::description() const {
-    QStringList sources;
+    // An editable wrapper has no sources yet: "(null)".
+    QVariant sources;
     if (m_contact) {
+        QList<int> types;
         for (const auto source : m_contact->contactSources()) {
-            sources << (source == KXContactSourceType::Local ? QStringLiteral("Local") : QStringLiteral("Enterprise"));
+            types << int(source);
         }
+        sources = VQX3ValueToString::stringWithKXContactSources(types);
     }
     return cocoaFormat(QStringLiteral("%@=%p %@ { firstName='%@', lastName='%@', uniqueAddressForMatching='%@' }"),
-                       ClassName, static_cast<const void*>(this), sources.join(QLatin1Char(',')),
+                       ClassName, static_cast<const void*>(this), sources,
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().firstName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(data().lastName),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(uniqueAddressForMatching()));
@@ -875,30 +879,31 @@ void VQX3Contact::notifyAboutPresenceUpdate() {
     NotificationCenter::defaultCenter().post(PresenceLoadedNotification, QVariant::fromValue(shared_from_this()));
 }
 
-void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr& presence) {
+void VQX3Contact::contactDidUpdatePresence(const std::shared_ptr<KXContact>& contact, const KXPresencePtr& presence) {
     VQX3Log::debug(QStringLiteral("[%@] Contact %@ did update presence %@. { Called from: %@ }"), ClassName,
-                   description(), VQX3Presence::description(presence.get()), description());
+                   VQX3KXDescriptions::description(contact), VQX3Presence::description(presence.get()), description());
     notifyAboutPresenceUpdate();
 }
 
 // The service's own word on the subscription confirms or ends it, also where no request
 // of this wrapper is outstanding (the server ended it, or another wrapper of the same
 // contact started it).
-void VQX3Contact::contactDidStartPresence(const std::shared_ptr<KXContact>&) {
-    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did start presence. { Called from: %@ }"), ClassName, description(),
-                   description());
+void VQX3Contact::contactDidStartPresence(const std::shared_ptr<KXContact>& contact) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did start presence. { Called from: %@ }"), ClassName,
+                   VQX3KXDescriptions::description(contact), description());
     m_presenceSubscriptionStarted = true;
 }
 
-void VQX3Contact::contactDidStopPresence(const std::shared_ptr<KXContact>&) {
-    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did stop presence. { Called from: %@ }"), ClassName, description(),
-                   description());
+void VQX3Contact::contactDidStopPresence(const std::shared_ptr<KXContact>& contact) {
+    VQX3Log::debug(QStringLiteral("[%@] Contact %@ did stop presence. { Called from: %@ }"), ClassName,
+                   VQX3KXDescriptions::description(contact), description());
     m_presenceSubscriptionStarted = false;
 }
 
-void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>&) {
+void VQX3Contact::contactUpdated(const std::shared_ptr<KXContact>& contact) {
     clearEndpointCache();
-    VQX3Log::debug(QStringLiteral("[%@] Contact updated. { Called from: %@ }"), ClassName, description());
+    VQX3Log::debug(QStringLiteral("[%@] Contact updated %@. { Called from: %@ }"), ClassName,
+                   VQX3KXDescriptions::description(contact), description());
 }
 
 QString VQX3Contact::dialableNumber(const QString& address) {

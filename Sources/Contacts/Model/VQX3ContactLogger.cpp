@@ -1,6 +1,7 @@
 #include "VQX3ContactLogger.h"
 
 #include "VQX3Contact.h"
+#include "VQX3ContactFieldLogger.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -35,8 +36,6 @@ QString fitted(const QString& text, qsizetype width) { return text.left(width).l
 QString column(const QString& text, qsizetype width) {
     return text.isNull() ? QString() : QStringLiteral(" [ ") + fitted(text, width) + QStringLiteral(" ]");
 }
-
-QString yesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
 
 QString capabilityName(const std::shared_ptr<KXCapability>& capability) {
     return capability ? VQX3ValueToString::stringWithKXCapabilityDenialReason(int(capability->denialReason()))
@@ -76,74 +75,86 @@ void appendString(QString& text, const QString& title, const QString& value, con
                         column(writeCapability, 12), confidential ? encoded(value) : value, QString());
 }
 
-void appendString(QString& text, const QString& title, const QStringList& values, bool confidential) {
+void appendString(QString& text, const QString& title, const QString& value, bool confidential) {
+    appendString(text, title, value, {}, {}, {}, confidential);
+}
+
+void appendString(QString& text, const QString& title, const ContactField& field, bool confidential) {
+    appendString(text, title, field.value, field.type,
+                 VQX3ValueToString::stringWithKXProviderSourceType(int(field.source)),
+                 capabilityName(field.writeCapability), confidential);
+}
+
+void appendString(QString& text, const QString& title, const QList<ContactField>& values, bool confidential) {
     for (qsizetype i = 0; i < values.size(); ++i) {
-        appendString(text, cocoaFormat(QStringLiteral("%@[%ld]"), title, qint64(i)), values.at(i), {}, {}, {},
-                     confidential);
+        appendString(text, cocoaFormat(QStringLiteral("%@[%ld]"), title, qint64(i)), values.at(i), confidential);
     }
 }
 
 void appendString(QString& text, const KXContact& contact) {
+    using namespace VQX3ContactFieldLogger;
     text.reserve(text.size() + 1024);
-    const auto plain = [&](const QString& title, const QString& value, bool confidential) {
-        appendString(text, title, value, {}, {}, {}, confidential);
-    };
-    plain(QStringLiteral("AsciiLastName"), contact.asciiLastName(), true);
-    plain(QStringLiteral("AsciiFirstName"), contact.asciiFirstName(), true);
-    plain(QStringLiteral("AsciiDisplayName"), contact.asciiDisplayName(), true);
-    plain(QStringLiteral("AsciiAlias"), contact.asciiAlias(), true);
-    plain(QStringLiteral("FirstName"), contact.firstName(), true);
-    plain(QStringLiteral("LastName"), contact.lastName(), true);
-    plain(QStringLiteral("DisplayName"), contact.displayName(), true);
-    plain(QStringLiteral("Alias"), contact.alias(), true);
-    const auto& data = contact.data();
-    plain(QStringLiteral("StreetAddress"), data.streetAddress, true);
-    plain(QStringLiteral("City"), data.city, true);
-    plain(QStringLiteral("State"), data.state, true);
-    plain(QStringLiteral("Country"), data.country, true);
-    plain(QStringLiteral("PostalCode"), data.postalCode, true);
-    plain(QStringLiteral("Manager"), data.manager, true);
-    plain(QStringLiteral("Title"), data.title, true);
-    plain(QStringLiteral("Language"), data.language, false);
-    plain(QStringLiteral("Company"), data.company, true);
-    plain(QStringLiteral("Department"), data.department, true);
-    plain(QStringLiteral("Notes"), data.notes, true);
-    if (const auto rank = contact.rank()) {
-        plain(QStringLiteral("Rank"), QString::number(*rank), false);
-    }
-    appendString(text, QStringLiteral("Custom1"), data.custom1, true);
-    appendString(text, QStringLiteral("Custom2"), data.custom2, true);
-    appendString(text, QStringLiteral("Custom3"), data.custom3, true);
-    plain(QStringLiteral("Location"), data.location, true);
-    for (qsizetype i = 0; i < data.phoneNumbers.size(); ++i) {
-        const auto& field = data.phoneNumbers.at(i);
-        QString type = VQX3ValueToString::stringWithKXContactPhoneNumberType(int(field.type));
-        if (field.isDefaultPhoneNumber) {
-            type += QStringLiteral(" <<");
+    const KXProviderSourceType source = contact.fieldSource();
+    const auto writeCapability = contact.fieldWriteCapability();
+    // A single-value field of the contact.
+    const auto field = [&](const QString& value) { return ContactField{value, stringType(), source, writeCapability}; };
+    const auto values = [&](const QStringList& list) {
+        QList<ContactField> fields;
+        for (const QString& value : list) {
+            fields.append(field(stringValue(value)));
         }
-        appendString(text, QStringLiteral("PhoneNumbers[%1]").arg(i), field.phoneNumber, type, {},
-                     capabilityName(field.writeCapability()), true);
+        return fields;
+    };
+    // One value of a number or address list, with its own type and write capability.
+    const auto entry = [&](const auto& kx) {
+        return ContactField{stringValue(kx), stringType(kx), source, kx.writeCapability()};
+    };
+    const auto entries = [&](const auto& list) {
+        QList<ContactField> fields;
+        for (const auto& kx : list) {
+            fields.append(entry(kx));
+        }
+        return fields;
+    };
+    const auto& data = contact.data();
+    appendString(text, QStringLiteral("AsciiLastName"), field(stringValue(data.asciiLastName)), true);
+    appendString(text, QStringLiteral("AsciiFirstName"), field(stringValue(data.asciiFirstName)), true);
+    appendString(text, QStringLiteral("AsciiDisplayName"), field(stringValue(data.asciiDisplayName)), true);
+    appendString(text, QStringLiteral("AsciiAlias"), field(stringValue(data.asciiAlias)), true);
+    appendString(text, QStringLiteral("FirstName"), field(stringValue(data.firstName)), true);
+    appendString(text, QStringLiteral("LastName"), field(stringValue(data.lastName)), true);
+    appendString(text, QStringLiteral("DisplayName"), field(stringValue(data.displayName)), true);
+    appendString(text, QStringLiteral("Alias"), field(stringValue(data.alias)), true);
+    appendString(text, QStringLiteral("StreetAddress"), field(stringValue(data.streetAddress)), true);
+    appendString(text, QStringLiteral("City"), field(stringValue(data.city)), true);
+    appendString(text, QStringLiteral("State"), field(stringValue(data.state)), true);
+    appendString(text, QStringLiteral("Country"), field(stringValue(data.country)), true);
+    appendString(text, QStringLiteral("PostalCode"), field(stringValue(data.postalCode)), true);
+    appendString(text, QStringLiteral("Manager"), field(stringValue(data.manager)), true);
+    appendString(text, QStringLiteral("Title"), field(stringValue(data.title)), true);
+    appendString(text, QStringLiteral("Language"), field(stringValue(data.language)), false);
+    appendString(text, QStringLiteral("Company"), field(stringValue(data.company)), true);
+    appendString(text, QStringLiteral("Department"), field(stringValue(data.department)), true);
+    appendString(text, QStringLiteral("Notes"), field(stringValue(data.notes)), true);
+    if (const auto rank = contact.rank()) {
+        appendString(text, QStringLiteral("Rank"), field(stringValue(*rank)), false);
     }
-    for (qsizetype i = 0; i < data.emailAddresses.size(); ++i) {
-        const auto& field = data.emailAddresses.at(i);
-        appendString(text, QStringLiteral("EmailAddresses[%1]").arg(i), field.address,
-                     VQX3ValueToString::stringWithKXContactEmailAddressType(int(field.type)), {},
-                     capabilityName(field.writeCapability()), true);
-    }
-    for (qsizetype i = 0; i < data.IMAddresses.size(); ++i) {
-        const auto& field = data.IMAddresses.at(i);
-        appendString(text, QStringLiteral("IMAddresses[%1]").arg(i), field.value, field.type, {},
-                     capabilityName(field.writeCapability()), true);
-    }
-    plain(QStringLiteral("IsFavorite"), yesNo(data.favorite), false);
-    plain(QStringLiteral("IsBuddy"), yesNo(data.isBuddy), false);
-    plain(QStringLiteral("IsVIP"), yesNo(data.isVIP), false);
-    plain(QStringLiteral("IsVideoCapable"), yesNo(data.videoCapable), false);
+    appendString(text, QStringLiteral("Custom1"), values(data.custom1), true);
+    appendString(text, QStringLiteral("Custom2"), values(data.custom2), true);
+    appendString(text, QStringLiteral("Custom3"), values(data.custom3), true);
+    appendString(text, QStringLiteral("Location"), field(stringValue(data.location)), true);
+    appendString(text, QStringLiteral("PhoneNumbers"), entries(data.phoneNumbers), true);
+    appendString(text, QStringLiteral("EmailAddresses"), entries(data.emailAddresses), true);
+    appendString(text, QStringLiteral("IMAddresses"), entries(data.IMAddresses), true);
+    appendString(text, QStringLiteral("IsFavorite"), field(stringValue(data.favorite)), false);
+    appendString(text, QStringLiteral("IsBuddy"), field(stringValue(data.isBuddy)), false);
+    appendString(text, QStringLiteral("IsVIP"), field(stringValue(data.isVIP)), false);
+    appendString(text, QStringLiteral("IsVideoCapable"), field(stringValue(data.videoCapable)), false);
     // The address identifies a person: it is written in confidential form like the names.
-    plain(QStringLiteral("AddressForMatching"), contact.uniqueAddressForMatching(), true);
-    plain(QStringLiteral("IsExtended"), yesNo(contact.isExtendedContactDetailsAvailable()), false);
-    plain(QStringLiteral("CanAddEmailAddress"), yesNo(contact.canAddEmailAddress()), false);
-    plain(QStringLiteral("CanAddIMAddress"), yesNo(contact.canAddIMAddress()), false);
+    appendString(text, QStringLiteral("AddressForMatching"), contact.uniqueAddressForMatching(), true);
+    appendString(text, QStringLiteral("IsExtended"), stringValue(contact.isExtendedContactDetailsAvailable()), false);
+    appendString(text, QStringLiteral("CanAddEmailAddress"), stringValue(contact.canAddEmailAddress()), false);
+    appendString(text, QStringLiteral("CanAddIMAddress"), stringValue(contact.canAddIMAddress()), false);
 }
 
 } // namespace VQX3ContactLogger

@@ -2,6 +2,7 @@
 
 #include "ContactGroup.h"
 #include "VQX3ContactSearchManager.h"
+#include "VQX3KXDescriptions.h"
 #include "VQX3QuickSearchContact.h"
 #include "VQX3QuickSearchCache.h"
 #include "VQX3UserDetailsProvider.h"
@@ -145,8 +146,8 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     if (service == m_contactService) {
         return;
     }
-    VQX3Log::info(QStringLiteral("[%@] Contact service did change from %p to %p. { Called from: %@ }"), ClassName,
-                  static_cast<const void*>(m_contactService.get()), static_cast<const void*>(service.get()),
+    VQX3Log::info(QStringLiteral("[%@] Contact service did change from %@ to %@. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(m_contactService), VQX3KXDescriptions::description(service),
                   description());
     if (m_contactService) {
         m_contactService->setDelegate({});
@@ -229,9 +230,9 @@ void VQX3ContactsManager::clearContactList() {
 void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
                                                                       KXContactSourceType source, bool done) {
     VQX3Log::info(
-        QStringLiteral("[%@] Contact service %p - Load contacts for source type %d. Done loading all sources: "
+        QStringLiteral("[%@] Contact service %@ - Load contacts for source type %d. Done loading all sources: "
                        "%@. { Called from: %@ }"),
-        ClassName, static_cast<const void*>(service.get()), int(source),
+        ClassName, VQX3KXDescriptions::description(service), int(source),
         done ? QStringLiteral("YES") : QStringLiteral("NO"), description());
     if (service == m_contactService) {
         retrieveContactsFromAllSources(done);
@@ -240,9 +241,9 @@ void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std:
 
 void VQX3ContactsManager::contactServiceLoadContactsFailedWithErrorForSource(
     const std::shared_ptr<KXContactService>& service, const Error& error, KXContactSourceType source, bool done) {
-    VQX3Log::error(QStringLiteral("[%@] Contact service %p - Load contacts for source type %d did fail with error: %@. "
+    VQX3Log::error(QStringLiteral("[%@] Contact service %@ - Load contacts for source type %d did fail with error: %@. "
                                   "Done loading all sources: %@. { Called from: %@ }"),
-                   ClassName, static_cast<const void*>(service.get()), int(source), error.description(),
+                   ClassName, VQX3KXDescriptions::description(service), int(source), error.description(),
                    done ? QStringLiteral("YES") : QStringLiteral("NO"), description());
     if (service == m_contactService) {
         retrieveContactsFromAllSources(done);
@@ -340,10 +341,10 @@ void VQX3ContactsManager::reportContactCounts() const {
     VQX3Analytics::reportNumberOfContacts(2, qint64(m_sortedContacts.size()));
 }
 
-void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>&,
+void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>& retrieval,
                                                         const Error& error) {
-    VQX3Log::error(QStringLiteral("[%@] Data retrieval did fail with error: %@. { Called from: %@ }"), ClassName,
-                   error.description(), description());
+    VQX3Log::error(QStringLiteral("[%@] Data retrieval %@ did fail with error: %@. { Called from: %@ }"), ClassName,
+                   VQX3KXDescriptions::description(retrieval), error.description(), description());
 }
 
 void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactDataSet>& dataSet) {
@@ -898,8 +899,8 @@ void VQX3ContactsManager::retrieveContactNameWithAddress(const QString& address,
 // --- Service status --------------------------------------------------------------------------
 
 void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContactService>& service) {
-    VQX3Log::info(QStringLiteral("[%@] Contact service %p is available. { Called from: %@ }"), ClassName,
-                  static_cast<const void*>(service.get()), description());
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ is available. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), description());
     VQX3ErrorCenter::sharedInstance().removeNotification(ContactServiceUnavailableEntry);
     // The capabilities are known now: the resolver may search the network.
     updateSearchLocation();
@@ -910,18 +911,17 @@ void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContac
 }
 
 void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>& service) {
-    VQX3Log::info(QStringLiteral("[%@] Contact service %p is unavailable. { Called from: %@ }"), ClassName,
-                  static_cast<const void*>(service.get()), description());
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ is unavailable. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), description());
     VQX3ErrorCenter::sharedInstance().addNotification(ContactServiceUnavailableEntry);
 }
 
-void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(const std::shared_ptr<KXContactService>&,
-                                                                              KXContactSourceType source,
-                                                                              const Error& error) {
+void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(
+    const std::shared_ptr<KXContactService>& service, KXContactSourceType source, const Error& error) {
     VQX3Log::error(
-        QStringLiteral("[%@] Contact service - Provider for source type %d did fail with error: %@. { Called "
+        QStringLiteral("[%@] Contact service %@ - Provider for source type %d did fail with error: %@. { Called "
                        "from: %@ }"),
-        ClassName, int(source), error.description(), description());
+        ClassName, VQX3KXDescriptions::description(service), int(source), error.description(), description());
     auto& center = VQX3ErrorCenter::sharedInstance();
     if (source == KXContactSourceType::Enterprise) {
         if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSource(), error)) {
@@ -935,8 +935,8 @@ void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(co
 }
 
 void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXContactService>& service) {
-    VQX3Log::info(QStringLiteral("[%@] Contact service %p did reload data.. { Called from: %@ }"), ClassName,
-                  static_cast<const void*>(service.get()), description());
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ did reload data.. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), description());
     QList<int> phoneTypes;
     for (const auto type : service->supportedPhoneNumberTypes()) {
         phoneTypes << int(type);
@@ -972,8 +972,8 @@ void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_
         QStringLiteral("Network contact search by department = ") +
             reason(service->networkContactSearchByDepartmentCapability()),
         QStringLiteral("Create contact group = ") + reason(service->createContactGroupCapability())};
-    VQX3Log::info(QStringLiteral("[%@] Contact service %p did change capabilities:\n%@\n. { Called from: %@ }"),
-                  ClassName, static_cast<const void*>(service.get()), capabilities.join(QLatin1Char('\n')),
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ did change capabilities:\n%@\n. { Called from: %@ }"),
+                  ClassName, VQX3KXDescriptions::description(service), capabilities.join(QLatin1Char('\n')),
                   description());
     if (m_userDetailsProvider) {
         m_userDetailsProvider->refresh();
@@ -1108,23 +1108,30 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
     }
     normalizePhoneNumbersForContact(*contact);
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    m_contactService->addContact(
-        contact, [weak, handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
-            if (handler) {
-                handler(saved, error);
+    m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, bool merged,
+                                                                   const std::optional<Error>& error) {
+        if (handler) {
+            handler(saved, error);
+        }
+        const auto self = weak.lock();
+        const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
+        const QString calledFrom = self ? self->description() : ClassName;
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact %@: %@. { Called from: %@ }"),
+                           ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+            if (saveDelegate) {
+                saveDelegate->didFailSavingContact();
             }
-            const auto self = weak.lock();
-            const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
-            if (error) {
-                VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact: %@. { Called from: %@ }"),
-                               ClassName, error->description(), ClassName);
-                if (saveDelegate) {
-                    saveDelegate->didFailSavingContact();
-                }
-            } else if (saveDelegate) {
-                saveDelegate->didProperSaveContact(saved);
-            }
-        });
+            return;
+        }
+        VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully saved as %@. Contact %@ "
+                                     "merged. { Called from: %@ }"),
+                      ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
+                      merged ? QStringLiteral("was") : QStringLiteral("wasn't"), calledFrom);
+        if (saveDelegate) {
+            saveDelegate->didProperSaveContact(saved);
+        }
+    });
 }
 
 void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler) {
@@ -1137,23 +1144,30 @@ void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>
     }
     normalizePhoneNumbersForContact(*contact);
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    m_contactService->updateContact(
-        contact, [weak, handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
-            if (handler) {
-                handler(saved, error);
+    m_contactService->updateContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved,
+                                                                      const std::optional<Error>& error) {
+        if (handler) {
+            handler(saved, error);
+        }
+        const auto self = weak.lock();
+        const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
+        const QString calledFrom = self ? self->description() : ClassName;
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Update of contact: %@ failed with error: %@. { Called from: %@ }"),
+                           ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+            if (saveDelegate) {
+                saveDelegate->didFailSavingContact();
             }
-            const auto self = weak.lock();
-            const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
-            if (error) {
-                VQX3Log::error(QStringLiteral("[%@] Update of contact failed with error: %@. { Called from: %@ }"),
-                               ClassName, error->description(), ClassName);
-                if (saveDelegate) {
-                    saveDelegate->didFailSavingContact();
-                }
-            } else if (saveDelegate) {
-                saveDelegate->didProperSaveContact(saved);
-            }
-        });
+            return;
+        }
+        VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully updated as %@.. { Called from: "
+                                     "%@ }"),
+                      ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
+                      calledFrom);
+        if (saveDelegate) {
+            saveDelegate->didProperSaveContact(saved);
+        }
+    });
 }
 
 void VQX3ContactsManager::deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler) {

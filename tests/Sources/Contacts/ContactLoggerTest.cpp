@@ -2,6 +2,7 @@
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactLogger.h"
+#include "Platform/VornuKexcore/Contacts/Internal/KXDirectoryPerson.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 
@@ -44,9 +45,11 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     }
     const auto enc = [](const QString& s) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(s); };
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_TRUE(
-        lines.contains(QStringLiteral("- FirstName            : ") + enc(QStringLiteral("Dana")) + QLatin1Char(' ')));
-    EXPECT_TRUE(lines.contains(QStringLiteral("- Language             : fr_FR ")));
+    // An enterprise-list contact's fields come from the directory and may be written.
+    const QString columns = QStringLiteral("[        ] [ LDAP     ] [ NotDenied    ] : ");
+    EXPECT_TRUE(lines.contains(QStringLiteral("- FirstName            ") + columns + enc(QStringLiteral("Dana")) +
+                               QLatin1Char(' ')));
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Language             ") + columns + QStringLiteral("fr_FR ")));
     // Two numbers, two titled lines; the default one's marker survives the 6-character type column
     // only for short type names, and a denied write shows in the capability column.
     const auto phone = lines.filter(QStringLiteral("- PhoneNumbers["));
@@ -54,19 +57,26 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     EXPECT_TRUE(phone.at(0).startsWith(QStringLiteral("- PhoneNumbers[0]      [ ")));
     EXPECT_TRUE(phone.at(1).startsWith(QStringLiteral("- PhoneNumbers[1]      [ ")));
     EXPECT_NE(phone.at(0).section(QLatin1Char(']'), 2), phone.at(1).section(QLatin1Char(']'), 2));
-    EXPECT_FALSE(lines.filter(QStringLiteral("- IsFavorite           : NO")).isEmpty());
+    EXPECT_EQ(phone.at(0), QStringLiteral("- PhoneNumbers[0]      [ Work < ] [ LDAP     ] [ NotDenied    ] : ") +
+                               enc(QStringLiteral("+1 555 0100")) + QLatin1Char(' '));
+    EXPECT_EQ(phone.at(1), QStringLiteral("- PhoneNumbers[1]      [ Mobile ] [ LDAP     ] [ Insufficient ] : ") +
+                               enc(QStringLiteral("+1 555 0101")) + QLatin1Char(' '));
+    EXPECT_TRUE(lines.contains(QStringLiteral("- IsFavorite           ") + columns + QStringLiteral("NO ")));
     EXPECT_TRUE(lines.filter(QStringLiteral("Rank")).isEmpty()); // no rank, no line
     // Multi-value custom fields: one encoded line per value, none for an empty field;
     // the flags in the clear.
-    EXPECT_TRUE(lines.contains(QStringLiteral("- Custom1[0]           : ") + enc(QStringLiteral("EMP-4711")) +
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Custom1[0]           ") + columns + enc(QStringLiteral("EMP-4711")) +
                                QLatin1Char(' ')));
-    EXPECT_TRUE(lines.contains(QStringLiteral("- Custom1[1]           : ") + enc(QStringLiteral("Badge 0815")) +
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Custom1[1]           ") + columns + enc(QStringLiteral("Badge 0815")) +
                                QLatin1Char(' ')));
     EXPECT_TRUE(lines.filter(QStringLiteral("- Custom2")).isEmpty());
     EXPECT_EQ(lines.filter(QStringLiteral("- Custom3[0]")).size(), 1);
+    // The plain values have no columns.
     for (const QString& flag :
-         {QStringLiteral("- IsVIP                : YES "), QStringLiteral("- IsVideoCapable       : NO "),
-          QStringLiteral("- CanAddEmailAddress   : YES "), QStringLiteral("- CanAddIMAddress      : NO ")}) {
+         {QStringLiteral("- IsVIP                ") + columns + QStringLiteral("YES "),
+          QStringLiteral("- IsVideoCapable       ") + columns + QStringLiteral("NO "),
+          QStringLiteral("- IsExtended           : NO "), QStringLiteral("- CanAddEmailAddress   : YES "),
+          QStringLiteral("- CanAddIMAddress      : NO ")}) {
         EXPECT_TRUE(lines.contains(flag)) << flag.toStdString();
     }
     // The fields come in their fixed order.
@@ -90,6 +100,76 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     EXPECT_EQ(line, QStringLiteral("- AVeryLongTitleOfMore [ Mobile ] [ Insufficient ] : v \n"));
     VQX3ContactLogger::appendString(line, QStringLiteral("Empty"), QString(), {}, {}, {}, false);
     EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
+}
+
+// Each field line names where the field comes from and whether it may be written: an
+// address-book contact's fields are local and writable, a directory result's come from
+// the directory and are read-only, a contact in both sources takes its first one.
+TEST(ContactLoggerTest, TheFieldDumpShowsEachFieldsSourceAndWriteCapability) {
+    const auto enc = [](const QString& s) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(s); };
+    const auto dump = [](const KXContactData& data) {
+        QString text;
+        VQX3ContactLogger::appendString(text, *KXContact::create(data));
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    KXContactData local;
+    local.contactId = QStringLiteral("local-7");
+    local.firstName = QStringLiteral("Lena");
+    local.hasRank = true;
+    local.rank = 2.5;
+    local.phoneNumbers = {{QStringLiteral("0711 4242"), KXContactPhoneNumberType::Pager, true, true}};
+    local.emailAddresses = {{QStringLiteral("lena@home.example"), KXContactEmailAddressType::Home, true}};
+    local.IMAddresses = {{QStringLiteral("lena@chat.example"), QStringLiteral("Handle"), true}};
+    local.contactSources = {KXContactSourceType::Local};
+    const QStringList localLines = dump(local);
+    const QStringList expectedLocal = {
+        QStringLiteral("- FirstName            [        ] [ Local    ] [ NotDenied    ] : ") +
+            enc(QStringLiteral("Lena")) + QLatin1Char(' '),
+        QStringLiteral("- Rank                 [        ] [ Local    ] [ NotDenied    ] : 2.5 "),
+        // " <<" is appended before the cut: after a five-letter type name nothing of it is left.
+        QStringLiteral("- PhoneNumbers[0]      [ Pager  ] [ Local    ] [ NotDenied    ] : ") +
+            enc(QStringLiteral("0711 4242")) + QLatin1Char(' '),
+        QStringLiteral("- EmailAddresses[0]    [ Home   ] [ Local    ] [ NotDenied    ] : ") +
+            enc(QStringLiteral("lena@home.example")) + QLatin1Char(' '),
+        QStringLiteral("- IMAddresses[0]       [ Handle ] [ Local    ] [ NotDenied    ] : ") +
+            enc(QStringLiteral("lena@chat.example")) + QLatin1Char(' '),
+        QStringLiteral("- IsBuddy              [        ] [ Local    ] [ NotDenied    ] : NO "),
+        QStringLiteral("- IsExtended           : NO "),
+    };
+    for (const QString& line : expectedLocal) {
+        EXPECT_TRUE(localLines.contains(line)) << line.toStdString();
+    }
+
+    const QStringList directory =
+        dump(KXDirectoryPerson::contactData(QStringLiteral("carol"), QStringLiteral("Carol"), QStringLiteral("Cruz"),
+                                            QStringLiteral("Carol Cruz"), QStringLiteral("carol@demo.example"),
+                                            QStringLiteral("+1 555 0177"), {}, QStringLiteral("Sales"), {}, {}, false));
+    const QStringList expectedDirectory = {
+        QStringLiteral("- LastName             [        ] [ LDAP     ] [ Insufficient ] : ") +
+            enc(QStringLiteral("Cruz")) + QLatin1Char(' '),
+        QStringLiteral("- Department           [        ] [ LDAP     ] [ Insufficient ] : ") +
+            enc(QStringLiteral("Sales")) + QLatin1Char(' '),
+        QStringLiteral("- PhoneNumbers[0]      [ Work < ] [ LDAP     ] [ Insufficient ] : ") +
+            enc(QStringLiteral("+1 555 0177")) + QLatin1Char(' '),
+        QStringLiteral("- IsFavorite           [        ] [ LDAP     ] [ Insufficient ] : NO "),
+        QStringLiteral("- AddressForMatching   : ") + enc(QStringLiteral("carol@demo.example")) + QLatin1Char(' '),
+        QStringLiteral("- IsExtended           : YES "),
+    };
+    for (const QString& line : expectedDirectory) {
+        EXPECT_TRUE(directory.contains(line)) << line.toStdString();
+    }
+    for (const QString& line : directory) {
+        EXPECT_FALSE(line.contains(QStringLiteral("Carol")) || line.contains(QStringLiteral("Sales")) ||
+                     line.contains(QStringLiteral("demo.example")))
+            << line.toStdString();
+    }
+
+    KXContactData both = local;
+    both.contactSources = {KXContactSourceType::Local, KXContactSourceType::Enterprise};
+    EXPECT_TRUE(dump(both).contains(expectedLocal.at(1)));
+    both.contactSources = {KXContactSourceType::Enterprise, KXContactSourceType::Local};
+    EXPECT_TRUE(
+        dump(both).contains(QStringLiteral("- Rank                 [        ] [ LDAP     ] [ NotDenied    ] : 2.5 ")));
 }
 
 TEST(ContactLoggerTest, DumpsAreWrittenAtTheirLevelOnlyAndWithoutNamesInTheClear) {
