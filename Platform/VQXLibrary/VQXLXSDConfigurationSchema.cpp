@@ -157,6 +157,7 @@ const std::vector<SectionSchema>& sections() {
          {{"vyrEnabled", K::Bool, false},
           {"vyrSrvr", K::String, {}},
           {"vyrPort", K::Int, 0},
+          {"contactMatchingSearchLocation", K::Int, 0},
           {"vyrSso", K::Int, 0},
           {"vyrUsername", K::String, {}},
           {"vyrPassword", K::Password, {}}},

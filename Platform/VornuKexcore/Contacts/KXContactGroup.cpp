@@ -7,6 +7,8 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <utility>
+
 namespace {
 
 SimulatedContactGroups& groupServer() { return SimulatedDeployment::shared().store<SimulatedContactGroups>(); }
@@ -166,6 +168,10 @@ void KXContactService::contactGroupsChanged() {
         QList<std::shared_ptr<KXContact>> removed;
     };
     QList<MemberChange> changes;
+    // Groups made or removed since the last list; the first list reports none.
+    const bool reportGroups = std::exchange(m_groupsListed, true);
+    QList<std::shared_ptr<KXContactGroup>> addedGroups;
+    QList<std::shared_ptr<KXContactGroup>> deletedGroups;
     for (const auto& serverGroup : serverGroups) {
         std::shared_ptr<KXContactGroup> group;
         for (const auto& existing : m_groups) {
@@ -176,6 +182,7 @@ void KXContactService::contactGroupsChanged() {
         const bool isNew = !group;
         if (isNew) {
             group = std::shared_ptr<KXContactGroup>(new KXContactGroup(serverGroup.groupId, weak_from_this()));
+            addedGroups.append(group);
         }
         group->m_name = serverGroup.name;
         QList<std::shared_ptr<KXContact>> members;
@@ -207,6 +214,7 @@ void KXContactService::contactGroupsChanged() {
     for (const auto& old : m_groups) {
         if (!groups.contains(old)) {
             old->m_deleted = true;
+            deletedGroups.append(old);
         }
     }
     m_groups = groups;
@@ -226,5 +234,12 @@ void KXContactService::contactGroupsChanged() {
         if (auto watcher = weak.lock()) {
             watcher->replace(groups);
         }
+    }
+    const auto delegate = this->delegate();
+    if (reportGroups && delegate && !addedGroups.isEmpty()) {
+        delegate->contactServiceDidAddContactGroups(shared_from_this(), addedGroups);
+    }
+    if (reportGroups && delegate && !deletedGroups.isEmpty()) {
+        delegate->contactServiceDidDeleteContactGroups(shared_from_this(), deletedGroups);
     }
 }

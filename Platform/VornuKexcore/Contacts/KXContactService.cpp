@@ -244,6 +244,19 @@ void KXContactService::insertContact(const std::shared_ptr<KXContact>& contact) 
     });
 }
 
+void KXContactService::reportContacts(bool added, const QList<std::shared_ptr<KXContact>>& contacts) {
+    if (contacts.isEmpty()) {
+        return;
+    }
+    if (const auto delegate = this->delegate()) {
+        if (added) {
+            delegate->contactServiceDidAddContacts(shared_from_this(), contacts);
+        } else {
+            delegate->contactServiceDidDeleteContacts(shared_from_this(), contacts);
+        }
+    }
+}
+
 void KXContactService::insertContacts(const QList<std::shared_ptr<KXContact>>& contacts) {
     std::erase_if(m_retrievals, [](const LiveRetrieval& live) {
         const auto retrieval = live.retrieval.lock();
@@ -254,6 +267,7 @@ void KXContactService::insertContacts(const QList<std::shared_ptr<KXContact>>& c
         for (const auto& contact : contacts) {
             insertContact(contact);
         }
+        reportContacts(true, contacts);
         return;
     }
     // Nobody watches (the load at start): the list is made once, local contacts first.
@@ -273,6 +287,7 @@ void KXContactService::insertContacts(const QList<std::shared_ptr<KXContact>>& c
     merged.append(m_contacts.mid(localBefore));
     merged.append(enterprise);
     m_contacts = std::move(merged);
+    reportContacts(true, contacts);
 }
 
 void KXContactService::removeContact(const QString& contactId) {
@@ -290,6 +305,7 @@ void KXContactService::removeContact(const QString& contactId) {
             dataSet.removeValuesAtIndexes({position});
         }
     });
+    reportContacts(false, {contact});
 }
 
 void KXContactService::contactChanged(const QString& contactId, KXContactData data) {
@@ -318,6 +334,8 @@ std::shared_ptr<KXContactDataRetrieval> KXContactService::contactsForSource(KXCo
     m_retrievals.push_back({retrieval, source});
     dispatchMain([weak = std::weak_ptr<KXContactDataRetrieval>(retrieval)] {
         if (const auto retrieval = weak.lock()) {
+            const auto count = static_cast<unsigned long>(retrieval->dataSet()->count());
+            retrieval->updateProgress(count, count);
             retrieval->complete();
         }
     });
@@ -369,6 +387,7 @@ void KXContactService::addContact(const std::shared_ptr<KXEditableContact>& edit
             }
             const auto contact = KXContact::create(saved, weak);
             self->insertContact(contact);
+            self->reportContacts(true, {contact});
             answer(contact, std::nullopt);
         });
         return;
@@ -388,6 +407,7 @@ void KXContactService::addContact(const std::shared_ptr<KXEditableContact>& edit
         personal.contactId = directory.storePersonalContact(self->m_userAddress, personal);
         const auto contact = KXContact::create(contactServicePersonalData(personal), weak);
         self->insertContact(contact);
+        self->reportContacts(true, {contact});
         answer(contact, std::nullopt);
     });
 }

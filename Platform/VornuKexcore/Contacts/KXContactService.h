@@ -131,6 +131,8 @@ private:
     void insertContact(const std::shared_ptr<KXContact>& contact);
     void insertContacts(const QList<std::shared_ptr<KXContact>>& contacts);
     void removeContact(const QString& contactId);
+    // Tells the delegate of contacts added to or removed from the merged list.
+    void reportContacts(bool added, const QList<std::shared_ptr<KXContact>>& contacts);
     void contactChanged(const QString& contactId, KXContactData data);
     template <class Each>
     void forEachLiveDataSet(Each each);
@@ -153,6 +155,7 @@ private:
     QList<std::shared_ptr<KXContactGroup>> m_groups;
     std::vector<std::weak_ptr<ContactGroupWatcher>> m_groupWatchers;
     int m_groupListener = 0;
+    bool m_groupsListed = false;
     std::unique_ptr<KXLocalAddressBook> m_addressBook;
     std::unique_ptr<KXDirectorySource> m_directory;
     KXDirectoryConfiguration m_directoryConfiguration;

@@ -4,8 +4,12 @@
 
 #include "Platform/Foundation/Error.h"
 
+#include <QList>
+
 #include <memory>
 
+class KXContact;
+class KXContactGroup;
 class KXContactService;
 
 // What the contact service reports, later on the main thread.
@@ -23,4 +27,17 @@ public:
     virtual void contactServiceLoadContactsFailedWithErrorForSource(const std::shared_ptr<KXContactService>&,
                                                                     const Error&, KXContactSourceType,
                                                                     bool /*doneLoadingAllSources*/) {}
+    // Contacts that came into, or left, the service's merged list (after the data sets
+    // reported them).
+    virtual void contactServiceDidAddContacts(const std::shared_ptr<KXContactService>&,
+                                              const QList<std::shared_ptr<KXContact>>&) {}
+    virtual void contactServiceDidDeleteContacts(const std::shared_ptr<KXContactService>&,
+                                                 const QList<std::shared_ptr<KXContact>>&) {}
+    // Groups that came to or left the server after the first list of them.
+    virtual void contactServiceDidAddContactGroups(const std::shared_ptr<KXContactService>&,
+                                                   const QList<std::shared_ptr<KXContactGroup>>&) {}
+    virtual void contactServiceDidDeleteContactGroups(const std::shared_ptr<KXContactService>&,
+                                                      const QList<std::shared_ptr<KXContactGroup>>&) {}
+    virtual void contactServiceLoadContactGroupsFailedWithErrorForSource(const std::shared_ptr<KXContactService>&,
+                                                                         const Error&, KXContactSourceType) {}
 };

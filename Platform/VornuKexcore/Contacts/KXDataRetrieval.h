@@ -16,6 +16,9 @@ public:
     virtual ~KXDataRetrievalOfDelegate() = default;
     virtual void dataRetrievalDidComplete(const std::shared_ptr<KXDataRetrievalOf<T>>&) {}
     virtual void dataRetrievalDidFailWithError(const std::shared_ptr<KXDataRetrievalOf<T>>&, const Error&) {}
+    // How far the retrieval has come: items retrieved of the total.
+    virtual void dataRetrievalDidUpdateProgress(const std::shared_ptr<KXDataRetrievalOf<T>>&,
+                                                unsigned long /*retrievedCount*/, unsigned long /*totalCount*/) {}
 };
 
 // The live result of an asynchronous request of the service: its data set fills, then
@@ -53,6 +56,14 @@ public:
     void cancel() { m_cancelled = true; }
 
     // --- The service's side ---
+    void updateProgress(unsigned long retrievedCount, unsigned long totalCount) {
+        if (m_cancelled || m_completed) {
+            return;
+        }
+        for (const auto& delegate : live()) {
+            delegate->dataRetrievalDidUpdateProgress(this->shared_from_this(), retrievedCount, totalCount);
+        }
+    }
     void complete() {
         if (m_cancelled || m_completed) {
             return;

@@ -2,6 +2,7 @@
 
 #include "ContactGroup.h"
 #include "VQX3ContactSearchManager.h"
+#include "VQX3ContactLogger.h"
 #include "VQX3KXDescriptions.h"
 #include "VQX3QuickSearchContact.h"
 #include "VQX3QuickSearchCache.h"
@@ -17,6 +18,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/Contacts/KXContactGroup.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -42,6 +44,16 @@ namespace {
 QString managerDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
 
 QString managerContactId(const VQX3Contact& contact) { return contact.contactId(); }
+
+// An editable contact as the contact dumps of the log show it (names only encoded).
+void managerLogEditableContact(const KXEditableContact& contact, const QString& message) {
+    VQX3ContactLogger::logString(
+        cocoaFormat(QStringLiteral("%@ (CONTACT DUMP) %@: %@=%p { FirstName: %@, LastName: %@ }"),
+                    VQX3ContactsManager::ClassName, message, QStringLiteral("KXEditableContact"),
+                    static_cast<const void*>(&contact), VQX3ContactLogger::encoded(contact.firstName()),
+                    VQX3ContactLogger::encoded(contact.lastName())),
+        3);
+}
 
 } // namespace
 
@@ -87,6 +99,8 @@ VQX3ContactsManager::VQX3ContactsManager()
 }
 
 VQX3ContactsManager::~VQX3ContactsManager() {
+    VQX3Log::debug(QStringLiteral("[%@] Contacts manager will be removed. { Called from: %@ }"), ClassName,
+                   description());
     // While the list still exists: the shown directory results stop following presence.
     m_searchManager->cancelSearch();
     for (const auto& watcher : std::as_const(m_participantWatchers)) {
@@ -122,6 +136,15 @@ void VQX3ContactsManager::subscribeForPresence(const QList<VQX3ContactPtr>& cont
             contact->subscribeForPresence();
         }
     }
+}
+
+QString VQX3ContactsManager::capabilityDescription(const std::shared_ptr<KXCapability>& capability) {
+    if (!capability) {
+        return QStringLiteral("(null)");
+    }
+    return cocoaFormat(QStringLiteral("KXCapability { allowed=%@, denialReason=%@ }"),
+                       capability->allowed() ? QStringLiteral("YES") : QStringLiteral("NO"),
+                       VQX3ValueToString::stringWithKXCapabilityDenialReason(int(capability->denialReason())));
 }
 
 Error VQX3ContactsManager::makeError(ErrorCode code, const QString& description) {
@@ -207,11 +230,32 @@ void VQX3ContactsManager::replaceUserDetailsProvider() {
                                              : std::make_shared<VQX3UserDetailsProvider>();
 }
 
+unsigned VQX3ContactsManager::resolverSearchLocation(unsigned configured, bool networkSearchAllowed) {
+    // 0 the local cache, 1 the network, 2 all.
+    switch (configured) {
+    case 0:
+    case 1:
+        return networkSearchAllowed ? 2 : 0;
+    case 2:
+        return 0;
+    case 3:
+        return networkSearchAllowed ? 1 : 0;
+    default:
+        return 2;
+    }
+}
+
 void VQX3ContactsManager::updateSearchLocation() {
-    // The configured contact matching is "all" unless network search is denied.
+    const auto container = VQX3Container::defaultContainer();
+    const auto client = container ? container->component<VQXLClient>() : nullptr;
+    const auto configuration = client ? client->configurationManager() : nullptr;
+    const auto data = configuration ? configuration->configurationData() : nullptr;
+    const unsigned configured =
+        data ? data->valueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.contactMatchingSearchLocation")).toUInt()
+             : 0;
     const bool network =
         m_contactService && KXCapability::isAllowed(m_contactService->networkSearchContactCapability());
-    contactResolver()->configureWithContactService(m_contactService, network ? 2 : 0);
+    contactResolver()->configureWithContactService(m_contactService, resolverSearchLocation(configured, network));
 }
 
 void VQX3ContactsManager::clearContactList() {
@@ -230,9 +274,10 @@ void VQX3ContactsManager::clearContactList() {
 void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std::shared_ptr<KXContactService>& service,
                                                                       KXContactSourceType source, bool done) {
     VQX3Log::info(
-        QStringLiteral("[%@] Contact service %@ - Load contacts for source type %d. Done loading all sources: "
+        QStringLiteral("[%@] Contact service %@ - Load contacts for source type %@. Done loading all sources: "
                        "%@. { Called from: %@ }"),
-        ClassName, VQX3KXDescriptions::description(service), int(source),
+        ClassName, VQX3KXDescriptions::description(service),
+        VQX3ValueToString::stringWithKXContactSourceType(int(source)),
         done ? QStringLiteral("YES") : QStringLiteral("NO"), description());
     if (service == m_contactService) {
         retrieveContactsFromAllSources(done);
@@ -241,9 +286,10 @@ void VQX3ContactsManager::contactServiceLoadContactsCompleteForSource(const std:
 
 void VQX3ContactsManager::contactServiceLoadContactsFailedWithErrorForSource(
     const std::shared_ptr<KXContactService>& service, const Error& error, KXContactSourceType source, bool done) {
-    VQX3Log::error(QStringLiteral("[%@] Contact service %@ - Load contacts for source type %d did fail with error: %@. "
+    VQX3Log::error(QStringLiteral("[%@] Contact service %@ - Load contacts for source type %@ did fail with error: %@. "
                                   "Done loading all sources: %@. { Called from: %@ }"),
-                   ClassName, VQX3KXDescriptions::description(service), int(source), error.description(),
+                   ClassName, VQX3KXDescriptions::description(service),
+                   VQX3ValueToString::stringWithKXContactSourceType(int(source)), error.description(),
                    done ? QStringLiteral("YES") : QStringLiteral("NO"), description());
     if (service == m_contactService) {
         retrieveContactsFromAllSources(done);
@@ -270,31 +316,103 @@ void VQX3ContactsManager::retrieveContactsFromAllSources(bool done) {
         NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification);
     }
     m_doneLoadingAllSources = true;
-    m_dataRetrieval = m_contactService->contactsForSource(KXContactSourceType::All);
-    m_dataRetrieval->addDelegate(self);
+    VQX3Log::info(QStringLiteral("[%@] Retrieving contacts from service %@. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(m_contactService), description());
+    const auto retrieval = m_contactService->contactsForSource(KXContactSourceType::All);
+    if (retrieval != m_dataRetrieval) {
+        VQX3Log::info(QStringLiteral("[%@] Data retrieval did change from %@ to %@. { Called from: %@ }"), ClassName,
+                      VQX3KXDescriptions::description(m_dataRetrieval), VQX3KXDescriptions::description(retrieval),
+                      description());
+    }
+    m_dataRetrieval = retrieval;
+    if (m_dataRetrieval) {
+        m_dataRetrieval->addDelegate(self);
+    }
+}
+
+void VQX3ContactsManager::contactServiceDidAddContacts(const std::shared_ptr<KXContactService>& service,
+                                                       const QList<std::shared_ptr<KXContact>>& contacts) {
+    // The list follows the data set; this is only told.
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ did add %ld contacts. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), qint64(contacts.size()), description());
+}
+
+void VQX3ContactsManager::contactServiceDidDeleteContacts(const std::shared_ptr<KXContactService>& service,
+                                                          const QList<std::shared_ptr<KXContact>>& contacts) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ did delete %ld contacts. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), qint64(contacts.size()), description());
+}
+
+namespace {
+
+// Groups as the log shows them: their names only in confidential form.
+QString managerGroupsDescription(const QList<std::shared_ptr<KXContactGroup>>& groups) {
+    QStringList described;
+    for (const auto& group : groups) {
+        described << (group ? cocoaFormat(QStringLiteral("KXContactGroup=%p { name='%@' }"),
+                                          static_cast<const void*>(group.get()),
+                                          VQX3NSString::encodeConfidentialDataWithDefaultMethod(group->name()))
+                            : QStringLiteral("(null)"));
+    }
+    return QLatin1Char('[') + described.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+void VQX3ContactsManager::contactServiceDidAddContactGroups(const std::shared_ptr<KXContactService>& service,
+                                                            const QList<std::shared_ptr<KXContactGroup>>& groups) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ didAddContactGroups %@. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), managerGroupsDescription(groups), description());
+    m_groupManager->didAddContactGroups();
+}
+
+void VQX3ContactsManager::contactServiceDidDeleteContactGroups(const std::shared_ptr<KXContactService>& service,
+                                                               const QList<std::shared_ptr<KXContactGroup>>& groups) {
+    VQX3Log::info(QStringLiteral("[%@] Contact service %@ didDeleteContactGroups %@. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(service), managerGroupsDescription(groups), description());
+    m_groupManager->didDeleteContactGroups();
+}
+
+void VQX3ContactsManager::dataRetrievalDidUpdateProgress(const std::shared_ptr<KXContactDataRetrieval>& retrieval,
+                                                         unsigned long retrievedCount, unsigned long totalCount) {
+    VQX3Log::info(QStringLiteral("[%@] Data retrieval %@ did update progress: %lu/%lu. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(retrieval), quint64(retrievedCount), quint64(totalCount),
+                  description());
 }
 
 void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXContactDataRetrieval>& retrieval) {
+    VQX3Log::info(QStringLiteral("[%@] Data retrieval %@ did complete. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(retrieval), description());
     if (retrieval != m_dataRetrieval) {
-        VQX3Log::warn(QStringLiteral("[%@] Performing workaround cancel on a data retrieval. { Called from: %@ }"),
-                      ClassName, description());
-        return;
+        if (m_contactDisplaySource == 0) {
+            VQX3Log::warn(QStringLiteral("[%@] Performing workaround cancel on a data retrieval. { Called from: %@ }"),
+                          ClassName, description());
+            return;
+        }
+    } else {
+        m_contactDisplaySource = 0;
+        const auto dataSet = retrieval->dataSet();
+        if (dataSet != m_dataSet) {
+            VQX3Log::info(QStringLiteral("[%@] Dataset did change from %@ to %@. { Called from: %@ }"), ClassName,
+                          VQX3KXDescriptions::description(m_dataSet), VQX3KXDescriptions::description(dataSet),
+                          description());
+        }
+        m_dataSet = dataSet;
+        m_dataSet->addDelegate(weak_from_this());
+        m_contacts.clear();
+        const auto incoming = m_dataSet->array();
+        VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
+                      quint64(incoming.size()), description());
+        for (const auto& kx : incoming) {
+            m_contacts.append(VQX3Contact::create(kx, false));
+        }
+        invalidateIndexes();
+        m_favorites.updateContacts(m_contacts);
+        subscribeForPresence(m_contacts);
+        rebuildSortedContacts();
+        validateContactsMessagingAddresses(m_sortedContacts);
+        NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
     }
-    m_contactDisplaySource = 0;
-    m_dataSet = retrieval->dataSet();
-    m_dataSet->addDelegate(weak_from_this());
-    m_contacts.clear();
-    for (const auto& kx : m_dataSet->array()) {
-        m_contacts.append(VQX3Contact::create(kx, false));
-    }
-    invalidateIndexes();
-    m_favorites.updateContacts(m_contacts);
-    subscribeForPresence(m_contacts);
-    rebuildSortedContacts();
-    VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
-                  quint64(m_contacts.size()), description());
-    validateContactsMessagingAddresses(m_sortedContacts);
-    NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidFinishContactsLoading);
     if (m_doneLoadingAllSources) {
         reportContactCounts();
         restoreSavedFilter();
@@ -348,6 +466,8 @@ void VQX3ContactsManager::dataRetrievalDidFailWithError(const std::shared_ptr<KX
 }
 
 void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactDataSet>& dataSet) {
+    VQX3Log::info(QStringLiteral("[%@] Dataset %@ invalidated. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(dataSet), description());
     if (dataSet != m_dataSet) {
         return;
     }
@@ -382,9 +502,17 @@ void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactData
 
 void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSet>& dataSet,
                                            KXDataSetChangeType changeType, const QList<int>& indexes) {
+    VQX3Log::info(QStringLiteral("[%@] Dataset %@ did change. Change type: %@. { Called from: %@ }"), ClassName,
+                  VQX3KXDescriptions::description(dataSet),
+                  VQX3ValueToString::stringWithKXDataSetChangeType(int(changeType)), description());
     if (dataSet != m_dataSet) {
         return;
     }
+    // Each contact the change concerns goes to the debug log, naming the data set.
+    const auto logChanged = [&dataSet](const VQX3ContactPtr& contact, const char* text) {
+        VQX3ContactLogger::logContact(
+            *contact, cocoaFormat(QString::fromLatin1(text), static_cast<const void*>(dataSet.get())), 3, ClassName);
+    };
     auto& center = NotificationCenter::defaultCenter();
     const auto d = delegate();
     switch (changeType) {
@@ -398,6 +526,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
                 continue;
             }
             const auto contact = VQX3Contact::create(kx, false);
+            logChanged(contact, "Contact added (DataSet=%p)");
             m_contacts.insert(index, contact);
             m_favorites.updateContact(contact);
             indexAdd(contact, index);
@@ -419,6 +548,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
                 continue;
             }
             const auto contact = m_contacts.takeAt(index);
+            logChanged(contact, "Contact deleted (DataSet=%p)");
             m_favorites.removeContact(contact);
             m_quickSearchCache->removeContact(contact);
             indexRemove(contact);
@@ -438,10 +568,12 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
                 continue;
             }
             const auto contact = m_contacts.at(index);
+            logChanged(contact, "Contact updated (DataSet=%p)");
             // Out of the indexes and the shown list under its old fields, back under the new.
             indexRemove(contact);
             m_sortedContacts.removeOne(contact);
             contact->clearEndpointCache();
+            contact->clearAvatar();
             indexAdd(contact, index);
             sortedInsert(contact);
             if (contact->isEnterpriseContact()) {
@@ -473,6 +605,16 @@ QList<VQX3ContactPtr> VQX3ContactsManager::enterpriseContacts() const {
     return found;
 }
 
+QList<VQX3ContactPtr> VQX3ContactsManager::filteredContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const {
+    QList<VQX3ContactPtr> filtered;
+    for (const auto& contact : contacts) {
+        if (contact && passesCurrentFilter(*contact)) {
+            filtered.append(contact);
+        }
+    }
+    return filtered;
+}
+
 bool VQX3ContactsManager::passesCurrentFilter(const VQX3Contact& contact) const {
     switch (m_currentFilter) {
     case EnterpriseContacts:
@@ -484,22 +626,40 @@ bool VQX3ContactsManager::passesCurrentFilter(const VQX3Contact& contact) const 
     }
 }
 
-namespace {
-
-QString contactsFilterName(int filter) {
+QString VQX3ContactsManager::stringWithContactsFilter(int filter) {
     switch (filter) {
-    case VQX3ContactsManager::AllContacts:
-        return QStringLiteral("All");
-    case VQX3ContactsManager::EnterpriseContacts:
-        return QStringLiteral("Enterprise");
-    case VQX3ContactsManager::LocalContacts:
-        return QStringLiteral("Local");
+    case AllContacts:
+        return QStringLiteral("AllContacts");
+    case EnterpriseContacts:
+        return QStringLiteral("EnterpriseContacts");
+    case LocalContacts:
+        return QStringLiteral("LocalContacts");
     default:
         return QStringLiteral("Unknown");
     }
 }
 
-} // namespace
+QString VQX3ContactsManager::stringWithContactsSortOrder(int order) {
+    switch (order) {
+    case VQX3Contact::ByFirstName:
+        return QStringLiteral("FirstName");
+    case VQX3Contact::ByLastName:
+        return QStringLiteral("LastName");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+QString VQX3ContactsManager::stringWithContactsDisplaySource(int source) {
+    switch (source) {
+    case 0:
+        return QStringLiteral("AllContacts:");
+    case 1:
+        return QStringLiteral("SearchResult");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
 
 bool VQX3ContactsManager::isContactsMenuAvailable() const {
     if (!m_contactService || !m_contactService->serviceAvailable() ||
@@ -523,15 +683,15 @@ void VQX3ContactsManager::setCurrentFilter(int filter) {
         return;
     }
     VQX3Log::info(QStringLiteral("[%@] Contacts filter did change from '%@' to '%@'. { Called from: %@ }"), ClassName,
-                  contactsFilterName(m_currentFilter), contactsFilterName(filter), description());
+                  stringWithContactsFilter(m_currentFilter), stringWithContactsFilter(filter), description());
     m_currentFilter = filter;
     // The choice is the user's only while the filter menu is offered.
     if (isContactsMenuAvailable()) {
         VQX3UserDefaultsUtil::saveSelectedContactFilter(filter);
     }
-    rebuildSortedContacts();
-    if (const auto d = delegate()) {
-        d->contactsListDidFinishLoading();
+    // Each of the three filters has its own predicate: the shown list is built anew.
+    if (filter == AllContacts || filter == EnterpriseContacts || filter == LocalContacts) {
+        reloadContacts();
     }
     NotificationCenter::defaultCenter().post(VQX3ContactListDidChangeFilterNotification);
 }
@@ -540,6 +700,9 @@ void VQX3ContactsManager::setContactsSortOrder(int order) {
     if (order == m_sortOrder) {
         return;
     }
+    VQX3Log::info(QStringLiteral("[%@] Contacts sort order did change from '%@' to '%@'. { Called from: %@ }"),
+                  ClassName, stringWithContactsSortOrder(m_sortOrder), stringWithContactsSortOrder(order),
+                  description());
     m_sortOrder = order;
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_favorites.setAdditionalComparator([order](const VQX3Contact& a, const VQX3Contact& b) {
@@ -888,11 +1051,12 @@ void VQX3ContactsManager::retrieveContactNameWithAddress(const QString& address,
                                                          std::function<void(const QString& name)> handler) {
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     resolveContact(address, 0, [weak, handler](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+        // The answer of a manager that is gone is dropped.
         const auto self = weak.lock();
-        if (!handler) {
+        if (!self || !handler) {
             return;
         }
-        handler(self && contact ? contact->contactDisplayForCase(0, self->m_displayOrder) : QString());
+        handler(contact ? contact->contactDisplayForCase(0, self->m_displayOrder) : QString());
     });
 }
 
@@ -1023,6 +1187,12 @@ void VQX3ContactsManager::normalizePhoneNumbersForContact(KXEditableContact& con
     auto& phones = contact.phoneNumbers();
     for (auto it = phones.begin(); it != phones.end();) {
         if (!it->writable) {
+            VQX3Log::warn(
+                QStringLiteral("[%@] Cannot normalize phone number '%@': Write capability is denied - %@.. { "
+                               "Called from: %@ }"),
+                ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber),
+                VQX3ValueToString::stringWithKXCapabilityDenialReason(int(it->writeCapability()->denialReason())),
+                ClassName);
             ++it;
             continue;
         }
@@ -1067,31 +1237,45 @@ void VQX3ContactsManager::specifyDefaultPhoneNumber(KXEditableContact& contact) 
                       ClassName);
         return;
     }
+    VQX3Log::info(QStringLiteral("[%@] Setting prefered phone number: '%@' as default.. { Called from: %@ }"),
+                  ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(phones.at(chosen).phoneNumber),
+                  ClassName);
     for (int i = 0; i < phones.size(); ++i) {
         phones[i].isDefaultPhoneNumber = i == chosen;
     }
 }
 
+std::shared_ptr<KXEditableContact> VQX3ContactsManager::createEditableContact(const VQX3ContactPtr& contact) const {
+    std::shared_ptr<KXEditableContact> editable;
+    if (m_contactService) {
+        editable = contact && contact->hasKXContact()
+                       ? m_contactService->createEditableContactFromContact(contact->kxContact())
+                       : m_contactService->createEditableContact();
+    }
+    if (!editable) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to create an empty editable contact or from contact: %@. { Called "
+                                      "from: %@ }"),
+                       ClassName, contact ? contact->description() : QStringLiteral("(null)"), description());
+    }
+    return editable;
+}
+
 std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContact(const VQX3ContactPtr& contact) const {
-    if (!m_contactService) {
-        return nullptr;
-    }
-    if (!contact) {
-        return m_contactService->createEditableContact();
-    }
-    if (contact->hasEditableContact()) {
+    if (m_contactService && contact && contact->hasEditableContact()) {
         return contact->editableContact();
     }
-    if (!contact->hasKXContact()) {
+    const auto editable = createEditableContact(contact);
+    if (!editable) {
+        return nullptr;
+    }
+    if (contact && !contact->hasKXContact()) {
         // A number known only as an address (a call-history entry): a new contact with it.
-        auto editable = m_contactService->createEditableContact();
         const QString number = contact->phoneAddress();
-        if (editable && !number.isEmpty()) {
+        if (!number.isEmpty()) {
             editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
         }
-        return editable;
     }
-    return m_contactService->createEditableContactFromContact(contact->kxContact());
+    return editable;
 }
 
 void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
@@ -1107,6 +1291,7 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
         specifyDefaultPhoneNumber(*contact);
     }
     normalizePhoneNumbersForContact(*contact);
+    managerLogEditableContact(*contact, QStringLiteral("Saving contact"));
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, bool merged,
                                                                    const std::optional<Error>& error) {
@@ -1143,6 +1328,7 @@ void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>
         return;
     }
     normalizePhoneNumbersForContact(*contact);
+    managerLogEditableContact(*contact, QStringLiteral("Updating contact"));
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     m_contactService->updateContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved,
                                                                       const std::optional<Error>& error) {
@@ -1180,267 +1366,13 @@ void VQX3ContactsManager::deleteContact(const VQX3ContactPtr& contact, DeleteHan
         }
         return;
     }
-    m_contactService->deleteContact(contact->kxContact(), [handler](const std::optional<Error>& error) {
+    m_contactService->deleteContact(contact->kxContact(), [handler, contact](const std::optional<Error>& error) {
         if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to remove contact: %@ . { Called from: %@ }"), ClassName,
-                           error->description(), ClassName);
+            VQX3Log::error(QStringLiteral("[%@] Failed to remove contact %@: %@ . { Called from: %@ }"), ClassName,
+                           contact->description(), error->description(), ClassName);
         }
         if (handler) {
             handler(error);
         }
     });
-}
-
-// --- Favorites -------------------------------------------------------------------------------------
-
-bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
-    return m_contactService && KXCapability::isAllowed(m_contactService->favoriteContactsCapability());
-}
-
-bool VQX3ContactsManager::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
-    if (!contact || !isFavoriteContactsAllowed()) {
-        return false;
-    }
-    const bool inPlace = (contact->isEnterpriseContact() || contact->hasLocalSourceType()) &&
-                         !contact->isEnterpriseSearchResult() && contact->isUpdateAllowed();
-    if (inPlace) {
-        const auto editable = editableContactForContact(contact);
-        return canUpdateContact(contact) && editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) &&
-               isContactSavable(*editable);
-    }
-    if (contact->isLocalContact() || contact->isEnterpriseSearchResult()) {
-        const auto editable = editableContactForContact(contact);
-        return KXCapability::isAllowed(m_contactService->addContactCapability()) && editable &&
-               KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
-    }
-    return false;
-}
-
-bool VQX3ContactsManager::isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const {
-    return isFavoriteContactsAllowed() && KXCapability::isAllowed(contact.favoriteWriteCapability());
-}
-
-QString VQX3ContactsManager::stringWithFavoriteFlagUpdateStatus(int status) {
-    switch (status) {
-    case Failed:
-        return QStringLiteral("Failed");
-    case ContactUpdated:
-        return QStringLiteral("ContactUpdated");
-    case ContactCreated:
-        return QStringLiteral("ContactCreated");
-    case ContactIsUpToDate:
-        return QStringLiteral("ContactIsUpToDate");
-    case CancelledByUser:
-        return QStringLiteral("CancelledByUser");
-    default:
-        return QStringLiteral("Unknown");
-    }
-}
-
-void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                                          FavoriteHandler handler) {
-    if (!contact) {
-        finishFavoriteWithFailure(QStringLiteral("Contact object is nil."), std::nullopt, handler);
-        return;
-    }
-    if (contact->isFavorite() == flag) {
-        if (handler) {
-            const auto kx = contact->hasEditableContact() ? nullptr : contact->kxContact();
-            dispatchMain([handler, kx] { handler(ContactIsUpToDate, kx, std::nullopt); });
-        }
-        return;
-    }
-    if (!isFavoriteContactsAllowed()) {
-        finishFavoriteWithFailure(QStringLiteral("Favorite contacts are not allowed."), std::nullopt, handler);
-        return;
-    }
-    // The local address book keeps favorites itself: a local contact that may be
-    // updated is updated in place. One that may not becomes an enterprise contact,
-    // after the user agrees.
-    const bool inPlace = (contact->isEnterpriseContact() || contact->hasLocalSourceType()) &&
-                         !contact->isEnterpriseSearchResult() && contact->isUpdateAllowed();
-    if (flag && !inPlace && contact->isLocalContact() &&
-        !VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert)) {
-        const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-        const auto decided = std::make_shared<qint64>(-1);
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationTitle"),
-                                QStringLiteral("Lorimel Contact")),
-            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationMessage"),
-                                QStringLiteral("To make this contact a favorite and have it available on your other "
-                                               "Vornu apps, we\u2019ll need to make it a Lorimel Contact.")),
-            QStringList{
-                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonOk.title"), QStringLiteral("OK")),
-                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonCancel.title"), QStringLiteral("Cancel"))},
-            VQX3MainWindowIdentifier, QString(),
-            [](qint64 index, bool dontShowAgain) {
-                if (index == 0 && dontShowAgain) {
-                    VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAddLocalContactToFavoritesAlert);
-                }
-            },
-            [weak, flag, contact, rank, handler](qint64 index) {
-                const auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                if (index != 0) {
-                    VQX3Log::info(QStringLiteral("[%@] Task to change value of favorite flag has been completed with "
-                                                 "status 'CancelledByUser'. { Called from: %@ }"),
-                                  ClassName, self->description());
-                    if (handler) {
-                        handler(CancelledByUser, nullptr,
-                                makeError(Cancelled, QStringLiteral("The user cancelled the change.")));
-                    }
-                    return;
-                }
-                self->writeFavorite(flag, contact, rank, handler);
-            });
-        return;
-    }
-    writeFavorite(flag, contact, rank, handler);
-}
-
-void VQX3ContactsManager::finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error,
-                                                    FavoriteHandler handler) {
-    VQX3Log::error(QStringLiteral("[%@] Task to change value of favorite flag has been completed with status "
-                                  "'Failed'. Error message: %@. { Called from: %@ }"),
-                   ClassName, text, ClassName);
-    // The user is told first; the caller learns of it when the alert is dismissed.
-    const QString title = error ? VQX3ErrorTranslator::titleForError(error)
-                                : VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.unexpectedError"),
-                                                      QStringLiteral("Unexpected error"));
-    const QString message = error ? VQX3ErrorTranslator::descriptionForError(error)
-                                  : VQX3LocalizedString(QStringLiteral("VQX3UpdateFavoriteFlagError "),
-                                                        QStringLiteral("Failed to update favorite flag for this "
-                                                                       "contact."));
-    const Error reported = error ? *error : makeError(NotSavable, text);
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        title, message, QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
-        VQX3MainWindowIdentifier, QString(), [handler, reported](qint64) {
-            if (handler) {
-                handler(Failed, nullptr, reported);
-            }
-        });
-}
-
-void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                                        FavoriteHandler handler) {
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    const auto fail = [weak, handler](const QString& text, const std::optional<Error>& error) {
-        if (const auto self = weak.lock()) {
-            self->finishFavoriteWithFailure(text, error, handler);
-        }
-    };
-    auto editable = editableContactForContact(contact);
-    if (!editable) {
-        fail(QStringLiteral("Cannot create editable contact."), std::nullopt);
-        return;
-    }
-    editable->setFavorite(flag);
-    if (editable->isExtendedContactDetailsAvailable() || contact->hasLocalSourceType()) {
-        if (VQX3FavoriteContactsUtilities::isRankValid(rank)) {
-            editable->setRank(*rank);
-        } else {
-            editable->setRank(flag ? m_favorites.rankForCreatedFavorite() : m_favorites.rankForRemovedFavorite());
-        }
-    }
-    const bool listed = contact->isEnterpriseContact() || contact->hasLocalSourceType();
-    if (listed && !contact->isEnterpriseSearchResult() &&
-        (contact->isEnterpriseContact() || contact->isUpdateAllowed())) {
-        if (!canUpdateContact(contact)) {
-            fail(QStringLiteral("Contact update copability is denied."), std::nullopt);
-            return;
-        }
-        updateContact(editable,
-                      [handler, fail](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
-                          if (error) {
-                              fail(QStringLiteral("Cannot update contact."), error);
-                          } else if (handler) {
-                              handler(ContactUpdated, saved, std::nullopt);
-                          }
-                      });
-        return;
-    }
-    if (!contact->isLocalContact() && !contact->isEnterpriseSearchResult()) {
-        fail(QStringLiteral("Contact is invalid."), std::nullopt);
-        return;
-    }
-    // A directory result, or a local contact that cannot be changed in place, becomes one
-    // of the user's enterprise contacts.
-    if (!m_contactService || !KXCapability::isAllowed(m_contactService->addContactCapability())) {
-        fail(QStringLiteral("Service add contact copability is denied."), std::nullopt);
-        return;
-    }
-    editable->setTargetSource(KXContactSourceType::Enterprise);
-    normalizePhoneNumbersForContact(*editable);
-    if (!isContactSavable(*editable)) {
-        fail(QStringLiteral("Contact is not savable."), std::nullopt);
-        return;
-    }
-    saveContact(editable, contact->isEnterpriseSearchResult() ? 1 : 0,
-                [handler, fail](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
-                    if (error) {
-                        fail(QStringLiteral("Cannot add new contact."), error);
-                    } else if (handler) {
-                        handler(ContactCreated, saved, std::nullopt);
-                    }
-                });
-}
-
-void VQX3ContactsManager::updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged,
-                                                       const VQX3ContactPtr& target,
-                                                       std::function<void(int, const std::optional<Error>&)> handler) {
-    const auto done = [handler](int written, const std::optional<Error>& error) {
-        if (handler) {
-            dispatchMain([handler, written, error] { handler(written, error); });
-        }
-    };
-    if (dragged.isEmpty() || !m_contactService ||
-        !KXCapability::isAllowed(m_contactService->updateContactCapability())) {
-        VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: Invalid input.. { Called "
-                                      "from: %@ }"),
-                       ClassName, description());
-        done(0, makeError(NotAllowed, QStringLiteral("Ranks cannot be updated")));
-        return;
-    }
-    const auto ranks = m_favorites.calculateRanksForDraggedContacts(dragged, target);
-    if (ranks.empty()) {
-        done(0, std::nullopt);
-        return;
-    }
-    struct Progress {
-        int open = 0;
-        int written = 0;
-        std::optional<Error> error;
-    };
-    auto progress = std::make_shared<Progress>();
-    QList<std::shared_ptr<KXEditableContact>> edits;
-    for (const auto& [contact, rank] : ranks) {
-        auto editable = contact->isUpdateAllowed() ? editableContactForContact(contact) : nullptr;
-        if (!editable) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to update rank of dragged contact %@: Cannot create editable "
-                                          "contact.. { Called from: %@ }"),
-                           ClassName, contact->description(), description());
-            continue;
-        }
-        editable->setRank(rank);
-        edits.append(editable);
-    }
-    progress->open = edits.size();
-    if (edits.isEmpty()) {
-        done(0, makeError(NotAllowed, QStringLiteral("No rank could be written")));
-        return;
-    }
-    for (const auto& editable : edits) {
-        updateContact(editable, [progress, done](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
-            if (error && !progress->error) {
-                progress->error = error;
-            } else if (!error) {
-                ++progress->written;
-            }
-            if (--progress->open == 0) {
-                done(progress->written, progress->error);
-            }
-        });
-    }
 }

@@ -121,6 +121,7 @@ public:
     std::shared_ptr<KXContactService> contactService() const { return m_contactService; }
     void clearContactList();
     bool doneLoadingAllSources() const { return m_doneLoadingAllSources; }
+    std::shared_ptr<KXContactDataSet> dataSet() const { return m_dataSet; }
     void setDelegate(std::weak_ptr<VQX3ContactsManagerDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // --- The list ---
@@ -143,6 +144,8 @@ public:
     void setContactDisplayOrder(unsigned order);
     void reloadContacts();
     bool passesCurrentFilter(const VQX3Contact& contact) const;
+    // The given contacts that pass the current filter, in their order.
+    QList<VQX3ContactPtr> filteredContactsArrayFromArray(const QList<VQX3ContactPtr>& contacts) const;
     // Sorted by the sort string under the current sort order (collated, ignoring
     // case); contacts without one last; ties by the
     // contact's identity (its hash, then the text), so the order is total.
@@ -159,6 +162,17 @@ public:
     void resolveContact(const QString& address, unsigned scope, ResolveHandler handler);
     void retrieveContactNameWithAddress(const QString& address, std::function<void(const QString& name)> handler);
     VQX3ContactPtr contactForPhoneNumberAddress(const QString& address) const;
+    // Endpoint kinds of a lookup: 1 call endpoints, 2 mail endpoints, 4 valid messaging
+    // endpoints.
+    enum EndpointTypeMask : unsigned { CallEndpointsMask = 1, MailEndpointsMask = 2, MessagingEndpointsMask = 4 };
+    using EndpointMatcher = std::function<bool(const QString& address, const VQX3ContactEndpoint& endpoint)>;
+    // The first list contact with an endpoint of the masked kinds that the test accepts.
+    VQX3ContactPtr contactForAddress(const QString& address, unsigned endpointTypeMask,
+                                     const EndpointMatcher& matcher) const;
+    // Whether the test accepts one of the endpoints that has an address; NO without an
+    // address or a test.
+    static bool endpointsContainAddress(const QList<VQX3ContactEndpoint>& endpoints, const QString& address,
+                                        const EndpointMatcher& matcher);
     VQX3ContactPtr wrappedContactContainingContact(const std::shared_ptr<KXContact>& contact) const;
     VQX3ContactPtr localContactMatchedToContact(const std::shared_ptr<KXContact>& contact) const;
     // With the flag, the contact and each candidate are written to the debug log
@@ -223,6 +237,13 @@ public:
                                               const Error& error) override;
 
     // --- Capabilities and editing ---
+    // The bound service's capability of adding contacts; none without a service.
+    std::shared_ptr<KXCapability> addContactCapability() const {
+        return m_contactService ? m_contactService->addContactCapability() : nullptr;
+    }
+    // An editable contact of the service: made from the contact's SDK contact, else
+    // empty; none (logged) when the service gives none.
+    std::shared_ptr<KXEditableContact> createEditableContact(const VQX3ContactPtr& contact) const;
     bool canAddContact(const VQX3ContactPtr& contact) const;
     bool canUpdateContact(const VQX3ContactPtr& contact) const;
     bool canRemoveContact(const VQX3ContactPtr& contact) const;
@@ -234,6 +255,25 @@ public:
     void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options, SaveHandler handler);
     void updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler);
     void deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler);
+
+    // --- Type names offered by the edit form ---
+    // The labels for an endpoint type: Work and Other for mail and messaging, the
+    // service's phone-number types for phones, none for any other type.
+    QStringList supportedTypesForEndpointType(unsigned endpointType) const;
+    // Sorted; for mail with the existing endpoints given, Work is left out when the test
+    // says so for the number of work mail endpoints among them.
+    QStringList
+    supportedTypesForEndpointType(unsigned endpointType, const std::optional<QList<VQX3ContactEndpoint>>& endpoints,
+                                  const std::function<bool(unsigned count)>& shouldRemoveWorkMailType) const;
+    // The labels for a new endpoint: Work goes once the work mail limit is reached.
+    QStringList supportedTypesForEndpointType(unsigned endpointType, bool isExtendedContactDetailsAvailable,
+                                              const QList<VQX3ContactEndpoint>& endpoints) const;
+    QString defaultTypeNameForEndpointType(unsigned endpointType, bool isExtendedContactDetailsAvailable,
+                                           const QList<VQX3ContactEndpoint>& endpoints) const;
+    // For an existing endpoint: its own type name when offered (the limit counts it),
+    // else the default one.
+    QString validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint, bool isExtendedContactDetailsAvailable,
+                                     const QList<VQX3ContactEndpoint>& endpoints) const;
 
     // --- Confirmations and alerts over the main window ---
     void setSaveDelegate(std::weak_ptr<VQX3ContactsManagerSaveDelegate> delegate) {
@@ -308,7 +348,19 @@ public:
     void contactServiceLoadContactsFailedWithErrorForSource(const std::shared_ptr<KXContactService>& service,
                                                             const Error& error, KXContactSourceType source,
                                                             bool doneLoadingAllSources) override;
+    void contactServiceDidAddContacts(const std::shared_ptr<KXContactService>& service,
+                                      const QList<std::shared_ptr<KXContact>>& contacts) override;
+    void contactServiceDidDeleteContacts(const std::shared_ptr<KXContactService>& service,
+                                         const QList<std::shared_ptr<KXContact>>& contacts) override;
+    void contactServiceDidAddContactGroups(const std::shared_ptr<KXContactService>& service,
+                                           const QList<std::shared_ptr<KXContactGroup>>& groups) override;
+    void contactServiceDidDeleteContactGroups(const std::shared_ptr<KXContactService>& service,
+                                              const QList<std::shared_ptr<KXContactGroup>>& groups) override;
+    void contactServiceLoadContactGroupsFailedWithErrorForSource(const std::shared_ptr<KXContactService>&, const Error&,
+                                                                 KXContactSourceType) override {}
     // KXContactDataRetrievalDelegate
+    void dataRetrievalDidUpdateProgress(const std::shared_ptr<KXContactDataRetrieval>& retrieval,
+                                        unsigned long retrievedCount, unsigned long totalCount) override;
     void dataRetrievalDidComplete(const std::shared_ptr<KXContactDataRetrieval>& retrieval) override;
     void dataRetrievalDidFailWithError(const std::shared_ptr<KXContactDataRetrieval>& retrieval,
                                        const Error& error) override;
@@ -322,7 +374,16 @@ public:
                                                         const std::shared_ptr<KXContact>& contact) override;
 
     QString description() const;
+    // The log names of a filter, a sort order and a display source ("Unknown" for other values).
+    static QString stringWithContactsFilter(int filter);
+    static QString stringWithContactsSortOrder(int order);
+    static QString stringWithContactsDisplaySource(int source);
     static Error makeError(ErrorCode code, const QString& description);
+    // Where the resolver looks (0 the local cache, 1 the network, 2 all) for the configured
+    // contact matching and whether network search is allowed.
+    static unsigned resolverSearchLocation(unsigned configured, bool networkSearchAllowed);
+    // A capability as failure texts name it: whether it is allowed and the denial reason.
+    static QString capabilityDescription(const std::shared_ptr<KXCapability>& capability);
 
 private:
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
@@ -338,11 +399,19 @@ private:
     void updateSearchLocation();
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
     void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
+    void convertToFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                           FavoriteHandler handler);
+    // The one end of every favorite-flag change: logged, and for a failure shown to the
+    // user before the caller hears of it.
+    void finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
+                        const std::shared_ptr<KXContact>& result, const QString& failure,
+                        const std::optional<Error>& error, FavoriteHandler handler);
+    void writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
+                   std::optional<double> rank) const;
     void addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
                                GroupCompletion completion);
     void completeLocalContactForGroup(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
                                       GroupCompletion completion);
-    void finishFavoriteWithFailure(const QString& text, const std::optional<Error>& error, FavoriteHandler handler);
     std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
     void clearParticipantSearches();
     // The saved filter, where the filter menu is offered.

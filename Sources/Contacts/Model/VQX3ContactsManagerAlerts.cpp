@@ -11,6 +11,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include <QWidget> // the alert types hold widgets
 
@@ -102,12 +103,13 @@ void VQX3ContactsManager::removeContact(const VQX3ContactPtr& contact, DeleteHan
 
 void VQX3ContactsManager::deleteContactForSourceType(const VQX3ContactPtr& contact, KXContactSourceType source,
                                                      DeleteHandler handler) {
-    VQX3Log::info(QStringLiteral("[%@] Removing contact %@ for source type %d. { Called from: %@ }"), ClassName,
-                  contact ? contact->description() : QStringLiteral("(null)"), int(source), description());
+    const QString sourceName = VQX3ValueToString::stringWithKXContactSourceType(int(source));
+    VQX3Log::info(QStringLiteral("[%@] Removing contact %@ for source type %@. { Called from: %@ }"), ClassName,
+                  contact ? contact->description() : QStringLiteral("(null)"), sourceName, description());
     if (source == KXContactSourceType::All) {
-        VQX3Log::warn(QStringLiteral("[%@] Unhandled operation - Trying to delete contact with sourceType: %d. { "
+        VQX3Log::warn(QStringLiteral("[%@] Unhandled operation - Trying to delete contact with sourceType: %@. { "
                                      "Called from: %@ }"),
-                      ClassName, int(source), description());
+                      ClassName, sourceName, description());
         if (handler) {
             dispatchMain([handler] { handler(makeError(NotAllowed, QStringLiteral("Unhandled source type"))); });
         }
@@ -135,8 +137,12 @@ void VQX3ContactsManager::tryToMakeLorimelContactFrom(const VQX3ContactPtr& cont
             dispatchMain([handler, made, failure, error] { handler(made, failure, error); });
         }
     };
-    if (!m_contactService || !KXCapability::isAllowed(m_contactService->addContactCapability())) {
-        answer(nullptr, QStringLiteral("Service add contact copability is denied."), std::nullopt);
+    const auto addCapability = m_contactService ? m_contactService->addContactCapability() : nullptr;
+    if (!KXCapability::isAllowed(addCapability)) {
+        answer(nullptr,
+               cocoaFormat(QStringLiteral("Service add contact copability is denied - %@."),
+                           capabilityDescription(addCapability)),
+               std::nullopt);
         return;
     }
     auto editable = editableContactForContact(contact);

@@ -1,0 +1,408 @@
+// The contacts manager as the one writer of the favorite flag and the favorite ranks.
+
+#include "VQX3ContactsManager.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include <QWidget> // the alert types hold widgets
+
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+namespace {
+
+// A contact of the user's enterprise list (alone or merged with the address book).
+bool favoritesEnterpriseListContact(const VQX3Contact& contact) {
+    return contact.isEnterpriseContact() && !contact.isEnterpriseSearchResult();
+}
+
+// An address-book contact that the address book lets change keeps its star and rank
+// itself; every other local contact becomes an enterprise contact to be a favorite.
+bool favoritesLocalInPlace(const VQX3Contact& contact) {
+    return !favoritesEnterpriseListContact(contact) && contact.hasLocalSourceType() &&
+           !contact.isEnterpriseSearchResult() && contact.isUpdateAllowed();
+}
+
+QString favoritesYesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
+
+void favoritesRankFailure(const VQX3Contact& contact, const QString& reason, const QString& calledFrom) {
+    VQX3Log::error(QStringLiteral("[%@] Failed to update rank of dragged contact %@: %@. { Called from: %@ }"),
+                   VQX3ContactsManager::ClassName, contact.description(), reason, calledFrom);
+}
+
+} // namespace
+
+bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->favoriteContactsCapability());
+}
+
+bool VQX3ContactsManager::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
+    if (!contact || !isFavoriteContactsAllowed()) {
+        return false;
+    }
+    if (favoritesEnterpriseListContact(*contact) || favoritesLocalInPlace(*contact)) {
+        if (!KXCapability::isAllowed(m_contactService->updateContactCapability()) || !contact->isUpdateAllowed()) {
+            return false;
+        }
+        const auto editable = editableContactForContact(contact);
+        return editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
+    }
+    if (contact->isLocalContact() || contact->isEnterpriseSearchResult()) {
+        if (!KXCapability::isAllowed(m_contactService->addContactCapability())) {
+            return false;
+        }
+        const auto editable = editableContactForContact(contact);
+        return editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
+    }
+    return false;
+}
+
+bool VQX3ContactsManager::isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const {
+    return isFavoriteContactsAllowed() && KXCapability::isAllowed(contact.favoriteWriteCapability());
+}
+
+QString VQX3ContactsManager::stringWithFavoriteFlagUpdateStatus(int status) {
+    switch (status) {
+    case Failed:
+        return QStringLiteral("Failed");
+    case ContactUpdated:
+        return QStringLiteral("ContactUpdated");
+    case ContactCreated:
+        return QStringLiteral("ContactCreated");
+    case ContactIsUpToDate:
+        return QStringLiteral("ContactIsUpToDate");
+    case CancelledByUser:
+        return QStringLiteral("CancelledByUser");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                          FavoriteHandler handler) {
+    if (!contact) {
+        finishFavorite(Failed, flag, contact, nullptr, QStringLiteral("Contact object is nil."), std::nullopt, handler);
+        return;
+    }
+    if (contact->isFavorite() == flag) {
+        finishFavorite(ContactIsUpToDate, flag, contact, contact->hasEditableContact() ? nullptr : contact->kxContact(),
+                       QString(), std::nullopt, handler);
+        return;
+    }
+    if (!isFavoriteContactsAllowed()) {
+        finishFavorite(Failed, flag, contact, nullptr, QStringLiteral("Favorite contacts are not allowed."),
+                       std::nullopt, handler);
+        return;
+    }
+    if (favoritesEnterpriseListContact(*contact) || favoritesLocalInPlace(*contact)) {
+        writeFavorite(flag, contact, rank, handler);
+        return;
+    }
+    if (!contact->isLocalContact() && !contact->isEnterpriseSearchResult()) {
+        finishFavorite(Failed, flag, contact, nullptr, QStringLiteral("Contact is invalid."), std::nullopt, handler);
+        return;
+    }
+    // A local contact becomes one of the user's enterprise contacts to be a favorite:
+    // the user agrees first, unless told not to ask again.
+    if (flag && contact->isLocalContact() &&
+        !VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert)) {
+        const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationTitle"),
+                                QStringLiteral("Lorimel Contact")),
+            VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationMessage"),
+                                QStringLiteral("To make this contact a favorite and have it available on your other "
+                                               "Vornu apps, we\u2019ll need to make it a Lorimel Contact.")),
+            QStringList{
+                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonOk.title"), QStringLiteral("OK")),
+                VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.buttonCancel.title"), QStringLiteral("Cancel"))},
+            VQX3MainWindowIdentifier, QString(),
+            [](qint64 index, bool dontShowAgain) {
+                if (index == 0 && dontShowAgain) {
+                    VQX3UserDefaultsUtil::disableShowingAlertForKey(VQX3DontShowAddLocalContactToFavoritesAlert);
+                }
+            },
+            [weak, flag, contact, rank, handler](qint64 index) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (index != 0) {
+                    self->finishFavorite(CancelledByUser, flag, contact, nullptr, QString(), std::nullopt, handler);
+                    return;
+                }
+                self->convertToFavorite(flag, contact, rank, handler);
+            });
+        return;
+    }
+    convertToFavorite(flag, contact, rank, handler);
+}
+
+void VQX3ContactsManager::writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
+                                    std::optional<double> rank) const {
+    // The server keeps ranks with its extended details; the address book keeps them too.
+    if (!(editable.isExtendedContactDetailsAvailable() || contact.hasLocalSourceType()) ||
+        !KXCapability::isAllowed(editable.rankWriteCapability())) {
+        return;
+    }
+    if (VQX3FavoriteContactsUtilities::isRankValid(rank)) {
+        editable.setRank(*rank);
+    } else {
+        editable.setRank(flag ? m_favorites.rankForCreatedFavorite() : m_favorites.rankForRemovedFavorite());
+    }
+}
+
+void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                        FavoriteHandler handler) {
+    const auto fail = [&](const QString& text) {
+        finishFavorite(Failed, flag, contact, nullptr, text, std::nullopt, handler);
+    };
+    const auto serviceCapability = m_contactService ? m_contactService->updateContactCapability() : nullptr;
+    if (!KXCapability::isAllowed(serviceCapability)) {
+        fail(cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
+                         capabilityDescription(serviceCapability)));
+        return;
+    }
+    const auto kx = contact->kxContact();
+    const auto contactCapability = kx ? kx->updateCapability() : nullptr;
+    if (!KXCapability::isAllowed(contactCapability)) {
+        fail(cocoaFormat(QStringLiteral("Contact update copability is denied - %@."),
+                         capabilityDescription(contactCapability)));
+        return;
+    }
+    const auto editable = editableContactForContact(contact);
+    if (!editable) {
+        fail(QStringLiteral("Cannot create editable contact."));
+        return;
+    }
+    const auto favoriteCapability = editable->favoriteWriteCapability();
+    if (!KXCapability::isAllowed(favoriteCapability)) {
+        fail(cocoaFormat(QStringLiteral("Favorite field write capability is denied - %@."),
+                         capabilityDescription(favoriteCapability)));
+        return;
+    }
+    editable->setFavorite(flag);
+    writeRank(*editable, *contact, flag, rank);
+    if (!isContactSavable(*editable)) {
+        fail(QStringLiteral("Contact is not savable."));
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    updateContact(editable, [weak, flag, contact, handler](const std::shared_ptr<KXContact>& saved,
+                                                           const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error) {
+            self->finishFavorite(Failed, flag, contact, nullptr,
+                                 cocoaFormat(QStringLiteral("Cannot update contact - %@."), error->description()),
+                                 std::nullopt, handler);
+            return;
+        }
+        self->finishFavorite(ContactUpdated, flag, contact, saved, QString(), std::nullopt, handler);
+    });
+}
+
+void VQX3ContactsManager::convertToFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                            FavoriteHandler handler) {
+    const auto fail = [&](const QString& text) {
+        finishFavorite(Failed, flag, contact, nullptr, text, std::nullopt, handler);
+    };
+    const auto addCapability = m_contactService ? m_contactService->addContactCapability() : nullptr;
+    if (!KXCapability::isAllowed(addCapability)) {
+        fail(cocoaFormat(QStringLiteral("Service add contact copability is denied - %@."),
+                         capabilityDescription(addCapability)));
+        return;
+    }
+    const auto editable = editableContactForContact(contact);
+    if (!editable) {
+        fail(QStringLiteral("Cannot create editable contact."));
+        return;
+    }
+    const auto favoriteCapability = editable->favoriteWriteCapability();
+    if (!KXCapability::isAllowed(favoriteCapability)) {
+        fail(cocoaFormat(QStringLiteral("Favorite field write capability is denied - %@."),
+                         capabilityDescription(favoriteCapability)));
+        return;
+    }
+    editable->setTargetSource(KXContactSourceType::Enterprise);
+    editable->setFavorite(flag);
+    writeRank(*editable, *contact, flag, rank);
+    normalizePhoneNumbersForContact(*editable);
+    if (!isContactSavable(*editable)) {
+        fail(QStringLiteral("Contact is not savable."));
+        return;
+    }
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    saveContact(
+        editable, contact->isEnterpriseSearchResult() ? 1 : 0,
+        [weak, flag, contact, handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (error) {
+                self->finishFavorite(Failed, flag, contact, nullptr,
+                                     cocoaFormat(QStringLiteral("Cannot add new contact - %@."), error->description()),
+                                     error, handler);
+                return;
+            }
+            self->finishFavorite(ContactCreated, flag, contact, saved, QString(), std::nullopt, handler);
+        });
+}
+
+void VQX3ContactsManager::finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
+                                         const std::shared_ptr<KXContact>& result, const QString& failure,
+                                         const std::optional<Error>& error, FavoriteHandler handler) {
+    const QString text = cocoaFormat(QStringLiteral("Task to change value of favorite flag to '%@' for contact %@ has "
+                                                    "been completed with status '%@'."),
+                                     favoritesYesNo(flag), contact ? contact->description() : QStringLiteral("(null)"),
+                                     stringWithFavoriteFlagUpdateStatus(status));
+    if (status != Failed) {
+        VQX3Log::info(QStringLiteral("[%@] %@. { Called from: %@ }"), ClassName, text, description());
+        if (handler) {
+            // A cancel is an outcome the caller is told of as an error too.
+            const std::optional<Error> reported =
+                status == CancelledByUser
+                    ? std::optional<Error>(makeError(Cancelled, QStringLiteral("The user cancelled the change.")))
+                    : std::nullopt;
+            dispatchMain([handler, status, result, reported] { handler(status, result, reported); });
+        }
+        return;
+    }
+    VQX3Log::error(QStringLiteral("[%@] %@ Error message: %@. { Called from: %@ }"), ClassName, text,
+                   failure.isEmpty() ? QStringLiteral("Unknown") : failure, description());
+    // The user is told first; the caller learns of it when the alert is dismissed.
+    const QString title = error ? VQX3ErrorTranslator::titleForError(error)
+                                : VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.unexpectedError"),
+                                                      QStringLiteral("Unexpected error"));
+    const QString message = error ? VQX3ErrorTranslator::descriptionForError(error)
+                                  : VQX3LocalizedString(QStringLiteral("VQX3UpdateFavoriteFlagError "),
+                                                        QStringLiteral("Failed to update favorite flag for this "
+                                                                       "contact."));
+    const Error reported = error ? *error : makeError(NotSavable, failure);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, message, QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
+        VQX3MainWindowIdentifier, QString(), [handler, result, reported](qint64) {
+            if (handler) {
+                handler(Failed, result, reported);
+            }
+        });
+}
+
+void VQX3ContactsManager::updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged,
+                                                       const VQX3ContactPtr& target,
+                                                       std::function<void(int, const std::optional<Error>&)> handler) {
+    const auto done = [handler](int written, const std::optional<Error>& error) {
+        if (handler) {
+            dispatchMain([handler, written, error] { handler(written, error); });
+        }
+    };
+    const auto failAll = [&](const QString& reason) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: %@. { Called from: %@ }"),
+                       ClassName, reason, description());
+        done(0, makeError(NotAllowed, reason));
+    };
+    if (dragged.isEmpty()) {
+        failAll(QStringLiteral("Invalid input."));
+        return;
+    }
+    const auto serviceCapability = m_contactService ? m_contactService->updateContactCapability() : nullptr;
+    if (!KXCapability::isAllowed(serviceCapability)) {
+        failAll(cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
+                            capabilityDescription(serviceCapability)));
+        return;
+    }
+    const auto ranks = m_favorites.calculateRanksForDraggedContacts(dragged, target);
+    if (ranks.empty()) {
+        // Nothing moved: nothing to write.
+        VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: Cannot calculate new "
+                                      "ranks.. { Called from: %@ }"),
+                       ClassName, description());
+        done(0, std::nullopt);
+        return;
+    }
+    QList<std::pair<VQX3ContactPtr, std::shared_ptr<KXEditableContact>>> edits;
+    for (const auto& [contact, rank] : ranks) {
+        const auto kx = contact ? contact->kxContact() : nullptr;
+        if (!contact) {
+            continue;
+        }
+        const auto contactCapability = kx ? kx->updateCapability() : nullptr;
+        if (!KXCapability::isAllowed(contactCapability)) {
+            favoritesRankFailure(*contact,
+                                 cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
+                                             capabilityDescription(contactCapability)),
+                                 description());
+            continue;
+        }
+        if (!contact->isExtendedContactDetailsAvailable()) {
+            favoritesRankFailure(*contact, QStringLiteral("Extended contact details are not available."),
+                                 description());
+        }
+        const auto editable = editableContactForContact(contact);
+        if (!editable) {
+            favoritesRankFailure(*contact, QStringLiteral("Cannot create editable contact."), description());
+            continue;
+        }
+        const auto rankCapability = editable->rankWriteCapability();
+        if (!KXCapability::isAllowed(rankCapability)) {
+            favoritesRankFailure(*contact,
+                                 cocoaFormat(QStringLiteral("Rank field write capability is denied  - %@."),
+                                             capabilityDescription(rankCapability)),
+                                 description());
+            continue;
+        }
+        if (!(rank >= 0)) {
+            favoritesRankFailure(*contact,
+                                 cocoaFormat(QStringLiteral("Invalid rank value '%@'."), QString::number(rank)),
+                                 description());
+            continue;
+        }
+        editable->setRank(rank);
+        if (!isContactSavable(*editable)) {
+            favoritesRankFailure(*contact, QStringLiteral("Contact is not savable."), description());
+            continue;
+        }
+        edits.append({contact, editable});
+    }
+    if (edits.isEmpty()) {
+        done(0, makeError(NotAllowed, QStringLiteral("No rank could be written")));
+        return;
+    }
+    struct Progress {
+        qsizetype open = 0;
+        int written = 0;
+        std::optional<Error> error;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->open = edits.size();
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    for (const auto& [contact, editable] : edits) {
+        updateContact(editable, [weak, contact, progress, done](const std::shared_ptr<KXContact>&,
+                                                                const std::optional<Error>& error) {
+            const QString calledFrom = weak.lock() ? weak.lock()->description() : ClassName;
+            if (error) {
+                favoritesRankFailure(*contact,
+                                     cocoaFormat(QStringLiteral("Cannot update contact - %@."), error->description()),
+                                     calledFrom);
+                if (!progress->error) {
+                    progress->error = error;
+                }
+            } else {
+                VQX3Log::error(QStringLiteral("[%@] Rank for dragged contact %@ has been successfully updated . { "
+                                              "Called from: %@ }"),
+                               ClassName, contact->description(), calledFrom);
+                ++progress->written;
+            }
+            if (--progress->open == 0) {
+                done(progress->written, progress->error);
+            }
+        });
+    }
+}
