@@ -45,6 +45,18 @@ QString managerDialable(const QString& address) { return VQX3Contact::dialableNu
 
 QString managerContactId(const VQX3Contact& contact) { return contact.contactId(); }
 
+// Favorites of the same rank follow the list's order: by sort string, those without one last.
+VQX3ContactsUtilities::Comparator managerFavoritesComparator(int order) {
+    return [order](const VQX3Contact& a, const VQX3Contact& b) {
+        const QString sa = a.sortStringForSortOrder(order, true);
+        const QString sb = b.sortStringForSortOrder(order, true);
+        if (sa.isNull() != sb.isNull()) {
+            return sa.isNull() ? 1 : -1;
+        }
+        return QString::localeAwareCompare(sa.toCaseFolded(), sb.toCaseFolded());
+    };
+}
+
 // An editable contact as the contact dumps of the log show it (names only encoded).
 void managerLogEditableContact(const KXEditableContact& contact, const QString& message) {
     VQX3ContactLogger::logString(
@@ -63,6 +75,16 @@ VQX3ContactsManager::VQX3ContactsManager()
       m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
       m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
       m_collator(std::make_unique<VQX3ContactCollator>(QLocale())) {
+    // The configured display and sort order (out-of-range values as the defaults).
+    if (const auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
+        if (const auto config = factory->currentConfig()) {
+            m_displayOrder = config->contactDisplayOrder() == VQX3Contact::LastNameFirst ? VQX3Contact::LastNameFirst
+                                                                                         : VQX3Contact::FirstNameFirst;
+            m_sortOrder = config->contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
+                                                                                : VQX3Contact::ByFirstName;
+        }
+    }
+    m_favorites.setAdditionalComparator(managerFavoritesComparator(m_sortOrder));
     // The messaging side's changes that call for the addresses to be checked again.
     auto& center = NotificationCenter::defaultCenter();
     const auto shownList = [this] { validateContactsMessagingAddresses(m_sortedContacts); };
@@ -704,15 +726,7 @@ void VQX3ContactsManager::setContactsSortOrder(int order) {
                   ClassName, stringWithContactsSortOrder(m_sortOrder), stringWithContactsSortOrder(order),
                   description());
     m_sortOrder = order;
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    m_favorites.setAdditionalComparator([order](const VQX3Contact& a, const VQX3Contact& b) {
-        const QString sa = a.sortStringForSortOrder(order, true);
-        const QString sb = b.sortStringForSortOrder(order, true);
-        if (sa.isNull() != sb.isNull()) {
-            return sa.isNull() ? 1 : -1;
-        }
-        return QString::localeAwareCompare(sa.toCaseFolded(), sb.toCaseFolded());
-    });
+    m_favorites.setAdditionalComparator(managerFavoritesComparator(order));
     rebuildSortedContacts();
 }
 

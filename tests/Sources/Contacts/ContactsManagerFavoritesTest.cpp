@@ -111,6 +111,36 @@ TEST_F(ContactsManagerFavoritesTest, AnEnterpriseContactIsUpdatedInPlaceAndAnUnc
     EXPECT_TRUE(logged(log, KXULogLevel::Info, "YES", "ContactUpdated"));
 }
 
+TEST_F(ContactsManagerFavoritesTest, AValidRankIsWrittenAsGivenAndAnyOtherAsTheRankOfAnAddedOrRemovedFavorite) {
+    const auto listed = bob();
+    ASSERT_TRUE(listed);
+    auto& favorites = manager->favoriteContacts();
+    const struct {
+        bool flag;
+        std::optional<double> rank;
+        std::function<double()> written;
+    } cases[] = {
+        {true, -5.0, [&] { return favorites.rankForCreatedFavorite(); }},
+        {false, std::nullopt, [&] { return favorites.rankForRemovedFavorite(); }},
+        {true, 4242.0, [] { return 4242.0; }},
+    };
+    for (const auto& c : cases) {
+        const double expected = c.written();
+        std::optional<Status> status;
+        std::shared_ptr<KXContact> saved;
+        manager->setFavoriteFlag(c.flag, listed, c.rank, [&](Status s, const auto& kx, const auto&) {
+            status = s;
+            saved = kx;
+        });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return status.has_value(); }));
+        EXPECT_EQ(*status, VQX3ContactsManager::ContactUpdated);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->favorite(), c.flag);
+        EXPECT_EQ(saved->rank(), std::optional<double>(expected)) << c.flag << " " << c.rank.value_or(-1);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return listed->isFavorite() == c.flag; }));
+    }
+}
+
 TEST_F(ContactsManagerFavoritesTest, AFailedUpdateIsShownThenReportedWithTheSdkErrorInTheLogText) {
     const auto listed = bob();
     ASSERT_TRUE(listed);

@@ -5,6 +5,8 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactResolver.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -217,6 +219,26 @@ TEST_F(ContactsManagerLifecycleTest, TheResolverLooksWhereTheContactMatchingSett
     data->setValueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.contactMatchingSearchLocation"), 2);
     manager->contactServiceDidChangeCapabilities(service);
     EXPECT_EQ(manager->contactResolver()->searchLocation(), 0u);
+}
+
+class LifecycleConfigAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("LifecycleConfigAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {
+            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
+    }
+};
+
+TEST_F(ContactsManagerLifecycleTest, ANewManagerTakesTheConfiguredDisplayAndSortOrder) {
+    VQX3Container::containerWithAssemblies({std::make_shared<LifecycleConfigAssembly>()})->makeDefault();
+    const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    ASSERT_TRUE(config);
+    config->setContactSortOrder(VQX3Contact::ByLastName);
+    config->setContactDisplayOrder(VQX3Contact::LastNameFirst);
+    const auto configured = std::make_shared<VQX3ContactsManager>();
+    EXPECT_EQ(configured->contactsSortOrder(), VQX3Contact::ByLastName);
+    EXPECT_EQ(configured->contactDisplayOrder(), unsigned(VQX3Contact::LastNameFirst));
 }
 
 TEST_F(ContactsManagerLifecycleTest, FilterAndSortChangesAreNamedAndAFilterChangeReloadsTheList) {
