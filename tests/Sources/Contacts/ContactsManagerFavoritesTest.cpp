@@ -2,10 +2,13 @@
 // logged once with its status, failures shown before the caller hears of them.
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3AlertView.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -159,6 +162,50 @@ TEST_F(ContactsManagerFavoritesTest, AFailedUpdateIsShownThenReportedWithTheSdkE
     EXPECT_TRUE(logged(log, KXULogLevel::Error, "YES", "Failed"));
     EXPECT_TRUE(log.contains(QStringLiteral("Error message: Cannot update contact - "), KXULogLevel::Error));
     SimulatedDeployment::shared().store<SimulatedDirectory>().setRefusesPersonalContactWrites(false);
+}
+
+TEST_F(ContactsManagerFavoritesTest, ALocalContactTheAddressBookWillNotChangeIsMadeAnEnterpriseFavoriteAfterAsking) {
+    ASSERT_FALSE(VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert));
+    KXContactData data;
+    data.contactId = QStringLiteral("directory-readonly-1");
+    data.firstName = QStringLiteral("Runa");
+    data.lastName = QStringLiteral("Østby");
+    data.phoneNumbers.append({QStringLiteral("+47 900 00 001"), KXContactPhoneNumberType::Mobile, false, false});
+    data.contactSources = {KXContactSourceType::Local};
+    const auto local = VQX3Contact::create(KXContact::create(data, service), false);
+    ASSERT_TRUE(local->isLocalContact());
+    ASSERT_FALSE(local->isUpdateAllowed());
+    const int listed = manager->contactsCount();
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+
+    TestSupport::LogCapture log;
+    const auto cancelled = setFlag(true, local);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
+    auto alert = alerts.openAlerts().value(0);
+    EXPECT_EQ(alert->title(), QStringLiteral("Lorimel Contact"));
+    EXPECT_EQ(alert->message(), QStringLiteral("To make this contact a favorite and have it available on your other "
+                                               "Vornu apps, we\u2019ll need to make it a Lorimel Contact."));
+    alert->pressButton(1);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cancelled->status.has_value(); }));
+    EXPECT_EQ(*cancelled->status, VQX3ContactsManager::CancelledByUser);
+    ASSERT_TRUE(cancelled->error);
+    EXPECT_EQ(cancelled->error->code(), VQX3ContactsManager::Cancelled);
+    EXPECT_TRUE(logged(log, KXULogLevel::Info, "YES", "CancelledByUser"));
+    EXPECT_FALSE(log.contains(QStringLiteral("Saving contact")));
+
+    const auto made = setFlag(true, local);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
+    alert = alerts.openAlerts().value(0);
+    ASSERT_TRUE(alert->panel() && alert->panel()->checkboxButton());
+    alert->panel()->checkboxButton()->setState(true);
+    alert->pressButton(0);
+    EXPECT_TRUE(VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return made->status.has_value(); }));
+    EXPECT_EQ(*made->status, VQX3ContactsManager::ContactCreated);
+    ASSERT_TRUE(made->contact);
+    EXPECT_TRUE(made->contact->favorite());
+    EXPECT_TRUE(made->contact->hasContactSourceType(KXContactSourceType::Enterprise));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->contactsCount() == listed + 1; }));
 }
 
 TEST_F(ContactsManagerFavoritesTest, ADirectoryResultBecomesAFavoriteEnterpriseContactWithoutAsking) {
