@@ -277,6 +277,37 @@ TEST_F(ContactsManagerAlertsTest, AGroupTakesAListContactsTwinWithoutAskingAndAn
     EXPECT_TRUE(manager->sortedContactGroupsForcingSortGroups(true).contains(crew));
     EXPECT_FALSE(manager->contactGroupManager().dirtyGroups()) << "the members were sorted again";
 
+    // A local contact without phone and mail is completed in the edit form first; the
+    // contact the form ends with is the one that goes in.
+    const auto bare = addLocal(QStringLiteral("Cy"), QStringLiteral("Cole"), QString());
+    auto completed = std::make_shared<KXEditableContact>();
+    completed->setFirstName(QStringLiteral("Cy"));
+    completed->setLastName(QStringLiteral("Cole"));
+    completed->phoneNumbers().append({QStringLiteral("+47 222 22 222"), KXContactPhoneNumberType::Work, false, true});
+    completed->setTargetSource(KXContactSourceType::Enterprise);
+    saved.reset();
+    manager->saveContact(completed, 0,
+                         [&](const std::shared_ptr<KXContact>& contact, const auto&) { saved = contact; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return saved != nullptr; }));
+    const auto cy = manager->wrappedContactContainingContact(saved);
+    ASSERT_TRUE(cy && cy->isEnterpriseContact());
+    int editions = 0;
+    const auto watch = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactGroupRequiresContactEditionNotification, [&](const Notification&) { ++editions; });
+    manager->addContactToGroup(bare, crew, record);
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return editions == 1; }));
+    manager->localContactEditionDidFinishWith(cy, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 3; }));
+    EXPECT_FALSE(answers.back());
+    QStringList memberIds;
+    for (const auto& member : crew->group()->groupMembers()) {
+        memberIds << member->contactId();
+    }
+    EXPECT_EQ(memberIds, (QStringList{enterprise->kxContact()->contactId(), saved->contactId()}));
+
     // A directory person who is not in the list becomes a list contact first, if the user agrees.
     KXContactData person;
     person.contactId = QStringLiteral("directory-only");
@@ -285,11 +316,11 @@ TEST_F(ContactsManagerAlertsTest, AGroupTakesAListContactsTwinWithoutAskingAndAn
     person.contactSources = {KXContactSourceType::Enterprise};
     const auto result = VQX3Contact::create(KXContact::create(person), true);
     manager->addContactToGroup(result, crew, record);
-    auto alert = openAlert();
+    alert = openAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), QStringLiteral("Lorimel Contact"));
     alert->pressButton(1);
-    ASSERT_EQ(answers.size(), 3u);
+    ASSERT_EQ(answers.size(), 4u);
     ASSERT_TRUE(answers.back());
     EXPECT_EQ(answers.back()->code(), VQX3ContactsManager::Cancelled);
 }
