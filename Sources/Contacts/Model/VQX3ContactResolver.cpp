@@ -1,18 +1,54 @@
 #include "VQX3ContactResolver.h"
+#include "VQX3KXDescriptions.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Toolkit/VQX3NSString.h"
+
+#include <cmath>
 
 namespace {
 
-QString resolverQueriesForLog(const QSet<QString>& queries) {
+// Queries are numbers and addresses: they reach the log only in confidential form.
+QString resolverEncoded(const QString& query) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(query); }
+
+QStringList resolverQueriesForLog(const QSet<QString>& queries) {
     QStringList encoded;
     for (const auto& query : queries) {
-        encoded << VQX3NSString::encodeConfidentialDataWithDefaultMethod(query);
+        encoded << resolverEncoded(query);
     }
-    return encoded.join(QStringLiteral(", "));
+    encoded.sort();
+    return encoded;
+}
+
+QVariantMap resolverContactsForLog(const QHash<QString, VQX3ContactPtr>& contacts) {
+    QVariantMap described;
+    for (auto it = contacts.cbegin(); it != contacts.cend(); ++it) {
+        described.insert(resolverEncoded(it.key()), it.value() ? it.value()->description() : QStringLiteral("(null)"));
+    }
+    return described;
+}
+
+QVariantMap resolverErrorsForLog(const QHash<QString, Error>& errors) {
+    QVariantMap described;
+    for (auto it = errors.cbegin(); it != errors.cend(); ++it) {
+        described.insert(resolverEncoded(it.key()), it.value().description());
+    }
+    return described;
+}
+
+QVariantMap resolverFoundForLog(const QHash<QString, QList<std::shared_ptr<KXContact>>>& found) {
+    QVariantMap described;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        QStringList contacts;
+        for (const auto& contact : it.value()) {
+            contacts << VQX3KXDescriptions::description(contact);
+        }
+        described.insert(resolverEncoded(it.key()), contacts);
+    }
+    return described;
 }
 
 } // namespace
@@ -25,6 +61,31 @@ VQX3ContactResolverRequest::VQX3ContactResolverRequest(QSet<QString> queries, un
                                                        MakeContact makeContact, Completion completion)
     : m_queries(std::move(queries)), m_scope(scope), m_location(location), m_cache(std::move(cache)),
       m_provider(std::move(provider)), m_makeContact(std::move(makeContact)), m_completion(std::move(completion)) {}
+
+std::shared_ptr<VQX3ContactResolverRequest> VQX3ContactResolverRequest::create(
+    QSet<QString> queries, unsigned scope, unsigned location, std::shared_ptr<VQX3QuickSearchCache> cache,
+    std::shared_ptr<VQX3QuickContactSearchProvider> provider, MakeContact makeContact, Completion completion) {
+    static const QString operation =
+        QStringLiteral("initWithQueries:scope:location:quickSearchCache:searchProvider:delegate:completionHandler:");
+    if (queries.isEmpty()) {
+        VQX3Log::invalidParameter(ClassName, operation, QStringLiteral("queries"));
+        return nullptr;
+    }
+    if (!completion) {
+        VQX3Log::invalidParameter(ClassName, operation, QStringLiteral("completionHandler"));
+        return nullptr;
+    }
+    return std::make_shared<VQX3ContactResolverRequest>(std::move(queries), scope, location, std::move(cache),
+                                                        std::move(provider), std::move(makeContact),
+                                                        std::move(completion));
+}
+
+QString VQX3ContactResolverRequest::description() const {
+    return cocoaFormat(
+        QStringLiteral("%@=%p { scope='%@', location='%@', queries=%lu }"), ClassName, static_cast<const void*>(this),
+        VQX3ValueToString::stringWithKXContactResolveContactsScope(int(m_scope)),
+        VQX3ValueToString::stringWithKXContactSearchLocation(int(m_location)), quint64(m_queries.size()));
+}
 
 VQX3ContactResolverRequest::~VQX3ContactResolverRequest() {
     // A request that goes away unfinished cancels itself; its completion is not run
@@ -39,6 +100,7 @@ void VQX3ContactResolverRequest::start() {
     if (started() || completed()) {
         return;
     }
+    VQX3Log::debug(QStringLiteral("[%@] Starting search. { Called from: %@ }"), ClassName, description());
     m_startDate = QDateTime::currentDateTimeUtc();
     QSet<QString> open = m_queries;
     if (m_cache) {
@@ -47,6 +109,10 @@ void VQX3ContactResolverRequest::start() {
                 m_contacts.insert(query, contact);
                 open.remove(query);
             }
+        }
+        if (!m_contacts.isEmpty()) {
+            VQX3Log::debug(QStringLiteral("[%@] Contacts found in cache: %@. { Called from: %@ }"), ClassName,
+                           resolverContactsForLog(m_contacts), description());
         }
     }
     if (open.isEmpty() || !m_provider || !m_makeContact) {
@@ -61,7 +127,8 @@ void VQX3ContactResolverRequest::start() {
     if (m_location != 2) {
         search(open, m_location, [this, open](const auto& found, const auto& errors) {
             for (const auto& query : open) {
-                if (auto contact = cacheBestContactMatch(bestContactMatch(found.value(query), query, m_scope), query)) {
+                if (auto contact = cacheBestContactMatch(
+                        bestContactMatch(found.value(query), query, m_scope, description()), query)) {
                     m_contacts.insert(query, contact);
                 } else if (errors.contains(query)) {
                     m_errors.insert(query, errors.value(query));
@@ -75,7 +142,7 @@ void VQX3ContactResolverRequest::start() {
         QHash<QString, std::shared_ptr<KXContact>> fallbacks;
         QSet<QString> remaining = open;
         for (const auto& query : open) {
-            const auto match = bestContactMatch(found.value(query), query, m_scope);
+            const auto match = bestContactMatch(found.value(query), query, m_scope, description());
             if (match && match->hasContactSourceType(KXContactSourceType::Enterprise)) {
                 if (auto contact = cacheBestContactMatch(match, query)) {
                     m_contacts.insert(query, contact);
@@ -91,7 +158,7 @@ void VQX3ContactResolverRequest::start() {
         }
         search(remaining, 1, [this, remaining, fallbacks](const auto& network, const auto& errors) {
             for (const auto& query : remaining) {
-                auto match = bestContactMatch(network.value(query), query, m_scope);
+                auto match = bestContactMatch(network.value(query), query, m_scope, description());
                 if (!match) {
                     match = fallbacks.value(query);
                 }
@@ -109,35 +176,58 @@ void VQX3ContactResolverRequest::start() {
 void VQX3ContactResolverRequest::search(
     const QSet<QString>& open, unsigned location,
     std::function<void(const QHash<QString, QList<std::shared_ptr<KXContact>>>&, const QHash<QString, Error>&)> done) {
+    VQX3Log::debug(QStringLiteral("[%@] Starting provider search with location: '%@' and queries: %@. { Called from: "
+                                  "%@ }"),
+                   ClassName, VQX3ValueToString::stringWithKXContactSearchLocation(int(location)),
+                   resolverQueriesForLog(open), description());
     std::weak_ptr<VQX3ContactResolverRequest> weak = weak_from_this();
-    m_providerRequest =
-        m_provider->search(open, KXContactResolveContactsScope(m_scope), KXContactSearchLocation(location),
-                           [weak, done](const auto& contacts, const auto& errors) {
-                               const auto self = weak.lock();
-                               if (!self || self->completed()) {
-                                   return;
-                               }
-                               self->m_providerRequest.reset();
-                               done(contacts, errors);
-                           });
+    m_providerRequest = m_provider->search(
+        open, KXContactResolveContactsScope(m_scope), KXContactSearchLocation(location),
+        [weak, done](const auto& contacts, const auto& errors) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->m_providerRequest.reset();
+            if (self->completed()) {
+                return;
+            }
+            VQX3Log::debug(QStringLiteral("[%@] Provider search completed with contacts: %@ "
+                                          "errors: %@. { Called from: %@ }"),
+                           ClassName, resolverFoundForLog(contacts), resolverErrorsForLog(errors), self->description());
+            done(contacts, errors);
+        });
 }
 
 std::shared_ptr<KXContact>
 VQX3ContactResolverRequest::bestContactMatch(const QList<std::shared_ptr<KXContact>>& candidates, const QString& query,
-                                             unsigned scope) {
+                                             unsigned scope, const QString& calledFrom) {
+    VQX3Log::debug(QStringLiteral("[%@] Search best contact match from: %lu contacts. { Called from: %@ }"), ClassName,
+                   quint64(candidates.size()), calledFrom);
     if (candidates.size() <= 1) {
         return candidates.value(0);
     }
     QList<std::shared_ptr<KXContact>> enterprise;
     QList<std::shared_ptr<KXContact>> local;
     for (const auto& candidate : candidates) {
-        (candidate->hasContactSourceType(KXContactSourceType::Enterprise) ? enterprise : local).append(candidate);
+        if (candidate) {
+            (candidate->hasContactSourceType(KXContactSourceType::Enterprise) ? enterprise : local).append(candidate);
+        }
     }
     const auto& pool = enterprise.isEmpty() ? local : enterprise;
     if (pool.size() == 1) {
         return pool.first();
     }
-    if (pool.isEmpty() || (query.size() < 10 && scope == 0)) {
+    // The tie-break among several.
+    if (pool.isEmpty()) {
+        VQX3Log::debug(QStringLiteral("[%@] Contacts array is empty or nil. No match found.. { Called from: %@ }"),
+                       ClassName, calledFrom);
+        return nullptr;
+    }
+    if (query.size() < 10 && scope == 0) {
+        VQX3Log::debug(
+            QStringLiteral("[%@] Query string is less than 10 symbols. No match found.. { Called from: %@ }"),
+            ClassName, calledFrom);
         return nullptr;
     }
     const QString lastName = pool.first()->lastName();
@@ -189,6 +279,10 @@ void VQX3ContactResolverRequest::cancel() {
 }
 
 void VQX3ContactResolverRequest::executeCompletionHandler() {
+    if (started()) {
+        VQX3Log::debug(QStringLiteral("[%@] Search time: %fs. { Called from: %@ }"), ClassName,
+                       std::abs(double(m_startDate.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0), description());
+    }
     auto completion = std::exchange(m_completion, nullptr);
     if (completion) {
         completion(*this);
@@ -231,7 +325,7 @@ void VQX3ContactResolver::resolveContacts(const QSet<QString>& queries, unsigned
         const auto delegate = self ? self->m_delegate.lock() : nullptr;
         return delegate ? delegate->contactResolverDidRequestContactForBestContactMatch(*self, contact) : nullptr;
     };
-    auto request = std::make_shared<VQX3ContactResolverRequest>(
+    auto request = VQX3ContactResolverRequest::create(
         queries, scope, m_searchLocation, m_cache, m_provider, makeContact,
         [weak, handler](VQX3ContactResolverRequest& done) {
             if (const auto self = weak.lock()) {
@@ -241,6 +335,9 @@ void VQX3ContactResolver::resolveContacts(const QSet<QString>& queries, unsigned
                     self->m_queriesInProgress.remove(query);
                 }
             }
+            VQX3Log::info(QStringLiteral("[%@] Request: {%@} completed with contacts: %@ errors: %@"), ClassName,
+                          done.description(), resolverContactsForLog(done.contacts()),
+                          resolverErrorsForLog(done.errors()));
             if (handler) {
                 handler(done.contacts(), done.errors());
             }
@@ -248,8 +345,10 @@ void VQX3ContactResolver::resolveContacts(const QSet<QString>& queries, unsigned
                 self->startRequests();
             }
         });
-    VQX3Log::info(QStringLiteral("[%@] Created new request with scope: '%lu' location: '%lu' and queries: %@"),
-                  ClassName, scope, m_searchLocation, resolverQueriesForLog(queries));
+    VQX3Log::info(
+        QStringLiteral("[%@] Created new request: {%@} with scope: '%@' location: '%@' and queries: %@"), ClassName,
+        request->description(), VQX3ValueToString::stringWithKXContactResolveContactsScope(int(scope)),
+        VQX3ValueToString::stringWithKXContactSearchLocation(int(m_searchLocation)), resolverQueriesForLog(queries));
     m_pending.append(request);
     startRequests();
 }

@@ -30,9 +30,16 @@ public:
 // match per query, the cache store. Completes exactly once.
 class VQX3ContactResolverRequest : public std::enable_shared_from_this<VQX3ContactResolverRequest> {
 public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactResolverRequest");
     using Completion = std::function<void(VQX3ContactResolverRequest&)>;
     using MakeContact = std::function<VQX3ContactPtr(const std::shared_ptr<KXContact>&)>;
 
+    // Without queries or without a completion no request is made (the missing argument
+    // is logged).
+    static std::shared_ptr<VQX3ContactResolverRequest> create(QSet<QString> queries, unsigned scope, unsigned location,
+                                                              std::shared_ptr<VQX3QuickSearchCache> cache,
+                                                              std::shared_ptr<VQX3QuickContactSearchProvider> provider,
+                                                              MakeContact makeContact, Completion completion);
     VQX3ContactResolverRequest(QSet<QString> queries, unsigned scope, unsigned location,
                                std::shared_ptr<VQX3QuickSearchCache> cache,
                                std::shared_ptr<VQX3QuickContactSearchProvider> provider, MakeContact makeContact,
@@ -48,9 +55,13 @@ public:
     void start();
     void cancel();
 
-    // The best of several candidates for one query (no match: empty).
+    // The best of several candidates for one query (no match: empty); the steps are
+    // logged at debug level as called from the given request description.
     static std::shared_ptr<KXContact> bestContactMatch(const QList<std::shared_ptr<KXContact>>& candidates,
-                                                       const QString& query, unsigned scope);
+                                                       const QString& query, unsigned scope,
+                                                       const QString& calledFrom = ClassName);
+    // "VQX3ContactResolverRequest=<address> { scope='..', location='..', queries=<n> }".
+    QString description() const;
 
 private:
     void

@@ -67,6 +67,15 @@ void managerLogEditableContact(const KXEditableContact& contact, const QString& 
         3);
 }
 
+// The messaging service as the messaging side announced it (through its validation).
+QString managerMessagingServiceDescription(const VQX3MessagingAddressValidation* validation) {
+    if (!validation) {
+        return QStringLiteral("(null)");
+    }
+    return cocoaFormat(QStringLiteral("%p { serviceAvailable=%d }"), static_cast<const void*>(validation),
+                       validation->serviceAvailable());
+}
+
 } // namespace
 
 VQX3ContactsManager::VQX3ContactsManager()
@@ -94,19 +103,21 @@ VQX3ContactsManager::VQX3ContactsManager()
             if (const auto validation = notification.object.value<std::shared_ptr<VQX3MessagingAddressValidation>>()) {
                 m_messagingValidation = validation;
             }
-            VQX3Log::info(QStringLiteral("[%@] Received notification with updated messaging service. Validating all "
-                                         "messaging addresses. { Called from: %@ }"),
-                          ClassName, description());
+            VQX3Log::info(QStringLiteral("[%@] Received notification with updated messaging service %@. Validating "
+                                         "all messaging addresses. { Called from: %@ }"),
+                          ClassName, managerMessagingServiceDescription(m_messagingValidation.get()), description());
             shownList();
         },
         this));
-    for (const auto& name : {VQX3ConfigDidChangeQIBAddressValidationNotification,
-                             VQX3MessagingServiceDidChangeRoutableDomainsNotification}) {
+    for (const auto& [name, method] : {std::pair{VQX3ConfigDidChangeQIBAddressValidationNotification,
+                                                 QStringLiteral("didChangeMessagingValidationConfig:")},
+                                       std::pair{VQX3MessagingServiceDidChangeRoutableDomainsNotification,
+                                                 QStringLiteral("didChangeMessagingRoutableDomains:")}}) {
         m_observers.push_back(center.addObserver(
             name,
-            [this, shownList](const Notification&) {
-                VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
-                               QStringLiteral("didChangeMessagingValidationConfig:"), description());
+            [this, shownList, method](const Notification&) {
+                VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName, method,
+                               description());
                 shownList();
                 validateContactsMessagingAddresses(m_enterpriseResults);
             },
@@ -1097,9 +1108,10 @@ void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXCont
 void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(
     const std::shared_ptr<KXContactService>& service, KXContactSourceType source, const Error& error) {
     VQX3Log::error(
-        QStringLiteral("[%@] Contact service %@ - Provider for source type %d did fail with error: %@. { Called "
+        QStringLiteral("[%@] Contact service %@ - Provider for source type %@ did fail with error: %@. { Called "
                        "from: %@ }"),
-        ClassName, VQX3KXDescriptions::description(service), int(source), error.description(), description());
+        ClassName, VQX3KXDescriptions::description(service),
+        VQX3ValueToString::stringWithKXContactSourceType(int(source)), error.description(), description());
     auto& center = VQX3ErrorCenter::sharedInstance();
     if (source == KXContactSourceType::Enterprise) {
         if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSource(), error)) {
@@ -1137,22 +1149,21 @@ void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_
         return capability ? VQX3ValueToString::stringWithKXCapabilityDenialReason(int(capability->denialReason()))
                           : QStringLiteral("nil");
     };
-    const QStringList capabilities{
-        QStringLiteral("Delete contact = ") + reason(service->deleteContactCapability()),
-        QStringLiteral("Add contact = ") + reason(service->addContactCapability()),
-        QStringLiteral("Network search contact = ") + reason(service->networkSearchContactCapability()),
-        QStringLiteral("Resolve enterprise contact = ") + reason(service->resolveEnterpriseContactsCapability()),
-        QStringLiteral("Update contact = ") + reason(service->updateContactCapability()),
-        QStringLiteral("Search allowed = ") + QString::number(resolveContactAllowed() ? 1 : 0),
-        QStringLiteral("Network contact search by name = ") + reason(service->networkContactSearchByNameCapability()),
-        QStringLiteral("Network contact search by location = ") +
-            reason(service->networkContactSearchByLocationCapability()),
-        QStringLiteral("Network contact search by department = ") +
-            reason(service->networkContactSearchByDepartmentCapability()),
-        QStringLiteral("Create contact group = ") + reason(service->createContactGroupCapability())};
+    const QVariantMap capabilities{
+        {QStringLiteral("Delete contact"), reason(service->deleteContactCapability())},
+        {QStringLiteral("Add contact"), reason(service->addContactCapability())},
+        {QStringLiteral("Network search contact"), reason(service->networkSearchContactCapability())},
+        {QStringLiteral("Resolve enterprise contact"), reason(service->resolveEnterpriseContactsCapability())},
+        {QStringLiteral("Update contact"), reason(service->updateContactCapability())},
+        {QStringLiteral("Search allowed"), cocoaFormat(QStringLiteral("%@"), resolveContactAllowed())},
+        {QStringLiteral("Network contact search by name"), reason(service->networkContactSearchByNameCapability())},
+        {QStringLiteral("Network contact search by location"),
+         reason(service->networkContactSearchByLocationCapability())},
+        {QStringLiteral("Network contact search by department"),
+         reason(service->networkContactSearchByDepartmentCapability())},
+        {QStringLiteral("Create contact group"), reason(service->createContactGroupCapability())}};
     VQX3Log::info(QStringLiteral("[%@] Contact service %@ did change capabilities:\n%@\n. { Called from: %@ }"),
-                  ClassName, VQX3KXDescriptions::description(service), capabilities.join(QLatin1Char('\n')),
-                  description());
+                  ClassName, VQX3KXDescriptions::description(service), capabilities, description());
     if (m_userDetailsProvider) {
         m_userDetailsProvider->refresh();
     }

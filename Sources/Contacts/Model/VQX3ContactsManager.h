@@ -314,6 +314,10 @@ public:
     bool contactGroupCapabilityAllowed() const {
         return createContactGroupCapabilityAllowed() || deleteContactGroupCapabilityAllowed();
     }
+    // The group manager's groups in their order; forcing marks them dirty first, so the
+    // members of every group are sorted again.
+    QList<std::shared_ptr<ContactGroup>> sortedContactGroups() { return sortedContactGroupsForcingSortGroups(false); }
+    QList<std::shared_ptr<ContactGroup>> sortedContactGroupsForcingSortGroups(bool forceSortGroups);
 
     // --- Favorites ---
     bool isFavoriteContactsAllowed() const;

@@ -3,6 +3,7 @@
 
 #include "ContactGroup.h"
 #include "VQX3ContactsManager.h"
+#include "VQX3KXDescriptions.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -188,6 +189,13 @@ bool VQX3ContactsManager::deleteContactGroupCapabilityAllowed() const {
     return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactGroupCapability());
 }
 
+QList<std::shared_ptr<ContactGroup>> VQX3ContactsManager::sortedContactGroupsForcingSortGroups(bool forceSortGroups) {
+    if (forceSortGroups) {
+        m_groupManager->setDirtyGroups(true);
+    }
+    return m_groupManager->sortedContactGroups();
+}
+
 void VQX3ContactsManager::addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
                                                 GroupCompletion completion) {
     const auto target = group.lock();
@@ -269,8 +277,11 @@ void VQX3ContactsManager::addContactToGroup(const VQX3ContactPtr& contact, const
         }
         return;
     }
-    // An enterprise contact goes in as it is; a local one through its enterprise twin.
-    auto twin = contact->isEnterpriseContact() ? contact : lorimelContactMatchingContact(contact);
+    // An enterprise contact of the list goes in as it is (its own twin); any other one
+    // (a local contact, a directory result) through its enterprise twin in the list, or
+    // made an enterprise contact first.
+    auto twin =
+        contact->isEnterpriseContact() && isListContact(contact) ? contact : lorimelContactMatchingContact(contact);
     if (twin) {
         addContactToGroupStep(twin, weakGroup, completion);
         return;
@@ -345,19 +356,21 @@ void VQX3ContactsManager::removeContactFromGroup(const VQX3ContactPtr& contact,
 
 void VQX3ContactsManager::createContactGroupWithName(const QString& name, const QList<VQX3ContactPtr>& members,
                                                      GroupCompletion completion) {
-    VQX3Log::info(QStringLiteral("[%@] createContactGroupWithName name: %@ - members: %lu. { Called from: %@ }"),
-                  ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(name), quint64(members.size()),
+    QList<std::shared_ptr<KXContact>> sdkMembers;
+    QStringList memberDescriptions;
+    for (const auto& member : members) {
+        if (auto sdk = member ? member->kxContact() : nullptr) {
+            memberDescriptions << VQX3KXDescriptions::description(sdk);
+            sdkMembers.append(std::move(sdk));
+        }
+    }
+    VQX3Log::info(QStringLiteral("[%@] createContactGroupWithName name: %@ - members: %@. { Called from: %@ }"),
+                  ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(name), memberDescriptions,
                   description());
     const auto progress = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(
         QString(), alertsText("VQX3CreatingGroupAlertMessage", "Creating Group..."), false, VQX3MainWindowIdentifier);
     // The group manager answers every creation once, also without a group service, so
     // the progress alert always closes.
-    QList<std::shared_ptr<KXContact>> sdkMembers;
-    for (const auto& member : members) {
-        if (auto sdk = member ? member->kxContact() : nullptr) {
-            sdkMembers.append(std::move(sdk));
-        }
-    }
     m_groupManager->createGroupWithName(
         name, sdkMembers,
         [progress, name, completion](const std::shared_ptr<KXContactGroup>&, const std::optional<Error>& error) {
@@ -391,7 +404,8 @@ void VQX3ContactsManager::editLocalContact(const VQX3ContactPtr& contact, EditCo
         previous(nullptr, true);
     }
     m_editLocalContactCompletion = std::move(completion);
-    NotificationCenter::defaultCenter().post(VQX3ContactGroupRequiresContactEditionNotification, QVariant(),
+    NotificationCenter::defaultCenter().post(VQX3ContactGroupRequiresContactEditionNotification,
+                                             QVariant::fromValue(weak_from_this().lock()),
                                              {{VQX3ContactRequiringEditionKey, QVariant::fromValue(editable)}});
 }
 

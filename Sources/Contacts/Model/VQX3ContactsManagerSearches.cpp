@@ -74,6 +74,8 @@ void VQX3ContactsManager::dataRetrievalWatcherDidComplete(
                       ClassName, description());
         m_participantWatchers.insert(key, nullptr); // searched: nobody
     }
+    VQX3Log::debug(QStringLiteral("[%@] Remove warcher from  dictionary. { Called from: %@ }"), ClassName,
+                   description());
 }
 
 void VQX3ContactsManager::dataRetrievalWatcherDidFailWithError(
@@ -87,6 +89,8 @@ void VQX3ContactsManager::dataRetrievalWatcherDidFailWithError(
         return;
     }
     // The address may be searched again.
+    VQX3Log::debug(QStringLiteral("[%@] Remove participant from  dictionary. { Called from: %@ }"), ClassName,
+                   description());
     m_participantWatchers.remove(key);
 }
 

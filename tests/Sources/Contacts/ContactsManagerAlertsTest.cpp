@@ -18,6 +18,8 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,7 +178,12 @@ TEST_F(ContactsManagerAlertsTest, AddingALocalContactToAGroupAsksOnceAndEveryOut
     int editions = 0;
     int finished = 0;
     const auto watch = NotificationCenter::defaultCenter().addObserver(
-        VQX3ContactGroupRequiresContactEditionNotification, [&](const Notification&) { ++editions; });
+        VQX3ContactGroupRequiresContactEditionNotification, [&](const Notification& notification) {
+            EXPECT_EQ(notification.object.value<std::shared_ptr<VQX3ContactsManager>>(), manager);
+            EXPECT_TRUE(notification.userInfo.value(VQX3ContactRequiringEditionKey)
+                            .value<std::shared_ptr<KXEditableContact>>());
+            ++editions;
+        });
     const auto watchEnd = NotificationCenter::defaultCenter().addObserver(
         VQX3ContactGroupContactEditionFinishedNotification, [&](const Notification&) { ++finished; });
     manager->addContactToGroup(bare, group, record);
@@ -222,6 +229,100 @@ TEST_F(ContactsManagerAlertsTest, RemovingFromAGroupAsksAndCreatingAGroupAlwaysC
     ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 3; }));
     EXPECT_FALSE(answers.back());
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+}
+
+TEST_F(ContactsManagerAlertsTest, AGroupTakesAListContactsTwinWithoutAskingAndAnyOtherContactAfterAsking) {
+    const auto enterprise = bob();
+    ASSERT_TRUE(enterprise);
+    std::vector<std::optional<Error>> answers;
+    const auto record = [&](const std::optional<Error>& error) { answers.push_back(error); };
+    const QString name = QStringLiteral("Crew %1").arg(QDateTime::currentMSecsSinceEpoch());
+    manager->createContactGroupWithName(name, {}, record);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 1; }));
+    EXPECT_FALSE(answers.back());
+    EXPECT_TRUE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(name)) << "a new group shows its members";
+    std::shared_ptr<ContactGroup> crew;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            for (const auto& group : manager->sortedContactGroups()) {
+                if (group->name() == name) {
+                    crew = group;
+                }
+            }
+            return crew != nullptr;
+        },
+        5000));
+
+    // The address book's copy of a list person goes in as that person, without a question.
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->setFirstName(enterprise->firstName());
+    editable->setLastName(enterprise->lastName());
+    editable->emailAddresses().append({enterprise->emailAddress(), KXContactEmailAddressType::Work, true});
+    editable->phoneNumbers().append({enterprise->phoneAddress(), KXContactPhoneNumberType::Work, false, true});
+    editable->setTargetSource(KXContactSourceType::Local);
+    std::shared_ptr<KXContact> saved;
+    manager->saveContact(editable, 0, [&](const std::shared_ptr<KXContact>& contact, const auto&) { saved = contact; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return saved != nullptr; }));
+    const auto copy = manager->wrappedContactContainingContact(saved);
+    ASSERT_TRUE(copy && !copy->isEnterpriseContact());
+    ASSERT_EQ(manager->lorimelContactMatchingContact(copy), enterprise);
+    manager->addContactToGroup(copy, crew, record);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 2; }));
+    EXPECT_FALSE(answers.back());
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    ASSERT_TRUE(crew->group());
+    const auto members = crew->group()->groupMembers();
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members.front()->contactId(), enterprise->kxContact()->contactId());
+    EXPECT_TRUE(manager->sortedContactGroupsForcingSortGroups(true).contains(crew));
+    EXPECT_FALSE(manager->contactGroupManager().dirtyGroups()) << "the members were sorted again";
+
+    // A local contact without phone and mail is completed in the edit form first; the
+    // contact the form ends with is the one that goes in.
+    const auto bare = addLocal(QStringLiteral("Cy"), QStringLiteral("Cole"), QString());
+    auto completed = std::make_shared<KXEditableContact>();
+    completed->setFirstName(QStringLiteral("Cy"));
+    completed->setLastName(QStringLiteral("Cole"));
+    completed->phoneNumbers().append({QStringLiteral("+47 222 22 222"), KXContactPhoneNumberType::Work, false, true});
+    completed->setTargetSource(KXContactSourceType::Enterprise);
+    saved.reset();
+    manager->saveContact(completed, 0,
+                         [&](const std::shared_ptr<KXContact>& contact, const auto&) { saved = contact; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return saved != nullptr; }));
+    const auto cy = manager->wrappedContactContainingContact(saved);
+    ASSERT_TRUE(cy && cy->isEnterpriseContact());
+    int editions = 0;
+    const auto watch = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactGroupRequiresContactEditionNotification, [&](const Notification&) { ++editions; });
+    manager->addContactToGroup(bare, crew, record);
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return editions == 1; }));
+    manager->localContactEditionDidFinishWith(cy, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answers.size() == 3; }));
+    EXPECT_FALSE(answers.back());
+    QStringList memberIds;
+    for (const auto& member : crew->group()->groupMembers()) {
+        memberIds << member->contactId();
+    }
+    EXPECT_EQ(memberIds, (QStringList{enterprise->kxContact()->contactId(), saved->contactId()}));
+
+    // A directory person who is not in the list becomes a list contact first, if the user agrees.
+    KXContactData person;
+    person.contactId = QStringLiteral("directory-only");
+    person.firstName = QStringLiteral("Dana");
+    person.lastName = QStringLiteral("Dunn");
+    person.contactSources = {KXContactSourceType::Enterprise};
+    const auto result = VQX3Contact::create(KXContact::create(person), true);
+    manager->addContactToGroup(result, crew, record);
+    alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), QStringLiteral("Lorimel Contact"));
+    alert->pressButton(1);
+    ASSERT_EQ(answers.size(), 4u);
+    ASSERT_TRUE(answers.back());
+    EXPECT_EQ(answers.back()->code(), VQX3ContactsManager::Cancelled);
 }
 
 TEST_F(ContactsManagerAlertsTest, AFailedFavoriteChangeIsShownBeforeTheCallerHearsOfIt) {

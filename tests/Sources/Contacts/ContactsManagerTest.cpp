@@ -10,6 +10,7 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Toolkit/VQX3NSString.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
@@ -260,6 +261,7 @@ TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
     const QString carol = QStringLiteral("carol@demo.lorimel.test");
     const QString nobody = QStringLiteral("nobody@demo.lorimel.test");
     const int before = directory.searchCount();
+    TestSupport::LogCapture log;
     manager->searchContactsForActiveParticipants({carol, QStringLiteral(" Carol@Demo.Lorimel.Test"), nobody});
     manager->searchContactsForActiveParticipants({carol});
     ASSERT_TRUE(TestSupport::runUntil([&] {
@@ -285,6 +287,12 @@ TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
     directory.setUnreachable(false);
     manager->searchContactsForActiveParticipants({bob});
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->foundParticipantContact(bob) != nullptr; }));
+    // Each finished lookup leaves the map of running ones (found and nobody alike), a
+    // failed one leaves it altogether.
+    const QStringList debug = log.textsAt(KXULogLevel::Debug);
+    EXPECT_EQ(debug.filter(QStringLiteral("[VQX3ContactsManager] Remove warcher from  dictionary.")).size(), 3);
+    EXPECT_EQ(debug.filter(QStringLiteral("[VQX3ContactsManager] Remove participant from  dictionary.")).size(), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("carol@")));
 
     manager->setContactService(nullptr);
     EXPECT_FALSE(manager->foundParticipantContact(carol));
@@ -336,6 +344,7 @@ TEST_F(ContactsManagerTest, MessagingAddressesAreValidatedOnlyWhenTheMessagingSi
     EXPECT_EQ(validated, 0) << "nobody announced a messaging service yet";
 
     auto validation = std::make_shared<Validation>();
+    TestSupport::LogCapture log;
     NotificationCenter::defaultCenter().post(
         VQX3MessagingManagerDidChangeProviderAvailability,
         QVariant::fromValue(std::shared_ptr<VQX3MessagingAddressValidation>(validation)));
@@ -354,6 +363,59 @@ TEST_F(ContactsManagerTest, MessagingAddressesAreValidatedOnlyWhenTheMessagingSi
     NotificationCenter::defaultCenter().post(VQX3MessagingServiceDidChangeRoutableDomainsNotification);
     TestSupport::processEvents();
     EXPECT_EQ(validated, 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ContactsManager] Received notification with updated messaging "
+                                            "service 0x")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[VQX3ContactsManager] Called method: didChangeMessagingRoutableDomains:.")));
+}
+
+// The contact service's state reaches the error center until it recovers, and a change
+// of its capabilities is announced once the resolver searches under the new ones.
+TEST_F(ContactsManagerTest, TheServiceStateBecomesErrorCenterEntriesUntilItRecovers) {
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& notifications = NotificationCenter::defaultCenter();
+    TestSupport::LogCapture log;
+    std::vector<QVariant> available;
+    const auto watchAvailable =
+        notifications.addObserver(VQX3ContactServiceDidBecomeAvailableNotification,
+                                  [&](const Notification& notification) { available.push_back(notification.object); });
+    manager->contactServiceUnavailable(service);
+    EXPECT_TRUE(center.hasNotification(VQX3ContactsManager::ContactServiceUnavailableEntry));
+    manager->contactServiceAvailable(service);
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::ContactServiceUnavailableEntry));
+    ASSERT_EQ(available.size(), 1u);
+    EXPECT_EQ(available.front().value<std::shared_ptr<KXContactService>>(), service);
+
+    manager->contactServiceProviderForSourceTypeDidFailWithError(service, KXContactSourceType::Local,
+                                                                 Error(QStringLiteral("Test"), 3));
+    EXPECT_TRUE(center.hasNotification(VQX3ContactsManager::LocalContactsProviderFailedEntry));
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry));
+    EXPECT_EQ(
+        log.textsAt(KXULogLevel::Error).filter(QStringLiteral("- Provider for source type Local did fail")).size(), 1);
+    ASSERT_TRUE(service->availableContactSourceTypes().contains(KXContactSourceType::Local));
+    manager->contactServiceDidReloadData(service);
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::LocalContactsProviderFailedEntry));
+
+    // A resolution under the old capabilities is cancelled before the change is told.
+    std::optional<Error> cancelled;
+    manager->contactResolver()->resolveContact(
+        QStringLiteral("+15550101003"), 0, [&](const auto&, const std::optional<Error>& error) { cancelled = error; });
+    int changes = 0;
+    const auto watchChanges =
+        notifications.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification, [&](const Notification& n) {
+            EXPECT_EQ(n.object.value<std::shared_ptr<KXContactService>>(), service);
+            ASSERT_TRUE(cancelled);
+            EXPECT_EQ(cancelled->code(), 89);
+            EXPECT_EQ(manager->contactResolver()->requestsInProgressCount(), 0);
+            ++changes;
+        });
+    manager->contactServiceDidChangeCapabilities(service);
+    EXPECT_EQ(changes, 1);
+    const auto change = log.textsAt(KXULogLevel::Info).filter(QStringLiteral("did change capabilities:\n{\n"));
+    ASSERT_EQ(change.size(), 1);
+    EXPECT_TRUE(change.front().contains(QStringLiteral("    \"Search allowed\" = 1;\n")));
+    EXPECT_TRUE(change.front().contains(QStringLiteral("    \"Create contact group\" = ")));
+    EXPECT_EQ(change.front().count(QStringLiteral(";\n")), 10);
 }
 
 // A search shows its results in place of the list: the local section, then the
@@ -509,6 +571,44 @@ TEST_F(ContactsManagerTest, ConcurrentResolutionsOfOneNumberSearchOnceAndEveryHa
     EXPECT_EQ(answers.at(0), answers.at(1));
     EXPECT_TRUE(answers.at(0)->isEnterpriseContact());
     EXPECT_EQ(manager->contactResolver()->quickSearchCache()->queryRecordsCount(), 1);
+}
+
+TEST_F(ContactsManagerTest, AnAddressBookAnswerIsFoundAgainEveryTimeAndQueriesAreLoggedEncoded) {
+    const auto local = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("+47 111 11 111"));
+    ASSERT_TRUE(local);
+    const auto resolver = manager->contactResolver();
+    ASSERT_EQ(resolver->searchLocation(), 2u);
+    const QString query = QStringLiteral("+4711111111");
+    TestSupport::LogCapture log;
+    // The address book's answer of the first pass stands when the directory knows nobody,
+    // and it is not remembered for the query.
+    for (int round = 0; round < 2; ++round) {
+        bool done = false;
+        resolver->resolveContact(query, 0, [&](const VQX3ContactPtr& contact, const std::optional<Error>& error) {
+            EXPECT_EQ(contact, local);
+            EXPECT_FALSE(error);
+            done = true;
+        });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        EXPECT_EQ(resolver->quickSearchCache()->queryRecordsCount(), 0);
+    }
+    const QStringList info = log.textsAt(KXULogLevel::Info);
+    const QStringList debug = log.textsAt(KXULogLevel::Debug);
+    EXPECT_EQ(
+        info.filter(QStringLiteral("[VQX3ContactResolver] Created new request: {VQX3ContactResolverRequest=")).size(),
+        2);
+    EXPECT_EQ(info.filter(QStringLiteral("with scope: 'Number' location: 'All' and queries: ")).size(), 2);
+    EXPECT_EQ(info.filter(QStringLiteral("[VQX3ContactResolver] Request: {VQX3ContactResolverRequest=")).size(), 2);
+    EXPECT_EQ(debug
+                  .filter(QStringLiteral("[VQX3ContactResolverRequest] Starting provider search with location: "
+                                         "'LocalCache'"))
+                  .size(),
+              2);
+    EXPECT_EQ(debug.filter(QStringLiteral("Starting provider search with location: 'Network'")).size(), 2);
+    EXPECT_EQ(debug.filter(QStringLiteral("[VQX3ContactResolverRequest] Search time: ")).size(), 2);
+    EXPECT_FALSE(log.contains(query));
+    EXPECT_FALSE(log.contains(QStringLiteral("Alder")));
+    EXPECT_TRUE(log.contains(VQX3NSString::encodeConfidentialDataWithDefaultMethod(query)));
 }
 
 TEST_F(ContactsManagerTest, SignOutCancelsRunningResolutionsAndDropsEverythingOfTheUser) {
