@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "support/TestSupport.h"
 
 #include <QStringList>
 
@@ -321,6 +322,48 @@ TEST_F(QuickSearchCacheTest, RecordsAgePerScopeAndOverflowEvictsTheOldestQuarter
     EXPECT_EQ(cache.fetchEnterpriseContact(QStringLiteral("q100"), 0), carol);
     cache.removeContact(carol);
     EXPECT_EQ(cache.queryRecordsCount(), 0);
+}
+
+TEST_F(QuickSearchCacheTest, ContactRecordsAgeAndRemovingAContactTakesEveryRecordOfIt) {
+    VQX3QuickSearchCache cache(100, 100, 60, 120);
+    const auto carol = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
+    cache.storeContact(carol);
+    cache.storeEnterpriseContact(carol, 0, QStringLiteral("1003"));
+    cache.storeEnterpriseContact(carol, 1, QStringLiteral("1003"));
+    cache.storeEnterpriseContact(carol, 2, QStringLiteral("1003"));
+    EXPECT_EQ(cache.queryRecordsCount(), 2);
+    EXPECT_FALSE(cache.fetchEnterpriseContact(QStringLiteral("1003"), 2));
+    EXPECT_FALSE(cache.queryRecordsForScope(2));
+    EXPECT_EQ(cache.queryRecordsForScope(1)->size(), 1);
+    EXPECT_EQ(cache.fetchContact(carol->kxContact()), carol);
+    clock->advance(120);
+    EXPECT_EQ(cache.fetchContact(carol->kxContact()), carol);
+    cache.storeContact(carol); // stored again: its age starts over
+    clock->advance(100);
+    EXPECT_EQ(cache.fetchContact(carol->kxContact()), carol);
+    cache.removeContact(carol);
+    EXPECT_EQ(cache.queryRecordsCount(), 0);
+    EXPECT_EQ(cache.contactRecordsCount(), 0);
+    cache.storeContact(carol);
+    clock->advance(121);
+    EXPECT_FALSE(cache.fetchContact(carol->kxContact()));
+    EXPECT_EQ(cache.contactRecordsCount(), 0);
+
+    // Refused arguments are logged and store or remove nothing.
+    TestSupport::LogCapture log;
+    const auto editable = VQX3Contact::create(std::make_shared<KXEditableContact>());
+    cache.storeEnterpriseContact(editable, 0, QStringLiteral("1004"));
+    cache.storeContact(editable);
+    cache.removeContact(nullptr);
+    cache.storeEnterpriseContact(carol, 0, QString());
+    EXPECT_EQ(cache.queryRecordsCount() + cache.contactRecordsCount(), 0);
+    for (const auto& line : {QStringLiteral("storeEnterpriseContact Invalid parameter not satisfying: contact.contact"),
+                             QStringLiteral("storeContact Invalid parameter not satisfying: contact.contact"),
+                             QStringLiteral("removeContact Invalid parameter not satisfying: contact"),
+                             QStringLiteral("storeEnterpriseContact Invalid parameter not satisfying: query.length")}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3QuickSearchCache] ") + line, KXULogLevel::Error))
+            << line.toStdString();
+    }
 }
 
 TEST(QuickSearchCacheLimitsTest, InvalidLimitsFallBackToTheDefaults) {
