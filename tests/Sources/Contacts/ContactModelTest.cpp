@@ -1,5 +1,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3FavoriteContactsManager.h"
+#include "Sources/Contacts/Model/VQX3MessagingAddressValidation.h"
 #include "Sources/Contacts/Model/VQX3QuickSearchCache.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -212,10 +214,79 @@ TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
     EXPECT_FALSE(contact->isValidMessageAddress(QStringLiteral("ada@example.org"), 1));
 }
 
+TEST(ContactModelTest, AMessagingParticipantMatchesAtTheDefaultMessagingAddress) {
+    struct Messaging : VQX3MessagingAddressValidation {
+        bool serviceAvailable() const override { return true; }
+        void validateContacts(const QList<VQX3ContactPtr>&, std::function<void()> done) override { done(); }
+        QList<unsigned> prioritizedAvailableProviderTypes() const override { return {0}; }
+        QList<unsigned> enabledProviderTypes() const override { return {0}; }
+    };
+    const auto messaging = std::make_shared<Messaging>();
+    VQX3ContactUtils::setMessagingManagerSource([messaging] { return messaging; });
+    KXContactData data;
+    data.contactId = QStringLiteral("im-match");
+    data.IMAddresses = {{QStringLiteral("ada.im@chat.example"), QStringLiteral("xmpp"), true},
+                        {QStringLiteral("ada.other@chat.example"), QStringLiteral("xmpp"), true}};
+    const auto contact = VQX3Contact::create(KXContact::create(data), false);
+    contact->setValidMessagingAddresses(QStringList{QStringLiteral("ada.im@chat.example")}, 0);
+    contact->setValidMessagingAddresses(QStringList(), 1);
+    EXPECT_TRUE(contact->matchesParticipant(QStringLiteral("sip:Ada.IM@chat.example"), QString()));
+    // Another messaging address of the contact that is not the one it is messaged at.
+    EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("ada.other@chat.example"), QString()));
+    EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("someone@chat.example"), QString()));
+    VQX3ContactUtils::setMessagingManagerSource({});
+    EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("ada.im@chat.example"), QString()));
+}
+
 TEST(ContactModelTest, ContactDescriptionsCarryNoPersonalDataInTheClear) {
     const auto contact = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
     EXPECT_FALSE(contact->description().contains(QStringLiteral("Carol")));
     EXPECT_FALSE(contact->description().contains(QStringLiteral("Castillo")));
+}
+
+TEST(ContactModelTest, PlainFieldsAndCapabilitiesFollowTheWrappedObject) {
+    KXContactData data;
+    data.contactId = QStringLiteral("fields-1");
+    data.alias = QStringLiteral("Anna");
+    data.asciiAlias = QStringLiteral("Ana");
+    data.manager = QStringLiteral("M");
+    data.streetAddress = QStringLiteral("1 Main St");
+    data.city = QStringLiteral("Springfield");
+    data.state = QStringLiteral("IL");
+    data.country = QStringLiteral("US");
+    data.postalCode = QStringLiteral("62701");
+    data.contactSources = {KXContactSourceType::Local};
+    const auto listed = VQX3Contact::create(KXContact::create(data), false);
+    EXPECT_EQ(listed->manager(), QStringLiteral("M"));
+    EXPECT_EQ(listed->streetAddress(), QStringLiteral("1 Main St"));
+    EXPECT_EQ(listed->cityAddress(), QStringLiteral("Springfield"));
+    EXPECT_EQ(listed->stateAddress(), QStringLiteral("IL"));
+    EXPECT_EQ(listed->countryAddress(), QStringLiteral("US"));
+    EXPECT_EQ(listed->postalCode(), QStringLiteral("62701"));
+    EXPECT_EQ(listed->contactSources(), QList<KXContactSourceType>{KXContactSourceType::Local});
+    EXPECT_FALSE(listed->alias().isEmpty());
+
+    auto directoryData = data;
+    directoryData.contactId = QStringLiteral("directory-1");
+    directoryData.contactSources = {KXContactSourceType::Enterprise};
+    const auto directory = VQX3Contact::create(KXContact::create(directoryData), true);
+    const auto editable = VQX3Contact::create(std::make_shared<KXEditableContact>(data));
+    struct Case {
+        VQX3ContactPtr contact;
+        bool update;
+        bool fields;
+    };
+    for (const auto& [contact, update, fields] :
+         {Case{listed, true, true}, Case{directory, false, false}, Case{editable, false, true}}) {
+        EXPECT_EQ(KXCapability::isAllowed(contact->updateCapability()), update);
+        EXPECT_EQ(KXCapability::isAllowed(contact->deleteCapability()), update);
+        EXPECT_EQ(contact->isNotesEditAllowed(), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->callEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->mailEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->messageEndpointsUpadteCapability()), fields);
+    }
+    EXPECT_TRUE(editable->contactSources().isEmpty());
+    EXPECT_EQ(editable->postalCode(), QStringLiteral("62701"));
 }
 
 // Favorites ---------------------------------------------------------------------------------
