@@ -76,6 +76,10 @@ public:
     // While set, every directory request fails as the server cannot be reached.
     void setUnreachable(bool unreachable) { m_unreachable = unreachable; }
     bool isUnreachable() const { return m_unreachable; }
+    // While set, users may not search the directory: the contact service's network
+    // search capability is denied for lack of permission, the rest works on.
+    void setDeniesNetworkSearch(bool denies) { m_deniesNetworkSearch = denies; }
+    bool deniesNetworkSearch() const { return m_deniesNetworkSearch; }
 
     // --- Users' own contact lists ------------------------------------------------------
     QList<SimulatedPersonalContact> personalContacts(const QString& userAddress) const;
@@ -93,5 +97,6 @@ private:
     bool m_refusesBind = false;
     mutable int m_searchCount = 0;
     bool m_unreachable = false;
+    bool m_deniesNetworkSearch = false;
     bool m_refusesWrites = false;
 };

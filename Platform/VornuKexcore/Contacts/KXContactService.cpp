@@ -686,6 +686,13 @@ void KXContactService::searchContacts(const KXContactSearchRequest& request,
                     });
 }
 
+std::shared_ptr<KXCapability> KXContactService::networkSearchContactCapability() const {
+    if (m_available && SimulatedDeployment::shared().store<SimulatedDirectory>().deniesNetworkSearch()) {
+        return KXCapability::when(false, KXCapabilityDenialReason::InsufficientPermission);
+    }
+    return whileAvailable();
+}
+
 void KXContactService::resolveContacts(const std::shared_ptr<KXContactResolveContactsRequest>& request) {
     if (!request) {
         return;

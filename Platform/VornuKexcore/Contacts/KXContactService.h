@@ -62,7 +62,8 @@ public:
     std::shared_ptr<KXCapability> updateContactCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> deleteContactCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> favoriteContactsCapability() const { return whileAvailable(); }
-    std::shared_ptr<KXCapability> networkSearchContactCapability() const { return whileAvailable(); }
+    // Denied also while the deployment does not let users search the directory.
+    std::shared_ptr<KXCapability> networkSearchContactCapability() const;
     std::shared_ptr<KXCapability> resolveEnterpriseContactsCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> networkContactSearchByNameCapability() const { return whileAvailable(); }
     std::shared_ptr<KXCapability> networkContactSearchByLocationCapability() const { return whileAvailable(); }

@@ -695,6 +695,14 @@ bool VQX3Contact::matchesParticipant(const QString& address, const QString& part
                 return true;
             }
         }
+        // The address the contact is messaged at: asked only when the participant's
+        // address is one of the contact's messaging addresses at all.
+        const auto& im = data().IMAddresses;
+        if (std::any_of(im.begin(), im.end(),
+                        [&](const auto& field) { return field.value.compare(bare, Qt::CaseInsensitive) == 0; }) &&
+            defaultMessagingAddress().compare(bare, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
     }
     if (bare.isEmpty() && !participantDisplayName.isEmpty()) {
         return displayName() == participantDisplayName ||

@@ -72,11 +72,28 @@ public:
     bool isUpdateAllowed() const;
     bool isDeleteAllowed() const;
     bool hasPicture() const { return m_contact && m_contact->hasPicture(); }
+    // The SDK contact's sources; none for an editable wrapper.
+    QList<KXContactSourceType> contactSources() const;
+    // The SDK contact's capabilities; denied for an editable wrapper.
+    std::shared_ptr<KXCapability> updateCapability() const;
+    std::shared_ptr<KXCapability> deleteCapability() const;
+    // Whether the notes may be written, and the write capabilities of the phone-number,
+    // e-mail-address and messaging-address lists (of the wrapped object as it is).
+    bool isNotesEditAllowed() const;
+    std::shared_ptr<KXCapability> callEndpointsUpadteCapability() const;
+    std::shared_ptr<KXCapability> mailEndpointsUpadteCapability() const;
+    std::shared_ptr<KXCapability> messageEndpointsUpadteCapability() const;
 
     // --- Fields ---
     bool isFavorite() const { return data().favorite; }
     std::optional<double> rank() const;
+    QString manager() const { return data().manager; }
     QString department() const { return data().department; }
+    QString streetAddress() const { return data().streetAddress; }
+    QString stateAddress() const { return data().state; }
+    QString cityAddress() const { return data().city; }
+    QString countryAddress() const { return data().country; }
+    QString postalCode() const { return data().postalCode; }
     QString location() const { return data().location; }
     QString company() const { return data().company; }
     QString notes() const { return data().notes; }
@@ -86,6 +103,7 @@ public:
     virtual QString firstName() const;
     virtual QString lastName() const;
     virtual QString displayName() const;
+    virtual QString alias() const;
     static QString displayNameWithFirstName(const QString& firstName, const QString& lastName, unsigned displayOrder);
     virtual QString contactFirstLastNameInOrder(unsigned displayOrder) const;
     // Case 2 tries the default messaging address among the fallbacks.
@@ -227,7 +245,8 @@ public:
     // --- Comparisons ---
     // Whether a call or messaging participant is this contact: the participant's
     // address gives the same dialable number as one of the contact's numbers, or it is
-    // the contact's e-mail address (ignoring case and a "sip:" prefix), or, when the
+    // the contact's e-mail address or its default messaging address (ignoring case and a
+    // "sip:" prefix), or, when the
     // participant has no usable address, the display names are equal. A number is never
     // matched as a part of a longer one.
     bool matchesParticipant(const QString& address, const QString& displayName) const;
@@ -307,6 +326,8 @@ protected:
 
 private:
     const KXContactData& data() const;
+    // The write capability of the wrapped object's fields.
+    std::shared_ptr<KXCapability> fieldsWriteCapability() const;
     // The native or the ASCII form of a name field, whichever the locale prefers.
     const QString& preferedField(const QString& native, const QString& ascii) const;
     // The field the sort string is, or storage holding it when it is made from a field;

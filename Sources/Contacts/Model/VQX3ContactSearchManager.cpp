@@ -2,183 +2,199 @@
 
 #include "VQX3ContactsManager.h"
 
-#include <QElapsedTimer>
-
 #include "Platform/Foundation/Dispatch.h"
-#include "Sources/Core/VQX3Analytics.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/VornuKexcore/Contacts/KXContactService.h"
-#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Toolkit/VQX3NSString.h"
 
-class VQX3ContactSearchManager::Watch : public KXContactDataRetrievalWatcherDelegate {
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+QString searchDelegateClassName(const VQX3ContactsSearchManagerDelegate* delegate) {
+    if (!delegate) {
+        return QStringLiteral("(null)");
+    }
+    const char* mangled = typeid(*delegate).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return name;
+}
+
+quintptr searchDelegateKey(const std::shared_ptr<VQX3ContactsSearchManagerDelegate>& delegate) {
+    return reinterpret_cast<quintptr>(delegate.get());
+}
+
+} // namespace
+
+// The contacts manager's unified search as a party: each part's callback answers once;
+// a cancel drops both.
+class VQX3ContactSearchManager::Callbacks : public VQX3ContactsSearchManagerDelegate {
 public:
-    std::shared_ptr<KXContactDataRetrievalWatcher> watcher;
-    std::function<void(const QList<std::shared_ptr<KXContact>>&, const std::optional<Error>&)> done;
-    bool enterprise = false;
-    QElapsedTimer started;
+    Results local;
+    Results enterprise;
+    quint64 generation = 0;
 
-    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& w) override {
-        finish(w->snapshot(), std::nullopt);
+    void begin(Results localResults, Results enterpriseResults) {
+        ++generation;
+        local = std::move(localResults);
+        enterprise = std::move(enterpriseResults);
     }
-    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>& w,
-                                              const Error& error) override {
-        finish(w->snapshot(), error);
-    }
-    void cancel() {
-        // A directory search given up on before its answer is measured as cancelled.
-        if (done && enterprise) {
-            VQX3Analytics::reportEnterpriseContactsSearchCanceledAfterDuration(double(started.elapsed()) / 1000.0);
-        }
-        done = nullptr;
-        if (watcher) {
-            watcher->cancel();
+    void contactsSearchManagerDidStartLocalSearch() override {}
+    void contactsSearchManagerDidStartEnterpriseSearch() override {}
+    void contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
+                                                   const std::optional<Error>& error) override {
+        if (auto call = std::exchange(local, nullptr)) {
+            call(contacts, error);
         }
     }
-
-private:
-    void finish(const QList<std::shared_ptr<KXContact>>& items, const std::optional<Error>& error) {
-        if (auto call = std::exchange(done, nullptr)) {
-            call(items, error);
+    void contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
+                                                        const std::optional<Error>& error) override {
+        if (auto call = std::exchange(enterprise, nullptr)) {
+            call(contacts, error);
         }
+    }
+    void contactsSearchManagerDidCancelSearch() override {
+        local = nullptr;
+        enterprise = nullptr;
     }
 };
 
-VQX3ContactSearchManager::VQX3ContactSearchManager(VQX3ContactsManager& manager) : m_manager(manager) {}
+VQX3ContactSearchManager::VQX3ContactSearchManager(VQX3ContactsManager& manager)
+    : m_manager(manager), m_callbacks(std::make_shared<Callbacks>()) {}
 
-VQX3ContactSearchManager::~VQX3ContactSearchManager() { cancelSearch(); }
+VQX3ContactSearchManager::~VQX3ContactSearchManager() = default;
 
-void VQX3ContactSearchManager::setContactService(const std::shared_ptr<KXContactService>& service) {
-    cancelSearch();
-    m_service = service;
+// --- One request per party ----------------------------------------------------------------
+
+std::shared_ptr<VQX3ContactSearchRequest>
+VQX3ContactSearchManager::requestForDelegate(const std::shared_ptr<Delegate>& delegate) const {
+    return m_requestsDictionary.value(searchDelegateKey(delegate));
 }
 
-bool VQX3ContactSearchManager::isSearching() const {
-    return std::any_of(m_watches.begin(), m_watches.end(), [](const auto& watch) { return watch->done != nullptr; });
-}
-
-void VQX3ContactSearchManager::cancelSearch() {
-    for (const auto& watch : std::exchange(m_watches, {})) {
-        watch->cancel();
+std::shared_ptr<VQX3ContactSearchRequest>
+VQX3ContactSearchManager::requestFor(const std::shared_ptr<Delegate>& delegate) {
+    if (auto request = requestForDelegate(delegate)) {
+        request->cancelSearch();
+        return request;
     }
-    releaseResults();
+    auto request = VQX3ContactSearchRequest::create(m_manager, delegate);
+    m_requestsDictionary.insert(searchDelegateKey(delegate), request);
+    return request;
 }
 
-void VQX3ContactSearchManager::releaseResults() {
-    // A result may have been taken into the list meanwhile: the list keeps its own.
-    for (const auto& contact : std::exchange(m_followedResults, {})) {
-        if (!m_manager.isListContact(contact)) {
-            contact->unsubscribeFromPresence();
-        }
+void VQX3ContactSearchManager::searchPhrase(const QString& phrase, const std::shared_ptr<Delegate>& delgate) {
+    VQX3Log::debug(QStringLiteral("[%@] Search for phrase '%@' with delegate: %@=%p"), ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(phrase),
+                   searchDelegateClassName(delgate.get()), static_cast<const void*>(delgate.get()));
+    if (!delgate) {
+        return;
+    }
+    requestFor(delgate)->searchPhrase(phrase);
+}
+
+void VQX3ContactSearchManager::enhancedSearch(const QString& name, const QString& location, const QString& department,
+                                              const std::shared_ptr<Delegate>& delgate) {
+    VQX3Log::debug(QStringLiteral("[%@] Search for name '%@' locaction '%@' department '%@' with delegate: %@=%p"),
+                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(name),
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(location),
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(department),
+                   searchDelegateClassName(delgate.get()), static_cast<const void*>(delgate.get()));
+    if (!delgate) {
+        return;
+    }
+    requestFor(delgate)->enhancedSearch(name, location, department);
+}
+
+void VQX3ContactSearchManager::cancelSearchWithDelegate(const std::shared_ptr<Delegate>& delegate) {
+    VQX3Log::debug(QStringLiteral("[%@] Cancel search with delegate: %@=%p"), ClassName,
+                   searchDelegateClassName(delegate.get()), static_cast<const void*>(delegate.get()));
+    if (const auto request = m_requestsDictionary.take(searchDelegateKey(delegate))) {
+        request->cancelSearch();
     }
 }
 
-void VQX3ContactSearchManager::followResults() {
-    const auto copy = m_followedResults;
-    for (const auto& contact : copy) {
-        contact->subscribeForPresence();
+bool VQX3ContactSearchManager::isEnterpriseSearchAllowed() const {
+    const auto service = m_manager.contactService();
+    return service && KXCapability::isAllowed(service->networkSearchContactCapability());
+}
+
+void VQX3ContactSearchManager::setContactService(const std::shared_ptr<KXContactService>&) {
+    // The requests search through the contacts manager's service, which has just changed.
+    const auto requests = std::exchange(m_requestsDictionary, {});
+    for (const auto& request : requests) {
+        request->cancelSearch();
     }
 }
 
-void VQX3ContactSearchManager::start(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher, Results results,
-                                     bool enterprise) {
-    auto watch = std::make_shared<Watch>();
-    watch->watcher = watcher;
-    watch->enterprise = enterprise;
-    watch->started.start();
-    VQX3Analytics::reportContactsSearch(enterprise ? 1 : 0);
-    const QElapsedTimer started = watch->started;
-    VQX3ContactsManager* manager = &m_manager;
-    watch->done = [this, manager, results, enterprise, started](const QList<std::shared_ptr<KXContact>>& items,
-                                                                const std::optional<Error>& error) {
-        QList<VQX3ContactPtr> contacts;
-        for (const auto& item : items) {
-            VQX3ContactPtr contact = manager->wrappedContactContainingContact(item);
-            if (!contact && enterprise) {
-                contact = manager->localContactMatchedToContact(item);
-            }
-            if (!contact) {
-                contact = VQX3Contact::create(item, enterprise);
-            }
-            if (contact && !contacts.contains(contact)) {
-                contacts.append(contact);
-            }
+// --- The contacts manager's unified search ------------------------------------------------
+
+void VQX3ContactSearchManager::answerEnterpriseWithoutSearch() {
+    const bool connected = m_manager.contactService() != nullptr;
+    dispatchMain([weak = std::weak_ptr<Callbacks>(m_callbacks), generation = m_callbacks->generation, connected] {
+        const auto callbacks = weak.lock();
+        if (!callbacks || callbacks->generation != generation) {
+            return;
         }
-        // Directory results that are not the list's own follow their presence while shown.
-        if (enterprise) {
-            for (const auto& contact : std::as_const(contacts)) {
-                if (contact->isEnterpriseSearchResult() && !m_followedResults.contains(contact)) {
-                    m_followedResults.append(contact);
-                    contact->subscribeForPresence();
-                }
-            }
-        }
-        if (error && error->domain() == KXErrorDomain && error->code() == 907) {
-            VQX3Log::info(QStringLiteral("[%@] Search cancelled"), ClassName);
-            if (enterprise) {
-                VQX3Analytics::reportEnterpriseContactsSearchCanceledAfterDuration(double(started.elapsed()) / 1000.0);
-            }
-        } else if (error) {
-            VQX3Analytics::reportContactsSearchDidFail(enterprise ? 1 : 0, *error);
-        } else if (enterprise) {
-            VQX3Analytics::reportEnterpriseContactsSearchDuration(double(started.elapsed()) / 1000.0);
-        }
-        const auto sorted = manager->sortedContactsArrayFromArray(contacts);
-        // Which messaging actions a directory result offers depends on its checked addresses.
-        if (enterprise && !error) {
-            manager->validateContactsMessagingAddresses(sorted);
-        }
-        if (results) {
-            results(sorted, error);
-        }
-    };
-    watcher->addDelegate(watch);
-    m_watches.append(watch);
+        callbacks->contactsSearchManagerDidLoadEnterpriseContacts(
+            {}, connected ? std::nullopt
+                          : std::optional<Error>(VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
+                                                                                QStringLiteral("No contact service"))));
+    });
 }
 
 void VQX3ContactSearchManager::searchPhrase(const QString& phrase, Results local, Results enterprise) {
     cancelSearch();
-    const auto notConnected = [](const Results& results) {
-        if (results) {
-            dispatchMain([results] {
-                results({}, VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
-                                                           QStringLiteral("No contact service")));
-            });
-        }
-    };
-    if (!m_service) {
-        notConnected(local);
-        notConnected(enterprise);
-        return;
+    m_callbacks->begin(std::move(local), std::move(enterprise));
+    searchPhrase(phrase, std::static_pointer_cast<Delegate>(m_callbacks));
+    if (!isEnterpriseSearchAllowed()) {
+        answerEnterpriseWithoutSearch();
     }
-    auto localWatcher = std::make_shared<KXContactDataRetrievalWatcher>();
-    start(localWatcher, std::move(local), false);
-    m_service->searchContacts(phrase, KXContactSearchScope::All, KXContactSearchLocation::LocalCache, MaxResults,
-                              ChunkSize, localWatcher);
-    if (!KXCapability::isAllowed(m_service->networkSearchContactCapability())) {
-        if (enterprise) {
-            dispatchMain([enterprise] { enterprise({}, std::nullopt); });
-        }
-        return;
-    }
-    auto enterpriseWatcher = std::make_shared<KXContactDataRetrievalWatcher>();
-    start(enterpriseWatcher, std::move(enterprise), true);
-    m_service->searchContacts(phrase, KXContactSearchScope::All, KXContactSearchLocation::Network, MaxResults,
-                              ChunkSize, enterpriseWatcher);
 }
 
 void VQX3ContactSearchManager::enhancedSearch(const QString& name, const QString& location, const QString& department,
                                               Results enterprise) {
     cancelSearch();
-    if (!m_service) {
-        if (enterprise) {
-            dispatchMain([enterprise] {
-                enterprise({}, VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
-                                                              QStringLiteral("No contact service")));
-            });
-        }
-        return;
+    m_callbacks->begin(nullptr, std::move(enterprise));
+    enhancedSearch(name, location, department, std::static_pointer_cast<Delegate>(m_callbacks));
+    if (!isEnterpriseSearchAllowed()) {
+        answerEnterpriseWithoutSearch();
     }
-    auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
-    start(watcher, std::move(enterprise), true);
-    m_service->searchContacts(KXContactSearchRequest(name, location, department, MaxResults, ChunkSize), watcher);
+}
+
+void VQX3ContactSearchManager::cancelSearch() {
+    if (m_requestsDictionary.contains(searchDelegateKey(m_callbacks))) {
+        cancelSearchWithDelegate(m_callbacks);
+    }
+    m_callbacks->begin(nullptr, nullptr);
+}
+
+bool VQX3ContactSearchManager::isSearching() const {
+    const auto request = requestForDelegate(m_callbacks);
+    return request && request->isSearching();
+}
+
+void VQX3ContactSearchManager::releaseResults() {
+    if (const auto request = requestForDelegate(m_callbacks)) {
+        request->removeAllContacts();
+    }
+}
+
+void VQX3ContactSearchManager::followResults() {
+    const auto requests = m_requestsDictionary;
+    for (const auto& request : requests) {
+        request->followEnterpriseSearchedContacts();
+    }
+}
+
+QList<VQX3ContactPtr> VQX3ContactSearchManager::followedResults() const {
+    QList<VQX3ContactPtr> followed;
+    for (const auto& request : m_requestsDictionary) {
+        followed += request->followedContacts();
+    }
+    return followed;
 }

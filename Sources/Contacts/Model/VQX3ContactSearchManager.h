@@ -1,9 +1,9 @@
 #pragma once
 
 #include "VQX3Contact.h"
+#include "VQX3ContactSearchRequest.h"
 
-#include "Platform/VornuKexcore/Contacts/KXContactSearch.h"
-
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -14,25 +14,37 @@
 class KXContactService;
 class VQX3ContactsManager;
 
-// The phrase search of the contact list: the contacts the service already holds and,
-// when network search is allowed, the enterprise directory (51 results each). Every
-// search uses fresh watchers, so a late answer of a cancelled search is never taken
-// for the new one's. Results are the list's own wrappers where a result is a list
-// contact, sorted like the list. Directory results that are not list contacts follow
-// their presence from delivery until the next search, cancel(), releaseResults() or the
-// change of service ends them.
+// The searches for people by a typed phrase, or by name, location and department: one
+// request per searching party (its delegate), kept from that party's first search until
+// it cancels. A new search of a party first cancels its running one (the party hears the
+// cancel) and reuses its request. The contacts manager's own unified search goes through
+// the same requests with callbacks in place of a delegate.
 class VQX3ContactSearchManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactSearchManager");
-    static constexpr int MaxResults = 51;
-    static constexpr int ChunkSize = 5;
+    static constexpr int MaxResults = VQX3ContactSearchRequest::MaxResults;
+    static constexpr int ChunkSize = VQX3ContactSearchRequest::ChunkSize;
     using Results = std::function<void(const QList<VQX3ContactPtr>& contacts, const std::optional<Error>& error)>;
+    using Delegate = VQX3ContactsSearchManagerDelegate;
 
     explicit VQX3ContactSearchManager(VQX3ContactsManager& manager);
     ~VQX3ContactSearchManager();
 
+    // --- One request per party ---
+    void searchPhrase(const QString& phrase, const std::shared_ptr<Delegate>& delgate);
+    void enhancedSearch(const QString& name, const QString& location, const QString& department,
+                        const std::shared_ptr<Delegate>& delgate);
+    void cancelSearchWithDelegate(const std::shared_ptr<Delegate>& delegate);
+    // The contact service allows network contact search (the test an ENTERPRISE part makes).
+    bool isEnterpriseSearchAllowed() const;
+    std::shared_ptr<VQX3ContactSearchRequest> requestForDelegate(const std::shared_ptr<Delegate>& delegate) const;
+
+    // A new service (or none) ends every party's search.
     void setContactService(const std::shared_ptr<KXContactService>& service);
-    // local and enterprise each answer once; a new search or cancel() ends the old one
+
+    // --- The contacts manager's unified search ---
+    // local and enterprise each answer once, also when there is no service or the
+    // directory may not be searched; a new search or cancelSearch() ends the old one
     // (whose callbacks are then not called).
     void searchPhrase(const QString& phrase, Results local, Results enterprise);
     void enhancedSearch(const QString& name, const QString& location, const QString& department, Results enterprise);
@@ -40,16 +52,17 @@ public:
     bool isSearching() const;
     // Ends the presence subscriptions of the delivered directory results.
     void releaseResults();
-    // Starts them again (the presence service came up while results were shown).
+    // Starts every party's again (the presence service came up while results were shown).
     void followResults();
-    QList<VQX3ContactPtr> followedResults() const { return m_followedResults; }
+    QList<VQX3ContactPtr> followedResults() const;
 
 private:
-    class Watch;
-    void start(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher, Results results, bool enterprise);
+    class Callbacks;
+    std::shared_ptr<VQX3ContactSearchRequest> requestFor(const std::shared_ptr<Delegate>& delegate);
+    // Answers the unified search's ENTERPRISE callback when no ENTERPRISE part runs.
+    void answerEnterpriseWithoutSearch();
 
     VQX3ContactsManager& m_manager;
-    std::shared_ptr<KXContactService> m_service;
-    QList<std::shared_ptr<Watch>> m_watches;
-    QList<VQX3ContactPtr> m_followedResults;
+    QHash<quintptr, std::shared_ptr<VQX3ContactSearchRequest>> m_requestsDictionary;
+    std::shared_ptr<Callbacks> m_callbacks;
 };

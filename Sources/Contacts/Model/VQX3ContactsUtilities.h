@@ -27,6 +27,11 @@ public:
                         QList<VQX3ContactPtr>* removed = nullptr) const;
     // Missing contacts order last (two missing ones are the same).
     static int compareContacts(const VQX3ContactPtr& a, const VQX3ContactPtr& b, const Comparator& comparator);
+    // The same with the base ordering merged with the additional one.
+    int compareContactsWithAdditionalComparator(const VQX3ContactPtr& a, const VQX3ContactPtr& b,
+                                                const Comparator& additional) const {
+        return compareContacts(a, b, mergeWithAdditionalComparator(additional));
+    }
     bool areContactsSorted(const QList<VQX3ContactPtr>& contacts, const Comparator& additional) const;
     // A strict weak ordering: ties of the merged ordering keep the input order.
     QList<VQX3ContactPtr> sortedContacts(const QList<VQX3ContactPtr>& contacts, const Comparator& additional) const;

@@ -28,15 +28,14 @@ bool VQX3FavoriteContactsUtilities::isRankValid(const std::optional<double>& ran
     return rank && isRankValueValid(*rank);
 }
 
-std::vector<std::pair<VQX3ContactPtr, double>> VQX3FavoriteContactsUtilities::calculateRanksForDraggedContacts(
+VQX3FavoriteContactsUtilities::RankUpdates VQX3FavoriteContactsUtilities::calculateRanksForDraggedContacts(
     const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target, const QList<VQX3ContactPtr>& favorites) const {
-    const auto fail = [](const QString& message) {
-        VQX3Log::error(QStringLiteral("[%@] Failed to calculate ranks for dragged contacts: %@"), ClassName, message);
-        return std::vector<std::pair<VQX3ContactPtr, double>>();
+    const auto report = [&](const std::optional<RankUpdates>& updates, const QString& message, int level) {
+        return completeDragOperation(dragged, target, favorites, updates, message, level);
     };
-    const int p = target ? favorites.indexOf(target) : int(favorites.size());
+    const int p = target ? int(favorites.indexOf(target)) : int(favorites.size());
     if (p < 0) {
-        return fail(QStringLiteral("Target is not a favorite"));
+        return report(std::nullopt, QString(), ErrorLevel);
     }
     QList<int> moving;
     for (const auto& contact : dragged) {
@@ -55,13 +54,13 @@ std::vector<std::pair<VQX3ContactPtr, double>> VQX3FavoriteContactsUtilities::ca
         }
     }
     if (moving.isEmpty()) {
-        return fail(QStringLiteral("List of dragged contacts is empty"));
+        return report(std::nullopt, QStringLiteral("List of dragged contacts is empty"), ErrorLevel);
     }
     std::sort(moving.begin(), moving.end());
     if (p != 0 && moving.first() == p - moving.size() && moving.last() == p - 1) {
-        VQX3Log::debug(QStringLiteral("[%@] Nothing needs to be changed, dragged contacts are in correct location"),
-                       ClassName);
-        return {};
+        return report(std::nullopt,
+                      QStringLiteral("Nothing needs to be changed, dragged contacts are in correct location"),
+                      DebugLevel);
     }
     const double base = p < favorites.size() ? rankValueForContact(*favorites.at(p))
                                              : std::max(0.0, rankValueForContact(*favorites.last()) - RankStep);
@@ -78,7 +77,7 @@ std::vector<std::pair<VQX3ContactPtr, double>> VQX3FavoriteContactsUtilities::ca
     }
     std::sort(moving.begin(), moving.end());
     const int m = moving.size();
-    std::vector<std::pair<VQX3ContactPtr, double>> ranks;
+    RankUpdates ranks;
     for (int k = 0; k < m; ++k) {
         const auto& contact = favorites.at(moving.at(k));
         const double rank = base + (m - k) * step;
@@ -90,9 +89,74 @@ std::vector<std::pair<VQX3ContactPtr, double>> VQX3FavoriteContactsUtilities::ca
         ranks.emplace_back(contact, rank);
     }
     if (ranks.empty()) {
-        return fail(QStringLiteral("Failed to calculate valid rank value for all contacts"));
+        return report(std::nullopt, QStringLiteral("Failed to calculate valid rank value for all contacts"),
+                      ErrorLevel);
     }
-    return ranks;
+    return report(ranks, QString(), DebugLevel);
+}
+
+QString VQX3FavoriteContactsUtilities::stringWithContactsArray(const QList<VQX3ContactPtr>& contacts,
+                                                               const QString& name) {
+    QString text =
+        cocoaFormat(QStringLiteral("%@: "), name) +
+        cocoaFormat(QStringLiteral("%@ with %ld object(s)"), QStringLiteral("QList"), qint64(contacts.size()));
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        const auto& contact = contacts.at(i);
+        text += cocoaFormat(QStringLiteral("\n%ld) %@"), qint64(i),
+                            contact ? contact->description() : QStringLiteral("nil"));
+    }
+    return text;
+}
+
+QString VQX3FavoriteContactsUtilities::stringWithContactsMapTable(const RankUpdates& updates, const QString& name) {
+    QString text = cocoaFormat(QStringLiteral("%@: "), name) +
+                   cocoaFormat(QStringLiteral("%@ with %ld object(s)"), QStringLiteral("QMap"), qint64(updates.size()));
+    for (const auto& [contact, rank] : updates) {
+        text += cocoaFormat(QStringLiteral("\n- %@ => %@"), contact ? contact->description() : QStringLiteral("nil"),
+                            QString::number(rank));
+    }
+    return text;
+}
+
+QString VQX3FavoriteContactsUtilities::stringWithContact(const VQX3ContactPtr& contact, const QString& name) {
+    return contact ? cocoaFormat(QStringLiteral("%@:\n- %@"), name, contact->description())
+                   : cocoaFormat(QStringLiteral("%@: nil"), name);
+}
+
+VQX3FavoriteContactsUtilities::RankUpdates VQX3FavoriteContactsUtilities::completeDragOperation(
+    const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target, const QList<VQX3ContactPtr>& favorites,
+    const std::optional<RankUpdates>& updates, const QString& message, int level) {
+    QString text = level != ErrorLevel ? QStringLiteral("Successfully calculated ranks for dragged contacts")
+                                       : QStringLiteral("Failed to calculate ranks for dragged contacts");
+    text += message.isEmpty() ? QStringLiteral(" {\n") : cocoaFormat(QStringLiteral(": %@ {\n"), message);
+    const auto part = [&](const QString& description) { text += cocoaFormat(QStringLiteral("\n%@\n"), description); };
+    part(stringWithContactsArray(favorites, QStringLiteral("FAVORITE CONTACTS")));
+    part(stringWithContactsArray(dragged, QStringLiteral("DRAGGED CONTACTS")));
+    if (target) {
+        part(stringWithContact(target, QStringLiteral("TARGET CONTACT")));
+    }
+    if (updates) {
+        part(stringWithContactsMapTable(*updates, QStringLiteral("REQUIRED UPDATES")));
+    }
+    text += QStringLiteral("\n}\n");
+    const QString format = QStringLiteral("[%@] %@");
+    switch (level) {
+    case ErrorLevel:
+        VQX3Log::error(format, ClassName, text);
+        break;
+    case WarningLevel:
+        VQX3Log::warn(format, ClassName, text);
+        break;
+    case InfoLevel:
+        VQX3Log::info(format, ClassName, text);
+        break;
+    case DebugLevel:
+        VQX3Log::debug(format, ClassName, text);
+        break;
+    default:
+        break;
+    }
+    return level != ErrorLevel && updates && !updates->empty() ? *updates : RankUpdates();
 }
 
 VQX3FavoriteContactsManager::VQX3FavoriteContactsManager(VQX3ContactsUtilities::Comparator additionalComparator,
@@ -135,6 +199,32 @@ void VQX3FavoriteContactsManager::setAdditionalComparator(VQX3ContactsUtilities:
     tell([&](auto& d) { d.favoriteContactsManagerDidReorderContacts(*this); });
 }
 
+void VQX3FavoriteContactsManager::setAdditionalFilter(VQX3ContactsUtilities::Filter filter) {
+    m_additionalFilter = std::move(filter);
+    QList<VQX3ContactPtr> removed;
+    m_utilities.filterContacts(m_sortedContacts, m_additionalFilter, &removed);
+    for (const auto& contact : std::as_const(removed)) {
+        tell([&](auto& d) { d.favoriteContactsManagerDidRemoveContact(*this, contact); });
+    }
+}
+
+void VQX3FavoriteContactsManager::enumerateContactsUsingBlock(
+    const std::function<void(const VQX3ContactPtr&, int, bool&)>& block) const {
+    if (!block) {
+        return;
+    }
+    const auto contacts = m_sortedContacts;
+    bool stop = false;
+    for (int i = 0; i < contacts.size() && !stop; ++i) {
+        block(contacts.at(i), i, stop);
+    }
+}
+
+QString VQX3FavoriteContactsManager::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p { count=%ld }"), ClassName, static_cast<const void*>(this),
+                       qint64(m_sortedContacts.size()));
+}
+
 void VQX3FavoriteContactsManager::updateContact(const VQX3ContactPtr& contact) {
     if (!contact) {
         return;
@@ -155,20 +245,41 @@ void VQX3FavoriteContactsManager::updateContact(const VQX3ContactPtr& contact) {
 }
 
 void VQX3FavoriteContactsManager::updateContacts(const QList<VQX3ContactPtr>& contacts) {
-    bool changed = false;
-    QSet<const VQX3Contact*> listed;
-    for (const auto& contact : std::as_const(m_sortedContacts)) {
-        listed.insert(contact.get());
+    QSet<const VQX3Contact*> present;
+    for (const auto& contact : contacts) {
+        if (contact) {
+            present.insert(contact.get());
+        }
     }
+    // Favorites that left the list or stopped passing go first, in list order.
+    QList<VQX3ContactPtr> removed;
+    QSet<const VQX3Contact*> listed;
+    for (auto it = m_sortedContacts.begin(); it != m_sortedContacts.end();) {
+        if (!present.contains(it->get()) || !passes(*it)) {
+            removed.append(*it);
+            it = m_sortedContacts.erase(it);
+        } else {
+            listed.insert(it->get());
+            ++it;
+        }
+    }
+    QList<VQX3ContactPtr> added;
     for (const auto& contact : contacts) {
         if (contact && !listed.contains(contact.get()) && passes(contact)) {
             m_sortedContacts.append(contact);
             listed.insert(contact.get());
-            changed = true;
+            added.append(contact);
         }
     }
-    if (changed) {
-        sort();
+    sort();
+    for (const auto& contact : std::as_const(removed)) {
+        tell([&](auto& d) { d.favoriteContactsManagerDidRemoveContact(*this, contact); });
+    }
+    for (const auto& contact : std::as_const(added)) {
+        tell([&](auto& d) { d.favoriteContactsManagerDidAddContact(*this, contact); });
+    }
+    // Ranks of the favorites that stayed may have changed.
+    if (removed.isEmpty() && added.isEmpty() && !m_sortedContacts.isEmpty()) {
         tell([&](auto& d) { d.favoriteContactsManagerDidReorderContacts(*this); });
     }
 }

@@ -33,14 +33,22 @@ void quickSearchEvict(const QList<QHash<QString, Record>*>& tables) {
 
 } // namespace
 
-VQX3QuickSearchCache::VQX3QuickSearchCache() = default;
+VQX3QuickSearchCache::VQX3QuickSearchCache() : VQX3QuickSearchCache(500, 500, 43200, 43200) {}
 
 VQX3QuickSearchCache::VQX3QuickSearchCache(unsigned maxQueryRecords, unsigned maxContactRecords,
                                            double maxQueryRecordAge, double maxContactRecordAge)
     : m_maxQueryRecords(isMaxQueryRecordsValid(maxQueryRecords) ? maxQueryRecords : 500),
       m_maxContactRecords(isMaxContactRecordsValid(maxContactRecords) ? maxContactRecords : 500),
       m_maxQueryRecordAge(isMaxQueryRecordAgeValid(maxQueryRecordAge) ? maxQueryRecordAge : 43200),
-      m_maxContactRecordAge(isMaxContactRecordAgeValid(maxContactRecordAge) ? maxContactRecordAge : 43200) {}
+      m_maxContactRecordAge(isMaxContactRecordAgeValid(maxContactRecordAge) ? maxContactRecordAge : 43200) {
+    m_numberRecords.reserve(m_maxQueryRecords);
+    m_handleRecords.reserve(m_maxQueryRecords);
+    m_contactRecords.reserve(m_maxContactRecords);
+}
+
+const QHash<QString, VQX3QuickSearchCache::Record>* VQX3QuickSearchCache::queryRecordsForScope(unsigned scope) const {
+    return scope == 0 ? &m_numberRecords : (scope == 1 ? &m_handleRecords : nullptr);
+}
 
 QHash<QString, VQX3QuickSearchCache::Record>* VQX3QuickSearchCache::recordsForScope(unsigned scope) {
     return scope == 0 ? &m_numberRecords : (scope == 1 ? &m_handleRecords : nullptr);
@@ -76,7 +84,7 @@ void VQX3QuickSearchCache::storeEnterpriseContact(const VQX3ContactPtr& contact,
         VQX3Log::invalidParameter(ClassName, operation, QStringLiteral("query.length"));
         return;
     }
-    if (contact->hasEditableContact()) {
+    if (contact->hasEditableContact() || !contact->hasKXContact()) {
         VQX3Log::invalidParameter(ClassName, operation, QStringLiteral("contact.contact"));
         return;
     }
@@ -134,13 +142,16 @@ void VQX3QuickSearchCache::removeContactForScope(const VQX3ContactPtr& contact, 
 
 void VQX3QuickSearchCache::removeContact(const VQX3ContactPtr& contact) {
     if (!contact) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeContact"), QStringLiteral("contact"));
+        return;
+    }
+    if (contact->hasEditableContact() || !contact->hasKXContact()) {
+        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeContact"), QStringLiteral("contact.contact"));
         return;
     }
     removeContactForScope(contact, 0);
     removeContactForScope(contact, 1);
-    if (!contact->hasEditableContact()) {
-        m_contactRecords.remove(contact->kxContact()->contactId());
-    }
+    m_contactRecords.remove(contact->kxContact()->contactId());
 }
 
 void VQX3QuickSearchCache::clear() {

@@ -34,6 +34,13 @@ public:
     void storeEnterpriseContact(const VQX3ContactPtr& contact, unsigned scope, const QString& query);
     int queryRecordsCount() const { return int(m_numberRecords.size() + m_handleRecords.size()); }
 
+    struct Record {
+        QDateTime timestamp;
+        VQX3ContactPtr contact;
+    };
+    // Scope 0 the number records, 1 the handle records; none for any other scope.
+    const QHash<QString, Record>* queryRecordsForScope(unsigned scope) const;
+
     VQX3ContactPtr fetchContact(const std::shared_ptr<KXContact>& contact);
     void storeContact(const VQX3ContactPtr& contact);
     int contactRecordsCount() const { return int(m_contactRecords.size()); }
@@ -41,12 +48,6 @@ public:
     void removeContact(const VQX3ContactPtr& contact);
     void removeContactForScope(const VQX3ContactPtr& contact, unsigned scope);
     void clear();
-
-public:
-    struct Record {
-        QDateTime timestamp;
-        VQX3ContactPtr contact;
-    };
 
 private:
     QHash<QString, Record>* recordsForScope(unsigned scope);

@@ -1,10 +1,13 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3FavoriteContactsManager.h"
+#include "Sources/Contacts/Model/VQX3MessagingAddressValidation.h"
 #include "Sources/Contacts/Model/VQX3QuickSearchCache.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "support/TestSupport.h"
 
 #include <QStringList>
 
@@ -211,10 +214,79 @@ TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
     EXPECT_FALSE(contact->isValidMessageAddress(QStringLiteral("ada@example.org"), 1));
 }
 
+TEST(ContactModelTest, AMessagingParticipantMatchesAtTheDefaultMessagingAddress) {
+    struct Messaging : VQX3MessagingAddressValidation {
+        bool serviceAvailable() const override { return true; }
+        void validateContacts(const QList<VQX3ContactPtr>&, std::function<void()> done) override { done(); }
+        QList<unsigned> prioritizedAvailableProviderTypes() const override { return {0}; }
+        QList<unsigned> enabledProviderTypes() const override { return {0}; }
+    };
+    const auto messaging = std::make_shared<Messaging>();
+    VQX3ContactUtils::setMessagingManagerSource([messaging] { return messaging; });
+    KXContactData data;
+    data.contactId = QStringLiteral("im-match");
+    data.IMAddresses = {{QStringLiteral("ada.im@chat.example"), QStringLiteral("xmpp"), true},
+                        {QStringLiteral("ada.other@chat.example"), QStringLiteral("xmpp"), true}};
+    const auto contact = VQX3Contact::create(KXContact::create(data), false);
+    contact->setValidMessagingAddresses(QStringList{QStringLiteral("ada.im@chat.example")}, 0);
+    contact->setValidMessagingAddresses(QStringList(), 1);
+    EXPECT_TRUE(contact->matchesParticipant(QStringLiteral("sip:Ada.IM@chat.example"), QString()));
+    // Another messaging address of the contact that is not the one it is messaged at.
+    EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("ada.other@chat.example"), QString()));
+    EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("someone@chat.example"), QString()));
+    VQX3ContactUtils::setMessagingManagerSource({});
+    EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("ada.im@chat.example"), QString()));
+}
+
 TEST(ContactModelTest, ContactDescriptionsCarryNoPersonalDataInTheClear) {
     const auto contact = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
     EXPECT_FALSE(contact->description().contains(QStringLiteral("Carol")));
     EXPECT_FALSE(contact->description().contains(QStringLiteral("Castillo")));
+}
+
+TEST(ContactModelTest, PlainFieldsAndCapabilitiesFollowTheWrappedObject) {
+    KXContactData data;
+    data.contactId = QStringLiteral("fields-1");
+    data.alias = QStringLiteral("Anna");
+    data.asciiAlias = QStringLiteral("Ana");
+    data.manager = QStringLiteral("M");
+    data.streetAddress = QStringLiteral("1 Main St");
+    data.city = QStringLiteral("Springfield");
+    data.state = QStringLiteral("IL");
+    data.country = QStringLiteral("US");
+    data.postalCode = QStringLiteral("62701");
+    data.contactSources = {KXContactSourceType::Local};
+    const auto listed = VQX3Contact::create(KXContact::create(data), false);
+    EXPECT_EQ(listed->manager(), QStringLiteral("M"));
+    EXPECT_EQ(listed->streetAddress(), QStringLiteral("1 Main St"));
+    EXPECT_EQ(listed->cityAddress(), QStringLiteral("Springfield"));
+    EXPECT_EQ(listed->stateAddress(), QStringLiteral("IL"));
+    EXPECT_EQ(listed->countryAddress(), QStringLiteral("US"));
+    EXPECT_EQ(listed->postalCode(), QStringLiteral("62701"));
+    EXPECT_EQ(listed->contactSources(), QList<KXContactSourceType>{KXContactSourceType::Local});
+    EXPECT_FALSE(listed->alias().isEmpty());
+
+    auto directoryData = data;
+    directoryData.contactId = QStringLiteral("directory-1");
+    directoryData.contactSources = {KXContactSourceType::Enterprise};
+    const auto directory = VQX3Contact::create(KXContact::create(directoryData), true);
+    const auto editable = VQX3Contact::create(std::make_shared<KXEditableContact>(data));
+    struct Case {
+        VQX3ContactPtr contact;
+        bool update;
+        bool fields;
+    };
+    for (const auto& [contact, update, fields] :
+         {Case{listed, true, true}, Case{directory, false, false}, Case{editable, false, true}}) {
+        EXPECT_EQ(KXCapability::isAllowed(contact->updateCapability()), update);
+        EXPECT_EQ(KXCapability::isAllowed(contact->deleteCapability()), update);
+        EXPECT_EQ(contact->isNotesEditAllowed(), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->callEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->mailEndpointsUpadteCapability()), fields);
+        EXPECT_EQ(KXCapability::isAllowed(contact->messageEndpointsUpadteCapability()), fields);
+    }
+    EXPECT_TRUE(editable->contactSources().isEmpty());
+    EXPECT_EQ(editable->postalCode(), QStringLiteral("62701"));
 }
 
 // Favorites ---------------------------------------------------------------------------------
@@ -288,6 +360,173 @@ TEST(FavoritesTest, OrderIsByRankThenByTheListOrderAndNewFavoritesGoLast) {
     EXPECT_EQ(favorites.rankForCreatedFavorite(), 0); // 5 - 10 is not valid
 }
 
+TEST(FavoritesTest, EveryDragOutcomeIsOneReportAtItsLevel) {
+    VQX3FavoriteContactsUtilities utilities;
+    const auto a = favorite(QStringLiteral("A"), 100), b = favorite(QStringLiteral("B"), 90),
+               c = favorite(QStringLiteral("C"), 80);
+    const auto stranger = favorite(QStringLiteral("X"), 5);
+    const QList<VQX3ContactPtr> list{a, b, c};
+    const QString failed =
+        QStringLiteral("[VQX3FavoriteContactsUtilities] Failed to calculate ranks for dragged contacts");
+    const QString succeeded =
+        QStringLiteral("[VQX3FavoriteContactsUtilities] Successfully calculated ranks for dragged contacts");
+    struct Case {
+        QList<VQX3ContactPtr> dragged;
+        VQX3ContactPtr target;
+        QStringList ranks;
+        KXULogLevel level;
+        QString report; // how the report starts
+        QString warning;
+    };
+    const Case cases[] = {
+        {{b},
+         c,
+         {},
+         KXULogLevel::Debug,
+         succeeded + QStringLiteral(": Nothing needs to be changed, dragged contacts are in correct location {\n")},
+        {{c},
+         c,
+         {},
+         KXULogLevel::Error,
+         failed + QStringLiteral(": List of dragged contacts is empty {\n"),
+         QStringLiteral("[VQX3FavoriteContactsUtilities] Removing target contact from dragged contacts")},
+        {{a}, stranger, {}, KXULogLevel::Error, failed + QStringLiteral(" {\n")},
+        {{stranger, c},
+         a,
+         {QStringLiteral("C=110")},
+         KXULogLevel::Debug,
+         succeeded + QStringLiteral(" {\n"),
+         QStringLiteral("[VQX3FavoriteContactsUtilities] Dragged contact ") + stranger->description() +
+             QStringLiteral(" was not found in favorite contacts")},
+    };
+    for (const auto& cs : cases) {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(rankList(utilities.calculateRanksForDraggedContacts(cs.dragged, cs.target, list)), cs.ranks);
+        const auto reports = log.textsAt(cs.level).filter(QStringLiteral(" ranks for dragged contacts"));
+        ASSERT_EQ(reports.size(), 1) << cs.report.toStdString();
+        EXPECT_TRUE(reports.first().startsWith(cs.report)) << reports.first().toStdString();
+        EXPECT_TRUE(reports.first().contains(QStringLiteral("\nFAVORITE CONTACTS: QList with 3 object(s)\n0) ") +
+                                             a->description()));
+        EXPECT_TRUE(reports.first().contains(QStringLiteral("\nTARGET CONTACT:\n- ") + cs.target->description()));
+        EXPECT_EQ(reports.first().contains(QStringLiteral("\nREQUIRED UPDATES: QMap with 1 object(s)\n- ") +
+                                           c->description() + QStringLiteral(" => 110")),
+                  !cs.ranks.isEmpty());
+        EXPECT_TRUE(reports.first().endsWith(QStringLiteral("\n}\n")));
+        if (!cs.warning.isEmpty()) {
+            EXPECT_TRUE(log.contains(cs.warning, KXULogLevel::Warn)) << cs.warning.toStdString();
+        }
+    }
+    // Other levels are accepted, unknown ones are not logged; a failure never gives updates.
+    TestSupport::LogCapture log;
+    const VQX3FavoriteContactsUtilities::RankUpdates updates{{a, 1.0}};
+    EXPECT_EQ(VQX3FavoriteContactsUtilities::completeDragOperation({}, nullptr, list, updates, QString(), 2).size(),
+              1u);
+    EXPECT_TRUE(VQX3FavoriteContactsUtilities::completeDragOperation({}, nullptr, list, updates, QString(), 0).empty());
+    VQX3FavoriteContactsUtilities::completeDragOperation({}, nullptr, list, updates, QString(), 7);
+    EXPECT_EQ(log.textsAt(KXULogLevel::Info).size(), 1);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST(FavoritesTest, TheManagerTellsItsDelegatesOfEveryChangeOnce) {
+    struct Recorder : VQX3FavoriteContactsManagerDelegate {
+        QStringList heard;
+        void favoriteContactsManagerDidAddContact(VQX3FavoriteContactsManager&, const VQX3ContactPtr& c) override {
+            heard << QStringLiteral("add ") + c->firstName();
+        }
+        void favoriteContactsManagerDidRemoveContact(VQX3FavoriteContactsManager&, const VQX3ContactPtr& c) override {
+            heard << QStringLiteral("remove ") + c->firstName();
+        }
+        void favoriteContactsManagerDidRemoveAllContacts(VQX3FavoriteContactsManager&) override {
+            heard << QStringLiteral("removeAll");
+        }
+        void favoriteContactsManagerDidReorderContacts(VQX3FavoriteContactsManager&) override {
+            heard << QStringLiteral("reorder");
+        }
+    };
+    VQX3FavoriteContactsManager favorites;
+    const auto recorder = std::make_shared<Recorder>();
+    favorites.addDelegate(recorder);
+    favorites.addDelegate(recorder);
+    const auto a = favorite(QStringLiteral("A"), 100), b = favorite(QStringLiteral("B"), 90),
+               c = favorite(QStringLiteral("C"), 80);
+    favorites.updateContacts({c, a, b});
+    EXPECT_EQ(favorites.contacts(), (QList<VQX3ContactPtr>{a, b, c}));
+    EXPECT_TRUE(favorites.description().endsWith(QStringLiteral(" { count=3 }")));
+    // The list read again without B, and A no longer a favorite.
+    // (The service's update of the flag, written straight into the SDK contact's data.)
+    const_cast<KXContactData&>(a->kxContact()->data()).favorite = false;
+    recorder->heard.clear();
+    favorites.updateContacts({a, c});
+    EXPECT_EQ(recorder->heard, (QStringList{QStringLiteral("remove A"), QStringLiteral("remove B")}));
+    EXPECT_EQ(favorites.contacts(), QList<VQX3ContactPtr>{c});
+    recorder->heard.clear();
+    favorites.updateContact(b);
+    favorites.updateContact(a);
+    favorites.setAdditionalFilter([](const VQX3Contact& x) { return x.firstName() != QStringLiteral("C"); });
+    EXPECT_EQ(recorder->heard, (QStringList{QStringLiteral("add B"), QStringLiteral("remove C")}));
+    QStringList seen;
+    favorites.enumerateContactsUsingBlock([&](const VQX3ContactPtr& x, int, bool& stop) {
+        seen << x->firstName();
+        stop = true;
+    });
+    EXPECT_EQ(seen, QStringList{QStringLiteral("B")});
+    favorites.removeAllContacts();
+    favorites.removeAllContacts();
+    EXPECT_EQ(recorder->heard.last(), QStringLiteral("removeAll"));
+    EXPECT_EQ(recorder->heard.size(), 3);
+}
+
+TEST(ContactsUtilitiesTest, TheAdditionalRulesOnlyExtendTheBaseOnes) {
+    int additionalAsked = 0;
+    const VQX3ContactsUtilities::Comparator byLength = [](const VQX3Contact& x, const VQX3Contact& y) {
+        return int(x.firstName().size()) - int(y.firstName().size());
+    };
+    const VQX3ContactsUtilities::Comparator byName = [&](const VQX3Contact& x, const VQX3Contact& y) {
+        ++additionalAsked;
+        return x.firstName().compare(y.firstName());
+    };
+    int baseFilterAsked = 0;
+    VQX3ContactsUtilities utilities(byLength, [&](const VQX3Contact& x) {
+        ++baseFilterAsked;
+        return !x.firstName().startsWith(QLatin1Char('X'));
+    });
+    const auto bo = favorite(QStringLiteral("Bo"), 1), al = favorite(QStringLiteral("Al"), 1),
+               eve = favorite(QStringLiteral("Eve"), 1), xi = favorite(QStringLiteral("Xi"), 1);
+
+    // Without an additional ordering the merged one is the base one itself.
+    EXPECT_EQ(utilities.mergeWithAdditionalComparator({}).target_type(), byLength.target_type());
+    EXPECT_LT(utilities.compareContactsWithAdditionalComparator(al, bo, byName), 0);
+    EXPECT_EQ(additionalAsked, 1);
+    EXPECT_GT(utilities.compareContactsWithAdditionalComparator(eve, al, byName), 0);
+    EXPECT_EQ(additionalAsked, 1); // the base ordering decided
+    // Missing contacts order last.
+    EXPECT_GT(VQX3ContactsUtilities::compareContacts(nullptr, al, byName), 0);
+    EXPECT_LT(VQX3ContactsUtilities::compareContacts(al, nullptr, byName), 0);
+    EXPECT_EQ(utilities.sortedContacts({eve, nullptr, bo, al}, byName), (QList<VQX3ContactPtr>{al, bo, eve, nullptr}));
+    EXPECT_TRUE(utilities.areContactsSorted({}, byName));
+    EXPECT_TRUE(utilities.areContactsSorted({eve}, byName));
+    EXPECT_FALSE(utilities.areContactsSorted({bo, al}, byName));
+    EXPECT_TRUE(utilities.areContactsSorted({bo, al}, {}));
+
+    // The additional condition is asked only when the base one holds.
+    int additionalFilterAsked = 0;
+    const VQX3ContactsUtilities::Filter shortName = [&](const VQX3Contact& x) {
+        ++additionalFilterAsked;
+        return x.firstName().size() == 2;
+    };
+    QList<VQX3ContactPtr> list{bo, eve, xi, al};
+    QList<VQX3ContactPtr> removed;
+    utilities.filterContacts(list, shortName, &removed);
+    EXPECT_EQ(list, (QList<VQX3ContactPtr>{bo, al}));
+    EXPECT_EQ(removed, (QList<VQX3ContactPtr>{eve, xi}));
+    EXPECT_EQ(additionalFilterAsked, 3);
+    QList<VQX3ContactPtr> rejected;
+    EXPECT_EQ(utilities.filteredContacts({xi, nullptr, eve}, {}, &rejected), QList<VQX3ContactPtr>{eve});
+    EXPECT_EQ(rejected, (QList<VQX3ContactPtr>{xi, nullptr}));
+    EXPECT_FALSE(utilities.isValidContact(nullptr, {}));
+    EXPECT_GT(baseFilterAsked, 0);
+}
+
 // Quick-search cache ------------------------------------------------------------------------
 
 class QuickSearchCacheTest : public testing::Test {
@@ -321,6 +560,48 @@ TEST_F(QuickSearchCacheTest, RecordsAgePerScopeAndOverflowEvictsTheOldestQuarter
     EXPECT_EQ(cache.fetchEnterpriseContact(QStringLiteral("q100"), 0), carol);
     cache.removeContact(carol);
     EXPECT_EQ(cache.queryRecordsCount(), 0);
+}
+
+TEST_F(QuickSearchCacheTest, ContactRecordsAgeAndRemovingAContactTakesEveryRecordOfIt) {
+    VQX3QuickSearchCache cache(100, 100, 60, 120);
+    const auto carol = makeContact(QStringLiteral("Carol"), QStringLiteral("Castillo"));
+    cache.storeContact(carol);
+    cache.storeEnterpriseContact(carol, 0, QStringLiteral("1003"));
+    cache.storeEnterpriseContact(carol, 1, QStringLiteral("1003"));
+    cache.storeEnterpriseContact(carol, 2, QStringLiteral("1003"));
+    EXPECT_EQ(cache.queryRecordsCount(), 2);
+    EXPECT_FALSE(cache.fetchEnterpriseContact(QStringLiteral("1003"), 2));
+    EXPECT_FALSE(cache.queryRecordsForScope(2));
+    EXPECT_EQ(cache.queryRecordsForScope(1)->size(), 1);
+    EXPECT_EQ(cache.fetchContact(carol->kxContact()), carol);
+    clock->advance(120);
+    EXPECT_EQ(cache.fetchContact(carol->kxContact()), carol);
+    cache.storeContact(carol); // stored again: its age starts over
+    clock->advance(100);
+    EXPECT_EQ(cache.fetchContact(carol->kxContact()), carol);
+    cache.removeContact(carol);
+    EXPECT_EQ(cache.queryRecordsCount(), 0);
+    EXPECT_EQ(cache.contactRecordsCount(), 0);
+    cache.storeContact(carol);
+    clock->advance(121);
+    EXPECT_FALSE(cache.fetchContact(carol->kxContact()));
+    EXPECT_EQ(cache.contactRecordsCount(), 0);
+
+    // Refused arguments are logged and store or remove nothing.
+    TestSupport::LogCapture log;
+    const auto editable = VQX3Contact::create(std::make_shared<KXEditableContact>());
+    cache.storeEnterpriseContact(editable, 0, QStringLiteral("1004"));
+    cache.storeContact(editable);
+    cache.removeContact(nullptr);
+    cache.storeEnterpriseContact(carol, 0, QString());
+    EXPECT_EQ(cache.queryRecordsCount() + cache.contactRecordsCount(), 0);
+    for (const auto& line : {QStringLiteral("storeEnterpriseContact Invalid parameter not satisfying: contact.contact"),
+                             QStringLiteral("storeContact Invalid parameter not satisfying: contact.contact"),
+                             QStringLiteral("removeContact Invalid parameter not satisfying: contact"),
+                             QStringLiteral("storeEnterpriseContact Invalid parameter not satisfying: query.length")}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3QuickSearchCache] ") + line, KXULogLevel::Error))
+            << line.toStdString();
+    }
 }
 
 TEST(QuickSearchCacheLimitsTest, InvalidLimitsFallBackToTheDefaults) {

@@ -290,6 +290,112 @@ TEST_P(ContactSearchResultsTest, DirectoryResultsHaveTheirMessagingAddressesChec
     EXPECT_EQ(validation->runs, (QList<QList<VQX3ContactPtr>>{manager->sortedContacts(), castillos}));
 }
 
+// A searching party of its own (the add-participant windows): what it hears, in order.
+class RecordingSearchParty : public VQX3ContactsSearchManagerDelegate {
+public:
+    QStringList heard;
+    QList<VQX3ContactPtr> local;
+    QList<VQX3ContactPtr> enterprise;
+    void contactsSearchManagerDidStartLocalSearch() override { heard << QStringLiteral("startLocal"); }
+    void contactsSearchManagerDidStartEnterpriseSearch() override { heard << QStringLiteral("startEnterprise"); }
+    void contactsSearchManagerDidLoadLocalContacts(const QList<VQX3ContactPtr>& contacts,
+                                                   const std::optional<Error>& error) override {
+        heard << (error ? QStringLiteral("localFailed") : QStringLiteral("local"));
+        local = contacts;
+    }
+    void contactsSearchManagerDidLoadEnterpriseContacts(const QList<VQX3ContactPtr>& contacts,
+                                                        const std::optional<Error>& error) override {
+        heard << (error ? QStringLiteral("enterpriseFailed") : QStringLiteral("enterprise"));
+        enterprise = contacts;
+    }
+    void contactsSearchManagerDidCancelSearch() override { heard << QStringLiteral("cancel"); }
+    bool heardBoth(qsizetype from) const {
+        const auto tail = heard.mid(from);
+        return tail.contains(QStringLiteral("local")) && tail.contains(QStringLiteral("enterprise"));
+    }
+};
+
+QStringList firstNamesOf(const QList<VQX3ContactPtr>& contacts) {
+    QStringList names;
+    for (const auto& contact : contacts) {
+        names << contact->firstName();
+    }
+    return names;
+}
+
+TEST_P(ContactSearchResultsTest, EachPartySearchesOnItsOwnAndANewPhraseCancelsItsRunningSearch) {
+    auto& searches = manager->searchManager();
+    const auto first = std::make_shared<RecordingSearchParty>();
+    const auto second = std::make_shared<RecordingSearchParty>();
+    EXPECT_TRUE(searches.isEnterpriseSearchAllowed());
+    searches.searchPhrase(QStringLiteral("castillo"), first);
+    searches.searchPhrase(QStringLiteral("brennan"), second);
+    searches.searchPhrase(QStringLiteral("carol"), first); // before the first one answered
+    const QStringList started{QStringLiteral("startLocal"), QStringLiteral("startEnterprise")};
+    EXPECT_EQ(first->heard, started + QStringList{QStringLiteral("cancel")} + started);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return first->heardBoth(5) && second->heardBoth(2); }, 10000));
+    TestSupport::processEvents();
+    EXPECT_EQ(first->heard.size(), 7) << first->heard.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(firstNamesOf(first->enterprise), QStringList{QStringLiteral("Carol")});
+    // Bob is in the list: both parts deliver the list's own contact.
+    EXPECT_TRUE(second->enterprise.contains(bob));
+    EXPECT_TRUE(second->local.contains(bob));
+
+    searches.cancelSearchWithDelegate(second);
+    EXPECT_EQ(second->heard.last(), QStringLiteral("cancel"));
+    EXPECT_FALSE(searches.requestForDelegate(second));
+    ASSERT_TRUE(searches.requestForDelegate(first));
+    EXPECT_EQ(searches.requestForDelegate(first)->enterpriseSearchedContacts(), first->enterprise);
+
+    // A failing directory reaches the party as a failed ENTERPRISE part only.
+    TestSupport::LogCapture log;
+    refuseBind(true);
+    searches.searchPhrase(QStringLiteral("castillo"), first);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return first->heard.last() == QStringLiteral("enterpriseFailed"); }, 10000));
+    EXPECT_TRUE(first->heard.mid(7).contains(QStringLiteral("local")));
+    EXPECT_TRUE(first->enterprise.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ContactSearchRequest] ENTERPRISE search data retrieval watcher did "
+                                            "fail with error: "),
+                             KXULogLevel::Error));
+    refuseBind(false);
+}
+
+TEST_P(ContactSearchResultsTest, WithoutDirectorySearchOnlyTheLocalPartAnswers) {
+    SimulatedDeployment::shared().store<SimulatedDirectory>().setDeniesNetworkSearch(true);
+    auto& searches = manager->searchManager();
+    EXPECT_FALSE(searches.isEnterpriseSearchAllowed());
+    const auto party = std::make_shared<RecordingSearchParty>();
+    TestSupport::LogCapture log;
+    searches.searchPhrase(QStringLiteral("brennan"), party);
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ContactSearchRequest] ENTERPRISE search is not allowed!. { Called "
+                                            "from: VQX3ContactSearchRequest="),
+                             KXULogLevel::Warn));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return party->heard.size() == 2; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(party->heard, (QStringList{QStringLiteral("startLocal"), QStringLiteral("local")}));
+    EXPECT_EQ(party->local, QList<VQX3ContactPtr>{bob});
+
+    // An enhanced search has no LOCAL part: only its empty result.
+    party->heard.clear();
+    searches.enhancedSearch(QStringLiteral("Carol"), QString(), QString(), party);
+    TestSupport::processEvents();
+    EXPECT_EQ(party->heard, (QStringList{QStringLiteral("cancel"), QStringLiteral("local")}));
+    EXPECT_TRUE(party->local.isEmpty());
+    // The list's own search is not left waiting for a directory part.
+    EXPECT_TRUE(search(QStringLiteral("brennan")).isEmpty());
+    EXPECT_EQ(manager->sortedLocalSearchedContacts(), QList<VQX3ContactPtr>{bob});
+
+    SimulatedDeployment::shared().store<SimulatedDirectory>().setDeniesNetworkSearch(false);
+    party->heard.clear();
+    searches.enhancedSearch(QStringLiteral("Carol"), QString(), QString(), party);
+    EXPECT_EQ(party->heard,
+              (QStringList{QStringLiteral("cancel"), QStringLiteral("local"), QStringLiteral("startEnterprise")}));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return party->heard.size() == 4; }, 10000));
+    EXPECT_EQ(party->heard.last(), QStringLiteral("enterprise"));
+    EXPECT_EQ(firstNamesOf(party->enterprise), QStringList{QStringLiteral("Carol")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Directories, ContactSearchResultsTest,
                          testing::Values(KXDirectoryType::Simulated, KXDirectoryType::LDAP),
                          [](const auto& info) { return info.param == KXDirectoryType::LDAP ? "Ldap" : "Simulated"; });

@@ -1,0 +1,36 @@
+// The plain fields of a contact that the list and the views read, and the capabilities
+// of the wrapped object.
+
+#include "VQX3Contact.h"
+
+QString VQX3Contact::alias() const { return preferedField(data().alias, data().asciiAlias); }
+
+QList<KXContactSourceType> VQX3Contact::contactSources() const {
+    return m_contact ? m_contact->contactSources() : QList<KXContactSourceType>();
+}
+
+std::shared_ptr<KXCapability> VQX3Contact::updateCapability() const {
+    return m_contact ? m_contact->updateCapability()
+                     : KXCapability::when(false, KXCapabilityDenialReason::NotSupported);
+}
+
+std::shared_ptr<KXCapability> VQX3Contact::deleteCapability() const {
+    return m_contact ? m_contact->deleteCapability()
+                     : KXCapability::when(false, KXCapabilityDenialReason::NotSupported);
+}
+
+std::shared_ptr<KXCapability> VQX3Contact::fieldsWriteCapability() const {
+    if (m_contact) {
+        return m_contact->fieldWriteCapability();
+    }
+    // A contact being created or edited takes whatever the form writes into it.
+    return KXCapability::when(m_editable != nullptr, KXCapabilityDenialReason::InvalidState);
+}
+
+bool VQX3Contact::isNotesEditAllowed() const { return KXCapability::isAllowed(fieldsWriteCapability()); }
+
+std::shared_ptr<KXCapability> VQX3Contact::callEndpointsUpadteCapability() const { return fieldsWriteCapability(); }
+
+std::shared_ptr<KXCapability> VQX3Contact::mailEndpointsUpadteCapability() const { return fieldsWriteCapability(); }
+
+std::shared_ptr<KXCapability> VQX3Contact::messageEndpointsUpadteCapability() const { return fieldsWriteCapability(); }
