@@ -245,17 +245,20 @@ void VQX3FavoriteContactsManager::updateContact(const VQX3ContactPtr& contact) {
 }
 
 void VQX3FavoriteContactsManager::updateContacts(const QList<VQX3ContactPtr>& contacts) {
-    QSet<const VQX3Contact*> present;
+    // Only the contacts that pass are kept aside: a list of thousands holds few favorites.
+    QList<VQX3ContactPtr> passing;
+    QSet<const VQX3Contact*> passingSet;
     for (const auto& contact : contacts) {
-        if (contact) {
-            present.insert(contact.get());
+        if (contact && passes(contact)) {
+            passing.append(contact);
+            passingSet.insert(contact.get());
         }
     }
     // Favorites that left the list or stopped passing go first, in list order.
     QList<VQX3ContactPtr> removed;
     QSet<const VQX3Contact*> listed;
     for (auto it = m_sortedContacts.begin(); it != m_sortedContacts.end();) {
-        if (!present.contains(it->get()) || !passes(*it)) {
+        if (!passingSet.contains(it->get())) {
             removed.append(*it);
             it = m_sortedContacts.erase(it);
         } else {
@@ -264,8 +267,8 @@ void VQX3FavoriteContactsManager::updateContacts(const QList<VQX3ContactPtr>& co
         }
     }
     QList<VQX3ContactPtr> added;
-    for (const auto& contact : contacts) {
-        if (contact && !listed.contains(contact.get()) && passes(contact)) {
+    for (const auto& contact : std::as_const(passing)) {
+        if (!listed.contains(contact.get())) {
             m_sortedContacts.append(contact);
             listed.insert(contact.get());
             added.append(contact);
