@@ -1303,6 +1303,19 @@ std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContac
     return editable;
 }
 
+void VQX3ContactsManager::tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
+                                           const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+    const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
+    if (!saveDelegate) {
+        return;
+    }
+    if (error) {
+        saveDelegate->didFailSavingContact();
+    } else {
+        saveDelegate->didProperSaveContact(saved);
+    }
+}
+
 void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
                                       SaveHandler handler) {
     if (!m_contactService || !contact) {
@@ -1324,23 +1337,17 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
             handler(saved, error);
         }
         const auto self = weak.lock();
-        const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
         const QString calledFrom = self ? self->description() : ClassName;
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact %@: %@. { Called from: %@ }"),
                            ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
-            if (saveDelegate) {
-                saveDelegate->didFailSavingContact();
-            }
-            return;
+        } else {
+            VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully saved as %@. Contact %@ "
+                                         "merged. { Called from: %@ }"),
+                          ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
+                          merged ? QStringLiteral("was") : QStringLiteral("wasn't"), calledFrom);
         }
-        VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully saved as %@. Contact %@ "
-                                     "merged. { Called from: %@ }"),
-                      ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
-                      merged ? QStringLiteral("was") : QStringLiteral("wasn't"), calledFrom);
-        if (saveDelegate) {
-            saveDelegate->didProperSaveContact(saved);
-        }
+        tellSaveDelegate(self, saved, error);
     });
 }
 
@@ -1355,30 +1362,24 @@ void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>
     normalizePhoneNumbersForContact(*contact);
     managerLogEditableContact(*contact, QStringLiteral("Updating contact"));
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    m_contactService->updateContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved,
-                                                                      const std::optional<Error>& error) {
-        if (handler) {
-            handler(saved, error);
-        }
-        const auto self = weak.lock();
-        const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
-        const QString calledFrom = self ? self->description() : ClassName;
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Update of contact: %@ failed with error: %@. { Called from: %@ }"),
-                           ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
-            if (saveDelegate) {
-                saveDelegate->didFailSavingContact();
+    m_contactService->updateContact(
+        contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
             }
-            return;
-        }
-        VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully updated as %@.. { Called from: "
-                                     "%@ }"),
-                      ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
-                      calledFrom);
-        if (saveDelegate) {
-            saveDelegate->didProperSaveContact(saved);
-        }
-    });
+            const auto self = weak.lock();
+            const QString calledFrom = self ? self->description() : ClassName;
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Update of contact: %@ failed with error: %@. { Called from: %@ }"),
+                               ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+            } else {
+                VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully updated as %@.. { Called "
+                                             "from: %@ }"),
+                              ClassName, VQX3KXDescriptions::description(contact),
+                              VQX3KXDescriptions::description(saved), calledFrom);
+            }
+            tellSaveDelegate(self, saved, error);
+        });
 }
 
 void VQX3ContactsManager::deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler) {

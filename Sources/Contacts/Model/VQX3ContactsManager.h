@@ -412,11 +412,19 @@ private:
                         const std::optional<Error>& error, FavoriteHandler handler);
     void writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
                    std::optional<double> rank) const;
+    // The contact's editable form with the flag and its rank written; null, the failure
+    // reported, when there is none or its favorite field may not be written.
+    std::shared_ptr<KXEditableContact> favoriteEditable(bool flag, const VQX3ContactPtr& contact,
+                                                        std::optional<double> rank,
+                                                        const std::function<void(const QString&)>& fail) const;
     void addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
                                GroupCompletion completion);
     void completeLocalContactForGroup(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
                                       GroupCompletion completion);
     std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
+    // The save delegate of a manager still alive hears how a save or update ended.
+    static void tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
+                                 const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error);
     void clearParticipantSearches();
     // The saved filter, where the filter menu is offered.
     void restoreSavedFilter();

@@ -156,6 +156,25 @@ void VQX3ContactsManager::writeRank(KXEditableContact& editable, const VQX3Conta
     }
 }
 
+std::shared_ptr<KXEditableContact>
+VQX3ContactsManager::favoriteEditable(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                      const std::function<void(const QString&)>& fail) const {
+    const auto editable = editableContactForContact(contact);
+    if (!editable) {
+        fail(QStringLiteral("Cannot create editable contact."));
+        return nullptr;
+    }
+    const auto favoriteCapability = editable->favoriteWriteCapability();
+    if (!KXCapability::isAllowed(favoriteCapability)) {
+        fail(cocoaFormat(QStringLiteral("Favorite field write capability is denied - %@."),
+                         capabilityDescription(favoriteCapability)));
+        return nullptr;
+    }
+    editable->setFavorite(flag);
+    writeRank(*editable, *contact, flag, rank);
+    return editable;
+}
+
 void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
                                         FavoriteHandler handler) {
     const auto fail = [&](const QString& text) {
@@ -174,19 +193,10 @@ void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact
                          capabilityDescription(contactCapability)));
         return;
     }
-    const auto editable = editableContactForContact(contact);
+    const auto editable = favoriteEditable(flag, contact, rank, fail);
     if (!editable) {
-        fail(QStringLiteral("Cannot create editable contact."));
         return;
     }
-    const auto favoriteCapability = editable->favoriteWriteCapability();
-    if (!KXCapability::isAllowed(favoriteCapability)) {
-        fail(cocoaFormat(QStringLiteral("Favorite field write capability is denied - %@."),
-                         capabilityDescription(favoriteCapability)));
-        return;
-    }
-    editable->setFavorite(flag);
-    writeRank(*editable, *contact, flag, rank);
     if (!isContactSavable(*editable)) {
         fail(QStringLiteral("Contact is not savable."));
         return;
@@ -219,20 +229,11 @@ void VQX3ContactsManager::convertToFavorite(bool flag, const VQX3ContactPtr& con
                          capabilityDescription(addCapability)));
         return;
     }
-    const auto editable = editableContactForContact(contact);
+    const auto editable = favoriteEditable(flag, contact, rank, fail);
     if (!editable) {
-        fail(QStringLiteral("Cannot create editable contact."));
-        return;
-    }
-    const auto favoriteCapability = editable->favoriteWriteCapability();
-    if (!KXCapability::isAllowed(favoriteCapability)) {
-        fail(cocoaFormat(QStringLiteral("Favorite field write capability is denied - %@."),
-                         capabilityDescription(favoriteCapability)));
         return;
     }
     editable->setTargetSource(KXContactSourceType::Enterprise);
-    editable->setFavorite(flag);
-    writeRank(*editable, *contact, flag, rank);
     normalizePhoneNumbersForContact(*editable);
     if (!isContactSavable(*editable)) {
         fail(QStringLiteral("Contact is not savable."));

@@ -10,6 +10,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,11 @@ namespace {
 
 const QString subscriptionTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class SubscriptionTestDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
-
 class ContactPresenceSubscriptionTest : public testing::Test {
 protected:
     void SetUp() override {
         VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
-        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
-        SimulatedPersonalContact bob;
-        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
-        directory.storePersonalContact(subscriptionTestUser, bob);
+        ContactsTestSupport::storeBobInList(subscriptionTestUser);
     }
     void TearDown() override {
         manager.reset();
@@ -97,7 +89,8 @@ protected:
 
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<SubscriptionTestDelegate> delegate = std::make_shared<SubscriptionTestDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
     std::shared_ptr<KXPresenceService> presenceService;
     std::shared_ptr<VQX3PresenceManager> presenceManager;
 };

@@ -21,6 +21,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -33,12 +34,6 @@
 namespace {
 
 const QString searchPresenceUser = QStringLiteral("alice@demo.lorimel.test");
-
-class SearchResultsDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
 
 class ContactSearchResultsTest : public testing::TestWithParam<KXDirectoryType> {
 protected:
@@ -154,7 +149,8 @@ protected:
     std::shared_ptr<VQX3PresenceManager> presenceManager;
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<SearchResultsDelegate> delegate = std::make_shared<SearchResultsDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
     VQX3ContactPtr bob;
 };
 

@@ -11,6 +11,7 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,12 @@ namespace {
 
 const QString filterTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class FilterConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("FilterConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
-
-class FilterTestDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
-
 class ContactsFilterMenuTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
-        SimulatedPersonalContact bob;
-        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
-        directory.storePersonalContact(filterTestUser, bob);
-        VQX3Container::containerWithAssemblies({std::make_shared<FilterConfigAssembly>()})->makeDefault();
+        ContactsTestSupport::storeBobInList(filterTestUser);
+        VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ConfigAssembly>()})
+            ->makeDefault();
         const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
         ASSERT_TRUE(config);
         config->setUseLocalContacts(GetParam());
@@ -64,7 +48,8 @@ protected:
 
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<FilterTestDelegate> delegate = std::make_shared<FilterTestDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_P(ContactsFilterMenuTest, TheSavedFilterIsTakenAndKeptOnlyWhileTheMenuIsOffered) {

@@ -16,6 +16,7 @@
 #include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -26,19 +27,10 @@ namespace {
 
 const QString alertsTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class AlertsTestDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
-
 class ContactsManagerAlertsTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
-        SimulatedPersonalContact bob;
-        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
-        directory.storePersonalContact(alertsTestUser, bob);
+        ContactsTestSupport::storeBobInList(alertsTestUser);
         service = KXContactService::create(alertsTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
         manager = std::make_shared<VQX3ContactsManager>();
         manager->setDelegate(delegate);
@@ -71,14 +63,7 @@ protected:
         EXPECT_TRUE(TestSupport::runUntil([&] { return done; }));
         return manager->wrappedContactContainingContact(saved);
     }
-    VQX3ContactPtr bob() const {
-        for (const auto& contact : manager->contacts()) {
-            if (contact->isEnterpriseContact()) {
-                return contact;
-            }
-        }
-        return nullptr;
-    }
+    VQX3ContactPtr bob() const { return ContactsTestSupport::firstEnterpriseContact(*manager); }
     // The one alert open now (waits for it to be shown).
     std::shared_ptr<VQX3Alert> openAlert() {
         auto& alerts = VQX3AlertHandler::sharedInstance();
@@ -96,7 +81,8 @@ protected:
     VQX3BaseWindow window;
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<AlertsTestDelegate> delegate = std::make_shared<AlertsTestDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerAlertsTest, RemovingAsksForAnEnterpriseContactAndExplainsForALocalOne) {

@@ -13,31 +13,19 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CertificateTestAssembly : public VQX3Assembly {
-public:
-    explicit CertificateTestAssembly(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
-    QString assemblyName() const override { return QStringLiteral("CertificateTestAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        const auto client = m_client;
-        return {VQX3Definition::withClass<VQXLClient>(QStringLiteral("client"), VQX3Scope::LazySingleton,
-                                                      [client](VQX3Resolution&) { return client; })};
-    }
-
-private:
-    std::shared_ptr<VQXLClient> m_client;
-};
-
 class ContactsManagerCertificatesTest : public testing::Test {
 protected:
     void SetUp() override {
         client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-        VQX3Container::containerWithAssemblies({std::make_shared<CertificateTestAssembly>(client)})->makeDefault();
+        VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ClientAssembly>(client)})
+            ->makeDefault();
         data = client->configurationManager()->configurationData();
         ASSERT_TRUE(data);
     }

@@ -13,6 +13,7 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@
 namespace {
 
 const QString favoritesTestUser = QStringLiteral("alice@demo.lorimel.test");
-
-class FavoritesTestDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
 
 class ContactsManagerFavoritesTest : public testing::Test {
 protected:
@@ -37,10 +32,7 @@ protected:
     };
 
     void SetUp() override {
-        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
-        SimulatedPersonalContact bob;
-        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
-        directory.storePersonalContact(favoritesTestUser, bob);
+        ContactsTestSupport::storeBobInList(favoritesTestUser);
         service = KXContactService::create(favoritesTestUser,
                                            TestSupport::homeDirectory() + QStringLiteral("/favorites.sqlite"));
         manager = std::make_shared<VQX3ContactsManager>();
@@ -56,14 +48,7 @@ protected:
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         TestSupport::processEvents();
     }
-    VQX3ContactPtr bob() const {
-        for (const auto& contact : manager->contacts()) {
-            if (contact->isEnterpriseContact()) {
-                return contact;
-            }
-        }
-        return nullptr;
-    }
+    VQX3ContactPtr bob() const { return ContactsTestSupport::firstEnterpriseContact(*manager); }
     std::shared_ptr<Outcome> setFlag(bool flag, const VQX3ContactPtr& contact) {
         auto outcome = std::make_shared<Outcome>();
         manager->setFavoriteFlag(flag, contact, std::nullopt,
@@ -89,7 +74,8 @@ protected:
     VQX3BaseWindow window;
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<FavoritesTestDelegate> delegate = std::make_shared<FavoritesTestDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerFavoritesTest, AnEnterpriseContactIsUpdatedInPlaceAndAnUnchangedFlagWritesNothing) {

@@ -20,6 +20,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Contacts/KXContactGroup.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -30,33 +31,10 @@ namespace {
 
 const QString lifecycleTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class LifecycleTestDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
-
-class LifecycleClientAssembly : public VQX3Assembly {
-public:
-    explicit LifecycleClientAssembly(std::shared_ptr<VQXLClient> client) : m_client(std::move(client)) {}
-    QString assemblyName() const override { return QStringLiteral("LifecycleClientAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        const auto client = m_client;
-        return {VQX3Definition::withClass<VQXLClient>(QStringLiteral("client"), VQX3Scope::LazySingleton,
-                                                      [client](VQX3Resolution&) { return client; })};
-    }
-
-private:
-    std::shared_ptr<VQXLClient> m_client;
-};
-
 class ContactsManagerLifecycleTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
-        SimulatedPersonalContact bob;
-        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
-        directory.storePersonalContact(lifecycleTestUser, bob);
+        ContactsTestSupport::storeBobInList(lifecycleTestUser);
         service = KXContactService::create(lifecycleTestUser,
                                            TestSupport::homeDirectory() + QStringLiteral("/lifecycle.sqlite"));
         manager = std::make_shared<VQX3ContactsManager>();
@@ -80,18 +58,12 @@ protected:
         EXPECT_TRUE(TestSupport::runUntil([&] { return done; }));
         return saved;
     }
-    VQX3ContactPtr bob() const {
-        for (const auto& contact : manager->contacts()) {
-            if (contact->isEnterpriseContact()) {
-                return contact;
-            }
-        }
-        return nullptr;
-    }
+    VQX3ContactPtr bob() const { return ContactsTestSupport::firstEnterpriseContact(*manager); }
 
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<LifecycleTestDelegate> delegate = std::make_shared<LifecycleTestDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerLifecycleTest, LoadingAndEveryDataSetChangeAreLoggedByDescriptionsWithoutPersonalData) {
@@ -209,7 +181,8 @@ TEST_F(ContactsManagerLifecycleTest, TheResolverLooksWhereTheContactMatchingSett
 
     // Read from the client library's configuration at binding and at capability changes.
     const auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-    VQX3Container::containerWithAssemblies({std::make_shared<LifecycleClientAssembly>(client)})->makeDefault();
+    VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ClientAssembly>(client)})
+        ->makeDefault();
     const auto data = client->configurationManager()->configurationData();
     ASSERT_TRUE(data->setValueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.contactMatchingSearchLocation"), 3));
     manager->setContactService(service); // not started: network search is denied
@@ -221,17 +194,8 @@ TEST_F(ContactsManagerLifecycleTest, TheResolverLooksWhereTheContactMatchingSett
     EXPECT_EQ(manager->contactResolver()->searchLocation(), 0u);
 }
 
-class LifecycleConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("LifecycleConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
-
 TEST_F(ContactsManagerLifecycleTest, ANewManagerTakesTheConfiguredDisplayAndSortOrder) {
-    VQX3Container::containerWithAssemblies({std::make_shared<LifecycleConfigAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ConfigAssembly>()})->makeDefault();
     const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     ASSERT_TRUE(config);
     config->setContactSortOrder(VQX3Contact::ByLastName);

@@ -22,6 +22,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -37,19 +38,10 @@ namespace {
 
 const QString managerTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class ManagerTestDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
-
 class ContactsManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
-        SimulatedPersonalContact bob;
-        bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
-        directory.storePersonalContact(managerTestUser, bob);
+        ContactsTestSupport::storeBobInList(managerTestUser);
         service =
             KXContactService::create(managerTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
         manager = std::make_shared<VQX3ContactsManager>();
@@ -100,7 +92,8 @@ protected:
 
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<ManagerTestDelegate> delegate = std::make_shared<ManagerTestDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerTest, TheListFollowsTheDataSetByPositionAlsoForInsertionsInTheMiddleAndDeletions) {
@@ -504,15 +497,6 @@ TEST_F(ContactsManagerTest, SortingIsATotalOrderWithMissingSortStringsLast) {
     EXPECT_TRUE(sorted.last()->sortStringForSortOrder(0).isNull());
 }
 
-class ManagerConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("ManagerConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
-
 // The kept sort keys follow a rename, and a reload takes the configured orders.
 TEST_F(ContactsManagerTest, ReloadTakesTheConfiguredOrdersAndKeptSortKeysFollowARename) {
     const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Zeller"), QStringLiteral("111"));
@@ -532,7 +516,7 @@ TEST_F(ContactsManagerTest, ReloadTakesTheConfiguredOrdersAndKeptSortKeysFollowA
     EXPECT_EQ(firstNames(manager->sortedContacts()),
               (QStringList{QStringLiteral("Bob"), QStringLiteral("Cy"), QStringLiteral("Zoe")}));
 
-    VQX3Container::containerWithAssemblies({std::make_shared<ManagerConfigAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ConfigAssembly>()})->makeDefault();
     const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     ASSERT_TRUE(config);
     config->setContactSortOrder(VQX3Contact::ByLastName);

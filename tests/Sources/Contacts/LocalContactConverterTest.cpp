@@ -8,6 +8,7 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 namespace {
 
 const QString converterTestUser = QStringLiteral("alice@demo.lorimel.test");
-
-class ConverterLoadDelegate : public VQX3ContactsManagerDelegate {
-public:
-    int loads = 0;
-    void contactsListDidFinishLoading() override { ++loads; }
-};
 
 class LocalContactConverterTest : public testing::Test {
 protected:
@@ -73,7 +68,8 @@ protected:
         EXPECT_EQ(result.calls, 1);
     }
 
-    std::shared_ptr<ConverterLoadDelegate> delegate = std::make_shared<ConverterLoadDelegate>();
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> manager;
 };
