@@ -27,24 +27,9 @@ namespace {
 
 const QString alertsTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class ContactsManagerAlertsTest : public testing::Test {
+class ContactsManagerAlertsTest : public ContactsTestSupport::LoadedManagerWithWindowTest {
 protected:
-    void SetUp() override {
-        ContactsTestSupport::storeBobInList(alertsTestUser);
-        service = KXContactService::create(alertsTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
-        manager = std::make_shared<VQX3ContactsManager>();
-        manager->setDelegate(delegate);
-        manager->setContactService(service);
-        service->start();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > 0; }));
-        window.setObjectName(VQX3MainWindowIdentifier);
-        window.resize(480, 320);
-        window.show();
-    }
-    void TearDown() override {
-        VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        TestSupport::processEvents();
-    }
+    void SetUp() override { loadWithWindowFor(alertsTestUser, QStringLiteral("ab.sqlite")); }
 
     VQX3ContactPtr addLocal(const QString& first, const QString& last, const QString& number) {
         auto editable = std::make_shared<KXEditableContact>();
@@ -77,12 +62,6 @@ protected:
         }
         return titles;
     }
-
-    VQX3BaseWindow window;
-    std::shared_ptr<KXContactService> service;
-    std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
-        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerAlertsTest, RemovingAsksForAnEnterpriseContactAndExplainsForALocalOne) {

@@ -22,7 +22,7 @@ namespace {
 
 const QString favoritesTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class ContactsManagerFavoritesTest : public testing::Test {
+class ContactsManagerFavoritesTest : public ContactsTestSupport::LoadedManagerWithWindowTest {
 protected:
     using Status = VQX3ContactsManager::FavoriteFlagUpdateStatus;
     struct Outcome {
@@ -31,23 +31,7 @@ protected:
         std::optional<Error> error;
     };
 
-    void SetUp() override {
-        ContactsTestSupport::storeBobInList(favoritesTestUser);
-        service = KXContactService::create(favoritesTestUser,
-                                           TestSupport::homeDirectory() + QStringLiteral("/favorites.sqlite"));
-        manager = std::make_shared<VQX3ContactsManager>();
-        manager->setDelegate(delegate);
-        manager->setContactService(service);
-        service->start();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > 0; }));
-        window.setObjectName(VQX3MainWindowIdentifier);
-        window.resize(480, 320);
-        window.show();
-    }
-    void TearDown() override {
-        VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        TestSupport::processEvents();
-    }
+    void SetUp() override { loadWithWindowFor(favoritesTestUser, QStringLiteral("favorites.sqlite")); }
     VQX3ContactPtr bob() const { return ContactsTestSupport::firstEnterpriseContact(*manager); }
     std::shared_ptr<Outcome> setFlag(bool flag, const VQX3ContactPtr& contact) {
         auto outcome = std::make_shared<Outcome>();
@@ -70,12 +54,6 @@ protected:
         }
         return false;
     }
-
-    VQX3BaseWindow window;
-    std::shared_ptr<KXContactService> service;
-    std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
-        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerFavoritesTest, AnEnterpriseContactIsUpdatedInPlaceAndAnUnchangedFlagWritesNothing) {

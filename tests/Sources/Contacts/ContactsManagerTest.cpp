@@ -38,18 +38,9 @@ namespace {
 
 const QString managerTestUser = QStringLiteral("alice@demo.lorimel.test");
 
-class ContactsManagerTest : public testing::Test {
+class ContactsManagerTest : public ContactsTestSupport::LoadedManagerTest {
 protected:
-    void SetUp() override {
-        ContactsTestSupport::storeBobInList(managerTestUser);
-        service =
-            KXContactService::create(managerTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
-        manager = std::make_shared<VQX3ContactsManager>();
-        manager->setDelegate(delegate);
-        manager->setContactService(service);
-        service->start();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > 0; }));
-    }
+    void SetUp() override { loadFor(managerTestUser, QStringLiteral("ab.sqlite")); }
 
     VQX3ContactPtr addLocal(const QString& first, const QString& last, const QString& number) {
         auto editable = std::make_shared<KXEditableContact>();
@@ -89,11 +80,6 @@ protected:
         }
         return names;
     }
-
-    std::shared_ptr<KXContactService> service;
-    std::shared_ptr<VQX3ContactsManager> manager;
-    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> delegate =
-        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
 };
 
 TEST_F(ContactsManagerTest, TheListFollowsTheDataSetByPositionAlsoForInsertionsInTheMiddleAndDeletions) {

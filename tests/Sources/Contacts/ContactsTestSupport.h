@@ -12,6 +12,13 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -65,5 +72,41 @@ inline VQX3ContactPtr firstEnterpriseContact(const VQX3ContactsManager& manager)
     }
     return nullptr;
 }
+
+// A manager over the user's contact service (bob in the list, the address book in the
+// named file of the test's home), loaded by loadFor().
+class LoadedManagerTest : public testing::Test {
+protected:
+    void loadFor(const QString& user, const QString& addressBookFile) {
+        storeBobInList(user);
+        service = KXContactService::create(user, TestSupport::homeDirectory() + QLatin1Char('/') + addressBookFile);
+        manager = std::make_shared<VQX3ContactsManager>();
+        manager->setDelegate(delegate);
+        manager->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->loads > 0; }));
+    }
+
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> manager;
+    std::shared_ptr<LoadCountingDelegate> delegate = std::make_shared<LoadCountingDelegate>();
+};
+
+// The same with a shown main window for the manager's alerts, closed after each test.
+class LoadedManagerWithWindowTest : public LoadedManagerTest {
+protected:
+    void loadWithWindowFor(const QString& user, const QString& addressBookFile) {
+        loadFor(user, addressBookFile);
+        window.setObjectName(VQX3MainWindowIdentifier);
+        window.resize(480, 320);
+        window.show();
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        TestSupport::processEvents();
+    }
+
+    VQX3BaseWindow window;
+};
 
 } // namespace ContactsTestSupport
