@@ -1318,10 +1318,21 @@ void VQX3ContactsManager::tellSaveDelegate(const std::shared_ptr<VQX3ContactsMan
 
 void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
                                       SaveHandler handler) {
+    saveContact(
+        contact, options,
+        MergingSaveHandler([handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+        }));
+}
+
+void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
+                                      MergingSaveHandler handler) {
     if (!m_contactService || !contact) {
         if (handler) {
             dispatchMain(
-                [handler] { handler(nullptr, makeError(NotConnected, QStringLiteral("No contact service"))); });
+                [handler] { handler(nullptr, false, makeError(NotConnected, QStringLiteral("No contact service"))); });
         }
         return;
     }
@@ -1334,7 +1345,7 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
     m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, bool merged,
                                                                    const std::optional<Error>& error) {
         if (handler) {
-            handler(saved, error);
+            handler(saved, merged, error);
         }
         const auto self = weak.lock();
         const QString calledFrom = self ? self->description() : ClassName;

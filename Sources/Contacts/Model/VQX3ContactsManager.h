@@ -105,6 +105,9 @@ public:
     using ResolveHandler = VQX3ContactResolver::Handler;
     using SaveHandler =
         std::function<void(const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
+    // A save's answer with whether the service merged the contact into one it had.
+    using MergingSaveHandler =
+        std::function<void(const std::shared_ptr<KXContact>& contact, bool merged, const std::optional<Error>& error)>;
     using DeleteHandler = std::function<void(const std::optional<Error>& error)>;
     using FavoriteHandler = std::function<void(
         FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
@@ -253,6 +256,7 @@ public:
     std::shared_ptr<KXEditableContact> editableContactForContact(const VQX3ContactPtr& contact) const;
     // Each handler runs exactly once, later, with the error when there is one.
     void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options, SaveHandler handler);
+    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options, MergingSaveHandler handler);
     void updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler);
     void deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler);
 
