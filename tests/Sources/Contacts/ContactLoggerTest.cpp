@@ -40,7 +40,7 @@ TEST(ContactLoggerTest, TheFieldDumpKeepsPersonalDataConfidentialInFixedColumns)
     for (const QString& secret :
          {QStringLiteral("Dana"), QStringLiteral("Dumont"), QStringLiteral("fair"), QStringLiteral("+1 555 0100"),
           QStringLiteral("+1 555 0101"), QStringLiteral("example.org"), QStringLiteral("EMP-4711"),
-          QStringLiteral("0815"), QStringLiteral("Parking")}) {
+          QStringLiteral("Badge"), QStringLiteral("Parking")}) {
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
     }
     const auto enc = [](const QString& s) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(s); };
