@@ -551,52 +551,61 @@ QString VQX3Contact::emailAddress() const {
     return prefered ? prefered->address() : QString();
 }
 
-bool VQX3DialableNumbers::contains(QStringView number) const {
+VQX3DialableKey::VQX3DialableKey(QStringView number) {
     if (number.isEmpty()) {
-        return false;
+        return;
     }
-    if (m_count <= 1) {
-        return m_count == 1 && QStringView(m_joined) == number;
-    }
-    for (const auto part : QStringView(m_joined).tokenize(separator)) {
-        if (part == number) {
-            return true;
+    if (number.size() <= packedDigits) {
+        quint64 value = 0;
+        bool digits = true;
+        for (const QChar c : number) {
+            const char16_t u = c.unicode();
+            if (u < u'0' || u > u'9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (u - u'0');
+        }
+        if (digits) {
+            m_code = (quint64(number.size()) << countShift) | value;
+            return;
         }
     }
-    return false;
+    m_text = number.toString();
 }
 
-QString VQX3DialableNumbers::at(qsizetype index) const {
-    if (m_count == 1) {
-        return m_joined;
+QString VQX3DialableKey::toString() const {
+    if (m_code == 0) {
+        return m_text;
     }
-    qsizetype position = 0;
-    for (const auto part : QStringView(m_joined).tokenize(separator)) {
-        if (position++ == index) {
-            return part.toString();
-        }
-    }
-    return QString();
+    const auto count = qsizetype(m_code >> countShift);
+    const quint64 value = m_code & ((quint64(1) << countShift) - 1);
+    return QString::number(value).rightJustified(count, QLatin1Char('0'));
+}
+
+bool VQX3DialableNumbers::contains(const VQX3DialableKey& key) const {
+    return !key.isEmpty() && (key == m_first || m_rest.contains(key));
 }
 
 QStringList VQX3DialableNumbers::toList() const {
     QStringList list;
-    list.reserve(m_count);
-    for (qsizetype i = 0; i < m_count; ++i) {
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) {
         list.append(at(i));
     }
     return list;
 }
 
 void VQX3DialableNumbers::append(QStringView number) {
-    if (number.isEmpty() || contains(number)) {
+    VQX3DialableKey key(number);
+    if (key.isEmpty() || contains(key)) {
         return;
     }
-    if (m_count > 0) {
-        m_joined.append(QChar(separator));
+    if (m_first.isEmpty()) {
+        m_first = std::move(key);
+    } else {
+        m_rest.append(std::move(key));
     }
-    m_joined.append(number);
-    ++m_count;
 }
 
 QStringList VQX3Contact::dialableNumbers() const { return dialableNumberSet().toList(); }
@@ -619,13 +628,7 @@ const VQX3DialableNumbers& VQX3Contact::dialableNumberSet() const {
         if (length < 0) {
             numbers.append(contactDialable(normalizePhoneNumber(user.toString())));
         } else if (length > 0) {
-            if (numbers.isEmpty() && phones.size() == 1) {
-                // The usual single number: its string is the whole set.
-                numbers.m_joined = QString(buffer, length);
-                numbers.m_count = 1;
-            } else {
-                numbers.append(QStringView(buffer, length));
-            }
+            numbers.append(QStringView(buffer, length));
         }
     }
     return numbers;

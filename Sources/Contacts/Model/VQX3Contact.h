@@ -23,25 +23,47 @@
 // and ASCII names by locale, the display and sort texts with their fallbacks, the
 // endpoint lists (kept until the SDK contact changes) and the comparisons with call
 // participants and with other contacts. Main thread only.
-// A contact's dialable numbers in one string: a single number is the string itself (the
-// lookup index shares it, nothing is copied), several are joined by line breaks, which no
-// dialable number holds.
+// One dialable number as a lookup key. Up to 17 plain digits are packed into a number
+// with their count (so leading zeros count), which leaves the usual phone number without
+// a text of its own; any other number keeps its text. Equal numbers give equal keys.
+class VQX3DialableKey {
+public:
+    VQX3DialableKey() = default;
+    explicit VQX3DialableKey(QStringView number);
+    bool isEmpty() const { return m_code == 0 && m_text.isEmpty(); }
+    QString toString() const;
+    bool operator==(const VQX3DialableKey& other) const { return m_code == other.m_code && m_text == other.m_text; }
+    friend size_t qHash(const VQX3DialableKey& key, size_t seed = 0) noexcept {
+        return key.m_code != 0 ? qHash(key.m_code, seed) : qHash(key.m_text, seed);
+    }
+
+private:
+    static constexpr qsizetype packedDigits = 17;
+    static constexpr int countShift = 59;
+    // The digit count above countShift, the value below; 0 for a number kept as text.
+    quint64 m_code = 0;
+    QString m_text;
+};
+
+// A contact's dialable numbers, each once, in the order of its phone fields; a single
+// packed number costs no allocation.
 class VQX3DialableNumbers {
 public:
-    qsizetype size() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
-    bool contains(QStringView number) const;
-    // The number at the position (0 <= index < size()); the shared string when it is the only one.
-    QString at(qsizetype index) const;
+    qsizetype size() const { return m_first.isEmpty() ? 0 : 1 + m_rest.size(); }
+    bool isEmpty() const { return m_first.isEmpty(); }
+    bool contains(QStringView number) const { return contains(VQX3DialableKey(number)); }
+    bool contains(const VQX3DialableKey& key) const;
+    // The number at the position (0 <= index < size()).
+    const VQX3DialableKey& key(qsizetype index) const { return index == 0 ? m_first : m_rest.at(index - 1); }
+    QString at(qsizetype index) const { return key(index).toString(); }
     QStringList toList() const;
 
 private:
     friend class VQX3Contact;
-    static constexpr char16_t separator = u'\n';
     void append(QStringView number);
 
-    QString m_joined;
-    qsizetype m_count = 0;
+    VQX3DialableKey m_first;
+    QList<VQX3DialableKey> m_rest;
 };
 
 class VQX3Contact : public KXContactDelegate, public std::enable_shared_from_this<VQX3Contact> {

@@ -882,7 +882,7 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
     keys.id = managerContactId(*contact);
     keys.numbers = contact->dialableNumberSet();
     keys.unique = contact->uniqueAddressForMatching().toLower();
-    const auto claim = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts) {
+    const auto claim = [&](auto& index, const auto& key, auto& counts) {
         if (key.isEmpty()) {
             return;
         }
@@ -895,7 +895,7 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
         }
     };
     for (qsizetype i = 0; i < keys.numbers.size(); ++i) {
-        claim(m_byDialable, keys.numbers.at(i), m_numberCounts);
+        claim(m_byDialable, keys.numbers.key(i), m_numberCounts);
     }
     claim(m_byUniqueAddress, keys.unique, m_uniqueCounts);
     m_byContactId.insert(keys.id, contact);
@@ -914,7 +914,7 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
     }
     const auto keys = m_indexedKeys.take(contact.get());
     // A key the contact shared goes to the next contact in list order that has it.
-    const auto release = [&](QHash<QString, VQX3ContactPtr>& index, const QString& key, QHash<QString, int>& counts,
+    const auto release = [&](auto& index, const auto& key, auto& counts,
                              const std::function<bool(const VQX3Contact&)>& has) {
         if (key.isEmpty()) {
             return;
@@ -937,7 +937,7 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
         index.erase(found);
     };
     for (qsizetype i = 0; i < keys.numbers.size(); ++i) {
-        const QString number = keys.numbers.at(i);
+        const VQX3DialableKey& number = keys.numbers.key(i);
         release(m_byDialable, number, m_numberCounts,
                 [&](const VQX3Contact& other) { return m_indexedKeys.value(&other).numbers.contains(number); });
     }
@@ -952,14 +952,8 @@ VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& 
     // The dialable form is made on the stack and looked up without a copy.
     QChar buffer[VQX3Contact::dialableBufferSize];
     const qsizetype length = VQX3Contact::dialableNumberInto(address, buffer);
-    QString parsed;
-    QString key;
-    if (length < 0) {
-        parsed = managerDialable(address);
-        key = parsed;
-    } else {
-        key = QString::fromRawData(buffer, length);
-    }
+    const VQX3DialableKey key =
+        length < 0 ? VQX3DialableKey(managerDialable(address)) : VQX3DialableKey(QStringView(buffer, length));
     if (key.isEmpty()) {
         return nullptr;
     }

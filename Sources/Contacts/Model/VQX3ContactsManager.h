@@ -476,7 +476,7 @@ private:
 
     // Indexes over m_contacts, rebuilt on first use after a change.
     mutable bool m_indexesValid = false;
-    mutable QHash<QString, VQX3ContactPtr> m_byDialable;
+    mutable QHash<VQX3DialableKey, VQX3ContactPtr> m_byDialable;
     mutable QHash<QString, VQX3ContactPtr> m_byContactId;
     mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;
     // How many indexed contacts have each number and unique address, and the keys each
@@ -486,7 +486,7 @@ private:
         VQX3DialableNumbers numbers;
         QString unique;
     };
-    mutable QHash<QString, int> m_numberCounts;
+    mutable QHash<VQX3DialableKey, int> m_numberCounts;
     mutable QHash<QString, int> m_uniqueCounts;
     mutable QHash<const VQX3Contact*, IndexedKeys> m_indexedKeys;
 };

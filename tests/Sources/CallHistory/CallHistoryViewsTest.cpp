@@ -58,7 +58,11 @@ protected:
     }
 
     void loadHistory() {
-        const QDateTime today = QDateTime::currentDateTime().addSecs(-3600);
+        // An hour ago, unless carol's calls (10 and 20 minutes before that) would then fall on
+        // two days: just after midnight the history is from late yesterday evening.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime today =
+            now.time() < QTime(1, 30) ? QDateTime(now.date().addDays(-1), QTime(23, 0)) : now.addSecs(-3600);
         auto meeting = std::make_shared<KXCallLogItem>(*entry(10, 4, QStringLiteral("room@portal"), today, {}, 1800));
         meeting->conferenceId = QStringLiteral("778899");
         meeting->virtualRoomName = QStringLiteral("Design Review");

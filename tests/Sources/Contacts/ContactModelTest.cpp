@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,6 +195,35 @@ TEST(ContactModelTest, DialableNumbersAreThoseOfTheDisplayedNumbers) {
     for (const auto* part : {u"100", u"15550101001\n1002", u"1002\n15550101001", u"", u"\n"}) {
         EXPECT_FALSE(set.contains(QStringView(part)));
     }
+}
+
+// Numbers are keys whether packed (up to 17 plain digits) or kept as text: leading zeros
+// count, and each key gives its number back.
+TEST(ContactModelTest, DialableKeysTellNumbersApartAndGiveThemBack) {
+    const QStringList numbers = {
+        QStringLiteral("123"),
+        QStringLiteral("0123"),
+        QStringLiteral("00123"),
+        QStringLiteral("0"),
+        QStringLiteral("12345678901234567"),  // 17 digits, the longest packed
+        QStringLiteral("123456789012345678"), // 18, as text
+        QStringLiteral("012345678901234567"), // 18 with a leading zero
+        QStringLiteral("99999999999999999"),
+        QStringLiteral("*72"),
+        QStringLiteral("12#"),
+        QStringLiteral("5,1"),
+    };
+    QSet<VQX3DialableKey> keys;
+    for (const auto& number : numbers) {
+        const VQX3DialableKey key(number);
+        EXPECT_EQ(key.toString(), number);
+        EXPECT_EQ(key, VQX3DialableKey(QString(number)));
+        EXPECT_EQ(qHash(key, 7), qHash(VQX3DialableKey(QString(number)), 7));
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), numbers.size());
+    EXPECT_TRUE(VQX3DialableKey(QStringView()).isEmpty());
+    EXPECT_FALSE(VQX3DialableKey(u"0").isEmpty());
 }
 
 TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
