@@ -76,6 +76,31 @@ SimulatedConversation* SimulatedMessagingServer::find(const QString& conversatio
     return it == m_conversations.end() ? nullptr : &*it;
 }
 
+int SimulatedMessagingServer::memberConversation(SimulatedMessagingOperation operation, const QString& conversationId,
+                                                 const QString& user, SimulatedConversation*& conversation) {
+    if (const int code = failure(operation)) {
+        return code;
+    }
+    conversation = find(conversationId);
+    if (!conversation) {
+        return kNoSuchConversation;
+    }
+    return conversation->participants.contains(user) ? 0 : kNotInConversation;
+}
+
+SimulatedMessage SimulatedMessagingServer::newMessage(const QString& conversationId, const QString& from, int type) {
+    SimulatedMessage message;
+    message.messageId = nextId(QStringLiteral("msg"));
+    message.conversationId = conversationId;
+    message.from = from;
+    message.type = type;
+    message.received = nextDate();
+    if (!from.isEmpty()) {
+        message.readBy.insert(from);
+    }
+    return message;
+}
+
 int SimulatedMessagingServer::createConversation(const QString& creator, const QStringList& others,
                                                  const QString& subject, int providerType, QString* conversationId) {
     if (int code = failure(SimulatedMessagingOperation::Create)) {
@@ -106,26 +131,18 @@ int SimulatedMessagingServer::createConversation(const QString& creator, const Q
 
 int SimulatedMessagingServer::postMessage(const QString& conversationId, const QString& from, const QString& body,
                                           const QStringList& attachmentNames, QString* messageId) {
-    if (int code = failure(SimulatedMessagingOperation::Send)) {
+    const auto sender = from.toLower();
+    SimulatedConversation* conversation = nullptr;
+    if (const int code = memberConversation(SimulatedMessagingOperation::Send, conversationId, sender, conversation)) {
         return code;
     }
-    auto* conversation = find(conversationId);
-    if (!conversation) {
-        return kNoSuchConversation;
-    }
-    const auto sender = from.toLower();
-    if (!conversation->participants.contains(sender) || conversation->closed) {
+    if (conversation->closed) {
         return kNotInConversation;
     }
-    SimulatedMessage message;
-    message.messageId = nextId(QStringLiteral("msg"));
-    message.conversationId = conversationId;
-    message.from = sender;
+    SimulatedMessage message = newMessage(conversationId, sender, 0);
     message.body = body;
-    message.received = nextDate();
     message.attachmentNames = attachmentNames;
     message.attachments = m_pendingAttachments;
-    message.readBy.insert(sender);
     appendMessage(*conversation, message);
     if (messageId) {
         *messageId = message.messageId;
@@ -173,14 +190,8 @@ int SimulatedMessagingServer::leaveConversation(const QString& conversationId, c
     }
     conversation->participants.removeAll(lower);
     m_composing[conversationId].removeAll(lower);
-    SimulatedMessage message;
-    message.messageId = nextId(QStringLiteral("msg"));
-    message.conversationId = conversationId;
-    message.from = lower;
-    message.type = 2;
+    SimulatedMessage message = newMessage(conversationId, lower, 2);
     message.participants = {lower};
-    message.received = nextDate();
-    message.readBy.insert(lower);
     appendMessage(*conversation, message);
     tell({lower}, {SimulatedMessagingEvent::ConversationRemoved, conversationId, {}});
     tell(conversation->participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
@@ -227,26 +238,15 @@ int SimulatedMessagingServer::markAllRead(const QString& conversationId, const Q
 
 int SimulatedMessagingServer::changeSubject(const QString& conversationId, const QString& user,
                                             const QString& subject) {
-    if (int code = failure(SimulatedMessagingOperation::ChangeSubject)) {
+    const auto lower = user.toLower();
+    SimulatedConversation* conversation = nullptr;
+    if (const int code =
+            memberConversation(SimulatedMessagingOperation::ChangeSubject, conversationId, lower, conversation)) {
         return code;
     }
-    auto* conversation = find(conversationId);
-    if (!conversation) {
-        return kNoSuchConversation;
-    }
-    const auto lower = user.toLower();
-    if (!conversation->participants.contains(lower)) {
-        return kNotInConversation;
-    }
     conversation->subject = subject;
-    SimulatedMessage message;
-    message.messageId = nextId(QStringLiteral("msg"));
-    message.conversationId = conversationId;
-    message.from = lower;
-    message.type = 4;
+    SimulatedMessage message = newMessage(conversationId, lower, 4);
     message.subject = subject;
-    message.received = nextDate();
-    message.readBy.insert(lower);
     appendMessage(*conversation, message);
     const auto participants = conversation->participants;
     tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
@@ -256,16 +256,11 @@ int SimulatedMessagingServer::changeSubject(const QString& conversationId, const
 
 int SimulatedMessagingServer::addParticipants(const QString& conversationId, const QString& user,
                                               const QStringList& addresses, QStringList* added) {
-    if (int code = failure(SimulatedMessagingOperation::AddParticipants)) {
-        return code;
-    }
-    auto* conversation = find(conversationId);
-    if (!conversation) {
-        return kNoSuchConversation;
-    }
     const auto lower = user.toLower();
-    if (!conversation->participants.contains(lower)) {
-        return kNotInConversation;
+    SimulatedConversation* conversation = nullptr;
+    if (const int code =
+            memberConversation(SimulatedMessagingOperation::AddParticipants, conversationId, lower, conversation)) {
+        return code;
     }
     const auto wanted = lowered(addresses);
     for (const auto& address : wanted) {
@@ -292,14 +287,8 @@ int SimulatedMessagingServer::addParticipants(const QString& conversationId, con
             conversation->allParticipants.append(address);
         }
     }
-    SimulatedMessage message;
-    message.messageId = nextId(QStringLiteral("msg"));
-    message.conversationId = conversationId;
-    message.from = lower;
-    message.type = 1;
+    SimulatedMessage message = newMessage(conversationId, lower, 1);
     message.participants = fresh;
-    message.received = nextDate();
-    message.readBy.insert(lower);
     appendMessage(*conversation, message);
     tell(before, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(before, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -313,12 +302,8 @@ int SimulatedMessagingServer::closeConversation(const QString& conversationId, i
         return kNoSuchConversation;
     }
     conversation->closed = true;
-    SimulatedMessage message;
-    message.messageId = nextId(QStringLiteral("msg"));
-    message.conversationId = conversationId;
-    message.type = 5;
+    SimulatedMessage message = newMessage(conversationId, QString(), 5);
     message.reasonType = reasonType;
-    message.received = nextDate();
     appendMessage(*conversation, message);
     const auto participants = conversation->participants;
     tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});

@@ -240,6 +240,13 @@ private:
     // Every user with a listener, e.g. of a provider-wide change.
     void tellEveryone(const SimulatedMessagingEvent& event);
     SimulatedConversation* find(const QString& conversationId);
+    // The operation's injected failure, else the conversation when the user (lower case)
+    // is in it: kNoSuchConversation or kNotInConversation otherwise.
+    int memberConversation(SimulatedMessagingOperation operation, const QString& conversationId, const QString& user,
+                           SimulatedConversation*& conversation);
+    // A new message of the type from the sender (none for the server's own), dated now and
+    // read by its sender.
+    SimulatedMessage newMessage(const QString& conversationId, const QString& from, int type);
     QString nextId(const QString& prefix);
 
     QHash<QString, SimulatedConversation> m_conversations;

@@ -11,19 +11,12 @@
 #include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class CloudAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("CloudAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton)};
-    }
-};
 
 int rowOf(VQX3ErrorCenterViewController& list, qint64 type) {
     list.reloadData();
@@ -40,7 +33,8 @@ int rowOf(VQX3ErrorCenterViewController& list, qint64 type) {
 // Without a cloud account (none discovered, or the service not enabled) a refused
 // cloud password is not listed.
 TEST(ErrorListCloudAccountTest, CloudCredentialsAreNotListedWithoutACloudAccount) {
-    auto container = VQX3Container::containerWithAssemblies({std::make_shared<CloudAssembly>()});
+    auto container = VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloudManager"))});
     container->makeDefault();
     VQX3ApplicationHooks::install();
     VQX3ErrorCenterViewController list;

@@ -23,6 +23,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -51,21 +52,6 @@ namespace details_screen {
 using namespace CallLogEntries;
 
 const QString Alice = QStringLiteral("alice@lorimel.test");
-
-class HistoryAssembly : public VQX3Assembly {
-public:
-    explicit HistoryAssembly(std::shared_ptr<VQX3CallLogsManager> manager) : m_manager(std::move(manager)) {}
-    QString assemblyName() const override { return QStringLiteral("HistoryAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        auto manager = m_manager;
-        return {VQX3Definition::withClass<VQX3CallLogsManager>(QStringLiteral("callLogsManager"),
-                                                               VQX3Scope::LazySingleton,
-                                                               [manager](VQX3Resolution&) { return manager; })};
-    }
-
-private:
-    std::shared_ptr<VQX3CallLogsManager> m_manager;
-};
 
 struct DetailsRecorder : VQX3CallLogDetailsViewControllerDelegate {
     void didRemoveCallLogItem() override { ++removed; }
@@ -106,7 +92,9 @@ protected:
         // The signed-in user's own line is no bridged line.
         VQX3CallLogItem::setSipUsernameProvider([] { return Alice; });
         manager = std::make_shared<VQX3CallLogsManager>();
-        VQX3Container::containerWithAssemblies({std::make_shared<HistoryAssembly>(manager)})->makeDefault();
+        VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CallLogsManager>>(
+                                                   QStringLiteral("callLogsManager"), manager)})
+            ->makeDefault();
         updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++loads; }));
         KXUserConfiguration configuration;
@@ -336,7 +324,9 @@ TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
         entries.append(entry(i + 1, 4, QStringLiteral("50%1").arg(i + 10), today.addSecs(-60 * i)));
     }
     manager->callLogServiceDidLoad(nullptr, entries, 0);
-    VQX3Container::containerWithAssemblies({std::make_shared<HistoryAssembly>(manager)})->makeDefault();
+    VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CallLogsManager>>(
+                                               QStringLiteral("callLogsManager"), manager)})
+        ->makeDefault();
     VQX3NexboardCallLogsSectionDataProvider provider(manager, {2, true}, {});
     QWidget dashboard;
     std::unique_ptr<QWidget> first(provider.viewForRow(0, &dashboard));
@@ -446,21 +436,6 @@ TEST_F(CallDetailsScreenTest, TheHistoryTabOpensTheDetailsOverTheListAndTheBackB
     EXPECT_TRUE(history.listView()->isVisible());
 }
 
-class DetailsContactsAssembly : public VQX3Assembly {
-public:
-    explicit DetailsContactsAssembly(std::shared_ptr<VQX3ContactsManager> manager) : m_manager(std::move(manager)) {}
-    QString assemblyName() const override { return QStringLiteral("DetailsContactsAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        auto manager = m_manager;
-        return {VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"),
-                                                               VQX3Scope::LazySingleton,
-                                                               [manager](VQX3Resolution&) { return manager; })};
-    }
-
-private:
-    std::shared_ptr<VQX3ContactsManager> m_manager;
-};
-
 // The user's contact list holds Dave with his work number.
 class CallDetailsContactTest : public ::testing::Test {
 protected:
@@ -471,7 +446,9 @@ protected:
         contacts->setContactService(service);
         service->start();
         ASSERT_TRUE(TestSupport::runUntil([&] { return KXCapability::isAllowed(service->addContactCapability()); }));
-        VQX3Container::containerWithAssemblies({std::make_shared<DetailsContactsAssembly>(contacts)})->makeDefault();
+        VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
+                                                   QStringLiteral("contactsManager"), contacts)})
+            ->makeDefault();
         auto editable = std::make_shared<KXEditableContact>();
         editable->setFirstName(QStringLiteral("Dave"));
         editable->setLastName(QStringLiteral("Diaz"));

@@ -16,6 +16,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -234,23 +235,6 @@ TEST_F(CallHistoryViewsTest, DraggedEntriesBecomeContactsOfTheGroupsTakenAtTheSt
 
 namespace {
 
-// The contacts manager of the application's object graph, over a started contact
-// service of its own address book.
-class ContactsAssembly : public VQX3Assembly {
-public:
-    explicit ContactsAssembly(std::shared_ptr<VQX3ContactsManager> manager) : m_manager(std::move(manager)) {}
-    QString assemblyName() const override { return QStringLiteral("ContactsAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        auto manager = m_manager;
-        return {VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"),
-                                                               VQX3Scope::LazySingleton,
-                                                               [manager](VQX3Resolution&) { return manager; })};
-    }
-
-private:
-    std::shared_ptr<VQX3ContactsManager> m_manager;
-};
-
 class CallHistoryRowActionsTest : public CallHistoryViewsTest {
 protected:
     void SetUp() override {
@@ -261,7 +245,9 @@ protected:
         contacts->setContactService(service);
         service->start();
         ASSERT_TRUE(TestSupport::runUntil([&] { return KXCapability::isAllowed(service->addContactCapability()); }));
-        VQX3Container::containerWithAssemblies({std::make_shared<ContactsAssembly>(contacts)})->makeDefault();
+        VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
+                                                   QStringLiteral("contactsManager"), contacts)})
+            ->makeDefault();
     }
     void TearDown() override {
         VQX3Container::resetDefaultContainer();

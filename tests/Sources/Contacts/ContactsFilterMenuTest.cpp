@@ -12,6 +12,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "ContactsTestSupport.h"
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ class ContactsFilterMenuTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ContactsTestSupport::storeBobInList(filterTestUser);
-        VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ConfigAssembly>()})
+        VQX3Container::containerWithAssemblies(
+            {std::make_shared<TestSupport::ComponentAssembly<VQX3ConfigFactory>>(QStringLiteral("configFactory"))})
             ->makeDefault();
         const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
         ASSERT_TRUE(config);

@@ -14,6 +14,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "ContactsTestSupport.h"
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ class ContactsManagerCertificatesTest : public testing::Test {
 protected:
     void SetUp() override {
         client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-        VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ClientAssembly>(client)})
+        VQX3Container::containerWithAssemblies(
+            {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client)})
             ->makeDefault();
         data = client->configurationManager()->configurationData();
         ASSERT_TRUE(data);

@@ -21,6 +21,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactGroup.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "ContactsTestSupport.h"
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -181,7 +182,8 @@ TEST_F(ContactsManagerLifecycleTest, TheResolverLooksWhereTheContactMatchingSett
 
     // Read from the client library's configuration at binding and at capability changes.
     const auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-    VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ClientAssembly>(client)})
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client)})
         ->makeDefault();
     const auto data = client->configurationManager()->configurationData();
     ASSERT_TRUE(data->setValueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.contactMatchingSearchLocation"), 3));
@@ -195,7 +197,9 @@ TEST_F(ContactsManagerLifecycleTest, TheResolverLooksWhereTheContactMatchingSett
 }
 
 TEST_F(ContactsManagerLifecycleTest, ANewManagerTakesTheConfiguredDisplayAndSortOrder) {
-    VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ConfigAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQX3ConfigFactory>>(QStringLiteral("configFactory"))})
+        ->makeDefault();
     const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     ASSERT_TRUE(config);
     config->setContactSortOrder(VQX3Contact::ByLastName);

@@ -23,6 +23,7 @@
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
 #include "ContactsTestSupport.h"
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -502,7 +503,9 @@ TEST_F(ContactsManagerTest, ReloadTakesTheConfiguredOrdersAndKeptSortKeysFollowA
     EXPECT_EQ(firstNames(manager->sortedContacts()),
               (QStringList{QStringLiteral("Bob"), QStringLiteral("Cy"), QStringLiteral("Zoe")}));
 
-    VQX3Container::containerWithAssemblies({std::make_shared<ContactsTestSupport::ConfigAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQX3ConfigFactory>>(QStringLiteral("configFactory"))})
+        ->makeDefault();
     const auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     ASSERT_TRUE(config);
     config->setContactSortOrder(VQX3Contact::ByLastName);

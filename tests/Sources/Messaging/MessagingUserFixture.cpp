@@ -3,25 +3,17 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 namespace MessagingUserFixture {
 
-namespace {
-
-class ConfigAssembly : public VQX3Assembly {
-public:
-    QString assemblyName() const override { return QStringLiteral("ConfigAssembly"); }
-    QList<VQX3Definition> definitions() const override {
-        return {
-            VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton)};
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 void useLocalPreferences() {
-    VQX3Container::containerWithAssemblies({std::make_shared<ConfigAssembly>()})->makeDefault();
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQX3ConfigFactory>>(QStringLiteral("configFactory"))})
+        ->makeDefault();
 }
 
 Messaging start(const QString& address, bool* isRunning) {
