@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Platform/Foundation/Clock.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QDeadlineTimer>
@@ -51,6 +53,18 @@ void processEvents(int rounds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+void settle() {
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void advance(ManualClock& clock, double seconds) {
+    settle();
+    clock.advance(seconds);
+    settle();
 }
 
 QString installFakeTool(const QString& name, const QString& script) {

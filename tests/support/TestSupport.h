@@ -15,6 +15,8 @@
 class QImage;
 class QTemporaryDir;
 
+class ManualClock;
+
 namespace TestSupport {
 
 // The private HOME of the running test (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
@@ -26,6 +28,11 @@ QString homeDirectory();
 bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Lets queued work (dispatchMain, deferred deletes) run.
 void processEvents(int rounds = 3);
+// Thirty rounds of the event loop without deferred deletes: what the call fixtures let
+// pass between steps.
+void settle();
+// settle(), the manual clock moved on by the seconds, settle() again.
+void advance(ManualClock& clock, double seconds);
 
 // Writes an executable shell script of that name into a folder of the private HOME and
 // puts that folder first on PATH until the test ends, so that programs started by name

@@ -119,17 +119,9 @@ void TelephonyTest::TearDown() {
     server.reset();
 }
 
-void TelephonyTest::settle() {
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
+void TelephonyTest::settle() { TestSupport::settle(); }
 
-void TelephonyTest::advance(double seconds) {
-    settle();
-    clock->advance(seconds);
-    settle();
-}
+void TelephonyTest::advance(double seconds) { TestSupport::advance(*clock, seconds); }
 
 std::shared_ptr<KXUser> TelephonyTest::makeUser(const QString& address, const QString& password) {
     KXUserConfiguration configuration;

@@ -122,11 +122,7 @@ std::shared_ptr<KXUser> CallFeaturesTest::signIn(const QString& address,
     return signedIn;
 }
 
-void CallFeaturesTest::settle() {
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
+void CallFeaturesTest::settle() { TestSupport::settle(); }
 
 void CallFeaturesTest::provision(const QList<int>& featureTypes) {
     QList<SimulatedFeatureButton> buttons = features().featureButtons(Alice);

@@ -120,16 +120,8 @@ protected:
         server.reset();
     }
 
-    void settle() {
-        for (int i = 0; i < 30; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
-    void advance(double seconds) {
-        settle();
-        clock->advance(seconds);
-        settle();
-    }
+    void settle() { TestSupport::settle(); }
+    void advance(double seconds) { TestSupport::advance(*clock, seconds); }
     void placeCall(const QString& number, double talk) {
         auto info = std::make_shared<KXCallCreationInfo>();
         info->setRemoteAddress(number);

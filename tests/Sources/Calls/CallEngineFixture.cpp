@@ -131,17 +131,9 @@ void CallEngineTest::TearDown() {
     server.reset();
 }
 
-void CallEngineTest::settle() {
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
+void CallEngineTest::settle() { TestSupport::settle(); }
 
-void CallEngineTest::advance(double seconds) {
-    settle();
-    clock->advance(seconds);
-    settle();
-}
+void CallEngineTest::advance(double seconds) { TestSupport::advance(*clock, seconds); }
 
 bool CallEngineTest::waitUntilStarted(const std::shared_ptr<VQX3CallSession>& session) {
     const bool started = TestSupport::runUntil([&] { return session->callState() != KXCallState::Idle; });

@@ -94,17 +94,9 @@ void MessagingCallsTest::TearDown() {
     server.reset();
 }
 
-void MessagingCallsTest::settle() {
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
+void MessagingCallsTest::settle() { TestSupport::settle(); }
 
-void MessagingCallsTest::advance(double seconds) {
-    settle();
-    clock->advance(seconds);
-    settle();
-}
+void MessagingCallsTest::advance(double seconds) { TestSupport::advance(*clock, seconds); }
 
 bool MessagingCallsTest::dialled(const QString& number) const {
     return TestSupport::runUntil([&] { return server->lastDialogTo(number) != 0; }, 3000);
