@@ -22,6 +22,8 @@ public:
         }
         return *this;
     }
+    VQX3ContactSortKey(VQX3ContactSortKey&&) noexcept = default;
+    VQX3ContactSortKey& operator=(VQX3ContactSortKey&&) noexcept = default;
 
     // The bytes, the closing zero included in size(); empty for a key never made.
     const char* data() const { return m_heap ? m_heap.get() : m_inline; }

@@ -45,15 +45,17 @@ QString managerDialable(const QString& address) { return VQX3Contact::dialableNu
 
 QString managerContactId(const VQX3Contact& contact) { return contact.contactId(); }
 
-// Favorites of the same rank follow the list's order: by sort string, those without one last.
-VQX3ContactsUtilities::Comparator managerFavoritesComparator(int order) {
-    return [order](const VQX3Contact& a, const VQX3Contact& b) {
-        const QString sa = a.sortStringForSortOrder(order, true);
-        const QString sb = b.sortStringForSortOrder(order, true);
-        if (sa.isNull() != sb.isNull()) {
-            return sa.isNull() ? 1 : -1;
+// Favorites of the same rank follow the list's order: by the list's own collation keys
+// (made once per contact and shared with the list), those without a sort string last.
+VQX3ContactsUtilities::Comparator managerFavoritesComparator(int order,
+                                                             const std::unique_ptr<VQX3ContactCollator>& collator) {
+    return [order, &collator](const VQX3Contact& a, const VQX3Contact& b) {
+        const auto keyA = a.sortKeyForSortOrder(order, *collator);
+        const auto keyB = b.sortKeyForSortOrder(order, *collator);
+        if ((keyA.key != nullptr) != (keyB.key != nullptr)) {
+            return keyA.key ? -1 : 1;
         }
-        return QString::localeAwareCompare(sa.toCaseFolded(), sb.toCaseFolded());
+        return keyA.key ? VQX3ContactSortKey::compare(keyA.prefix, *keyA.key, keyB.prefix, *keyB.key) : 0;
     };
 }
 
@@ -93,7 +95,7 @@ VQX3ContactsManager::VQX3ContactsManager()
                                                                                 : VQX3Contact::ByFirstName;
         }
     }
-    m_favorites.setAdditionalComparator(managerFavoritesComparator(m_sortOrder));
+    m_favorites.setAdditionalComparator(managerFavoritesComparator(m_sortOrder, m_collator));
     // The messaging side's changes that call for the addresses to be checked again.
     auto& center = NotificationCenter::defaultCenter();
     const auto shownList = [this] { validateContactsMessagingAddresses(m_sortedContacts); };
@@ -737,7 +739,7 @@ void VQX3ContactsManager::setContactsSortOrder(int order) {
                   ClassName, stringWithContactsSortOrder(m_sortOrder), stringWithContactsSortOrder(order),
                   description());
     m_sortOrder = order;
-    m_favorites.setAdditionalComparator(managerFavoritesComparator(order));
+    m_favorites.setAdditionalComparator(managerFavoritesComparator(order, m_collator));
     rebuildSortedContacts();
 }
 
