@@ -16,6 +16,9 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/CallHistory/VQX3CallLogMessaging.h"
@@ -36,6 +39,7 @@
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
@@ -136,6 +140,28 @@ bool cloudAccountExists() {
     return cloud && cloud->accountExists();
 }
 
+// The phone service signs in through the cloud account and is disconnected: cloud
+// accounts enabled and connected, the cloud credential accepted, single sign-on 2
+// for the phone service without a user name of its own, and the phone service
+// disconnected.
+bool sipConfiguredWithPrukAndDisconnected() {
+    auto cloud = component<VQX3CloudManager>();
+    auto client = component<VQXLClient>();
+    auto connection = component<VQX3ConnectionManager>();
+    if (!cloud || !client || !connection || !cloud->isEnabled() || !cloud->isConnected()) {
+        return false;
+    }
+    auto mediator = client->credentialMediator();
+    if (!mediator || mediator->credentialChallengeStates().value(VQXLCredentialServiceNames::Pruk, -1) != 2) {
+        return false;
+    }
+    auto manager = client->configurationManager();
+    auto data = manager ? manager->configurationData() : nullptr;
+    return data && data->valueForKeyPath(QStringLiteral("sipConfiguration.sipSso")).toInt() == 2 &&
+           data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString().isEmpty() &&
+           connection->connectionState() == VQX3ConnectionState::Disconnected;
+}
+
 void installErrorListServices() {
     VQX3ErrorCenterViewController::Services& services = VQX3ErrorCenterViewController::defaultServices();
     fillIfEmpty(services.cloudAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
@@ -151,6 +177,39 @@ void installErrorListServices() {
         }
     });
     fillIfEmpty(services.cloudAccountExists, cloudAccountExists);
+    fillIfEmpty(services.showConfigurationWindow, [](const QString& categoryKey) {
+        if (auto windows = component<VQX3WindowManager>()) {
+            windows->showConfigurationWindowWithSelectedCategoryKey(categoryKey, QString(), std::nullopt, {});
+        } else {
+            VQX3Log::error("[%@] No settings window to show for %@", VQX3ErrorCenterViewController::ClassName,
+                           categoryKey);
+        }
+    });
+    fillIfEmpty(services.oAuthReconnect, [] {
+        if (auto oAuth = component<VQX3OAuthManager>()) {
+            oAuth->tryToReconnect();
+        }
+    });
+    // The credential prompt of the sign-in window; its answer goes back unchanged, and a
+    // prompt that cannot show counts as cancelled.
+    fillIfEmpty(services.showCredentialPrompt, [](const QVariantMap& options, VQX3CredentialsAnswerCallback answer) {
+        auto once = std::make_shared<VQX3CredentialsAnswerCallback>(std::move(answer));
+        auto windows = component<VQX3WindowManager>();
+        const bool shown = windows && windows->showLoginConfigurationWindowWithType(
+                                          VQX3LoginConfigurationUtils::Credentials, nullptr, options,
+                                          [once](int code, const QVariantMap& values) {
+                                              if (auto callback = std::exchange(*once, nullptr)) {
+                                                  callback(code != 0, values.value(QStringLiteral("user")),
+                                                           values.value(QStringLiteral("password")));
+                                              }
+                                          });
+        if (!shown) {
+            if (auto callback = std::exchange(*once, nullptr)) {
+                callback(true, QVariant(), QVariant());
+            }
+        }
+    });
+    fillIfEmpty(services.sipConfiguredWithPrukAndDisconnected, sipConfiguredWithPrukAndDisconnected);
 }
 
 // The remote party of a call as the contact list knows it, for the headset's display.

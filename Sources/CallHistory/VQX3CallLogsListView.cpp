@@ -19,7 +19,10 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -140,10 +143,52 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
             }
         },
         this));
+    scheduleDayChange();
+    if (auto source = ScreenStateSource::current()) {
+        // Timers do not run while the machine sleeps: a wake may find another day.
+        m_wakeSubscription = source->subscribe([guard](ScreenStateEvent event) {
+            if (guard && event == ScreenStateEvent::ScreensWoke) {
+                guard->reloadDataAfterDayChange();
+                guard->scheduleDayChange();
+            }
+        });
+    }
     reloadData();
 }
 
-VQX3CallLogsListView::~VQX3CallLogsListView() = default;
+QDateTime VQX3CallLogsListView::nextDayChangeAfter(const QDateTime& now) {
+    return QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0), Qt::LocalTime);
+}
+
+void VQX3CallLogsListView::scheduleDayChange() {
+    if (m_dayChange) {
+        m_dayChange->cancel();
+    }
+    Clock& clock = Clock::current();
+    const QDateTime now = clock.now();
+    // A second's margin, so that the reload finds the new day whatever the rounding.
+    const double seconds = double(now.msecsTo(nextDayChangeAfter(now))) / 1000.0 + 1.0;
+    QPointer<VQX3CallLogsListView> guard(this);
+    m_dayChange = clock.schedule(seconds, false, [guard] {
+        if (guard) {
+            guard->reloadDataAfterDayChange();
+            guard->scheduleDayChange();
+        }
+    });
+}
+
+void VQX3CallLogsListView::reloadDataAfterDayChange() {
+    dispatchMain(this, [this] {
+        VQX3Log::debug("[%@] Reloading the call history after a day change", ClassName);
+        reloadData();
+    });
+}
+
+VQX3CallLogsListView::~VQX3CallLogsListView() {
+    if (m_dayChange) {
+        m_dayChange->cancel();
+    }
+}
 
 QString VQX3CallLogsListView::placeholderTextForState(quint64 state) {
     switch (state) {

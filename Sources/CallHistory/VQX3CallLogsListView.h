@@ -2,6 +2,7 @@
 
 #include "VQX3CallLogRowView.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class VQX3CallLogConversationMenu;
 class VQX3CallLogMeetingJoin;
 class VQX3ContactContextMenuController;
 class ObserverToken;
+class ScheduledTimer;
 class VQX3CallLogsManager;
 class VQX3PlaceholderView;
 class VQX3ScrollView;
@@ -71,6 +73,12 @@ public:
     static void addRemoteNumberOfLogItem(const VQX3CallLogItemPtr& item, KXEditableContact& contact);
 
     void reloadData();
+    // After the local calendar day changed (at midnight, or found on waking from
+    // sleep): a reload soon after on the main thread, so that "Today" and
+    // "Yesterday" stay true.
+    void reloadDataAfterDayChange();
+    // The next local midnight after the instant: when the list reloads next.
+    static QDateTime nextDayChangeAfter(const QDateTime& now);
     VQX3ScrollView* scrollView() const { return m_scrollView; }
     QList<VQX3CallLogRowView*> rows() const { return m_rows; }
     VQX3PlaceholderView* placeholderView() const { return m_placeholder; }
@@ -149,4 +157,7 @@ private:
     std::unique_ptr<VQX3CallLogConversationMenu> m_conversationMenu;
     std::unique_ptr<ObserverToken> m_updates;
     std::unique_ptr<ObserverToken> m_menuClosed;
+    void scheduleDayChange();
+    std::shared_ptr<ScheduledTimer> m_dayChange;
+    std::shared_ptr<void> m_wakeSubscription;
 };

@@ -1,6 +1,7 @@
 #include "VQX3ConfigurationURLParser.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 
 #include <QStringList>
 #include <QStringDecoder>
@@ -79,7 +80,7 @@ std::shared_ptr<VQX3ConfigurationURLData> VQX3ConfigurationURLParser::parse(cons
         VQX3Log::error("[%@] Empty URL!", ClassName);
         return nullptr;
     }
-    VQX3Log::debug("[%@] Parsing URL: '%@'", ClassName, text);
+    VQX3Log::debug("[%@] Parsing URL: '%@'", ClassName, VQX3RichObjectsDescriptions::maskedURLString(QUrl(text)));
 
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const QString scheme = colon < 0 ? QString() : text.left(colon);
@@ -125,11 +126,14 @@ std::shared_ptr<VQX3ConfigurationURLData> VQX3ConfigurationURLParser::parse(cons
             VQX3Log::warn("[%@] Invalid URL - Invalid parameter: '%@'", ClassName, field);
             continue;
         }
-        VQX3Log::debug("[%@] Parameter: '%@' received", ClassName, field);
-        if (field.compare(ResetParameter, Qt::CaseInsensitive) == 0) {
+        // Only the one known parameter shows; any other field may carry a value.
+        const bool known = field.compare(ResetParameter, Qt::CaseInsensitive) == 0;
+        const QString shown = known ? field : QStringLiteral("*****");
+        VQX3Log::debug("[%@] Parameter: '%@' received", ClassName, shown);
+        if (known) {
             data->shouldReset = true;
         } else {
-            VQX3Log::warn("[%@] Skipping unsupported parameter: '%@'", ClassName, field);
+            VQX3Log::warn("[%@] Skipping unsupported parameter: '%@'", ClassName, shown);
         }
     }
     return data;

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Launch/VQX3ProtocolHandler.h"
@@ -149,8 +150,8 @@ void VQX3ConfigurationUtils::startConfigurationWithWebAddress(const QString& add
     const Environment e = resolved();
     const QVariantMap arguments{{VQXLConfigurationWebAddressKey, address}, {VQXLConfigurationForceNext, true}};
     const VQXLClientState state = e.clientState();
-    VQX3Log::debug("[%@] will startConfigurationWithWebAddress: %@ with client state: %d", ClassName, address,
-                   static_cast<int>(state));
+    VQX3Log::debug("[%@] will startConfigurationWithWebAddress: %@ with client state: %d", ClassName,
+                   VQX3RichObjectsDescriptions::maskedURLString(QUrl(address)), static_cast<int>(state));
     if (state == VQXLClientState::Initial) {
         if (auto delegate = e.clientDelegate()) {
             delegate->setReconfiguring(true);

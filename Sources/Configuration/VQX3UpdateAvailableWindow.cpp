@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 
 #include <QBoxLayout>
 #include <QDesktopServices>
@@ -72,7 +73,8 @@ VQX3UpdateAvailableWindow::VQX3UpdateAvailableWindow(const AppcastItem& item, co
     resize(460, 320);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(m_linkButton, &QPushButton::clicked, this, [this] {
-        VQX3Log::info("[%@] Opening the update's page %@", ClassName, m_linkURL.toString());
+        VQX3Log::info("[%@] Opening the update's page %@", ClassName,
+                      VQX3RichObjectsDescriptions::maskedURLString(m_linkURL));
         QDesktopServices::openUrl(m_linkURL);
     });
 }

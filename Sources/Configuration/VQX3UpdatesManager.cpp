@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLXSDAutomaticSoftwareUpdatesConfiguration.h"
 #include "Sources/Configuration/VQX3UpdateAvailableWindow.h"
 #include "Sources/Toolkit/VQX3NSProcessInfoExtensions.h"
@@ -62,7 +63,7 @@ bool VQX3UpdatesManager::setupApplicationUpdates(
     const QString feed = section->stringValue(QStringLiteral("appCastUrl"));
     const double days = section->valueForKey(QStringLiteral("appCastCheckInterval")).toDouble();
     VQX3Log::info("[%@] Configuring updates with: appCastEnabled=%hhd, appCastUrl='%@', appCastCheckInterval=%f.",
-                  ClassName, enabled, feed, days);
+                  ClassName, enabled, VQX3RichObjectsDescriptions::maskedURLString(QUrl(feed.trimmed())), days);
     if (m_configuration && m_configuration->isEqualToConfiguration(*section)) {
         return !m_feedURL.isEmpty();
     }
@@ -79,8 +80,8 @@ bool VQX3UpdatesManager::setupApplicationUpdates(
     }
     VQX3Log::info("[%@] Updates configuration: automaticallyChecksForUpdates=%hhd, feedURL='%@', "
                   "updateCheckInterval=%f.",
-                  ClassName, m_updater->automaticallyChecksForUpdates(), m_feedURL.toString(),
-                  m_updater->updateCheckInterval());
+                  ClassName, m_updater->automaticallyChecksForUpdates(),
+                  VQX3RichObjectsDescriptions::maskedURLString(m_feedURL), m_updater->updateCheckInterval());
     const QDateTime last = m_updater->lastUpdateCheckDate();
     VQX3Log::info("[%@] Last update check date: %@. { Called from: %@ }", ClassName, last,
                   QStringLiteral("setupApplicationUpdates:"));
@@ -129,7 +130,8 @@ void VQX3UpdatesManager::showRestartRequiredAlert() {
 }
 
 QString VQX3UpdatesManager::feedURLStringForUpdater(AppcastUpdater&) {
-    VQX3Log::info("[%@] Feed URL string for updater: %@.", ClassName, m_feedURL.toString());
+    VQX3Log::info("[%@] Feed URL string for updater: %@.", ClassName,
+                  VQX3RichObjectsDescriptions::maskedURLString(m_feedURL));
     if (m_restartRequired) {
         VQX3Log::info("[%@] Restart is required! Returning nil instead of valid feed URL!", ClassName);
         return QString();
@@ -186,7 +188,8 @@ void VQX3UpdatesManager::updaterDidFindValidUpdate(AppcastUpdater&, const Appcas
 }
 
 void VQX3UpdatesManager::updaterDidNotFindUpdate(AppcastUpdater&, bool userInitiated) {
-    VQX3Log::debug("[%@] Updater did not find update: %@.", ClassName, m_feedURL.toString());
+    VQX3Log::debug("[%@] Updater did not find update: %@.", ClassName,
+                   VQX3RichObjectsDescriptions::maskedURLString(m_feedURL));
     if (userInitiated && !m_presenter) {
         auto* box = new QMessageBox(
             QMessageBox::Information, VQX3LocalizedString("VQX3UpdatesManager.upToDate.title", "No Update"),

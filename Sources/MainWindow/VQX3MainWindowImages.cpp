@@ -26,7 +26,9 @@ enum class Glyph {
     Features,
     Plus,
     Minus,
-    Badge
+    Badge,
+    Triangle,
+    InfoTriangle
 };
 
 // The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
@@ -49,6 +51,8 @@ const QHash<QString, Glyph>& glyphs() {
         {"mainapp-footer-open", Glyph::Plus},
         {"mainapp-footer-close", Glyph::Minus},
         {"main-tab-badge", Glyph::Badge},
+        {"error", Glyph::Triangle},
+        {"error-info", Glyph::InfoTriangle},
     };
     return table;
 }
@@ -147,12 +151,28 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
         p.setBrush(color);
         p.drawEllipse(QRectF(0, 0, s, s));
         break;
+    case Glyph::Triangle:
+    case Glyph::InfoTriangle:
+        // A warning triangle with its mark cut out.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({QPointF(s / 2, m * 0.5), QPointF(s - m * 0.5, s - m), QPointF(m * 0.5, s - m)}));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s / 2 - s * 0.05, s * 0.36, s * 0.1, s * 0.28));
+        p.drawEllipse(QRectF(s / 2 - s * 0.06, s * 0.7, s * 0.12, s * 0.12));
+        break;
     }
 }
 
 QString colorKeyForVariant(const QString& variant, Glyph glyph) {
     if (glyph == Glyph::Badge) {
         return QStringLiteral("VQX3MidOrange");
+    }
+    if (glyph == Glyph::Triangle || glyph == Glyph::InfoTriangle) {
+        const bool hover = variant == QLatin1String("hover") || variant == QLatin1String("h");
+        return glyph == Glyph::InfoTriangle
+                   ? (hover ? QStringLiteral("VQX3LightBlue") : QStringLiteral("VQX3MidBlue"))
+                   : (hover ? QStringLiteral("VQX3PresenceRed") : QStringLiteral("VQX3MidOrange"));
     }
     if (variant == QLatin1String("active")) {
         return QStringLiteral("VQX3White");

@@ -1,6 +1,12 @@
 #include "VQX3UserDashboardViewController.h"
 
+#include "VQX3MainWindowImages.h"
 #include "VQX3UserDashboardCallFeatures.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
+#include "Sources/Notifications/VQX3ErrorCenterWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -8,17 +14,35 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+// Tells the strip how many entries the error-center list shows.
+class VQX3UserDashboardViewController::ErrorCenterDelegate : public VQX3ErrorCenterViewControllerDelegate {
+public:
+    explicit ErrorCenterDelegate(VQX3UserDashboardViewController* strip) : m_strip(strip) {}
+    void numberOfErrorNotificationsDidChange(int count) override {
+        if (m_strip) {
+            m_strip->numberOfErrorNotificationsDidChange(count);
+        }
+    }
+
+private:
+    QPointer<VQX3UserDashboardViewController> m_strip;
+};
 
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
     : QWidget(parent), m_nibName(nibName) {
     setObjectName(nibName);
     setFixedHeight(StripHeight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(62, 6, 12, 6);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(62, 6, 12, 6);
+    row->setSpacing(8);
+    auto* column = new QVBoxLayout;
     column->setSpacing(0);
+    row->addLayout(column, 1);
     const bool guest = nibName == GuestNibName;
     QString name =
         guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest") : VQX3CallEngineSettings::sipUserName();
@@ -49,6 +73,61 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         m_detailLabel->setCursor(Qt::PointingHandCursor);
         m_detailLabel->installEventFilter(this);
     }
+
+    m_errorTriangleButton = new VQX3HoverButton(this);
+    m_errorTriangleButton->setObjectName(QStringLiteral("errorTriangleButton"));
+    m_errorTriangleButton->setAccessibleName(
+        VQX3LocalizedString("VQX3UserDashboard.errorCenter", "Errors and notices"));
+    m_errorTriangleButton->setToolTip(m_errorTriangleButton->accessibleName());
+    m_errorTriangleButton->setFixedSize(24, 24);
+    m_errorTriangleButton->setCursor(Qt::PointingHandCursor);
+    m_errorTriangleButton->hide();
+    row->addWidget(m_errorTriangleButton, 0, Qt::AlignVCenter);
+    connect(m_errorTriangleButton, &QAbstractButton::clicked, this, [this] { errorTriangleClicked(); });
+    m_errorCenterDelegate = std::make_shared<ErrorCenterDelegate>(this);
+    m_errorCenterViewController = new VQX3ErrorCenterViewController;
+    m_errorCenterViewController->setViewControllerDelegate(m_errorCenterDelegate);
+    // The center may list entries already: the triangle shows them from the start.
+    m_errorCenterViewController->reloadData();
+    numberOfErrorNotificationsDidChange(m_errorCenterViewController->numberOfRows());
+}
+
+VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
+    // The popover owns the list once it shows it.
+    delete m_errorCenterPopoverWindow.data();
+    delete m_errorCenterViewController.data();
+}
+
+void VQX3UserDashboardViewController::numberOfErrorNotificationsDidChange(int count) {
+    VQX3Log::debug("[%@] numberOfErrorNotificationsDidChange: %ld", ClassName, qint64(count));
+    if (count <= 0) {
+        m_errorTriangleButton->hide();
+        if (m_errorCenterPopoverWindow && m_errorCenterPopoverWindow->isVisible()) {
+            m_errorCenterPopoverWindow->close();
+        }
+        return;
+    }
+    const bool errors = m_errorCenterViewController && m_errorCenterViewController->numberOfErrors() > 0;
+    const QString base = errors ? QStringLiteral("error") : QStringLiteral("error-info");
+    m_errorTriangleButton->setNormalImage(VQX3MainWindowImages::imageNamed(base + QStringLiteral("-normal")));
+    m_errorTriangleButton->setHoverImage(VQX3MainWindowImages::imageNamed(base + QStringLiteral("-hover")));
+    m_errorTriangleButton->show();
+}
+
+void VQX3UserDashboardViewController::errorTriangleClicked() {
+    if (!m_errorCenterViewController) {
+        return;
+    }
+    if (!m_errorCenterPopoverWindow) {
+        m_errorCenterPopoverWindow = new VQX3ErrorCenterWindow;
+        m_errorCenterPopoverWindow->setSubViewController(m_errorCenterViewController);
+    }
+    if (m_errorCenterPopoverWindow->isVisible()) {
+        m_errorCenterPopoverWindow->close();
+        return;
+    }
+    m_errorCenterPopoverWindow->showRelativeToRect(QRectF(m_errorTriangleButton->rect()), m_errorTriangleButton);
+    m_errorCenterViewController->fitWindowHeightToContent();
 }
 
 bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* event) {

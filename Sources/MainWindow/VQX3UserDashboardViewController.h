@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
+class VQX3ErrorCenterViewController;
+class VQX3ErrorCenterWindow;
+class VQX3HoverButton;
 class VQX3TextLabel;
 class VQX3UserDashboardCallFeatures;
 
-// The user's strip above the tabs: who is signed in and which tab is active. The
-// strip's own popovers (user popup, dashboard settings, calendar filters) count the
-// requests that reach them until they are built.
+// The user's strip above the tabs: who is signed in and which tab is active, and on
+// the right the error triangle, shown while the error center lists anything, which
+// opens the error-center list in its popover. The strip's other popovers (user popup,
+// dashboard settings, calendar filters) count the requests that reach them until they
+// are built.
 class VQX3UserDashboardViewController : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +27,7 @@ public:
     inline static constexpr int StripHeight = 48;
 
     explicit VQX3UserDashboardViewController(const QString& nibName, QWidget* parent = nullptr);
+    ~VQX3UserDashboardViewController() override;
     QString nibName() const { return m_nibName; }
     void setDashboardDelegate(void* delegate) { m_dashboardDelegate = delegate; }
     void* dashboardDelegate() const { return m_dashboardDelegate; }
@@ -37,6 +44,14 @@ public:
     // (opened by a click on the status line) and the enhanced forwarding dialog.
     std::shared_ptr<VQX3UserDashboardCallFeatures> callFeatures() const { return m_callFeatures; }
 
+    // The error center: the list made with the strip, its triangle and the popover
+    // (made on the first click).
+    VQX3ErrorCenterViewController* errorCenterViewController() const { return m_errorCenterViewController; }
+    VQX3HoverButton* errorTriangleButton() const { return m_errorTriangleButton; }
+    VQX3ErrorCenterWindow* errorCenterPopoverWindow() const { return m_errorCenterPopoverWindow; }
+    void errorTriangleClicked();
+    void numberOfErrorNotificationsDidChange(int count);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,4 +66,9 @@ private:
     VQX3TextLabel* m_nameLabel = nullptr;
     VQX3TextLabel* m_detailLabel = nullptr;
     std::shared_ptr<VQX3UserDashboardCallFeatures> m_callFeatures;
+    class ErrorCenterDelegate;
+    std::shared_ptr<ErrorCenterDelegate> m_errorCenterDelegate;
+    QPointer<VQX3ErrorCenterViewController> m_errorCenterViewController;
+    QPointer<VQX3ErrorCenterWindow> m_errorCenterPopoverWindow;
+    VQX3HoverButton* m_errorTriangleButton = nullptr;
 };

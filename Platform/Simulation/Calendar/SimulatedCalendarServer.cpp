@@ -26,6 +26,47 @@ const QString SimulatedCalendarMessages =
     QStringLiteral("http://schemas.microsoft.com/exchange/services/2006/messages");
 const QString SimulatedCalendarAutodiscover = QStringLiteral("http://schemas.microsoft.com/exchange/2010/Autodiscover");
 
+// Writes a document again with other prefixes for its namespaces (an empty prefix makes
+// that namespace the default one), as servers of other releases spell their answers.
+// Every element of the document must be in one of the given namespaces.
+QByteArray SimulatedCalendarRespell(const QByteArray& document, const QList<std::pair<QString, QString>>& prefixes) {
+    QXmlStreamReader reader(document);
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.writeStartDocument();
+    bool root = true;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (root) {
+                for (const auto& [uri, prefix] : prefixes) {
+                    if (prefix.isEmpty()) {
+                        writer.writeDefaultNamespace(uri);
+                    } else {
+                        writer.writeNamespace(uri, prefix);
+                    }
+                }
+                root = false;
+            }
+            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                writer.writeAttribute(attribute);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    writer.writeEndDocument();
+    return reader.hasError() ? document : bytes;
+}
+
 // The elements of a request, flattened: what the answers need to read.
 struct SimulatedCalendarElement {
     QString name;
@@ -364,8 +405,12 @@ void SimulatedCalendarServer::handle(const std::shared_ptr<SimulatedCalendarConn
             }
         }
         if (!authorized) {
-            write(connection, 401, "<html><body>401 Unauthorized</body></html>",
-                  {{"WWW-Authenticate", m_challenge}, {"Content-Type", "text/html"}});
+            QList<std::pair<QByteArray, QByteArray>> refusal;
+            for (const QByteArray& challenge : std::as_const(m_challenges)) {
+                refusal.append(std::pair<QByteArray, QByteArray>("WWW-Authenticate", challenge));
+            }
+            refusal.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/html"));
+            write(connection, 401, "<html><body>401 Unauthorized</body></html>", refusal);
             return;
         }
     }
@@ -632,7 +677,10 @@ QByteArray SimulatedCalendarServer::findFolder() const {
         answer.text(QStringLiteral("t:DisplayName"), calendar.name);
         answer.end();
     }
-    return answer.finish();
+    // Messages in the default namespace, the envelope and types under other prefixes.
+    return SimulatedCalendarRespell(answer.finish(), {{SimulatedCalendarSoap, QStringLiteral("soap")},
+                                                      {SimulatedCalendarMessages, QString()},
+                                                      {SimulatedCalendarTypes, QStringLiteral("typ")}});
 }
 
 QByteArray SimulatedCalendarServer::findItem(const QByteArray& body) const {
@@ -740,7 +788,10 @@ QByteArray SimulatedCalendarServer::getItem(const QByteArray& body) const {
         answer.end();
         answer.end();
     }
-    return answer.finish();
+    // Upper-case prefixes of the server's own choosing.
+    return SimulatedCalendarRespell(answer.finish(), {{SimulatedCalendarSoap, QStringLiteral("S")},
+                                                      {SimulatedCalendarMessages, QStringLiteral("M")},
+                                                      {SimulatedCalendarTypes, QStringLiteral("T")}});
 }
 
 QByteArray SimulatedCalendarServer::subscribe(const QByteArray& body) {
@@ -901,7 +952,9 @@ QByteArray SimulatedCalendarServer::mailboxAnswer(const QString& operation, cons
                                        ok ? QStringLiteral("Success") : QStringLiteral("Error"));
         answer.text(QStringLiteral("m:ResponseCode"),
                     ok ? QStringLiteral("NoError") : QStringLiteral("ErrorItemNotFound"));
-        return answer.finish();
+        return SimulatedCalendarRespell(answer.finish(), {{SimulatedCalendarSoap, QStringLiteral("soapenv")},
+                                                          {SimulatedCalendarMessages, QString()},
+                                                          {SimulatedCalendarTypes, QStringLiteral("ty")}});
     }
     return {};
 }

@@ -91,7 +91,9 @@ public:
     void addAccount(const QString& username, const QString& password);
     void setServerVersion(const QString& version) { m_serverVersion = version; }
     // The WWW-Authenticate challenge of a refused request ("Basic realm=\"calendar\"").
-    void setAuthenticationChallenge(const QByteArray& challenge) { m_challenge = challenge; }
+    void setAuthenticationChallenge(const QByteArray& challenge) { m_challenges = {challenge}; }
+    // Several challenges, each in a WWW-Authenticate header of its own, in this order.
+    void setAuthenticationChallenges(const QList<QByteArray>& challenges) { m_challenges = challenges; }
 
     // --- The mailbox ---------------------------------------------------------------
     void addCalendar(const Calendar& calendar, bool main = false);
@@ -175,7 +177,7 @@ private:
     SimulatedCalendarCertificates m_certificates;
     QHash<QString, QString> m_accounts;
     QString m_serverVersion = QStringLiteral("Exchange2013_SP1");
-    QByteArray m_challenge = "Basic realm=\"calendar\"";
+    QList<QByteArray> m_challenges{"Basic realm=\"calendar\""};
     QList<Calendar> m_calendars;
     QString m_mainCalendar;
     QList<Meeting> m_meetings;

@@ -1,6 +1,7 @@
 #include "KXHIDService.h"
 
 #include "KXHIDServiceDelegate.h"
+#include "KXHIDTelephonyDevices.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
@@ -31,5 +32,39 @@ std::shared_ptr<KXHIDService> KXHIDService::create() {
                 }
             });
         });
+    // The attached headsets' events arrive on the main thread already.
+    service->m_devices = std::make_shared<KXHIDTelephonyDevices>([weak](const KXHIDTelephonyDevices::Event& event) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto delegate = self->delegate();
+        if (event.kind == KXHIDTelephonyDevices::Event::Button) {
+            if (delegate) {
+                delegate->hidServiceButtonPressUnhandled(self, event.value);
+            }
+            return;
+        }
+        if (event.value == 0) {
+            // A headset opened: the service is active.
+            if (!self->m_active) {
+                self->m_active = true;
+                if (delegate) {
+                    delegate->hidServiceDidActivate(self);
+                }
+            }
+        } else if (delegate) {
+            delegate->hidServiceDeviceNameDidChangeConnectionStatus(self, event.deviceName, event.value);
+        }
+    });
+    service->m_devices->start();
     return service;
+}
+
+int KXHIDService::attachedHeadsetCount() const { return m_devices ? m_devices->openCount() : 0; }
+
+void KXHIDService::setLamps(bool offHook, bool ringing, bool muted) {
+    if (m_devices) {
+        m_devices->setLamps(offHook, ringing, muted);
+    }
 }

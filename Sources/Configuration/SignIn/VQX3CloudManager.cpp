@@ -7,6 +7,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
@@ -32,6 +33,29 @@ bool VQX3CloudManager::isEnabled() const {
 }
 
 bool VQX3CloudManager::accountExists() const { return isEnabled() && VQX3UserDefaultsUtil::prukAccountExists(); }
+
+bool VQX3CloudManager::isConnected() const {
+    bool pendingWithoutPassword = false;
+    bool connectionError = false;
+    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
+        if (entry->type() == CloudCredentialErrorType) {
+            const auto data = entry->credentialErrorData();
+            const auto cache = data && data->challenge ? data->challenge->credentialCache() : nullptr;
+            pendingWithoutPassword = pendingWithoutPassword || (data && (!cache || cache->password().isEmpty()));
+        } else if (entry->type() == CloudConnectionErrorType) {
+            connectionError = true;
+        }
+    }
+    if (accountExists()) {
+        return !pendingWithoutPassword && !connectionError;
+    }
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    auto section = data ? data->prukConfiguration() : nullptr;
+    const bool token = section && !section->stringValue(QStringLiteral("vornuCloudPassword")).isEmpty();
+    return token && !pendingWithoutPassword && !connectionError;
+}
 
 void VQX3CloudManager::setAccountExists(bool exists) { VQX3UserDefaultsUtil::setPrukAccountExists(exists); }
 

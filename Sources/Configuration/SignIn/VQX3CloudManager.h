@@ -19,6 +19,7 @@ public:
     using BrowserPresenter = std::function<void(const std::shared_ptr<VQXLChallenge>& challenge,
                                                 bool cancelChallengeWhenClosed, CompletionHandler completion)>;
     static constexpr qint64 CloudCredentialErrorType = 107;
+    static constexpr qint64 CloudConnectionErrorType = 108;
 
     VQX3CloudManager();
     ~VQX3CloudManager();
@@ -28,6 +29,10 @@ public:
     // The library's enableVornuCloudAccounts.
     bool isEnabled() const;
     bool accountExists() const;
+    // Signed in to the cloud services: with an account, unless the error center holds
+    // a refused cloud password with no password to retry or a cloud connection error;
+    // without one, only on a stored user token and neither of those.
+    bool isConnected() const;
     void setAccountExists(bool exists);
 
     // Opens the sign-in browser for a cloud challenge. Without a network an alert says

@@ -24,6 +24,17 @@ void VQX3OAuthManager::addPendingChallenge(const std::shared_ptr<VQXLChallenge>&
     cache->addPendingChallenge(challenge);
 }
 
+void VQX3OAuthManager::tryToReconnect() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto mediator = client ? client->credentialMediator() : nullptr;
+    auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::OAuth) : nullptr;
+    if (!cache) {
+        VQX3Log::warn("[%@] No OAuth credential cache to reconnect", ClassName);
+        return;
+    }
+    cache->tryToReconnect();
+}
+
 bool VQX3OAuthManager::canShowBrowserByUserActionOnly() const {
     return VQX3UserDefaultsUtil::oAuthCanShowBrowserByUserActionOnly();
 }

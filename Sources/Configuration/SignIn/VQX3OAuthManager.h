@@ -32,6 +32,8 @@ public:
     void setCanShowBrowserByUserActionOnly(bool userActionOnly);
     // Whether user defaults hold an OAuth location address.
     bool isUsingOAuth() const;
+    // Asks the client library's OAuth credential cache to connect its services again.
+    void tryToReconnect();
 
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);

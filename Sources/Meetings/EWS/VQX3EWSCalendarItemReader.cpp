@@ -70,7 +70,7 @@ std::shared_ptr<VQX3EWSCalendarMeeting> VQX3EWSCalendarItemReader::meetingFromCa
             continue;
         }
         for (const VQX3EWSXMLNode& element : group->children()) {
-            if (element.name() != QLatin1String("t:Attendee")) {
+            if (!element.matches(u"t:Attendee")) {
                 continue;
             }
             auto attendee = parseXMLAttendeeData(&element, false);
@@ -81,23 +81,27 @@ std::shared_ptr<VQX3EWSCalendarMeeting> VQX3EWSCalendarItemReader::meetingFromCa
             fields.attendees.append(attendee);
         }
     }
+    const QString& types = VQX3EWSXMLNode::namespaceForPrefix(u"t");
     for (const VQX3EWSXMLNode& child : item.children()) {
-        const QString& name = child.name();
-        if (name == QLatin1String("t:CalendarItemType")) {
+        if (child.namespaceURI() != types) {
+            continue;
+        }
+        const QString& name = child.localName();
+        if (name == QLatin1String("CalendarItemType")) {
             fields.meetingType = VQX3EWSMeetingType(meetingTypeForCalendarItemType(child.text()));
-        } else if (name == QLatin1String("t:Start")) {
+        } else if (name == QLatin1String("Start")) {
             fields.start = VQX3EWSDateFormatter::dateFromString(child.text());
-        } else if (name == QLatin1String("t:End")) {
+        } else if (name == QLatin1String("End")) {
             fields.end = VQX3EWSDateFormatter::dateFromString(child.text());
-        } else if (name == QLatin1String("t:Subject")) {
+        } else if (name == QLatin1String("Subject")) {
             fields.subject = child.text();
-        } else if (name == QLatin1String("t:Location")) {
+        } else if (name == QLatin1String("Location")) {
             fields.location = child.text();
-        } else if (name == QLatin1String("t:Body")) {
+        } else if (name == QLatin1String("Body")) {
             fields.body = child.text();
-        } else if (name == QLatin1String("t:IsAllDayEvent")) {
+        } else if (name == QLatin1String("IsAllDayEvent")) {
             fields.isAllDayEvent = child.text() == QLatin1String("true");
-        } else if (name == QLatin1String("t:IsCancelled")) {
+        } else if (name == QLatin1String("IsCancelled")) {
             fields.isCancelled = child.text() == QLatin1String("true");
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -40,7 +41,7 @@ void VQX3EWSCertificateManager::removeClientIdentityPreferenceForURL(const QUrl&
         std::optional<Error> error;
         if (!VQXLKeychainUtilities::removeClientIdentityPreferenceForURL(URL, &error)) {
             VQX3Log::error(QStringLiteral("[%@] Failed to remove identity preference for URL: %@"), ClassName,
-                           URL.toString());
+                           VQX3RichObjectsDescriptions::maskedURLString(URL));
         }
         if (completion) {
             VQX3EWSCertificateManagerRun(queueGiven, target, completion);

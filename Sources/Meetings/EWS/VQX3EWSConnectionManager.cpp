@@ -17,6 +17,7 @@
 #include "VQX3EWSURLSession.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLEmailValidator.h"
 
 namespace {
@@ -173,7 +174,7 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
 void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QString& email, int redirections,
                                                    int addressRedirections, ConnectionCompletion completion) {
     VQX3Log::info(QStringLiteral("[%@] Autodiscover with URL: '%@' email: '%@' and redirections: %ld"), ClassName,
-                  URL.toString(), email, qint64(redirections));
+                  VQX3RichObjectsDescriptions::maskedURLString(URL), email, qint64(redirections));
     const auto serverInfo = VQX3EWSServerInfo::make(URL);
     if (!serverInfo) {
         completion(nullptr, VQX3EWSConnectionManagerInvalidConfiguration());
@@ -216,7 +217,7 @@ void VQX3EWSConnectionManager::autodiscoverWithURL(const QUrl& URL, const QStrin
             if (!response->redirectionURL().isEmpty()) {
                 const QUrl target = response->redirectionURL();
                 VQX3Log::warn(QStringLiteral("[%@] Autodiscover redirected to URL: '%@'"), ClassName,
-                              target.toString());
+                              VQX3RichObjectsDescriptions::maskedURLString(target));
                 // The account's details go only over https.
                 if (target.scheme() != QLatin1String("https") || !self->hostIsOfAccount(target)) {
                     fail(completion, VQX3EWSConnectionManagerInvalidConfiguration());
@@ -274,7 +275,8 @@ bool VQX3EWSConnectionManager::hostIsOfAccount(const QUrl& URL) const {
 
 void VQX3EWSConnectionManager::lookUpAutodiscoverRedirect(const QUrl& URL, const QString& email, int redirections,
                                                           int addressRedirections, ConnectionCompletion completion) {
-    VQX3Log::info(QStringLiteral("[%@] Autodiscover redirect lookup at: '%@'"), ClassName, URL.toString());
+    VQX3Log::info(QStringLiteral("[%@] Autodiscover redirect lookup at: '%@'"), ClassName,
+                  VQX3RichObjectsDescriptions::maskedURLString(URL));
     auto request = std::make_shared<VQX3EWSAutodiscoverRedirectLookupRequest>(URL);
     std::weak_ptr<VQX3EWSConnectionManager> weak = weak_from_this();
     sendRequest(request, [weak, request, email, redirections, addressRedirections,
@@ -316,7 +318,7 @@ void VQX3EWSConnectionManager::validateServerWithStringURL(const QString& string
 void VQX3EWSConnectionManager::validateServerWithServicesURL(const QUrl& servicesURL, const QString& email,
                                                              ConnectionCompletion completion) {
     VQX3Log::info(QStringLiteral("[%@] Validate server with service URL: '%@' and email: '%@'"), ClassName,
-                  servicesURL.toString(), email);
+                  VQX3RichObjectsDescriptions::maskedURLString(servicesURL), email);
     auto request = std::make_shared<VQX3EWSGetServerVersionRequest>(*VQX3EWSServerInfo::make(servicesURL),
                                                                     VQX3EWSServerInfo::CallerValidation);
     sendAnswered<VQX3EWSGetServerVersionResponse>(

@@ -1,6 +1,7 @@
 #include "VQX3EWSServerInfo.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 
 #include <QStringList>
 
@@ -41,7 +42,8 @@ quint32 VQX3EWSServerInfo::serverVersionWithString(const QString& name, quint32 
 }
 
 QUrl VQX3EWSServerInfo::servicesURLWithtString(const QString& text) {
-    VQX3Log::info(QStringLiteral("[%@] Creating EWS service URL with string: '%@'"), ClassName, text);
+    VQX3Log::info(QStringLiteral("[%@] Creating EWS service URL with string: '%@'"), ClassName,
+                  VQX3RichObjectsDescriptions::maskedURLString(QUrl(text.trimmed())));
     QString trimmed = text;
     while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t')) {
         trimmed.remove(0, 1);
@@ -60,6 +62,7 @@ QUrl VQX3EWSServerInfo::servicesURLWithtString(const QString& text) {
         return {};
     }
     url.setPath(QStringLiteral("/EWS/Exchange.asmx"));
-    VQX3Log::info(QStringLiteral("[%@] EWS service URL: '%@'"), ClassName, url.toString());
+    VQX3Log::info(QStringLiteral("[%@] EWS service URL: '%@'"), ClassName,
+                  VQX3RichObjectsDescriptions::maskedURLString(url));
     return url;
 }

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 
@@ -334,11 +335,11 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             return;
         }
         if (context->needsCredential) {
-            context->authenticationScheme = reply->rawHeader("WWW-Authenticate");
-            const QString scheme = QString::fromLatin1(context->authenticationScheme).section(u' ', 0, 0);
-            // Only a scheme that carries the user name and password is answered.
-            if (!scheme.isEmpty() && VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(scheme) !=
-                                         VQX3EWSURLSession::Credentials) {
+            const QByteArray offered = reply->rawHeader("WWW-Authenticate");
+            // Only a scheme that carries the user name and password is answered, the
+            // strongest of those the server offers.
+            context->authenticationScheme = VQX3EWSURLSession::credentialsChallengeFromAuthenticateHeader(offered);
+            if (!offered.trimmed().isEmpty() && context->authenticationScheme.isEmpty()) {
                 completeTask(context,
                              VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
                                                           QStringLiteral("Unsupported authentication method")));
@@ -384,11 +385,11 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         VQX3Log::debug(QStringLiteral("[%@] Task: %@ did receive HTTP redirection response: %ld and will start new "
                                       "request: %@"),
                        VQX3EWSURLSession::ClassName, context->request->description(), qint64(status),
-                       proposed.toString());
+                       VQX3RichObjectsDescriptions::maskedURLString(proposed));
         if (location.isEmpty() || proposed.scheme() != QLatin1String("https") ||
             ++context->redirects > VQX3EWSURLSessionMaximumRedirects) {
             VQX3Log::warn(QStringLiteral("[%@] Task: %@ redirect refused: '%@'"), VQX3EWSURLSession::ClassName,
-                          context->request->description(), proposed.toString());
+                          context->request->description(), VQX3RichObjectsDescriptions::maskedURLString(proposed));
             return false;
         }
         // A redirect to another domain would carry the account to a host nobody chose.
@@ -439,11 +440,11 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             if (!self || context->done || context->cancelled) {
                 return;
             }
+            // The request stays: a credential that still comes sends it again, and an
+            // answer without one ends it.
             VQX3Log::warn(QStringLiteral("[%@] Task: %@ timed out while waiting for credential!"),
                           VQX3EWSURLSession::ClassName, context->request->description());
             context->credentialNotReceivedOnTime = true;
-            self->completeTask(context, VQX3EWSTransportError::error(VQX3EWSTransportError::TimedOut,
-                                                                     QStringLiteral("No credential in time")));
         });
         timer->start();
         credentialProvider->requestCredentialWithChallenge(
@@ -830,6 +831,57 @@ void VQX3EWSURLSession::invalidateWithCompletionHandler(InvalidationCompletion c
             }
         });
     });
+}
+
+QByteArray VQX3EWSURLSession::credentialsChallengeFromAuthenticateHeader(const QByteArray& header) {
+    // Split at commas outside quoted strings; a piece that starts with a token not
+    // followed by "=" starts a challenge, the other pieces are its parameters.
+    QList<QByteArray> challenges;
+    QByteArray piece;
+    bool quoted = false;
+    auto finishPiece = [&] {
+        const QByteArray text = piece.trimmed();
+        piece.clear();
+        if (text.isEmpty()) {
+            return;
+        }
+        qsizetype end = 0;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '=') {
+            ++end;
+        }
+        const bool parameter = end < text.size() && text.mid(end).trimmed().startsWith('=');
+        if (parameter && !challenges.isEmpty()) {
+            challenges.last() += ", " + text;
+        } else if (!parameter) {
+            challenges.append(text);
+        }
+    };
+    for (const char character : header) {
+        if (character == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (character == ',' || character == '\n')) {
+            finishPiece();
+            continue;
+        }
+        piece += character;
+    }
+    finishPiece();
+    QByteArray best;
+    int bestRank = 0;
+    for (const QByteArray& challenge : std::as_const(challenges)) {
+        const QString scheme = QString::fromLatin1(challenge).section(u' ', 0, 0).section(u'\t', 0, 0);
+        if (authenticationMethodFromAuthenticationMethodString(scheme) != Credentials) {
+            continue;
+        }
+        const int rank = scheme.compare(QLatin1String("Digest"), Qt::CaseInsensitive) == 0 ? 3
+                         : scheme.compare(QLatin1String("NTLM"), Qt::CaseInsensitive) == 0 ? 2
+                                                                                           : 1;
+        if (rank > bestRank) {
+            best = challenge;
+            bestRank = rank;
+        }
+    }
+    return best;
 }
 
 VQX3EWSURLSession::AuthenticationMethod

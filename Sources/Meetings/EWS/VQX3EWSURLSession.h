@@ -71,6 +71,10 @@ public:
     enum AuthenticationMethod { ServerTrust = 0, ClientCertificate = 1, Credentials = 2, Unsupported = 3, Default = 4 };
     static AuthenticationMethod authenticationMethodFromAuthenticationMethodString(const QString& method);
     static QString stringWithAuthenticationMethod(AuthenticationMethod method);
+    // Of the challenges of a refusal's WWW-Authenticate headers (one header per challenge,
+    // or several joined by commas), the one this session answers with the user name and
+    // password, the strongest first (Digest, NTLM, Basic); empty when none is answered.
+    static QByteArray credentialsChallengeFromAuthenticateHeader(const QByteArray& header);
 
     // Transport, certificate and parse errors as client errors; client errors unchanged.
     static std::optional<Error> ewsErrorWithError(const std::optional<Error>& error);

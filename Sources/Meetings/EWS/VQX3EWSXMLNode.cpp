@@ -65,6 +65,8 @@ public:
                 VQX3EWSXMLNode& node = nodes.back();
                 node.m_document = document.get();
                 node.m_name = nameIndex(xmlTextReaderConstName(reader));
+                node.m_localName = nameIndex(xmlTextReaderConstLocalName(reader));
+                node.m_namespace = nameIndex(xmlTextReaderConstNamespaceUri(reader));
                 if (!open.empty()) {
                     int& previous = lastChild.back();
                     if (previous < 0) {
@@ -146,10 +148,79 @@ QString VQX3EWSXMLNode::attribute(const QString& name) const {
     return {};
 }
 
-const VQX3EWSXMLNode* VQX3EWSXMLNode::childNamed(QStringView name) const {
+namespace {
+
+const QString VQX3EWSXMLSoapNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString VQX3EWSXMLMessagesNamespace =
+    QStringLiteral("http://schemas.microsoft.com/exchange/services/2006/messages");
+const QString VQX3EWSXMLTypesNamespace = QStringLiteral("http://schemas.microsoft.com/exchange/services/2006/types");
+const QString VQX3EWSXMLAutodiscoverNamespace =
+    QStringLiteral("http://schemas.microsoft.com/exchange/2010/Autodiscover");
+
+} // namespace
+
+// One path step: a local name and the namespaces it may be in (any, when bare).
+struct VQX3EWSXMLNode::Step {
+    QStringView local;
+    const QString* namespaces[2] = {nullptr, nullptr};
+    bool anyNamespace = false;
+
+    explicit Step(QStringView step) {
+        const qsizetype colon = step.indexOf(u':');
+        if (colon < 0) {
+            local = step;
+            anyNamespace = true;
+            return;
+        }
+        local = step.mid(colon + 1);
+        const QStringView prefix = step.left(colon);
+        if (prefix == u"s" || prefix == u"soap" || prefix == u"soap11") {
+            namespaces[0] = &VQX3EWSXMLSoapNamespace;
+        } else if (prefix == u"m") {
+            namespaces[0] = &VQX3EWSXMLMessagesNamespace;
+        } else if (prefix == u"t") {
+            namespaces[0] = &VQX3EWSXMLTypesNamespace;
+        } else if (prefix == u"a") {
+            namespaces[0] = &VQX3EWSXMLAutodiscoverNamespace;
+        } else if (prefix == u"h") {
+            namespaces[0] = &VQX3EWSXMLTypesNamespace;
+            namespaces[1] = &VQX3EWSXMLAutodiscoverNamespace;
+        }
+    }
+};
+
+const QString& VQX3EWSXMLNode::namespaceForPrefix(QStringView prefix) {
+    static const QString none;
+    const Step step(prefix.toString() + u':');
+    return step.namespaces[0] ? *step.namespaces[0] : none;
+}
+
+const QString& VQX3EWSXMLNode::localName() const { return m_document->names.at(m_localName); }
+
+const QString& VQX3EWSXMLNode::namespaceURI() const { return m_document->names.at(m_namespace); }
+
+bool VQX3EWSXMLNode::matchesStep(const Step& step) const {
+    if (m_document->names.at(m_localName) != step.local) {
+        return false;
+    }
+    if (step.anyNamespace) {
+        return true;
+    }
+    const QString& uri = m_document->names.at(m_namespace);
+    for (const QString* candidate : step.namespaces) {
+        if (candidate && *candidate == uri) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VQX3EWSXMLNode::matches(QStringView step) const { return matchesStep(Step(step)); }
+
+const VQX3EWSXMLNode* VQX3EWSXMLNode::childMatching(const Step& step) const {
     for (int index = m_firstChild; index >= 0;) {
         const VQX3EWSXMLNode& node = m_document->nodes[size_t(index)];
-        if (m_document->names.at(node.m_name) == name) {
+        if (node.matchesStep(step)) {
             return &node;
         }
         index = node.m_nextSibling;
@@ -157,19 +228,20 @@ const VQX3EWSXMLNode* VQX3EWSXMLNode::childNamed(QStringView name) const {
     return nullptr;
 }
 
-const VQX3EWSXMLNode* VQX3EWSXMLNode::child(const QString& name) const { return childNamed(name); }
+const VQX3EWSXMLNode* VQX3EWSXMLNode::child(const QString& name) const { return childMatching(Step(name)); }
 
 QList<const VQX3EWSXMLNode*> VQX3EWSXMLNode::list(const QString& path) const {
     if (path.isEmpty()) {
         return {};
     }
     QList<const VQX3EWSXMLNode*> current{this};
-    for (const QStringView step : QStringTokenizer(path, u'.')) {
+    for (const QStringView text : QStringTokenizer(path, u'.')) {
+        const Step step(text);
         QList<const VQX3EWSXMLNode*> next;
         for (const VQX3EWSXMLNode* node : std::as_const(current)) {
             for (int index = node->m_firstChild; index >= 0;) {
                 const VQX3EWSXMLNode& child = m_document->nodes[size_t(index)];
-                if (m_document->names.at(child.m_name) == step) {
+                if (child.matchesStep(step)) {
                     next.append(&child);
                 }
                 index = child.m_nextSibling;
@@ -186,7 +258,7 @@ QList<const VQX3EWSXMLNode*> VQX3EWSXMLNode::list(const QString& path) const {
 const VQX3EWSXMLNode* VQX3EWSXMLNode::node(const QString& path) const {
     const VQX3EWSXMLNode* current = this;
     for (const QStringView step : QStringTokenizer(path, u'.')) {
-        current = current->childNamed(step);
+        current = current->childMatching(Step(step));
         if (!current) {
             return nullptr;
         }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -10,10 +11,19 @@
 
 struct VQX3EWSXMLDocumentData;
 
-// A calendar-server answer read as a tree: every element under its qualified name as
-// the server wrote it (prefix included), attributes by name, text trimmed. Paths are
-// dotted, start below the root element, and a last step "_Name" reads an attribute.
-// Empty texts read as nothing, so an absent and an empty value look alike.
+// A calendar-server answer read as a tree: every element with its namespace URI and
+// local name, attributes by name, text trimmed. Paths are dotted, start below the root
+// element, and a last step "_Name" reads an attribute. Empty texts read as nothing, so
+// an absent and an empty value look alike.
+//
+// A step names its element as "prefix:LocalName" with one of the fixed prefixes below,
+// or as a bare "LocalName". Elements are matched by namespace URI and local name, never
+// by the prefix the server chose: "s:Body" finds a SOAP body written as soap:Body,
+// soap11:Body or in the default namespace alike. The fixed prefixes are "s", "soap" and
+// "soap11" (SOAP 1.1 envelope), "m" (messages), "t" (types), "a" (autodiscover) and "h"
+// (the version header: types or autodiscover). A bare step matches the local name in
+// any namespace (answers whose namespace varies by server release); an unknown prefix
+// matches nothing.
 //
 // The nodes of a document sit in one array in document order, linked by index; the
 // node that parse() gives owns the document, and every node reached from it lives as
@@ -24,7 +34,14 @@ public:
     // loaded, no entity expanded and nothing is fetched from the network.
     static std::optional<VQX3EWSXMLNode> parse(const QByteArray& data);
 
+    // The qualified name as the server wrote it, prefix included.
     const QString& name() const;
+    const QString& localName() const;
+    const QString& namespaceURI() const;
+    // The (first) namespace URI of a fixed prefix; empty for an unknown one.
+    static const QString& namespaceForPrefix(QStringView prefix);
+    // Whether this element is the one a path step names.
+    bool matches(QStringView step) const;
     const QString& text() const { return m_text; }
     QString attribute(const QString& name) const;
 
@@ -59,11 +76,15 @@ public:
 private:
     friend class VQX3EWSXMLNodeBuilder;
     friend struct VQX3EWSXMLDocumentData;
-    const VQX3EWSXMLNode* childNamed(QStringView name) const;
+    struct Step;
+    const VQX3EWSXMLNode* childMatching(const Step& step) const;
+    bool matchesStep(const Step& step) const;
 
     const VQX3EWSXMLDocumentData* m_document = nullptr;
     std::shared_ptr<const VQX3EWSXMLDocumentData> m_owner; // the root only
     int m_name = 0;
+    int m_localName = 0;
+    int m_namespace = 0;
     int m_firstChild = -1;
     int m_nextSibling = -1;
     int m_firstAttribute = 0;

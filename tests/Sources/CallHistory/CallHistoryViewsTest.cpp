@@ -19,6 +19,8 @@
 #include "support/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/KXUAnalyticsTracker.h"
@@ -91,6 +93,40 @@ QString grab(QWidget& widget, const QString& name) {
 }
 
 } // namespace
+
+TEST_F(CallHistoryViewsTest, TheTimesFollowTheDayAtMidnightAndOnWaking) {
+    auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(23, 30), Qt::LocalTime));
+    Clock::setCurrent(clock);
+    auto screens = std::make_shared<ScreenStateSource>();
+    ScreenStateSource::setCurrent(screens);
+    manager->callLogServiceDidLoad(
+        nullptr, {entry(1, 1, QStringLiteral("5001"), QDateTime(QDate(2026, 3, 10), QTime(22, 0), Qt::LocalTime))}, 0);
+    {
+        VQX3CallLogsListView list(manager);
+        ASSERT_EQ(list.rows().size(), 1);
+        QLabel* time = list.rows().first()->timeLabel();
+        const QString evening = time->text();
+        EXPECT_FALSE(evening.contains(u','));
+        EXPECT_EQ(VQX3CallLogsListView::nextDayChangeAfter(clock->now()),
+                  QDateTime(QDate(2026, 3, 11), QTime(0, 0), Qt::LocalTime));
+
+        clock->advance(29 * 60);
+        TestSupport::runUntil([] { return false; }, 50);
+        EXPECT_EQ(time->text(), evening) << "not yet midnight";
+        clock->advance(120);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return time->text().startsWith(QStringLiteral("Yesterday")); }));
+
+        // Asleep over two nights: no timer ran; the wake finds the new day.
+        clock->setNow(QDateTime(QDate(2026, 3, 13), QTime(8, 0), Qt::LocalTime));
+        screens->deliver(ScreenStateEvent::ScreensWoke);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !time->text().startsWith(QStringLiteral("Yesterday")); }));
+        EXPECT_TRUE(time->text().contains(u','));
+        EXPECT_EQ(clock->pendingCount(), 1) << "one timer, to the next midnight";
+    }
+    EXPECT_EQ(clock->pendingCount(), 0);
+    ScreenStateSource::setCurrent(nullptr);
+    Clock::setCurrent(nullptr);
+}
 
 TEST_F(CallHistoryViewsTest, AnEmptyListShowsItsStateAsPlaceholder) {
     VQX3CallLogsListView list(manager);

@@ -45,9 +45,23 @@ TEST(ConfigurationURLParserTest, LogsRefusalsAndSkippedParameters) {
     EXPECT_TRUE(log.contains(QStringLiteral("Invalid URL - Unsupported action!"), KXULogLevel::Error));
     EXPECT_TRUE(VQX3ConfigurationURLParser::parse(QUrl(QStringLiteral("vornu://config?a.example.org&&bogus"))));
     EXPECT_TRUE(log.contains(QStringLiteral("Invalid URL - Invalid parameter: ''"), KXULogLevel::Warn));
-    EXPECT_TRUE(log.contains(QStringLiteral("Skipping unsupported parameter: 'bogus'"), KXULogLevel::Warn));
+    EXPECT_TRUE(log.contains(QStringLiteral("Skipping unsupported parameter: '*****'"), KXULogLevel::Warn));
     EXPECT_EQ(VQX3ConfigurationURLParser::actionForString(QStringLiteral("config")), 1u);
     EXPECT_EQ(VQX3ConfigurationURLParser::actionForString(QStringLiteral("Config")), 0u);
+}
+
+TEST(ConfigurationURLParserTest, LogsNoValueOfTheLink) {
+    TestSupport::LogCapture log;
+    const auto data = VQX3ConfigurationURLParser::parse(
+        QStringLiteral("vornu://config?a.example.org/s.xml%3Ftoken%3DsecretToken&reset&pw=hunter2#frag-secret"));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->shouldReset);
+    for (const char* secret : {"secretToken", "hunter2", "frag-secret", "a.example.org"}) {
+        EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret;
+    }
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Parsing URL: 'vornu://config?*****&*****&pw=*****#*****'"), KXULogLevel::Debug));
+    EXPECT_TRUE(log.contains(QStringLiteral("Parameter: 'reset' received"), KXULogLevel::Debug));
 }
 
 TEST(ConfigurationURLParserTest, HostileLinksParseSafely) {

@@ -8,6 +8,7 @@
 #include "Sources/Meetings/EWS/VQX3EWSError.h"
 #include "Sources/Meetings/EWS/VQX3EWSMeetingAttendee.h"
 #include "Sources/Meetings/EWS/VQX3EWSMeetingRequests.h"
+#include "Sources/Meetings/EWS/VQX3EWSOutlookAddOnChangeRequests.h"
 #include "Sources/Meetings/EWS/VQX3EWSOutlookAddOnRequests.h"
 #include "Sources/Meetings/EWS/VQX3EWSReconnectionTimer.h"
 #include "Sources/Meetings/EWS/VQX3EWSResponseError.h"
@@ -110,7 +111,8 @@ TEST(EWSMessagesTest, ServerTextsVersionsAndDates) {
 
 TEST(EWSMessagesTest, MeetingDetailsKeepTheGoodItemsAndDropTheBrokenOnes) {
     const QByteArray answer = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>
-<m:GetItemResponse xmlns:m="m" xmlns:t="t"><m:ResponseMessages>
+<m:GetItemResponse xmlns:m="http://schemas.microsoft.com/exchange/services/2006/messages"
+ xmlns:t="http://schemas.microsoft.com/exchange/services/2006/types"><m:ResponseMessages>
 <m:GetItemResponseMessage><m:ResponseCode>NoError</m:ResponseCode><m:Items>
  <t:CalendarItem><t:ItemId Id="a" ChangeKey="1"/><t:ParentFolderId Id="cal"/><t:Start>2026-12-15T09:00:00Z</t:Start>
   <t:End>2026-12-15T10:00:00Z</t:End><t:IsAllDayEvent>TRUE</t:IsAllDayEvent><t:CalendarItemType>RecurringMaster</t:CalendarItemType>
@@ -144,6 +146,60 @@ TEST(EWSMessagesTest, MeetingDetailsKeepTheGoodItemsAndDropTheBrokenOnes) {
     EXPECT_EQ(failing->parseData(busy)->code(), 345);
     EXPECT_TRUE(VQX3EWSError::hasCode(failing->parseData("<a><b></a>"), VQX3EWSErrorCode::InvalidResponse));
     EXPECT_FALSE(VQX3EWSXMLNode::parse("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")) << "no entities";
+}
+
+TEST(EWSMessagesTest, RepliesAreReadByNamespaceWhateverTheirPrefixes) {
+    // One install reply in the spellings servers use; only the namespaces decide.
+    const QByteArray soap = "http://schemas.xmlsoap.org/soap/envelope/";
+    const QByteArray messages = "http://schemas.microsoft.com/exchange/services/2006/messages";
+    const struct {
+        const char* what;
+        QByteArray reply;
+        bool read;
+    } cases[] = {
+        {"prefixed",
+         "<s:Envelope xmlns:s='" + soap + "'><s:Body><m:InstallAppResponse xmlns:m='" + messages +
+             "'><m:ResponseCode>ErrorAccessDenied</m:ResponseCode></m:InstallAppResponse></s:Body></s:Envelope>",
+         true},
+        {"default namespace",
+         "<Envelope xmlns='" + soap + "'><Body><InstallAppResponse xmlns='" + messages +
+             "'><ResponseCode>ErrorAccessDenied</ResponseCode></InstallAppResponse></Body></Envelope>",
+         true},
+        {"other prefixes",
+         "<soapenv:Envelope xmlns:soapenv='" + soap + "' xmlns:ews='" + messages +
+             "'><soapenv:Body><ews:InstallAppResponse><ews:ResponseCode>ErrorAccessDenied"
+             "</ews:ResponseCode></ews:InstallAppResponse></soapenv:Body></soapenv:Envelope>",
+         true},
+        {"the usual prefixes for other namespaces",
+         "<s:Envelope xmlns:s='urn:other'><s:Body><m:InstallAppResponse "
+         "xmlns:m='urn:other'><m:ResponseCode>ErrorAccessDenied"
+         "</m:ResponseCode></m:InstallAppResponse></s:Body></s:Envelope>",
+         false},
+    };
+    auto serverInfo = VQX3EWSServerInfo::make(QUrl(QStringLiteral("https://mail.x.test/EWS/Exchange.asmx")));
+    auto request = std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*serverInfo, QByteArray("<OfficeApp/>"));
+    for (const auto& example : cases) {
+        const std::optional<Error> error = request->createResponse()->parseData(example.reply);
+        ASSERT_TRUE(error) << example.what;
+        EXPECT_EQ(VQX3EWSError::hasCode(error, VQX3EWSErrorCode::InvalidResponse), !example.read) << example.what;
+        EXPECT_EQ(error->localizedDescription() == QLatin1String("ErrorAccessDenied"), example.read) << example.what;
+    }
+
+    // Element by element: the reader's own steps and the item reader's fields.
+    const auto item = VQX3EWSXMLNode::parse(
+        "<T:CalendarItem xmlns:T='http://schemas.microsoft.com/exchange/services/2006/types'><T:ItemId Id='a'/>"
+        "<T:ParentFolderId Id='cal'/><T:Subject>Plan</T:Subject><T:Start>2026-12-15T09:00:00Z</T:Start>"
+        "<T:End>2026-12-15T10:00:00Z</T:End><x:Subject xmlns:x='urn:x'>Wrong</x:Subject><T:Organizer><T:Mailbox>"
+        "<T:EmailAddress>bob@x.test</T:EmailAddress></T:Mailbox></T:Organizer></T:CalendarItem>");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->matches(u"t:CalendarItem"));
+    EXPECT_TRUE(item->matches(u"CalendarItem"));
+    EXPECT_FALSE(item->matches(u"m:CalendarItem"));
+    EXPECT_FALSE(item->matches(u"T:CalendarItem")) << "a prefix outside the fixed ones names nothing";
+    EXPECT_EQ(item->string(QStringLiteral("t:ItemId._Id")), QStringLiteral("a"));
+    const auto meeting = VQX3EWSCalendarItemReader::meetingFromCalendarItem(*item);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->subject(), QStringLiteral("Plan")) << "a same-named element of another namespace is no field";
 }
 
 TEST(EWSMessagesTest, RequestsEscapeEveryValueTheyCarry) {
@@ -220,10 +276,13 @@ TEST(EWSMessagesTest, MailAddInManifestsAndSettingsItems) {
     };
     const QString broken = manifest("c", "C", "1.0").insert(8, u'\n');
     const QByteArray answer =
-        QStringLiteral("<s:Envelope xmlns:s=\"s\"><s:Body><GetAppManifestsResponse xmlns:m=\"m\" xmlns:t=\"t\"><m:Apps>"
-                       "<t:App><t:Manifest>%1</t:Manifest></t:App><t:App><t:Manifest>%2</t:Manifest></t:App>"
-                       "<t:App><t:Manifest>%3</t:Manifest></t:App><t:App><t:Manifest>%4</t:Manifest></t:App>"
-                       "</m:Apps></GetAppManifestsResponse></s:Body></s:Envelope>")
+        QStringLiteral(
+            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+            "<GetAppManifestsResponse xmlns:m=\"http://schemas.microsoft.com/exchange/services/2006/messages\" "
+            "xmlns:t=\"http://schemas.microsoft.com/exchange/services/2006/types\"><m:Apps>"
+            "<t:App><t:Manifest>%1</t:Manifest></t:App><t:App><t:Manifest>%2</t:Manifest></t:App>"
+            "<t:App><t:Manifest>%3</t:Manifest></t:App><t:App><t:Manifest>%4</t:Manifest></t:App>"
+            "</m:Apps></GetAppManifestsResponse></s:Body></s:Envelope>")
             .arg(manifest("a", "A", "1.0"), manifest("b", "B", ""), manifest("d", "D", "2.0"), broken)
             .toUtf8();
     auto serverInfo = VQX3EWSServerInfo::make(QUrl(QStringLiteral("https://mail.x.test/EWS/Exchange.asmx")), 4);
