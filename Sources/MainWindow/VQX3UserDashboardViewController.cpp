@@ -98,6 +98,14 @@ VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     delete m_errorCenterViewController.data();
 }
 
+VQX3ErrorCenterViewController* VQX3UserDashboardViewController::errorCenterViewController() const {
+    return m_errorCenterViewController.data();
+}
+
+VQX3ErrorCenterWindow* VQX3UserDashboardViewController::errorCenterPopoverWindow() const {
+    return m_errorCenterPopoverWindow.data();
+}
+
 void VQX3UserDashboardViewController::numberOfErrorNotificationsDidChange(int count) {
     VQX3Log::debug("[%@] numberOfErrorNotificationsDidChange: %ld", ClassName, qint64(count));
     if (count <= 0) {

@@ -46,9 +46,9 @@ public:
 
     // The error center: the list made with the strip, its triangle and the popover
     // (made on the first click).
-    VQX3ErrorCenterViewController* errorCenterViewController() const { return m_errorCenterViewController; }
+    VQX3ErrorCenterViewController* errorCenterViewController() const;
     VQX3HoverButton* errorTriangleButton() const { return m_errorTriangleButton; }
-    VQX3ErrorCenterWindow* errorCenterPopoverWindow() const { return m_errorCenterPopoverWindow; }
+    VQX3ErrorCenterWindow* errorCenterPopoverWindow() const;
     void errorTriangleClicked();
     void numberOfErrorNotificationsDidChange(int count);
 

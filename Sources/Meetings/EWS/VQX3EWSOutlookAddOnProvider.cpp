@@ -1,4 +1,5 @@
 #include "VQX3EWSOutlookAddOnProvider.h"
+#include "VQX3OutlookAddOnInstaller.h"
 
 #include "VQX3EWSOutlookAddOnRequests.h"
 #include "VQX3EWSResponse.h"
@@ -364,7 +365,7 @@ void VQX3OutlookAddOnProvider::installAddOnIfNeeded(Completion completion) {
             VQX3OutlookAddOnRun(completion);
             return;
         }
-        service->installOutlookAddon(
+        VQX3OutlookAddOnInstaller(service).installOutlookAddOn(
             QString::fromLatin1(document.toBase64()), [completion](const std::shared_ptr<VQX3EWSResponse>& response) {
                 if (!response || response->error()) {
                     VQX3Log::error(QStringLiteral("[%@] Outlook Add-On install error: %@"), ClassName,

@@ -20,6 +20,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -84,6 +85,11 @@ TEST_F(ErrorCenterInProgramTest, TheTriangleOpensTheListAndEachRowActsOnTheProgr
     QTest::mouseClick(triangle, Qt::LeftButton);
     ASSERT_TRUE(strip->errorCenterPopoverWindow());
     EXPECT_TRUE(strip->errorCenterPopoverWindow()->isVisible());
+    const QString dir = qEnvironmentVariableIsSet("LORIMEL_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR")
+                            : QDir::homePath();
+    EXPECT_TRUE(strip->grab().save(dir + "/dashboard-error-triangle.png"));
+    EXPECT_TRUE(strip->errorCenterPopoverWindow()->grab().save(dir + "/dashboard-error-center.png"));
     EXPECT_EQ(strip->errorCenterPopoverWindow()->subViewController(), strip->errorCenterViewController());
     clickRow(1);
     auto windows = delegate->windowManager();

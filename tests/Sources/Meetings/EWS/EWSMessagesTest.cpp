@@ -190,7 +190,7 @@ TEST(EWSMessagesTest, RepliesAreReadByNamespaceWhateverTheirPrefixes) {
         "<T:CalendarItem xmlns:T='http://schemas.microsoft.com/exchange/services/2006/types'><T:ItemId Id='a'/>"
         "<T:ParentFolderId Id='cal'/><T:Subject>Plan</T:Subject><T:Start>2026-12-15T09:00:00Z</T:Start>"
         "<T:End>2026-12-15T10:00:00Z</T:End><x:Subject xmlns:x='urn:x'>Wrong</x:Subject><T:Organizer><T:Mailbox>"
-        "<T:EmailAddress>bob@x.test</T:EmailAddress></T:Mailbox></T:Organizer></T:CalendarItem>");
+        "<T:Name>Bob</T:Name><T:EmailAddress>bob@x.test</T:EmailAddress></T:Mailbox></T:Organizer></T:CalendarItem>");
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->matches(u"t:CalendarItem"));
     EXPECT_TRUE(item->matches(u"CalendarItem"));
