@@ -57,7 +57,8 @@ std::shared_ptr<KXHIDService> KXHIDService::create() {
             delegate->hidServiceDeviceNameDidChangeConnectionStatus(self, event.deviceName, event.value);
         }
     });
-    service->m_devices->start();
+    // Listing and opening the devices reads the system's device tables: off the main thread.
+    dispatchGlobal([devices = service->m_devices] { devices->start(); });
     return service;
 }
 

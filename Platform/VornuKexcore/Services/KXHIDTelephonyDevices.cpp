@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -34,6 +33,7 @@ struct KXHIDTelephonyDevices::Open {
 KXHIDTelephonyDevices::KXHIDTelephonyDevices(Handler handler) : m_handler(std::move(handler)) {}
 
 KXHIDTelephonyDevices::~KXHIDTelephonyDevices() {
+    std::lock_guard lock(m_mutex);
     for (const auto& open : m_open) {
         open->running = false;
     }
@@ -143,9 +143,10 @@ int KXHIDTelephonyDevices::start() {
                 state = std::move(next);
             }
         });
+        std::lock_guard lock(m_mutex);
         m_open.push_back(std::move(open));
     }
-    return int(m_open.size());
+    return openCount();
 }
 
 void KXHIDTelephonyDevices::setLamps(bool offHook, bool ringing, bool muted) {
@@ -153,6 +154,7 @@ void KXHIDTelephonyDevices::setLamps(bool offHook, bool ringing, bool muted) {
                                     {KXHIDTelephonyReport::RingLamp, ringing ? 1 : 0},
                                     {KXHIDTelephonyReport::Ringer, ringing ? 1 : 0},
                                     {KXHIDTelephonyReport::MuteLamp, muted ? 1 : 0}};
+    std::lock_guard lock(m_mutex);
     for (const auto& open : m_open) {
         std::lock_guard lock(open->writing);
         for (const QByteArray& report : open->device.report.encodeLamps(lamps)) {
@@ -165,4 +167,7 @@ void KXHIDTelephonyDevices::setLamps(bool offHook, bool ringing, bool muted) {
     }
 }
 
-int KXHIDTelephonyDevices::openCount() const { return int(m_open.size()); }
+int KXHIDTelephonyDevices::openCount() const {
+    std::lock_guard lock(m_mutex);
+    return int(m_open.size());
+}

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // The telephony headsets attached to the machine, read through hidraw (hidapi): each
 // device whose report descriptor has telephony controls is opened and read on a thread
@@ -37,7 +39,8 @@ public:
     KXHIDTelephonyDevices(const KXHIDTelephonyDevices&) = delete;
     KXHIDTelephonyDevices& operator=(const KXHIDTelephonyDevices&) = delete;
 
-    // Finds and opens the telephony headsets; the number opened.
+    // Finds and opens the telephony headsets; the number opened. It reads the system's
+    // device lists: call it off the main thread.
     int start();
     // Sets the off-hook, ring and mute lamps of every open headset that has them.
     void setLamps(bool offHook, bool ringing, bool muted);
@@ -51,5 +54,6 @@ public:
 private:
     struct Open;
     Handler m_handler;
+    mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Open>> m_open;
 };
