@@ -16,6 +16,7 @@
 #include "Sources/Meetings/EWS/VQX3EWSURLSession.h"
 #include "Sources/Meetings/EWS/VQX3EWSXMLNode.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,16 @@ TEST(EWSMessagesTest, RepliesAreReadByNamespaceWhateverTheirPrefixes) {
     const auto meeting = VQX3EWSCalendarItemReader::meetingFromCalendarItem(*item);
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->subject(), QStringLiteral("Plan")) << "a same-named element of another namespace is no field";
+}
+
+TEST(EWSMessagesTest, LoggedServerAddressesCarryNoQueryValueNorFragment) {
+    TestSupport::LogCapture log;
+    const QUrl url =
+        VQX3EWSServerInfo::servicesURLWithtString(QStringLiteral(" mail.x.test/owa?token=tok3nValue#fr4gment "));
+    EXPECT_EQ(url.host(), QStringLiteral("mail.x.test"));
+    EXPECT_TRUE(log.contains(QStringLiteral("mail.x.test")));
+    EXPECT_FALSE(log.contains(QStringLiteral("tok3nValue")));
+    EXPECT_FALSE(log.contains(QStringLiteral("fr4gment")));
 }
 
 TEST(EWSMessagesTest, RequestsEscapeEveryValueTheyCarry) {
