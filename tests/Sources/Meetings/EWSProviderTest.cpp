@@ -209,14 +209,17 @@ TEST_F(EWSProviderTest, TheSelectionOfCalendarsIsKeptAcrossARestart) {
 }
 
 TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {
+    ASSERT_TRUE(startAndLoad(2, 2));
     provider->start();
-    provider->start();
-    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateStarting);
+    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateStarted) << "a second start does nothing";
     provider->stop();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStarted; }, 8000));
+    ASSERT_EQ(provider->state(), VQX3EWSProvider::StateStopping);
+    provider->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStopped; }, 8000));
     clock->advance(1.1);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStopped; }, 8000))
-        << "the stop asked while starting runs a second later";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStarted; }, 8000))
+        << "the start asked while stopping runs a second later";
+    ASSERT_TRUE(stop());
 
     // Without local access the local side is unavailable; the server's meetings alone decide.
     store->granted = false;
