@@ -1,6 +1,7 @@
 // Reading the joinable data of 1,000 meetings: the location field and the body of each
-// parsed by the meeting text parser, beside a bare pass of one link and one telephone
-// number expression over the same texts (the floor any scan of these texts pays).
+// parsed by the meeting text parser, beside a bare pass over the same texts of one plain
+// expression for each kind of thing the parser looks for (links, telephone numbers,
+// dates and labelled codes): the floor any scan of these texts for joinable data pays.
 
 #include "Sources/Meetings/VQX3MeetingLocationParser.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
@@ -58,11 +59,14 @@ void BM_MeetingTextBareRegularExpressionScan(benchmark::State& state) {
     const auto texts = MeetingTextBenchTexts();
     const QRegularExpression links(QStringLiteral(R"((?i)\b(?:https?://|www\.)[^\s<>"]+)"));
     const QRegularExpression numbers(QStringLiteral(R"(\+?\d[\d ().\-]{5,}\d)"));
+    const QRegularExpression dates(QStringLiteral(R"(\b\d{1,4}[-/.:]\d{1,2}(?:[-/.:]\d{2,4})?)"));
+    const QRegularExpression labels(
+        QStringLiteral(R"((?i)\b(?:access code|passcode|meeting id|pin)\W*[\d#*][\d#*, ]*)"));
     for (auto _ : state) {
         qsizetype found = 0;
         for (const auto& [location, body] : texts) {
             for (const QString* text : {&location, &body}) {
-                for (const QRegularExpression* expression : {&links, &numbers}) {
+                for (const QRegularExpression* expression : {&links, &numbers, &dates, &labels}) {
                     auto it = expression->globalMatch(*text);
                     while (it.hasNext()) {
                         found += it.next().capturedLength(0);

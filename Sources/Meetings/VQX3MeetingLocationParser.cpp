@@ -8,6 +8,8 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -97,6 +99,44 @@ const QRegularExpression& meetingExpression(const char* pattern) {
     }
 }
 
+// Every match of a pattern whose work per match is bounded by its own match limit: a
+// clock cannot stop one runaway match, the limit does, and no clock is read per match.
+QList<QRegularExpressionMatch> meetingMatches(const QRegularExpression& expression, const QString& text) {
+    QList<QRegularExpressionMatch> matches;
+    auto it = expression.globalMatch(text);
+    while (it.hasNext()) {
+        matches.append(it.next());
+    }
+    return matches;
+}
+
+// The blanks between two digits taken out, in one pass: what replacing "(\d)\s+(\d)" by
+// "$1$2" until nothing matches gives.
+QString meetingJoinedDigits(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() && !result.isEmpty() && result.back().isDigit()) {
+            qsizetype end = i;
+            while (end < size && text.at(end).isSpace()) {
+                ++end;
+            }
+            if (end < size && text.at(end).isDigit()) {
+                i = end - 1;
+                continue;
+            }
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+qsizetype meetingDigitCount(const QString& text) {
+    return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 QString meetingTrimmed(const QString& text) { return text.isNull() ? QString() : text.trimmed(); }
 
 } // namespace
@@ -110,12 +150,18 @@ VQX3MeetingLocationParser::VQX3MeetingLocationParser(const QString& location, qi
 }
 
 void VQX3MeetingLocationParser::parseLocation() {
-    QString text = parseLabeledValues(m_location);
+    // Codes, dates and numbers all need digits; a text without any has links at most.
+    const bool digits = std::any_of(m_location.cbegin(), m_location.cend(), [](QChar c) { return c.isDigit(); });
+    QString text = digits || m_location.contains(QLatin1Char('#')) || m_location.contains(QLatin1Char('*'))
+                       ? parseLabeledValues(m_location)
+                       : m_location;
     text = parseCustomPasscode(text);
     if (text.contains(QLatin1String("tel:"))) {
         text.remove(meetingExpression("t"));
     }
-    text = removeDates(text);
+    if (digits) {
+        text = removeDates(text);
+    }
 
     const QList<VQX3MeetingTextDetectors::Found> links = VQX3MeetingTextDetectors::links(text);
     for (const auto& link : links) {
@@ -126,7 +172,10 @@ void VQX3MeetingLocationParser::parseLocation() {
     }
     text = VQX3MeetingTextDetectors::removing(text, links);
 
-    text = VQX3NSString::stringByRemovingWhitespacesBetweenDigits(text);
+    if (!digits) {
+        return;
+    }
+    text = meetingJoinedDigits(text);
     if (text.contains(QLatin1Char(','))) {
         text.replace(meetingExpression("c"), QStringLiteral("\\1\\2\\3"));
     }
@@ -137,6 +186,10 @@ void VQX3MeetingLocationParser::parseLocation() {
     }
     text = VQX3MeetingTextDetectors::removing(text, numbers);
 
+    // Numbers the detector missed need more than nine digits.
+    if (meetingDigitCount(text) <= 9) {
+        return;
+    }
     auto missed = meetingExpression("m").globalMatch(text);
     while (missed.hasNext()) {
         const QString candidate = missed.next().captured(0);
@@ -151,12 +204,12 @@ QString VQX3MeetingLocationParser::parseLabeledValues(const QString& text) {
     if (!tables.labeledValuesValid || text.isEmpty()) {
         return text;
     }
-    const auto matches = VQX3NSString::safeEnumerateMatchesInString(tables.labeledValues, text);
-    if (!matches || matches->isEmpty()) {
+    const QList<QRegularExpressionMatch> matches = meetingMatches(tables.labeledValues, text);
+    if (matches.isEmpty()) {
         return text;
     }
     QString copy = text;
-    for (auto it = matches->crbegin(); it != matches->crend(); ++it) {
+    for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
         const auto found = parseLabeledValue(text, *it);
         if (found && range(*found, copy)) {
             copy.remove(found->first, found->second);
@@ -202,11 +255,7 @@ QString VQX3MeetingLocationParser::parseCustomPasscode(const QString& text) {
     if (!text.contains(QLatin1Char(':'))) {
         return text;
     }
-    const auto matches = VQX3NSString::safeEnumerateMatchesInString(meetingExpression("p"), text);
-    if (!matches) {
-        return text;
-    }
-    for (const QRegularExpressionMatch& match : *matches) {
+    for (const QRegularExpressionMatch& match : meetingMatches(meetingExpression("p"), text)) {
         QString code = match.captured(0);
         code.remove(QLatin1Char(' '));
         code.remove(QLatin1Char(':'));
@@ -354,24 +403,48 @@ bool VQX3MeetingLocationParser::isCloudMeetingURL(const QUrl& url) {
 }
 
 bool VQX3MeetingLocationParser::isQofUrl(const QUrl& url) {
+    // Every link of every meeting passes here: nothing is logged on this path.
     if (!VQX3MeetingsSettings::current().dialListContainsHost(url.host())) {
-        VQX3Log::debug("[%@] No need to parse URL %@ because it's not in CONFERENCE_FQDN_SIP_DIAL_LIST", ClassName,
-                       url.toString());
         return false;
     }
-    // The host comes from the text: it is matched as it stands, never as a pattern.
-    const QString pattern =
-        QStringLiteral(R"(^(https?:\/\/){1}((%1))(:\d+)?\/((\d*){1}|((.*)?\?participantCode=(\d*){1}))$)")
-            .arg(QRegularExpression::escape(url.host()));
-    VQX3Log::debug("[%@] Will check URL %@ using regex %@", ClassName, url.toString(), pattern);
-    const QRegularExpression expression(pattern);
-    if (!expression.isValid()) {
-        VQX3Log::error("[%@] %@. { Called from: %@ }", ClassName, expression.errorString(),
-                       QStringLiteral("isQofUrl:"));
+    // What "^(https?://){1}((host))(:\d+)?/((\d*){1}|((.*)?\?participantCode=(\d*){1}))$" accepts, read
+    // without building an expression from the host of a text.
+    const QString full = url.toString();
+    const auto digitsOnly = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    };
+    QStringView rest(full);
+    if (rest.startsWith(QLatin1String("https://"))) {
+        rest = rest.mid(8);
+    } else if (rest.startsWith(QLatin1String("http://"))) {
+        rest = rest.mid(7);
+    } else {
         return false;
     }
-    const auto matches = VQX3NSString::safeEnumerateMatchesInString(expression, url.toString());
-    return matches && !matches->isEmpty();
+    if (!rest.startsWith(url.host())) {
+        return false;
+    }
+    rest = rest.mid(url.host().size());
+    if (rest.startsWith(QLatin1Char(':'))) {
+        qsizetype end = 1;
+        while (end < rest.size() && rest.at(end).isDigit()) {
+            ++end;
+        }
+        if (end == 1) {
+            return false;
+        }
+        rest = rest.mid(end);
+    }
+    if (!rest.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    rest = rest.mid(1);
+    if (digitsOnly(rest)) {
+        return true;
+    }
+    const QLatin1String marker("?participantCode=");
+    const qsizetype at = rest.lastIndexOf(marker);
+    return at >= 0 && digitsOnly(rest.mid(at + marker.size()));
 }
 
 bool VQX3MeetingLocationParser::searchTokens(const QStringList& tokens, const QString& label) {
