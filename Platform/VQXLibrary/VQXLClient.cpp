@@ -26,6 +26,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/Calendar/SimulatedCalendarServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -104,6 +105,20 @@ bool VQXLClient::useEmbeddedDemoDeployment(const QString& signInAs) {
     }
     demoStart() = {signInAs.isEmpty(), email};
     SimulatedDeployment::shared().registerDemoRun();
+    // The demo domain's calendar server, on the loopback interface with a certificate of
+    // its own authority.
+    if (SimulatedCalendarServer* calendar = SimulatedDeployment::shared().calendarServer()) {
+        if (SimulatedDomain* domain = provisioning.domain(SimulatedProvisioning::DemoDomain)) {
+            domain->settings.insert(QStringLiteral("ewsConfiguration.ewsServerAddress"),
+                                    calendar->servicesURL().toString());
+            domain->settings.insert(QStringLiteral("ewsConfiguration.ewsEnabled"), true);
+        }
+        QList<QSslCertificate> authorities = VQXLConfigurationRetriever::additionalCaCertificates();
+        if (!authorities.contains(calendar->authority())) {
+            authorities.append(calendar->authority());
+            VQXLConfigurationRetriever::setAdditionalCaCertificates(authorities);
+        }
+    }
     return true;
 }
 

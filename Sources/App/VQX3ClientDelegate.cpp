@@ -612,6 +612,10 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
         contacts->clearContactList();
     }
     m_connectionManager->connectToServer(!m_autoRelogin, {});
+    // The signed-in user's meetings: the desktop's calendars and the calendar server.
+    if (auto meetings = VQX3Container::defaultContainer()->component<VQX3EWSProvider>()) {
+        meetings->start();
+    }
     if (!upgradeCheckStarted) {
         publishLoginNotification();
     }

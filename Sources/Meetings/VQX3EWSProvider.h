@@ -1,33 +1,112 @@
 #pragma once
 
+#include "VQX3MeetingsProvider.h"
+
+#include "Platform/Desktop/LocalCalendarStore.h"
+#include "Sources/Meetings/EWS/VQX3EWSConfiguration.h"
+#include "Sources/Meetings/EWS/VQX3EWSService.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ScheduledTimer;
+class VQX3CalendarProtocol;
+class VQX3LocalCalendar;
+class VQX3Meeting;
 
-// The meetings of the user's Exchange calendar; one for the process, reached as the
-// connection's meetings manager.
-class VQX3EWSProvider : public std::enable_shared_from_this<VQX3EWSProvider> {
+// The signed-in user's meetings, from the desktop's own calendars and from the calendar
+// server, in one registry of calendars that the user picks from (the choice is kept in
+// the user defaults) and in the today and coming-week lists of the meetings provider.
+// One for the process, started after sign-in and stopped at sign-out. Calendar-server
+// failures go to the error center; one combined state tells the screens whether
+// meetings are loading, loaded or unavailable. Main thread only.
+class VQX3EWSProvider : public VQX3EWSServiceDelegate, public std::enable_shared_from_this<VQX3EWSProvider> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EWSProvider");
-    // 0 idle, 1 starting, 2 running, 3 stopped.
-    enum State { StateIdle = 0, StateStarting = 1, StateRunning = 2, StateStopped = 3 };
+    enum State { StateStopped = 0, StateStarting = 1, StateStarted = 2, StateStopping = 3 };
+    // Meetings state of a source and of both: 0 nothing retrieved yet, 1 retrieving,
+    // 2 retrieved, 3 unavailable.
+    enum MeetingsState : quint64 { NotRetrieved = 0, Retrieving = 1, Retrieved = 2, Unavailable = 3 };
+    using CalendarPtr = std::shared_ptr<VQX3CalendarProtocol>;
+    using MeetingPtr = std::shared_ptr<VQX3Meeting>;
 
     VQX3EWSProvider();
-    ~VQX3EWSProvider();
+    ~VQX3EWSProvider() override;
     VQX3EWSProvider(const VQX3EWSProvider&) = delete;
     VQX3EWSProvider& operator=(const VQX3EWSProvider&) = delete;
 
-    // Stops the calendar provider: while it is still starting it tries again a
-    // second later; a running provider stops; otherwise nothing happens.
+    void start();
     void stop();
     int state() const { return m_state; }
+    static QString stringWithState(int state);
 
-protected:
-    void setState(int state) { m_state = state; }
+    quint64 meetingsState() const;
+    static quint64 combinedMeetingsState(quint64 server, quint64 local);
+    quint64 ewsMeetingsState() const { return m_ewsMeetingsState; }
+    quint64 ekMeetingsState() const { return m_ekMeetingsState; }
+    bool isEWSEnabled() const { return m_ewsConfig && m_ewsConfig->isEnabled(); }
+    bool ekHasAccess() const { return m_hasAccess; }
+
+    // Every registered calendar, by title (plain comparison).
+    QList<CalendarPtr> availableCalendars() const;
+    // The stored choice (every calendar when nothing is stored); calendars not yet
+    // registered are left out until they are.
+    QList<CalendarPtr> selectedCalendars() const;
+    // Nothing stores no choice (back to every calendar).
+    void setSelectedCalendars(const std::optional<QList<CalendarPtr>>& calendars);
+    VQX3EWSCalendarList selectedEWSCalendars() const;
+    QList<std::shared_ptr<VQX3LocalCalendar>> selectedEKCalendars() const;
+
+    // Empty while stopped.
+    QList<MeetingPtr> todaysMeetings() const;
+    QList<MeetingPtr> nextWeekMeetings() const;
+    bool isEKMeeting(const MeetingPtr& meeting) const;
+    const std::shared_ptr<VQX3MeetingsProvider>& meetings() const { return m_meetings; }
+
+    // Where the desktop's calendars and the calendar-server settings come from (the
+    // desktop's calendar service and the provisioned settings unless set).
+    void setLocalCalendarStoreFactory(std::function<std::shared_ptr<LocalCalendarStore>()> factory);
+    void setEWSConfigurationProvider(std::function<std::optional<VQX3EWSConfiguration>()> provider);
+    std::shared_ptr<VQX3EWSService> ewsService();
+
+    // Reads the local events again (after a change in the desktop's calendars).
+    void retrieveEKEvents();
+
+    void ewsServiceAvailable(VQX3EWSService& service) override;
+    void ewsServiceUnavailable(VQX3EWSService& service) override;
+    void ewsServiceDidFailWithErrors(VQX3EWSService& service, const QList<Error>& errors) override;
+    void ewsServiceDidChangeStateTo(VQX3EWSService& service, VQX3EWSServiceState state) override;
+    void ewsServiceDidAddMeetings(VQX3EWSService& service, const VQX3EWSMeetingList& meetings) override;
+    void ewsServiceDidRemoveMeetings(VQX3EWSService& service, const VQX3EWSMeetingList& meetings) override;
+    void ewsServiceDidAddCalendars(VQX3EWSService& service, const VQX3EWSCalendarList& calendars,
+                                   std::function<void(const VQX3EWSCalendarList&)> completion) override;
+    void ewsServiceDidRemoveCalendars(VQX3EWSService& service, const VQX3EWSCalendarList& calendars) override;
+
+    static void showEWSErrorNotification(const Error& error);
+    static void hideEWSErrorNotifications();
 
 private:
-    int m_state = StateIdle;
-    std::shared_ptr<ScheduledTimer> m_stopRetry;
+    void setState(int state);
+    void retry(void (VQX3EWSProvider::*operation)());
+    void requestAccessToCalendarEvents();
+
+    bool m_hasAccess = false;
+    int m_state = StateStopped;
+    std::shared_ptr<LocalCalendarStore> m_eventStore;
+    QHash<QString, CalendarPtr> m_calendars;
+    QList<QString> m_calendarOrder;
+    std::shared_ptr<VQX3MeetingsProvider> m_meetings;
+    std::shared_ptr<VQX3EWSService> m_ewsService;
+    std::optional<VQX3EWSConfiguration> m_ewsConfig;
+    quint64 m_ewsMeetingsState = NotRetrieved;
+    quint64 m_ekMeetingsState = NotRetrieved;
+    quint64 m_localReadGeneration = 0;
+    std::shared_ptr<ScheduledTimer> m_retry;
+    std::function<std::shared_ptr<LocalCalendarStore>()> m_storeFactory;
+    std::function<std::optional<VQX3EWSConfiguration>()> m_configurationProvider;
 };

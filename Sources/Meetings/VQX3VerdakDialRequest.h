@@ -1,18 +1,23 @@
 #pragma once
 
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+
 #include <QString>
 #include <QUrl>
 
 // What a screen asks the video-meeting portal's dialer to join.
 struct VQX3VerdakDialRequest {
+    bool presentationOnlyMode = false;
+    bool allowsHTTPUA = true;
+    bool ownVirtualRoom = false;
     QUrl portalURL;
     QString conferenceID;
     QString conferencePasscode;
-    bool presentationOnlyMode = false;
-    QString callbackNumber;
-    bool allowsHTTPUA = false;
     QString userName;
+    QString callbackNumber;
     QString dialString;
     // 0 no video, 1 video disabled (receive only), 2 video enabled.
-    int videoType = 2;
+    int videoType = VQX3VideoFeatureManager::preferredVideoType();
+
+    bool isOwnVirtualRoom() const { return ownVirtualRoom; }
 };

@@ -2,44 +2,22 @@
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ValueToString.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
-std::shared_ptr<VQX3VerdakDialer> VQX3VerdakDialer::defaultDialer() {
-    static const auto dialer = std::make_shared<VQX3VerdakDialer>();
-    return dialer;
-}
+namespace {
 
-QString VQX3VerdakDialer::stringWithVideoType(int videoType) {
-    switch (videoType) {
-    case 0:
-        return QStringLiteral("NoVideo");
-    case 1:
-        return QStringLiteral("VideoDisabled");
-    case 2:
-        return QStringLiteral("VideoEnabled");
-    default:
-        return QString::number(videoType);
-    }
-}
-
-void VQX3VerdakDialer::joinWithRequest(const VQX3VerdakDialRequest& request, Completion completion) {
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("joinWithRequest:completionHandler:"));
-    VQX3Log::debug("[%@] joining with request video type: %@", ClassName, stringWithVideoType(request.videoType));
-    if (m_joiner) {
-        m_joiner(request, std::move(completion));
-        return;
-    }
-    joinViaSIP(request, std::move(completion));
-}
-
-void VQX3VerdakDialer::joinViaSIP(const VQX3VerdakDialRequest& request, Completion completion) {
-    const auto finish = [completion](std::optional<Error> error) {
+// Calls the completion later on the main thread, logging a failure.
+VQX3VerdakDialer::Completion verdakFinisher(VQX3VerdakDialer::Completion completion) {
+    return [completion](const std::optional<Error>& error) {
         if (error) {
-            VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }", ClassName,
-                           error->localizedDescription(), QStringLiteral("joinViaSIPAWithInfo:completionHandler:"));
+            VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }",
+                           VQX3VerdakDialer::ClassName, error->localizedDescription(),
+                           QStringLiteral("joinViaSIPAWithInfo:completionHandler:"));
         }
         dispatchMain([completion, error] {
             if (completion) {
@@ -47,20 +25,90 @@ void VQX3VerdakDialer::joinViaSIP(const VQX3VerdakDialRequest& request, Completi
             }
         });
     };
-    // Only the portal's own user agent joins presentation-only.
-    if (request.presentationOnlyMode) {
-        finish(KXMakeError(KXErrorNotSupported));
+}
+
+} // namespace
+
+std::shared_ptr<VQX3VerdakDialer> VQX3VerdakDialer::defaultDialer() {
+    static const auto dialer = std::make_shared<VQX3VerdakDialer>();
+    return dialer;
+}
+
+QString VQX3VerdakDialer::stringWithVideoType(int videoType) {
+    return VQX3ValueToString::stringWithVQX3VideoType(videoType);
+}
+
+VQX3VerdakMeetingInfoFactory VQX3VerdakDialer::factoryWithRequest(const VQX3VerdakDialRequest& request) {
+    return VQX3VerdakMeetingInfoFactory(request.portalURL, request.conferenceID, request.conferencePasscode,
+                                        request.dialString, request.videoType);
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::joinWithRequest(const VQX3VerdakDialRequest& request,
+                                                                         Completion completion) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("joinWithRequest:completionHandler:"));
+    VQX3Log::debug("[%@] joining with request video type: %@", ClassName, stringWithVideoType(request.videoType));
+    if (m_joiner) {
+        m_joiner(request, std::move(completion));
+        return nullptr;
+    }
+    const auto info = factoryWithRequest(request).bestSuitableMeetingInfoWithUserName(
+        request.userName, request.presentationOnlyMode, request.callbackNumber, request.allowsHTTPUA,
+        request.isOwnVirtualRoom());
+    if (info && !info->canJoin()) {
+        // The caller tells the user why; the completion still comes, so no screen waits.
+        VQX3Log::warn("[%@] The meeting cannot be joined through the portal in this mode", ClassName);
+        verdakFinisher(std::move(completion))(KXMakeError(KXErrorNotSupported));
+        return info;
+    }
+    joinMeetingWithInfo(info, std::move(completion));
+    return info;
+}
+
+void VQX3VerdakDialer::canJoinMeetingWithURL(const QUrl& portalURL, const QString& conferenceId,
+                                             ValidationCompletion completion) {
+    if (m_requestValidator) {
+        m_requestValidator(portalURL, conferenceId, std::move(completion));
         return;
     }
-    const QString address = request.dialString.isEmpty() ? request.conferenceID : request.dialString;
+    dispatchMain([completion = std::move(completion)] {
+        if (completion) {
+            completion(false, KXMakeError(KXErrorNotSupported));
+        }
+    });
+}
+
+void VQX3VerdakDialer::joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion) {
+    if (!info) {
+        // Nothing fits the request: a reported failure, never a call without an address.
+        verdakFinisher(std::move(completion))(KXMakeError(KXErrorInvalidParameter));
+        return;
+    }
+    VQX3Log::info("[%@] Attempting to join meeting with info: %@", ClassName, info->description());
+    if (info->type() == VQX3VerdakMeetingInfo::SIPUA) {
+        joinViaSIPAWithInfo(info, std::move(completion));
+        return;
+    }
+    if (m_portalJoiner) {
+        m_portalJoiner(info, std::move(completion));
+        return;
+    }
+    verdakFinisher(std::move(completion))(KXMakeError(KXErrorNotSupported));
+}
+
+void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion) {
+    const auto finish = verdakFinisher(std::move(completion));
+    const QString address = info ? info->remoteAddress() : QString();
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     if (address.isEmpty() || !calls) {
-        // Never a call without an address.
         finish(KXMakeError(KXErrorInvalidParameter));
         return;
     }
-    const auto session = request.videoType == 0
-                             ? calls->startCallWithNumber(address, std::nullopt, nullptr)
-                             : calls->startVideoCallWithNumber(address, std::nullopt, nullptr, request.videoType);
+    const QString passcode = info->oneTimePin().isEmpty() ? info->pin() : info->oneTimePin();
+    auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(info->ID(), passcode, QString(), QUrl(), QUrl(),
+                                                                       info->portalURL(), info->userName(), address,
+                                                                       info->presentationOnlyMode());
+    creation->setCallType(KXCallType::SIP);
+    const auto session = calls->startVideoCallWithNumberAndOrigination(address, creation, info->videoType(), 2);
+    // No session (the microphone refused, no line): a failure, not a success.
     finish(session ? std::nullopt : std::optional<Error>(KXMakeError(KXErrorFailed)));
 }

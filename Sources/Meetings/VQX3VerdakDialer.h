@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3VerdakDialRequest.h"
+#include "VQX3VerdakMeetingInfo.h"
 
 #include "Platform/Foundation/Error.h"
 
@@ -11,27 +12,41 @@
 #include <optional>
 
 // The one dialer through which every screen joins a meeting of the video-meeting
-// portal. It hands the request to the way of joining installed for it; by default a
-// SIP call through the call engine to the room's dial string (or, without one, its id).
-// A request that only the portal's own user agent can join (presentation-only) fails
-// while no portal join is installed. The completion runs once, later, on the main thread.
+// portal. It chooses the way of joining (a SIP call to the room's dial string, or the
+// portal's own user agent) and hands the join to the call engine. The completion runs
+// once, later, on the main thread: also when nothing can be joined in the current mode.
 class VQX3VerdakDialer {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakDialer");
     using Completion = std::function<void(const std::optional<Error>& error)>;
     using Joiner = std::function<void(const VQX3VerdakDialRequest& request, Completion completion)>;
+    using ValidationCompletion = std::function<void(bool allowed, const std::optional<Error>& error)>;
+    using RequestValidator =
+        std::function<void(const QUrl& portalURL, const QString& conferenceId, ValidationCompletion completion)>;
+    using MeetingJoiner =
+        std::function<void(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion)>;
 
     static std::shared_ptr<VQX3VerdakDialer> defaultDialer();
 
-    void joinWithRequest(const VQX3VerdakDialRequest& request, Completion completion);
-
-    // Replaces the way requests are joined (an empty function restores the SIP call).
-    void setJoiner(Joiner joiner) { m_joiner = std::move(joiner); }
-    // The SIP call of the default way.
-    static void joinViaSIP(const VQX3VerdakDialRequest& request, Completion completion);
-    // The video-type name of the log lines.
+    std::shared_ptr<VQX3VerdakMeetingInfo> joinWithRequest(const VQX3VerdakDialRequest& request, Completion completion);
+    // Whether the portal lets the room be joined by a join request.
+    void canJoinMeetingWithURL(const QUrl& portalURL, const QString& conferenceId, ValidationCompletion completion);
+    // Joins a ready meeting info: SIP here, the portal's user agent through the joiner
+    // installed for it.
+    void joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion);
+    static void joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion);
+    static VQX3VerdakMeetingInfoFactory factoryWithRequest(const VQX3VerdakDialRequest& request);
     static QString stringWithVideoType(int videoType);
+
+    // Replaces the whole join (an empty function restores the dialer's own).
+    void setJoiner(Joiner joiner) { m_joiner = std::move(joiner); }
+    // The portal's answers; without one every check ends in an error (no answer).
+    void setRequestValidator(RequestValidator validator) { m_requestValidator = std::move(validator); }
+    // The join through the portal's user agent; without one it fails as not supported.
+    void setPortalJoiner(MeetingJoiner joiner) { m_portalJoiner = std::move(joiner); }
 
 private:
     Joiner m_joiner;
+    RequestValidator m_requestValidator;
+    MeetingJoiner m_portalJoiner;
 };

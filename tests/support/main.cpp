@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     // The Secret Service and other session services belong to the test run's own bus.
     QTemporaryDir startHome;
     pointHomeAt(startHome.path());
+    // The desktop's calendar service stays out of a test unless the test brings its own.
+    if (!qEnvironmentVariableIsSet("LORIMEL_CALENDAR_REGISTRY_SERVICE")) {
+        qputenv("LORIMEL_CALENDAR_REGISTRY_SERVICE", "");
+    }
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LorimelTests"));

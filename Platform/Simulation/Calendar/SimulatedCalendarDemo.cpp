@@ -56,26 +56,46 @@ SimulatedCalendarServer* SimulatedCalendarDemo::start(SimulatedProvisioning& pro
     };
     const auto alice = SimulatedCalendarDemoPerson(QStringLiteral("Alice"));
     const auto bob = SimulatedCalendarDemoPerson(QStringLiteral("Bob"));
+    // Portal rooms of the demo domain's meeting host, which is reached by SIP: a click
+    // dials the room. Room 7000 is the call server's demo conference.
+    const QString portal = QStringLiteral("https://meet.%1/join/portal?ID=").arg(SimulatedProvisioning::DemoDomain);
+    // Always one meeting going on when the demo starts, whatever the time of day.
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        SimulatedCalendarServer::Meeting meeting;
+        meeting.id = QStringLiteral("demo-meeting-%1").arg(++number);
+        meeting.changeKey = QStringLiteral("CK1");
+        meeting.calendarId = QStringLiteral("demo-team");
+        meeting.start = now.addSecs(-5 * 60).toUTC();
+        meeting.end = meeting.start.addSecs(60 * 60);
+        meeting.subject = QStringLiteral("Weekly planning");
+        meeting.location = QStringLiteral("Lorimel meeting 7000");
+        meeting.body = QStringLiteral("Join the meeting: ") + portal + QStringLiteral("7000\nOr dial 7000.");
+        meeting.organizer = bob;
+        meeting.required = {alice, SimulatedCalendarDemoPerson(QStringLiteral("Carol"), QStringLiteral("Tentative"))};
+        server->addMeeting(meeting);
+    }
     for (int day = 0; day < 7; ++day) {
         if (today.addDays(day).dayOfWeek() > 5) {
             continue;
         }
-        const QString room = QStringLiteral("80%1").arg(day + 1);
         add(QStringLiteral("demo-team"), day, QTime(9, 30), 15, QStringLiteral("Team stand-up"),
-            QStringLiteral("Lorimel meeting ") + room,
-            QStringLiteral("Join the meeting: https://meet.%1/join/%2\nOr dial %2 from a room system.")
-                .arg(SimulatedProvisioning::DemoDomain, room),
+            QStringLiteral("Lorimel meeting 7000"),
+            QStringLiteral("Join the meeting: %1%2\nOr dial %2 from a room system.")
+                .arg(portal, QStringLiteral("7000")),
             bob);
     }
     add(QStringLiteral("demo-calendar"), 0, QTime(14, 0), 30, QStringLiteral("1:1 Alice / Bob"),
-        QStringLiteral("Room 2.14"), QStringLiteral("Weekly check-in."), bob);
+        QStringLiteral("Room 2.14"), QStringLiteral("Weekly check-in.\nDial-in: +1 (555) 010-0100\nAccess code: 5000"),
+        bob);
+    add(QStringLiteral("demo-calendar"), 0, QTime(16, 30), 45, QStringLiteral("Design review"),
+        QStringLiteral("Online"), QStringLiteral("Join the meeting: %1%2").arg(portal, QStringLiteral("8200*4711")),
+        alice);
     add(QStringLiteral("demo-calendar"), 1, QTime(11, 0), 60, QStringLiteral("Quarterly review"),
         QStringLiteral("Lorimel meeting 8100"),
-        QStringLiteral("Join the meeting: https://meet.%1/join/8100").arg(SimulatedProvisioning::DemoDomain), alice);
-    add(QStringLiteral("demo-calendar"), 2, QTime(16, 0), 45, QStringLiteral("Customer demo"), QStringLiteral("Online"),
-        QStringLiteral("Join the meeting: https://meet.%1/join/8200\nPasscode: 4711")
-            .arg(SimulatedProvisioning::DemoDomain),
-        alice);
+        QStringLiteral("Join the meeting: %1%2").arg(portal, QStringLiteral("8100")), alice);
+    add(QStringLiteral("demo-calendar"), 2, QTime(16, 0), 45, QStringLiteral("Customer demo"),
+        QStringLiteral("+1 555 010 0199,,4711#"), QStringLiteral("Call in from any phone."), alice);
     add(QStringLiteral("demo-calendar"), 4, QTime(12, 0), 60, QStringLiteral("Lunch & learn: streaming calendars"),
         QStringLiteral("Kitchen"), QString(), bob);
     return server;

@@ -55,6 +55,9 @@ void install(SimulatedProvisioning& provisioning) {
             {QStringLiteral("conferenceConfiguration.unifiedPortalUsername"), user.email},
             {QStringLiteral("qibConfiguration.esmUsername"), user.email},
             {QStringLiteral("qibConfiguration.esmPassword"), password},
+            // The demo domain's calendar server knows every user by address and password.
+            {QStringLiteral("ewsConfiguration.ewsUsername"), user.email},
+            {QStringLiteral("ewsConfiguration.ewsPassword"), password},
         };
         provisioning.addUser(user);
     }

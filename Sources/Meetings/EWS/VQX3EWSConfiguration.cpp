@@ -45,7 +45,9 @@ std::optional<VQX3EWSConfiguration> VQX3EWSConfiguration::defaultConfiguration()
     const auto text = [&](const char* item) {
         const QVariant value =
             data ? data->valueForKeyPath(QStringLiteral("ewsConfiguration.") + QLatin1String(item)) : QVariant();
-        return value.isValid() ? value.toString() : QStringLiteral("");
+        // An item provisioned empty reads as empty text, never as no text.
+        const QString text = value.isValid() ? value.toString() : QString();
+        return text.isNull() ? QStringLiteral("") : text;
     };
     const QString server = text("ewsServerAddress");
     const QString domain = text("ewsDomain");

@@ -1,38 +1,262 @@
+#include "EWS/EWSTestServer.h"
+#include "MeetingsTestSettings.h"
+
+#include "Platform/Desktop/LocalCalendarStore.h"
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Desktop/SystemClockSource.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
+#include "Sources/Meetings/EWS/VQX3EWSError.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Meetings/VQX3LocalCalendarAdapters.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Provider : VQX3EWSProvider {
-    using VQX3EWSProvider::setState;
+// The desktop's calendars as a test lays them out.
+class FakeLocalCalendarStore : public LocalCalendarStore {
+public:
+    void requestAccess(std::function<void(bool, const QString&)> completion) override {
+        dispatchMain([completion, granted = granted] { completion(granted, QString()); });
+    }
+    void fetch(const QDateTime& from, const QDateTime& to, Completion completion) override {
+        ++fetches;
+        LocalCalendarSnapshot inWindow{snapshot.calendars, {}};
+        for (const LocalCalendarEvent& event : snapshot.events) {
+            if (event.end >= from && event.start <= to) {
+                inWindow.events.append(event);
+            }
+        }
+        dispatchMain([completion, inWindow] { completion(inWindow); });
+    }
+    bool granted = true;
+    int fetches = 0;
+    LocalCalendarSnapshot snapshot;
+};
+
+LocalCalendarEvent localEvent(const QString& id, const QString& calendar, const QDateTime& start, int minutes) {
+    LocalCalendarEvent event;
+    event.identifier = id;
+    event.calendarIdentifier = calendar;
+    event.title = QStringLiteral("Local ") + id;
+    event.start = start;
+    event.end = start.addSecs(60 * minutes);
+    return event;
+}
+
+class EWSProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        ScreenStateSource::setCurrent(screens);
+        SystemClockSource::setCurrent(wallClock);
+        const QDateTime now = clock->now().toLocalTime();
+        fixture.server.addCalendar({QStringLiteral("main"), QStringLiteral("CKm"), QStringLiteral("Calendar")}, true);
+        fixture.server.addCalendar({QStringLiteral("team"), QStringLiteral("CKt"), QStringLiteral("Team")});
+        fixture.server.addMeeting(
+            serverMeeting(QStringLiteral("server-soon"), QStringLiteral("main"), now.addSecs(600)));
+        fixture.server.addMeeting(
+            serverMeeting(QStringLiteral("server-tomorrow"), QStringLiteral("team"), now.addDays(1)));
+        store->snapshot.calendars = {{QStringLiteral("desk"), QStringLiteral("Desk"), QColor(Qt::red),
+                                      QStringLiteral("local"), QStringLiteral("On this computer")}};
+        store->snapshot.events = {
+            localEvent(QStringLiteral("local-now"), QStringLiteral("desk"), now.addSecs(-300), 30),
+            localEvent(QStringLiteral("local-later"), QStringLiteral("desk"), now.addDays(2), 30),
+        };
+        // Ended 20 minutes ago: outside the local window altogether.
+        store->snapshot.events.append(
+            localEvent(QStringLiteral("local-over"), QStringLiteral("desk"), now.addSecs(-50 * 60), 30));
+        observer = NotificationCenter::defaultCenter().addObserver(VQX3MeetingsManagerDidChangeMeetings,
+                                                                   [this](const Notification&) { ++changes; });
+    }
+    void TearDown() override {
+        provider.reset();
+        TestSupport::processEvents();
+        Clock::setCurrent(nullptr);
+        ScreenStateSource::setCurrent(nullptr);
+        SystemClockSource::setCurrent(nullptr);
+    }
+
+    SimulatedCalendarServer::Meeting serverMeeting(const QString& id, const QString& calendar,
+                                                   const QDateTime& start) const {
+        SimulatedCalendarServer::Meeting meeting;
+        meeting.id = id;
+        meeting.changeKey = QStringLiteral("CK0");
+        meeting.calendarId = calendar;
+        meeting.start = start.toUTC();
+        meeting.end = meeting.start.addSecs(1800);
+        meeting.subject = QStringLiteral("Server ") + id;
+        meeting.location = QStringLiteral("https://meet.example.test/join/portal?ID=7000");
+        meeting.organizer = {QStringLiteral("bob@calendar.test"), QStringLiteral("Bob"), {}};
+        return meeting;
+    }
+
+    std::shared_ptr<VQX3EWSProvider> makeProvider() {
+        auto made = std::make_shared<VQX3EWSProvider>();
+        made->setLocalCalendarStoreFactory([this] { return store; });
+        made->setEWSConfigurationProvider([this] {
+            return VQX3EWSConfiguration::make(QStringLiteral("localhost:%1").arg(fixture.server.port()),
+                                              QStringLiteral("calendar.test"), true, QStringLiteral("Lorimel/1.0"),
+                                              fixture.credentialProvider, fixture.certificateManager);
+        });
+        return made;
+    }
+
+    static QStringList keys(const QList<VQX3EWSProvider::MeetingPtr>& meetings) {
+        QStringList found;
+        for (const auto& meeting : meetings) {
+            found.append(meeting->eventIdentifier());
+        }
+        return found;
+    }
+
+    bool startAndLoad(int serverMeetings, int localMeetings) {
+        provider->start();
+        return TestSupport::runUntil(
+            [&] {
+                int server = 0;
+                int local = 0;
+                for (const auto& meeting : provider->nextWeekMeetings()) {
+                    (provider->isEKMeeting(meeting) ? local : server) += 1;
+                }
+                return server == serverMeetings && local == localMeetings &&
+                       provider->state() == VQX3EWSProvider::StateStarted;
+            },
+            10000);
+    }
+
+    bool stop() {
+        provider->stop();
+        return TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStopped; }, 8000);
+    }
+
+    MeetingsSettingsScope settings;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc());
+    std::shared_ptr<ScreenStateSource> screens = std::make_shared<ScreenStateSource>();
+    std::shared_ptr<SystemClockSource> wallClock = std::make_shared<SystemClockSource>();
+    EWSClientFixture fixture;
+    std::shared_ptr<FakeLocalCalendarStore> store = std::make_shared<FakeLocalCalendarStore>();
+    std::shared_ptr<VQX3EWSProvider> provider = makeProvider();
+    ObserverToken observer;
+    int changes = 0;
 };
 
 } // namespace
 
-TEST(EWSProviderTest, StopWaitsForAStartingProviderAndStopsARunningOne) {
-    auto clock = std::make_shared<ManualClock>();
-    Clock::setCurrent(clock);
-    auto provider = std::make_shared<Provider>();
-    provider->stop();
-    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateIdle) << "an idle provider has nothing to stop";
+TEST_F(EWSProviderTest, LocalEventsAndCalendarServerMeetingsMergeIntoTodayAndTheWeek) {
+    ASSERT_TRUE(startAndLoad(2, 2));
+    EXPECT_EQ(keys(provider->nextWeekMeetings()),
+              (QStringList{QStringLiteral("local-now"), QStringLiteral("server-soon"),
+                           QStringLiteral("server-tomorrow"), QStringLiteral("local-later")}));
+    EXPECT_EQ(keys(provider->todaysMeetings()).mid(0, 2),
+              (QStringList{QStringLiteral("local-now"), QStringLiteral("server-soon")}));
+    EXPECT_FALSE(keys(provider->todaysMeetings()).contains(QStringLiteral("local-later")));
+    EXPECT_EQ(provider->meetingsState(), quint64(VQX3EWSProvider::Retrieved));
+    EXPECT_GT(changes, 0);
+    // Every calendar of both kinds, by title.
+    QStringList titles;
+    for (const auto& calendar : provider->availableCalendars()) {
+        titles.append(calendar->title());
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Calendar"), QStringLiteral("Desk"), QStringLiteral("Team")}));
+    // A server meeting's portal link on a host reached by SIP is joinable by its room.
+    const auto soon = provider->meetings()->ewsMeetingsMap().value(QStringLiteral("server-soon"));
+    ASSERT_TRUE(soon);
+    EXPECT_TRUE(soon->locationData()->isJoinable());
+    EXPECT_EQ(soon->dialString(), QStringLiteral("7000"));
 
-    provider->setState(VQX3EWSProvider::StateStarting);
-    provider->stop();
-    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateStarting);
-    provider->setState(VQX3EWSProvider::StateRunning);
-    clock->advance(0.9);
-    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateRunning);
-    clock->advance(0.2);
-    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateStopped) << "the retry a second later stops it";
+    ASSERT_TRUE(stop());
+    EXPECT_TRUE(provider->nextWeekMeetings().isEmpty());
+    EXPECT_TRUE(provider->todaysMeetings().isEmpty());
+    EXPECT_FALSE(provider->isEKMeeting(soon));
+}
 
-    // A retry pending when the provider goes away does nothing.
-    auto gone = std::make_shared<Provider>();
-    gone->setState(VQX3EWSProvider::StateStarting);
-    gone->stop();
-    gone.reset();
+TEST_F(EWSProviderTest, TheSelectionOfCalendarsIsKeptAcrossARestart) {
+    ASSERT_TRUE(startAndLoad(2, 2));
+    QList<VQX3EWSProvider::CalendarPtr> chosen;
+    for (const auto& calendar : provider->availableCalendars()) {
+        if (calendar->title() != QLatin1String("Calendar")) {
+            chosen.append(calendar);
+        }
+    }
+    provider->setSelectedCalendars(chosen);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->nextWeekMeetings().size() == 3; }, 10000));
+    ASSERT_TRUE(stop());
+
+    // The program starts again: a new manager reads the stored choice.
+    provider = makeProvider();
+    ASSERT_TRUE(startAndLoad(1, 2));
+    EXPECT_FALSE(keys(provider->nextWeekMeetings()).contains(QStringLiteral("server-soon")));
+    QStringList selected;
+    for (const auto& calendar : provider->selectedCalendars()) {
+        selected.append(calendar->title());
+    }
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("Desk"), QStringLiteral("Team")}));
+
+    // An empty choice selects nothing; no choice is every calendar again.
+    provider->setSelectedCalendars(QList<VQX3EWSProvider::CalendarPtr>{});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->nextWeekMeetings().size() == 1; }, 10000))
+        << "the server's meetings of the calendar that was followed stay until the service drops them";
+    provider->setSelectedCalendars(std::nullopt);
+    EXPECT_EQ(provider->selectedCalendars().size(), 3);
+}
+
+TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {
+    ASSERT_TRUE(startAndLoad(2, 2));
+    provider->start();
+    EXPECT_EQ(provider->state(), VQX3EWSProvider::StateStarted) << "a second start does nothing";
+    provider->stop();
+    ASSERT_EQ(provider->state(), VQX3EWSProvider::StateStopping);
+    provider->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStopped; }, 8000));
+    clock->advance(1.1);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStarted; }, 8000))
+        << "the start asked while stopping runs a second later";
+    ASSERT_TRUE(stop());
+
+    // Without local access the local side is unavailable; the server's meetings alone decide.
+    store->granted = false;
+    ASSERT_TRUE(startAndLoad(2, 0));
+    EXPECT_EQ(provider->ekMeetingsState(), quint64(VQX3EWSProvider::Unavailable));
+    EXPECT_EQ(provider->meetingsState(), quint64(VQX3EWSProvider::Retrieved));
+
+    // A manager gone with a retry pending leaves nothing behind.
+    provider->stop();
+    provider->start();
+    provider.reset();
     clock->advance(2.0);
-    EXPECT_EQ(clock->pendingCount(), 0);
-    Clock::setCurrent(nullptr);
+    TestSupport::processEvents();
+}
+
+TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
+    using P = VQX3EWSProvider;
+    const std::tuple<quint64, quint64, quint64> table[] = {
+        {3, 3, 3}, {2, 2, 2}, {1, 3, 1}, {3, 1, 1}, {3, 2, 3}, {2, 3, 2}, {0, 3, 3}, {0, 0, 0}, {0, 2, 2}, {2, 0, 2},
+    };
+    for (const auto& [server, local, combined] : table) {
+        EXPECT_EQ(P::combinedMeetingsState(server, local), combined) << server << "," << local;
+    }
+
+    auto provider = std::make_shared<P>();
+    auto service = provider->ewsService();
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    const auto ewsError = [](int code) { return VQX3EWSError::errorWithCode(VQX3EWSErrorCode(code)); };
+    provider->ewsServiceDidFailWithErrors(*service, {ewsError(6), ewsError(10)});
+    EXPECT_EQ(provider->ewsMeetingsState(), quint64(P::Unavailable));
+    EXPECT_TRUE(center.hasNotification(VQX3ErrorCenter::ClientCertificateBaseType + 0));
+    EXPECT_EQ(center.notifications().size(), 2);
+    provider->ewsServiceDidFailWithErrors(*service, {ewsError(3), ewsError(16), ewsError(16), ewsError(42)});
+    EXPECT_TRUE(center.hasNotification(17));
+    EXPECT_TRUE(center.hasNotification(20));
+    EXPECT_EQ(center.notifications().size(), 4) << "one entry per type; an unknown code adds none";
+    provider->ewsServiceDidChangeStateTo(*service, VQX3EWSServiceState::Discovering);
+    EXPECT_TRUE(center.notifications().isEmpty());
+    EXPECT_EQ(provider->ewsMeetingsState(), quint64(P::Retrieving));
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The provisioned values that decide how a meeting text is read and joined: the
+// application mode, the conference hosts reached by SIP, the user's own conference
+// codes and room, the video-meeting portal, and the cloud meeting host. Read from the
+// client library's configuration at each use; tests put values of their own in place.
+struct VQX3MeetingsSettings {
+    inline static const QString ClassName = QStringLiteral("VQX3MeetingsSettings");
+    // The host of the cloud meetings opened in the browser, unless provisioned.
+    inline static const QString DefaultCloudMeetingHost = QStringLiteral("meet.lorimel.cloud");
+
+    // 0 guest meeting-only, 1 named meeting-only, 2 full client; -1 without a client.
+    int applicationMode = 2;
+    QStringList conferenceFqdnSipDialList;
+    QString conferenceParticipantCode;
+    QString conferenceModeratorCode;
+    QString conferenceVirtualRoom;
+    QString conferencePortalUri;
+    bool unifiedPortalEnabled = false;
+    QString cloudMeetingHost = DefaultCloudMeetingHost;
+
+    // A host equal, ignoring case, to one of the conference SIP dial list.
+    bool dialListContainsHost(const QString& host) const;
+    // The configured portal, or the empty URL.
+    QUrl configuredPortalURL() const { return QUrl(conferencePortalUri); }
+
+    static VQX3MeetingsSettings current();
+    // Values used in place of the client library's (nothing: back to the library).
+    static void setOverride(std::optional<VQX3MeetingsSettings> settings);
+};

@@ -1,0 +1,281 @@
+#include "VQX3PortalBrandingDataRetriever.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLErrorUtilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+// Closes the archive on every way out.
+struct BrandingArchive {
+    zip_t* archive = nullptr;
+    ~BrandingArchive() {
+        if (archive) {
+            zip_discard(archive);
+        }
+    }
+};
+
+bool brandingIsLink(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+        return false;
+    }
+    return system == ZIP_OPSYS_UNIX && S_ISLNK(mode_t(attributes >> 16));
+}
+
+} // namespace
+
+std::optional<QString> VQX3PortalBrandingDataRetriever::refusalForEntryName(const QString& name) {
+    if (name.isEmpty()) {
+        return QStringLiteral("an entry without a name");
+    }
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
+        (name.size() > 1 && name.at(1) == QLatin1Char(':'))) {
+        return QStringLiteral("an absolute path");
+    }
+    if (name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
+        return QStringLiteral("a path with a backslash or a null character");
+    }
+    for (const QString& piece : name.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String("..")) {
+            return QStringLiteral("a path leaving the folder");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const QString& archivePath,
+                                                                          const QString& folder, const Limits& limits,
+                                                                          QString* failure) {
+    const auto fail = [failure](const QString& text) -> std::optional<QVariantMap> {
+        if (failure) {
+            *failure = text;
+        }
+        return std::nullopt;
+    };
+    int code = 0;
+    BrandingArchive archive{zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code)};
+    if (!archive.archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return fail(text);
+    }
+    const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
+    if (count < 0 || count > limits.maximumEntries) {
+        return fail(QStringLiteral("%1 entries, more than the %2 allowed").arg(count).arg(limits.maximumEntries));
+    }
+    // Every entry is judged before anything is written.
+    struct Entry {
+        zip_uint64_t index;
+        QString name;
+    };
+    QList<Entry> files;
+    qint64 total = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+            return fail(QStringLiteral("an unreadable entry"));
+        }
+        const QString name = QString::fromUtf8(stat.name);
+        if (const auto refusal = refusalForEntryName(name)) {
+            return fail(QStringLiteral("'%1' is %2").arg(name, *refusal));
+        }
+        if (brandingIsLink(archive.archive, zip_uint64_t(index))) {
+            return fail(QStringLiteral("'%1' is a link").arg(name));
+        }
+        const qint64 size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+        if (size > limits.maximumEntrySize) {
+            return fail(QStringLiteral("'%1' unpacks to more than %2 bytes").arg(name).arg(limits.maximumEntrySize));
+        }
+        total += size;
+        if (total > limits.maximumTotalSize) {
+            return fail(QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maximumTotalSize));
+        }
+        if (!name.endsWith(QLatin1Char('/')) && !name.contains(QLatin1Char('/'))) {
+            files.append({zip_uint64_t(index), name});
+        }
+    }
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        return fail(QStringLiteral("the folder %1 cannot be made").arg(folder));
+    }
+    QVariantMap data;
+    for (const Entry& entry : files) {
+        zip_file_t* file = zip_fopen_index(archive.archive, entry.index, 0);
+        if (!file) {
+            return fail(QStringLiteral("'%1' cannot be read").arg(entry.name));
+        }
+        QByteArray bytes;
+        char buffer[16384];
+        zip_int64_t read = 0;
+        bool tooLarge = false;
+        while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, qsizetype(read));
+            // The sizes an archive declares are not trusted on their own.
+            if (bytes.size() > limits.maximumEntrySize) {
+                tooLarge = true;
+                break;
+            }
+        }
+        zip_fclose(file);
+        if (tooLarge) {
+            return fail(
+                QStringLiteral("'%1' unpacks to more than %2 bytes").arg(entry.name).arg(limits.maximumEntrySize));
+        }
+        if (read < 0) {
+            return fail(QStringLiteral("'%1' is damaged").arg(entry.name));
+        }
+        QSaveFile out(QDir(folder).filePath(entry.name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            return fail(QStringLiteral("'%1' cannot be written").arg(entry.name));
+        }
+    }
+    // The folder's own top-level files, as a listing gives them.
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& info : entries) {
+        if (info.fileName().compare(LogoFileName, Qt::CaseInsensitive) == 0) {
+            const QImage image(info.filePath());
+            if (!image.isNull()) {
+                data.insert(info.fileName(), image);
+            }
+            continue;
+        }
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            data.insert(info.fileName(), file.readAll());
+        }
+    }
+    return data;
+}
+
+VQX3PortalBrandingDataRetriever::Download VQX3PortalBrandingDataRetriever::defaultDownload() {
+    return [](const QUrl& url, const QString& folder,
+              std::function<void(const QString&, const std::optional<Error>&)> completion) -> std::function<void()> {
+        if (url.scheme() != QLatin1String("https")) {
+            dispatchMain([completion] {
+                completion(QString(), VQXLErrorUtilities::errorWithErrno(
+                                          InvalidArgumentErrno, QStringLiteral("branding is fetched over https only")));
+            });
+            return [] {};
+        }
+        static QNetworkAccessManager* network = new QNetworkAccessManager();
+        QNetworkRequest request(url);
+        request.setTransferTimeout(30000);
+        QPointer<QNetworkReply> reply = network->get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, folder, completion] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError) {
+                completion(QString(), Error(QStringLiteral("VQX3PortalBrandingDownloadErrorDomain"),
+                                            qint64(reply->error()), reply->errorString()));
+                return;
+            }
+            QDir().mkpath(folder);
+            const QString path = QDir(folder).filePath(QStringLiteral("branding.zip"));
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) < 0 || !file.commit()) {
+                completion(QString(), VQXLErrorUtilities::errorWithErrno(5, file.errorString()));
+                return;
+            }
+            completion(path, std::nullopt);
+        });
+        return [reply] {
+            if (reply) {
+                reply->abort();
+            }
+        };
+    };
+}
+
+void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& url, double timeout, Download download,
+                                                                  Completion completion) {
+    struct State {
+        bool finished = false;
+        std::function<void()> cancel;
+        std::shared_ptr<ScheduledTimer> timer;
+    };
+    auto state = std::make_shared<State>();
+    const auto finish = [state, url, completion](const std::optional<QVariantMap>& data,
+                                                 const std::optional<Error>& error) {
+        if (state->finished) {
+            return;
+        }
+        state->finished = true;
+        if (state->timer) {
+            state->timer->cancel();
+        }
+        if (error) {
+            VQX3Log::error("[%@] Failed to retrieve branding data from URL: %@ error: %@", ClassName, url.toString(),
+                           error->description());
+        } else {
+            VQX3Log::debug("[%@] Branding data has been successfully retrieved from URL: %@ data: %@", ClassName,
+                           url.toString(), QStringList(data ? data->keys() : QStringList()).join(QStringLiteral(", ")));
+        }
+        if (completion) {
+            completion(data, error);
+        }
+    };
+    if (url.isEmpty() || !completion) {
+        dispatchMain([finish] { finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(InvalidArgumentErrno)); });
+        return;
+    }
+    if (!download) {
+        download = defaultDownload();
+    }
+    const QString folder =
+        QDir::temp().filePath(QStringLiteral("lorimel-branding-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    VQX3Log::info("[%@] Retrieving branding from URL: %@ with timeout: %f", ClassName, url.toString(), timeout);
+    state->cancel = download(url, folder, [finish, folder](const QString& path, const std::optional<Error>& error) {
+        if (error) {
+            QDir(folder).removeRecursively();
+            finish(std::nullopt, error);
+            return;
+        }
+        dispatchGlobal([finish, folder, path] {
+            QString failure;
+            const auto data = unpackArchive(path, path + QStringLiteral("-content"), Limits{}, &failure);
+            // Nothing of the archive stays behind.
+            QDir(folder).removeRecursively();
+            QDir(path + QStringLiteral("-content")).removeRecursively();
+            QFile::remove(path);
+            dispatchMain([finish, data, failure] {
+                if (!data) {
+                    finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(BadArchiveErrno, failure));
+                } else {
+                    finish(data, std::nullopt);
+                }
+            });
+        });
+    });
+    if (timeout > 0) {
+        std::weak_ptr<State> weak = state;
+        state->timer = Clock::current().schedule(timeout, false, [weak, finish] {
+            auto current = weak.lock();
+            if (!current) {
+                return;
+            }
+            finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(TimedOutErrno));
+            if (current->cancel) {
+                current->cancel();
+            }
+        });
+    }
+}

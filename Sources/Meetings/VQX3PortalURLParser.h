@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// What a link of the application's "vornu" scheme asks of the client: an audio or video
+// call to a bridge number, a portal meeting, the portal's branding, the device settings,
+// and the session for which the client reports its capabilities.
+class VQX3PortalURLData {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3PortalURLData");
+    // 0 none, 1 "call", 2 "video", 3 "DeviceManagement".
+    enum Action : quint64 { ActionNone = 0, ActionCall = 1, ActionVideo = 2, ActionDeviceManagement = 3 };
+
+    bool presentationOnly = false;
+    quint64 action = ActionNone;
+    QString bridgeNumber;
+    QString meetingID;
+    QString sessionID;
+    QString meetingPasscode;
+    QString correlationToken;
+    QString userName;
+    QString subject;
+    QUrl serviceGWURL;
+    QUrl VQXPURL;
+    QUrl ACBrandingURL;
+    QUrl portalURL;
+    QUrl callbackURL;
+
+    // A branding address, or both a meeting id and a portal address.
+    bool isMeetingURLData() const;
+    // For log lines: the pass code and the token show as "*****".
+    QString description() const;
+};
+
+// Reads portal links. A refused link gives nothing; the reason goes to the log only.
+class VQX3PortalURLParser {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3PortalURLParser");
+
+    static std::shared_ptr<VQX3PortalURLData> parse(const QUrl& url);
+    static quint64 actionForString(const QString& action);
+};

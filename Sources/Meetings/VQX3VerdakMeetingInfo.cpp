@@ -1,0 +1,158 @@
+#include "VQX3VerdakMeetingInfo.h"
+
+#include "VQX3MeetingsSettings.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ValueToString.h"
+
+namespace {
+
+std::function<bool()>& verdakSipAvailableTest() {
+    static std::function<bool()> test;
+    return test;
+}
+
+QString verdakMasked(const QString& text) { return text.isEmpty() ? text : QStringLiteral("*****"); }
+
+} // namespace
+
+VQX3VerdakMeetingInfo::VQX3VerdakMeetingInfo(quint64 type, const QString& remoteAddress, const QString& ID,
+                                             const QString& pin, const QUrl& portalURL, const QString& userName,
+                                             bool presentationOnlyMode, const QString& callbackNumber)
+    : m_presentationOnlyMode(presentationOnlyMode), m_portalURL(portalURL), m_ID(ID), m_pin(pin), m_userName(userName),
+      m_remoteAddress(remoteAddress), m_callbackNumber(callbackNumber), m_type(type) {}
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(const QString& remoteAddress, const QString& ID,
+                                                         const QString& pin) {
+    if (remoteAddress.isEmpty() || ID.isEmpty()) {
+        VQX3Log::error("[%@] Remote address or meeting ID can't be nil.. { Called from: %@ }", ClassName,
+                       QStringLiteral("initSIPUAMeetingWithremoteAddress:ID:pin:"));
+    }
+    return std::make_shared<VQX3VerdakMeetingInfo>(SIPUA, remoteAddress, ID, pin, QUrl(), QString(), false, QString());
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(const QUrl& portalURL, const QString& ID, const QString& userName,
+                                                      const QString& pin, bool presentationOnlyMode,
+                                                      const QString& callbackNumber) {
+    if (ID.isEmpty()) {
+        VQX3Log::error("[%@] Meeting ID can't be nil.. { Called from: %@ }", ClassName,
+                       QStringLiteral("initHTTPUAMeetingWithPortalURL:ID:userName:pin:presentationOnlyMode:"
+                                      "callbackNumber:"));
+    }
+    return std::make_shared<VQX3VerdakMeetingInfo>(HTTPUA, QString(), ID, pin, portalURL, userName,
+                                                   presentationOnlyMode, callbackNumber);
+}
+
+QString VQX3VerdakMeetingInfo::userName() const {
+    if (!m_userName.isEmpty()) {
+        return m_userName;
+    }
+    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto mediator = client ? client->credentialMediator() : nullptr;
+    const auto cache =
+        mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal) : nullptr;
+    return cache ? cache->account() : QString();
+}
+
+bool VQX3VerdakMeetingInfo::canJoin() const {
+    if (m_type == SIPUA) {
+        return true;
+    }
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    if (!connection) {
+        return true;
+    }
+    const auto otherPhone = connection->otherPhoneManager();
+    const auto sharedControl = connection->sharedControlManager();
+    return !(otherPhone && otherPhone->isOtherPhoneActivated()) &&
+           !(sharedControl && sharedControl->isSharedControlEnabled());
+}
+
+QString VQX3VerdakMeetingInfo::description() const {
+    return QStringLiteral("{ type=%1 ID=%2 remoteAddress=%3 portalURL=%4 pin=%5 oneTimePin=%6 portalToken=%7 "
+                          "presentationOnlyMode=%8 videoType=%9 }")
+        .arg(m_type)
+        .arg(m_ID, remoteAddress(), m_portalURL.toString(), verdakMasked(m_pin), verdakMasked(m_oneTimePin),
+             verdakMasked(m_portalToken))
+        .arg(int(m_presentationOnlyMode))
+        .arg(VQX3ValueToString::stringWithVQX3VideoType(m_videoType));
+}
+
+// --- VQX3VerdakMeetingInfoFactory
+
+VQX3VerdakMeetingInfoFactory::VQX3VerdakMeetingInfoFactory(const QUrl& portalURL, const QString& virtualRoomID,
+                                                           const QString& virtualRoomPin, const QString& dialString,
+                                                           int videoType)
+    : m_virtualRoomID(virtualRoomID), m_virtualRoomPin(virtualRoomPin), m_portalURL(portalURL),
+      m_dialString(dialString), m_videoType(videoType) {
+    VQX3Log::debug("[%@] Creating VerdakMeetingInfoFactory with videotype: %@", ClassName,
+                   VQX3ValueToString::stringWithVQX3VideoType(videoType));
+}
+
+void VQX3VerdakMeetingInfoFactory::setSipAvailableTest(std::function<bool()> test) {
+    verdakSipAvailableTest() = std::move(test);
+}
+
+bool VQX3VerdakMeetingInfoFactory::sipIsAvailable() {
+    if (verdakSipAvailableTest()) {
+        return verdakSipAvailableTest()();
+    }
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    return connection && connection->sipIsAvailable();
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakMeetingInfoFactory::SIPUAMeetingInfo() const {
+    auto info =
+        VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(m_dialString, m_virtualRoomID, m_virtualRoomPin);
+    info->setPortalURL(m_portalURL);
+    info->setVideoType(m_videoType);
+    return info;
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakMeetingInfoFactory::HTTPUAMeetingInfoWithPresentationOnlyMode(
+    bool presentationOnlyMode, const QString& userName, const QString& callbackNumber) const {
+    auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
+        m_portalURL, m_virtualRoomID, userName, m_virtualRoomPin, presentationOnlyMode, callbackNumber);
+    info->setVideoType(m_videoType);
+    return info;
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakMeetingInfoFactory::bestSuitableMeetingInfoWithUserName(const QString& userName, bool presentationOnlyMode,
+                                                                  const QString& callbackNumber, bool allowsHTTPUA,
+                                                                  bool isOwnVirtualRoom) const {
+    const bool listed = VQX3MeetingsSettings::current().dialListContainsHost(m_portalURL.host());
+    bool sip = !presentationOnlyMode && sipIsAvailable() && (listed || (!m_dialString.isEmpty() && !allowsHTTPUA));
+    if (m_portalURL.toString().isEmpty()) {
+        sip = true;
+    }
+    std::shared_ptr<VQX3VerdakMeetingInfo> info;
+    if (sip) {
+        info = SIPUAMeetingInfo();
+        if (isOwnVirtualRoom) {
+            info->setPin(QString());
+            info->setPortalToken(QString());
+        } else {
+            info->setOneTimePin(m_virtualRoomPin);
+        }
+    } else if (allowsHTTPUA) {
+        info = HTTPUAMeetingInfoWithPresentationOnlyMode(presentationOnlyMode, userName, callbackNumber);
+        if (!isOwnVirtualRoom) {
+            info->setOneTimePin(m_virtualRoomPin);
+        }
+    }
+    if (info) {
+        info->setVideoType(m_videoType);
+    }
+    return info;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+// The data of one join of a portal meeting, as the call engine receives it: through SIP
+// to a dial string (type 0) or through the portal's own user agent (type 1).
+class VQX3VerdakMeetingInfo {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VerdakMeetingInfo");
+    enum Type : quint64 { SIPUA = 0, HTTPUA = 1 };
+
+    VQX3VerdakMeetingInfo(quint64 type, const QString& remoteAddress, const QString& ID, const QString& pin,
+                          const QUrl& portalURL, const QString& userName, bool presentationOnlyMode,
+                          const QString& callbackNumber);
+    static std::shared_ptr<VQX3VerdakMeetingInfo>
+    initSIPUAMeetingWithremoteAddress(const QString& remoteAddress, const QString& ID, const QString& pin);
+    static std::shared_ptr<VQX3VerdakMeetingInfo>
+    initHTTPUAMeetingWithPortalURL(const QUrl& portalURL, const QString& ID, const QString& userName,
+                                   const QString& pin, bool presentationOnlyMode, const QString& callbackNumber);
+
+    // The stored address, or the meeting id without one.
+    QString remoteAddress() const { return m_remoteAddress.isEmpty() ? m_ID : m_remoteAddress; }
+    void setRemoteAddress(const QString& address) { m_remoteAddress = address; }
+    // The stored name, or else the account of the portal's credentials.
+    QString userName() const;
+    void setUserName(const QString& name) { m_userName = name; }
+    // SIP meetings always; portal user-agent meetings only while neither other-phone
+    // mode nor desk-phone shared control is on.
+    bool canJoin() const;
+
+    bool presentationOnlyMode() const { return m_presentationOnlyMode; }
+    void setPresentationOnlyMode(bool mode) { m_presentationOnlyMode = mode; }
+    QUrl portalURL() const { return m_portalURL; }
+    void setPortalURL(const QUrl& url) { m_portalURL = url; }
+    QString ID() const { return m_ID; }
+    void setID(const QString& identifier) { m_ID = identifier; }
+    QString pin() const { return m_pin; }
+    void setPin(const QString& pin) { m_pin = pin; }
+    QString portalToken() const { return m_portalToken; }
+    void setPortalToken(const QString& token) { m_portalToken = token; }
+    QString callbackNumber() const { return m_callbackNumber; }
+    void setCallbackNumber(const QString& number) { m_callbackNumber = number; }
+    quint64 type() const { return m_type; }
+    void setType(quint64 type) { m_type = type; }
+    QString oneTimePin() const { return m_oneTimePin; }
+    void setOneTimePin(const QString& pin) { m_oneTimePin = pin; }
+    int videoType() const { return m_videoType; }
+    void setVideoType(int videoType) { m_videoType = videoType; }
+    // For log lines: the PINs and the token show as "*****".
+    QString description() const;
+
+private:
+    bool m_presentationOnlyMode = false;
+    QUrl m_portalURL;
+    QString m_ID;
+    QString m_pin;
+    QString m_userName;
+    QString m_portalToken;
+    QString m_remoteAddress;
+    QString m_callbackNumber;
+    quint64 m_type = SIPUA;
+    QString m_oneTimePin;
+    int m_videoType = 0;
+};
+
+// Chooses how a portal meeting is joined: by SIP where the portal's host is a conference
+// host reached by SIP (or where the portal user agent may not be used and a dial string
+// exists), else through the portal's user agent where allowed.
+class VQX3VerdakMeetingInfoFactory {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VerdakMeetingInfoFactory");
+
+    VQX3VerdakMeetingInfoFactory(const QUrl& portalURL, const QString& virtualRoomID, const QString& virtualRoomPin,
+                                 const QString& dialString, int videoType);
+
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    bestSuitableMeetingInfoWithUserName(const QString& userName, bool presentationOnlyMode,
+                                        const QString& callbackNumber, bool allowsHTTPUA, bool isOwnVirtualRoom) const;
+    std::shared_ptr<VQX3VerdakMeetingInfo> SIPUAMeetingInfo() const;
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    HTTPUAMeetingInfoWithPresentationOnlyMode(bool presentationOnlyMode, const QString& userName,
+                                              const QString& callbackNumber) const;
+
+    // Whether SIP calls can be made now; the connection manager's answer unless set.
+    static void setSipAvailableTest(std::function<bool()> test);
+    static bool sipIsAvailable();
+
+private:
+    QString m_virtualRoomID;
+    QString m_virtualRoomPin;
+    QUrl m_portalURL;
+    QString m_dialString;
+    int m_videoType = 0;
+};
