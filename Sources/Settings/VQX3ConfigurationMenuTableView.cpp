@@ -34,7 +34,6 @@ void VQX3ConfigurationMenuTableView::reloadData() {
             continue;
         }
         for (QLineEdit* field : row->findChildren<QLineEdit*>()) {
-            field->disconnect();
             field->blockSignals(true);
         }
         row->hide();

@@ -23,7 +23,11 @@
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3SystemMixerMonitor.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
 #include <QFile>
@@ -49,6 +53,7 @@ VQX3ConfigurationRightSettingDataSource::create(std::weak_ptr<VQX3ConfigurationR
     std::shared_ptr<VQX3ConfigurationRightSettingDataSource> source(
         new VQX3ConfigurationRightSettingDataSource(std::move(d)));
     source->observe();
+    source->followSystemMixer();
     return source;
 }
 
@@ -57,6 +62,22 @@ VQX3ConfigurationRightSettingDataSource::VQX3ConfigurationRightSettingDataSource
     : m_delegate(std::move(d)), m_devicesUpdater(VQX3ConfigurationDevicesUpdater::create()) {}
 
 VQX3ConfigurationRightSettingDataSource::~VQX3ConfigurationRightSettingDataSource() = default;
+
+void VQX3ConfigurationRightSettingDataSource::followSystemMixer() {
+    // A volume set in the system mixer becomes the device model's, which the speaker row follows.
+    m_mixerMonitor = std::make_unique<VQX3SystemMixerMonitor>([](double level, bool muted, const QString&) {
+        auto container = VQX3Container::defaultContainer();
+        auto devices = container ? container->component<VQX3Devices>() : nullptr;
+        if (!devices || !devices->selectedSpeakerDevice()) {
+            return;
+        }
+        const double shown = muted ? 0.0 : level;
+        if (std::abs(devices->getSpeakerLevel() - shown) > 0.005) {
+            devices->setSpeakerVolume(shown, devices->selectedSpeakerDevice()->name());
+        }
+    });
+    m_mixerMonitor->start();
+}
 
 void VQX3ConfigurationRightSettingDataSource::observe() {
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();

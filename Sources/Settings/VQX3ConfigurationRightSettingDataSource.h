@@ -20,6 +20,7 @@ class VQX3CellWithCredentials;
 class VQX3ConfigurationDevicesUpdater;
 class VQX3ConfigurationUpdateDelegate;
 class VQX3SettingsModel;
+class VQX3SystemMixerMonitor;
 class VQXLChallenge;
 class VQXLClient;
 class VQXLGimloAccountDiscoverer;
@@ -156,6 +157,7 @@ public:
 private:
     explicit VQX3ConfigurationRightSettingDataSource(std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> d);
     void observe();
+    void followSystemMixer();
     std::shared_ptr<VQXLClient> client() const;
     std::shared_ptr<VQXLXSDConfigurationData> localData() const;
     std::shared_ptr<VQXLXSDConfigurationData> globalData() const;
@@ -195,5 +197,6 @@ private:
     QPointer<VQX3CellWithTextFieldAndButton> m_checkForServiceCell;
     std::shared_ptr<VQXLGimloAccountDiscoverer> m_gimloAccountDiscoverer;
     std::vector<ObserverToken> m_observers;
+    std::unique_ptr<VQX3SystemMixerMonitor> m_mixerMonitor;
     std::shared_ptr<VQX3ConfigurationUpdateDelegate> m_manualConfigurationUpdateDelegate;
 };

@@ -87,6 +87,21 @@ QString aboutText() {
            QLatin1Char(' ') + version + QLatin1Char('\n') + copyright;
 }
 
+// Every edit of the field goes to the item; a text it refuses puts back the field's
+// last accepted text.
+void connectEditing(QLineEdit* field, const ItemPtr& item) {
+    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
+    auto accepted = std::make_shared<QString>(field->text());
+    QObject::connect(field, &QLineEdit::textEdited, field, [weak, field, accepted](const QString&) {
+        if (auto i = weak.lock()) {
+            i->controlTextDidBeginEditing(*accepted);
+            if (i->controlTextDidChange(field)) {
+                *accepted = field->text();
+            }
+        }
+    });
+}
+
 } // namespace
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemPtr& item) {
@@ -298,12 +313,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
     QLineEdit* field = cell->configurationTextField();
     field->setText(haveText ? text : QString());
     setAccessibility(cell->menuItemLabel(), field, *item);
-    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
-    QObject::connect(field, &QLineEdit::textEdited, field, [weak, field](const QString&) {
-        if (auto i = weak.lock()) {
-            i->controlTextDidChange(field);
-        }
-    });
+    connectEditing(field, item);
     return cell;
 }
 
@@ -794,13 +804,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
               item->title() + QLatin1Char(' ') + cell->passwordLabelTextField()->text()));
     cell->connectButton()->setAccessibleName(cell->connectButton()->buttonTitle());
     // Typing goes to the item, which marks the credentials changed and tells the pane.
-    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     for (QLineEdit* field : {cell->loginTextField(), cell->passwordTextField()}) {
-        QObject::connect(field, &QLineEdit::textEdited, field, [weak, field](const QString&) {
-            if (auto i = weak.lock()) {
-                i->controlTextDidChange(field);
-            }
-        });
+        connectEditing(field, item);
     }
     return cell;
 }

@@ -103,9 +103,11 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
     const bool contacts = current && current->useLocalContacts() != edited->useLocalContacts();
     const int bandwidth =
         data->valueForKeyPath(QStringLiteral("videoConfiguration.videoMaxBandwidthAnyNetwork")).toInt();
+    // Both sides as the bandwidth admits them: a stored resolution above what the
+    // bandwidth allows, left as it was, is no change.
     const bool resolution =
         current && VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->maxVideoResolution()), bandwidth) !=
-                       edited->maxVideoResolution();
+                       VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->maxVideoResolution()), bandwidth);
     const auto enableVideo = data->itemForKeyPath(QStringLiteral("videoConfiguration.enableVideo"));
     const bool video = enableVideo && enableVideo->updated() && e.numberOfCallsIncludingPreparativeCalls(true) > 0 &&
                        !e.isSharedControlEnabled();
@@ -134,12 +136,15 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
     const QVariantMap chosen = m_right->selectedClientIdentity();
     const QVariantMap inUse =
         client && client->identityManager() ? client->identityManager()->identity() : QVariantMap();
-    if (VQXLKeychainUtilities::compareIdentity(chosen, inUse) != 0) {
+    if (chosen.isEmpty() != inUse.isEmpty() ||
+        (!chosen.isEmpty() && VQXLKeychainUtilities::compareIdentity(chosen, inUse) != 0)) {
         identity = true;
         VQX3Log::info("[%@] Client identity certificate changed from: %@ to: %@", ClassName,
                       inUse.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
                       chosen.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString());
     }
+    VQX3Log::info("[%@] relogin needed for contacts=%hhd resolution=%hhd video=%hhd library=%hhd identity=%hhd",
+                  ClassName, contacts, resolution, video, libraryChanges, identity);
     return contacts || resolution || video || libraryChanges || identity;
 }
 

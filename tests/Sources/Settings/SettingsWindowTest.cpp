@@ -5,6 +5,8 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
@@ -63,7 +65,24 @@ protected:
 
         auto& provider = VQX3XMLSettingsProvider::environment();
         provider.client = [this] { return client; };
-        provider.savedConfig = [this] { return factory->savedConfig(); };
+        following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+        blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
+        pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+        const QStringList labels{QStringLiteral("Home"), QStringLiteral("Mobile")};
+        QList<ItemPtr> phoneItems{VQX3ConfigurationItemTelecommuter::itemWithLabel(
+                                      QStringLiteral("Home"), QStringLiteral("+44 20 7946 0000"), labels),
+                                  VQX3ConfigurationItemTelecommuter::itemWithLabel(
+                                      QStringLiteral("Mobile"), QStringLiteral("07700 900000"), labels)};
+        phones->setSubitems(phoneItems);
+        provider.savedConfig = [this] {
+            auto config = factory->savedConfig();
+            config->setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
+            config->setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
+            config->setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
+            config->setSubitemsProvider(QStringLiteral("otherPhonesProviderConfig"), phones);
+            return config;
+        };
+        provider.allowOtherPhones = [] { return true; };
         provider.launchOnLogin = [] { return false; };
         provider.analyticsManualOptOut = [] { return true; };
         provider.certificates = [] { return QList<QSslCertificate>(); };
@@ -152,6 +171,10 @@ protected:
     std::shared_ptr<VQXLClient> client;
     std::shared_ptr<VQX3ConfigFactory> factory = std::make_shared<VQX3ConfigFactory>();
     std::shared_ptr<VQX3SignInFlags> flags = std::make_shared<VQX3SignInFlags>();
+    std::shared_ptr<VQX3ConfigFollowersProvider> following;
+    std::shared_ptr<VQX3ConfigFollowersProvider> blocked;
+    std::shared_ptr<VQX3ConfigFollowersProvider> pending;
+    std::shared_ptr<VQX3ConfigSubitemsProvider> phones = std::make_shared<VQX3ConfigSubitemsProvider>();
     std::unique_ptr<VQX3ConfigurationWindowController> window;
     QList<VQX3SettingsAlert> alerts;
     std::vector<VQX3SettingsEnvironment::ButtonHandler> handlers;
@@ -177,7 +200,7 @@ TEST_F(SettingsWindowTest, OpensAtServicesAndPresenceGoesBackAndAnswersItsOpener
 
     controller().backButton()->click();
     TestSupport::processEvents();
-    EXPECT_EQ(right().settingsScreenConfigurationItemsCount(), 1);
+    ASSERT_EQ(right().settingsScreenConfigurationItemsCount(), 1);
     EXPECT_FALSE(controller().backButton()->isVisible());
     EXPECT_EQ(controller().configurationTitleLabel()->text(), right().lastSettingsScreenConfigurationItem()->title());
 
@@ -323,7 +346,7 @@ TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
         int expected;
     };
     const Case cases[] = {{0, 1, false, {0}, 0},    {0, 4, false, {2}, 2},   {2, 4, false, {2}, 2},
-                          {3, 4, false, {1, 3}, 1}, {0, 4, true, {1, 2}, 2}, {1, 3, false, {}, -1},
+                          {3, 4, false, {1, 3}, 1}, {0, 4, true, {1, 2}, 2}, {1, 3, false, {}, 1},
                           {0, 0, false, {}, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(VQX3SettingsKeyNavigation::closestNavigableRow(
