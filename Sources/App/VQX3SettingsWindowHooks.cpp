@@ -14,18 +14,18 @@
 namespace {
 
 template <class T>
-std::shared_ptr<T> component() {
+std::shared_ptr<T> settingsComponent() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<T>() : nullptr;
 }
 
-std::shared_ptr<VQX3ClientDelegate> clientDelegate() {
+std::shared_ptr<VQX3ClientDelegate> settingsClientDelegate() {
     auto app = VQX3AppDelegate::instance();
     return app ? app->clientDelegate() : nullptr;
 }
 
 template <class Member, class Value>
-void fillIfEmpty(Member& member, Value&& value) {
+void fillSettingsHook(Member& member, Value&& value) {
     if (!member) {
         member = std::forward<Value>(value);
     }
@@ -35,72 +35,74 @@ void fillIfEmpty(Member& member, Value&& value) {
 
 void VQX3SettingsWindowHooks::install() {
     VQX3SettingsEnvironment& e = VQX3SettingsEnvironment::shared();
-    fillIfEmpty(e.reloginWithCustomDialog, [](const QString& title, const QString& message, const QString& positive,
-                                              const QString& negative, std::function<void()> onPositive) {
-        if (auto delegate = clientDelegate()) {
+    fillSettingsHook(e.reloginWithCustomDialog, [](const QString& title, const QString& message,
+                                                   const QString& positive, const QString& negative,
+                                                   std::function<void()> onPositive) {
+        if (auto delegate = settingsClientDelegate()) {
             delegate->reloginWithCustomDialogTitle(title, message, positive, negative, std::move(onPositive));
         }
     });
-    fillIfEmpty(e.relogin, [] {
-        if (auto delegate = clientDelegate()) {
+    fillSettingsHook(e.relogin, [] {
+        if (auto delegate = settingsClientDelegate()) {
             delegate->relogin();
         }
     });
-    fillIfEmpty(e.logout, [] {
-        if (auto delegate = clientDelegate()) {
+    fillSettingsHook(e.logout, [] {
+        if (auto delegate = settingsClientDelegate()) {
             delegate->logout();
         }
     });
-    fillIfEmpty(e.logoutWithCompletionHandler, [](std::function<void()> completion) {
-        if (auto delegate = clientDelegate()) {
+    fillSettingsHook(e.logoutWithCompletionHandler, [](std::function<void()> completion) {
+        if (auto delegate = settingsClientDelegate()) {
             delegate->logoutWithCompletionHandler(std::move(completion));
         }
     });
-    fillIfEmpty(e.startInteractiveConfiguration, [](int method) {
-        auto delegate = clientDelegate();
-        auto client = component<VQXLClient>();
+    fillSettingsHook(e.startInteractiveConfiguration, [](int method) {
+        auto delegate = settingsClientDelegate();
+        auto client = settingsComponent<VQXLClient>();
         if (delegate && client) {
             delegate->startInteractiveConfiguration(*client, method);
         }
     });
-    fillIfEmpty(e.showInApplicationTutorial, [] {
-        if (auto windows = component<VQX3WindowManager>()) {
-            auto delegate = clientDelegate();
+    fillSettingsHook(e.showInApplicationTutorial, [] {
+        if (auto windows = settingsComponent<VQX3WindowManager>()) {
+            auto delegate = settingsClientDelegate();
             windows->showInApplicationTutorial(delegate && delegate->cloudManager() &&
                                                delegate->cloudManager()->isEnabled());
         }
     });
-    fillIfEmpty(e.launchOnLogin, [] {
+    fillSettingsHook(e.launchOnLogin, [] {
         auto app = VQX3AppDelegate::instance();
         return app && app->launchOnLogin();
     });
-    fillIfEmpty(e.setLaunchOnLogin, [](bool launch) {
+    fillSettingsHook(e.setLaunchOnLogin, [](bool launch) {
         if (auto app = VQX3AppDelegate::instance()) {
             app->setLaunchOnLogin(launch);
         }
     });
-    fillIfEmpty(e.reloadContacts, [] {
-        if (auto contacts = component<VQX3ContactsManager>()) {
+    fillSettingsHook(e.reloadContacts, [] {
+        if (auto contacts = settingsComponent<VQX3ContactsManager>()) {
             contacts->reloadContacts();
         }
     });
-    fillIfEmpty(e.cloudEnabled, [] {
-        auto delegate = clientDelegate();
+    fillSettingsHook(e.cloudEnabled, [] {
+        auto delegate = settingsClientDelegate();
         return delegate && delegate->cloudManager() && delegate->cloudManager()->isEnabled();
     });
-    fillIfEmpty(e.oAuthInUse, [] {
-        auto delegate = clientDelegate();
+    fillSettingsHook(e.oAuthInUse, [] {
+        auto delegate = settingsClientDelegate();
         return delegate && delegate->oAuthManager() && delegate->oAuthManager()->isUsingOAuth();
     });
-    fillIfEmpty(e.requestOAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge,
-                                                 std::function<void(int, const QString&, const QString&)> completion) {
-        auto delegate = clientDelegate();
-        if (!delegate || !delegate->oAuthManager()) {
-            if (completion) {
-                completion(3, QString(), QString());
+    fillSettingsHook(
+        e.requestOAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge,
+                                         std::function<void(int, const QString&, const QString&)> completion) {
+            auto delegate = settingsClientDelegate();
+            if (!delegate || !delegate->oAuthManager()) {
+                if (completion) {
+                    completion(3, QString(), QString());
+                }
+                return;
             }
-            return;
-        }
-        delegate->oAuthManager()->requestAuthenticationForChallenge(challenge, true, std::move(completion));
-    });
+            delegate->oAuthManager()->requestAuthenticationForChallenge(challenge, true, std::move(completion));
+        });
 }

@@ -2,10 +2,26 @@
 
 #include "VQX3SettingsCells.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+namespace {
+
+// A row: pressing it (with the pointer, or through its accessibility action) is a
+// click on the row; the controls inside take their own presses.
+class RowView : public QAbstractButton {
+public:
+    explicit RowView(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::NoFocus); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    QSize sizeHint() const override { return QSize(0, height()); }
+};
+
+} // namespace
 
 VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : QScrollArea(parent) {
     setObjectName(ClassName);
@@ -74,7 +90,7 @@ void VQX3ConfigurationMenuTableView::reloadRow(int row) {
 }
 
 QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
-    auto* container = new QWidget(m_content);
+    auto* container = new RowView(m_content);
     container->setObjectName(QStringLiteral("VQX3ConfigurationMenuTableRow%1").arg(row));
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,9 +101,14 @@ QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
         cell->setParent(container);
         layout->addWidget(cell);
         cell->setVisible(height > 1);
+        container->setAccessibleName(cell->accessibleName());
     }
-    container->installEventFilter(this);
-    container->setProperty("row", row);
+    connect(container, &QAbstractButton::clicked, this, [this, container] {
+        const int index = m_rows.indexOf(container);
+        if (index >= 0) {
+            clickRow(index);
+        }
+    });
     return container;
 }
 
@@ -128,19 +149,4 @@ void VQX3ConfigurationMenuTableView::clickRow(int row) {
     if (m_dataSource && row >= 0 && row < m_rows.size()) {
         m_dataSource->tableViewDidClickedRow(*this, row);
     }
-}
-
-bool VQX3ConfigurationMenuTableView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        auto* container = qobject_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton && container && container->rect().contains(mouse->position().toPoint())) {
-            const int row = m_rows.indexOf(container);
-            if (row >= 0) {
-                clickRow(row);
-                return true;
-            }
-        }
-    }
-    return QScrollArea::eventFilter(watched, event);
 }

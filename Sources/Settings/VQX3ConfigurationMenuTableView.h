@@ -48,9 +48,6 @@ public:
     void clickRow(int row);
     int heightOfRow(int row) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* buildRow(int row);
 

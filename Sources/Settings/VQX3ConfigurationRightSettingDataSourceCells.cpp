@@ -190,7 +190,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     cell->setDescription(description);
     cell->descriptionLabel()->setVisible(descriptionShown && !description.isEmpty());
     cell->descriptionLabel()->setAccessibleName(description);
-    cell->setLabelWidth(descriptionWidth);
+    cell->setLabelWidth(0);
+    cell->setLabelLeading(10);
+    cell->descriptionLabel()->setFixedWidth(descriptionWidth);
+    cell->descriptionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Enabled state.
     bool enabled = true;
     const qint64 action = item->onClickActionType();
@@ -479,9 +482,17 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
     if (action == VQX3XSDConfigurationItem::ActionLogout) {
         button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                        QStringLiteral("VQX3DefaultFontSize")));
-        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        button->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 12px; padding: 0 16px;")
-                                  .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()));
+        const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+        const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+        QColor faded = orange;
+        faded.setAlphaF(0.4);
+        button->setNormalTitleColor(white);
+        button->setHoverTitleColor(white);
+        button->setDisabledTitleColor(white);
+        button->setNormalBackgroundColor(orange);
+        button->setHoverBackgroundColor(orange);
+        button->setDisabledBackgroundColor(faded);
+        button->setMinimumWidth(140);
     } else {
         button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                        QStringLiteral("VQX3DefaultFontSize")));

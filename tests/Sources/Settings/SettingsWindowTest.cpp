@@ -18,11 +18,13 @@
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
@@ -676,4 +678,109 @@ TEST_F(SettingsWindowTest, AnalyticsStaysOffUntilTheUserTurnsItOn) {
         ASSERT_TRUE(analyticsOptOut.has_value());
         EXPECT_EQ(*analyticsOptOut, c.optOut) << c.value.toString().toStdString();
     }
+}
+
+TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
+    // Followers: loading shows the spinner and no count, then the count.
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    const int followingRow = rowWithTitleKey(QStringLiteral("presenceFollowingMeCategoryTitleKey"));
+    ASSERT_GE(followingRow, 0);
+    auto* followingCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(followingRow));
+    ASSERT_TRUE(followingCell);
+    EXPECT_TRUE(following->isLoading());
+    EXPECT_FALSE(followingCell->descriptionLabel()->isVisibleTo(followingCell));
+    following->processWatchers(
+        QList<KXPresenceWatcherPtr>{
+            std::make_shared<KXPresenceWatcher>(QStringLiteral("sip:bob@lorimel.test"), QStringLiteral("Bob")),
+            std::make_shared<KXPresenceWatcher>(QStringLiteral("sip:carol@lorimel.test"), QStringLiteral("Carol"))},
+        true);
+    TestSupport::processEvents();
+    followingCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(followingRow));
+    ASSERT_TRUE(followingCell);
+    EXPECT_EQ(followingCell->descriptionLabel()->text(), QStringLiteral("2 Users"));
+    EXPECT_TRUE(followingCell->descriptionLabel()->isVisibleTo(followingCell));
+
+    // An expanded list that has loaded nothing keeps one status row.
+    const int pendingRow = rowWithTitleKey(QStringLiteral("presencePendingCategoryTitleKey"));
+    ASSERT_GE(pendingRow, 0);
+    right().configItemForRow(pendingRow)->setSectionExpanded(true);
+    pending->processWatchers(QList<KXPresenceWatcherPtr>{}, std::nullopt);
+    TestSupport::processEvents();
+    const auto rows = right().rows();
+    ASSERT_GT(rows.size(), pendingRow + 1);
+    EXPECT_FALSE(rows[pendingRow + 1].item);
+    auto* status = qobject_cast<VQX3CellWithSpinner*>(table().viewAtRow(pendingRow + 1));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->labelTextField()->text(), QStringLiteral("No requests to display"));
+    EXPECT_EQ(table().heightOfRow(pendingRow + 1), 60);
+
+    // The unified-login switch shows or hides the rows below it.
+    open(QStringLiteral("servicesCategoryTitleKey"));
+    const int toggleRow = rowWithTitleKey(QStringLiteral("unifiedLoginCategoryTitleKey"));
+    ASSERT_GE(toggleRow, 0);
+    const auto toggle = right().configItemForRow(toggleRow);
+    const bool expanded = toggle->isSectionExpanded();
+    const int before = table().numberOfRows();
+    EXPECT_EQ(before == toggleRow + 1, !expanded);
+    auto* checkBox = table().viewAtRow(toggleRow)->findChild<VQX3Switch*>();
+    ASSERT_TRUE(checkBox);
+    toggle->checkBoxClicked(!expanded, checkBox);
+    TestSupport::processEvents();
+    EXPECT_EQ(toggle->isSectionExpanded(), !expanded);
+    EXPECT_EQ(table().numberOfRows() == toggleRow + 1, expanded) << before << " -> " << table().numberOfRows();
+
+    // Other phones: one row per phone with its label and number; letters are refused.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("otherPhonesCategoryTitleKey"));
+    ASSERT_GE(table().numberOfRows(), 2);
+    auto* phone = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(0));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->deviceNrLabel()->text(), QStringLiteral("+44 20 7946 0000"));
+    EXPECT_EQ(phone->customComboBox()->selectedItemTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(table().heightOfRow(0), 40);
+    phone->deviceNrLabel()->setFocus();
+    phone->deviceNrLabel()->end(false);
+    QTest::keyClicks(phone->deviceNrLabel(), QStringLiteral("1x"));
+    EXPECT_EQ(phone->deviceNrLabel()->text(), QStringLiteral("+44 20 7946 00001"));
+
+    // A pop-up row shows the choice of its current value.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey"));
+    const int awayRow = rowWithTitleKey(QStringLiteral("presenceAutoAwayTitleKey"));
+    ASSERT_GE(awayRow, 0);
+    auto* away = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(awayRow));
+    ASSERT_TRUE(away);
+    EXPECT_FALSE(away->customComboBox()->selectedItemTitle().isEmpty());
+    EXPECT_EQ(table().heightOfRow(awayRow), 67);
+}
+
+TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNoNewServices) {
+    open(QStringLiteral("supportCategoryTitleKey"));
+    auto screen = std::make_shared<VQX3XSDConfigurationItem>();
+    screen->setItemType(VQX3XSDConfigurationItem::TypeCategory);
+    auto check = std::make_shared<VQX3XSDConfigurationItem>();
+    check->setItemType(VQX3XSDConfigurationItem::TypeTextFieldWithButton);
+    check->setOnClickActionType(VQX3XSDConfigurationItem::ActionContinueCheckForServices);
+    check->setTitle(QStringLiteral("E-mail address"));
+    screen->setSubItems({check});
+    right().addSettingsScreenConfigurationItem(screen);
+    table().reloadData();
+    EXPECT_EQ(table().heightOfRow(0), 86);
+    VQX3CellWithTextFieldAndButton* cell = right().checkForServiceCell();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->actionButton()->isEnabled()) << "no address yet";
+    cell->setTextFieldValue(QStringLiteral("not an address"));
+    EXPECT_FALSE(cell->actionButton()->isEnabled());
+    cell->setTextFieldValue(QStringLiteral("nobody@unknown.test"));
+    EXPECT_TRUE(cell->actionButton()->isEnabled());
+    calls = 1;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3NotificationCallDidEstablish"));
+    EXPECT_FALSE(cell->actionButton()->isEnabled()) << "disabled while on a call";
+    calls = 0;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    EXPECT_TRUE(cell->actionButton()->isEnabled());
+
+    cell->actionButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts.last().title, QStringLiteral("No New Services Found"));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Please try again or enter a different address."));
+    EXPECT_EQ(alerts.last().buttons, QStringList{QStringLiteral("Dismiss")});
 }
