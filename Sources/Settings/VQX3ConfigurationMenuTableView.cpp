@@ -14,7 +14,12 @@ namespace {
 // click on the row; the controls inside take their own presses.
 class RowView : public QAbstractButton {
 public:
-    explicit RowView(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::NoFocus); }
+    explicit RowView(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        // The cells inside draw their texts in the window text colour, not a button's.
+        setForegroundRole(QPalette::WindowText);
+        setBackgroundRole(QPalette::Window);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
