@@ -173,6 +173,11 @@ void VQX3ConfigurationViewController::showSettings(const std::shared_ptr<VQX3Set
                                                    const QString& categoryKey, const QString& subcategoryKey,
                                                    CompletionHandler handler, bool keepHandler) {
     m_settingsModel = model;
+    // The window edits a private copy: only what the user changes in it counts as
+    // changed, not the marks the client's own data carried when it was copied.
+    if (m_settingsModel && m_settingsModel->vqxlSettingsModel()) {
+        m_settingsModel->vqxlSettingsModel()->clearUpdatedFlags();
+    }
     setupOutlookAddOnConfiguration();
     if (!keepHandler || handler) {
         m_completionHandler = std::move(handler);

@@ -12,6 +12,7 @@
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Platform/VQXLibrary/VQXLXSDVideoConfiguration.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -129,6 +130,20 @@ bool VQX3ConfigurationViewController::settingsRequireRelogin() {
         }
     }
     const bool libraryChanges = data->updated();
+    if (libraryChanges) {
+        // The names of the changed settings (never their values).
+        QStringList changed;
+        for (const QString& sectionKey : data->sectionKeys()) {
+            if (const auto section = data->section(sectionKey)) {
+                for (const QString& key : section->configurationKeys()) {
+                    if (const auto item = section->item(key); item && item->updated()) {
+                        changed << sectionKey + QLatin1Char('.') + key;
+                    }
+                }
+            }
+        }
+        VQX3Log::info("[%@] changed client settings: %@", ClassName, changed.join(QStringLiteral(", ")));
+    }
     for (const auto& [item, mark] : marks) {
         item->setUpdated(mark);
     }
