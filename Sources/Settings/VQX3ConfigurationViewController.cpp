@@ -527,8 +527,9 @@ void VQX3ConfigurationViewController::didClickConnectButton() {
     if (auto factory = VQX3SettingsEnvironment::current().configFactory()) {
         factory->reloadCurrentConfig();
     }
-    // The automatic sign-in is set by the client delegate once the sign-out is confirmed.
-    VQX3SettingsEnvironment::current().logout();
+    // Sign out and in again: the automatic sign-in is set only once the sign-out is
+    // confirmed, so declining it leaves no sign-in pending for a later sign-out.
+    VQX3SettingsEnvironment::current().relogin();
 }
 
 void VQX3ConfigurationViewController::showInApplicationTutorial() {
