@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,7 +23,16 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    // Nothing but the focus mark: the cell inside draws the row.
+    void paintEvent(QPaintEvent*) override {
+        if (hasFocus()) {
+            QPainter painter(this);
+            QPen pen(palette().color(QPalette::Highlight));
+            pen.setWidth(2);
+            painter.setPen(pen);
+            painter.drawRect(rect().adjusted(1, 1, -1, -1));
+        }
+    }
     QSize sizeHint() const override { return QSize(0, height()); }
 };
 
@@ -107,6 +117,10 @@ QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
         layout->addWidget(cell);
         cell->setVisible(height > 1);
         container->setAccessibleName(cell->accessibleName());
+        // A category row takes the keyboard too: Tab reaches it and Space opens it.
+        if (cell->inherits("VQX3MenuTableCellView")) {
+            container->setFocusPolicy(Qt::TabFocus);
+        }
     }
     connect(container, &QAbstractButton::clicked, this, [this, container] {
         const int index = m_rows.indexOf(container);

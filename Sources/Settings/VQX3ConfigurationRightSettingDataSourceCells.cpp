@@ -21,6 +21,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Platform/VQXLibrary/VQXLXSDVideoConfiguration.h"
+#include "Sources/Configuration/SignIn/VQX3CertificateDetailsWindowController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigKeyValueCoding.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
@@ -727,7 +728,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createClientIdentityCell(const
     });
     cell->setDetailsHandler([weak] {
         if (auto self = weak.lock(); self && !self->m_selectedClientIdentity.isEmpty()) {
-            VQX3Log::info("[%@] Showing details of the client identity certificate", ClassName);
+            VQX3CertificateDetailsWindowController::showCertificateDetails(
+                self->m_selectedClientIdentity.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray());
         }
     });
     cell->setSelectionChangeHandler([weak, removeMessage, removeButtons](const QVariantMap& entry) {

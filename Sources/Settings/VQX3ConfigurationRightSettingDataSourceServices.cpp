@@ -544,10 +544,29 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
     const QString discoveryAddress =
         data ? data->valueForKeyPath(QStringLiteral("prukConfiguration.lorimelMeetingAccountDiscoveryURL")).toString()
              : QString();
+    // Cancel on the progress alert ends this check: its answer is dropped.
+    struct Progress {
+        bool finished = false;
+        bool cancelled = false;
+        std::function<void()> close;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->close = VQX3SettingsEnvironment::current().showProgressAlert(
+        VQX3LocalizedString("VQX3ConfigurationViewController.checkForService", "Checking for service"),
+        QStringLiteral("VQX3ConfigurationWindowIdentifier"), [progress] {
+            if (!progress->finished) {
+                progress->cancelled = true;
+            }
+        });
     m_gimloAccountDiscoverer->discoverConferencePortalURIWithEmailAddress(
-        address, discoveryAddress, [weak, discoverer, address](const QUrl& portal, std::optional<Error> error) {
+        address, discoveryAddress,
+        [weak, discoverer, address, progress](const QUrl& portal, std::optional<Error> error) {
+            progress->finished = true;
+            if (const auto close = std::exchange(progress->close, {})) {
+                close();
+            }
             auto self = weak.lock();
-            if (!self || discoverer.lock() != self->m_gimloAccountDiscoverer) {
+            if (!self || progress->cancelled || discoverer.lock() != self->m_gimloAccountDiscoverer) {
                 return;
             }
             if (!error) {

@@ -200,6 +200,21 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
                 }
             });
     });
+    fill<decltype(e.showProgressAlert)>(
+        e.showProgressAlert, [](const QString& message, const QString& window, std::function<void()> closed) {
+            auto handle = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(QString(), message, true,
+                                                                                        window, [closed](qint64) {
+                                                                                            if (closed) {
+                                                                                                closed();
+                                                                                            }
+                                                                                        });
+            std::weak_ptr<VQX3ProgressAlertHandle> weak = handle;
+            return std::function<void()>([weak] {
+                if (auto h = weak.lock()) {
+                    h->closeAlert();
+                }
+            });
+        });
     fill<decltype(e.chooseCertificateFile)>(e.chooseCertificateFile, [](std::function<void(const QString&)> handler) {
         auto* dialog = new QFileDialog(nullptr, VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelMessage",
                                                                     "Vornu Lorimel - Choose certificate file"));

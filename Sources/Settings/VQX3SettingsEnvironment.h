@@ -102,6 +102,10 @@ struct VQX3SettingsEnvironment {
     std::function<void(const VQX3SettingsAlert&, ButtonHandler)> showAlert;
     std::function<void(const VQX3SettingsPasswordPrompt&, std::function<void(int index, const QString& password)>)>
         showPasswordPrompt;
+    // A progress alert with a Cancel button; the handler runs when it closes, by Cancel
+    // or by the returned closer.
+    std::function<std::function<void()>(const QString& message, const QString& window, std::function<void()> closed)>
+        showProgressAlert;
     // Asks for a certificate file; the handler gets its path, or an empty text.
     std::function<void(std::function<void(const QString& path)>)> chooseCertificateFile;
 

@@ -120,6 +120,15 @@ protected:
         e.updatesFeedAvailable = [] { return false; };
         e.saveDevicesSettings = [] {};
         e.clearTempDevicesSettings = [] {};
+        e.showProgressAlert = [this](const QString& message, const QString&, std::function<void()> closed) {
+            progressMessages << message;
+            return std::function<void()>([this, closed] {
+                ++progressClosed;
+                if (closed) {
+                    closed();
+                }
+            });
+        };
 
         window = std::make_unique<VQX3ConfigurationWindowController>();
         window->window()->resize(720, 560);
@@ -186,6 +195,8 @@ protected:
     std::shared_ptr<VQXLXSDConfigurationData> resultData;
     QList<int> methods;
     int resets = 0;
+    QStringList progressMessages;
+    int progressClosed = 0;
     int calls = 0;
     std::optional<bool> analyticsOptOut;
 };
@@ -376,6 +387,17 @@ TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), fields[step % fields.size()]) << "step " << step;
     }
+
+    // A category row is reached from the keyboard and opens with Space.
+    open(QStringLiteral("supportCategoryTitleKey"));
+    const int about = rowWithTitleKey(QStringLiteral("aboutCategoryTitleKey"));
+    ASSERT_GE(about, 0);
+    QWidget* row = table().rowContainer(about);
+    EXPECT_EQ(row->focusPolicy(), Qt::TabFocus);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Space);
+    TestSupport::processEvents();
+    EXPECT_EQ(window->selectedSubcategoryKey(), QStringLiteral("aboutCategoryTitleKey"));
 }
 
 TEST_F(SettingsWindowTest, DoneWritesThePreferencesAndHandsTheConfigurationToTheClient) {
@@ -779,7 +801,9 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     EXPECT_TRUE(cell->actionButton()->isEnabled());
 
     cell->actionButton()->click();
+    EXPECT_EQ(progressMessages, QStringList{QStringLiteral("Checking for service")});
     ASSERT_TRUE(TestSupport::runUntil([this] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(progressClosed, 1);
     EXPECT_EQ(alerts.last().title, QStringLiteral("No New Services Found"));
     EXPECT_EQ(alerts.last().message, QStringLiteral("Please try again or enter a different address."));
     EXPECT_EQ(alerts.last().buttons, QStringList{QStringLiteral("Dismiss")});
