@@ -128,6 +128,65 @@ void VQXLClientIdentityManager::importIdentitiesFromPKCS12File(const QString& pa
                        });
 }
 
+namespace {
+const QString StagedKeyKey = QStringLiteral("VQXLClientIdentityManagerStagedPrivateKey");
+} // namespace
+
+QList<QVariantMap> VQXLClientIdentityManager::stageIdentitiesFromPKCS12File(const QString& path,
+                                                                            const VQXLPasswordString& password,
+                                                                            std::optional<Error>* error) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile,
+                 file.errorString());
+        return {};
+    }
+    QSslKey key;
+    QSslCertificate certificate;
+    QList<QSslCertificate> chain;
+    if (!QSslCertificate::importPkcs12(&file, &key, &certificate, &chain, password.string().toUtf8()) ||
+        certificate.isNull()) {
+        setError(error, VQXLOSStatusErrorDomain, VQXLOSStatusPKCS12VerifyFailure,
+                 QStringLiteral("The file's password is wrong or missing."));
+        return {};
+    }
+    QVariantMap identity = identityOf(certificate.toDer());
+    identity.insert(StagedKeyKey, key.toPem());
+    return {identity};
+}
+
+bool VQXLClientIdentityManager::isStaged(const QVariantMap& identity) { return identity.contains(StagedKeyKey); }
+
+void VQXLClientIdentityManager::installStagedIdentity(const QVariantMap& staged, ImportCompletion completion) {
+    const QByteArray der = staged.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray();
+    const QByteArray pem = staged.value(StagedKeyKey).toByteArray();
+    if (der.isEmpty() || pem.isEmpty()) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion({}, Error(VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorInvalidFile,
+                                     QStringLiteral("Nothing is staged.")));
+            }
+        });
+        return;
+    }
+    const QString id = VQXLKeychainUtilities::certificateSHA1(der);
+    SecretStore::store(SecretService, id, QString::fromLatin1(pem),
+                       [der, completion = std::move(completion)](bool succeeded, const QString& errorText) {
+                           std::optional<Error> error;
+                           QVariantMap identity;
+                           if (!succeeded) {
+                               setError(&error, VQXLClientIdentityManagerErrorDomain,
+                                        VQXLClientIdentityManagerErrorStorage, errorText);
+                           } else {
+                               identity = storeCertificate(der, &error);
+                           }
+                           if (completion) {
+                               completion(identity.isEmpty() ? QList<QVariantMap>() : QList<QVariantMap>{identity},
+                                          error);
+                           }
+                       });
+}
+
 QVariantMap VQXLClientIdentityManager::importIdentityFromCERFile(const QString& path, std::optional<Error>* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

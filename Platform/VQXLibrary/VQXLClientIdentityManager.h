@@ -43,6 +43,14 @@ public:
         std::function<void(const QList<QVariantMap>& identities, const std::optional<Error>& error)>;
     void importIdentitiesFromPKCS12File(const QString& path, const VQXLPasswordString& password,
                                         ImportCompletion completion);
+    // Reads the identity of a PKCS #12 file without storing anything: the staged
+    // identity carries its private key in memory until installStagedIdentity() puts it
+    // into the Secret Service (a staged identity that is dropped leaves no trace). An
+    // OS-status error −25264 for a wrong or missing password.
+    QList<QVariantMap> stageIdentitiesFromPKCS12File(const QString& path, const VQXLPasswordString& password,
+                                                     std::optional<Error>* error = nullptr) const;
+    void installStagedIdentity(const QVariantMap& staged, ImportCompletion completion);
+    static bool isStaged(const QVariantMap& identity);
     // One certificate (PEM or DER); an OS-status error −25299 when it is already stored.
     QVariantMap importIdentityFromCERFile(const QString& path, std::optional<Error>* error = nullptr);
 

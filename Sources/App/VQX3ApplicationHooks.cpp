@@ -9,6 +9,7 @@
 
 #include "VQX3AppDelegate.h"
 #include "VQX3CallFeatureViewHooks.h"
+#include "VQX3SettingsWindowHooks.h"
 #include "VQX3ClientDelegate.h"
 #include "VQX3ContentNavigationHooks.h"
 
@@ -547,6 +548,7 @@ void VQX3ApplicationHooks::install() {
         }
     });
     VQX3CallFeatureViewHooks::install();
+    VQX3SettingsWindowHooks::install();
     VQX3ContentNavigationHooks::install();
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);

@@ -5,7 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/Windows/VQX3MainWindow.h"
@@ -238,10 +238,9 @@ void VQX3WindowManager::showConfigurationWindow() {
     showConfigurationWindowWithSelectedCategoryKey(QString(), QString(), std::nullopt, {});
 }
 
-void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(const QString& categoryKey,
-                                                                       const QString& subcategoryKey,
-                                                                       std::optional<int> applicationMode,
-                                                                       std::function<void()> completionHandler) {
+void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(
+    const QString& categoryKey, const QString& subcategoryKey, std::optional<int> applicationMode,
+    std::function<void(int, const std::shared_ptr<VQXLXSDConfigurationData>&)> completionHandler) {
     ++m_configurationWindowRequests;
     if (!m_configurationWindow) {
         m_configurationWindow = std::make_unique<VQX3ConfigurationWindowController>();

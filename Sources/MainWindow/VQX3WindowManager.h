@@ -35,6 +35,7 @@ class VQX3MainWindowController;
 class ScheduledTimer;
 class VQX3CallSession;
 class VQX3ConfigurationWindowController;
+class VQXLXSDConfigurationData;
 class VQX3CallSessionManager;
 class VQX3ConferenceWindowController;
 class VQX3P2PVideoCallWindowController;
@@ -136,9 +137,9 @@ public:
     void showConfigurationWindow();
     // Makes the settings window on first use and shows it at the category and
     // subcategory for the application mode; the handler runs when it closes.
-    void showConfigurationWindowWithSelectedCategoryKey(const QString& categoryKey, const QString& subcategoryKey,
-                                                        std::optional<int> applicationMode,
-                                                        std::function<void()> completionHandler);
+    void showConfigurationWindowWithSelectedCategoryKey(
+        const QString& categoryKey, const QString& subcategoryKey, std::optional<int> applicationMode,
+        std::function<void(int result, const std::shared_ptr<VQXLXSDConfigurationData>& data)> completionHandler);
     VQX3ConfigurationWindowController* configurationWindowController() const { return m_configurationWindow.get(); }
     int configurationWindowRequests() const { return m_configurationWindowRequests; }
     void switchMainWindowToNexboardWithSettingsWindow(bool settings);

@@ -18,7 +18,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3ConferenceWindowController.h"
-#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 
@@ -65,11 +65,13 @@ TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifi
     EXPECT_FALSE(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier));
     int answered = 0;
     windows.showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("VQX3AudioVideoCategory"), QString(), 2,
-                                                           [&] { ++answered; });
+                                                           [&](int result, const auto&) {
+                                                               EXPECT_EQ(result, 3);
+                                                               ++answered;
+                                                           });
     QWidget* settings = windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier);
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());
-    EXPECT_EQ(windows.configurationWindowController()->selectedCategoryKey(), QStringLiteral("VQX3AudioVideoCategory"));
     if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         settings->grab().save(folder + QStringLiteral("/settings-window.png"));
     }

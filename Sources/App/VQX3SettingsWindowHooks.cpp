@@ -1,0 +1,108 @@
+#include "VQX3SettingsWindowHooks.h"
+
+#include "VQX3AppDelegate.h"
+#include "VQX3ClientDelegate.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Settings/VQX3SettingsEnvironment.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> settingsComponent() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<T>() : nullptr;
+}
+
+std::shared_ptr<VQX3ClientDelegate> settingsClientDelegate() {
+    auto app = VQX3AppDelegate::instance();
+    return app ? app->clientDelegate() : nullptr;
+}
+
+template <class Member, class Value>
+void fillSettingsHook(Member& member, Value&& value) {
+    if (!member) {
+        member = std::forward<Value>(value);
+    }
+}
+
+} // namespace
+
+void VQX3SettingsWindowHooks::install() {
+    VQX3SettingsEnvironment& e = VQX3SettingsEnvironment::shared();
+    fillSettingsHook(e.reloginWithCustomDialog, [](const QString& title, const QString& message,
+                                                   const QString& positive, const QString& negative,
+                                                   std::function<void()> onPositive) {
+        if (auto delegate = settingsClientDelegate()) {
+            delegate->reloginWithCustomDialogTitle(title, message, positive, negative, std::move(onPositive));
+        }
+    });
+    fillSettingsHook(e.relogin, [] {
+        if (auto delegate = settingsClientDelegate()) {
+            delegate->relogin();
+        }
+    });
+    fillSettingsHook(e.logout, [] {
+        if (auto delegate = settingsClientDelegate()) {
+            delegate->logout();
+        }
+    });
+    fillSettingsHook(e.logoutWithCompletionHandler, [](std::function<void()> completion) {
+        if (auto delegate = settingsClientDelegate()) {
+            delegate->logoutWithCompletionHandler(std::move(completion));
+        }
+    });
+    fillSettingsHook(e.startInteractiveConfiguration, [](int method) {
+        auto delegate = settingsClientDelegate();
+        auto client = settingsComponent<VQXLClient>();
+        if (delegate && client) {
+            delegate->startInteractiveConfiguration(*client, method);
+        }
+    });
+    fillSettingsHook(e.showInApplicationTutorial, [] {
+        if (auto windows = settingsComponent<VQX3WindowManager>()) {
+            auto delegate = settingsClientDelegate();
+            windows->showInApplicationTutorial(delegate && delegate->cloudManager() &&
+                                               delegate->cloudManager()->isEnabled());
+        }
+    });
+    fillSettingsHook(e.launchOnLogin, [] {
+        auto app = VQX3AppDelegate::instance();
+        return app && app->launchOnLogin();
+    });
+    fillSettingsHook(e.setLaunchOnLogin, [](bool launch) {
+        if (auto app = VQX3AppDelegate::instance()) {
+            app->setLaunchOnLogin(launch);
+        }
+    });
+    fillSettingsHook(e.reloadContacts, [] {
+        if (auto contacts = settingsComponent<VQX3ContactsManager>()) {
+            contacts->reloadContacts();
+        }
+    });
+    fillSettingsHook(e.cloudEnabled, [] {
+        auto delegate = settingsClientDelegate();
+        return delegate && delegate->cloudManager() && delegate->cloudManager()->isEnabled();
+    });
+    fillSettingsHook(e.oAuthInUse, [] {
+        auto delegate = settingsClientDelegate();
+        return delegate && delegate->oAuthManager() && delegate->oAuthManager()->isUsingOAuth();
+    });
+    fillSettingsHook(
+        e.requestOAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge,
+                                         std::function<void(int, const QString&, const QString&)> completion) {
+            auto delegate = settingsClientDelegate();
+            if (!delegate || !delegate->oAuthManager()) {
+                if (completion) {
+                    completion(3, QString(), QString());
+                }
+                return;
+            }
+            delegate->oAuthManager()->requestAuthenticationForChallenge(challenge, true, std::move(completion));
+        });
+}

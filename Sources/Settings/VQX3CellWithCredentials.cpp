@@ -1,0 +1,265 @@
+#include "VQX3CellWithCredentials.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+void setTextColor(QWidget* widget, const QString& key, double alpha = 1.0) {
+    QColor color = VQX3ColorExtension::colorForKeyPath(key);
+    color.setAlphaF(alpha);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(4);
+    m_labelTextField = new QLabel(this);
+    m_labelTextField->setObjectName(QStringLiteral("VQX3CellWithCredentialsTitle"));
+    m_labelSeparatorView = new VQX3LineView(this);
+    m_labelSeparatorView->setFixedHeight(1);
+    m_labelSeparatorView->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
+    column->addWidget(m_labelTextField);
+    column->addWidget(m_labelSeparatorView);
+
+    m_contentContainerView = new QWidget(this);
+    m_contentContainerView->setObjectName(QStringLiteral("VQX3CellWithCredentialsContent"));
+    m_contentContainerView->setAttribute(Qt::WA_StyledBackground);
+    auto* content = new QVBoxLayout(m_contentContainerView);
+    content->setContentsMargins(6, 4, 6, 4);
+    content->setSpacing(2);
+
+    m_loginContainerView = new QWidget(m_contentContainerView);
+    auto* loginRow = new QHBoxLayout(m_loginContainerView);
+    loginRow->setContentsMargins(0, 0, 0, 0);
+    m_loginLabelTextField = new QLabel(m_loginContainerView);
+    m_loginLabelTextField->setFixedWidth(110);
+    m_loginTextField = new QLineEdit(m_loginContainerView);
+    m_loginTextField->setObjectName(QStringLiteral("VQX3LoginTextFieldIdentifier"));
+    loginRow->addWidget(m_loginLabelTextField);
+    loginRow->addWidget(m_loginTextField, 1);
+    content->addWidget(m_loginContainerView);
+
+    m_passwordContainerView = new QWidget(m_contentContainerView);
+    auto* passwordRow = new QHBoxLayout(m_passwordContainerView);
+    passwordRow->setContentsMargins(0, 0, 0, 0);
+    m_passwordLabelTextField = new QLabel(m_passwordContainerView);
+    m_passwordLabelTextField->setFixedWidth(110);
+    m_passwordTextField = new QLineEdit(m_passwordContainerView);
+    m_passwordTextField->setObjectName(QStringLiteral("VQX3PasswordTextFieldIdentifier"));
+    m_passwordTextField->setEchoMode(QLineEdit::Password);
+    passwordRow->addWidget(m_passwordLabelTextField);
+    passwordRow->addWidget(m_passwordTextField, 1);
+    content->addWidget(m_passwordContainerView);
+
+    m_errorContainerView = new QWidget(m_contentContainerView);
+    auto* errorRow = new QHBoxLayout(m_errorContainerView);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    m_errorMessage = new QLabel(m_errorContainerView);
+    m_errorMessage->setObjectName(QStringLiteral("VQX3AutomationConfigurationCredentialErrorTextFieldIdentifier"));
+    m_errorMessage->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    setTextColor(m_errorMessage, QStringLiteral("VQX3PresenceRed"));
+    errorRow->addWidget(m_errorMessage, 1);
+    content->addWidget(m_errorContainerView);
+
+    m_connectButton = new VQX3HoverButton(m_contentContainerView);
+    m_connectButton->setObjectName(QStringLiteral("VQX3AutomationConfigurationCredentialSignInButtonIdentifier"));
+    m_connectButton->setFocusPolicy(Qt::StrongFocus);
+    m_connectButton->setFixedHeight(24);
+    m_connectButton->setButtonTitle(
+        VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnect", "CONNECT"));
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_connectButton);
+    content->addLayout(buttonRow);
+    column->addWidget(m_contentContainerView, 1);
+
+    m_connectingPopupView = new QWidget(this);
+    m_connectingPopupView->setObjectName(QStringLiteral("VQX3CellWithCredentialsConnecting"));
+    m_connectingPopupView->setAttribute(Qt::WA_StyledBackground);
+    QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    shade.setAlphaF(0.7);
+    m_connectingPopupView->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,%4);")
+                                             .arg(shade.red())
+                                             .arg(shade.green())
+                                             .arg(shade.blue())
+                                             .arg(shade.alphaF()));
+    auto* overlay = new QHBoxLayout(m_connectingPopupView);
+    m_connectingImageView = new QLabel(m_connectingPopupView);
+    m_connectingLabel =
+        new QLabel(VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnecting", "Connecting..."),
+                   m_connectingPopupView);
+    m_connectingLabel->setObjectName(
+        QStringLiteral("VQX3AutomationConfigurationCredentialConnectingTextFieldIdentifier"));
+    setTextColor(m_connectingLabel, QStringLiteral("VQX3White"));
+    overlay->addStretch(1);
+    overlay->addWidget(m_connectingImageView);
+    overlay->addWidget(m_connectingLabel);
+    overlay->addStretch(1);
+    m_connectingPopupView->hide();
+
+    m_rotationTimer.setInterval(180);
+    connect(&m_rotationTimer, &QTimer::timeout, this, [this] { m_spinnerFrame = (m_spinnerFrame + 1) % 8; });
+    connect(m_connectButton, &QAbstractButton::clicked, this, [this] { answerCredentialChallenge(); });
+    m_forwarder = new VQX3TabKeyForwarder(m_passwordTextField, this);
+    setEnabled(true);
+}
+
+void VQX3CellWithCredentials::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_connectingPopupView->setGeometry(rect());
+}
+
+void VQX3CellWithCredentials::configureWithState(int state, int credentialsType, bool emptyPasswordAllowed,
+                                                 CompletionHandler handler) {
+    m_credentialState = state;
+    m_credentialsType = credentialsType;
+    m_emptyPasswordAllowed = emptyPasswordAllowed;
+    m_completionHandler = std::move(handler);
+    displayConnectingPopup(false);
+    const bool oauth = credentialsType == OAuthType;
+    switch (state) {
+    case 0:
+        displayConnectedState(true);
+        displayInvalidCredentialError(false);
+        displaySignInButton(false);
+        break;
+    case 2:
+    case 3:
+        displayConnectedState(false);
+        displayInvalidCredentialError(true);
+        displaySignInButton(oauth);
+        break;
+    case 4:
+        displayConnectedState(false);
+        displayInvalidCredentialError(false);
+        displaySignInButton(true);
+        break;
+    default:
+        displayConnectedState(oauth);
+        displayInvalidCredentialError(false);
+        displaySignInButton(false);
+        break;
+    }
+}
+
+void VQX3CellWithCredentials::displayConnectedState(bool connected) {
+    const bool oauth = m_credentialsType == OAuthType;
+    if (connected) {
+        m_loginLabelTextField->setText(VQX3LocalizedString("VQX3ConfigurationUtils.connectedAs", "Connected as"));
+    } else if (m_credentialsType == SipType) {
+        m_loginLabelTextField->setText(VQX3LocalizedString("VQX3ConfigurationUtils.extensionTitleKey", "Extension"));
+    } else {
+        m_loginLabelTextField->setText(VQX3LocalizedString("VQX3ConfigurationUtils.usernameTitleKey", "Username"));
+    }
+    m_loginTextField->setReadOnly(connected);
+    m_loginContainerView->setVisible(!(!connected && oauth));
+    m_passwordContainerView->setVisible(!(connected || oauth));
+    m_passwordContainerView->setFixedHeight(connected ? 0 : 30);
+}
+
+void VQX3CellWithCredentials::displayInvalidCredentialError(bool show) {
+    if (show) {
+        if (m_credentialsType == OAuthType) {
+            m_errorMessage->setText(VQX3LocalizedString("VQX3ErrorNotificationView.CredentialsOAuthError",
+                                                        "You have been Signed Out. Please Sign In again."));
+        } else if (m_credentialState == 2) {
+            m_errorMessage->setText(
+                m_emptyPasswordAllowed
+                    ? VQX3LocalizedString("VQX3ErrorNotificationView.UsernameRequiredError", "Username is required")
+                    : VQX3LocalizedString("VQX3ErrorNotificationView.CredentialsRequiredError",
+                                          "Username and password are required"));
+        } else {
+            m_errorMessage->setText(VQX3LocalizedString("VQX3ErrorNotificationView.InvalidUsernameOrPasswordError",
+                                                        "Invalid username or password"));
+        }
+    }
+    m_errorBorderWidth = show ? 2 : 0;
+    if (show) {
+        const QColor border = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CredentialsErrorRed"));
+        const QColor fill = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CredentialsErrorYellow"));
+        m_contentContainerView->setStyleSheet(
+            QStringLiteral("#VQX3CellWithCredentialsContent { border: 2px solid %1; background-color: %2; }")
+                .arg(border.name(), fill.name()));
+    } else {
+        m_contentContainerView->setStyleSheet(QString());
+    }
+    m_errorContainerView->setVisible(show);
+}
+
+void VQX3CellWithCredentials::displaySignInButton(bool show) {
+    m_connectButton->setButtonTitle(
+        m_credentialsType == OAuthType
+            ? VQX3LocalizedString("VQX3SignIn", "Sign in").toUpper()
+            : VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnect", "CONNECT"));
+    m_connectButton->setVisible(show);
+}
+
+void VQX3CellWithCredentials::displayConnectingPopup(bool show) {
+    if (show) {
+        startConnectingSpinnerTimer();
+        m_connectingPopupView->setGeometry(rect());
+        m_connectingPopupView->raise();
+    } else {
+        m_rotationTimer.stop();
+    }
+    m_connectingPopupView->setVisible(show);
+    setEnabled(!show);
+}
+
+void VQX3CellWithCredentials::startConnectingSpinnerTimer() {
+    m_spinnerFrame = 0;
+    if (!m_rotationTimer.isActive()) {
+        m_rotationTimer.start();
+    }
+}
+
+void VQX3CellWithCredentials::setEnabled(bool enabled) {
+    m_loginTextField->setEnabled(enabled);
+    m_passwordTextField->setEnabled(enabled);
+    m_connectButton->setEnabled(enabled);
+    for (QWidget* label : {static_cast<QWidget*>(m_loginLabelTextField),
+                           static_cast<QWidget*>(m_passwordLabelTextField), static_cast<QWidget*>(m_labelTextField)}) {
+        setTextColor(label, QStringLiteral("VQX3BlueGray"), enabled ? 1.0 : 0.4);
+    }
+    QWidget::setTabOrder(m_loginTextField, m_passwordTextField);
+}
+
+void VQX3CellWithCredentials::setNextKeyNavigatableObject(VQX3TabKeyNavigatable* next) {
+    m_next = next;
+    m_forwarder->setNext(next, dynamic_cast<QWidget*>(next));
+}
+
+void VQX3CellWithCredentials::answerCredentialChallenge() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("answerCredentialChallenge:"));
+    auto delegate = m_delegate.lock();
+    if (m_completionHandler) {
+        VQX3Log::debug("[%@] answering challenge in credential item with type '%lu'.", ClassName,
+                       static_cast<qulonglong>(m_credentialsType));
+        displayConnectingPopup(true);
+        // The handler may rebuild the table, which releases this cell: keep what it needs.
+        const CompletionHandler handler = m_completionHandler;
+        handler(0, m_loginTextField->text(), m_passwordTextField->text());
+        if (delegate) {
+            delegate->cellDidAnswerCredentialChallenge();
+        }
+    }
+    if (delegate) {
+        delegate->cellDidClickConnectButton();
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "VQX3TabKeyNavigatable.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class VQX3HoverButton;
+class VQX3LineView;
+
+class VQX3XSDConfigurationItem;
+
+// The row in which the user signs in to one service: title, user name and password,
+// the connect button, an error strip and a connecting overlay. What it shows follows the
+// credential state it is given: 0 connected, 1 idle, 2 credentials required, 3 rejected,
+// 4 ready to connect.
+class VQX3CellWithCredentials : public QWidget, public VQX3TabKeyNavigatable {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CellWithCredentials");
+    static constexpr int OAuthType = 10;
+    static constexpr int SipType = 1;
+    using CompletionHandler = std::function<void(int result, const QString& user, const QString& password)>;
+
+    explicit VQX3CellWithCredentials(QWidget* parent = nullptr);
+
+    void configureWithState(int state, int credentialsType, bool emptyPasswordAllowed, CompletionHandler handler);
+    void answerCredentialChallenge();
+    void setEnabled(bool enabled);
+    void displayConnectingPopup(bool show);
+    void displayConnectedState(bool connected);
+    void displayInvalidCredentialError(bool show);
+    void displaySignInButton(bool show);
+    // The row's settings item hears of answers and clicks.
+    void setDelegate(std::weak_ptr<VQX3XSDConfigurationItem> delegate) { m_delegate = std::move(delegate); }
+
+    bool keyNavigationEnabled() const override { return m_loginTextField->isEnabled(); }
+    QWidget* firstKeyView() const override { return m_loginTextField; }
+    VQX3TabKeyNavigatable* nextKeyNavigatableObject() const override { return m_next; }
+    void setNextKeyNavigatableObject(VQX3TabKeyNavigatable* next) override;
+
+    int credentialState() const { return m_credentialState; }
+    int credentialsType() const { return m_credentialsType; }
+    bool emptyPasswordAllowed() const { return m_emptyPasswordAllowed; }
+    bool hasCompletionHandler() const { return static_cast<bool>(m_completionHandler); }
+    QLabel* labelTextField() const { return m_labelTextField; }
+    QLabel* loginLabelTextField() const { return m_loginLabelTextField; }
+    QLineEdit* loginTextField() const { return m_loginTextField; }
+    QLabel* passwordLabelTextField() const { return m_passwordLabelTextField; }
+    QLineEdit* passwordTextField() const { return m_passwordTextField; }
+    QWidget* loginContainerView() const { return m_loginContainerView; }
+    QWidget* passwordContainerView() const { return m_passwordContainerView; }
+    QWidget* errorContainerView() const { return m_errorContainerView; }
+    QWidget* contentContainerView() const { return m_contentContainerView; }
+    QLabel* errorMessage() const { return m_errorMessage; }
+    VQX3HoverButton* connectButton() const { return m_connectButton; }
+    QWidget* connectingPopupView() const { return m_connectingPopupView; }
+    QLabel* connectingLabel() const { return m_connectingLabel; }
+    int errorBorderWidth() const { return m_errorBorderWidth; }
+    int spinnerFrame() const { return m_spinnerFrame; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void startConnectingSpinnerTimer();
+
+    bool m_emptyPasswordAllowed = false;
+    VQX3TabKeyNavigatable* m_next = nullptr;
+    VQX3TabKeyForwarder* m_forwarder = nullptr;
+    QWidget* m_connectingPopupView = nullptr;
+    QLabel* m_connectingLabel = nullptr;
+    QLabel* m_connectingImageView = nullptr;
+    QLabel* m_labelTextField = nullptr;
+    VQX3LineView* m_labelSeparatorView = nullptr;
+    QWidget* m_contentContainerView = nullptr;
+    QWidget* m_loginContainerView = nullptr;
+    QLabel* m_loginLabelTextField = nullptr;
+    QLineEdit* m_loginTextField = nullptr;
+    QWidget* m_passwordContainerView = nullptr;
+    QLineEdit* m_passwordTextField = nullptr;
+    QLabel* m_passwordLabelTextField = nullptr;
+    QWidget* m_errorContainerView = nullptr;
+    QLabel* m_errorMessage = nullptr;
+    VQX3HoverButton* m_connectButton = nullptr;
+    std::weak_ptr<VQX3XSDConfigurationItem> m_delegate;
+    int m_credentialState = 1;
+    int m_credentialsType = 0;
+    int m_errorBorderWidth = 0;
+    CompletionHandler m_completionHandler;
+    QTimer m_rotationTimer;
+    int m_spinnerFrame = 0;
+};

@@ -1,0 +1,171 @@
+#include "VQX3ConfigurationMenuTableView.h"
+
+#include "VQX3SettingsCells.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A row: pressing it (with the pointer, or through its accessibility action) is a
+// click on the row; the controls inside take their own presses.
+class RowView : public QAbstractButton {
+public:
+    explicit RowView(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        // The cells inside draw their texts in the window text colour, not a button's.
+        setForegroundRole(QPalette::WindowText);
+        setBackgroundRole(QPalette::Window);
+    }
+
+protected:
+    // Nothing but the focus mark: the cell inside draws the row.
+    void paintEvent(QPaintEvent*) override {
+        if (hasFocus()) {
+            QPainter painter(this);
+            QPen pen(palette().color(QPalette::Highlight));
+            pen.setWidth(2);
+            painter.setPen(pen);
+            painter.drawRect(rect().adjusted(1, 1, -1, -1));
+        }
+    }
+    QSize sizeHint() const override { return QSize(0, height()); }
+};
+
+} // namespace
+
+VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(ClassName);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("VQX3ConfigurationMenuTableViewContent"));
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    setWidget(m_content);
+}
+
+VQX3ConfigurationMenuTableView::~VQX3ConfigurationMenuTableView() = default;
+
+void VQX3ConfigurationMenuTableView::reloadData() {
+    if (m_reloading) {
+        return;
+    }
+    m_reloading = true;
+    // A row's editing ends with the row: its fields stop talking to their items.
+    for (const QPointer<QWidget>& row : m_rows) {
+        if (!row) {
+            continue;
+        }
+        for (QLineEdit* field : row->findChildren<QLineEdit*>()) {
+            field->blockSignals(true);
+        }
+        row->hide();
+        m_layout->removeWidget(row);
+        row->deleteLater();
+    }
+    m_rows.clear();
+    const int count = m_dataSource ? std::max(0, m_dataSource->numberOfRowsInTableView(*this)) : 0;
+    for (int row = 0; row < count; ++row) {
+        QWidget* container = buildRow(row);
+        m_rows << container;
+        m_layout->insertWidget(row, container);
+    }
+    if (m_selectedRow >= count) {
+        m_selectedRow = -1;
+    }
+    m_reloading = false;
+    if (m_dataSource) {
+        m_dataSource->tableViewDidReload(*this);
+    }
+}
+
+void VQX3ConfigurationMenuTableView::reloadRow(int row) {
+    if (row < 0 || row >= m_rows.size() || !m_dataSource) {
+        return;
+    }
+    QWidget* old = m_rows[row];
+    QWidget* container = buildRow(row);
+    m_rows[row] = container;
+    if (old) {
+        old->hide();
+        m_layout->replaceWidget(old, container);
+        old->deleteLater();
+    } else {
+        m_layout->insertWidget(row, container);
+    }
+    m_dataSource->tableViewDidReload(*this);
+}
+
+QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
+    auto* container = new RowView(m_content);
+    container->setObjectName(QStringLiteral("VQX3ConfigurationMenuTableRow%1").arg(row));
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int height = std::max(0, m_dataSource->tableViewHeightOfRow(*this, row));
+    container->setFixedHeight(height);
+    if (QWidget* cell = m_dataSource->tableViewViewForRow(*this, row)) {
+        cell->setParent(container);
+        layout->addWidget(cell);
+        cell->setVisible(height > 1);
+        container->setAccessibleName(cell->accessibleName());
+        // A category row takes the keyboard too: Tab reaches it and Space opens it.
+        if (cell->inherits("VQX3MenuTableCellView")) {
+            container->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+    connect(container, &QAbstractButton::clicked, this, [this, container] {
+        const int index = m_rows.indexOf(container);
+        if (index >= 0) {
+            clickRow(index);
+        }
+    });
+    return container;
+}
+
+QWidget* VQX3ConfigurationMenuTableView::viewAtRow(int row) const {
+    QWidget* container = rowContainer(row);
+    if (!container || !container->layout() || container->layout()->count() == 0) {
+        return nullptr;
+    }
+    return container->layout()->itemAt(0)->widget();
+}
+
+QWidget* VQX3ConfigurationMenuTableView::rowContainer(int row) const {
+    return row >= 0 && row < m_rows.size() ? m_rows[row].data() : nullptr;
+}
+
+int VQX3ConfigurationMenuTableView::rowForView(const QWidget* view) const {
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row] && (m_rows[row] == view || m_rows[row]->isAncestorOf(view))) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int VQX3ConfigurationMenuTableView::heightOfRow(int row) const {
+    QWidget* container = rowContainer(row);
+    return container ? container->height() : 0;
+}
+
+void VQX3ConfigurationMenuTableView::selectRow(int row) {
+    m_selectedRow = row >= 0 && row < m_rows.size() ? row : -1;
+    if (m_dataSource) {
+        m_dataSource->tableViewSelectionDidChange(*this);
+    }
+}
+
+void VQX3ConfigurationMenuTableView::clickRow(int row) {
+    if (m_dataSource && row >= 0 && row < m_rows.size()) {
+        m_dataSource->tableViewDidClickedRow(*this, row);
+    }
+}

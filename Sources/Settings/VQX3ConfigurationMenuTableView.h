@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+class QVBoxLayout;
+class VQX3ConfigurationMenuTableView;
+
+// What the settings lists ask of their data source.
+class VQX3ConfigurationMenuTableDataSource {
+public:
+    virtual ~VQX3ConfigurationMenuTableDataSource() = default;
+    virtual int numberOfRowsInTableView(VQX3ConfigurationMenuTableView& table) = 0;
+    virtual int tableViewHeightOfRow(VQX3ConfigurationMenuTableView& table, int row) = 0;
+    // The row's cell, or nullptr for an empty row of the row's height.
+    virtual QWidget* tableViewViewForRow(VQX3ConfigurationMenuTableView& table, int row) = 0;
+    virtual void tableViewDidClickedRow(VQX3ConfigurationMenuTableView&, int) {}
+    virtual void tableViewSelectionDidChange(VQX3ConfigurationMenuTableView&) {}
+    // Every row of a reload has been placed.
+    virtual void tableViewDidReload(VQX3ConfigurationMenuTableView&) {}
+};
+
+// The table of both settings lists: one column of rows, each as high as the data
+// source says, built anew on every reload. The selection is set by the owner only.
+class VQX3ConfigurationMenuTableView : public QScrollArea {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConfigurationMenuTableView");
+
+    explicit VQX3ConfigurationMenuTableView(QWidget* parent = nullptr);
+    ~VQX3ConfigurationMenuTableView() override;
+
+    void setDataSource(VQX3ConfigurationMenuTableDataSource* dataSource) { m_dataSource = dataSource; }
+    // Drops the text-field delegates of the rows shown, then builds every row again.
+    void reloadData();
+    // Rebuilds one row in place.
+    void reloadRow(int row);
+    int numberOfRows() const { return static_cast<int>(m_rows.size()); }
+    // The cell of the row; nullptr when there is none.
+    QWidget* viewAtRow(int row) const;
+    QWidget* rowContainer(int row) const;
+    int rowForView(const QWidget* view) const;
+    int selectedRow() const { return m_selectedRow; }
+    void selectRow(int row);
+    void deselectAll() { selectRow(-1); }
+    // A click on a row, as the mouse would do it.
+    void clickRow(int row);
+    int heightOfRow(int row) const;
+
+private:
+    QWidget* buildRow(int row);
+
+    VQX3ConfigurationMenuTableDataSource* m_dataSource = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QList<QPointer<QWidget>> m_rows;
+    int m_selectedRow = -1;
+    bool m_reloading = false;
+};

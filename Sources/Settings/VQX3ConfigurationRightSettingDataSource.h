@@ -1,0 +1,202 @@
+#pragma once
+
+#include "VQX3CellWithClientIdentityCertificate.h"
+#include "VQX3ConfigurationMenuTableView.h"
+#include "VQX3SettingsCells.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VQX3CellWithCredentials;
+class VQX3ConfigurationDevicesUpdater;
+class VQX3ConfigurationUpdateDelegate;
+class VQX3SettingsModel;
+class VQX3SystemMixerMonitor;
+class VQXLChallenge;
+class VQXLClient;
+class VQXLGimloAccountDiscoverer;
+class VQXLXSDConfigurationData;
+
+// What the right pane asks of the settings view controller.
+class VQX3ConfigurationRightSettingDataSourceDelegate {
+public:
+    virtual ~VQX3ConfigurationRightSettingDataSourceDelegate() = default;
+    virtual void configurationRightDataSourceDidClickedRow(int row) = 0;
+    virtual void configurationRightDataSourceDidToggleSection() = 0;
+    virtual void startClientReconfigurationWithMethod(int method) = 0;
+    virtual void performFactoryReset() = 0;
+    virtual void updateActiveRecordingState() = 0;
+    virtual void showInApplicationTutorial() = 0;
+    virtual void didClickConnectButton() {}
+    virtual VQX3ConfigurationMenuTableView* rightMenuTableView() = 0;
+    virtual std::shared_ptr<VQX3SettingsModel> settingsModel() = 0;
+};
+
+// The model behind the right-hand settings table: the stack of open screens, the rows
+// of the screen on top (with the sub-items of expanded lists and their status rows),
+// each row's height and cell, the rules of the service sign-in rows and the client
+// identity chosen on the pane.
+class VQX3ConfigurationRightSettingDataSource
+    : public VQX3ConfigurationMenuTableDataSource,
+      public VQX3XSDConfigurationItemDelegate,
+      public VQX3ConfigSubitemsProviderDelegate,
+      public VQX3CellWithTextFieldAndButtonDelegate,
+      public std::enable_shared_from_this<VQX3ConfigurationRightSettingDataSource> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConfigurationRightSettingDataSource");
+    inline static const QString ConfigurationUpdateKey =
+        QStringLiteral("VQX3ConfigurationRightSettingDataSourceConfigurationUpdateKey");
+    static constexpr qsizetype NotFound = std::numeric_limits<qsizetype>::max();
+    using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
+
+    // One row of the screen: an item, or the status row of a list (item empty, owner the
+    // list's item).
+    struct Row {
+        ItemPtr item;
+        ItemPtr statusOwner;
+    };
+
+    static std::shared_ptr<VQX3ConfigurationRightSettingDataSource>
+    create(std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> delegate);
+    ~VQX3ConfigurationRightSettingDataSource() override;
+
+    // --- Screens
+    void addSettingsScreenConfigurationItem(const ItemPtr& item);
+    void removeLastSettingsScreenConfigurationItem();
+    void removeAllSettingsScreenConfigurationItems();
+    ItemPtr lastSettingsScreenConfigurationItem() const;
+    qsizetype settingsScreenConfigurationItemsCount() const { return m_settingsStack.size(); }
+    void refreshSettingItemsWithNewItems(const QList<ItemPtr>& items);
+    void refreshPresenceSettingItemsWithNewItems(const QList<ItemPtr>& categories);
+
+    // --- Rows
+    QList<Row> rows() const;
+    ItemPtr configItemForRow(int row) const;
+    int rowForItem(const VQX3XSDConfigurationItem* item) const;
+    qsizetype indexForItemInCurrentTopItemWithTitleKey(const QString& titleKey) const;
+    bool videoCallingIsDisabled() const;
+    bool unifiedLoginIsLocked() const;
+
+    // --- Heights
+    int heightForRow(const Row& row) const;
+    static int textCellHeightForTitle(const QString& title, int maxWidth, int defaultHeight);
+    static int certificateCategoryCellHeight(const QString& subjectName);
+    static QString certificateSubstring(const QString& subjectName, const QString& pattern);
+    static QString licenseContentsFromFile(const QString& filename);
+
+    // --- Services
+    bool credentialsDisabled(const VQX3XSDConfigurationItem& item) const;
+    int credentialsStateForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
+    QString serviceNameForConfigurationItem(const VQX3XSDConfigurationItem& item, bool oAuthMode = false) const;
+    QString serviceNameForCredentialsType(qint64 type, bool oAuthMode) const;
+    std::shared_ptr<VQXLChallenge> challengeForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
+    bool serviceLocallyEnabledForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
+    bool serviceGloballyEnabledForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
+    bool serviceEnabledForCredentialsType(qint64 type, const VQXLXSDConfigurationData* data) const;
+    static bool serviceEnabledFromVQXLServiceConfigForConfigurationItem(const VQX3XSDConfigurationItem& item);
+    bool configurationItemIsSigninServiceAndShouldBeHidden(const VQX3XSDConfigurationItem& item) const;
+    bool someServiceEnabledIsUsingAuthorizationMode(int mode, const VQXLXSDConfigurationData* data) const;
+    bool isUsingOAuth() const;
+    bool existsOAuthPendingChallengeWithLocation() const;
+    static bool localCredentialsValidForConfigurationItem(const VQX3XSDConfigurationItem& item,
+                                                          bool allowEmptyPassword);
+    bool isSIPConfigurationItemAndConfiguredWithPruk(const VQX3XSDConfigurationItem& item) const;
+    bool isConfigurationItemConfiguredWithPrukAndConnected(const VQX3XSDConfigurationItem& item) const;
+    bool isConfigurationItemConfiguredWithSIPAndDisconnected(const VQX3XSDConfigurationItem& item) const;
+    bool isConfigurationItemConfiguredWithPrukAndDisconnected(const VQX3XSDConfigurationItem& item) const;
+
+    // --- Client identity
+    QVariantMap selectedClientIdentity() const { return m_selectedClientIdentity; }
+    void setSelectedClientIdentity(const QVariantMap& identity);
+    void resetClientIdentitySelection();
+    void refreshCellWithClientIdentityCertificate();
+    void importClientCertificateFromFile(const QString& path, const std::optional<QString>& password);
+    VQX3CellWithClientIdentityCertificate* cellWithClientIdentityCertificate() const {
+        return m_cellWithClientIdentityCertificate;
+    }
+
+    // --- Check for services
+    void validateCheckForServiceCell();
+    void continueCheckForServices();
+    VQX3CellWithTextFieldAndButton* checkForServiceCell() const { return m_checkForServiceCell; }
+
+    bool checkConfigurationUpdatesButtonEnabled() const;
+    bool localVideoEnabled() const { return m_localVideoEnabled; }
+    std::shared_ptr<VQX3ConfigurationDevicesUpdater> devicesUpdater() const { return m_devicesUpdater; }
+
+    // --- Table
+    int numberOfRowsInTableView(VQX3ConfigurationMenuTableView& table) override;
+    int tableViewHeightOfRow(VQX3ConfigurationMenuTableView& table, int row) override;
+    QWidget* tableViewViewForRow(VQX3ConfigurationMenuTableView& table, int row) override;
+    void tableViewDidClickedRow(VQX3ConfigurationMenuTableView& table, int row) override;
+    void tableViewDidReload(VQX3ConfigurationMenuTableView& table) override;
+
+    // --- Items
+    void configurationItemDidUpdateCredentials(VQX3XSDConfigurationItem& item) override;
+    void configurationItemDidClickToggleButton(VQX3XSDConfigurationItem& item, QObject* control) override;
+    void didClickClearConfigurationButton(QObject* button) override;
+    void didClickCheckConfigurationUpdatesButton(QObject* button) override;
+    void didClickCheckApplicationUpdatesButton(QObject* button) override;
+    void didToggleSection() override;
+    void didClickLogoutButton(QObject* button) override;
+    void didClickConnectButton(VQX3XSDConfigurationItem& item) override;
+    void updatedItems() override;
+    void cellWithTextFieldAndButtonDidChangeTextFieldValue(VQX3CellWithTextFieldAndButton& cell,
+                                                           const QString& text) override;
+    void cellWithTextFieldAndButtonDidClickedButton(VQX3CellWithTextFieldAndButton& cell) override;
+
+private:
+    explicit VQX3ConfigurationRightSettingDataSource(std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> d);
+    void observe();
+    void followSystemMixer();
+    std::shared_ptr<VQXLClient> client() const;
+    std::shared_ptr<VQXLXSDConfigurationData> localData() const;
+    std::shared_ptr<VQXLXSDConfigurationData> globalData() const;
+    int clientState() const;
+    bool itemLocked(const VQX3XSDConfigurationItem& item) const;
+    std::shared_ptr<VQX3ConfigSubitemsProvider> providerOf(const VQX3XSDConfigurationItem& item) const;
+    void reloadTable();
+    void showAlert(const QString& message, const QStringList& buttons, std::function<void(int)> handler,
+                   bool errorEmblem = false);
+    void askToInstall(const QVariantMap& identity);
+    void showInvalidCertificateAlert();
+    void askForPassword(const QString& path, const QString& previous);
+
+    QWidget* createCategoryCell(const ItemPtr& item);
+    QWidget* createSpinnerCell(const ItemPtr& owner);
+    QWidget* createLabelCell(const ItemPtr& item);
+    QWidget* createLicenseView(const ItemPtr& item);
+    QWidget* createTextFieldCell(const ItemPtr& item);
+    QWidget* createCheckBoxCell(const ItemPtr& item);
+    QWidget* createPopUpButtonCell(const ItemPtr& item);
+    QWidget* createButtonCell(const ItemPtr& item);
+    QWidget* createCredentialsCell(const ItemPtr& item);
+    QWidget* createAudioDeviceCell(const ItemPtr& item);
+    QWidget* createVideoDeviceCell(const ItemPtr& item);
+    QWidget* createTelecommuterCell(const ItemPtr& item);
+    QWidget* createCertificateCell(const ItemPtr& item);
+    QWidget* createClientIdentityCell(const ItemPtr& item);
+    QWidget* createTextFieldAndButtonCell(const ItemPtr& item);
+    void configureCredentialsCell(VQX3CellWithCredentials& cell, const ItemPtr& item);
+
+    bool m_localVideoEnabled = false;
+    std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> m_delegate;
+    QVariantMap m_selectedClientIdentity;
+    std::shared_ptr<VQX3ConfigurationDevicesUpdater> m_devicesUpdater;
+    QList<ItemPtr> m_settingsStack;
+    QPointer<VQX3CellWithClientIdentityCertificate> m_cellWithClientIdentityCertificate;
+    QPointer<VQX3CellWithTextFieldAndButton> m_checkForServiceCell;
+    std::shared_ptr<VQXLGimloAccountDiscoverer> m_gimloAccountDiscoverer;
+    std::vector<ObserverToken> m_observers;
+    std::unique_ptr<VQX3SystemMixerMonitor> m_mixerMonitor;
+    std::shared_ptr<VQX3ConfigurationUpdateDelegate> m_manualConfigurationUpdateDelegate;
+};

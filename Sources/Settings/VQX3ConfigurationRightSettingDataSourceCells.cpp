@@ -1,0 +1,863 @@
+// The cells of the right pane, one builder per item kind.
+
+#include "VQX3CellWithClientIdentityCertificate.h"
+#include "VQX3CellWithCredentials.h"
+#include "VQX3ConfigurationRightSettingDataSource.h"
+#include "VQX3SettingsEnvironment.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemDialPlanLengthList.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
+#include "Platform/VQXLibrary/VQXLXSDVideoConfiguration.h"
+#include "Sources/Configuration/SignIn/VQX3CertificateDetailsWindowController.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigKeyValueCoding.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
+#include "Sources/Configuration/VQX3ConfigurationItemWithValue.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationSelectionItem.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
+#include "Sources/Devices/UI/VQX3CellWithCheckBox.h"
+#include "Sources/Devices/UI/VQX3CellWithVideoDevice.h"
+#include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuTableCells.h"
+#include "Sources/Toolkit/VQX3Switch.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QSlider>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
+
+void setAccessibility(QWidget* label, QWidget* control, const VQX3XSDConfigurationItem& item) {
+    if (label) {
+        label->setAccessibleName(item.labelAccessibilityDescription());
+        if (!item.labelAccessibilityDescription().isEmpty()) {
+            label->setObjectName(item.labelAccessibilityDescription());
+        }
+    }
+    if (control) {
+        const QString description = item.controlAccessibilityDescription();
+        control->setAccessibleName(description.isEmpty() ? item.title() : description);
+        if (!description.isEmpty()) {
+            control->setObjectName(description);
+        }
+    }
+}
+
+void setColor(QWidget* widget, const QString& key, double alpha = 1.0) {
+    QColor color = VQX3ColorExtension::colorForKeyPath(key);
+    color.setAlphaF(alpha);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+QString aboutText() {
+    Bundle& bundle = Bundle::mainBundle();
+    QString name = bundle.objectForInfoDictionaryKey(QStringLiteral("CFBundleDisplayName")).toString();
+    if (name.isEmpty()) {
+        name = bundle.bundleName();
+    }
+    const QString version = bundle.bundleVersion();
+    const QString copyright = bundle.objectForInfoDictionaryKey(QStringLiteral("NSHumanReadableCopyright")).toString();
+    return name + QLatin1Char('\n') + VQX3LocalizedString("VQX3ConfigurationUtils.version", "Version") +
+           QLatin1Char(' ') + version + QLatin1Char('\n') + copyright;
+}
+
+// Every edit of the field goes to the item; a text it refuses puts back the field's
+// last accepted text.
+void connectEditing(QLineEdit* field, const ItemPtr& item) {
+    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
+    auto accepted = std::make_shared<QString>(field->text());
+    QObject::connect(field, &QLineEdit::textEdited, field, [weak, field, accepted](const QString&) {
+        if (auto i = weak.lock()) {
+            i->controlTextDidBeginEditing(*accepted);
+            if (i->controlTextDidChange(field)) {
+                *accepted = field->text();
+            }
+        }
+    });
+}
+
+} // namespace
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemPtr& item) {
+    if (configurationItemIsSigninServiceAndShouldBeHidden(*item)) {
+        return nullptr;
+    }
+    const auto provider = providerOf(*item);
+    const auto followers = std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(provider);
+    if (provider) {
+        provider->setDelegate(shared_from_this());
+        item->setSubItems(provider->subitems());
+        const qint64 n = provider->numberOfItems();
+        const QString base = VQX3ConfigurationUtils::titleForKey(item->titleKey());
+        if (provider->expanded()) {
+            item->setTitle(n > 0 ? QStringLiteral("%1 (%2)").arg(base).arg(n) : base);
+        }
+    }
+    auto* cell = new VQX3MenuTableCellView;
+    cell->setArrowVisibility(!item->subItems().isEmpty());
+    cell->setSpinnerVisibility(false);
+    cell->setRowSeparatorVisibility(true);
+    cell->setMenuLabel(item->title());
+    if (item->title() == VQX3LocalizedString("VQX3ConfigurationUtils.unknown", "unknown")) {
+        cell->menuItemLabel()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    }
+    QString description;
+    bool descriptionShown = true;
+    int descriptionWidth = 200;
+    const auto boolItem = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item->vqxlConfig());
+    auto d = m_delegate.lock();
+    const auto model = d ? d->settingsModel() : nullptr;
+    if (boolItem) {
+        description = boolItem->value().toBool() ? VQX3LocalizedString("VQX3Common.On", "ON")
+                                                 : VQX3LocalizedString("VQX3Common.Off", "OFF");
+        if (boolItem->locked() && model && model->localSettingsModel() &&
+            boolItem == model->localSettingsModel()->outlookAddon()) {
+            description =
+                VQX3LocalizedString("VQX3ConfigurationDesktopIntegration.ewsDisabled", "Exchange service disabled.");
+        }
+        if (boolItem->locked() && !item->isService()) {
+            QColor grey = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+            grey.setAlphaF(0.7);
+            cell->descriptionLabel()->setTextColor(grey);
+        }
+    } else if (item->certificateInfo()) {
+        description = certificateSubstring(VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()),
+                                           QStringLiteral("CN=([^/]*)"));
+        descriptionWidth = 100;
+    } else if (item->titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
+        const auto c = client();
+        const qsizetype count = c ? c->certificates().size() : 0;
+        description = count > 0
+                          ? VQX3LocalizedString("VQX3ConfigurationUtils.numberInstalled", "%1 INSTALLED").arg(count)
+                          : VQX3LocalizedString("VQX3ConfigurationUtils.MacOS", "SYSTEM");
+        descriptionWidth = 160;
+    } else if (item->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
+        if (m_selectedClientIdentity.isEmpty()) {
+            description =
+                VQX3LocalizedString("VQX3ClientCertificateNoIdentityCertificateIsInstalledShortLabel", "Not installed")
+                    .toUpper();
+        } else {
+            const QString name =
+                m_selectedClientIdentity.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString();
+            description =
+                name.isEmpty()
+                    ? VQX3LocalizedString("VQX3ClientCertificateUnknownIdentityCertificateIsInstalledShortLabel",
+                                          "Unknown certificate")
+                          .toUpper()
+                    : name;
+        }
+        descriptionWidth = 160;
+    } else if (provider) {
+        cell->setSpinnerVisibility(provider->isLoading());
+        if (followers) {
+            cell->setArrowVisibility(!provider->expanded() && (provider->isLoading() || !item->subItems().isEmpty()));
+            description = VQX3LocalizedString("VQX3Presence.title.users", "%1 Users").arg(item->subItems().size());
+        } else {
+            cell->setArrowVisibility(!provider->expanded());
+        }
+        descriptionShown = !provider->isLoading() && !provider->expanded();
+        cell->setRowSeparatorVisibility(!provider->expanded());
+        descriptionWidth = 160;
+    } else {
+        descriptionShown = false;
+    }
+    cell->setDescription(description);
+    cell->descriptionLabel()->setVisible(descriptionShown && !description.isEmpty());
+    cell->descriptionLabel()->setAccessibleName(description);
+    cell->setLabelWidth(0);
+    cell->setLabelLeading(10);
+    cell->descriptionLabel()->setFixedWidth(descriptionWidth);
+    cell->descriptionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Enabled state.
+    bool enabled = true;
+    const qint64 action = item->onClickActionType();
+    if (action == VQX3XSDConfigurationItem::ActionConfigureWithWebAddress ||
+        action == VQX3XSDConfigurationItem::ActionConfigureWithEmail) {
+        const int state = clientState();
+        enabled = state == 0 || state == 4;
+    } else if (item->title() ==
+               VQX3LocalizedString("VQX3ConfigurationUtils.audioVideoCategoryTitleKey", "Audio/Video")) {
+        enabled = !VQX3SettingsEnvironment::current().isRecording();
+    } else if (item->vqxlConfig()) {
+        enabled = !item->vqxlConfig()->locked() || item->isService();
+    }
+    cell->setEnabled(enabled);
+    QWidget::setTabOrder(cell, cell);
+    cell->setFocusPolicy(Qt::NoFocus);
+    cell->setAccessibleName(item->title());
+    cell->menuItemLabel()->setAccessibleName(item->labelAccessibilityDescription());
+    if (!description.isEmpty() && !item->labelAccessibilityDescription().isEmpty()) {
+        cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());
+    }
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPtr& owner) {
+    auto* cell = new VQX3CellWithSpinner;
+    const auto provider = owner ? providerOf(*owner) : nullptr;
+    if (provider) {
+        cell->setSpinnerVisibility(provider->isLoading());
+        cell->labelTextField()->setText(
+            provider->isLoading() ? VQX3LocalizedString("VQX3Presence.title.loading", "Loading...")
+                                  : VQX3LocalizedString("VQX3Presence.title.no_requests", "No requests to display"));
+    } else {
+        cell->setSpinnerVisibility(false);
+    }
+    cell->labelTextField()->setAccessibleName(cell->labelTextField()->text());
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createLabelCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithLabel;
+    QLabel* label = cell->labelTextField();
+    label->setAccessibleName(item->labelAccessibilityDescription());
+    if (!item->labelAccessibilityDescription().isEmpty()) {
+        label->setObjectName(item->labelAccessibilityDescription());
+    }
+    cell->setRowSeparatorVisibility(item->titleKey() == QLatin1String("unifiedLoginForTitleKey"));
+    setColor(label, QStringLiteral("VQX3MidGray"));
+    if (item->titleKey() == QLatin1String("aboutLabelTitleKey")) {
+        // The About label: the product, its version and the copyright, one a line.
+        label->setText(aboutText());
+        label->setAlignment(Qt::AlignCenter);
+    } else {
+        label->setText(item->title());
+        label->setAlignment(item->titleKey() == QLatin1String("emergencyDisclaimerLabelTitleKey")
+                                ? Qt::AlignLeft | Qt::AlignVCenter
+                                : Qt::AlignCenter);
+    }
+    if (label->accessibleName().isEmpty()) {
+        label->setAccessibleName(label->text());
+    }
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPtr& item) {
+    auto* container = new QWidget;
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QTextBrowser(container);
+    text->setObjectName(QStringLiteral("VQX3AutomationConfigurationEULATextViewIdentifier"));
+    text->setOpenLinks(false);
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setHtml(licenseContentsFromFile(item->filename()));
+    text->setAccessibleName(item->title());
+    layout->addWidget(text);
+    return container;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const ItemPtr& item) {
+    const auto kind = item->convertToHyperlink().value_or(false) ? VQX3CellWithTextField::Kind::Hyperlink
+                      : item->obscureInput().value_or(false)     ? VQX3CellWithTextField::Kind::Secure
+                                                                 : VQX3CellWithTextField::Kind::Plain;
+    auto* cell = new VQX3CellWithTextField(kind);
+    cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
+    cell->setMenuLabel(item->title());
+    cell->setRowSeparatorVisibility(true);
+    cell->setEnabled(!itemLocked(*item));
+    QString text;
+    bool haveText = false;
+    if (const auto config = item->vqxlConfig()) {
+        if (std::dynamic_pointer_cast<VQXLXSDConfigItemString>(config) ||
+            std::dynamic_pointer_cast<VQXLXSDConfigItemInt>(config)) {
+            text = config->value().toString();
+            haveText = true;
+        } else if (const auto list = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(config)) {
+            const auto servers = list->values();
+            if (!servers.isEmpty()) {
+                text = item->filterRegularExpression().isEmpty() ? servers.first().hostname
+                                                                 : QString::number(servers.first().port);
+            }
+            haveText = true;
+        } else if (const auto lengths = std::dynamic_pointer_cast<VQXLXSDConfigItemDialPlanLengthList>(config)) {
+            QStringList parts;
+            for (qint32 value : lengths->values()) {
+                parts << QString::number(value);
+            }
+            text = parts.join(QLatin1Char(','));
+            haveText = true;
+        } else {
+            VQX3Log::error("[%@] Trying to create a text field settings with unsupported class object: %@", ClassName,
+                           config->className());
+        }
+    } else if (item->localConfig()) {
+        text =
+            VQX3ConfigKeyValueCoding::valueForKey(*item->localConfig(), item->localConfigItemPath()).value.toString();
+        haveText = true;
+    }
+    QLineEdit* field = cell->configurationTextField();
+    field->setText(haveText ? text : QString());
+    setAccessibility(cell->menuItemLabel(), field, *item);
+    connectEditing(field, item);
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithCheckBox;
+    cell->menuItemLabel()->setFont(VQX3SettingsCellLook::labelFont());
+    cell->menuItemLabel()->setWordWrap(true);
+    cell->setMenuLabel(item->title());
+    bool locked = itemLocked(*item);
+    if (item->shouldLockIfUnifiedLoginLocked() && unifiedLoginIsLocked()) {
+        locked = true;
+    }
+    bool enabled = !locked;
+    if (item->titleKey() == QLatin1String("enableVideoTitleKey")) {
+        VQX3Log::debug("[%@] should lock video calling cell: %hhd", ClassName, locked);
+        m_devicesUpdater->setVideoEnabledCellView(cell);
+        m_devicesUpdater->setVideoEnabledConfigurationItem(item);
+    } else if (item->title() == VQX3LocalizedString("VQX3ConfigurationUtils.blockCameraWhenJoiningMeetingTitleKey",
+                                                    "Block my Camera when Joining Meeting")) {
+        m_devicesUpdater->setBlockVideoCellView(cell);
+        m_devicesUpdater->setBlockVideoConfigurationItem(item);
+        const auto global = globalData();
+        const bool videoOn =
+            global && global->valueForKeyPath(QStringLiteral("videoConfiguration.enableVideo")).toBool();
+        VQX3Log::debug("[%@] video calling is locked: %hhd video calling is enabled: %hhd", ClassName, locked, videoOn);
+        if (!videoOn && !m_localVideoEnabled) {
+            enabled = false;
+        } else if (videoCallingIsDisabled()) {
+            enabled = false;
+        }
+    } else if (item->title() == VQX3LocalizedString("VQX3ConfigurationUtils.muteMicrophoneWhenJoiningMeetingTitleKey",
+                                                    "Mute my Microphone when Joining Meeting")) {
+        m_devicesUpdater->setMuteMicrophoneCellView(cell);
+        m_devicesUpdater->setMuteMicrophoneConfigurationItem(item);
+    }
+    bool state = false;
+    if (const auto config = item->vqxlConfig()) {
+        if (const auto list = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(config)) {
+            const auto servers = list->values();
+            if (servers.isEmpty()) {
+                VQX3Log::error("[%@] There are no SIP server configuration items in array!", ClassName);
+            } else {
+                state = servers.first().transportType == VQXLXSDSipController::TransportTypeTls;
+            }
+        } else if (std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(config) ||
+                   std::dynamic_pointer_cast<VQXLXSDConfigItemInt>(config)) {
+            state = config->value().toBool();
+        }
+    } else if (item->localConfig()) {
+        state = VQX3ConfigKeyValueCoding::valueForKey(*item->localConfig(), item->localConfigItemPath()).value.toBool();
+    } else {
+        VQX3Log::error("[%@] Could not determine the starting BOOL state of the checkbox with title key: %@", ClassName,
+                       item->titleKey());
+    }
+    cell->setChecked(item->flipBoolValue().value_or(false) ? !state : state);
+    cell->switchCheckBox()->setEnabled(enabled);
+    cell->menuItemLabel()->setEnabled(enabled);
+    VQX3SettingsCellLook::setTitleEnabled(cell->menuItemLabel(), enabled);
+    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
+    cell->switchCheckBox()->setAction([weak](VQX3Switch* toggle) {
+        if (auto i = weak.lock()) {
+            i->checkBoxClicked(toggle->checked(), toggle);
+        }
+    });
+    item->setDelegate(shared_from_this());
+    setAccessibility(cell->menuItemLabel(), cell->switchCheckBox(), *item);
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const ItemPtr& item) {
+    auto* valued = dynamic_cast<VQX3ConfigurationItemWithValue*>(item.get());
+    if (!valued && item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton &&
+        !serviceEnabledFromVQXLServiceConfigForConfigurationItem(*item)) {
+        return nullptr;
+    }
+    auto* cell = new VQX3CellWithPopUpButton;
+    cell->setObjectName(valued ? QStringLiteral("VQX3CellPresenceFollowerIdentifier")
+                        : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
+                            ? QStringLiteral("VQX3PopUpRightButtonCellIdentifier")
+                            : QStringLiteral("VQX3PopUpButtonCellIdentifier"));
+    VQX3CustomComboBox* box = cell->customComboBox();
+    box->setComboBoxMenu(new VQX3CustomComboBoxMenu(box));
+    box->setDelegate(std::static_pointer_cast<VQX3CustomComboBoxDelegate>(item));
+    box->setObjectName(QStringLiteral("VQX3AutomationConfigurationPopUpButtonIdentifier"));
+    cell->setMenuLabel(item->title());
+    cell->setRowSeparatorVisibility(true);
+    bool enabled = !itemLocked(*item);
+    std::shared_ptr<VQX3CustomComboBoxMenuItem> selected;
+    const auto data = localData();
+    if (item->titleKey() == QLatin1String("maxVideoResolutionTitleKey")) {
+        enabled = enabled && data && data->valueForKeyPath(QStringLiteral("videoConfiguration.enableVideo")).toBool();
+        const int bandwidth =
+            data ? data->valueForKeyPath(QStringLiteral("videoConfiguration.videoMaxBandwidthAnyNetwork")).toInt() : 0;
+        const int stored =
+            item->localConfig()
+                ? VQX3ConfigKeyValueCoding::valueForKey(*item->localConfig(), item->localConfigItemPath()).value.toInt()
+                : 0;
+        const int adjusted = VQXLXSDVideoConfiguration::adjustVideoResolution(stored, bandwidth);
+        const auto minimal = VQXLXSDVideoConfiguration::minimalVideoBandwidthForResolution();
+        for (const auto& choice : item->selectionItems()) {
+            const int v = static_cast<int>(choice->value().value_or(0));
+            if (v != 0 && minimal.value(v, 0) >= bandwidth) {
+                continue;
+            }
+            auto entry = std::make_shared<VQX3CustomComboBoxMenuItem>(
+                VQX3ConfigurationUtils::titleForKey(choice->titleKey()), QVariant(v));
+            box->addMenuItem(entry);
+            if (v == adjusted) {
+                selected = entry;
+            }
+        }
+    } else {
+        QVariant current;
+        if (const auto config = item->vqxlConfig()) {
+            if (const auto number = VQX3ConfigurationUtils::numberFromConfigValue(config)) {
+                current = *number;
+            }
+            if (item->vqxlServiceConfig() && data &&
+                !data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled")).toBool() &&
+                current.toLongLong() == 1) {
+                current = 0;
+            }
+        } else if (item->localConfig()) {
+            current = VQX3ConfigKeyValueCoding::valueForKey(*item->localConfig(), item->localConfigItemPath()).value;
+        } else if (valued) {
+            current = valued->value();
+        }
+        for (const auto& choice : item->selectionItems()) {
+            const QVariant value = choice->value() ? QVariant(*choice->value()) : QVariant();
+            auto entry = std::make_shared<VQX3CustomComboBoxMenuItem>(
+                VQX3ConfigurationUtils::titleForKey(choice->titleKey()), value);
+            if (const auto* phone = dynamic_cast<VQX3ConfigurationItemTelecommuter*>(item.get())) {
+                Q_UNUSED(phone);
+            }
+            box->addMenuItem(entry);
+            if (current.isValid() && value.isValid() && value.toDouble() == current.toDouble()) {
+                selected = entry;
+            }
+        }
+        if (!item->previousSelectedValue().isValid()) {
+            item->setPreviousSelectedValue(selected ? selected->representedObject() : QVariant::fromValue(nullptr));
+        }
+    }
+    cell->setEnabled(enabled);
+    box->setSelectedItemWithoutNotifyingDelegate(selected);
+    setAccessibility(cell->menuItemLabel(), box, *item);
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithButton;
+    VQX3HoverButton* button = cell->button();
+    cell->setEnabled(!itemLocked(*item));
+    button->setAlternateDisabledMode(false);
+    const qint64 action = item->onClickActionType();
+    QString title = item->title();
+    if (action == VQX3XSDConfigurationItem::ActionToggleConfigsVisibility) {
+        title = item->isSectionExpanded()
+                    ? VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.title.hideDetails", "Hide Details")
+                    : VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.title.showDetails", "Show Details");
+    }
+    button->setButtonTitle(title);
+    if (action == VQX3XSDConfigurationItem::ActionLogout) {
+        button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                       QStringLiteral("VQX3DefaultFontSize")));
+        const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+        const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+        QColor faded = orange;
+        faded.setAlphaF(0.4);
+        button->setNormalTitleColor(white);
+        button->setHoverTitleColor(white);
+        button->setDisabledTitleColor(white);
+        button->setNormalBackgroundColor(orange);
+        button->setHoverBackgroundColor(orange);
+        button->setDisabledBackgroundColor(faded);
+        button->setMinimumWidth(140);
+    } else {
+        button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
+                                                       QStringLiteral("VQX3DefaultFontSize")));
+        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+        button->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    }
+    cell->setRowSeparatorVisibility(action == VQX3XSDConfigurationItem::ActionToggleConfigsVisibility &&
+                                    item->isSectionExpanded());
+    const int state = clientState();
+    switch (action) {
+    case VQX3XSDConfigurationItem::ActionCheckConfigurationUpdates:
+        button->setEnabled(button->isEnabled() && checkConfigurationUpdatesButtonEnabled());
+        break;
+    case VQX3XSDConfigurationItem::ActionResetConfiguration:
+        button->setEnabled(button->isEnabled() && (state == 4 || state == 0));
+        break;
+    case VQX3XSDConfigurationItem::ActionLogout:
+        button->setEnabled(button->isEnabled() && state == 4);
+        break;
+    case VQX3XSDConfigurationItem::ActionCheckApplicationUpdates:
+        button->setVisible(VQX3SettingsEnvironment::current().updatesFeedAvailable());
+        break;
+    default:
+        break;
+    }
+    item->setDelegate(shared_from_this());
+    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
+    QObject::connect(button, &QAbstractButton::clicked, button, [weak, button] {
+        if (auto i = weak.lock()) {
+            i->buttonClicked(button);
+        }
+    });
+    button->setAccessibleName(
+        item->controlAccessibilityDescription().isEmpty() ? title : item->controlAccessibilityDescription());
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithAudioDevice;
+    cell->setObjectName(item->audioDeviceConfigurationType() == 2 ? QStringLiteral("VQX3MutedAudioDeviceCellIdentifier")
+                                                                  : QStringLiteral("VQX3AudioDeviceCellIdentifier"));
+    cell->customComboBox()->setObjectName(QStringLiteral("VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier"));
+    cell->customComboBox()->setPlaceholderText(
+        VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
+    cell->customComboBox()->setAccessibleName(item->title());
+    cell->volumeSlider()->setAccessibleName(item->title());
+    cell->setEnabled(!itemLocked(*item));
+    item->setDelegate(shared_from_this());
+    item->setDevicesDelegate(m_devicesUpdater);
+    m_devicesUpdater->updateAudioDeviceCell(cell, item);
+    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
+    QObject::connect(cell->customComboBox(), &QComboBox::textActivated, cell, [weak](const QString& name) {
+        if (auto i = weak.lock()) {
+            i->itemSelected(std::make_shared<VQX3CustomComboBoxMenuItem>(name, name));
+        }
+    });
+    QObject::connect(cell->volumeSlider(), &QSlider::valueChanged, cell, [weak](int value) {
+        if (auto i = weak.lock()) {
+            i->audioSliderValueChanged(float(value) / float(VQX3CellWithAudioDevice::SliderMaximum));
+        }
+    });
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const ItemPtr& item) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("tableView:createCellWithVideoDeviceConfigurationItem:"));
+    auto* cell = new VQX3CellWithVideoDevice;
+    cell->setObjectName(QStringLiteral("VQX3VideoDeviceCellIdentifier"));
+    cell->customComboBox()->setObjectName(QStringLiteral("VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier"));
+    cell->customComboBox()->setPlaceholderText(
+        VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
+    cell->customComboBox()->setAccessibleName(item->title());
+    const bool allowed = VQX3SettingsEnvironment::current().allowsChangeCameraSettings();
+    cell->setEnabled(!itemLocked(*item) && allowed);
+    item->setDevicesDelegate(m_devicesUpdater);
+    m_devicesUpdater->updateVideoDeviceCell(cell, item);
+    item->setDelegate(shared_from_this());
+    m_devicesUpdater->setCameraCellView(cell);
+    m_devicesUpdater->setCameraConfigurationItem(item);
+    std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
+    QObject::connect(cell->customComboBox(), &QComboBox::textActivated, cell, [weak](const QString& name) {
+        if (auto i = weak.lock()) {
+            i->itemSelected(std::make_shared<VQX3CustomComboBoxMenuItem>(name, name));
+        }
+    });
+    if (allowed) {
+        // The capturer starts from the main thread; it opens the camera asynchronously.
+        std::weak_ptr<VQX3ConfigurationDevicesUpdater> updater = m_devicesUpdater;
+        const QString camera = cell->customComboBox()->currentText();
+        dispatchMain([updater, camera] {
+            if (auto u = updater.lock()) {
+                u->startPreviewRenderingFromCameraWithName(camera);
+            }
+        });
+    }
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithTCDevice;
+    cell->setObjectName(QStringLiteral("VQX3CellWithTCDeviceIdentifier"));
+    auto phone = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(item);
+    if (!phone) {
+        return cell;
+    }
+    VQX3CustomComboBox* box = cell->customComboBox();
+    box->setPosition(0);
+    box->setComboBoxMenu(new VQX3CustomComboBoxMenu(box));
+    box->setDelegate(std::static_pointer_cast<VQX3CustomComboBoxDelegate>(item));
+    box->setAccessibleName(phone->title());
+    QList<std::shared_ptr<VQX3CustomComboBoxMenuItem>> entries;
+    for (const auto& choice : phone->selectionItems()) {
+        const QString title = VQX3ConfigurationUtils::titleForKey(choice->titleKey());
+        auto entry = std::make_shared<VQX3CustomComboBoxMenuItem>(title, choice->value() ? QVariant(*choice->value())
+                                                                                         : QVariant());
+        entry->setIgnoreSelectionIndicator(!choice->value());
+        entry->setShowTopSeparator(!choice->value() || *choice->value() < 0);
+        box->addMenuItem(entry);
+        entries << entry;
+    }
+    cell->deviceNrLabel()->setText(phone->phone().isNull() ? QString(QLatin1String("")) : phone->phone());
+    cell->deviceNrLabel()->setPlaceholderText(VQX3ConfigurationItemTelecommuter::placeholderPhone());
+    cell->deviceNrLabel()->setAccessibleName(phone->title());
+    cell->setRowSeparatorVisibility(phone->shouldShowBottomLine());
+    std::weak_ptr<VQX3ConfigurationItemTelecommuter> weak = phone;
+    cell->setDeviceNumberDidChangeHandler([weak](const QString& text) {
+        auto p = weak.lock();
+        if (!p) {
+            return text;
+        }
+        p->setPhone(text);
+        return p->phone().isNull() ? QString(QLatin1String("")) : p->phone();
+    });
+    const QVariant value = phone->value();
+    const qulonglong index = value.isValid() && !value.isNull() ? qulonglong(value.toLongLong()) : qulonglong(-1);
+    if (!entries.isEmpty()) {
+        box->setSelectedItemWithoutNotifyingDelegate(index < qulonglong(entries.size()) ? entries[int(index)]
+                                                                                        : entries.first());
+    }
+    if (phone->isActivated()) {
+        cell->setEnabled(false);
+        cell->setToolTip(VQX3LocalizedString("VQXConfigurationTC.tooltip.selectedDevice",
+                                             "Cannot change device info while selected in Other Phone mode"));
+    } else {
+        cell->setEnabled(true);
+    }
+    if (phone->isInvalid()) {
+        QPointer<QLineEdit> field = cell->deviceNrLabel();
+        dispatchMain([weak, field] {
+            if (auto p = weak.lock()) {
+                p->setInvalid(false);
+            }
+            if (field) {
+                field->setFocus(Qt::OtherFocusReason);
+                field->setCursorPosition(int(field->text().size()));
+            }
+        });
+    }
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithCertificate;
+    cell->setObjectName(QStringLiteral("VQX3CertificateCellIdentifier"));
+    const QSslCertificate certificate = item->certificateInfo().value_or(QSslCertificate());
+    const QString subject = VQX3XMLSettingsProvider::subjectName(certificate);
+    const auto date = [](const QDateTime& when) {
+        return when.isValid() ? QLocale().toString(when, QStringLiteral("yyyy MMM dd HH:mm t")) : QStringLiteral("-");
+    };
+    // The issuer line shows the certificate's own issuer, not the subject's organisation.
+    QString issuer = certificate.issuerInfo(QSslCertificate::CommonName).join(QStringLiteral(", "));
+    if (issuer.isEmpty()) {
+        issuer = certificate.issuerInfo(QSslCertificate::Organization).join(QStringLiteral(", "));
+    }
+    if (issuer.isEmpty()) {
+        issuer = VQX3LocalizedString("VQX3ConfigurationUtils.unknown", "unknown");
+    }
+    const auto set = [](QLabel* label, const QString& text) {
+        label->setText(VQX3CellWithCertificate::captionedText(text));
+        label->setAccessibleName(text);
+    };
+    set(cell->subjectTextField(), VQX3LocalizedString("VQX3ConfigurationSubjectNameWithAttribute", "Subject name: %1")
+                                      .arg(certificateSubstring(subject, QStringLiteral("CN=([^/]*)"))));
+    set(cell->issuerTextField(),
+        VQX3LocalizedString("VQX3ConfigurationIssuerNameWithAttribute", "Issuer name: %1").arg(issuer));
+    cell->validityLabelTextField()->setText(VQX3LocalizedString("VQX3ConfigurationUtils.validity", "Validity"));
+    set(cell->startDateTextField(),
+        VQX3LocalizedString("VQX3ConfigurationNotValidBeforeWithAttribute", "Not Valid Before: %1")
+            .arg(date(certificate.effectiveDate())));
+    set(cell->endDateTextField(),
+        VQX3LocalizedString("VQX3ConfigurationNotValidAfterWithAttribute", "Not Valid After: %1")
+            .arg(date(certificate.expiryDate())));
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldAndButtonCell(const ItemPtr& item) {
+    auto* cell = new VQX3CellWithTextFieldAndButton;
+    cell->configure(item->title(), item->buttonTitleKey().isEmpty()
+                                       ? QString()
+                                       : VQX3ConfigurationUtils::titleForKey(item->buttonTitleKey()));
+    cell->setDelegate(shared_from_this());
+    if (item->onClickActionType() == VQX3XSDConfigurationItem::ActionContinueCheckForServices) {
+        m_checkForServiceCell = cell;
+        QString address = VQXLUserDefaultsUtil::configurationEmailAddress();
+        if (address.isEmpty()) {
+            address = VQX3SettingsEnvironment::current().userEmailAddress();
+        }
+        cell->setTextFieldValue(address);
+    }
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createClientIdentityCell(const ItemPtr&) {
+    auto* cell = new VQX3CellWithClientIdentityCertificate;
+    m_cellWithClientIdentityCertificate = cell;
+    refreshCellWithClientIdentityCertificate();
+    std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
+    const QString removeMessage = VQX3LocalizedString("VQX3ClientCertificateRemoveConfirmationAlertText",
+                                                      "Do you want to remove current identity certificate?");
+    const QStringList removeButtons{
+        VQX3LocalizedString("VQX3ClientCertificateRemoveConfirmationAlertRemoveButtonText", "Remove"),
+        VQX3LocalizedString("VQX3ClientCertificateRemoveConfirmationAlertCancelButtonTex", "Cancel")};
+    cell->setRemoveHandler([weak, removeMessage, removeButtons] {
+        if (auto self = weak.lock()) {
+            self->showAlert(removeMessage, removeButtons, [weak](int index) {
+                if (auto s = weak.lock(); s && index == 0) {
+                    s->setSelectedClientIdentity({});
+                }
+            });
+        }
+    });
+    cell->setDetailsHandler([weak] {
+        if (auto self = weak.lock(); self && !self->m_selectedClientIdentity.isEmpty()) {
+            VQX3CertificateDetailsWindowController::showCertificateDetails(
+                self->m_selectedClientIdentity.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray());
+        }
+    });
+    cell->setSelectionChangeHandler([weak, removeMessage, removeButtons](const QVariantMap& entry) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        const bool choose = !entry.isEmpty();
+        self->showAlert(
+            choose ? VQX3LocalizedString("VQX3ClientCertificateSelectConfirmationAlertText",
+                                         "Do you want to select new identity certificate?")
+                   : removeMessage,
+            choose ? QStringList{VQX3LocalizedString("VQX3ClientCertificateSelectConfirmationAlertSelectButtonText",
+                                                     "Select"),
+                                 VQX3LocalizedString("VQX3ClientCertificateSelectConfirmationAlertCancelButtonText",
+                                                     "Cancel")}
+                   : removeButtons,
+            [weak, entry](int index) {
+                if (auto s = weak.lock()) {
+                    if (index == 0) {
+                        s->setSelectedClientIdentity(entry);
+                    } else {
+                        s->refreshCellWithClientIdentityCertificate();
+                    }
+                }
+            });
+    });
+    cell->setSelectFromFileHandler([weak] {
+        VQX3SettingsEnvironment::current().chooseCertificateFile([weak](const QString& path) {
+            if (auto self = weak.lock(); self && !path.isEmpty()) {
+                self->importClientCertificateFromFile(path, std::nullopt);
+            }
+        });
+    });
+    return cell;
+}
+
+QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const ItemPtr& item) {
+    if (credentialsDisabled(*item)) {
+        return nullptr;
+    }
+    auto* cell = new VQX3CellWithCredentials;
+    cell->setObjectName(item->credentialsType() == 10 ? QStringLiteral("VQX3CellWithOAuthCredentials")
+                                                      : QStringLiteral("VQX3CellWithCredentials"));
+    configureCredentialsCell(*cell, item);
+    cell->setEnabled(!itemLocked(*item));
+    item->setDelegate(shared_from_this());
+    cell->setDelegate(item);
+    cell->labelTextField()->setText(item->title());
+    cell->passwordLabelTextField()->setText(VQX3LocalizedString("VQX3ConfigurationUtils.passwordTitleKey", "Password"));
+    // Prefill.
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    if (serviceNameForConfigurationItem(*item) == QLatin1String("VornuOAuthService")) {
+        const QString name = VQX3SettingsEnvironment::current().userDisplayName();
+        cell->loginTextField()->setText(name.isEmpty() ? VQX3SettingsEnvironment::current().userEmailAddress() : name);
+    } else if (item->credentialsType() == 9 || isConfigurationItemConfiguredWithPrukAndConnected(*item)) {
+        const auto cache = mediator ? mediator->credentialCacheForService(QStringLiteral("VornuPrukService")) : nullptr;
+        cell->loginTextField()->setText(cache ? cache->account() : QString());
+    } else {
+        if (std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item->vqxlConfig())) {
+            cell->loginTextField()->setText(item->vqxlConfig()->value().toString());
+        }
+        if (std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item->vqxlPasswordConfig())) {
+            cell->passwordTextField()->setText(item->vqxlPasswordConfig()->value().toString());
+        }
+    }
+    // Accessibility.
+    if (!item->labelAccessibilityDescription().isEmpty()) {
+        cell->loginLabelTextField()->setObjectName(item->labelAccessibilityDescription());
+    }
+    if (!item->passwordLabelAccessibilityDescription().isEmpty()) {
+        cell->passwordLabelTextField()->setObjectName(item->passwordLabelAccessibilityDescription());
+    }
+    const auto named = [](const QString& description, const QString& fallback) {
+        return description.isEmpty() ? fallback : description;
+    };
+    cell->loginLabelTextField()->setAccessibleName(item->labelAccessibilityDescription());
+    cell->loginTextField()->setAccessibleName(
+        named(item->controlAccessibilityDescription(),
+              item->title() + QLatin1Char(' ') + cell->loginLabelTextField()->text()));
+    cell->passwordLabelTextField()->setAccessibleName(item->passwordLabelAccessibilityDescription());
+    cell->passwordTextField()->setAccessibleName(
+        named(item->passwordControlAccessibilityDescription(),
+              item->title() + QLatin1Char(' ') + cell->passwordLabelTextField()->text()));
+    cell->connectButton()->setAccessibleName(cell->connectButton()->buttonTitle());
+    // Typing goes to the item, which marks the credentials changed and tells the pane.
+    for (QLineEdit* field : {cell->loginTextField(), cell->passwordTextField()}) {
+        connectEditing(field, item);
+    }
+    return cell;
+}
+
+void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellWithCredentials& cell,
+                                                                       const ItemPtr& item) {
+    const auto challenge = challengeForConfigurationItem(*item);
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    VQX3CellWithCredentials::CompletionHandler handler;
+    if (challenge && mediator && challenge->credentialCache()) {
+        const auto handlers = mediator->credentialChallengeCompletionHandlers();
+        if (const auto found = handlers.value(challenge->credentialCache()->service())) {
+            handler = [found](int result, const QString& user, const QString& password) {
+                found(result, user, password);
+            };
+        }
+    }
+    if (item->credentialsType() == 10 && handler) {
+        std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
+        QPointer<VQX3CellWithCredentials> guard = &cell;
+        handler = [weak, guard, challenge, handler](int, const QString&, const QString&) {
+            if (!weak.lock()) {
+                return;
+            }
+            VQX3SettingsEnvironment::current().requestOAuthAuthentication(
+                challenge, [guard, handler](int result, const QString& user, const QString& password) {
+                    if (result != 0) {
+                        if (guard) {
+                            guard->displayConnectingPopup(false);
+                        }
+                        return;
+                    }
+                    handler(0, user, password);
+                });
+        };
+    }
+    const bool allowEmpty =
+        challenge && challenge->credentialCache() && challenge->credentialCache()->isEmptyPasswordAllowed();
+    cell.configureWithState(credentialsStateForConfigurationItem(*item), int(item->credentialsType()), allowEmpty,
+                            std::move(handler));
+}

@@ -1,0 +1,606 @@
+// The right pane's rules for service sign-in rows, the client identity and check for
+// services.
+
+#include "VQX3CellWithClientIdentityCertificate.h"
+#include "VQX3CellWithCredentials.h"
+#include "VQX3ConfigurationRightSettingDataSource.h"
+#include "VQX3SettingsEnvironment.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLEmailValidator.h"
+#include "Platform/VQXLibrary/VQXLErrorDomains.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLGimloAccountDiscoverer.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct ServiceRow {
+    const char* service;
+    const char* enabledPath;
+    const char* modePath;
+};
+
+// By credentials type: the service name, its switch and its authorization mode.
+const ServiceRow* serviceRow(qint64 type) {
+    static const ServiceRow rows[] = {
+        {nullptr, nullptr, nullptr},
+        {"VornuSipService", "sipConfiguration.sipEnabled", "sipConfiguration.sipSso"},
+        {"VornuQibService", "qibConfiguration.esmEnabled", "qibConfiguration.esmSso"},
+        {"VornuLdapService", "ldapConfiguration.dirEnabled", "ldapConfiguration.dirSso"},
+        {"VornuAutoConfig", nullptr, nullptr},
+        {"VornuUnifiedLogin", "unifiedLoginConfiguration.ssoEnabled", nullptr},
+        {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", "vornuKexcoreConfiguration.vyrSso"},
+        {"VornuEwsService", "ewsConfiguration.ewsEnabled", "ewsConfiguration.ewsSso"},
+        {"VornuUnifiedPortalService", "conferenceConfiguration.unifiedPortalEnabled",
+         "conferenceConfiguration.unifiedPortalSso"},
+        {"VornuPrukService", "prukConfiguration.enableVornuCloudAccounts", nullptr},
+        {"VornuOAuthService", nullptr, nullptr},
+    };
+    return type >= 0 && type <= 10 ? &rows[type] : nullptr;
+}
+
+QString stringValue(const std::shared_ptr<VQXLXSDConfigItem>& item) {
+    return std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item) ? item->value().toString() : QString();
+}
+
+} // namespace
+
+QString VQX3ConfigurationRightSettingDataSource::serviceNameForCredentialsType(qint64 type, bool oAuthMode) const {
+    const ServiceRow* row = serviceRow(type);
+    if (!row || !row->service) {
+        VQX3Log::error("[%@] No service name for credentials type %ld", ClassName, static_cast<long>(type));
+        return QString();
+    }
+    const QString name = QString::fromLatin1(row->service);
+    if (!oAuthMode) {
+        return name;
+    }
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    const auto cache = mediator ? mediator->credentialCacheForService(name) : nullptr;
+    return cache ? cache->service() : name;
+}
+
+QString VQX3ConfigurationRightSettingDataSource::serviceNameForConfigurationItem(const VQX3XSDConfigurationItem& item,
+                                                                                 bool oAuthMode) const {
+    return serviceNameForCredentialsType(item.credentialsType(), oAuthMode);
+}
+
+std::shared_ptr<VQXLChallenge>
+VQX3ConfigurationRightSettingDataSource::challengeForConfigurationItem(const VQX3XSDConfigurationItem& item) const {
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    if (!mediator) {
+        return nullptr;
+    }
+    const QString service = serviceNameForConfigurationItem(item);
+    for (const auto& challenge : mediator->pendingCredentialChallenges()) {
+        if (challenge && challenge->credentialCache() && challenge->credentialCache()->service() == service) {
+            return challenge;
+        }
+    }
+    return nullptr;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::serviceEnabledForCredentialsType(
+    qint64 type, const VQXLXSDConfigurationData* data) const {
+    if (type == 0) {
+        return false;
+    }
+    if (type == 10) {
+        return isUsingOAuth();
+    }
+    const ServiceRow* row = serviceRow(type);
+    if (!row || !row->enabledPath) {
+        return true;
+    }
+    return data && data->valueForKeyPath(QString::fromLatin1(row->enabledPath)).toBool();
+}
+
+bool VQX3ConfigurationRightSettingDataSource::serviceLocallyEnabledForConfigurationItem(
+    const VQX3XSDConfigurationItem& item) const {
+    return serviceEnabledForCredentialsType(item.credentialsType(), localData().get());
+}
+
+bool VQX3ConfigurationRightSettingDataSource::serviceGloballyEnabledForConfigurationItem(
+    const VQX3XSDConfigurationItem& item) const {
+    return serviceEnabledForCredentialsType(item.credentialsType(), globalData().get());
+}
+
+bool VQX3ConfigurationRightSettingDataSource::serviceEnabledFromVQXLServiceConfigForConfigurationItem(
+    const VQX3XSDConfigurationItem& item) {
+    const auto flag = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlServiceConfig());
+    return !flag || flag->value().toBool();
+}
+
+bool VQX3ConfigurationRightSettingDataSource::configurationItemIsSigninServiceAndShouldBeHidden(
+    const VQX3XSDConfigurationItem& item) const {
+    if (item.titleKey() != QLatin1String("signinServiceTitleKey")) {
+        return false;
+    }
+    for (const ItemPtr& sub : item.subItems()) {
+        if (sub->forceObscure().value_or(false)) {
+            continue;
+        }
+        if (serviceEnabledFromVQXLServiceConfigForConfigurationItem(*sub)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::someServiceEnabledIsUsingAuthorizationMode(
+    int mode, const VQXLXSDConfigurationData* data) const {
+    if (!data) {
+        return false;
+    }
+    for (qint64 type : {1, 2, 3, 6, 7, 8}) {
+        if (!serviceEnabledForCredentialsType(type, data)) {
+            continue;
+        }
+        if (data->valueForKeyPath(QString::fromLatin1(serviceRow(type)->modePath)).toLongLong() == mode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::isUsingOAuth() const {
+    return VQX3SettingsEnvironment::current().oAuthInUse() || existsOAuthPendingChallengeWithLocation();
+}
+
+bool VQX3ConfigurationRightSettingDataSource::existsOAuthPendingChallengeWithLocation() const {
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    if (!mediator) {
+        return false;
+    }
+    for (const auto& challenge : mediator->pendingCredentialChallenges()) {
+        if (challenge && challenge->credentialCache() &&
+            challenge->credentialCache()->service() == QLatin1String("VornuOAuthService") &&
+            !challenge->challenge().location().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::localCredentialsValidForConfigurationItem(
+    const VQX3XSDConfigurationItem& item, bool allowEmptyPassword) {
+    const auto user = std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item.vqxlConfig());
+    const auto password = std::dynamic_pointer_cast<VQXLXSDConfigItemString>(item.vqxlPasswordConfig());
+    if (!user || user->value().toString().isEmpty() || !password) {
+        return false;
+    }
+    return !password->value().toString().isEmpty() || allowEmptyPassword;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::isSIPConfigurationItemAndConfiguredWithPruk(
+    const VQX3XSDConfigurationItem& item) const {
+    auto& e = VQX3SettingsEnvironment::current();
+    if (!e.cloudEnabled() || !e.cloudConnected()) {
+        return false;
+    }
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    if (!mediator || mediator->credentialChallengeStates().value(QStringLiteral("VornuPrukService")) != 2) {
+        return false;
+    }
+    const auto data = localData();
+    if (!data || data->valueForKeyPath(QStringLiteral("sipConfiguration.sipSso")).toLongLong() != 2) {
+        return false;
+    }
+    return item.credentialsType() == 1;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndConnected(
+    const VQX3XSDConfigurationItem& item) const {
+    return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
+           VQX3SettingsEnvironment::current().connectionState() == 3 &&
+           (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.vqxlPasswordConfig()).isEmpty());
+}
+
+bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithSIPAndDisconnected(
+    const VQX3XSDConfigurationItem& item) const {
+    return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
+           VQX3SettingsEnvironment::current().connectionState() == 1 && !stringValue(item.vqxlConfig()).isEmpty() &&
+           !stringValue(item.vqxlPasswordConfig()).isEmpty();
+}
+
+bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndDisconnected(
+    const VQX3XSDConfigurationItem& item) const {
+    return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
+           VQX3SettingsEnvironment::current().connectionState() == 1 &&
+           (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.vqxlPasswordConfig()).isEmpty());
+}
+
+int VQX3ConfigurationRightSettingDataSource::credentialsStateForConfigurationItem(
+    const VQX3XSDConfigurationItem& item) const {
+    if (!serviceGloballyEnabledForConfigurationItem(item) || clientState() != 4) {
+        return 1;
+    }
+    const auto c = client();
+    const auto mediator = c ? c->credentialMediator() : nullptr;
+    const auto challenge = challengeForConfigurationItem(item);
+    const QString service = serviceNameForConfigurationItem(item);
+    bool portalFailure = false;
+    if (mediator) {
+        const auto portal = mediator->credentialCacheForService(QStringLiteral("VornuUnifiedPortalService"));
+        portalFailure = portal && portal->service() == service &&
+                        VQX3SettingsEnvironment::current().unifiedPortalLastErrorCode() == 7;
+    }
+    if (challenge || portalFailure) {
+        const bool allowEmpty =
+            challenge && challenge->credentialCache() && challenge->credentialCache()->isEmptyPasswordAllowed();
+        if (localCredentialsValidForConfigurationItem(item, allowEmpty)) {
+            return item.credentialsChanged() ? 4 : 3;
+        }
+        return 2;
+    }
+    if (mediator && mediator->credentialChallengeStates().value(serviceNameForConfigurationItem(item, true)) == 2) {
+        return 0;
+    }
+    if (isConfigurationItemConfiguredWithPrukAndConnected(item)) {
+        return 0;
+    }
+    if (isConfigurationItemConfiguredWithSIPAndDisconnected(item)) {
+        return 4;
+    }
+    if (isConfigurationItemConfiguredWithPrukAndDisconnected(item)) {
+        return 2;
+    }
+    return 1;
+}
+
+bool VQX3ConfigurationRightSettingDataSource::credentialsDisabled(const VQX3XSDConfigurationItem& item) const {
+    const qint64 type = item.credentialsType();
+    switch (type) {
+    case 0:
+        VQX3Log::error("[%@] Credential configuration item has incorrect credential type!. { Called from: %@ }",
+                       ClassName, ClassName);
+        return true;
+    case 1:
+        return false;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8: {
+        const auto global = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlGlobalSsoConfig());
+        const bool ssoEnabled = global && global->value().toBool();
+        const auto serviceSso = item.vqxlServiceSsoConfig();
+        bool serviceSsoEnabled = false;
+        if (std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(serviceSso)) {
+            serviceSsoEnabled = serviceSso->value().toBool();
+        } else if (serviceSso) {
+            serviceSsoEnabled = serviceSso->value().toLongLong() == 1;
+        }
+        const bool oauthEnabled = isUsingOAuth();
+        const bool serviceOAuthEnabled = serviceSso && !std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(serviceSso) &&
+                                         serviceSso->value().toLongLong() == 3;
+        const bool serviceEnabled = serviceLocallyEnabledForConfigurationItem(item);
+        VQX3Log::debug("[%@] %@ credentialsDisabled values ssoEnabled=%hhd serviceSsoEnabled=%hhd oauthEnabled=%hhd "
+                       "serviceOAuthEnabled=%hhd serviceEnabled=%hhd",
+                       ClassName, item.titleKey(), ssoEnabled, serviceSsoEnabled, oauthEnabled, serviceOAuthEnabled,
+                       serviceEnabled);
+        if (ssoEnabled && serviceSsoEnabled) {
+            return true;
+        }
+        return (serviceOAuthEnabled && oauthEnabled) || !serviceEnabled;
+    }
+    case 5: {
+        const auto own = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlServiceSsoConfig());
+        return (own && !own->value().toBool()) || !someServiceEnabledIsUsingAuthorizationMode(1, localData().get());
+    }
+    case 9:
+        return credentialsStateForConfigurationItem(item) != 0;
+    case 10:
+        return !isUsingOAuth() || !someServiceEnabledIsUsingAuthorizationMode(3, localData().get());
+    default:
+        return false;
+    }
+}
+
+void VQX3ConfigurationRightSettingDataSource::configurationItemDidUpdateCredentials(VQX3XSDConfigurationItem& item) {
+    auto d = m_delegate.lock();
+    auto* table = d ? d->rightMenuTableView() : nullptr;
+    const int row = rowForItem(&item);
+    auto* cell = table ? dynamic_cast<VQX3CellWithCredentials*>(table->viewAtRow(row)) : nullptr;
+    if (!cell) {
+        return;
+    }
+    const ItemPtr shared = item.shared_from_this();
+    configureCredentialsCell(*cell, shared);
+    cell->setEnabled(!itemLocked(item));
+}
+
+// --- Client identity
+
+void VQX3ConfigurationRightSettingDataSource::setSelectedClientIdentity(const QVariantMap& identity) {
+    VQX3Log::debug("[%@] Changing selected identity to: .%@", ClassName,
+                   identity.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString());
+    m_selectedClientIdentity = identity;
+    refreshCellWithClientIdentityCertificate();
+}
+
+void VQX3ConfigurationRightSettingDataSource::resetClientIdentitySelection() {
+    const auto c = client();
+    setSelectedClientIdentity(c && c->identityManager() ? c->identityManager()->identity() : QVariantMap());
+}
+
+void VQX3ConfigurationRightSettingDataSource::refreshCellWithClientIdentityCertificate() {
+    VQX3CellWithClientIdentityCertificate* cell = m_cellWithClientIdentityCertificate;
+    if (!cell) {
+        return;
+    }
+    VQX3Log::debug("[%@] Refreshing cell with client identity certificate", ClassName);
+    const bool selected = !m_selectedClientIdentity.isEmpty();
+    QString text;
+    if (!selected) {
+        text = VQX3LocalizedString("VQX3ClientCertificateNoIdentityCertificateIsInstalledLabel",
+                                   "No identity certificate is installed");
+    } else {
+        text = m_selectedClientIdentity.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString();
+        if (text.isEmpty()) {
+            text = VQX3LocalizedString("VQX3ClientCertificateUnknownIdentityCertificateIsInstalledLabel",
+                                       "Unknown identity certificate is installed");
+        }
+    }
+    cell->showInstalled(text, selected);
+    QList<QVariantMap> identities;
+    const auto c = client();
+    if (c && c->identityManager()) {
+        std::optional<Error> error;
+        if (auto loaded = c->identityManager()->loadIdentities(&error)) {
+            identities = *loaded;
+        } else {
+            VQX3Log::error("[%@] Failed to load identities: %@", ClassName,
+                           error ? error->localizedDescription() : QString());
+        }
+    }
+    int index = -1;
+    if (selected) {
+        for (int i = 0; i < identities.size(); ++i) {
+            if (VQXLKeychainUtilities::compareIdentity(identities[i], m_selectedClientIdentity) == 0) {
+                index = i;
+                break;
+            }
+        }
+    }
+    cell->configureWithIdentities(identities, index);
+}
+
+void VQX3ConfigurationRightSettingDataSource::showInvalidCertificateAlert() {
+    showAlert(VQX3LocalizedString("VQX3ClientCertificateErrorInvalidCertificate",
+                                  "The file you are trying to use is corrupted or is not valid certificate"),
+              {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")}, {}, true);
+}
+
+void VQX3ConfigurationRightSettingDataSource::askToInstall(const QVariantMap& identity) {
+    std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
+    showAlert(VQX3LocalizedString("VQX3ClientCertificateInstallConfirmationAlertText",
+                                  "Do you want to install new identity certificate?"),
+              {VQX3LocalizedString("VQX3ClientCertificateInstallConfirmationAlertInstallButtonText", "Install"),
+               VQX3LocalizedString("VQX3ClientCertificateInstallConfirmationAlertCancelButtonTex", "Cancel")},
+              [weak, identity](int index) {
+                  auto self = weak.lock();
+                  if (!self) {
+                      return;
+                  }
+                  if (index != 0) {
+                      // Nothing was stored for a staged identity: Cancel leaves the store as it was.
+                      self->refreshCellWithClientIdentityCertificate();
+                      return;
+                  }
+                  const auto c = self->client();
+                  if (!c || !c->identityManager() || !VQXLClientIdentityManager::isStaged(identity)) {
+                      self->setSelectedClientIdentity(identity);
+                      return;
+                  }
+                  c->identityManager()->installStagedIdentity(
+                      identity, [weak](const QList<QVariantMap>& installed, const std::optional<Error>& error) {
+                          auto s = weak.lock();
+                          if (!s) {
+                              return;
+                          }
+                          if (installed.isEmpty()) {
+                              VQX3Log::error("[%@] Failed to import identities: %@", ClassName,
+                                             error ? error->localizedDescription()
+                                                   : QStringLiteral("No identities has been found!"));
+                              s->showInvalidCertificateAlert();
+                              return;
+                          }
+                          s->setSelectedClientIdentity(installed.first());
+                      });
+              });
+}
+
+void VQX3ConfigurationRightSettingDataSource::askForPassword(const QString& path, const QString& previous) {
+    VQX3SettingsPasswordPrompt prompt;
+    prompt.retrying = !previous.isEmpty();
+    prompt.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
+    if (prompt.retrying) {
+        prompt.message = VQX3LocalizedString("VQX3ClientCertificateInvalidPasswordAlertText",
+                                             "Password is incorrect. Please try again.");
+        prompt.completeButton =
+            VQX3LocalizedString("VQX3ClientCertificateInvalidPasswordAlertCompleteButtonText", "Retry");
+        prompt.cancelButton =
+            VQX3LocalizedString("VQX3ClientCertificateInvalidPasswordAlertCancelButtonText", "Cancel");
+        prompt.password = previous;
+    } else {
+        prompt.message = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertText",
+                                             "Enter password for your identity certificate: %1")
+                             .arg(QFileInfo(path).fileName());
+        prompt.completeButton = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertCompleteButtonText", "Next");
+        prompt.cancelButton = VQX3LocalizedString("VQX3ClientCertificatePasswordAlertCancelButtonText", "Cancel");
+    }
+    std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
+    VQX3SettingsEnvironment::current().showPasswordPrompt(prompt, [weak, path](int index, const QString& password) {
+        if (auto self = weak.lock(); self && index == 0) {
+            self->importClientCertificateFromFile(path, password);
+        }
+    });
+}
+
+void VQX3ConfigurationRightSettingDataSource::importClientCertificateFromFile(const QString& path,
+                                                                              const std::optional<QString>& password) {
+    VQX3Log::debug("[%@] Import client certificate from file: %@ with password: %@", ClassName, path,
+                   QStringLiteral("*****"));
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const auto c = client();
+    const auto manager = c ? c->identityManager() : nullptr;
+    if (!manager) {
+        return;
+    }
+    if (extension == QLatin1String("p12") || extension == QLatin1String("pfx")) {
+        std::optional<Error> error;
+        const QList<QVariantMap> staged =
+            manager->stageIdentitiesFromPKCS12File(path, VQXLPasswordString(password.value_or(QString())), &error);
+        if (!staged.isEmpty()) {
+            askToInstall(staged.first());
+        } else if (error && error->domain() == VQXLOSStatusErrorDomain &&
+                   error->code() == VQXLOSStatusPKCS12VerifyFailure) {
+            askForPassword(path, password.value_or(QString()));
+        } else {
+            VQX3Log::error("[%@] Failed to import identities: %@", ClassName,
+                           error ? error->localizedDescription() : QStringLiteral("No identities has been found!"));
+            showInvalidCertificateAlert();
+        }
+        return;
+    }
+    if (extension == QLatin1String("cer") || extension == QLatin1String("crt")) {
+        std::optional<Error> error;
+        const QVariantMap identity = manager->importIdentityFromCERFile(path, &error);
+        if (!identity.isEmpty()) {
+            askToInstall(identity);
+            return;
+        }
+        VQX3Log::error("[%@] Failed to import identity: %@", ClassName,
+                       error ? error->localizedDescription() : QStringLiteral("No identity has been found!"));
+        if (error && error->domain() == VQXLOSStatusErrorDomain && error->code() == VQXLOSStatusDuplicateItem) {
+            showAlert(VQX3LocalizedString("VQX3ClientCertificateErrorCertificateDuplicate",
+                                          "Selected certificate already exists in keychain"),
+                      {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")}, {}, true);
+        } else {
+            showInvalidCertificateAlert();
+        }
+        return;
+    }
+    VQX3Log::error("[%@] Unsupported certificate file format: '.%@'", ClassName, extension);
+    showInvalidCertificateAlert();
+}
+
+// --- Check for services
+
+void VQX3ConfigurationRightSettingDataSource::validateCheckForServiceCell() {
+    VQX3CellWithTextFieldAndButton* cell = m_checkForServiceCell;
+    if (!cell) {
+        return;
+    }
+    auto& e = VQX3SettingsEnvironment::current();
+    cell->setActionButtonEnabled(VQXLEmailValidator::isValidEmailAddress(cell->textFieldStringValue()) &&
+                                 !e.hasHeldCalls() && !e.hasActiveCall());
+}
+
+void VQX3ConfigurationRightSettingDataSource::cellWithTextFieldAndButtonDidChangeTextFieldValue(
+    VQX3CellWithTextFieldAndButton& cell, const QString&) {
+    if (&cell == m_checkForServiceCell) {
+        validateCheckForServiceCell();
+    }
+}
+
+void VQX3ConfigurationRightSettingDataSource::cellWithTextFieldAndButtonDidClickedButton(
+    VQX3CellWithTextFieldAndButton& cell) {
+    if (&cell == m_checkForServiceCell) {
+        continueCheckForServices();
+    }
+}
+
+void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("continueCheckForServices"));
+    VQX3CellWithTextFieldAndButton* cell = m_checkForServiceCell;
+    if (!cell) {
+        return;
+    }
+    const QString address = cell->textFieldStringValue();
+    m_gimloAccountDiscoverer = std::make_shared<VQXLGimloAccountDiscoverer>();
+    std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
+    std::weak_ptr<VQXLGimloAccountDiscoverer> discoverer = m_gimloAccountDiscoverer;
+    const auto data = globalData();
+    const QString discoveryAddress =
+        data ? data->valueForKeyPath(QStringLiteral("prukConfiguration.lorimelMeetingAccountDiscoveryURL")).toString()
+             : QString();
+    // Cancel on the progress alert ends this check: its answer is dropped.
+    struct Progress {
+        bool finished = false;
+        bool cancelled = false;
+        std::function<void()> close;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->close = VQX3SettingsEnvironment::current().showProgressAlert(
+        VQX3LocalizedString("VQX3ConfigurationViewController.checkForService", "Checking for service"),
+        QStringLiteral("VQX3ConfigurationWindowIdentifier"), [progress] {
+            if (!progress->finished) {
+                progress->cancelled = true;
+            }
+        });
+    m_gimloAccountDiscoverer->discoverConferencePortalURIWithEmailAddress(
+        address, discoveryAddress,
+        [weak, discoverer, address, progress](const QUrl& portal, std::optional<Error> error) {
+            progress->finished = true;
+            if (const auto close = std::exchange(progress->close, {})) {
+                close();
+            }
+            auto self = weak.lock();
+            if (!self || progress->cancelled || discoverer.lock() != self->m_gimloAccountDiscoverer) {
+                return;
+            }
+            if (!error) {
+                self->showAlert(VQX3LocalizedString("VQX3ConfigurationViewController.newServiceFound.messsage",
+                                                    "Lorimel need to signout to configure your service."),
+                                {VQX3LocalizedString("VQX3Configure", "Configure"),
+                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                                [address, portal](int index) {
+                                    if (index == 0) {
+                                        VQX3Log::info("[%@] Logging out and start gimlo configuration", ClassName);
+                                        VQX3SettingsEnvironment::current().logout();
+                                    } else {
+                                        VQX3Log::info("[%@] Cancel button clicked", ClassName);
+                                    }
+                                });
+                return;
+            }
+            if (error->code() == 2 || error->code() == 3) {
+                VQX3SettingsAlert alert;
+                alert.title = VQX3LocalizedString("VQX3ConfigurationWindowController.error.gmiloDiscoverer.errorTitle",
+                                                  "No New Services Found");
+                alert.message = VQX3LocalizedString("VQX3ConfigurationWindowController.error.gmiloDiscoverer.notFound",
+                                                    "Please try again or enter a different address.");
+                alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
+                alert.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
+                VQX3SettingsEnvironment::current().showAlert(alert, {});
+                return;
+            }
+            VQX3SettingsAlert alert;
+            alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
+            alert.message = error->localizedDescription();
+            alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
+            alert.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
+            alert.errorEmblem = true;
+            VQX3SettingsEnvironment::current().showAlert(alert, {});
+        });
+}

@@ -1,0 +1,267 @@
+// Done: the re-sign-in decision and saving.
+
+#include "VQX3ConfigurationViewController.h"
+#include "VQX3SettingsEnvironment.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Platform/VQXLibrary/VQXLXSDVideoConfiguration.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+
+namespace {
+
+// The user names and passwords whose change alone never asks for a new sign-in.
+const char* const CredentialPaths[] = {
+    "videoConfiguration.enableVideo",
+    "autoConfiguration.autoConfigUsername",
+    "autoConfiguration.autoConfigPassword",
+    "qibConfiguration.esmUsername",
+    "qibConfiguration.esmPassword",
+    "ldapConfiguration.dirUsername",
+    "ldapConfiguration.dirPassword",
+    "conferenceConfiguration.unifiedPortalUsername",
+    "conferenceConfiguration.unifiedPortalPassword",
+    "vornuKexcoreConfiguration.vyrUsername",
+    "vornuKexcoreConfiguration.vyrPassword",
+    "sipConfiguration.sipPassword",
+    "unifiedLoginConfiguration.ssoPassword",
+};
+
+} // namespace
+
+void VQX3ConfigurationViewController::doneActionButton() {
+    const auto data = m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr;
+    const auto addon =
+        data ? data->itemForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon"))
+             : nullptr;
+    if (addon && addon->updated()) {
+        std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
+        showAlert(QString(),
+                  addon->value().toBool()
+                      ? VQX3LocalizedString("VQX3ConfigurationDesktopIntegration.outlookAlertEnable.title",
+                                            "Outlook Add-In will be enabled once you restart your Outlook software")
+                      : VQX3LocalizedString("VQX3ConfigurationDesktopIntegration.outlookAlertDisable.title",
+                                            "Outlook Add-In will be disabled once you restart your Outlook software"),
+                  {VQX3LocalizedString("VQX3Common.OK", "OK")}, QStringLiteral("VQX3ConfigurationWindowIdentifier"),
+                  [weak](int) {
+                      if (auto self = weak.lock()) {
+                          self->doneAction();
+                      }
+                  });
+        return;
+    }
+    doneAction();
+}
+
+void VQX3ConfigurationViewController::doneAction() {
+    releaseDevices();
+    auto& e = VQX3SettingsEnvironment::current();
+    const auto client = e.client();
+    if (client && static_cast<int>(client->state()) == 4 && settingsRequireRelogin()) {
+        std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
+        e.reloginWithCustomDialog(
+            VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required"),
+            VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected"),
+            VQX3LocalizedString("VQX3ConfigurationViewController.reloginAlertButton", "Relogin"),
+            VQX3LocalizedString("VQX3Common.cancel", "Cancel"), [weak] {
+                if (auto self = weak.lock()) {
+                    self->saveSettings();
+                }
+            });
+        // Posted as soon as the question is asked, whatever the answer will be.
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"));
+    } else {
+        saveSettings();
+        closeSettingsWindow(true);
+        if (auto factory = e.configFactory()) {
+            factory->reloadCurrentConfig();
+        }
+    }
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConfigDidChange"));
+}
+
+bool VQX3ConfigurationViewController::settingsRequireRelogin() {
+    auto& e = VQX3SettingsEnvironment::current();
+    const auto factory = e.configFactory();
+    const auto current = factory ? factory->currentConfig() : nullptr;
+    const auto edited = m_settingsModel ? m_settingsModel->localSettingsModel() : nullptr;
+    const auto data = m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr;
+    const auto client = e.client();
+    if (!edited || !data) {
+        return false;
+    }
+    const bool contacts = current && current->useLocalContacts() != edited->useLocalContacts();
+    const int bandwidth =
+        data->valueForKeyPath(QStringLiteral("videoConfiguration.videoMaxBandwidthAnyNetwork")).toInt();
+    // Both sides as the bandwidth admits them: a stored resolution above what the
+    // bandwidth allows, left as it was, is no change.
+    const bool resolution =
+        current && VQXLXSDVideoConfiguration::adjustVideoResolution(int(current->maxVideoResolution()), bandwidth) !=
+                       VQXLXSDVideoConfiguration::adjustVideoResolution(int(edited->maxVideoResolution()), bandwidth);
+    const auto enableVideo = data->itemForKeyPath(QStringLiteral("videoConfiguration.enableVideo"));
+    const bool video = enableVideo && enableVideo->updated() && e.numberOfCallsIncludingPreparativeCalls(true) > 0 &&
+                       !e.isSharedControlEnabled();
+    // Every other library change counts: set the credentials' marks aside, ask, put them back.
+    QStringList paths;
+    for (const char* path : CredentialPaths) {
+        paths << QString::fromLatin1(path);
+    }
+    const auto active =
+        client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
+    const bool sipSso = active && active->valueForKeyPath(QStringLiteral("sipConfiguration.sipSso")).toBool();
+    paths << (sipSso ? QStringLiteral("sipConfiguration.sipUsername")
+                     : QStringLiteral("unifiedLoginConfiguration.ssoUserId"));
+    QList<std::pair<std::shared_ptr<VQXLXSDConfigItem>, bool>> marks;
+    for (const QString& path : paths) {
+        if (auto item = data->itemForKeyPath(path)) {
+            marks.append({item, item->updated()});
+            item->setUpdated(false);
+        }
+    }
+    const bool libraryChanges = data->updated();
+    if (libraryChanges) {
+        // The names of the changed settings (never their values).
+        QStringList changed;
+        for (const QString& sectionKey : data->sectionKeys()) {
+            if (const auto section = data->section(sectionKey)) {
+                for (const QString& key : section->configurationKeys()) {
+                    if (const auto item = section->item(key); item && item->updated()) {
+                        changed << sectionKey + QLatin1Char('.') + key;
+                    }
+                }
+            }
+        }
+        VQX3Log::info("[%@] changed client settings: %@", ClassName, changed.join(QStringLiteral(", ")));
+    }
+    for (const auto& [item, mark] : marks) {
+        item->setUpdated(mark);
+    }
+    bool identity = false;
+    const QVariantMap chosen = m_right->selectedClientIdentity();
+    const QVariantMap inUse =
+        client && client->identityManager() ? client->identityManager()->identity() : QVariantMap();
+    if (chosen.isEmpty() != inUse.isEmpty() ||
+        (!chosen.isEmpty() && VQXLKeychainUtilities::compareIdentity(chosen, inUse) != 0)) {
+        identity = true;
+        VQX3Log::info("[%@] Client identity certificate changed from: %@ to: %@", ClassName,
+                      inUse.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
+                      chosen.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString());
+    }
+    VQX3Log::info("[%@] relogin needed for contacts=%hhd resolution=%hhd video=%hhd library=%hhd identity=%hhd",
+                  ClassName, contacts, resolution, video, libraryChanges, identity);
+    return contacts || resolution || video || libraryChanges || identity;
+}
+
+void VQX3ConfigurationViewController::saveSettings() {
+    VQX3Log::info("[%@] saving new settings.", ClassName);
+    m_right->removeAllSettingsScreenConfigurationItems();
+    auto& e = VQX3SettingsEnvironment::current();
+    const auto edited = m_settingsModel ? m_settingsModel->localSettingsModel() : nullptr;
+    const auto data = m_settingsModel ? m_settingsModel->vqxlSettingsModel() : nullptr;
+    const auto factory = e.configFactory();
+    const auto client = e.client();
+    if (edited) {
+        for (const auto& provider : edited->subitemsProviders()) {
+            provider->saveSubitems();
+        }
+    }
+    const auto saved = factory ? factory->savedConfig() : nullptr;
+    bool sortChanged = false;
+    bool awayChanged = false;
+    bool validationChanged = false;
+    bool handlerChanged = false;
+    bool cameraChanged = false;
+    if (edited && saved) {
+        sortChanged = saved->contactSortOrder() != edited->contactSortOrder() ||
+                      saved->contactDisplayOrder() != edited->contactDisplayOrder() ||
+                      saved->contactDefaultNumber() != edited->contactDefaultNumber();
+        awayChanged = saved->autoAwayTime() != edited->autoAwayTime();
+        validationChanged = saved->messagingAddressValidation() != edited->messagingAddressValidation();
+        handlerChanged =
+            saved->isDefaultApplicationForTelephoneServices() != edited->isDefaultApplicationForTelephoneServices();
+        cameraChanged = saved->blockCameraWhenJoiningMeeting() != edited->blockCameraWhenJoiningMeeting();
+    }
+    if (edited) {
+        edited->save();
+    }
+    if (factory) {
+        factory->reloadCurrentConfig();
+    }
+    e.saveDevicesSettings();
+    if (handlerChanged) {
+        e.setDefaultApplicationForTelephoneServices(edited->isDefaultApplicationForTelephoneServices(), [](bool ok) {
+            if (ok) {
+                return;
+            }
+            VQX3SettingsAlert alert;
+            alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
+            alert.message = VQX3LocalizedString("VQX3DefaultApplicationForTelephoneServicesError",
+                                                "Failed to set Vornu Lorimel as the default application for "
+                                                "telephone services.");
+            alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
+            alert.preferredWindowIdentifier = QStringLiteral("VQX3MainWindowIdentifier");
+            VQX3SettingsEnvironment::current().showAlert(alert, {});
+        });
+    }
+    if (awayChanged) {
+        e.setAutoAwayTimeout(edited->autoAwayTime() * 60);
+    }
+    if (sortChanged) {
+        e.reloadContacts();
+    }
+    if (validationChanged) {
+        e.setQibAddressValidationManualOptOut(!edited->messagingAddressValidation());
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConfigDidChangeQIBAddressValidationNotification"));
+    }
+    if (cameraChanged) {
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling"));
+    }
+    if (data) {
+        // Analytics stays off until the user turns it on: a setting without a value opts out.
+        if (const auto analytics = data->itemForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"));
+            analytics && analytics->updated()) {
+            const bool hasValue = analytics->value().isValid() && !analytics->value().isNull();
+            const bool optOut = !hasValue || !analytics->value().toBool();
+            VQX3Log::info("[%@] analyticsEnabled was updated and changed to '%hhd'. Setting manualOptOut to '%hhd'.",
+                          ClassName, hasValue && analytics->value().toBool(), optOut);
+            e.setAnalyticsManualOptOut(optOut);
+        }
+        // The cloud account's password stays in the secret store; the configuration is not given a copy.
+    }
+    if (edited && e.launchOnLogin() != edited->applicationAutoStart()) {
+        VQX3Log::info("[%@] launch on login was changed manually to '%hhd'", ClassName, edited->applicationAutoStart());
+        e.setLaunchOnLogin(edited->applicationAutoStart());
+    }
+    if (client && client->configurationManager() && data) {
+        if (data->updated()) {
+            client->configurationManager()->setConfigurationData(data->copy());
+        } else if (static_cast<int>(client->state()) == 2) {
+            client->configurationManager()->notifyConfigurationUpdated();
+        }
+    }
+    if (client && client->identityManager()) {
+        const QVariantMap chosen = m_right->selectedClientIdentity();
+        VQX3Log::info("[%@] Changing client identity to: %@", ClassName,
+                      chosen.value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString());
+        if (!chosen.isEmpty()) {
+            std::optional<Error> error;
+            if (!client->identityManager()->setIdentity(chosen, true, &error)) {
+                VQX3Log::error("[%@] Failed to set client identity: %@", ClassName,
+                               error ? error->localizedDescription() : QString());
+            }
+        } else if (!client->identityManager()->identity().isEmpty()) {
+            client->identityManager()->removeIdentity();
+        }
+    }
+}

@@ -1,0 +1,121 @@
+#include "VQX3ConfigurationWindowController.h"
+
+#include "VQX3ConfigurationViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+#include <QWidget>
+
+VQX3ConfigurationWindowController::VQX3ConfigurationWindowController() : m_window(std::make_unique<QWidget>()) {
+    m_window->setObjectName(VQX3ConfigurationWindowIdentifier);
+    m_window->setWindowTitle(
+        VQX3LocalizedString("VQX3ConfigurationUtils.settingsWindowTitleKey", "Vornu Lorimel Settings"));
+    m_window->setAccessibleName(m_window->windowTitle());
+    m_window->resize(720, 560);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window,
+                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultBackgroundColor")));
+    m_window->setPalette(palette);
+    m_window->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_viewController = VQX3ConfigurationViewController::create(m_window.get());
+    layout->addWidget(m_viewController->view());
+    m_window->installEventFilter(this);
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification"),
+        [this](const Notification&) {
+            if (!isVisible()) {
+                return;
+            }
+            // A rebuilt model; the opener's answer is kept.
+            m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(m_applicationMode),
+                                           QString(), QString(), {}, true);
+        }));
+}
+
+VQX3ConfigurationWindowController::~VQX3ConfigurationWindowController() {
+    m_window->removeEventFilter(this);
+    m_presenceObservers.clear();
+    if (auto completion = m_viewController->takeCompletionHandler()) {
+        completion(VQX3ConfigurationWindowResult::Closed, nullptr);
+    }
+}
+
+void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, const QString& subcategoryKey,
+                                                   std::optional<int> applicationMode,
+                                                   CompletionHandler completionHandler) {
+    VQX3Log::info("[%@] Showing settings at category %@, subcategory %@, application mode %d", ClassName, categoryKey,
+                  subcategoryKey, applicationMode.value_or(-1));
+    // A new request replaces the old one, which is answered first.
+    if (auto previous = m_viewController->takeCompletionHandler()) {
+        previous(VQX3ConfigurationWindowResult::Closed, nullptr);
+    }
+    m_applicationMode = applicationMode;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_presenceObservers.clear();
+    auto& center = NotificationCenter::defaultCenter();
+    m_presenceObservers.push_back(center.addObserver(
+        QStringLiteral("VQX3PresenceACLFollowersUpdatedNotification"), [this](const Notification& n) {
+            if (n.userInfo.value(QStringLiteral("VQX3PolicyDidChangeNotificationKey")).toBool()) {
+                updatePresenceSettings();
+            }
+        }));
+    m_presenceObservers.push_back(
+        center.addObserver(QStringLiteral("VQX3PresenceServiceDidBecomeAvailableNotification"),
+                           [this](const Notification&) { updatePresenceSettings(); }));
+    VQX3ConfigurationViewController::CompletionHandler handler;
+    if (completionHandler) {
+        handler = [completionHandler](VQX3ConfigurationWindowResult result,
+                                      const std::shared_ptr<VQXLXSDConfigurationData>& data) {
+            completionHandler(static_cast<int>(result), data);
+        };
+    }
+    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(applicationMode), categoryKey,
+                                   subcategoryKey, std::move(handler));
+}
+
+void VQX3ConfigurationWindowController::updatePresenceSettings() {
+    m_viewController->updatePresenceSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(std::nullopt));
+}
+
+void VQX3ConfigurationWindowController::close() { m_window->close(); }
+
+QWidget* VQX3ConfigurationWindowController::window() const { return m_window.get(); }
+
+bool VQX3ConfigurationWindowController::isVisible() const { return m_window->isVisible(); }
+
+QString VQX3ConfigurationWindowController::selectedCategoryKey() const {
+    const auto source = m_viewController->masterSettingsDataSource();
+    const int row = m_viewController->leftMenuTableView()->selectedRow();
+    const auto settings = source->settings();
+    return row >= 0 && row < settings.size() ? settings[row]->titleKey() : QString();
+}
+
+QString VQX3ConfigurationWindowController::selectedSubcategoryKey() const {
+    const auto right = m_viewController->rightSettingsDataSource();
+    return right->settingsScreenConfigurationItemsCount() >= 2
+               ? right->lastSettingsScreenConfigurationItem()->titleKey()
+               : QString();
+}
+
+bool VQX3ConfigurationWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        m_presenceObservers.clear();
+        m_viewController->releaseDevices();
+        if (auto completion = m_viewController->takeCompletionHandler()) {
+            completion(VQX3ConfigurationWindowResult::Closed, nullptr);
+        }
+    }
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/Foundation/Notifications.h"
+
+class QWidget;
+class VQX3ConfigurationViewController;
+class VQXLXSDConfigurationData;
+
+// The settings window: categories on the left, the chosen screen on the right, Done and
+// Back. The window manager keeps one and shows it at a category; each showing edits a
+// fresh settings model.
+class VQX3ConfigurationWindowController : public QObject {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConfigurationWindowController");
+    // 0 with the configuration handed to the client (or no data when nothing was saved)
+    // when the window closed itself; 3 with nothing when the user closed it.
+    using CompletionHandler = std::function<void(int result, const std::shared_ptr<VQXLXSDConfigurationData>& data)>;
+
+    VQX3ConfigurationWindowController();
+    ~VQX3ConfigurationWindowController() override;
+
+    // Shows the window at the category and subcategory (empty for the first) for the
+    // application mode (nullopt: the client's). The handler runs once.
+    void showWindow(const QString& categoryKey, const QString& subcategoryKey, std::optional<int> applicationMode,
+                    CompletionHandler completionHandler);
+    void close();
+    QWidget* window() const;
+    bool isVisible() const;
+    QString selectedCategoryKey() const;
+    QString selectedSubcategoryKey() const;
+    std::shared_ptr<VQX3ConfigurationViewController> configurationViewController() const { return m_viewController; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updatePresenceSettings();
+
+    std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<VQX3ConfigurationViewController> m_viewController;
+    std::optional<int> m_applicationMode;
+    std::vector<ObserverToken> m_observers;
+    std::vector<ObserverToken> m_presenceObservers;
+};

@@ -1,0 +1,810 @@
+// The settings window over the shipped layout: navigation, the right pane's rows,
+// keyboard order, Done with its re-sign-in decision, reset, service sign-in and the
+// client identity import.
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Core/VQX3FileManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
+#include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Settings/VQX3CellWithClientIdentityCertificate.h"
+#include "Sources/Settings/VQX3CellWithCredentials.h"
+#include "Sources/Settings/VQX3ConfigurationViewController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3SettingsCells.h"
+#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Switch.h"
+#include "support/SecretStoreTesting.h"
+#include "support/TestSupport.h"
+
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSet>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtTest/qtestkeyboard.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        auto data = std::make_shared<VQXLXSDConfigurationData>();
+        data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled"), true);
+        data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("sip.example.org"));
+        data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipUsername"), QString());
+        data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipPassword"), QString());
+        data->clearUpdatedFlags();
+        client->configurationManager()->setConfigurationData(data);
+
+        auto& provider = VQX3XMLSettingsProvider::environment();
+        provider.client = [this] { return client; };
+        following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+        blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
+        pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+        const QStringList labels{QStringLiteral("Home"), QStringLiteral("Mobile")};
+        QList<ItemPtr> phoneItems{VQX3ConfigurationItemTelecommuter::itemWithLabel(
+                                      QStringLiteral("Home"), QStringLiteral("+44 20 7946 0000"), labels),
+                                  VQX3ConfigurationItemTelecommuter::itemWithLabel(
+                                      QStringLiteral("Mobile"), QStringLiteral("07700 900000"), labels)};
+        phones->setSubitems(phoneItems);
+        provider.savedConfig = [this] {
+            auto config = factory->savedConfig();
+            config->setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
+            config->setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
+            config->setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
+            config->setSubitemsProvider(QStringLiteral("otherPhonesProviderConfig"), phones);
+            return config;
+        };
+        provider.allowOtherPhones = [] { return true; };
+        provider.launchOnLogin = [] { return false; };
+        provider.analyticsManualOptOut = [] { return true; };
+        provider.certificates = [] { return QList<QSslCertificate>(); };
+        provider.cloudAccountExists = [] { return false; };
+        provider.presenceACLPolicy = [] { return 2; };
+
+        VQX3SettingsEnvironment::reset();
+        auto& e = VQX3SettingsEnvironment::shared();
+        e.client = [this] { return client; };
+        e.configFactory = [this] { return factory; };
+        e.signInFlags = [this] { return flags; };
+        e.showAlert = [this](const VQX3SettingsAlert& alert, VQX3SettingsEnvironment::ButtonHandler handler) {
+            alerts << alert;
+            handlers.push_back(std::move(handler));
+        };
+        e.reloginWithCustomDialog = [this](const QString& title, const QString&, const QString&, const QString&,
+                                           std::function<void()> positive) {
+            reloginTitles << title;
+            reloginPositive = std::move(positive);
+        };
+        e.resetConfiguration = [this] { ++resets; };
+        e.startInteractiveConfiguration = [this](int method) { methods << method; };
+        e.logoutWithCompletionHandler = [](std::function<void()> done) { done(); };
+        e.setAnalyticsManualOptOut = [this](bool optOut) { analyticsOptOut = optOut; };
+        e.numberOfCallsIncludingPreparativeCalls = [this](bool) { return calls; };
+        e.isSharedControlEnabled = [] { return false; };
+        e.logoutAffectingCallsExist = [this] { return calls > 0; };
+        e.hasActiveCall = [this] { return calls > 0; };
+        e.hasHeldCalls = [] { return false; };
+        e.allowsChangeCameraSettings = [] { return false; };
+        e.allowsSettingsCameraPreview = [] { return false; };
+        e.isRecording = [] { return false; };
+        e.updatesFeedAvailable = [] { return false; };
+        e.saveDevicesSettings = [] {};
+        e.clearTempDevicesSettings = [] {};
+        e.showProgressAlert = [this](const QString& message, const QString&, std::function<void()> closed) {
+            progressMessages << message;
+            return std::function<void()>([this, closed] {
+                ++progressClosed;
+                if (closed) {
+                    closed();
+                }
+            });
+        };
+
+        window = std::make_unique<VQX3ConfigurationWindowController>();
+        window->window()->resize(720, 560);
+    }
+
+    void TearDown() override {
+        window.reset();
+        VQX3SettingsEnvironment::reset();
+        VQX3XMLSettingsProvider::environment() = VQX3XMLSettingsProvider::Environment();
+    }
+
+    void open(const QString& category, const QString& subcategory = QString()) {
+        window->showWindow(category, subcategory, 2, [this](int result, const auto& data) {
+            results << result;
+            resultData = data;
+        });
+        TestSupport::processEvents();
+    }
+
+    VQX3ConfigurationViewController& controller() { return *window->configurationViewController(); }
+    VQX3ConfigurationRightSettingDataSource& right() { return *controller().rightSettingsDataSource(); }
+    VQX3ConfigurationMenuTableView& table() { return *controller().rightMenuTableView(); }
+
+    int rowWithTitleKey(const QString& key) {
+        const auto rows = right().rows();
+        for (int row = 0; row < rows.size(); ++row) {
+            if (rows[row].item && rows[row].item->titleKey() == key) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    void answer(int index) {
+        ASSERT_FALSE(handlers.empty());
+        auto handler = handlers.back();
+        handlers.pop_back();
+        if (handler) {
+            handler(index);
+        }
+        TestSupport::processEvents();
+    }
+
+    void grab(const QString& name) {
+        if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+            TestSupport::processEvents();
+            window->window()->grab().save(folder + QLatin1Char('/') + name);
+        }
+    }
+
+    std::shared_ptr<VQXLClient> client;
+    std::shared_ptr<VQX3ConfigFactory> factory = std::make_shared<VQX3ConfigFactory>();
+    std::shared_ptr<VQX3SignInFlags> flags = std::make_shared<VQX3SignInFlags>();
+    std::shared_ptr<VQX3ConfigFollowersProvider> following;
+    std::shared_ptr<VQX3ConfigFollowersProvider> blocked;
+    std::shared_ptr<VQX3ConfigFollowersProvider> pending;
+    std::shared_ptr<VQX3ConfigSubitemsProvider> phones = std::make_shared<VQX3ConfigSubitemsProvider>();
+    std::unique_ptr<VQX3ConfigurationWindowController> window;
+    QList<VQX3SettingsAlert> alerts;
+    std::vector<VQX3SettingsEnvironment::ButtonHandler> handlers;
+    QStringList reloginTitles;
+    std::function<void()> reloginPositive;
+    QList<int> results;
+    std::shared_ptr<VQXLXSDConfigurationData> resultData;
+    QList<int> methods;
+    int resets = 0;
+    QStringList progressMessages;
+    int progressClosed = 0;
+    int calls = 0;
+    std::optional<bool> analyticsOptOut;
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, OpensAtServicesAndPresenceGoesBackAndAnswersItsOpenerOnce) {
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    EXPECT_EQ(window->selectedCategoryKey(), QStringLiteral("servicesCategoryTitleKey"));
+    EXPECT_EQ(window->selectedSubcategoryKey(), QStringLiteral("presenceCategoryTitleKey"));
+    EXPECT_TRUE(controller().backButton()->isVisible());
+    EXPECT_GT(table().numberOfRows(), 0);
+    grab(QStringLiteral("settings-presence.png"));
+
+    controller().backButton()->click();
+    TestSupport::processEvents();
+    ASSERT_EQ(right().settingsScreenConfigurationItemsCount(), 1);
+    EXPECT_FALSE(controller().backButton()->isVisible());
+    EXPECT_EQ(controller().configurationTitleLabel()->text(), right().lastSettingsScreenConfigurationItem()->title());
+
+    // A subcategory no sub-item carries shows the category alone; an unknown category keeps the row shown.
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("noSuchKey"));
+    EXPECT_EQ(right().settingsScreenConfigurationItemsCount(), 1);
+    EXPECT_EQ(results, QList<int>{3}) << "the second opening answers the first";
+    open(QStringLiteral("noSuchCategory"));
+    EXPECT_EQ(window->selectedCategoryKey(), QStringLiteral("servicesCategoryTitleKey"));
+
+    window->close();
+    EXPECT_EQ(results, (QList<int>{3, 3, 3}));
+    EXPECT_FALSE(resultData);
+    window->close();
+    EXPECT_EQ(results.size(), 3) << "answered once";
+}
+
+TEST_F(SettingsWindowTest, EveryRowOfTheLayoutGetsTheHeightOfItsKindAndItsCell) {
+    // Walk every screen of the layout: each row has its height, and rows with a height
+    // above 1 have a cell.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    const auto top = controller().masterSettingsDataSource()->settings();
+    int rowsSeen = 0;
+    QSet<qint64> kinds;
+    for (int category = 0; category < top.size(); ++category) {
+        controller().showMasterSettingsForRow(category);
+        const auto screen = right().lastSettingsScreenConfigurationItem();
+        for (int sub = -1; sub < int(screen->subItems().size()); ++sub) {
+            if (sub >= 0) {
+                if (screen->subItems()[sub]->itemType() != VQX3XSDConfigurationItem::TypeCategory) {
+                    continue;
+                }
+                controller().showMasterSettingsForRow(category);
+                controller().showSubSettingsForRow(sub);
+            }
+            const auto rows = right().rows();
+            ASSERT_EQ(table().numberOfRows(), rows.size());
+            for (int row = 0; row < rows.size(); ++row) {
+                ++rowsSeen;
+                const int height = right().heightForRow(rows[row]);
+                EXPECT_EQ(table().heightOfRow(row), height);
+                if (rows[row].item) {
+                    kinds.insert(rows[row].item->itemType());
+                    if (height > 1 && rows[row].item->itemType() != VQX3XSDConfigurationItem::TypeLicense) {
+                        EXPECT_TRUE(table().viewAtRow(row)) << rows[row].item->titleKey().toStdString();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(rowsSeen, 60);
+    for (qint64 kind : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14}) {
+        EXPECT_TRUE(kinds.contains(kind)) << "kind " << kind;
+    }
+
+    // The fixed heights, by kind, from a few items made here.
+    struct Case {
+        qint64 type;
+        const char* titleKey;
+        int height;
+    };
+    const Case cases[] = {{0, "", 1},
+                          {1, "x", 40},
+                          {2, "aboutLabelTitleKey", 60},
+                          {2, "", 40},
+                          {7, "x", 40},
+                          {8, "x", 38},
+                          {8, "checkApplicationUpdatesTitleKey", 1},
+                          {10, "x", 81},
+                          {11, "x", 190},
+                          {12, "x", 40},
+                          {13, "x", 310},
+                          {14, "x", 250},
+                          {15, "x", 86},
+                          {16, "x", 81}};
+    for (const Case& c : cases) {
+        auto item = std::make_shared<VQX3XSDConfigurationItem>();
+        item->setItemType(c.type);
+        item->setTitleKey(QString::fromLatin1(c.titleKey));
+        EXPECT_EQ(right().heightForRow({item, nullptr}), c.height) << c.type << " " << c.titleKey;
+    }
+    EXPECT_EQ(right().heightForRow({nullptr, nullptr}), 60);
+    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::textCellHeightForTitle(QString(), 220, 40), 40);
+    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::textCellHeightForTitle(QStringLiteral("Short"), 220, 40), 40);
+    EXPECT_GT(
+        VQX3ConfigurationRightSettingDataSource::textCellHeightForTitle(
+            QStringLiteral("A title long enough to wrap over three lines at this narrow width of the row"), 120, 40),
+        40);
+    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeight(QStringLiteral("/O=Co/CN=a")), 40);
+    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeight(
+                  QStringLiteral("/O=An organisation whose name wraps at a hundred points/CN=a")),
+              50);
+}
+
+TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificateRow) {
+    open(QStringLiteral("supportCategoryTitleKey"));
+    grab(QStringLiteral("settings-support.png"));
+    const auto support = right().lastSettingsScreenConfigurationItem();
+    const auto indexOf = [&support](const char* key) {
+        for (int i = 0; i < support->subItems().size(); ++i) {
+            if (support->subItems()[i]->titleKey() == QLatin1String(key)) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    controller().showSubSettingsForRow(indexOf("aboutCategoryTitleKey"));
+    auto* about = qobject_cast<VQX3CellWithLabel*>(table().viewAtRow(0));
+    ASSERT_TRUE(about);
+    const QStringList lines = about->labelTextField()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Vornu Lorimel"));
+    EXPECT_EQ(lines[1], QStringLiteral("Version 1.0.0.1"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Copyright")));
+
+    controller().backActionButton();
+    controller().showSubSettingsForRow(indexOf("legalTitleKey"));
+    const auto rows = right().rows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0].item->itemType(), VQX3XSDConfigurationItem::TypeLicense);
+    EXPECT_GT(right().heightForRow(rows[0]), 20) << "the licence text as HTML";
+    auto* licence =
+        table().viewAtRow(0)->findChild<QWidget*>(QStringLiteral("VQX3AutomationConfigurationEULATextViewIdentifier"));
+    EXPECT_TRUE(licence);
+    EXPECT_TRUE(
+        VQX3ConfigurationRightSettingDataSource::licenseContentsFromFile(QStringLiteral("NoSuchLicence")).isEmpty());
+
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    grab(QStringLiteral("settings-advanced.png"));
+    const int identityRow = rowWithTitleKey(QStringLiteral("clientIdentityCertificateTitleKey"));
+    ASSERT_GE(identityRow, 0);
+    auto* identityCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(identityRow));
+    ASSERT_TRUE(identityCell);
+    EXPECT_EQ(identityCell->descriptionLabel()->text(), QStringLiteral("NOT INSTALLED"));
+}
+
+TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
+    // The rule itself.
+    struct Case {
+        int start, count;
+        bool reverse;
+        QList<int> navigable;
+        int expected;
+    };
+    const Case cases[] = {{0, 1, false, {0}, 0},    {0, 4, false, {2}, 2},   {2, 4, false, {2}, 2},
+                          {3, 4, false, {1, 3}, 1}, {0, 4, true, {1, 2}, 2}, {1, 3, false, {}, 1},
+                          {0, 0, false, {}, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VQX3SettingsKeyNavigation::closestNavigableRow(
+                      c.start, c.count, c.reverse, [&c](int row) { return c.navigable.contains(row); },
+                      [&c](int row) { return c.navigable.contains(row) || row == c.start; }),
+                  c.expected)
+            << c.start << "/" << c.count;
+    }
+    EXPECT_EQ(VQX3SettingsKeyNavigation::previousRow(0, 5), 4);
+    EXPECT_EQ(VQX3SettingsKeyNavigation::nextRow(4, 5), 0);
+
+    // In the window: the phone service screen's fields, in order, then back to the first.
+    window->window()->show();
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("phoneServiceCategoryTitleKey"));
+    QList<QWidget*> fields;
+    for (int row = 0; row < table().numberOfRows(); ++row) {
+        if (auto* cell = dynamic_cast<VQX3TabKeyNavigatable*>(table().viewAtRow(row));
+            cell && cell->keyNavigationEnabled()) {
+            fields << cell->firstKeyView();
+        }
+    }
+    ASSERT_GE(fields.size(), 2);
+    fields.first()->setFocus();
+    for (int step = 1; step <= fields.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), fields[step % fields.size()]) << "step " << step;
+    }
+
+    // A category row is reached from the keyboard and opens with Space.
+    open(QStringLiteral("supportCategoryTitleKey"));
+    const int about = rowWithTitleKey(QStringLiteral("aboutCategoryTitleKey"));
+    ASSERT_GE(about, 0);
+    QWidget* row = table().rowContainer(about);
+    EXPECT_EQ(row->focusPolicy(), Qt::TabFocus);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Space);
+    TestSupport::processEvents();
+    EXPECT_EQ(window->selectedSubcategoryKey(), QStringLiteral("aboutCategoryTitleKey"));
+}
+
+TEST_F(SettingsWindowTest, DoneWritesThePreferencesAndHandsTheConfigurationToTheClient) {
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    auto model = controller().settingsModel();
+    model->localSettingsModel()->setAutoAwayTime(30);
+    model->vqxlSettingsModel()->setValueForKeyPath(QStringLiteral("sipConfiguration.sipDomain"),
+                                                   QStringLiteral("edited.example.org"));
+    model->vqxlSettingsModel()->itemForKeyPath(QStringLiteral("sipConfiguration.sipDomain"))->setUpdated(true);
+    int configDidChange = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(QStringLiteral("VQX3ConfigDidChange"),
+                                                                 [&](const Notification&) { ++configDidChange; });
+    controller().doneButton()->click();
+    TestSupport::processEvents();
+
+    EXPECT_TRUE(reloginTitles.isEmpty()) << "not signed in: no question";
+    EXPECT_EQ(results, QList<int>{0});
+    ASSERT_TRUE(resultData);
+    EXPECT_EQ(configDidChange, 1);
+    EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(
+                  QStringLiteral("sipConfiguration.sipDomain")),
+              QStringLiteral("edited.example.org"));
+    // An outside reader of property lists sees the saved value.
+    const QString found = VQX3FileManager().configurationFilePath();
+    ASSERT_TRUE(QFile::exists(found)) << "Config.plist written";
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib,sys; print(plistlib.load(open(sys.argv[1],'rb'))['autoAwayTime'])"),
+                  found});
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QStringLiteral("30"));
+}
+
+TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {
+    client->setState(VQXLClientState::SignedIn);
+    struct Case {
+        const char* name;
+        std::function<void(VQX3SettingsModel&)> edit;
+        bool relogin;
+    };
+    const auto setLibrary = [](const char* path, const QVariant& value) {
+        return [path, value](VQX3SettingsModel& model) {
+            model.vqxlSettingsModel()->setValueForKeyPath(QString::fromLatin1(path), value);
+            model.vqxlSettingsModel()->itemForKeyPath(QString::fromLatin1(path))->setUpdated(true);
+        };
+    };
+    const Case cases[] = {
+        {"nothing", [](VQX3SettingsModel&) {}, false},
+        {"SIP password", setLibrary("sipConfiguration.sipPassword", QStringLiteral("secret")), false},
+        {"directory password", setLibrary("ldapConfiguration.dirPassword", QStringLiteral("secret")), false},
+        {"SSO user id while SIP SSO is off", setLibrary("unifiedLoginConfiguration.ssoUserId", QStringLiteral("me")),
+         false},
+        {"SIP user name while SIP SSO is off", setLibrary("sipConfiguration.sipUsername", QStringLiteral("me")), true},
+        {"SIP domain", setLibrary("sipConfiguration.sipDomain", QStringLiteral("other.example.org")), true},
+        {"video off without calls", setLibrary("videoConfiguration.enableVideo", false), false},
+        {"local contacts",
+         [](VQX3SettingsModel& model) {
+             model.localSettingsModel()->setUseLocalContacts(!model.localSettingsModel()->useLocalContacts());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        reloginTitles.clear();
+        results.clear();
+        open(QStringLiteral("userPreferencesCategoryTitleKey"));
+        results.clear();
+        c.edit(*controller().settingsModel());
+        EXPECT_EQ(controller().settingsRequireRelogin(), c.relogin) << c.name;
+        controller().doneAction();
+        TestSupport::processEvents();
+        EXPECT_EQ(reloginTitles.size(), c.relogin ? 1 : 0) << c.name;
+        if (c.relogin) {
+            EXPECT_EQ(reloginTitles.first(), QStringLiteral("Relogin required"));
+            EXPECT_TRUE(window->isVisible()) << c.name << ": the window stays behind the question";
+            EXPECT_TRUE(results.isEmpty());
+        } else {
+            EXPECT_EQ(results, QList<int>{0}) << c.name;
+        }
+    }
+
+    // Video switched off while a call runs asks; the positive answer saves.
+    calls = 1;
+    open(QStringLiteral("userPreferencesCategoryTitleKey"));
+    setLibrary("videoConfiguration.enableVideo", false)(*controller().settingsModel());
+    reloginTitles.clear();
+    int reloginPosted = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"), [&](const Notification&) { ++reloginPosted; });
+    controller().doneAction();
+    ASSERT_EQ(reloginTitles.size(), 1);
+    EXPECT_EQ(reloginPosted, 1) << "posted when the question is shown";
+    ASSERT_TRUE(reloginPositive);
+    reloginPositive();
+    EXPECT_FALSE(client->configurationManager()
+                     ->configurationData()
+                     ->valueForKeyPath(QStringLiteral("videoConfiguration.enableVideo"))
+                     .toBool());
+}
+
+TEST_F(SettingsWindowTest, ResetAndReconfigurationCloseTheWindowWithoutHandingOverTheEdits) {
+    open(QStringLiteral("supportCategoryTitleKey"));
+    controller().performFactoryReset();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+    EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Reset"), QStringLiteral("Cancel")}));
+    answer(1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(resets, 0);
+    controller().performFactoryReset();
+    answer(0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(results, QList<int>{0});
+    EXPECT_FALSE(resultData) << "nothing was saved";
+
+    // Reconfiguration while signed out closes at once; signed in with a call it asks first.
+    results.clear();
+    open(QStringLiteral("supportCategoryTitleKey"));
+    controller().startClientReconfigurationWithMethod(3);
+    EXPECT_EQ(methods, QList<int>{3});
+    EXPECT_EQ(results, QList<int>{0});
+    EXPECT_TRUE(flags->isReconfiguring() && flags->isConfigurationCancellable());
+    EXPECT_FALSE(flags->loginAfterCancelledConfiguration());
+
+    client->setState(VQXLClientState::SignedIn);
+    calls = 1;
+    results.clear();
+    open(QStringLiteral("supportCategoryTitleKey"));
+    controller().startClientReconfigurationWithMethod(1);
+    ASSERT_EQ(alerts.last().title, QStringLiteral("Logout required"));
+    answer(1);
+    EXPECT_TRUE(window->isVisible());
+    controller().startClientReconfigurationWithMethod(1);
+    answer(0);
+    EXPECT_EQ(methods, (QList<int>{3, 1}));
+    EXPECT_TRUE(flags->loginAfterCancelledConfiguration());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnected) {
+    client->setState(VQXLClientState::SignedIn);
+    const auto mediator = client->credentialMediator();
+    const auto cache = mediator->credentialCacheForService(QStringLiteral("VornuSipService"));
+    QStringList answered;
+    auto challenge = std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), QVariantMap());
+    mediator->addPendingChallenge(challenge, [&](int action, const QString& user, const QString& password) {
+        answered << QString::number(action) << user << password;
+    });
+    window->window()->show();
+    open(QStringLiteral("accountsCategoryTitleKey"));
+    grab(QStringLiteral("settings-accounts.png"));
+    const int row = rowWithTitleKey(QStringLiteral("phoneServiceCategoryTitleKey"));
+    ASSERT_GE(row, 0);
+    const auto item = right().configItemForRow(row);
+    ASSERT_EQ(item->credentialsType(), 1);
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), 2);
+    EXPECT_EQ(right().heightForRow({item, nullptr}), 160);
+    auto* cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->errorMessage()->text(), QStringLiteral("Username and password are required"));
+
+    QTest::keyClicks(cell->loginTextField(), QStringLiteral("1001"));
+    QTest::keyClicks(cell->passwordTextField(), QStringLiteral("pw"));
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), 4);
+    EXPECT_EQ(cell->credentialState(), 4);
+    EXPECT_TRUE(cell->connectButton()->isVisibleTo(cell));
+    cell->connectButton()->click();
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
+    EXPECT_TRUE(cell->connectingPopupView()->isVisibleTo(cell));
+
+    // Asked again with the same credentials: rejected. Accepted: connected.
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidRequestCredentialNotification"));
+    TestSupport::processEvents();
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*right().configItemForRow(row)), 3);
+    cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->errorMessage()->text(), QStringLiteral("Invalid username or password"));
+    EXPECT_EQ(cell->errorBorderWidth(), 2);
+    mediator->resolveChallenge(challenge, VQXLCredentialMediator::StateAccepted);
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidAcceptCredentialNotification"));
+    TestSupport::processEvents();
+    cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->credentialState(), 0);
+    EXPECT_EQ(cell->loginLabelTextField()->text(), QStringLiteral("Connected as"));
+    EXPECT_FALSE(cell->passwordContainerView()->isVisibleTo(cell));
+    EXPECT_EQ(right().heightForRow({right().configItemForRow(row), nullptr}), 85);
+
+    // Signed out, every row is idle.
+    client->setState(VQXLClientState::Initial);
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*right().configItemForRow(row)), 1);
+}
+
+namespace {
+
+// A PKCS #12 file with the password, made by openssl.
+QString makePkcs12(const QString& folder, const QString& password) {
+    const QString key = folder + QStringLiteral("/key.pem");
+    const QString cert = folder + QStringLiteral("/cert.pem");
+    const QString p12 = folder + QStringLiteral("/identity.P12");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                   QStringLiteral("/O=Example Corp/CN=Test Identity")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        return QString();
+    }
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), key,
+                   QStringLiteral("-in"), cert, QStringLiteral("-out"), p12, QStringLiteral("-passout"),
+                   QStringLiteral("pass:") + password});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        return QString();
+    }
+    return p12;
+}
+
+} // namespace
+
+TEST_F(SettingsWindowTest, APkcs12ImportAsksForItsPasswordAndStoresNothingUntilInstalled) {
+    QTemporaryDir folder;
+    const QString p12 = makePkcs12(folder.path(), QStringLiteral("right"));
+    ASSERT_FALSE(p12.isEmpty());
+    QList<VQX3SettingsPasswordPrompt> prompts;
+    std::function<void(int, const QString&)> promptAnswer;
+    VQX3SettingsEnvironment::shared().showPasswordPrompt = [&](const VQX3SettingsPasswordPrompt& prompt,
+                                                               std::function<void(int, const QString&)> done) {
+        prompts << prompt;
+        promptAnswer = std::move(done);
+    };
+    open(QStringLiteral("advancedCategoryTitleKey"), QStringLiteral("clientIdentityCertificateTitleKey"));
+    ASSERT_TRUE(right().cellWithClientIdentityCertificate());
+    const auto stored = [this] { return client->identityManager()->loadIdentities().value_or(QList<QVariantMap>()); };
+    ASSERT_TRUE(stored().isEmpty());
+
+    // No password, then a wrong one, then the right one; Cancel at the install question.
+    right().importClientCertificateFromFile(p12, std::nullopt);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].message, QStringLiteral("Enter password for your identity certificate: identity.P12"));
+    EXPECT_EQ(prompts[0].completeButton, QStringLiteral("Next"));
+    promptAnswer(0, QStringLiteral("wrong"));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].retrying);
+    EXPECT_EQ(prompts[1].message, QStringLiteral("Password is incorrect. Please try again."));
+    EXPECT_EQ(prompts[1].completeButton, QStringLiteral("Retry"));
+    EXPECT_EQ(prompts[1].password, QStringLiteral("wrong"));
+    promptAnswer(0, QStringLiteral("right"));
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Do you want to install new identity certificate?"));
+    answer(1);
+    EXPECT_TRUE(stored().isEmpty()) << "Cancel leaves nothing in the store";
+    EXPECT_TRUE(right().selectedClientIdentity().isEmpty());
+
+    // Install: stored, with its key in the Secret Service, and chosen.
+    right().importClientCertificateFromFile(p12, QStringLiteral("right"));
+    answer(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !right().selectedClientIdentity().isEmpty(); }));
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(right().selectedClientIdentity().value(VQXLKeychainUtilitiesIdentityCertificateCMKey).toString(),
+              QStringLiteral("Test Identity"));
+    EXPECT_EQ(right().cellWithClientIdentityCertificate()->installedCertificateFile()->text(),
+              QStringLiteral("Test Identity"));
+    EXPECT_TRUE(SecretStoreTesting::lookup(VQXLClientIdentityManager::SecretService,
+                                           stored().first().value(VQXLKeychainUtilitiesIdentityKey).toString()));
+    // The choice counts as a change that needs a new sign-in, and saving makes it the identity in use.
+    EXPECT_TRUE(controller().settingsRequireRelogin());
+    controller().saveSettings();
+    EXPECT_EQ(
+        VQXLKeychainUtilities::compareIdentity(client->identityManager()->identity(), right().selectedClientIdentity()),
+        0);
+
+    // A file of another kind is refused.
+    QFile other(folder.path() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    right().importClientCertificateFromFile(other.fileName(), std::nullopt);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("The file you are trying to use is corrupted or is not valid certificate"));
+    EXPECT_TRUE(alerts.last().errorEmblem);
+}
+
+TEST_F(SettingsWindowTest, AnalyticsStaysOffUntilTheUserTurnsItOn) {
+    struct Case {
+        QVariant value;
+        bool optOut;
+    };
+    const Case cases[] = {{QVariant(), true}, {false, true}, {true, false}};
+    for (const Case& c : cases) {
+        analyticsOptOut.reset();
+        open(QStringLiteral("advancedCategoryTitleKey"));
+        const auto item = controller().settingsModel()->vqxlSettingsModel()->itemForKeyPath(
+            QStringLiteral("administrationConfiguration.analyticsEnabled"));
+        ASSERT_TRUE(item);
+        item->setValue(c.value);
+        item->setUpdated(true);
+        controller().saveSettings();
+        ASSERT_TRUE(analyticsOptOut.has_value());
+        EXPECT_EQ(*analyticsOptOut, c.optOut) << c.value.toString().toStdString();
+    }
+}
+
+TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
+    // Followers: loading shows the spinner and no count, then the count.
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    const int followingRow = rowWithTitleKey(QStringLiteral("presenceFollowingMeCategoryTitleKey"));
+    ASSERT_GE(followingRow, 0);
+    auto* followingCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(followingRow));
+    ASSERT_TRUE(followingCell);
+    EXPECT_TRUE(following->isLoading());
+    EXPECT_FALSE(followingCell->descriptionLabel()->isVisibleTo(followingCell));
+    following->processWatchers(
+        QList<KXPresenceWatcherPtr>{
+            std::make_shared<KXPresenceWatcher>(QStringLiteral("sip:bob@lorimel.test"), QStringLiteral("Bob")),
+            std::make_shared<KXPresenceWatcher>(QStringLiteral("sip:carol@lorimel.test"), QStringLiteral("Carol"))},
+        true);
+    TestSupport::processEvents();
+    followingCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(followingRow));
+    ASSERT_TRUE(followingCell);
+    EXPECT_EQ(followingCell->descriptionLabel()->text(), QStringLiteral("2 Users"));
+    EXPECT_TRUE(followingCell->descriptionLabel()->isVisibleTo(followingCell));
+
+    // An expanded list that has loaded nothing keeps one status row.
+    const int pendingRow = rowWithTitleKey(QStringLiteral("presencePendingCategoryTitleKey"));
+    ASSERT_GE(pendingRow, 0);
+    right().configItemForRow(pendingRow)->setSectionExpanded(true);
+    pending->processWatchers(QList<KXPresenceWatcherPtr>{}, std::nullopt);
+    TestSupport::processEvents();
+    const auto rows = right().rows();
+    ASSERT_GT(rows.size(), pendingRow + 1);
+    EXPECT_FALSE(rows[pendingRow + 1].item);
+    auto* status = qobject_cast<VQX3CellWithSpinner*>(table().viewAtRow(pendingRow + 1));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->labelTextField()->text(), QStringLiteral("No requests to display"));
+    EXPECT_EQ(table().heightOfRow(pendingRow + 1), 60);
+
+    // The unified-login switch shows or hides the rows below it.
+    open(QStringLiteral("servicesCategoryTitleKey"));
+    const int toggleRow = rowWithTitleKey(QStringLiteral("unifiedLoginCategoryTitleKey"));
+    ASSERT_GE(toggleRow, 0);
+    const auto toggle = right().configItemForRow(toggleRow);
+    const bool expanded = toggle->isSectionExpanded();
+    const int before = table().numberOfRows();
+    EXPECT_EQ(before == toggleRow + 1, !expanded);
+    auto* checkBox = table().viewAtRow(toggleRow)->findChild<VQX3Switch*>();
+    ASSERT_TRUE(checkBox);
+    toggle->checkBoxClicked(!expanded, checkBox);
+    TestSupport::processEvents();
+    EXPECT_EQ(toggle->isSectionExpanded(), !expanded);
+    EXPECT_EQ(table().numberOfRows() == toggleRow + 1, expanded) << before << " -> " << table().numberOfRows();
+
+    // Other phones: one row per phone with its label and number; letters are refused.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("otherPhonesCategoryTitleKey"));
+    ASSERT_GE(table().numberOfRows(), 2);
+    auto* phone = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(0));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->deviceNrLabel()->text(), QStringLiteral("+44 20 7946 0000"));
+    EXPECT_EQ(phone->customComboBox()->selectedItemTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(table().heightOfRow(0), 40);
+    phone->deviceNrLabel()->setFocus();
+    phone->deviceNrLabel()->end(false);
+    QTest::keyClicks(phone->deviceNrLabel(), QStringLiteral("1x"));
+    EXPECT_EQ(phone->deviceNrLabel()->text(), QStringLiteral("+44 20 7946 00001"));
+
+    // A pop-up row shows the choice of its current value.
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey"));
+    const int awayRow = rowWithTitleKey(QStringLiteral("presenceAutoAwayTitleKey"));
+    ASSERT_GE(awayRow, 0);
+    auto* away = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(awayRow));
+    ASSERT_TRUE(away);
+    EXPECT_FALSE(away->customComboBox()->selectedItemTitle().isEmpty());
+    EXPECT_EQ(table().heightOfRow(awayRow), 67);
+}
+
+TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNoNewServices) {
+    open(QStringLiteral("supportCategoryTitleKey"));
+    auto screen = std::make_shared<VQX3XSDConfigurationItem>();
+    screen->setItemType(VQX3XSDConfigurationItem::TypeCategory);
+    auto check = std::make_shared<VQX3XSDConfigurationItem>();
+    check->setItemType(VQX3XSDConfigurationItem::TypeTextFieldWithButton);
+    check->setOnClickActionType(VQX3XSDConfigurationItem::ActionContinueCheckForServices);
+    check->setTitle(QStringLiteral("E-mail address"));
+    screen->setSubItems({check});
+    right().addSettingsScreenConfigurationItem(screen);
+    table().reloadData();
+    EXPECT_EQ(table().heightOfRow(0), 86);
+    VQX3CellWithTextFieldAndButton* cell = right().checkForServiceCell();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->actionButton()->isEnabled()) << "no address yet";
+    cell->setTextFieldValue(QStringLiteral("not an address"));
+    EXPECT_FALSE(cell->actionButton()->isEnabled());
+    cell->setTextFieldValue(QStringLiteral("nobody@unknown.test"));
+    EXPECT_TRUE(cell->actionButton()->isEnabled());
+    calls = 1;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3NotificationCallDidEstablish"));
+    EXPECT_FALSE(cell->actionButton()->isEnabled()) << "disabled while on a call";
+    calls = 0;
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    EXPECT_TRUE(cell->actionButton()->isEnabled());
+
+    cell->actionButton()->click();
+    EXPECT_EQ(progressMessages, QStringList{QStringLiteral("Checking for service")});
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(progressClosed, 1);
+    EXPECT_EQ(alerts.last().title, QStringLiteral("No New Services Found"));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Please try again or enter a different address."));
+    EXPECT_EQ(alerts.last().buttons, QStringList{QStringLiteral("Dismiss")});
+}
