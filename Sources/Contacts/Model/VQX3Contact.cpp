@@ -783,6 +783,9 @@ QImage VQX3Contact::avatarImage() {
                     self->m_avatarImage = image;
                 }
                 self->m_imageFetchingStarted = false;
+                if (!self->m_avatarImage.isNull()) {
+                    NotificationCenter::defaultCenter().post(AvatarDidChangeNotification, QVariant::fromValue(self));
+                }
             });
     }
     return m_avatarImage.isNull() ? defaultAvatarImage() : m_avatarImage;
