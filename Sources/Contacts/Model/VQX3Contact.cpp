@@ -1,4 +1,5 @@
 #include "VQX3Contact.h"
+#include "VQX3ContactAvatarNotification.h"
 
 #include "Platform/Foundation/Notifications.h"
 
@@ -784,7 +785,7 @@ QImage VQX3Contact::avatarImage() {
                 }
                 self->m_imageFetchingStarted = false;
                 if (!self->m_avatarImage.isNull()) {
-                    NotificationCenter::defaultCenter().post(AvatarDidChangeNotification, QVariant::fromValue(self));
+                    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(self));
                 }
             });
     }

@@ -290,8 +290,6 @@ public:
     // fetches it (one fetch at a time). Until then, without a picture and for an
     // editable wrapper: the default avatar.
     QImage avatarImage();
-    // Posted with the contact as object when its fetched picture arrived.
-    inline static const QString AvatarDidChangeNotification = QStringLiteral("VQX3ContactAvatarDidChangeNotification");
     void setAvatarImage(const QImage& image) { m_avatarImage = image; }
     // Drops the fetched picture; the next avatarImage() fetches again.
     void clearAvatar();

@@ -5,6 +5,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -74,7 +75,7 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
             handlePresenceLoaded(notification.object.value<VQX3ContactPtr>().get());
         }));
     m_avatarObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3Contact::AvatarDidChangeNotification, [this](const Notification& notification) {
+        VQX3ContactAvatarDidChangeNotification, [this](const Notification& notification) {
             const auto rows = m_rowsByContact.value(notification.object.value<VQX3ContactPtr>().get());
             for (int row : rows) {
                 emit dataChanged(index(row), index(row), {Qt::DecorationRole});
