@@ -785,7 +785,8 @@ QImage VQX3Contact::avatarImage() {
                 }
                 self->m_imageFetchingStarted = false;
                 if (!self->m_avatarImage.isNull()) {
-                    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(self));
+                    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification,
+                                                             QVariant::fromValue(self));
                 }
             });
     }
