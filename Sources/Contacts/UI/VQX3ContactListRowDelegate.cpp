@@ -210,8 +210,7 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
                           QFontMetrics(noteFont).elidedText(note, Qt::ElideRight, noteRect.width()));
     }
     // A favourite shows its star also away from the pointer.
-    if (!hovered && index.data(Provider::FavoriteRole).toBool() &&
-        VQX3ContactRowEnvironment::current().favoritesAllowed) {
+    if (!hovered && index.data(Provider::FavoriteRole).toBool()) {
         painter->setPen(color("VQX3MidOrange"));
         painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
         painter->drawText(QRect(rect.right() - 34, rect.top(), 24, rect.height()), Qt::AlignCenter,

@@ -120,10 +120,13 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     m_rows = std::move(rows);
     m_cache.clear();
     m_cache.reserve(m_rows.size());
+    auto manager = contactsManager();
+    const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
     m_rowsByContact.clear();
     m_rowsByContact.reserve(qsizetype(m_rows.size()));
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         m_cache.push_back(cacheForRow(m_rows[i]));
+        m_cache.back().favorite = m_cache.back().favorite && favoritesAllowed;
         if (m_rows[i].contact) {
             m_rowsByContact[m_rows[i].contact.get()].append(int(i));
         }

@@ -53,9 +53,9 @@ public:
         GroupRole,                   // std::shared_ptr<ContactGroup>
         NoteRole,                    // the presence note
         PresenceStateRole,           // the overall presence state (1 none)
-        FavoriteRole,
-        SearchResultRole, // a directory search result (savable, not saved)
-        TitleRole,        // header title, message or placeholder text
+        FavoriteRole,                // a favourite, while favourites are allowed
+        SearchResultRole,            // a directory search result (savable, not saved)
+        TitleRole,                   // header title, message or placeholder text
         LoadingRole,
         MoreMatchesRole,
         ExpandedRole,
