@@ -8,7 +8,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Contacts/UI/VQX3ContactsUIComponents.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -21,12 +21,6 @@ namespace {
 VQX3ContactRowEnvironment::Provider& provider() {
     static VQX3ContactRowEnvironment::Provider p;
     return p;
-}
-
-template <class T>
-std::shared_ptr<T> containerComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
 }
 
 } // namespace
@@ -43,20 +37,20 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::current() {
     e.audioConferenceCanBeStarted = VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
     e.sharedControlEnabled = VQX3AudioFeatureManager::isSharedControlEnabled();
     e.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
-    if (auto calls = containerComponent<VQX3CallSessionManager>()) {
+    if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
         e.callingAllowed = calls->isCallingAllowed();
     }
-    auto connection = containerComponent<VQX3ConnectionManager>();
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
     if (auto messaging = connection ? connection->messagingManager() : nullptr) {
         e.messagingAvailable = messaging->isMessagingAvailable();
         e.groupMessagingServiceAvailable = messaging->serviceAvailableForProviderType(0);
     }
-    auto client = containerComponent<VQXLClient>();
+    auto client = VQX3ContactsUIComponents::component<VQXLClient>();
     auto data =
         client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
     e.anyMessagingProviderEnabled =
         data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
-    if (auto contacts = containerComponent<VQX3ContactsManager>()) {
+    if (auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>()) {
         e.favoritesAllowed = contacts->isFavoriteContactsAllowed();
     }
     return e;

@@ -10,7 +10,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Contacts/UI/VQX3ContactsUIComponents.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -31,14 +31,8 @@ std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>& installedDelegate() 
     return delegate;
 }
 
-template <class T>
-std::shared_ptr<T> containerComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
-
 bool contactsManagerAllowsGroupRemoval() {
-    auto contacts = containerComponent<VQX3ContactsManager>();
+    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
     return contacts && contacts->deleteContactGroupCapabilityAllowed();
 }
 
@@ -91,7 +85,7 @@ void VQX3ContactsListViewController::wireGroupRows() {
     }
     connect(view, &VQX3ContactGroupListRowView::groupCallRequested, this, [](const QModelIndex& index, bool video) {
         const auto group = groupAt(index);
-        auto calls = containerComponent<VQX3CallSessionManager>();
+        auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>();
         if (!group || !calls || !group->canMakeCallWithParticipants()) {
             return;
         }
@@ -117,7 +111,7 @@ void VQX3ContactsListViewController::wireGroupRows() {
 
 void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, const QList<VQX3ContactPtr>& valid,
                                                             const QList<VQX3ContactPtr>& invalid) {
-    auto connection = containerComponent<VQX3ConnectionManager>();
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
     auto messaging = connection ? connection->messagingManager() : nullptr;
     if (!messaging || valid.isEmpty()) {
         return;

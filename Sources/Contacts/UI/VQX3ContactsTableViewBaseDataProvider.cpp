@@ -7,7 +7,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Contacts/UI/VQX3ContactsUIComponents.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
@@ -31,12 +31,6 @@
 namespace {
 
 using Kind = VQX3ContactListRow::Kind;
-
-template <class T>
-std::shared_ptr<T> containerComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
 
 bool hasContact(Kind kind) { return kind == Kind::Contact || kind == Kind::GroupMember; }
 
@@ -98,7 +92,7 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
 VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() = default;
 
 std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::contactsManager() const {
-    return m_manager ? m_manager : containerComponent<VQX3ContactsManager>();
+    return m_manager ? m_manager : VQX3ContactsUIComponents::component<VQX3ContactsManager>();
 }
 
 // --- Rows ------------------------------------------------------------------------------
@@ -332,7 +326,7 @@ void VQX3ContactsTableViewBaseDataProvider::startCall(int row, bool video) {
     }
     if (m_callStarter) {
         m_callStarter(number, video);
-    } else if (auto calls = containerComponent<VQX3CallSessionManager>()) {
+    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
         video ? calls->startVideoCallWithNumber(number) : calls->startCallWithNumber(number);
     }
     VQX3Analytics::reportCallOrigination(ContactsListCallOrigination);
@@ -360,7 +354,7 @@ void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int
                        ClassName, qint64(row));
         return;
     }
-    auto connection = containerComponent<VQX3ConnectionManager>();
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
     if (auto messaging = connection ? connection->messagingManager() : nullptr) {
         messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
     }
@@ -438,7 +432,7 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestAudioCallWithAd
     }
     if (m_callStarter) {
         m_callStarter(address, false);
-    } else if (auto calls = containerComponent<VQX3CallSessionManager>()) {
+    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
         calls->startCallWithNumber(address);
     }
 }
@@ -450,7 +444,7 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestVideoCallWithAd
     }
     if (m_callStarter) {
         m_callStarter(address, true);
-    } else if (auto calls = containerComponent<VQX3CallSessionManager>()) {
+    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
         calls->startVideoCallWithNumber(address);
     }
 }
@@ -463,7 +457,7 @@ void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestMessageWithAddr
     }
     const auto types =
         contact ? contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
-    auto connection = containerComponent<VQX3ConnectionManager>();
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
     auto messaging = connection ? connection->messagingManager() : nullptr;
     if (messaging && !types.isEmpty()) {
         messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
@@ -488,7 +482,7 @@ std::optional<quint64> VQX3ContactsTableViewBaseDataProvider::callIdFromMimeData
 bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData* data, bool fromThisProcess, int row) {
     const auto callId = fromThisProcess ? callIdFromMimeData(data) : std::nullopt;
     const auto contact = callId ? contactAtRow(row) : nullptr;
-    auto calls = contact ? containerComponent<VQX3CallSessionManager>() : nullptr;
+    auto calls = contact ? VQX3ContactsUIComponents::component<VQX3CallSessionManager>() : nullptr;
     auto session = calls ? calls->callSessionWithID(qint64(*callId)) : nullptr;
     const QString address = contact ? contact->phoneAddress() : QString();
     if (!session || address.isEmpty() || session->isConference() || session->isYQConference()) {

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace contact_details_endpoints {
 
 using Type = VQX3ContactEndpoint::Type;
 using Endpoints = VQX3ContactDetailsEndpoints;
 
-VQX3ContactEndpoint endpoint(Type type, const QString& address, bool prefered = false, bool editable = true,
-                             bool preferedEditable = true) {
+VQX3ContactEndpoint detailsEndpoint(Type type, const QString& address, bool prefered = false, bool editable = true,
+                                    bool preferedEditable = true) {
     return VQX3ContactEndpoint(type, prefered, QStringLiteral("Work"), address, editable, true, preferedEditable);
 }
 
@@ -76,7 +76,7 @@ TEST(ContactDetailsEndpointsTest, AddButtonsStopAtTheLimitsUnlessExtendedDetails
     }
     // A fixed messaging address does not count towards the limit.
     Endpoints fixed =
-        Endpoints::forEditing({}, {}, {endpoint(Type::Messaging, QStringLiteral("sip:ada"), false, false)}, {});
+        Endpoints::forEditing({}, {}, {detailsEndpoint(Type::Messaging, QStringLiteral("sip:ada"), false, false)}, {});
     EXPECT_TRUE(fixed.add(Type::Messaging));
     EXPECT_FALSE(fixed.canAdd(Type::Messaging));
     // No write capability, no add.
@@ -88,13 +88,14 @@ TEST(ContactDetailsEndpointsTest, AddButtonsStopAtTheLimitsUnlessExtendedDetails
 
 TEST(ContactDetailsEndpointsTest, TheDefaultMovesToTheClickedRowUnlessTheCurrentOneIsFixed) {
     Endpoints e = Endpoints::forEditing(
-        {endpoint(Type::Phone, QStringLiteral("1"), true), endpoint(Type::Phone, QStringLiteral("2"))}, {}, {}, {});
+        {detailsEndpoint(Type::Phone, QStringLiteral("1"), true), detailsEndpoint(Type::Phone, QStringLiteral("2"))},
+        {}, {}, {});
     ASSERT_TRUE(e.setDefault(Type::Phone, 1, true));
     EXPECT_EQ(e.preferedRow(Type::Phone), 1);
     EXPECT_FALSE(e.endpoints(Type::Phone).at(0).isPrefered());
-    Endpoints fixed = Endpoints::forEditing(
-        {endpoint(Type::Phone, QStringLiteral("1"), true, true, false), endpoint(Type::Phone, QStringLiteral("2"))}, {},
-        {}, {});
+    Endpoints fixed = Endpoints::forEditing({detailsEndpoint(Type::Phone, QStringLiteral("1"), true, true, false),
+                                             detailsEndpoint(Type::Phone, QStringLiteral("2"))},
+                                            {}, {}, {});
     EXPECT_FALSE(fixed.setDefault(Type::Phone, 1, true));
     EXPECT_EQ(fixed.preferedRow(Type::Phone), 0);
 }
@@ -123,4 +124,4 @@ TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
     EXPECT_TRUE(sections.findChild<QCheckBox*>(QStringLiteral("VQX3ContactDetailsCallRow1Default")));
 }
 
-} // namespace
+} // namespace contact_details_endpoints

@@ -16,12 +16,12 @@
 
 #include <cstring>
 
-namespace {
+namespace contact_list_layout {
 
 using Kind = VQX3ContactListRow::Kind;
 
-VQX3ContactPtr person(const QString& first, const QStringList& phones = {}, bool searchResult = false,
-                      bool favorite = false) {
+VQX3ContactPtr listPerson(const QString& first, const QStringList& phones = {}, bool searchResult = false,
+                          bool favorite = false) {
     KXContactData data;
     data.firstName = first;
     data.lastName = QStringLiteral("Tester");
@@ -33,17 +33,17 @@ VQX3ContactPtr person(const QString& first, const QStringList& phones = {}, bool
     return VQX3Contact::create(KXContact::create(data), searchResult);
 }
 
-QList<VQX3ContactPtr> people(int count) {
+QList<VQX3ContactPtr> listPeople(int count) {
     QList<VQX3ContactPtr> list;
     for (int i = 0; i < count; ++i) {
-        list.append(person(QStringLiteral("P%1").arg(i)));
+        list.append(listPerson(QStringLiteral("P%1").arg(i)));
     }
     return list;
 }
 
 // The kinds of the rows, as letters: H section header, S search header, C contact,
 // G group, M member, E error, X more-matches message, P placeholder.
-QString shape(const std::vector<VQX3ContactListRow>& rows) {
+QString rowShape(const std::vector<VQX3ContactListRow>& rows) {
     QString text;
     for (const auto& row : rows) {
         text += QStringLiteral("CMGHSEXP").at(int(row.kind));
@@ -52,7 +52,7 @@ QString shape(const std::vector<VQX3ContactListRow>& rows) {
 }
 
 TEST(ContactListLayoutTest, EachFormListsItsRowsInTableOrder) {
-    const auto contacts = people(3);
+    const auto contacts = listPeople(3);
     struct Case {
         const char* name;
         VQX3ContactListSnapshot snapshot;
@@ -75,8 +75,8 @@ TEST(ContactListLayoutTest, EachFormListsItsRowsInTableOrder) {
     VQX3ContactListSnapshot enhanced;
     enhanced.displaySource = 1;
     enhanced.enhancedSearching = true; // only the directory, whatever the capability
-    enhanced.localResults = people(2);
-    enhanced.enterpriseResults = people(1);
+    enhanced.localResults = listPeople(2);
+    enhanced.enterpriseResults = listPeople(1);
     VQX3ContactListSnapshot searching;
     searching.displaySource = 1;
     searching.networkSearchAllowed = true;
@@ -94,7 +94,7 @@ TEST(ContactListLayoutTest, EachFormListsItsRowsInTableOrder) {
     };
     for (const auto& c : cases) {
         const auto rows = VQX3ContactListLayout::rowsForSnapshot(c.snapshot);
-        EXPECT_EQ(shape(rows), c.shape) << c.name;
+        EXPECT_EQ(rowShape(rows), c.shape) << c.name;
     }
     const auto rows = VQX3ContactListLayout::rowsForSnapshot(noGroups);
     EXPECT_EQ(rows[1].height, 76);
@@ -110,7 +110,7 @@ TEST(ContactListLayoutTest, FiftyOneResultsShowFiftyAndTheMoreMatchesRowAndAFail
     VQX3ContactListSnapshot s;
     s.displaySource = 1;
     s.networkSearchAllowed = true;
-    s.localResults = people(51);
+    s.localResults = listPeople(51);
     s.enterpriseError = Error(QStringLiteral("KXContactServiceErrorDomain"), 49, QStringLiteral("Invalid credentials"));
     const auto rows = VQX3ContactListLayout::rowsForSnapshot(s);
     ASSERT_EQ(rows.size(), 1u + 51 + 1 + 1);
@@ -133,7 +133,7 @@ TEST(ContactListLayoutTest, FiftyOneResultsShowFiftyAndTheMoreMatchesRowAndAFail
     EXPECT_EQ(rows[53].error->code(), 49);
 
     // Fifty exactly: no more-matches row, the count as it is.
-    s.localResults = people(50);
+    s.localResults = listPeople(50);
     const auto fifty = VQX3ContactListLayout::rowsForSnapshot(s);
     EXPECT_EQ(fifty[0].subtitle, QStringLiteral("50"));
     EXPECT_FALSE(fifty[0].moreMatches);
@@ -164,11 +164,11 @@ TEST(ContactListLayoutTest, HeaderTitlesFollowKindFilterAndSearchState) {
 }
 
 TEST(ContactRowStateTest, TooltipsButtonsAndTheFavouriteButtonFollowContactAndMode) {
-    const auto one = person(QStringLiteral("One"), {QStringLiteral("+15550100")});
-    const auto two = person(QStringLiteral("Two"), {QStringLiteral("+15550101"), QStringLiteral("+15550102")});
-    const auto none = person(QStringLiteral("None"));
-    const auto result = person(QStringLiteral("Found"), {QStringLiteral("+15550103")}, true);
-    const auto favorite = person(QStringLiteral("Fav"), {QStringLiteral("+15550104")}, false, true);
+    const auto one = listPerson(QStringLiteral("One"), {QStringLiteral("+15550100")});
+    const auto two = listPerson(QStringLiteral("Two"), {QStringLiteral("+15550101"), QStringLiteral("+15550102")});
+    const auto none = listPerson(QStringLiteral("None"));
+    const auto result = listPerson(QStringLiteral("Found"), {QStringLiteral("+15550103")}, true);
+    const auto favorite = listPerson(QStringLiteral("Fav"), {QStringLiteral("+15550104")}, false, true);
     VQX3ContactRowEnvironment full;
     full.anyMessagingProviderEnabled = true;
 
@@ -240,7 +240,7 @@ TEST(ContactRowStateTest, GroupMessagingIsEnabledOnlyWithAServiceAndAMemberToMes
         EXPECT_EQ(tooltip, QLatin1String(c.tooltip)) << c.members << " " << c.valid;
     }
     // Members without a validated address are never counted as valid.
-    const auto [valid, invalid] = VQX3ContactGroupRowState::classifyMembers({person(QStringLiteral("A")), nullptr});
+    const auto [valid, invalid] = VQX3ContactGroupRowState::classifyMembers({listPerson(QStringLiteral("A")), nullptr});
     EXPECT_TRUE(valid.isEmpty());
     EXPECT_EQ(invalid.size(), 2);
 }
@@ -270,4 +270,4 @@ TEST(ContactListDropTest, OnlyAnEightByteCallIdIsReadFromACallDrag) {
     EXPECT_FALSE(provider.transferDroppedCall(&data, false, 0));
 }
 
-} // namespace
+} // namespace contact_list_layout

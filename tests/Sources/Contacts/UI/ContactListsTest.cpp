@@ -32,7 +32,7 @@
 
 #include <memory>
 
-namespace {
+namespace contact_lists {
 
 const QString listsUser = QStringLiteral("alice@demo.lorimel.test");
 
@@ -363,4 +363,4 @@ TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumb
     EXPECT_EQ(provider.rowCount(), 0);
 }
 
-} // namespace
+} // namespace contact_lists
