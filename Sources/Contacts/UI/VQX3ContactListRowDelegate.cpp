@@ -68,7 +68,7 @@ VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget*
 }
 
 QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QModelIndex& index) const {
-    const int width = kindOf(index) == Kind::Group ? 4 * (VQX3ContactsListRowView::ButtonWidth + 2) + 54
+    const int width = kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20
                                                    : VQX3ContactsListRowView::widthForButtons();
     QRect rect = rowRect;
     rect.setLeft(std::max(rowRect.left(), rowRect.right() - width));
@@ -240,7 +240,7 @@ void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect
     const QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
     painter->setFont(nameFont);
     const int left = int(avatarBox.right()) + 10;
-    const int right = tile.right() - (hovered ? 4 * (VQX3ContactsListRowView::ButtonWidth + 2) + 44 : 30);
+    const int right = tile.right() - (hovered ? VQX3ContactsListRowView::widthForButtons() : 30);
     const QFontMetrics metrics(nameFont);
     const QString shown =
         metrics.elidedText(name, Qt::ElideRight, std::max(0, right - left - metrics.horizontalAdvance(count)));

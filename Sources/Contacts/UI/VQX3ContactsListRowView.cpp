@@ -12,6 +12,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 VQX3HoverButton* makeRowButton(QWidget* parent, const QString& title, const QString& identifier) {
@@ -20,7 +22,9 @@ VQX3HoverButton* makeRowButton(QWidget* parent, const QString& title, const QStr
     button->setObjectName(identifier);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    button->setMinimumSize(VQX3ContactsListRowView::ButtonWidth, 22);
+    // Wide enough for its title.
+    const int width = std::max(28, button->fontMetrics().horizontalAdvance(title) + 14);
+    button->setFixedSize(width, 22);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -108,7 +112,7 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     });
 }
 
-int VQX3ContactsListRowView::widthForButtons() { return 5 * (ButtonWidth + 2) + 8; }
+int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }
 
 VQX3ContactsTableViewBaseDataProvider* VQX3ContactsListRowView::provider() const {
     return qobject_cast<VQX3ContactsTableViewBaseDataProvider*>(const_cast<QAbstractItemModel*>(index().model()));

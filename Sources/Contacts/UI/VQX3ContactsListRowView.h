@@ -16,6 +16,8 @@ class VQX3ContactsListRowView : public VQX3RowHoverView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactsListRowView");
     static constexpr int ButtonWidth = 40;
+    // The room the buttons take at the row's right end.
+    static constexpr int ButtonsWidth = 260;
 
     explicit VQX3ContactsListRowView(QWidget* parent = nullptr);
 

@@ -98,10 +98,12 @@ std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::cont
 // --- Rows ------------------------------------------------------------------------------
 
 VQX3ContactsTableViewBaseDataProvider::Cache
-VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row) {
+VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder) {
     Cache cache;
     if (row.contact) {
-        cache.display = row.contact->displayName();
+        // The name as the list shows it: first and last name in the user's order, else
+        // the fallbacks (display name, e-mail, number).
+        cache.display = row.contact->contactDisplayForCase(0, displayOrder);
         cache.note = row.contact->presenceNote();
         cache.presence = row.contact->presenceState();
         cache.favorite = row.contact->isFavorite();
@@ -116,10 +118,11 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     m_cache.reserve(m_rows.size());
     auto manager = contactsManager();
     const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
+    const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
     m_rowsByContact.clear();
     m_rowsByContact.reserve(qsizetype(m_rows.size()));
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_cache.push_back(cacheForRow(m_rows[i]));
+        m_cache.push_back(cacheForRow(m_rows[i], displayOrder));
         m_cache.back().favorite = m_cache.back().favorite && favoritesAllowed;
         if (m_rows[i].contact) {
             m_rowsByContact[m_rows[i].contact.get()].append(int(i));

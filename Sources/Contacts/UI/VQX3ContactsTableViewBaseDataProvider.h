@@ -159,7 +159,7 @@ private:
     };
     void startCall(int row, bool video);
     void handlePresenceLoaded(const VQX3Contact* contact);
-    static Cache cacheForRow(const VQX3ContactListRow& row);
+    static Cache cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder);
 
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;

@@ -159,7 +159,7 @@ TEST_F(ContactListsTest, APresenceChangeRepaintsTheOneRowOfItsContact) {
     VQX3ContactsTableViewDataProvider provider(manager);
     const int bob = rowOf(provider, QStringLiteral("Bob"));
     ASSERT_GE(bob, 0);
-    ASSERT_EQ(provider.rowCount(), 3);
+    ASSERT_EQ(names(provider).size(), 3) << "with the section headers of the groups form around them";
     const auto contact = provider.rows()[std::size_t(bob)].contact;
     ASSERT_TRUE(TestSupport::runUntil([&] { return contact->isPresenceSubscriptionStarted(); }));
     TestSupport::processEvents();
