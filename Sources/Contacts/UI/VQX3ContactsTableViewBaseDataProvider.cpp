@@ -169,8 +169,9 @@ int VQX3ContactsTableViewBaseDataProvider::rowCount(const QModelIndex& parent) c
 }
 
 QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, int role) const {
+    // A list model's indexes have no parent: the row alone says which one it is.
     const int r = index.row();
-    if (index.parent().isValid() || r < 0 || std::size_t(r) >= m_rows.size()) {
+    if (index.model() != this || r < 0 || std::size_t(r) >= m_rows.size()) {
         return {};
     }
     const VQX3ContactListRow& row = m_rows[std::size_t(r)];
