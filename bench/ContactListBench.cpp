@@ -4,7 +4,7 @@
 // strings, and a search typed one letter at a time until its rows are shown.
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Contacts/UI/VQX3ContactsTableViewDataProvider.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 
 #include "Platform/VornuKexcore/Contacts/Internal/KXLocalAddressBook.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"

@@ -1,6 +1,6 @@
 #include "VQX3ContactListHooks.h"
 
-#include "Sources/Contacts/UI/VQX3ContactsListViewController.h"
+#include "Sources/ContactsUI/VQX3ContactsListViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"

@@ -7,12 +7,12 @@
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Contacts/UI/VQX3ContactListTableView.h"
-#include "Sources/Contacts/UI/VQX3ContactRowState.h"
-#include "Sources/Contacts/UI/VQX3ContactsListRowView.h"
-#include "Sources/Contacts/UI/VQX3ContactsListViewController.h"
-#include "Sources/Contacts/UI/VQX3ContactsTableViewDataProvider.h"
-#include "Sources/Contacts/UI/VQX3FavoritesContactsTableViewDataProvider.h"
+#include "Sources/ContactsUI/VQX3ContactListTableView.h"
+#include "Sources/ContactsUI/VQX3ContactRowState.h"
+#include "Sources/ContactsUI/VQX3ContactsListRowView.h"
+#include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
+#include "Sources/ContactsUI/VQX3FavoritesContactsTableViewDataProvider.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -23,7 +23,7 @@
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
-#include "../ContactsTestSupport.h"
+#include "Sources/Contacts/ContactsTestSupport.h"
 
 #include <QMimeData>
 #include <QSignalSpy>

@@ -7,7 +7,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Contacts/UI/VQX3ContactsUIComponents.h"
+#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"

@@ -8,7 +8,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Contacts/UI/VQX3ContactsUIComponents.h"
+#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/Foundation/CocoaFormat.h"

@@ -4,9 +4,9 @@
 
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/UI/VQX3ContactListLayout.h"
-#include "Sources/Contacts/UI/VQX3ContactRowState.h"
-#include "Sources/Contacts/UI/VQX3ContactsTableViewBaseDataProvider.h"
+#include "Sources/ContactsUI/VQX3ContactListLayout.h"
+#include "Sources/ContactsUI/VQX3ContactRowState.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewBaseDataProvider.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 

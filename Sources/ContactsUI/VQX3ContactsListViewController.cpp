@@ -10,7 +10,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Contacts/UI/VQX3ContactsUIComponents.h"
+#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
