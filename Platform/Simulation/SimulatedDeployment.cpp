@@ -1,5 +1,7 @@
 #include "SimulatedDeployment.h"
 
+#include "Directory/SimulatedDirectory.h"
+
 #include "Presence/SimulatedPresenceServer.h"
 
 #include "Calendar/SimulatedCalendarDemo.h"
@@ -72,6 +74,21 @@ void SimulatedDeployment::addDemoParties() {
                 user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},
                        {QStringLiteral("carol@") + account.domain, QStringLiteral("Carol Castillo")},
                        {QStringLiteral("dmitri@") + account.domain, QStringLiteral("Dmitri Dvorak")}});
+            // Those colleagues are in the user's contact list, Bob among the favourites.
+            auto& directory = store<SimulatedDirectory>();
+            if (directory.personalContacts(user).isEmpty()) {
+                for (const char* uid : {"bob", "carol", "dmitri"}) {
+                    SimulatedPersonalContact colleague;
+                    colleague.person = directory.search(QLatin1String(uid), SimulatedDirectoryMatch::Handle).value(0);
+                    colleague.favorite = colleague.person.uid == QLatin1String("bob");
+                    if (colleague.favorite) {
+                        colleague.rank = 10000;
+                    }
+                    if (!colleague.person.uid.isEmpty()) {
+                        directory.storePersonalContact(user, colleague);
+                    }
+                }
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "VQX3CallFeatureViewHooks.h"
 #include "VQX3SettingsWindowHooks.h"
 #include "VQX3ClientDelegate.h"
+#include "VQX3ContactListHooks.h"
 #include "VQX3ContentNavigationHooks.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -550,6 +551,7 @@ void VQX3ApplicationHooks::install() {
     VQX3CallFeatureViewHooks::install();
     VQX3SettingsWindowHooks::install();
     VQX3ContentNavigationHooks::install();
+    VQX3ContactListHooks::install();
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The presence manager lives from sign-in to sign-out; the follower lists of the

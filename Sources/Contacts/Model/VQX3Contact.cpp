@@ -1,4 +1,5 @@
 #include "VQX3Contact.h"
+#include "VQX3ContactAvatarNotification.h"
 
 #include "Platform/Foundation/Notifications.h"
 
@@ -783,6 +784,10 @@ QImage VQX3Contact::avatarImage() {
                     self->m_avatarImage = image;
                 }
                 self->m_imageFetchingStarted = false;
+                if (!self->m_avatarImage.isNull()) {
+                    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification,
+                                                             QVariant::fromValue(self));
+                }
             });
     }
     return m_avatarImage.isNull() ? defaultAvatarImage() : m_avatarImage;

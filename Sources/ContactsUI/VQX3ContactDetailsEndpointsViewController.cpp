@@ -1,0 +1,313 @@
+#include "VQX3ContactDetailsEndpointsViewController.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Type = VQX3ContactEndpoint::Type;
+
+QString headerFor(Type type) {
+    switch (type) {
+    case Type::Phone:
+        return VQX3LocalizedString("VQX3ContactDetailsSectionHeaderCall", "Make a call");
+    case Type::Messaging:
+        return VQX3LocalizedString("VQX3ContactDetailsSectionHeaderMessage", "Send a message");
+    default:
+        return VQX3LocalizedString("VQX3ContactDetailsSectionHeaderEmail", "Send an email");
+    }
+}
+
+QString typeKey(Type type) {
+    return type == Type::Phone  ? QStringLiteral("Call")
+           : type == Type::Mail ? QStringLiteral("Mail")
+                                : QStringLiteral("Message");
+}
+
+QLabel* header(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
+                                                  QStringLiteral("VQX3DefaultFontSize")));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    label->setPalette(colours);
+    return label;
+}
+
+QPushButton* actionButton(const QString& title, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(title);
+    button->setFlat(true);
+    return button;
+}
+
+} // namespace
+
+VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewController(
+    const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
+    QWidget* parent)
+    : QWidget(parent), m_endpoints(VQX3ContactDetailsEndpoints::forContact(contact)), m_contact(contact),
+      m_delegate(std::move(delegate)), m_notes(contact ? contact->notes() : QString()) {
+    setObjectName(ClassName);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewController(
+    VQX3ContactDetailsEndpoints endpoints, const QString& notes, bool notesEditable,
+    std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate, QWidget* parent)
+    : QWidget(parent), m_endpoints(std::move(endpoints)), m_delegate(std::move(delegate)), m_notes(notes),
+      m_notesEditable(notesEditable) {
+    setObjectName(ClassName);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+QString VQX3ContactDetailsEndpointsViewController::contactNotes() const {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(m_notesField.data())) {
+        return edit->toPlainText();
+    }
+    return m_notes;
+}
+
+void VQX3ContactDetailsEndpointsViewController::setMessagingEnabled(bool enabled) {
+    m_messagingEnabled = enabled;
+    rebuild();
+}
+
+void VQX3ContactDetailsEndpointsViewController::setSupportedTypeNames(Type type, const QStringList& names) {
+    m_typeNames[type] = names;
+    rebuild();
+}
+
+void VQX3ContactDetailsEndpointsViewController::changed() {
+    if (auto delegate = m_delegate.lock(); delegate && inEditMode()) {
+        delegate->didChangeEndpointFields();
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::updateRequiredHints() {
+    for (const auto& field : std::as_const(m_requiredFields)) {
+        if (field) {
+            field->setPlaceholderText(m_endpoints.placeholderForRow(Type(field->property("endpointType").toUInt())));
+        }
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::rebuild() {
+    m_notes = contactNotes();
+    // The old rows go later: one of them may be the button whose click rebuilds.
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_requiredFields.clear();
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(4);
+    m_layout->addWidget(m_content);
+    for (Type type : {Type::Phone, Type::Messaging, Type::Mail}) {
+        addSection(type);
+    }
+    // Notes: always in the edit form, else only when there are some.
+    if (inEditMode() || !m_notes.isEmpty()) {
+        column->addWidget(header(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"), m_content));
+        if (inEditMode()) {
+            auto* notes = new QPlainTextEdit(m_notes, m_content);
+            notes->setObjectName(QStringLiteral("VQX3ContactDetailsNotesField"));
+            notes->setAccessibleName(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"));
+            notes->setPlaceholderText(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"));
+            notes->setReadOnly(!m_notesEditable);
+            notes->setFixedHeight(60);
+            m_notesField = notes;
+            column->addWidget(notes);
+        } else {
+            auto* notes = new QLabel(m_notes, m_content);
+            notes->setWordWrap(true);
+            m_notesField = notes;
+            column->addWidget(notes);
+        }
+    }
+    // Sources: view mode, not for a directory result.
+    if (!inEditMode() && m_contact && !m_contact->isEnterpriseSearchResult()) {
+        const auto sources = m_contact->contactSources();
+        if (!sources.isEmpty()) {
+            column->addWidget(header(
+                VQX3LocalizedString("VQX3ContactDetailsSectionHeaderContactSource", "Contact source"), m_content));
+            for (const auto source : sources) {
+                if (source == KXContactSourceType::Local) {
+                    column->addWidget(
+                        new QLabel(VQX3LocalizedString("VQX3ContactDetailsSourceLocal", "Local Contact"), m_content));
+                } else if (source == KXContactSourceType::Enterprise) {
+                    column->addWidget(new QLabel(
+                        VQX3LocalizedString("VQX3ContactDetailsSourceEnterprise", "Vornu Lorimel"), m_content));
+                }
+            }
+        }
+    }
+    column->addStretch(1);
+}
+
+void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
+    auto* column = static_cast<QVBoxLayout*>(m_content->layout());
+    const auto& endpoints = m_endpoints.endpoints(type);
+    const bool shown = !(type == Type::Messaging && !m_messagingEnabled) && !endpoints.isEmpty();
+    if (!shown) {
+        return;
+    }
+    auto* top = new QHBoxLayout;
+    top->addWidget(header(headerFor(type), m_content), 1);
+    if (inEditMode()) {
+        auto* add = actionButton(QStringLiteral("+"),
+                                 QStringLiteral("VQX3ContactDetailsAdd%1Button").arg(typeKey(type)), m_content);
+        add->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.add", "Add") + QLatin1Char(' ') +
+                               headerFor(type));
+        add->setEnabled(m_endpoints.canAdd(type));
+        connect(add, &QPushButton::clicked, this, [this, type] {
+            if (m_endpoints.add(type)) {
+                rebuild();
+                changed();
+            }
+        });
+        top->addWidget(add);
+    }
+    column->addLayout(top);
+    const int preferred = m_endpoints.preferedRow(type);
+    for (int row = 0; row < endpoints.size(); ++row) {
+        const VQX3ContactEndpoint& endpoint = endpoints.at(row);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        const QString rowName = QStringLiteral("VQX3ContactDetails%1Row%2").arg(typeKey(type)).arg(row);
+        if (!inEditMode()) {
+            auto* type_ = new QLabel(endpoint.typeName(), m_content);
+            auto* address = new QLabel(endpoint.address(), m_content);
+            address->setObjectName(rowName);
+            address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            line->addWidget(type_);
+            line->addWidget(address, 1);
+            if (row == preferred) {
+                line->addWidget(new QLabel(VQX3LocalizedString("VQX3ContactDetails.default", "Default"), m_content));
+            }
+            const QString value = endpoint.address();
+            const auto delegate = m_delegate;
+            if (type == Type::Phone) {
+                auto* call = actionButton(VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
+                                          rowName + QStringLiteral("Audio"), m_content);
+                auto* video = actionButton(VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
+                                           rowName + QStringLiteral("Video"), m_content);
+                connect(call, &QPushButton::clicked, this, [delegate, value] {
+                    if (auto d = delegate.lock()) {
+                        d->didClickedAudioButtonWithAddress(value);
+                    }
+                });
+                connect(video, &QPushButton::clicked, this, [delegate, value] {
+                    if (auto d = delegate.lock()) {
+                        d->didClickedVideoButtonWithAddress(value);
+                    }
+                });
+                line->addWidget(call);
+                line->addWidget(video);
+            } else if (type == Type::Messaging) {
+                const auto providers = m_contact
+                                           ? m_contact->prioritizedAvailableProviderTypesForMessagingAddress(value)
+                                           : QList<unsigned>();
+                for (unsigned provider : providers) {
+                    auto* message = actionButton(VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
+                                                 rowName + QStringLiteral("Provider%1").arg(provider), m_content);
+                    connect(message, &QPushButton::clicked, this, [delegate, value, provider] {
+                        if (auto d = delegate.lock()) {
+                            d->didClickMessagingButtonWithAddress(value, provider);
+                        }
+                    });
+                    line->addWidget(message);
+                }
+            } else {
+                auto* mail = actionButton(VQX3LocalizedString("VQX3ContactDetails.emailButton", "Email"),
+                                          rowName + QStringLiteral("Email"), m_content);
+                connect(mail, &QPushButton::clicked, this, [delegate, value] {
+                    if (auto d = delegate.lock()) {
+                        d->didClickedEmailButtonWithAddress(value);
+                    }
+                });
+                line->addWidget(mail);
+            }
+        } else {
+            auto* typeButton = new QToolButton(m_content);
+            typeButton->setObjectName(rowName + QStringLiteral("Type"));
+            typeButton->setText(endpoint.typeName());
+            typeButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.type", "Type") + QLatin1Char(' ') +
+                                          endpoint.typeName());
+            typeButton->setEnabled(endpoint.isTypeNameEditable());
+            typeButton->setPopupMode(QToolButton::InstantPopup);
+            auto* menu = new QMenu(typeButton);
+            const QStringList names = m_typeNames[type].isEmpty()
+                                          ? QStringList{VQX3ContactEndpoint::defaultTypeNameForEndpointType(type)}
+                                          : m_typeNames[type];
+            for (const QString& name : names) {
+                connect(menu->addAction(name.toUpper()), &QAction::triggered, this, [this, type, row, name] {
+                    m_endpoints.setTypeName(type, row, name);
+                    rebuild();
+                    changed();
+                });
+            }
+            typeButton->setMenu(menu);
+            auto* field = new QLineEdit(endpoint.address(), m_content);
+            field->setObjectName(rowName);
+            field->setAccessibleName(headerFor(type) + QLatin1Char(' ') + endpoint.typeName());
+            field->setReadOnly(!endpoint.isAddressEditable());
+            field->setProperty("endpointType", unsigned(type));
+            field->setPlaceholderText(m_endpoints.placeholderForRow(type));
+            connect(field, &QLineEdit::textEdited, this, [this, type, row](const QString& text) {
+                m_endpoints.setAddress(type, row, text);
+                updateRequiredHints();
+                changed();
+            });
+            if (type != Type::Messaging) {
+                m_requiredFields.append(field);
+            }
+            auto* makeDefault = new QCheckBox(VQX3LocalizedString("VQX3ContactDetails.default", "Default"), m_content);
+            makeDefault->setObjectName(rowName + QStringLiteral("Default"));
+            makeDefault->setChecked(row == preferred);
+            makeDefault->setEnabled(endpoint.isPreferedFlagEditable() || row == preferred);
+            connect(makeDefault, &QCheckBox::clicked, this, [this, type, row](bool on) {
+                m_endpoints.setDefault(type, row, on);
+                // A refused change shows the old marker again.
+                rebuild();
+                changed();
+            });
+            auto* remove = actionButton(QStringLiteral("\u2212"), rowName + QStringLiteral("Remove"), m_content);
+            remove->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.remove", "Remove") + QLatin1Char(' ') +
+                                      endpoint.typeName());
+            remove->setEnabled(endpoint.isAddressEditable());
+            connect(remove, &QPushButton::clicked, this, [this, type, row] {
+                if (m_endpoints.remove(type, row)) {
+                    rebuild();
+                    changed();
+                }
+            });
+            line->addWidget(typeButton);
+            line->addWidget(field, 1);
+            line->addWidget(makeDefault);
+            line->addWidget(remove);
+        }
+        column->addLayout(line);
+    }
+}

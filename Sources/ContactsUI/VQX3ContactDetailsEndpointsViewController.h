@@ -1,0 +1,76 @@
+#pragma once
+
+#include "VQX3ContactDetailsEndpoints.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QVBoxLayout;
+
+// The embedding screen of the endpoint sections (the contact details pane, the call
+// details screen): the actions of the view mode's rows and the edit form's changes.
+class VQX3ContactDetailsEndpointsViewControllerDelegate {
+public:
+    virtual ~VQX3ContactDetailsEndpointsViewControllerDelegate() = default;
+    virtual void didClickedAudioButtonWithAddress(const QString& address) = 0;
+    virtual void didClickedVideoButtonWithAddress(const QString& address) = 0;
+    virtual void didClickMessagingButtonWithAddress(const QString& address, unsigned providerType) = 0;
+    virtual void didClickedEmailButtonWithAddress(const QString& address) = 0;
+    virtual void didChangeEndpointFields() {}
+};
+
+// The lower half of a contact's details: "Make a call", "Send a message", "Send an
+// email", the notes and, in view mode, the contact's sources. In view mode each address
+// row offers its actions; in edit mode the rows are fields with a type menu, a default
+// marker and a remove button, and each section an add button within its limit. The
+// embedding screen reads the lists and the notes when it saves.
+class VQX3ContactDetailsEndpointsViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsEndpointsViewController");
+
+    // View mode over a contact.
+    VQX3ContactDetailsEndpointsViewController(const VQX3ContactPtr& contact,
+                                              std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
+                                              QWidget* parent = nullptr);
+    // Edit mode over the edited lists.
+    VQX3ContactDetailsEndpointsViewController(VQX3ContactDetailsEndpoints endpoints, const QString& notes,
+                                              bool notesEditable,
+                                              std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate,
+                                              QWidget* parent = nullptr);
+
+    const VQX3ContactDetailsEndpoints& endpoints() const { return m_endpoints; }
+    bool inEditMode() const { return m_endpoints.isEditMode(); }
+    bool checkRequiredFields() const { return m_endpoints.checkRequiredFields(); }
+    QList<VQX3ContactEndpoint> callEndpoints() const { return m_endpoints.endpoints(VQX3ContactEndpoint::Phone); }
+    QList<VQX3ContactEndpoint> mailEndpoints() const { return m_endpoints.endpoints(VQX3ContactEndpoint::Mail); }
+    QList<VQX3ContactEndpoint> messageEndpoints() const {
+        return m_endpoints.endpoints(VQX3ContactEndpoint::Messaging);
+    }
+    QString contactNotes() const;
+    // Whether the messaging section shows its rows (a messaging provider is enabled).
+    void setMessagingEnabled(bool enabled);
+    // The supported type names of a list, as the type menu offers them.
+    void setSupportedTypeNames(VQX3ContactEndpoint::Type type, const QStringList& names);
+
+private:
+    void rebuild();
+    void addSection(VQX3ContactEndpoint::Type type);
+    void updateRequiredHints();
+    void changed();
+
+    VQX3ContactDetailsEndpoints m_endpoints;
+    VQX3ContactPtr m_contact;
+    std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> m_delegate;
+    QString m_notes;
+    bool m_notesEditable = false;
+    bool m_messagingEnabled = true;
+    QStringList m_typeNames[3];
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_content = nullptr;
+    QList<QPointer<QLineEdit>> m_requiredFields;
+    QPointer<QWidget> m_notesField;
+};

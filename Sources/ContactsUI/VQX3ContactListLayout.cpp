@@ -1,0 +1,194 @@
+#include "VQX3ContactListLayout.h"
+
+#include "Sources/Contacts/Model/ContactGroup.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+
+namespace VQX3ContactListLayout {
+
+namespace {
+
+using Row = VQX3ContactListRow;
+using Kind = VQX3ContactListRow::Kind;
+
+Row placeholder(const QString& text, int height) {
+    Row row;
+    row.kind = Kind::Placeholder;
+    row.message = text;
+    row.height = height;
+    return row;
+}
+
+Row sectionHeader(int kind, qint64 elements, int filter, bool expanded) {
+    Row row;
+    row.kind = Kind::SectionHeader;
+    row.section = kind;
+    row.elements = elements;
+    row.expanded = expanded;
+    row.title = sectionTitle(kind, elements, filter);
+    row.height = HeaderHeight;
+    return row;
+}
+
+void appendContacts(std::vector<Row>& rows, const QList<VQX3ContactPtr>& contacts) {
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        Row row;
+        row.contact = contacts.at(i);
+        row.index = i;
+        row.bottomSeparator = i + 1 == contacts.size();
+        rows.push_back(std::move(row));
+    }
+}
+
+// The group area: each group, then its members (or the empty-group notice) when expanded.
+void appendGroups(std::vector<Row>& rows, const QList<std::shared_ptr<ContactGroup>>& groups) {
+    if (groups.isEmpty()) {
+        rows.push_back(placeholder(
+            VQX3LocalizedString("VQX3ToCreateContactGroup", "To create a contact group,\nclick on the + icon"),
+            NoGroupsPlaceholderHeight));
+        return;
+    }
+    const std::size_t first = rows.size();
+    qint64 areaIndex = 0;
+    for (const auto& group : groups) {
+        Row groupRow;
+        groupRow.kind = Kind::Group;
+        groupRow.group = group;
+        groupRow.index = areaIndex++;
+        groupRow.expanded = group && group->expanded();
+        groupRow.elements = group ? group->numberOfMembers() : 0;
+        groupRow.title = group ? group->name() : QString();
+        groupRow.height = GroupHeight;
+        rows.push_back(groupRow);
+        if (!groupRow.expanded) {
+            continue;
+        }
+        const auto members = group->members();
+        if (members.isEmpty()) {
+            Row empty = placeholder(VQX3LocalizedString("VQX3NoContactsInGroup", "No contacts in group"), RowHeight);
+            empty.group = group;
+            empty.index = areaIndex++;
+            rows.push_back(std::move(empty));
+        }
+        for (const auto& member : members) {
+            Row row;
+            row.kind = Kind::GroupMember;
+            row.contact = member;
+            row.group = group;
+            row.index = areaIndex++;
+            rows.push_back(std::move(row));
+        }
+    }
+    rows.back().bottomSeparator = rows.size() > first;
+}
+
+void appendSearchSection(std::vector<Row>& rows, bool directory, const QList<VQX3ContactPtr>& results,
+                         const std::optional<Error>& error, bool searching) {
+    const bool more = results.size() > MaxShownResults;
+    Row header;
+    header.kind = Kind::SearchHeader;
+    header.section = directory ? 1 : 0;
+    header.title = directory ? VQX3LocalizedString("VQX3Contacts.searchHeader.enterprise", "Enterprise Directory")
+                             : VQX3LocalizedString("VQX3Contacts.searchHeader.local", "Contacts");
+    if (more) {
+        header.subtitle = QString::number(MaxShownResults);
+    } else if (!error) {
+        header.subtitle = QString::number(results.size());
+    }
+    header.loading = searching;
+    header.moreMatches = more;
+    header.elements = results.size();
+    header.height = HeaderHeight;
+    rows.push_back(header);
+    if (error && results.isEmpty()) {
+        Row failed;
+        failed.kind = Kind::Error;
+        failed.section = header.section;
+        failed.error = error;
+        failed.height = ErrorHeight;
+        rows.push_back(std::move(failed));
+        return;
+    }
+    for (qsizetype i = 0; i < results.size() && i <= MaxShownResults; ++i) {
+        Row row;
+        row.section = header.section;
+        if (i == MaxShownResults) {
+            row.kind = Kind::Message;
+            row.message =
+                VQX3LocalizedString("VQX3Contacts.moreMatches", "There are more matches.\nPlease refine your search.");
+            row.height = ErrorHeight;
+        } else {
+            row.contact = results.at(i);
+            // A result's index is its table row.
+            row.index = qint64(rows.size());
+        }
+        rows.push_back(std::move(row));
+    }
+}
+
+} // namespace
+
+QString sectionTitle(int kind, qint64 elements, int filter) {
+    QString format;
+    if (kind == 0) {
+        format = VQX3LocalizedString("VQX3ContactGroupsParametrized", "Contact Groups (%lu)");
+    } else if (filter == 0) {
+        format = VQX3LocalizedString("VQX3AllContactsParametrized", "All Contacts (%lu)");
+    } else if (filter == 2) {
+        format = VQX3LocalizedString("VQX3LocalContactsParametrized", "Local Contacts (%lu)");
+    } else {
+        format = VQX3LocalizedString("VQX3LorimelContactsParametrized", "Lorimel Contacts (%lu)");
+    }
+    return cocoaFormat(format, qulonglong(std::max<qint64>(elements, 0)));
+}
+
+QString searchHeaderTitle(const QString& title, const QString& subtitle, bool loading, bool moreMatches) {
+    if (loading || subtitle.isEmpty()) {
+        return title;
+    }
+    return title + QStringLiteral(" (%1%2)").arg(subtitle, moreMatches ? QStringLiteral("+") : QString());
+}
+
+std::vector<VQX3ContactListRow> rowsForSnapshot(const VQX3ContactListSnapshot& s) {
+    std::vector<Row> rows;
+    if (s.clearResults) {
+        return rows;
+    }
+    const bool groupsForm = s.showGroups && s.displaySource != 1 && s.currentFilter != 2;
+    if (groupsForm) {
+        rows.reserve(std::size_t(s.contacts.size()) + 8);
+        rows.push_back(sectionHeader(0, s.groups.size(), s.currentFilter, s.groupsExpanded));
+        if (s.groupsExpanded) {
+            appendGroups(rows, s.groups);
+        }
+        rows.push_back(sectionHeader(1, s.contacts.size(), s.currentFilter, s.contactsExpanded));
+        if (s.contactsExpanded) {
+            appendContacts(rows, s.contacts);
+        }
+        return rows;
+    }
+    if (s.displaySource == 0) {
+        appendContacts(rows, s.contacts);
+        return rows;
+    }
+    if (s.displaySource != 1) {
+        return rows;
+    }
+    if (!s.enhancedSearching) {
+        appendSearchSection(rows, false, s.localResults, s.localError, s.localSearching);
+    }
+    if (s.enhancedSearching || s.networkSearchAllowed) {
+        appendSearchSection(rows, true, s.enterpriseResults, s.enterpriseError, s.enterpriseSearching);
+    }
+    return rows;
+}
+
+std::vector<VQX3ContactListRow> rowsForFavorites(const QList<VQX3ContactPtr>& favorites) {
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(favorites.size()));
+    appendContacts(rows, favorites);
+    return rows;
+}
+
+} // namespace VQX3ContactListLayout

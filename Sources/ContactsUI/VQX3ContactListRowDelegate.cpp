@@ -1,0 +1,251 @@
+#include "VQX3ContactListRowDelegate.h"
+
+#include "VQX3ContactListLayout.h"
+#include "VQX3ContactRowState.h"
+#include "VQX3ContactsListRowView.h"
+#include "VQX3ContactsTableViewBaseDataProvider.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+using Kind = VQX3ContactListRow::Kind;
+using Provider = VQX3ContactsTableViewBaseDataProvider;
+
+QColor color(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+QFont font(const char* name, const char* size) {
+    return VQX3FontExtension::fontForKeys(QString::fromLatin1(name), QString::fromLatin1(size));
+}
+
+Kind kindOf(const QModelIndex& index) { return Kind(index.data(Provider::KindRole).toInt()); }
+
+void drawChevron(QPainter* painter, const QRectF& box, bool expanded, const QColor& colour) {
+    const QPointF c = box.center();
+    QPolygonF arrow = expanded ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x(), c.y() + 2}, {c.x() + 4, c.y() - 2}}
+                               : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
+    painter->setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->drawPolyline(arrow);
+}
+
+void drawSeparator(QPainter* painter, const QRect& rect, bool bottom) {
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color("VQX3OffWhite"));
+    if (bottom) {
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color("VQX3OffWhite"));
+    }
+}
+
+} // namespace
+
+VQX3ContactListRowDelegate::VQX3ContactListRowDelegate(QObject* parent) : VQX3RowDelegate(parent) {}
+
+int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
+    switch (kindOf(index)) {
+    case Kind::Contact:
+    case Kind::GroupMember:
+        return index.isValid() ? 0 : -1;
+    case Kind::Group:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget* parent) const {
+    if (kind == 0) {
+        return new VQX3ContactsListRowView(parent);
+    }
+    if (kind == 1) {
+        return new VQX3ContactGroupListRowView(parent);
+    }
+    return nullptr;
+}
+
+QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QModelIndex& index) const {
+    const int width = kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20
+                                                   : VQX3ContactsListRowView::widthForButtons();
+    QRect rect = rowRect;
+    rect.setLeft(std::max(rowRect.left(), rowRect.right() - width));
+    if (kindOf(index) == Kind::Group) {
+        rect.adjust(0, 4, -10, -4);
+    }
+    return rect.adjusted(0, 1, 0, -1);
+}
+
+QSize VQX3ContactListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QSize hint = index.data(Qt::SizeHintRole).toSize();
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, hint.height() > 0 ? hint.height() : 38);
+}
+
+QImage VQX3ContactListRowDelegate::presenceImage(int state) const {
+    auto it = m_presenceImages.find(state);
+    if (it == m_presenceImages.end()) {
+        it = m_presenceImages.insert(state, VQX3Presence::imageForPresenceState(state));
+    }
+    return it.value();
+}
+
+void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect;
+    const bool hovered = isHoveredIndex(index) || index.row() == m_menuRow;
+    const QString title = index.data(Provider::TitleRole).toString();
+    switch (kindOf(index)) {
+    case Kind::Contact:
+    case Kind::GroupMember:
+        paintContact(painter, option, index, hovered);
+        break;
+    case Kind::Group:
+        paintGroup(painter, rect, index, hovered);
+        break;
+    case Kind::SectionHeader: {
+        painter->fillRect(rect, color("VQX3LightGray"));
+        const QRect tile = rect.adjusted(10, 10, -10, 0);
+        painter->fillRect(tile, color("VQX3MidGray"));
+        painter->setPen(color("VQX3White"));
+        painter->setFont(font("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
+        painter->drawText(tile.adjusted(4, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+        drawChevron(painter, QRectF(tile.right() - 24, tile.top(), 24, tile.height()),
+                    index.data(Provider::ExpandedRole).toBool(), color("VQX3White"));
+        break;
+    }
+    case Kind::SearchHeader: {
+        painter->fillRect(rect, color("VQX3IceBlue"));
+        painter->setPen(color("VQX3BlueGray"));
+        painter->setFont(font("VQX3HelveticaNeue", "VQX3DefaultFontSize"));
+        painter->drawText(rect, Qt::AlignCenter, title);
+        const QFontMetrics metrics(painter->font());
+        const int textLeft = rect.center().x() - metrics.horizontalAdvance(title) / 2;
+        if (index.data(Provider::LoadingRole).toBool()) {
+            // The spinner: an open ring 5 points before the title.
+            painter->setPen(QPen(color("VQX3BlueGray"), 2));
+            painter->drawArc(QRectF(textLeft - 23, rect.center().y() - 7, 14, 14), 90 * 16, 270 * 16);
+        } else if (index.data(Provider::MoreMatchesRole).toBool()) {
+            const QRectF info(rect.right() - 23, rect.center().y() - 9, 18, 18);
+            painter->setPen(QPen(color("VQX3BlueGray"), 1.4));
+            painter->drawEllipse(info.adjusted(1, 1, -1, -1));
+            painter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));
+        }
+        break;
+    }
+    case Kind::Error:
+    case Kind::Message: {
+        painter->fillRect(rect, color("VQX3White"));
+        const bool error = kindOf(index) == Kind::Error;
+        painter->setPen(error ? color("VQX3PresenceRed") : color("VQX3BlueGray"));
+        painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultMediumFontSize"));
+        painter->drawText(rect.adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                          error ? index.data(Provider::ErrorRole).toString() : title);
+        break;
+    }
+    case Kind::Placeholder:
+        painter->fillRect(rect, color("VQX3White"));
+        painter->setPen(color("VQX3MidGray"));
+        painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultMediumFontSize"));
+        painter->drawText(rect.adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, title);
+        break;
+    }
+    painter->restore();
+}
+
+void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index, bool hovered) const {
+    const QRect rect = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->fillRect(rect, hovered ? color("VQX3MidOrange") : selected ? color("VQX3LightGray") : color("VQX3White"));
+    drawSeparator(painter, rect, index.data(Provider::BottomSeparatorRole).toBool());
+    const int indent = kindOf(index) == Kind::GroupMember ? 20 : 0;
+
+    // The avatar, round, with the presence icon on its lower right.
+    const QRectF avatarBox(rect.left() + 10 + indent, rect.center().y() - 13, 26, 26);
+    const auto contact = index.data(Provider::ContactRole).value<VQX3ContactPtr>();
+    const QImage avatar = contact ? contact->avatarImage() : VQX3Contact::defaultAvatarImage();
+    QPainterPath circle;
+    circle.addEllipse(avatarBox);
+    painter->save();
+    painter->setClipPath(circle);
+    painter->drawImage(avatarBox, avatar);
+    painter->restore();
+    const int presence = index.data(Provider::PresenceStateRole).toInt();
+    if (presence > 1) {
+        const QImage icon = presenceImage(presence);
+        if (!icon.isNull()) {
+            painter->drawImage(QRectF(avatarBox.right() - 9, avatarBox.bottom() - 9, 10, 10), icon);
+        }
+    }
+
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString note = index.data(Provider::NoteRole).toString();
+    const int textLeft = int(avatarBox.right()) + 10;
+    int textRight = rect.right() - 10;
+    if (hovered) {
+        textRight -= VQX3ContactsListRowView::widthForButtons();
+    }
+    const QColor nameColour = hovered ? color("VQX3White") : color("VQX3BlueGray");
+    const QColor noteColour = hovered ? color("VQX3White") : color("VQX3MidGray");
+    QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
+    nameFont.setItalic(name.isEmpty());
+    painter->setFont(nameFont);
+    painter->setPen(nameColour);
+    const QFontMetrics nameMetrics(nameFont);
+    // Without a note the name sits in the middle.
+    const QRect nameRect = note.isEmpty() ? QRect(textLeft, rect.top(), textRight - textLeft, rect.height())
+                                          : QRect(textLeft, rect.top() + 3, textRight - textLeft, rect.height() / 2);
+    painter->drawText(nameRect, Qt::AlignLeft | (note.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+                      nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
+    if (!note.isEmpty()) {
+        const QFont noteFont = font("VQX3DefaultFontName", "VQX3DefaultMediumFontSize");
+        painter->setFont(noteFont);
+        painter->setPen(noteColour);
+        const QRect noteRect(textLeft, rect.top() + rect.height() / 2 + 1, textRight - textLeft, rect.height() / 2 - 3);
+        painter->drawText(noteRect, Qt::AlignLeft | Qt::AlignTop,
+                          QFontMetrics(noteFont).elidedText(note, Qt::ElideRight, noteRect.width()));
+    }
+    // A favourite shows its star also away from the pointer.
+    if (!hovered && index.data(Provider::FavoriteRole).toBool()) {
+        painter->setPen(color("VQX3MidOrange"));
+        painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+        painter->drawText(QRect(rect.right() - 34, rect.top(), 24, rect.height()), Qt::AlignCenter,
+                          QStringLiteral("\u2605"));
+    }
+}
+
+void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index,
+                                            bool hovered) const {
+    painter->fillRect(rect, color("VQX3White"));
+    const QRect tile = rect.adjusted(10, 4, -10, -4);
+    painter->fillRect(tile, hovered ? color("VQX3MidOrange") : color("VQX3OffWhite"));
+    const QColor text = hovered ? color("VQX3White") : color("VQX3BlueGray");
+    // The group picture: two people on a grey disc.
+    const QRectF avatarBox(tile.left() + 8, tile.center().y() - 13, 26, 26);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color("VQX3MidGray"));
+    painter->drawEllipse(avatarBox);
+    painter->setBrush(color("VQX3White"));
+    for (double cx : {avatarBox.left() + 9.0, avatarBox.left() + 17.0}) {
+        painter->drawEllipse(QRectF(cx - 3, avatarBox.top() + 6, 6, 6));
+        painter->drawPie(QRectF(cx - 6, avatarBox.top() + 14, 12, 12), 0, 180 * 16);
+    }
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString count = QStringLiteral(" (%1)").arg(index.data(Provider::ElementsRole).toLongLong());
+    painter->setPen(text);
+    const QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
+    painter->setFont(nameFont);
+    const int left = int(avatarBox.right()) + 10;
+    const int right = tile.right() - (hovered ? VQX3ContactsListRowView::widthForButtons() : 30);
+    const QFontMetrics metrics(nameFont);
+    const QString shown =
+        metrics.elidedText(name, Qt::ElideRight, std::max(0, right - left - metrics.horizontalAdvance(count)));
+    painter->drawText(QRect(left, tile.top(), right - left, tile.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      shown + count);
+    drawChevron(painter, QRectF(tile.right() - 28, tile.top(), 24, tile.height()),
+                index.data(Provider::ExpandedRole).toBool(), text);
+}

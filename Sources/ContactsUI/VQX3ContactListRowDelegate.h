@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3RowList.h"
+
+#include <QHash>
+#include <QImage>
+
+// Paints every row of the contact lists from its index alone: contact rows (avatar,
+// presence, name, note, the resting favourite star), group rows (an inset tile with the
+// name, the member count and the chevron), section headers, search headers, error and
+// notice rows and placeholders. The row under the pointer gets the quick-action view of
+// its kind.
+class VQX3ContactListRowDelegate : public VQX3RowDelegate {
+    Q_OBJECT
+public:
+    explicit VQX3ContactListRowDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Kind 0 the contact rows' view, 1 the group rows'.
+    int hoverViewKind(const QModelIndex& index) const override;
+    VQX3RowHoverView* createHoverView(int kind, QWidget* parent) const override;
+    QRect hoverViewRect(const QRect& rowRect, const QModelIndex& index) const override;
+
+    // Whether the row's menu is open (painted as hovered).
+    void setMenuRow(int row) { m_menuRow = row; }
+
+private:
+    void paintContact(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                      bool hovered) const;
+    void paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index, bool hovered) const;
+    QImage presenceImage(int state) const;
+
+    mutable QHash<int, QImage> m_presenceImages;
+    int m_menuRow = -1;
+};

@@ -1,0 +1,188 @@
+#include "VQX3ContactListTableView.h"
+
+#include "VQX3ContactListRowDelegate.h"
+#include "VQX3ContactsTableViewBaseDataProvider.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace {
+
+using Kind = VQX3ContactListRow::Kind;
+
+Kind kindAt(const QModelIndex& index) {
+    return Kind(index.data(VQX3ContactsTableViewBaseDataProvider::KindRole).toInt());
+}
+
+bool isContactRow(const QModelIndex& index) {
+    return index.isValid() && (kindAt(index) == Kind::Contact || kindAt(index) == Kind::GroupMember);
+}
+
+} // namespace
+
+VQX3ContactListTableView::VQX3ContactListTableView(int kind, QWidget* parent) : VQX3RowListView(parent), m_kind(kind) {
+    setObjectName(AutomationIdentifier);
+    setAccessibleName(kind == 1 ? QStringLiteral("Favorites") : QStringLiteral("Contacts"));
+    setRowDelegate(new VQX3ContactListRowDelegate(this));
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(kind == 1);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(colours);
+}
+
+void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider* provider) {
+    m_provider = provider;
+    setModel(provider);
+    if (provider) {
+        connect(provider, &VQX3ContactsTableViewBaseDataProvider::scrollingEnabledChanged, this, [this](bool enabled) {
+            setVerticalScrollBarPolicy(enabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            verticalScrollBar()->setEnabled(enabled);
+            if (auto* delegate = qobject_cast<VQX3ContactListRowDelegate*>(rowDelegate())) {
+                delegate->setMenuRow(enabled || !m_provider ? -1 : m_provider->contextMenuRow());
+            }
+            viewport()->update();
+        });
+    }
+}
+
+bool VQX3ContactListTableView::activateRow(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return false;
+    }
+    switch (kindAt(index)) {
+    case Kind::SectionHeader:
+        emit sectionHeaderActivated(index.data(VQX3ContactsTableViewBaseDataProvider::SectionRole).toInt());
+        return true;
+    case Kind::Group:
+        emit groupRowActivated(index.row());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VQX3ContactListTableView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && activateRow(index)) {
+        event->accept();
+        return;
+    }
+    VQX3RowListView::mousePressEvent(event);
+}
+
+void VQX3ContactListTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && isContactRow(index) && m_provider) {
+        m_provider->openDetailsForContactAtRow(index.row());
+        setHoveredIndex({});
+        event->accept();
+        return;
+    }
+    VQX3RowListView::mouseDoubleClickEvent(event);
+}
+
+void VQX3ContactListTableView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex index = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_provider) {
+        if (isContactRow(index)) {
+            m_provider->openDetailsForContactAtRow(index.row());
+            return;
+        }
+        if (activateRow(index)) {
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Space && activateRow(index)) {
+        return;
+    }
+    VQX3RowListView::keyPressEvent(event);
+}
+
+void VQX3ContactListTableView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (isContactRow(index) && m_provider) {
+        QWidget* anchor =
+            hoverView() && hoverView()->index() == index ? static_cast<QWidget*>(hoverView()) : viewport();
+        m_provider->openContextMenuForContactAtRow(index.row(), VQX3ContactContextMenuController::FullMenu, anchor);
+        event->accept();
+        return;
+    }
+    VQX3RowListView::contextMenuEvent(event);
+}
+
+void VQX3ContactListTableView::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType) ||
+        (m_kind == 1 && data->hasFormat(VQX3DraggedContactsPasteboardType))) {
+        event->acceptProposedAction();
+        return;
+    }
+    event->ignore();
+}
+
+void VQX3ContactListTableView::dragMoveEvent(QDragMoveEvent* event) {
+    const QMimeData* data = event->mimeData();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType)) {
+        // A call goes onto a contact row.
+        if (isContactRow(index)) {
+            setHoveredIndex(index);
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (m_kind == 1 && data->hasFormat(VQX3DraggedContactsPasteboardType)) {
+        VQX3RowListView::dragMoveEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void VQX3ContactListTableView::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasFormat(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType)) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        // Only a drag that started in this program carries a call of ours.
+        const bool taken = m_provider && isContactRow(index) &&
+                           m_provider->transferDroppedCall(data, event->source() != nullptr, index.row());
+        taken ? event->acceptProposedAction() : event->ignore();
+        return;
+    }
+    if (m_kind == 1 && data->hasFormat(VQX3DraggedContactsPasteboardType) && m_provider) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        int row = index.isValid() ? index.row() : m_provider->rowCount();
+        // Below the middle of a row drops after it.
+        if (index.isValid() && event->position().y() > visualRect(index).center().y()) {
+            row = index.row() + 1;
+        }
+        m_provider->acceptDrop(row);
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
+    VQX3RowListView::startDrag(supportedActions);
+    // The drag has ended, dropped or not.
+    if (m_provider) {
+        m_provider->draggingSessionEnded();
+    }
+    clearSelection();
+}

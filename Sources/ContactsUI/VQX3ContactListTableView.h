@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3RowList.h"
+
+class VQX3ContactsTableViewBaseDataProvider;
+
+// The table of a contact list: the rows of its provider, painted by the contact row
+// delegate. Rows drag out as contacts; a call of the call stack dropped on a contact row
+// asks for its transfer; on the Favorites list (kind 1) dragged contacts drop on the
+// list itself and re-rank. Double click or Return opens a contact's details, a right
+// click or the menu key its menu; a click on a header or group row folds it.
+class VQX3ContactListTableView : public VQX3RowListView {
+    Q_OBJECT
+public:
+    inline static const QString AutomationIdentifier = QStringLiteral("VQX3AutomationContactListTableViewlIdentifier");
+    // 0 the Contacts tab, 1 the Favorites tab.
+    explicit VQX3ContactListTableView(int kind, QWidget* parent = nullptr);
+
+    void setProvider(VQX3ContactsTableViewBaseDataProvider* provider);
+    VQX3ContactsTableViewBaseDataProvider* provider() const { return m_provider; }
+    int kind() const { return m_kind; }
+
+signals:
+    // A section header (0 groups, 1 contacts) or a group row was clicked.
+    void sectionHeaderActivated(int section);
+    void groupRowActivated(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    bool activateRow(const QModelIndex& index);
+
+    int m_kind = 0;
+    VQX3ContactsTableViewBaseDataProvider* m_provider = nullptr;
+};

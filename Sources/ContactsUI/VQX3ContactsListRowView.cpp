@@ -1,0 +1,206 @@
+#include "VQX3ContactsListRowView.h"
+
+#include "VQX3ContactsTableViewBaseDataProvider.h"
+
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QHBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+VQX3HoverButton* makeRowButton(QWidget* parent, const QString& title, const QString& identifier) {
+    auto* button = new VQX3HoverButton(parent);
+    button->setButtonTitle(title);
+    button->setObjectName(identifier);
+    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    // Wide enough for its title.
+    const int width = std::max(28, button->fontMetrics().horizontalAdvance(title) + 14);
+    button->setFixedSize(width, 22);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QHBoxLayout* buttonRow(QWidget* parent) {
+    auto* layout = new QHBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setSpacing(2);
+    layout->addStretch(1);
+    return layout;
+}
+
+// The tooltip is also the accessible description; the title stays the name.
+void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QString& tooltip) {
+    button->setCustomToolTip(tooltip);
+    button->setAccessibleDescription(tooltip);
+    button->setEnabled(enabled);
+    button->setHidden(!visible);
+}
+
+} // namespace
+
+// --- Contact rows -----------------------------------------------------------------------
+
+VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
+    setObjectName(ClassName);
+    auto* layout = buttonRow(this);
+    m_contactButton = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.favoriteButton", "Favorite"),
+                                    QStringLiteral("VQX3AutomationContactListContactButtonIdentifier"));
+    m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
+                           QStringLiteral("VQX3AutomationContactListAudioButtonIdentifier"));
+    m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
+                            QStringLiteral("VQX3AutomationContactListVideoButtonIdentifier"));
+    m_im = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
+                         QStringLiteral("VQX3AutomationContactListImButtonIdentifier"));
+    m_more = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.moreButton", "More"),
+                           QStringLiteral("VQX3AutomationContactListMoreButtonIdentifier"));
+    for (auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
+        layout->addWidget(button);
+    }
+    connect(m_call, &QAbstractButton::clicked, this, [this] {
+        if (auto* p = provider()) {
+            p->startAudioCallForContactAtRow(row());
+        }
+    });
+    connect(m_video, &QAbstractButton::clicked, this, [this] {
+        if (auto* p = provider()) {
+            p->startVideoCallForContactAtRow(row());
+        }
+    });
+    connect(m_im, &QAbstractButton::clicked, this, [this] {
+        if (auto* p = provider()) {
+            p->startConversationForContactAtRow(row());
+        }
+    });
+    connect(m_more, &QAbstractButton::clicked, this, [this] {
+        if (auto* p = provider()) {
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::FullMenu, m_more);
+        }
+    });
+    // Right clicks on the call buttons list the other numbers, only while enabled.
+    m_call->setRightAction([this](VQX3HoverButton* button) {
+        if (auto* p = provider(); p && button->isEnabled()) {
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::AudioNumbers, button);
+        }
+    });
+    m_video->setRightAction([this](VQX3HoverButton* button) {
+        if (auto* p = provider(); p && button->isEnabled()) {
+            p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::VideoNumbers, button);
+        }
+    });
+    connect(m_contactButton, &QAbstractButton::clicked, this, [this] {
+        auto* p = provider();
+        const auto contact = index().data(VQX3ContactsTableViewBaseDataProvider::ContactRole).value<VQX3ContactPtr>();
+        if (!p || !contact) {
+            return;
+        }
+        if (contact->isEnterpriseSearchResult()) {
+            p->openDetailsForContactAtRow(row());
+        } else {
+            // Disabled until the change answers or the list is rebuilt.
+            m_contactButton->setEnabled(false);
+            p->changeFavoriteFlagForContactAtRow(row());
+        }
+    });
+}
+
+int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }
+
+VQX3ContactsTableViewBaseDataProvider* VQX3ContactsListRowView::provider() const {
+    return qobject_cast<VQX3ContactsTableViewBaseDataProvider*>(const_cast<QAbstractItemModel*>(index().model()));
+}
+
+void VQX3ContactsListRowView::configure(const QModelIndex& index) {
+    const auto contact = index.data(VQX3ContactsTableViewBaseDataProvider::ContactRole).value<VQX3ContactPtr>();
+    auto* p = qobject_cast<const VQX3ContactsTableViewBaseDataProvider*>(index.model());
+    auto manager = p ? p->contactsManager() : nullptr;
+    const bool editable = contact && manager && manager->isFavoriteFlagEditableForContact(contact) &&
+                          !(p && p->isFavoriteChangePending(contact.get()));
+    const bool canAdd = contact && manager && manager->canAddContact(contact);
+    m_state = VQX3ContactRowState::forContact(contact, VQX3ContactRowEnvironment::current(), true, editable, canAdd);
+    applyButton(m_call, m_state.callVisible, m_state.callEnabled, m_state.callTooltip);
+    applyButton(m_video, m_state.videoVisible, m_state.videoEnabled, m_state.videoTooltip);
+    applyButton(m_im, m_state.imVisible, m_state.imEnabled, m_state.imTooltip);
+    applyButton(m_more, m_state.moreVisible, bool(contact), m_state.moreTooltip);
+    using Button = VQX3ContactRowState::ContactButton;
+    QString title;
+    switch (m_state.contactButton) {
+    case Button::AddContact:
+        title = VQX3LocalizedString("VQX3ContactRow.addButton", "Add");
+        break;
+    case Button::Favorite:
+    case Button::FavoriteResting:
+        title = QStringLiteral("\u2605");
+        break;
+    case Button::NotFavorite:
+        title = QStringLiteral("\u2606");
+        break;
+    case Button::Hidden:
+        break;
+    }
+    m_contactButton->setButtonTitle(title);
+    m_contactButton->setAccessibleName(m_state.contactButtonTooltip);
+    applyButton(m_contactButton, m_state.contactButton != Button::Hidden, m_state.contactButtonEnabled,
+                m_state.contactButtonTooltip);
+    // The automation identifier of the name names the group of a member row.
+    const auto group =
+        index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();
+    setAccessibleName(group ? QStringLiteral("%1 > %2").arg(index.data().toString(), group->name())
+                            : index.data().toString());
+}
+
+// --- Group rows -------------------------------------------------------------------------
+
+VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
+    setObjectName(ClassName);
+    auto* layout = buttonRow(this);
+    layout->setContentsMargins(0, 0, 44, 0); // the chevron stays visible
+    m_call = makeButton(VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
+                        QStringLiteral("VQX3AutomationContactGroupListAudioButtonIdentifier"));
+    m_video = makeButton(VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
+                         QStringLiteral("VQX3AutomationContactGroupListVideoButtonIdentifier"));
+    m_im = makeButton(VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
+                      QStringLiteral("VQX3AutomationContactGroupListImButtonIdentifier"));
+    m_more = makeButton(VQX3LocalizedString("VQX3ContactRow.moreButton", "More"),
+                        QStringLiteral("VQX3AutomationContactGroupListMoreButtonIdentifier"));
+    for (auto* button : {m_call, m_video, m_im, m_more}) {
+        layout->addWidget(button);
+    }
+    connect(m_call, &QAbstractButton::clicked, this, [this] { emit groupCallRequested(index(), false); });
+    connect(m_video, &QAbstractButton::clicked, this, [this] { emit groupCallRequested(index(), true); });
+    connect(m_im, &QAbstractButton::clicked, this,
+            [this] { emit groupConversationRequested(index(), m_valid, m_invalid); });
+    connect(m_more, &QAbstractButton::clicked, this, [this] { emit groupMenuRequested(index(), m_more); });
+}
+
+VQX3HoverButton* VQX3ContactGroupListRowView::makeButton(const QString& title, const QString& identifier) {
+    return makeRowButton(this, title, identifier);
+}
+
+void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
+    // Nothing of the group before: the lists are this group's or empty.
+    m_valid.clear();
+    m_invalid.clear();
+    const auto group =
+        index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();
+    if (!group) {
+        m_state = {};
+    } else {
+        std::tie(m_valid, m_invalid) = VQX3ContactGroupRowState::classifyMembers(group->members());
+        m_state = VQX3ContactGroupRowState::forGroup(*group, VQX3ContactRowEnvironment::current(), m_valid.size());
+    }
+    applyButton(m_call, true, m_state.callEnabled, m_state.callTooltip);
+    applyButton(m_video, true, m_state.videoEnabled, m_state.videoTooltip);
+    applyButton(m_im, true, m_state.imEnabled, m_state.imTooltip);
+    applyButton(m_more, true, bool(group),
+                VQX3LocalizedString("VQX3ContactsGroupMoreOptionsToolTip", "More options..."));
+    setAccessibleName(group ? group->name() : QString());
+}

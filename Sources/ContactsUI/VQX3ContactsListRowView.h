@@ -1,0 +1,83 @@
+#pragma once
+
+#include "VQX3ContactRowState.h"
+
+#include "Sources/Toolkit/VQX3RowList.h"
+
+class VQX3ContactsTableViewBaseDataProvider;
+class VQX3HoverButton;
+
+// The quick actions of the contact row under the pointer: call, video call, instant
+// message, more, and the favourite / add button. configure() takes everything from the
+// row's index (the contact, the gates of this moment), so a button never keeps the
+// tooltip, state or image of the row it was on before.
+class VQX3ContactsListRowView : public VQX3RowHoverView {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactsListRowView");
+    static constexpr int ButtonWidth = 40;
+    // The room the buttons take at the row's right end.
+    static constexpr int ButtonsWidth = 260;
+
+    explicit VQX3ContactsListRowView(QWidget* parent = nullptr);
+
+    void configure(const QModelIndex& index) override;
+    const VQX3ContactRowState& state() const { return m_state; }
+    VQX3HoverButton* callButton() const { return m_call; }
+    VQX3HoverButton* videoCallButton() const { return m_video; }
+    VQX3HoverButton* imButton() const { return m_im; }
+    VQX3HoverButton* moreButton() const { return m_more; }
+    VQX3HoverButton* contactButton() const { return m_contactButton; }
+    // The width of the buttons of a state.
+    static int widthForButtons();
+
+private:
+    VQX3HoverButton* makeButton(const QString& title, const QString& identifier);
+    VQX3ContactsTableViewBaseDataProvider* provider() const;
+    int row() const { return index().row(); }
+
+    VQX3HoverButton* m_call = nullptr;
+    VQX3HoverButton* m_video = nullptr;
+    VQX3HoverButton* m_im = nullptr;
+    VQX3HoverButton* m_more = nullptr;
+    VQX3HoverButton* m_contactButton = nullptr;
+    VQX3ContactRowState m_state;
+};
+
+// The actions of the contact group row under the pointer: a voice and a video
+// conference with the members, a group conversation and the group's menu (edit the
+// name, add a contact, remove the group). The members are sorted into those that can
+// be messaged at each configure, so a reused view never passes another group's members.
+class VQX3ContactGroupListRowView : public VQX3RowHoverView {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactGroupListRowView");
+
+    explicit VQX3ContactGroupListRowView(QWidget* parent = nullptr);
+
+    void configure(const QModelIndex& index) override;
+    const VQX3ContactGroupRowState& state() const { return m_state; }
+    QList<VQX3ContactPtr> validContacts() const { return m_valid; }
+    QList<VQX3ContactPtr> invalidContacts() const { return m_invalid; }
+    VQX3HoverButton* callButton() const { return m_call; }
+    VQX3HoverButton* videoCallButton() const { return m_video; }
+    VQX3HoverButton* imButton() const { return m_im; }
+    VQX3HoverButton* moreButton() const { return m_more; }
+
+signals:
+    void groupCallRequested(const QModelIndex& index, bool video);
+    void groupConversationRequested(const QModelIndex& index, const QList<VQX3ContactPtr>& valid,
+                                    const QList<VQX3ContactPtr>& invalid);
+    void groupMenuRequested(const QModelIndex& index, QWidget* anchor);
+
+private:
+    VQX3HoverButton* makeButton(const QString& title, const QString& identifier);
+
+    VQX3HoverButton* m_call = nullptr;
+    VQX3HoverButton* m_video = nullptr;
+    VQX3HoverButton* m_im = nullptr;
+    VQX3HoverButton* m_more = nullptr;
+    VQX3ContactGroupRowState m_state;
+    QList<VQX3ContactPtr> m_valid;
+    QList<VQX3ContactPtr> m_invalid;
+};

@@ -1,0 +1,193 @@
+#include "VQX3ContactsListViewController.h"
+
+#include "VQX3ContactListTableView.h"
+#include "VQX3ContactsListRowView.h"
+#include "VQX3ContactsTableViewDataProvider.h"
+#include "VQX3FavoritesContactsTableViewDataProvider.h"
+
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>& installedDelegate() {
+    static std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate;
+    return delegate;
+}
+
+bool contactsManagerAllowsGroupRemoval() {
+    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    return contacts && contacts->deleteContactGroupCapabilityAllowed();
+}
+
+std::shared_ptr<ContactGroup> groupAt(const QModelIndex& index) {
+    return index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();
+}
+
+} // namespace
+
+void VQX3ContactsListViewController::setDataProviderDelegate(
+    std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate) {
+    installedDelegate() = std::move(delegate);
+}
+
+VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
+                                                               std::shared_ptr<VQX3ContactsManager> manager,
+                                                               QWidget* parent)
+    : QWidget(parent), m_favorites(favorites) {
+    setObjectName(favorites ? FavoritesClassName : ClassName);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    setPalette(background);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new VQX3ContactListTableView(favorites ? 1 : 0, this);
+    layout->addWidget(m_table);
+    if (favorites) {
+        m_provider = new VQX3FavoritesContactsTableViewDataProvider(std::move(manager), this);
+    } else {
+        m_provider = new VQX3ContactsTableViewDataProvider(std::move(manager), this);
+    }
+    m_provider->setDelegate(installedDelegate());
+    m_table->setProvider(m_provider);
+    if (auto* contacts = qobject_cast<VQX3ContactsTableViewDataProvider*>(m_provider)) {
+        connect(m_table, &VQX3ContactListTableView::sectionHeaderActivated, contacts,
+                &VQX3ContactsTableViewDataProvider::expandSection);
+        connect(m_table, &VQX3ContactListTableView::groupRowActivated, contacts,
+                &VQX3ContactsTableViewDataProvider::expandGroupAtRow);
+        wireGroupRows();
+    }
+}
+
+VQX3ContactsListViewController::~VQX3ContactsListViewController() = default;
+
+void VQX3ContactsListViewController::wireGroupRows() {
+    auto* view = qobject_cast<VQX3ContactGroupListRowView*>(m_table->hoverViewOfKind(1));
+    if (!view) {
+        return;
+    }
+    connect(view, &VQX3ContactGroupListRowView::groupCallRequested, this, [](const QModelIndex& index, bool video) {
+        const auto group = groupAt(index);
+        auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>();
+        if (!group || !calls || !group->canMakeCallWithParticipants()) {
+            return;
+        }
+        // One member is called; several become a conference of the call engine.
+        QStringList numbers;
+        for (const auto& member : group->members()) {
+            if (member && !member->phoneAddress().isEmpty()) {
+                numbers << member->phoneAddress();
+            }
+        }
+        if (numbers.size() == 1) {
+            video ? calls->startVideoCallWithNumber(numbers.first()) : calls->startCallWithNumber(numbers.first());
+        } else {
+            VQX3Log::info("[%@] Group call with %lu members requested.", ClassName, qulonglong(numbers.size()));
+            video ? calls->startVideoConferenceWithNumbers(numbers) : calls->startConferenceWithNumbers(numbers);
+        }
+    });
+    connect(view, &VQX3ContactGroupListRowView::groupConversationRequested, this,
+            &VQX3ContactsListViewController::startGroupConversation);
+    connect(view, &VQX3ContactGroupListRowView::groupMenuRequested, this,
+            &VQX3ContactsListViewController::showGroupMenu);
+}
+
+void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, const QList<VQX3ContactPtr>& valid,
+                                                            const QList<VQX3ContactPtr>& invalid) {
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto messaging = connection ? connection->messagingManager() : nullptr;
+    if (!messaging || valid.isEmpty()) {
+        return;
+    }
+    QStringList addresses;
+    for (const auto& contact : valid) {
+        addresses << contact->defaultMessagingAddress();
+    }
+    const auto start = [messaging, addresses, valid] {
+        messaging->startMessagingForProviderType(0, addresses, valid, {}, false, {}, {}, true);
+    };
+    if (invalid.isEmpty()) {
+        start();
+        return;
+    }
+    QStringList names;
+    for (const auto& contact : invalid) {
+        names << contact->displayName();
+    }
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddressesTitle", "Invalid Messaging Address"),
+        VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddresses",
+                            "The following selected contacts do not have a valid messaging address:") +
+            QStringLiteral("\n\n") + names.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+            VQX3LocalizedString("VQX3StagingAreaAlertProceedConversation",
+                                "The conversation will proceed without these contacts."),
+        QStringList{VQX3LocalizedString("VQX3Common.ok", "OK"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        VQX3MainWindowIdentifier, QString(), [start](qint64 button) {
+            if (button == 0) {
+                start();
+            }
+        });
+}
+
+void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWidget* anchor) {
+    const auto group = groupAt(index);
+    if (!group) {
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("VQX3ContactGroupMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* rename = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.EditName.Title", "Edit Group Name"));
+    rename->setEnabled(group->renameEnabled());
+    connect(rename, &QAction::triggered, this, [group] { group->rename(); });
+    QAction* add = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.AddContact.Title", "Add Contact to Group"));
+    add->setEnabled(group->canAddContact());
+    connect(add, &QAction::triggered, this, [group] {
+        NotificationCenter::defaultCenter().post(StartContactsGroupModeNotification, QVariant::fromValue(group));
+    });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group"));
+    remove->setEnabled(contactsManagerAllowsGroupRemoval());
+    connect(remove, &QAction::triggered, this, [group] {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.Remove.Title", "Remove %@?"), group->name()),
+            VQX3LocalizedString("VQX3ContactGroup.Remove.Message",
+                                "This will not remove\nthe contact from\nyour Lorimel Contacts"),
+            QStringList{VQX3LocalizedString("VQX3ContactGroup.Remove.RemoveGroup", "Remove Group").toUpper(),
+                        VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper()},
+            VQX3MainWindowIdentifier, QString(), [group](qint64 button) {
+                if (button != 0) {
+                    return;
+                }
+                group->deleteGroup([](const std::optional<Error>& error) {
+                    if (error) {
+                        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                            VQX3LocalizedString("VQX3ContactGroup.Remove.ErrorMessage",
+                                                "The Contact Group could not be deleted at this time."),
+                            VQX3AlertImageType::Error,
+                            QStringList{
+                                VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+                            VQX3MainWindowIdentifier, [](qint64) {});
+                    }
+                });
+            });
+    });
+    menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "VQX3ContactsTableViewBaseDataProvider.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class VQX3ContactListTableView;
+class VQX3ContactsTableViewDataProvider;
+class VQX3FavoritesContactsTableViewDataProvider;
+class VQX3ContactsManager;
+
+// The Contacts tab and the Favorites tab of the main window: a list view with one
+// table and its data provider. The provider reports to the delegate the composition
+// root installs (the main window's controller: contact details, savable search
+// results); the Contacts tab also answers its group rows (calls, conversation, menu).
+class VQX3ContactsListViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactsListViewController");
+    inline static const QString FavoritesClassName = QStringLiteral("VQX3FavoritesContactsListViewController");
+    inline static const QString StartContactsGroupModeNotification =
+        QStringLiteral("VQX3StartContactsGroupModeNotification");
+
+    // `favorites` makes the Favorites tab. Without a manager the container's.
+    VQX3ContactsListViewController(bool favorites, std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+                                   QWidget* parent = nullptr);
+    ~VQX3ContactsListViewController() override;
+
+    // The main window's side of both tabs, installed by the composition root.
+    static void setDataProviderDelegate(std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate);
+
+    bool isFavorites() const { return m_favorites; }
+    VQX3ContactListTableView* tableView() const { return m_table; }
+    VQX3ContactsTableViewBaseDataProvider* dataProvider() const { return m_provider; }
+
+private:
+    void wireGroupRows();
+    void startGroupConversation(const QModelIndex& index, const QList<VQX3ContactPtr>& valid,
+                                const QList<VQX3ContactPtr>& invalid);
+    void showGroupMenu(const QModelIndex& index, QWidget* anchor);
+
+    bool m_favorites = false;
+    VQX3ContactListTableView* m_table = nullptr;
+    VQX3ContactsTableViewBaseDataProvider* m_provider = nullptr;
+};

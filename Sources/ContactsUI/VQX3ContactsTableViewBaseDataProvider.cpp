@@ -1,0 +1,513 @@
+#include "VQX3ContactsTableViewBaseDataProvider.h"
+
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+
+#include <QMimeData>
+#include <QSize>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using Kind = VQX3ContactListRow::Kind;
+
+bool hasContact(Kind kind) { return kind == Kind::Contact || kind == Kind::GroupMember; }
+
+} // namespace
+
+// The menu holds its call delegate weakly; this one forwards to the provider while it lives.
+class MenuCallForwarder : public VQX3ContactContextMenuControllerCallDelegate {
+public:
+    explicit MenuCallForwarder(VQX3ContactsTableViewBaseDataProvider* provider) : m_provider(provider) {}
+    void contextMenuDidRequestAudioCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override {
+        if (m_provider) {
+            m_provider->contextMenuDidRequestAudioCallWithAddress(address, item);
+        }
+    }
+    void contextMenuDidRequestVideoCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override {
+        if (m_provider) {
+            m_provider->contextMenuDidRequestVideoCallWithAddress(address, item);
+        }
+    }
+    void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override {
+        if (m_provider) {
+            m_provider->contextMenuDidRequestMessageWithAddress(address, contact);
+        }
+    }
+
+private:
+    QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
+};
+
+VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
+    std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
+    : QAbstractListModel(parent), m_manager(std::move(manager)) {
+    m_menuDelegate = std::make_shared<MenuCallForwarder>(this);
+    m_presenceObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3Contact::PresenceLoadedNotification, [this](const Notification& notification) {
+            handlePresenceLoaded(notification.object.value<VQX3ContactPtr>().get());
+        }));
+    m_avatarObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactAvatarDidChangeNotification, [this](const Notification& notification) {
+            const auto rows = m_rowsByContact.value(notification.object.value<VQX3ContactPtr>().get());
+            for (int row : rows) {
+                emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+            }
+        }));
+    m_menuClosedObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactContextMenuController::DidCloseNotification, [this](const Notification&) {
+            // Menus of other lists are not ours: only our own menu, once closed, counts.
+            if (m_contextMenu && m_contextMenuRow >= 0 && !m_contextMenu->isMenuOpen()) {
+                const int row = m_contextMenuRow;
+                m_contextMenuRow = -1;
+                if (row >= 0 && row < rowCount()) {
+                    emit dataChanged(index(row), index(row));
+                }
+                emit scrollingEnabledChanged(true);
+            }
+        }));
+}
+
+VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() = default;
+
+std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::contactsManager() const {
+    return m_manager ? m_manager : VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+}
+
+// --- Rows ------------------------------------------------------------------------------
+
+VQX3ContactsTableViewBaseDataProvider::Cache
+VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder) {
+    Cache cache;
+    if (row.contact) {
+        // The name as the list shows it: first and last name in the user's order, else
+        // the fallbacks (display name, e-mail, number).
+        cache.display = row.contact->contactDisplayForCase(0, displayOrder);
+        cache.note = row.contact->presenceNote();
+        cache.presence = row.contact->presenceState();
+        cache.favorite = row.contact->isFavorite();
+    }
+    return cache;
+}
+
+void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_cache.clear();
+    m_cache.reserve(m_rows.size());
+    auto manager = contactsManager();
+    const bool favoritesAllowed = !manager || manager->isFavoriteContactsAllowed();
+    const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
+    m_rowsByContact.clear();
+    m_rowsByContact.reserve(qsizetype(m_rows.size()));
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_cache.push_back(cacheForRow(m_rows[i], displayOrder));
+        m_cache.back().favorite = m_cache.back().favorite && favoritesAllowed;
+        if (m_rows[i].contact) {
+            m_rowsByContact[m_rows[i].contact.get()].append(int(i));
+        }
+    }
+    m_contextMenuRow = -1;
+    endResetModel();
+}
+
+const VQX3ContactListRow* VQX3ContactsTableViewBaseDataProvider::rowAt(int row) const {
+    return row >= 0 && std::size_t(row) < m_rows.size() ? &m_rows[std::size_t(row)] : nullptr;
+}
+
+VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::contactAtRow(int row) const {
+    const auto* entry = rowAt(row);
+    if (!entry || !hasContact(entry->kind) || !entry->contact) {
+        VQX3Log::error("[%@] Contacts list row %ld has no contact object.", ClassName, qint64(row));
+        return nullptr;
+    }
+    return entry->contact;
+}
+
+void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Contact* contact) {
+    const auto it = m_rowsByContact.constFind(contact);
+    if (it == m_rowsByContact.constEnd()) {
+        return;
+    }
+    for (int row : *it) {
+        Cache& cache = m_cache[std::size_t(row)];
+        const auto& entry = m_rows[std::size_t(row)];
+        const QString note = entry.contact->presenceNote();
+        const int state = entry.contact->presenceState();
+        if (note == cache.note && state == cache.presence) {
+            continue;
+        }
+        cache.note = note;
+        cache.presence = state;
+        emit dataChanged(index(row), index(row), {NoteRole, PresenceStateRole, Qt::DecorationRole});
+    }
+}
+
+int VQX3ContactsTableViewBaseDataProvider::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, int role) const {
+    // A list model's indexes have no parent: the row alone says which one it is.
+    const int r = index.row();
+    if (index.model() != this || r < 0 || std::size_t(r) >= m_rows.size()) {
+        return {};
+    }
+    const VQX3ContactListRow& row = m_rows[std::size_t(r)];
+    const Cache& cache = m_cache[std::size_t(r)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return hasContact(row.kind) ? cache.display : row.title.isEmpty() ? row.message : row.title;
+    case Qt::AccessibleTextRole:
+        return hasContact(row.kind)
+                   ? (cache.note.isEmpty() ? cache.display : cache.display + QStringLiteral(", ") + cache.note)
+                   : accessibleTextForRow(row);
+    case Qt::SizeHintRole:
+        return QSize(0, row.height);
+    case KindRole:
+        return int(row.kind);
+    case ContactRole:
+        return row.contact ? QVariant::fromValue(row.contact) : QVariant();
+    case GroupRole:
+        return row.group ? QVariant::fromValue(row.group) : QVariant();
+    case NoteRole:
+        return cache.note;
+    case PresenceStateRole:
+        return cache.presence;
+    case FavoriteRole:
+        return cache.favorite;
+    case SearchResultRole:
+        return row.contact && row.contact->isEnterpriseSearchResult();
+    case TitleRole:
+        return row.kind == Kind::SearchHeader
+                   ? VQX3ContactListLayout::searchHeaderTitle(row.title, row.subtitle, row.loading, row.moreMatches)
+               : row.title.isEmpty() ? row.message
+                                     : row.title;
+    case LoadingRole:
+        return row.loading;
+    case MoreMatchesRole:
+        return row.moreMatches;
+    case ExpandedRole:
+        return row.expanded;
+    case BottomSeparatorRole:
+        return row.bottomSeparator;
+    case IndexRole:
+        return row.index;
+    case SectionRole:
+        return row.section;
+    case ElementsRole:
+        return row.elements;
+    case ErrorRole:
+        return row.error ? VQX3ErrorTranslator::descriptionForError(row.error) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QString VQX3ContactsTableViewBaseDataProvider::accessibleTextForRow(const VQX3ContactListRow& row) {
+    switch (row.kind) {
+    case Kind::Group:
+        return QStringLiteral("%1 (%2)").arg(row.title).arg(row.elements);
+    case Kind::SearchHeader:
+        return VQX3ContactListLayout::searchHeaderTitle(row.title, row.subtitle, row.loading, row.moreMatches);
+    case Kind::Error:
+        return VQX3ErrorTranslator::descriptionForError(row.error);
+    default:
+        return row.title.isEmpty() ? QString(row.message).replace(QLatin1Char('\n'), QLatin1Char(' ')) : row.title;
+    }
+}
+
+Qt::ItemFlags VQX3ContactsTableViewBaseDataProvider::flags(const QModelIndex& index) const {
+    const auto* row = rowAt(index.row());
+    if (!row) {
+        return Qt::ItemIsDropEnabled;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (hasContact(row->kind) || row->kind == Kind::Group) {
+        flags |= Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+    return flags;
+}
+
+QStringList VQX3ContactsTableViewBaseDataProvider::mimeTypes() const {
+    return {VQX3DraggedContactsPasteboardType, CallIdPasteboardType};
+}
+
+QList<VQX3ContactPtr> VQX3ContactsTableViewBaseDataProvider::draggedContactsForRows(QList<int> rows) const {
+    std::sort(rows.begin(), rows.end());
+    QList<VQX3ContactPtr> contacts;
+    for (int row : rows) {
+        const auto* entry = rowAt(row);
+        if (entry && hasContact(entry->kind) && entry->contact) {
+            contacts.append(entry->contact);
+        }
+    }
+    return contacts;
+}
+
+QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const auto& index : indexes) {
+        rows.append(index.row());
+    }
+    auto manager = contactsManager();
+    // Exactly one group row drags the group's members.
+    if (rows.size() == 1) {
+        const auto* entry = rowAt(rows.first());
+        if (entry && entry->kind == Kind::Group && entry->group) {
+            auto* data = new QMimeData;
+            const QString name =
+                QStringLiteral("%1 (%2)").arg(entry->group->name()).arg(entry->group->numberOfMembers());
+            data->setData(VQX3DraggedContactsPasteboardType, name.toUtf8());
+            data->setText(name);
+            if (manager) {
+                manager->setDraggedContacts(entry->group->members());
+                manager->setDraggingState(2);
+            }
+            return data;
+        }
+    }
+    const auto contacts = draggedContactsForRows(rows);
+    if (contacts.isEmpty()) {
+        return nullptr;
+    }
+    auto* data = new QMimeData;
+    const QString name =
+        contacts.size() == 1
+            ? contacts.first()->displayName()
+            : cocoaFormat(VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
+                          qulonglong(contacts.size()));
+    data->setData(VQX3DraggedContactsPasteboardType, name.toUtf8());
+    data->setText(name);
+    VQX3Log::info("[%@] Dragging %lu contact(s).", ClassName, qulonglong(contacts.size()));
+    if (manager) {
+        manager->setDraggingState(0);
+        manager->setDraggedContacts(contacts);
+    }
+    return data;
+}
+
+void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded() {
+    if (auto manager = contactsManager()) {
+        manager->setDraggedContacts({});
+    }
+}
+
+// --- Requests --------------------------------------------------------------------------
+
+void VQX3ContactsTableViewBaseDataProvider::startCall(int row, bool video) {
+    const auto contact = contactAtRow(row);
+    if (!contact) {
+        return;
+    }
+    VQX3Log::info(video ? "[%@] Start video call for contact from row %ld."
+                        : "[%@] Start audio call for contact from row %ld.",
+                  ClassName, qint64(row));
+    const QString number = contact->phoneAddress();
+    if (number.isEmpty()) {
+        return;
+    }
+    if (m_callStarter) {
+        m_callStarter(number, video);
+    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+        video ? calls->startVideoCallWithNumber(number) : calls->startCallWithNumber(number);
+    }
+    VQX3Analytics::reportCallOrigination(ContactsListCallOrigination);
+}
+
+void VQX3ContactsTableViewBaseDataProvider::startAudioCallForContactAtRow(int row) { startCall(row, false); }
+
+void VQX3ContactsTableViewBaseDataProvider::startVideoCallForContactAtRow(int row) { startCall(row, true); }
+
+void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int row) {
+    const auto contact = contactAtRow(row);
+    if (!contact) {
+        return;
+    }
+    VQX3Log::info("[%@] Open conversation for contact from row %ld.", ClassName, qint64(row));
+    if (m_conversationStarter) {
+        m_conversationStarter(contact);
+        return;
+    }
+    const QString address = contact->defaultMessagingAddress();
+    const auto types = contact->prioritizedAvailableProviderTypesForMessagingAddress(address);
+    if (address.isEmpty() || types.isEmpty()) {
+        VQX3Log::error("[%@] Can not start messaging with contact row at index '%ld' as it does not have an available "
+                       "messaging provider for its default address!.",
+                       ClassName, qint64(row));
+        return;
+    }
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    if (auto messaging = connection ? connection->messagingManager() : nullptr) {
+        messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
+    }
+}
+
+void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(int row) {
+    const auto contact = contactAtRow(row);
+    auto manager = contactsManager();
+    if (!contact || !manager) {
+        return;
+    }
+    if (m_favoriteChanges.contains(contact.get())) {
+        return; // one change at a time: the button stays disabled until it answers
+    }
+    VQX3Log::info("[%@] Change favorite flag for contact from row %ld.", ClassName, qint64(row));
+    m_favoriteChanges.insert(contact.get());
+    emit dataChanged(index(row), index(row));
+    const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
+    const std::weak_ptr<VQX3Contact> weak = contact;
+    manager->setFavoriteFlag(!contact->isFavorite(), contact, std::nullopt,
+                             [guard, weak](VQX3ContactsManager::FavoriteFlagUpdateStatus, const auto&, const auto&) {
+                                 const auto strong = weak.lock();
+                                 if (!guard || !strong) {
+                                     return;
+                                 }
+                                 guard->m_favoriteChanges.remove(strong.get());
+                                 // The row gets its button back (a changed contact also
+                                 // rebuilds the list when it reaches it).
+                                 for (int r : guard->rowsOfContact(strong.get())) {
+                                     emit guard->dataChanged(guard->index(r), guard->index(r));
+                                 }
+                             });
+}
+
+void VQX3ContactsTableViewBaseDataProvider::openDetailsForContactAtRow(int row) {
+    const auto contact = contactAtRow(row);
+    const auto d = delegate();
+    if (!contact || !d) {
+        return;
+    }
+    if (contact->isEnterpriseSearchResult()) {
+        d->contactsTableViewDataProviderDidRequestDetailsForSavableContact(*this, contact);
+    } else {
+        d->contactsTableViewDataProviderDidRequestDetailsForContact(*this, contact);
+    }
+}
+
+void VQX3ContactsTableViewBaseDataProvider::closeContextMenu() {
+    if (m_contextMenu && m_contextMenu->isMenuOpen()) {
+        m_contextMenu->closeMenu();
+    }
+}
+
+void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor) {
+    const auto contact = contactAtRow(row);
+    if (!contact) {
+        return;
+    }
+    VQX3Log::info("[%@] Open context menu for contact from row %ld.", ClassName, qint64(row));
+    closeContextMenu();
+    emit scrollingEnabledChanged(false);
+    m_contextMenu = std::make_unique<VQX3ContactContextMenuController>(contact, nullptr, menuType, m_menuDelegate);
+    m_contextMenuRow = row;
+    if (anchor) {
+        m_contextMenu->showRelativeToRect(anchor->rect(), anchor);
+    }
+    m_contextMenu->setMenuOpen(true);
+    emit dataChanged(index(row), index(row));
+}
+
+void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestAudioCallWithAddress(const QString& address,
+                                                                                      const VQX3CallLogItemPtr&) {
+    if (address.isEmpty()) {
+        return;
+    }
+    if (m_callStarter) {
+        m_callStarter(address, false);
+    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+        calls->startCallWithNumber(address);
+    }
+}
+
+void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestVideoCallWithAddress(const QString& address,
+                                                                                      const VQX3CallLogItemPtr&) {
+    if (address.isEmpty()) {
+        return;
+    }
+    if (m_callStarter) {
+        m_callStarter(address, true);
+    } else if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+        calls->startVideoCallWithNumber(address);
+    }
+}
+
+void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestMessageWithAddress(const QString& address,
+                                                                                    const VQX3ContactPtr& contact) {
+    if (m_conversationStarter) {
+        m_conversationStarter(contact);
+        return;
+    }
+    const auto types =
+        contact ? contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    auto messaging = connection ? connection->messagingManager() : nullptr;
+    if (messaging && !types.isEmpty()) {
+        messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
+    }
+}
+
+// --- A call dropped on a row --------------------------------------------------------------
+
+std::optional<quint64> VQX3ContactsTableViewBaseDataProvider::callIdFromMimeData(const QMimeData* data) {
+    if (!data || !data->hasFormat(CallIdPasteboardType)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = data->data(CallIdPasteboardType);
+    if (bytes.size() != qsizetype(sizeof(quint64))) {
+        return std::nullopt;
+    }
+    quint64 id = 0;
+    std::memcpy(&id, bytes.constData(), sizeof id);
+    return id;
+}
+
+bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData* data, bool fromThisProcess, int row) {
+    const auto callId = fromThisProcess ? callIdFromMimeData(data) : std::nullopt;
+    const auto contact = callId ? contactAtRow(row) : nullptr;
+    auto calls = contact ? VQX3ContactsUIComponents::component<VQX3CallSessionManager>() : nullptr;
+    auto session = calls ? calls->callSessionWithID(qint64(*callId)) : nullptr;
+    const QString address = contact ? contact->phoneAddress() : QString();
+    if (!session || address.isEmpty() || session->isConference() || session->isYQConference()) {
+        return false;
+    }
+    VQX3Log::info("[%@] Transfer call with ID %ld to contact from row %ld.", ClassName, qint64(*callId), qint64(row));
+    const QString target = contact->displayName();
+    const std::weak_ptr<VQX3CallSession> weakSession = session;
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        cocoaFormat(
+            VQX3LocalizedString("VQX3MainWindowController.TransferCallAlert.Text", "Do you want to transfer %@ to %@?"),
+            session->remoteDisplayName(), target),
+        VQX3AlertImageType::None,
+        QStringList{
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle", "TRANSFER"),
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.CancelButtonTitle", "CANCEL")},
+        VQX3MainWindowIdentifier, [weakSession, address](qint64 button) {
+            auto strong = weakSession.lock();
+            if (button == 0 && strong && strong->callCanBeTransferedToExtension()) {
+                strong->transferToExtension(address);
+            }
+        });
+    return true;
+}

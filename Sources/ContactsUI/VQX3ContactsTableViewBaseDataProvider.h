@@ -1,0 +1,178 @@
+#pragma once
+
+#include "VQX3ContactListLayout.h"
+
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ObserverToken;
+class QMimeData;
+class VQX3ContactsManager;
+class VQX3ContactsTableViewBaseDataProvider;
+
+// The main window's side of a contact list: the contact details it is asked to show.
+class VQX3ContactsTableViewDataProviderDelegate {
+public:
+    virtual ~VQX3ContactsTableViewDataProviderDelegate() = default;
+    virtual void contactsTableViewDataProviderDidRequestDetailsForContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                          const VQX3ContactPtr&) {}
+    virtual void contactsTableViewDataProviderDidRequestDetailsForSavableContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                                 const VQX3ContactPtr&) {}
+    virtual void contactsTableViewDataProviderDidRequestReloadOfContactDetails(VQX3ContactsTableViewBaseDataProvider&) {
+    }
+    virtual void contactsTableViewDataProviderDidRequestCloseOfContactDetails(VQX3ContactsTableViewBaseDataProvider&) {}
+    virtual void contactsTableViewDataProviderDidRequestReloadOfSearchResult(VQX3ContactsTableViewBaseDataProvider&) {}
+};
+
+// What the Contacts and Favorites lists share: the rows as a model (one row per
+// VQX3ContactListRow, each contact's texts kept from the refresh and its presence
+// following the contact, one row at a time), every request a row makes (calls,
+// conversation, menus, favourite flag, details, a call dropped on the row) and the
+// drag of contacts out of the list.
+class VQX3ContactsTableViewBaseDataProvider : public QAbstractListModel,
+                                              public VQX3ContactContextMenuControllerCallDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactsTableViewBaseDataProvider");
+    // The place a call started from a contact list counts as in the usage analytics.
+    static constexpr qint64 ContactsListCallOrigination = 3;
+    // The call a call-stack row drags: its id as 8 bytes in host order.
+    inline static const QString CallIdPasteboardType = QStringLiteral("application/x-com.vornu.lorimel.call-id");
+
+    enum Role : int {
+        KindRole = Qt::UserRole + 1, // VQX3ContactListRow::Kind as int
+        ContactRole,                 // VQX3ContactPtr
+        GroupRole,                   // std::shared_ptr<ContactGroup>
+        NoteRole,                    // the presence note
+        PresenceStateRole,           // the overall presence state (1 none)
+        FavoriteRole,                // a favourite, while favourites are allowed
+        SearchResultRole,            // a directory search result (savable, not saved)
+        TitleRole,                   // header title, message or placeholder text
+        LoadingRole,
+        MoreMatchesRole,
+        ExpandedRole,
+        BottomSeparatorRole,
+        IndexRole,
+        SectionRole,
+        ErrorRole,   // the error text of a failed search
+        ElementsRole // a header's or group's number of elements
+    };
+
+    // Who carries out a call: by default the container's call session manager.
+    using CallStarter = std::function<void(const QString& number, bool video)>;
+    // Who starts a conversation with a contact's default messaging address: by default
+    // the connection manager's messaging manager.
+    using ConversationStarter = std::function<void(const VQX3ContactPtr& contact)>;
+
+    // Without a manager, the container's at each use.
+    explicit VQX3ContactsTableViewBaseDataProvider(std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+                                                   QObject* parent = nullptr);
+    ~VQX3ContactsTableViewBaseDataProvider() override;
+
+    void setDelegate(std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
+    std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate() const { return m_delegate.lock(); }
+    void setCallStarter(CallStarter starter) { m_callStarter = std::move(starter); }
+    void setConversationStarter(ConversationStarter starter) { m_conversationStarter = std::move(starter); }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+
+    // Rebuilds the rows from the manager.
+    virtual void refreshContactsList() {}
+    const std::vector<VQX3ContactListRow>& rows() const { return m_rows; }
+    const VQX3ContactListRow* rowAt(int row) const;
+    // The table rows showing a contact (a contact may show in its group and the list).
+    QList<int> rowsOfContact(const VQX3Contact* contact) const { return m_rowsByContact.value(contact); }
+
+    // --- QAbstractItemModel ---
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+    // --- Requests of a contact row (by table row; rows without a contact are dropped) ---
+    void startAudioCallForContactAtRow(int row);
+    void startVideoCallForContactAtRow(int row);
+    void startConversationForContactAtRow(int row);
+    // One change per contact at a time: a second click while the first has not
+    // answered is dropped.
+    void changeFavoriteFlagForContactAtRow(int row);
+    bool isFavoriteChangePending(const VQX3Contact* contact) const { return m_favoriteChanges.contains(contact); }
+    // Details: a directory search result asks for the savable contact's form.
+    void openDetailsForContactAtRow(int row);
+    // Opens a contact menu next to `anchor`: 0 the call numbers, 1 the video numbers,
+    // 3 the full menu. At most one is open; the list does not scroll while it is.
+    void openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor);
+    void closeContextMenu();
+    VQX3ContactContextMenuController* contextMenu() const { return m_contextMenu.get(); }
+    int contextMenuRow() const { return m_contextMenuRow; }
+    // A call of the call stack dropped on a row: only from this process, exactly 8
+    // bytes, of a call that exists and is no conference; asks before transferring.
+    // Answers whether the drop was taken.
+    bool transferDroppedCall(const QMimeData* data, bool fromThisProcess, int row);
+    // The call id of a call-stack drag, when the data holds exactly one.
+    static std::optional<quint64> callIdFromMimeData(const QMimeData* data);
+
+    // The contacts of the rows being dragged, in row order, handed to the manager.
+    QList<VQX3ContactPtr> draggedContactsForRows(QList<int> rows) const;
+    // Dragged contacts dropped on the list before `row`; only the Favorites list takes them.
+    virtual bool acceptDrop(int row) {
+        Q_UNUSED(row);
+        return false;
+    }
+    // The drag ended: the manager holds no dragged contacts any more.
+    void draggingSessionEnded();
+
+    // --- VQX3ContactContextMenuControllerCallDelegate ---
+    void contextMenuDidRequestAudioCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override;
+    void contextMenuDidRequestVideoCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override;
+    void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override;
+
+    // The text of a row for screen readers.
+    static QString accessibleTextForRow(const VQX3ContactListRow& row);
+
+signals:
+    // The list stops scrolling while a row menu is open.
+    void scrollingEnabledChanged(bool enabled);
+
+protected:
+    // Replaces all rows (a full reset of the model).
+    void setRows(std::vector<VQX3ContactListRow> rows);
+    VQX3ContactPtr contactAtRow(int row) const;
+
+private:
+    struct Cache {
+        QString display;
+        QString note;
+        int presence = 1;
+        bool favorite = false;
+    };
+    void startCall(int row, bool video);
+    void handlePresenceLoaded(const VQX3Contact* contact);
+    static Cache cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder);
+
+    std::shared_ptr<VQX3ContactsManager> m_manager;
+    std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
+    std::vector<VQX3ContactListRow> m_rows;
+    std::vector<Cache> m_cache;
+    QHash<const VQX3Contact*, QList<int>> m_rowsByContact;
+    CallStarter m_callStarter;
+    ConversationStarter m_conversationStarter;
+    std::unique_ptr<VQX3ContactContextMenuController> m_contextMenu;
+    int m_contextMenuRow = -1;
+    std::shared_ptr<VQX3ContactContextMenuControllerCallDelegate> m_menuDelegate;
+    std::unique_ptr<ObserverToken> m_presenceObserver;
+    std::unique_ptr<ObserverToken> m_menuClosedObserver;
+    std::unique_ptr<ObserverToken> m_avatarObserver;
+    QSet<const VQX3Contact*> m_favoriteChanges;
+};

@@ -1,0 +1,141 @@
+#include "VQX3ContactsTableViewDataProvider.h"
+
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+
+class VQX3ContactsTableViewDataProvider::ManagerDelegate : public VQX3ContactsManagerDelegate {
+public:
+    explicit ManagerDelegate(VQX3ContactsTableViewDataProvider* provider) : m_provider(provider) {}
+    void contactsListDidFinishLoading() override {
+        if (m_provider) {
+            m_provider->refreshContactsList();
+        }
+    }
+    void didAddContact() override {
+        if (!m_provider) {
+            return;
+        }
+        auto manager = m_provider->contactsManager();
+        if (manager && manager->contactDisplaySource() == 1) {
+            // The search runs again; its results refresh the list.
+            if (auto d = m_provider->delegate()) {
+                d->contactsTableViewDataProviderDidRequestReloadOfSearchResult(*m_provider);
+            }
+            return;
+        }
+        m_provider->refreshContactsList();
+    }
+    void contactDidUpdate() override {
+        if (!m_provider) {
+            return;
+        }
+        m_provider->refreshContactsList();
+        if (auto d = m_provider->delegate()) {
+            d->contactsTableViewDataProviderDidRequestReloadOfContactDetails(*m_provider);
+        }
+    }
+    void didDeleteContact() override {
+        if (!m_provider) {
+            return;
+        }
+        m_provider->refreshContactsList();
+        if (auto d = m_provider->delegate()) {
+            d->contactsTableViewDataProviderDidRequestCloseOfContactDetails(*m_provider);
+        }
+    }
+    void contactsListDidClearSearchResults() override {
+        if (m_provider) {
+            m_provider->m_shouldClearResults = true;
+            m_provider->refreshContactsList();
+        }
+    }
+
+private:
+    QPointer<VQX3ContactsTableViewDataProvider> m_provider;
+};
+
+VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared_ptr<VQX3ContactsManager> manager,
+                                                                     QObject* parent)
+    : VQX3ContactsTableViewBaseDataProvider(std::move(manager), parent) {
+    m_managerDelegate = std::make_shared<ManagerDelegate>(this);
+    if (auto contacts = contactsManager()) {
+        contacts->setDelegate(m_managerDelegate);
+    }
+    m_groupsObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        ContactGroupManager::DidChangeNotification, [this](const Notification&) { refreshContactsList(); }));
+    refreshContactsList();
+}
+
+VQX3ContactsTableViewDataProvider::~VQX3ContactsTableViewDataProvider() = default;
+
+bool VQX3ContactsTableViewDataProvider::shouldShowContactGroups() {
+    auto manager = contactsManager();
+    if (!manager) {
+        return false;
+    }
+    if (!m_contactGroupsEnabled) {
+        m_contactGroupsEnabled = manager->contactGroupCapabilityAllowed();
+        if (!m_contactGroupsEnabled) {
+            return false;
+        }
+    }
+    return manager->contactDisplaySource() != 1 && manager->currentFilter() != VQX3ContactsManager::LocalContacts;
+}
+
+VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
+    VQX3ContactListSnapshot s;
+    auto manager = contactsManager();
+    if (!manager) {
+        return s;
+    }
+    s.showGroups = const_cast<VQX3ContactsTableViewDataProvider*>(this)->shouldShowContactGroups();
+    s.groupsExpanded = VQX3UserDefaultsUtil::groupsSectionExpanded();
+    s.contactsExpanded = VQX3UserDefaultsUtil::contactsSectionExpanded();
+    s.currentFilter = manager->currentFilter();
+    s.displaySource = manager->contactDisplaySource();
+    s.enhancedSearching = manager->isEnhancedSearching();
+    auto service = manager->contactService();
+    s.networkSearchAllowed = service && KXCapability::isAllowed(service->networkSearchContactCapability());
+    s.clearResults = m_shouldClearResults;
+    s.contacts = manager->sortedContacts();
+    if (s.showGroups) {
+        s.groups = manager->sortedContactGroupsForcingSortGroups(true);
+    }
+    s.localResults = manager->sortedLocalSearchedContacts();
+    s.enterpriseResults = manager->sortedEnterpriseSearchedContacts();
+    s.localError = manager->localSearchError();
+    s.enterpriseError = manager->enterpriseSearchError();
+    s.localSearching = manager->isLocalSearching();
+    s.enterpriseSearching = manager->isEnterpriseSearching();
+    return s;
+}
+
+void VQX3ContactsTableViewDataProvider::refreshContactsList() {
+    setRows(VQX3ContactListLayout::rowsForSnapshot(snapshot()));
+    VQX3Log::debug("[%@] Number of rows: %ld.", ClassName, qint64(rowCount()));
+    m_shouldClearResults = false;
+}
+
+void VQX3ContactsTableViewDataProvider::expandSection(int kind) {
+    if (kind == 0) {
+        VQX3UserDefaultsUtil::setGroupsSectionExpanded(!VQX3UserDefaultsUtil::groupsSectionExpanded());
+    } else {
+        VQX3UserDefaultsUtil::setContactsSectionExpanded(!VQX3UserDefaultsUtil::contactsSectionExpanded());
+    }
+    refreshContactsList();
+}
+
+void VQX3ContactsTableViewDataProvider::expandGroupAtRow(int row) {
+    const auto* entry = rowAt(row);
+    auto manager = contactsManager();
+    if (!entry || entry->kind != VQX3ContactListRow::Kind::Group || !entry->group ||
+        (manager && manager->draggingState() == 2)) {
+        return;
+    }
+    entry->group->setExpanded(!entry->group->expanded());
+    refreshContactsList();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "VQX3ContactsTableViewBaseDataProvider.h"
+
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+
+#include <memory>
+
+// The Contacts tab's rows: the groups and contacts sections, the plain list, or the
+// search sections with their headers, error rows and more-matches rows. Follows the
+// contacts manager as its delegate and rebuilds its rows from the manager's lists at
+// each of its events.
+class VQX3ContactsTableViewDataProvider : public VQX3ContactsTableViewBaseDataProvider {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContactsTableViewDataProvider");
+
+    explicit VQX3ContactsTableViewDataProvider(std::shared_ptr<VQX3ContactsManager> manager = nullptr,
+                                               QObject* parent = nullptr);
+    ~VQX3ContactsTableViewDataProvider() override;
+
+    void refreshContactsList() override;
+    // What the manager shows now, as the rows are made of it.
+    VQX3ContactListSnapshot snapshot() const;
+    bool contactGroupsEnabled() const { return m_contactGroupsEnabled; }
+
+    // A click on a section header (0 groups, 1 contacts) folds or unfolds it.
+    void expandSection(int kind);
+    // A click on a group row: ignored while a group is dragged.
+    void expandGroupAtRow(int row);
+
+private:
+    class ManagerDelegate;
+    friend class ManagerDelegate;
+    bool shouldShowContactGroups();
+
+    std::shared_ptr<ManagerDelegate> m_managerDelegate;
+    bool m_contactGroupsEnabled = false;
+    bool m_shouldClearResults = false;
+    std::unique_ptr<ObserverToken> m_groupsObserver;
+};

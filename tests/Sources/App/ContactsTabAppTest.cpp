@@ -1,0 +1,147 @@
+// The launched full client signed in as the demo user: the Contacts tab lists the
+// user's colleagues with their presence, a call from a row's hover button places the
+// call, and the Favorites tab shows the favourite colleague.
+
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/ContactsUI/VQX3ContactListTableView.h"
+#include "Sources/ContactsUI/VQX3ContactsListRowView.h"
+#include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace contacts_tab_app {
+
+class ContactsTabAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+            domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
+        }
+        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("alice")));
+        app = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(app);
+        app->applicationWillFinishLaunching();
+        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] {
+                auto main = app->windowManager()->mainWindowController();
+                return main && main->didFinishShowing();
+            },
+            10000));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+        ASSERT_TRUE(controller);
+        controller->mainWindow()->resize(520, 720);
+    }
+    void TearDown() override {
+        SimulatedDeployment::shared().endDemoRun();
+        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+            domain->provisionedApplicationMode = -1;
+        }
+        if (app) {
+            app->windowManager()->shutdown();
+        }
+        TestSupport::processEvents();
+    }
+    VQX3ContactsListViewController* tab(bool favorites) const {
+        return qobject_cast<VQX3ContactsListViewController*>(
+            favorites ? controller->favoritesContactsListViewController() : controller->contactsListViewController());
+    }
+    static QStringList names(const VQX3ContactsTableViewBaseDataProvider& provider) {
+        QStringList list;
+        for (const auto& row : provider.rows()) {
+            if (row.contact) {
+                list << row.contact->displayName();
+            }
+        }
+        return list;
+    }
+    void grab(const QString& name) const {
+        TestSupport::processEvents();
+        const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR");
+        controller->mainWindow()->grab().save((folder.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(folder)) +
+                                              QLatin1Char('/') + name);
+    }
+
+    std::shared_ptr<VQX3AppDelegate> app;
+    std::shared_ptr<VQX3FullModeMainWindowController> controller;
+};
+
+TEST_F(ContactsTabAppTest, TheContactsTabListsTheColleaguesWithPresenceAndItsRowButtonPlacesACall) {
+    auto* tabBar = controller->tabBarViewController();
+    QTest::mouseClick(tabBar->contactsButton(), Qt::LeftButton);
+    auto* contacts = tab(false);
+    ASSERT_TRUE(contacts) << "the hosted Contacts tab, not its placeholder";
+    auto* provider = contacts->dataProvider();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).size() >= 3; }, 10000));
+    const QStringList shown = names(*provider);
+    for (const char* name : {"Bob Brennan", "Carol Castillo", "Dmitri Dvorak"}) {
+        EXPECT_TRUE(shown.contains(QLatin1String(name))) << shown.join(", ").toStdString();
+    }
+    // Their presence arrives row by row.
+    const auto withPresence = [&] {
+        int count = 0;
+        for (int row = 0; row < provider->rowCount(); ++row) {
+            count += provider->index(row).data(VQX3ContactsTableViewBaseDataProvider::PresenceStateRole).toInt() > 1;
+        }
+        return count;
+    };
+    EXPECT_TRUE(TestSupport::runUntil([&] { return withPresence() >= 3; }, 10000));
+    grab(QStringLiteral("contacts-tab-app.png"));
+
+    // A call from the hover button of Carol's row.
+    auto user = app->connectionManager()->user();
+    ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+    int carol = -1;
+    for (int row = 0; row < provider->rowCount(); ++row) {
+        const auto* entry = provider->rowAt(row);
+        if (entry->contact && entry->contact->displayName() == QStringLiteral("Carol Castillo")) {
+            carol = row;
+        }
+    }
+    ASSERT_GE(carol, 0);
+    auto* table = contacts->tableView();
+    table->setHoveredIndex(provider->index(carol));
+    auto* buttons = qobject_cast<VQX3ContactsListRowView*>(table->hoverView());
+    ASSERT_TRUE(buttons);
+    grab(QStringLiteral("contacts-tab-hover-app.png"));
+    ASSERT_TRUE(buttons->callButton()->isVisible());
+    ASSERT_TRUE(buttons->callButton()->isEnabled()) << buttons->callButton()->customToolTip().toStdString();
+    QTest::mouseClick(buttons->callButton(), Qt::LeftButton);
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    ASSERT_TRUE(calls);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }, 10000));
+    EXPECT_TRUE(calls->sortedCallSessions().first()->remoteAddress().contains(QStringLiteral("1003")))
+        << calls->sortedCallSessions().first()->remoteAddress().toStdString();
+    for (const auto& session : calls->sortedCallSessions()) {
+        session->endCall();
+    }
+    TestSupport::processEvents();
+
+    QTest::mouseClick(tabBar->favoritesButton(), Qt::LeftButton);
+    auto* favorites = tab(true);
+    ASSERT_TRUE(favorites);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !names(*favorites->dataProvider()).isEmpty(); }, 10000));
+    EXPECT_EQ(names(*favorites->dataProvider()), QStringList{QStringLiteral("Bob Brennan")});
+    grab(QStringLiteral("favorites-tab-app.png"));
+}
+
+} // namespace contacts_tab_app

@@ -1,0 +1,127 @@
+// The address lists of the contact details pane: what a new contact starts with, the
+// add limits, removal that never empties a list, the default marker, the type names
+// and the required-field hints, and the sections' view of them.
+
+#include "Sources/ContactsUI/VQX3ContactDetailsEndpoints.h"
+#include "Sources/ContactsUI/VQX3ContactDetailsEndpointsViewController.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace contact_details_endpoints {
+
+using Type = VQX3ContactEndpoint::Type;
+using Endpoints = VQX3ContactDetailsEndpoints;
+
+VQX3ContactEndpoint detailsEndpoint(Type type, const QString& address, bool prefered = false, bool editable = true,
+                                    bool preferedEditable = true) {
+    return VQX3ContactEndpoint(type, prefered, QStringLiteral("Work"), address, editable, true, preferedEditable);
+}
+
+TEST(ContactDetailsEndpointsTest, ANewContactStartsWithOneEmptyRowPerListAndHintsWhatIsRequired) {
+    Endpoints e = Endpoints::forEditing({}, {}, {}, {});
+    for (Type type : {Type::Phone, Type::Mail, Type::Messaging}) {
+        ASSERT_EQ(e.endpoints(type).size(), 1) << type;
+        EXPECT_TRUE(e.endpoints(type).first().address().isEmpty());
+    }
+    EXPECT_EQ(e.preferedRow(Type::Phone), 0) << "the empty number is the default";
+    EXPECT_EQ(e.preferedRow(Type::Mail), -1);
+    EXPECT_FALSE(e.checkRequiredFields());
+    EXPECT_EQ(e.placeholderForRow(Type::Phone), QStringLiteral("Number is required"));
+    EXPECT_EQ(e.placeholderForRow(Type::Mail), QStringLiteral("Address is required"));
+    EXPECT_EQ(e.placeholderForRow(Type::Messaging), QStringLiteral("Address"));
+    e.setAddress(Type::Messaging, 0, QStringLiteral("ada@im.example"));
+    EXPECT_FALSE(e.checkRequiredFields()) << "messaging does not count";
+    e.setAddress(Type::Mail, 0, QStringLiteral("   "));
+    EXPECT_FALSE(e.checkRequiredFields()) << "blanks are no address";
+    e.setAddress(Type::Mail, 0, QStringLiteral("ada@example.org"));
+    EXPECT_TRUE(e.checkRequiredFields());
+    EXPECT_EQ(e.placeholderForRow(Type::Phone), QStringLiteral("Number"));
+
+    // Removing the only number leaves an empty default number again.
+    e.setAddress(Type::Phone, 0, QStringLiteral("+4711111111"));
+    ASSERT_TRUE(e.remove(Type::Phone, 0));
+    ASSERT_EQ(e.endpoints(Type::Phone).size(), 1);
+    EXPECT_TRUE(e.endpoints(Type::Phone).first().address().isEmpty());
+    EXPECT_EQ(e.preferedRow(Type::Phone), 0);
+    ASSERT_TRUE(e.remove(Type::Mail, 0));
+    EXPECT_EQ(e.endpoints(Type::Mail).size(), 1);
+
+    e.setTypeName(Type::Phone, 0, QStringLiteral("Mobile"));
+    EXPECT_EQ(e.endpoints(Type::Phone).first().typeName(), QStringLiteral("MOBILE"));
+}
+
+TEST(ContactDetailsEndpointsTest, AddButtonsStopAtTheLimitsUnlessExtendedDetailsLiftThem) {
+    struct Case {
+        bool extended;
+        Type type;
+        int added; // adds that succeed from the one starting row (capped at 10)
+    };
+    const Case cases[] = {{false, Type::Phone, 5}, {false, Type::Mail, 0}, {false, Type::Messaging, 0},
+                          {true, Type::Phone, 10}, {true, Type::Mail, 10}, {true, Type::Messaging, 10}};
+    for (const auto& c : cases) {
+        Endpoints::Capabilities capabilities;
+        capabilities.extendedContactDetails = c.extended;
+        Endpoints e = Endpoints::forEditing({}, {}, {}, capabilities);
+        int added = 0;
+        while (added < 10 && e.add(c.type)) {
+            ++added;
+        }
+        EXPECT_EQ(added, c.added) << c.extended << " " << c.type;
+        EXPECT_EQ(e.canAdd(c.type), c.extended) << c.extended << " " << c.type;
+    }
+    // A fixed messaging address does not count towards the limit.
+    Endpoints fixed =
+        Endpoints::forEditing({}, {}, {detailsEndpoint(Type::Messaging, QStringLiteral("sip:ada"), false, false)}, {});
+    EXPECT_TRUE(fixed.add(Type::Messaging));
+    EXPECT_FALSE(fixed.canAdd(Type::Messaging));
+    // No write capability, no add.
+    Endpoints::Capabilities readOnly;
+    readOnly.phoneWritable = false;
+    EXPECT_FALSE(Endpoints::forEditing({}, {}, {}, readOnly).canAdd(Type::Phone));
+    EXPECT_FALSE(Endpoints::forContact(nullptr).canAdd(Type::Phone)) << "view mode adds nothing";
+}
+
+TEST(ContactDetailsEndpointsTest, TheDefaultMovesToTheClickedRowUnlessTheCurrentOneIsFixed) {
+    Endpoints e = Endpoints::forEditing(
+        {detailsEndpoint(Type::Phone, QStringLiteral("1"), true), detailsEndpoint(Type::Phone, QStringLiteral("2"))},
+        {}, {}, {});
+    ASSERT_TRUE(e.setDefault(Type::Phone, 1, true));
+    EXPECT_EQ(e.preferedRow(Type::Phone), 1);
+    EXPECT_FALSE(e.endpoints(Type::Phone).at(0).isPrefered());
+    Endpoints fixed = Endpoints::forEditing({detailsEndpoint(Type::Phone, QStringLiteral("1"), true, true, false),
+                                             detailsEndpoint(Type::Phone, QStringLiteral("2"))},
+                                            {}, {}, {});
+    EXPECT_FALSE(fixed.setDefault(Type::Phone, 1, true));
+    EXPECT_EQ(fixed.preferedRow(Type::Phone), 0);
+}
+
+TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
+    Endpoints::Capabilities capabilities;
+    VQX3ContactDetailsEndpointsViewController sections(Endpoints::forEditing({}, {}, {}, capabilities), QString(), true,
+                                                       {});
+    sections.resize(480, 400);
+    sections.show();
+    auto* phone = sections.findChild<QLineEdit*>(QStringLiteral("VQX3ContactDetailsCallRow0"));
+    auto* mail = sections.findChild<QLineEdit*>(QStringLiteral("VQX3ContactDetailsMailRow0"));
+    ASSERT_TRUE(phone && mail);
+    EXPECT_EQ(phone->placeholderText(), QStringLiteral("Number is required"));
+    QTest::keyClicks(mail, QStringLiteral("ada@example.org"));
+    EXPECT_EQ(phone->placeholderText(), QStringLiteral("Number")) << "typing anywhere replaces both hints";
+    EXPECT_EQ(sections.mailEndpoints().first().address(), QStringLiteral("ada@example.org"));
+    EXPECT_TRUE(sections.checkRequiredFields());
+    auto* addPhone = sections.findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddCallButton"));
+    auto* addMail = sections.findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddMailButton"));
+    ASSERT_TRUE(addPhone && addMail);
+    EXPECT_FALSE(addMail->isEnabled()) << "one e-mail address without extended details";
+    addPhone->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sections.callEndpoints().size(), 2);
+    EXPECT_TRUE(sections.findChild<QCheckBox*>(QStringLiteral("VQX3ContactDetailsCallRow1Default")));
+}
+
+} // namespace contact_details_endpoints

@@ -1,0 +1,273 @@
+// The rows of the Contacts list for what the manager shows (the groups form, the plain
+// list, the search sections with their counts, error rows and more-matches rows), the
+// buttons a contact or group row offers, and the call id a call-stack drag carries.
+
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/ContactsUI/VQX3ContactListLayout.h"
+#include "Sources/ContactsUI/VQX3ContactRowState.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewBaseDataProvider.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace contact_list_layout {
+
+using Kind = VQX3ContactListRow::Kind;
+
+VQX3ContactPtr listPerson(const QString& first, const QStringList& phones = {}, bool searchResult = false,
+                          bool favorite = false) {
+    KXContactData data;
+    data.firstName = first;
+    data.lastName = QStringLiteral("Tester");
+    for (qsizetype i = 0; i < phones.size(); ++i) {
+        data.phoneNumbers.append(
+            {phones.at(i), i == 0 ? KXContactPhoneNumberType::Work : KXContactPhoneNumberType::Mobile, i == 0, true});
+    }
+    data.favorite = favorite;
+    return VQX3Contact::create(KXContact::create(data), searchResult);
+}
+
+QList<VQX3ContactPtr> listPeople(int count) {
+    QList<VQX3ContactPtr> list;
+    for (int i = 0; i < count; ++i) {
+        list.append(listPerson(QStringLiteral("P%1").arg(i)));
+    }
+    return list;
+}
+
+// The kinds of the rows, as letters: H section header, S search header, C contact,
+// G group, M member, E error, X more-matches message, P placeholder.
+QString rowShape(const std::vector<VQX3ContactListRow>& rows) {
+    QString text;
+    for (const auto& row : rows) {
+        text += QStringLiteral("CMGHSEXP").at(int(row.kind));
+    }
+    return text;
+}
+
+TEST(ContactListLayoutTest, EachFormListsItsRowsInTableOrder) {
+    const auto contacts = listPeople(3);
+    struct Case {
+        const char* name;
+        VQX3ContactListSnapshot snapshot;
+        QString shape;
+    };
+    VQX3ContactListSnapshot groupsCollapsed;
+    groupsCollapsed.showGroups = true;
+    groupsCollapsed.groupsExpanded = false;
+    groupsCollapsed.contacts = contacts;
+    VQX3ContactListSnapshot noGroups = groupsCollapsed;
+    noGroups.groupsExpanded = true;
+    VQX3ContactListSnapshot bothCollapsed = groupsCollapsed;
+    bothCollapsed.contactsExpanded = false;
+    VQX3ContactListSnapshot localFilter = noGroups;
+    localFilter.currentFilter = 2; // local contacts only: no groups, no headers
+    VQX3ContactListSnapshot plain;
+    plain.contacts = contacts;
+    VQX3ContactListSnapshot cleared = noGroups;
+    cleared.clearResults = true;
+    VQX3ContactListSnapshot enhanced;
+    enhanced.displaySource = 1;
+    enhanced.enhancedSearching = true; // only the directory, whatever the capability
+    enhanced.localResults = listPeople(2);
+    enhanced.enterpriseResults = listPeople(1);
+    VQX3ContactListSnapshot searching;
+    searching.displaySource = 1;
+    searching.networkSearchAllowed = true;
+    searching.localSearching = true;
+    searching.enterpriseSearching = true;
+    const Case cases[] = {
+        {"groups collapsed", groupsCollapsed, QStringLiteral("HHCCC")},
+        {"no groups yet", noGroups, QStringLiteral("HPHCCC")},
+        {"both collapsed", bothCollapsed, QStringLiteral("HH")},
+        {"local filter", localFilter, QStringLiteral("CCC")},
+        {"plain list", plain, QStringLiteral("CCC")},
+        {"results cleared", cleared, QString()},
+        {"enhanced search", enhanced, QStringLiteral("SC")},
+        {"both searches running", searching, QStringLiteral("SS")},
+    };
+    for (const auto& c : cases) {
+        const auto rows = VQX3ContactListLayout::rowsForSnapshot(c.snapshot);
+        EXPECT_EQ(rowShape(rows), c.shape) << c.name;
+    }
+    const auto rows = VQX3ContactListLayout::rowsForSnapshot(noGroups);
+    EXPECT_EQ(rows[1].height, 76);
+    EXPECT_EQ(rows[1].message, QStringLiteral("To create a contact group,\nclick on the + icon"));
+    EXPECT_EQ(rows[2].title, QStringLiteral("All Contacts (3)"));
+    EXPECT_EQ(rows[3].contact, contacts[0]);
+    EXPECT_EQ(rows[5].index, 2);
+    EXPECT_TRUE(rows[5].bottomSeparator);
+    EXPECT_FALSE(rows[4].bottomSeparator);
+}
+
+TEST(ContactListLayoutTest, FiftyOneResultsShowFiftyAndTheMoreMatchesRowAndAFailedSearchItsErrorRow) {
+    VQX3ContactListSnapshot s;
+    s.displaySource = 1;
+    s.networkSearchAllowed = true;
+    s.localResults = listPeople(51);
+    s.enterpriseError = Error(QStringLiteral("KXContactServiceErrorDomain"), 49, QStringLiteral("Invalid credentials"));
+    const auto rows = VQX3ContactListLayout::rowsForSnapshot(s);
+    ASSERT_EQ(rows.size(), 1u + 51 + 1 + 1);
+    EXPECT_EQ(rows[0].kind, Kind::SearchHeader);
+    EXPECT_EQ(rows[0].subtitle, QStringLiteral("50"));
+    EXPECT_TRUE(rows[0].moreMatches);
+    EXPECT_EQ(VQX3ContactListLayout::searchHeaderTitle(rows[0].title, rows[0].subtitle, false, true),
+              QStringLiteral("Contacts (50+)"));
+    for (int i = 1; i <= 50; ++i) {
+        ASSERT_EQ(rows[std::size_t(i)].kind, Kind::Contact) << i;
+        EXPECT_EQ(rows[std::size_t(i)].index, i) << "a result's index is its table row";
+    }
+    EXPECT_EQ(rows[51].kind, Kind::Message);
+    EXPECT_EQ(rows[51].message, QStringLiteral("There are more matches.\nPlease refine your search."));
+    EXPECT_EQ(rows[52].kind, Kind::SearchHeader);
+    EXPECT_EQ(rows[52].title, QStringLiteral("Enterprise Directory"));
+    EXPECT_TRUE(rows[52].subtitle.isEmpty()) << "no count for a failed search";
+    EXPECT_EQ(rows[53].kind, Kind::Error);
+    EXPECT_EQ(rows[53].height, 50);
+    EXPECT_EQ(rows[53].error->code(), 49);
+
+    // Fifty exactly: no more-matches row, the count as it is.
+    s.localResults = listPeople(50);
+    const auto fifty = VQX3ContactListLayout::rowsForSnapshot(s);
+    EXPECT_EQ(fifty[0].subtitle, QStringLiteral("50"));
+    EXPECT_FALSE(fifty[0].moreMatches);
+    EXPECT_EQ(fifty[50].kind, Kind::Contact);
+    EXPECT_EQ(fifty[51].kind, Kind::SearchHeader);
+}
+
+TEST(ContactListLayoutTest, HeaderTitlesFollowKindFilterAndSearchState) {
+    struct Case {
+        int kind;
+        qint64 elements;
+        int filter;
+        const char* title;
+    };
+    const Case cases[] = {
+        {0, 4, 0, "Contact Groups (4)"}, {1, 0, 0, "All Contacts (0)"},   {1, 7, 1, "Lorimel Contacts (7)"},
+        {1, 7, 2, "Local Contacts (7)"}, {0, 2, 2, "Contact Groups (2)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3ContactListLayout::sectionTitle(c.kind, c.elements, c.filter), QLatin1String(c.title))
+            << c.kind << " " << c.filter;
+    }
+    const QString t = QStringLiteral("Enterprise Directory");
+    EXPECT_EQ(VQX3ContactListLayout::searchHeaderTitle(t, QStringLiteral("3"), true, true), t) << "searching: bare";
+    EXPECT_EQ(VQX3ContactListLayout::searchHeaderTitle(t, QString(), false, true), t) << "no count: bare";
+    EXPECT_EQ(VQX3ContactListLayout::searchHeaderTitle(t, QStringLiteral("3"), false, false),
+              t + QStringLiteral(" (3)"));
+}
+
+TEST(ContactRowStateTest, TooltipsButtonsAndTheFavouriteButtonFollowContactAndMode) {
+    const auto one = listPerson(QStringLiteral("One"), {QStringLiteral("+15550100")});
+    const auto two = listPerson(QStringLiteral("Two"), {QStringLiteral("+15550101"), QStringLiteral("+15550102")});
+    const auto none = listPerson(QStringLiteral("None"));
+    const auto result = listPerson(QStringLiteral("Found"), {QStringLiteral("+15550103")}, true);
+    const auto favorite = listPerson(QStringLiteral("Fav"), {QStringLiteral("+15550104")}, false, true);
+    VQX3ContactRowEnvironment full;
+    full.anyMessagingProviderEnabled = true;
+
+    const auto s1 = VQX3ContactRowState::forContact(one, full, true, true, true);
+    EXPECT_FALSE(s1.callTooltip.contains(QLatin1Char('\n'))) << s1.callTooltip.toStdString();
+    EXPECT_TRUE(s1.callTooltip.endsWith(QStringLiteral(" +15550100"))) << s1.callTooltip.toStdString();
+    EXPECT_TRUE(s1.callEnabled && s1.videoEnabled && s1.callVisible && s1.imVisible);
+    EXPECT_FALSE(s1.imEnabled) << "messaging is not available";
+    EXPECT_EQ(s1.imTooltip, QStringLiteral("There is a problem \nwith messaging service"));
+    EXPECT_EQ(s1.contactButton, VQX3ContactRowState::ContactButton::NotFavorite);
+    EXPECT_EQ(s1.contactButtonTooltip, QStringLiteral("Add to Favorites"));
+
+    const auto s2 = VQX3ContactRowState::forContact(two, full, true, true, true);
+    EXPECT_TRUE(s2.callTooltip.contains(QStringLiteral("+15550101\nRight click for other addresses")))
+        << s2.callTooltip.toStdString();
+
+    const auto s3 = VQX3ContactRowState::forContact(none, full, true, true, true);
+    EXPECT_FALSE(s3.callEnabled || s3.videoEnabled);
+    EXPECT_TRUE(s3.callTooltip.isEmpty());
+
+    auto shared = full;
+    shared.sharedControlEnabled = true;
+    const auto s4 = VQX3ContactRowState::forContact(one, shared, true, true, true);
+    EXPECT_EQ(s4.callTooltip, s1.callTooltip) << "connected to the desk phone";
+    EXPECT_EQ(s4.videoTooltip, QStringLiteral("Video is disabled in the current mode"));
+    shared.sharedControlConnected = false;
+    EXPECT_TRUE(VQX3ContactRowState::forContact(one, shared, true, true, true)
+                    .callTooltip.startsWith(QStringLiteral("Desk phone is not available")));
+
+    auto meetingOnly = full;
+    meetingOnly.callingAllowed = false;
+    const auto s5 = VQX3ContactRowState::forContact(one, meetingOnly, true, true, true);
+    EXPECT_FALSE(s5.callVisible || s5.videoVisible);
+    EXPECT_TRUE(s5.moreVisible && s5.imVisible);
+
+    const auto s6 = VQX3ContactRowState::forContact(result, full, true, false, true);
+    EXPECT_EQ(s6.contactButton, VQX3ContactRowState::ContactButton::AddContact);
+    EXPECT_EQ(s6.contactButtonTooltip, QStringLiteral("Add to contacts"));
+    EXPECT_TRUE(s6.contactButtonEnabled);
+
+    const auto resting = VQX3ContactRowState::forContact(favorite, full, false, true, false);
+    EXPECT_EQ(resting.contactButton, VQX3ContactRowState::ContactButton::FavoriteResting);
+    EXPECT_TRUE(resting.contactButtonEnabled);
+    EXPECT_EQ(resting.contactButtonTooltip, QStringLiteral("Remove from Favorites"));
+    EXPECT_FALSE(resting.callVisible || resting.moreVisible);
+    EXPECT_EQ(VQX3ContactRowState::forContact(one, full, false, true, false).contactButton,
+              VQX3ContactRowState::ContactButton::Hidden);
+}
+
+TEST(ContactRowStateTest, GroupMessagingIsEnabledOnlyWithAServiceAndAMemberToMessage) {
+    struct Case {
+        bool service;
+        qsizetype members;
+        qsizetype valid;
+        bool enabled;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {true, 3, 2, true, "Start a group conversation."},
+        {true, 3, 0, false, "All contacts in this group do not have messaging addresses"},
+        {true, 0, 0, false, ""},
+        {false, 3, 3, false, "There is a problem with messaging service"},
+    };
+    for (const auto& c : cases) {
+        bool enabled = !c.enabled;
+        QString tooltip = QStringLiteral("stale");
+        VQX3ContactGroupRowState::messagingState(c.service, c.members, c.valid, enabled, tooltip);
+        EXPECT_EQ(enabled, c.enabled) << c.members << " " << c.valid;
+        EXPECT_EQ(tooltip, QLatin1String(c.tooltip)) << c.members << " " << c.valid;
+    }
+    // Members without a validated address are never counted as valid.
+    const auto [valid, invalid] = VQX3ContactGroupRowState::classifyMembers({listPerson(QStringLiteral("A")), nullptr});
+    EXPECT_TRUE(valid.isEmpty());
+    EXPECT_EQ(invalid.size(), 2);
+}
+
+TEST(ContactListDropTest, OnlyAnEightByteCallIdIsReadFromACallDrag) {
+    struct Case {
+        QByteArray bytes;
+        bool read;
+    };
+    quint64 id = 0x0102030405060708ULL;
+    QByteArray eight(sizeof id, '\0');
+    std::memcpy(eight.data(), &id, sizeof id);
+    const Case cases[] = {{eight, true}, {eight.left(7), false}, {eight + 'x', false}, {QByteArray(), false}};
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType, c.bytes);
+        const auto read = VQX3ContactsTableViewBaseDataProvider::callIdFromMimeData(&data);
+        EXPECT_EQ(read.has_value(), c.read) << c.bytes.size();
+        if (read) {
+            EXPECT_EQ(*read, id);
+        }
+    }
+    // A drag from another program is refused before anything is looked up.
+    VQX3ContactsTableViewBaseDataProvider provider;
+    QMimeData data;
+    data.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType, eight);
+    EXPECT_FALSE(provider.transferDroppedCall(&data, false, 0));
+}
+
+} // namespace contact_list_layout

@@ -1,0 +1,366 @@
+// The Contacts and Favorites lists over a loaded contacts manager: a presence change
+// repaints the one row of its contact, the row under the pointer shows only its own
+// contact, dragging a favourite re-ranks it through the contact service, the contact
+// menu offers what the menu type asks, and a search of the private slapd lists the
+// directory people found by name and by number.
+
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/ContactsUI/VQX3ContactListTableView.h"
+#include "Sources/ContactsUI/VQX3ContactRowState.h"
+#include "Sources/ContactsUI/VQX3ContactsListRowView.h"
+#include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
+#include "Sources/ContactsUI/VQX3FavoritesContactsTableViewDataProvider.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "support/SlapdServer.h"
+#include "support/TestSupport.h"
+#include "Sources/Contacts/ContactsTestSupport.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace contact_lists {
+
+const QString listsUser = QStringLiteral("alice@demo.lorimel.test");
+
+class ContactListsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
+        VQX3ContactRowEnvironment environment;
+        environment.anyMessagingProviderEnabled = true;
+        environment.messagingAvailable = true;
+        VQX3ContactRowEnvironment::setProvider([environment] { return environment; });
+        ContactsTestSupport::storeBobInList(listsUser);
+        presenceService = KXPresenceService::create(listsUser);
+        presenceManager = VQX3PresenceManager::create(presenceService);
+        presenceService->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
+    }
+    void load(bool ldap = false) {
+        service = KXContactService::create(listsUser, TestSupport::homeDirectory() + QStringLiteral("/lists.sqlite"));
+        if (ldap) {
+            ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+                << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+            ASSERT_TRUE(slapd.start(SimulatedDeployment::shared().store<SimulatedDirectory>().people()))
+                << slapd.error().toStdString();
+            KXDirectoryConfiguration c;
+            c.type = KXDirectoryType::LDAP;
+            c.serverAddress = slapd.address();
+            c.searchBase = slapd.searchBase();
+            c.bindDn = TestSupport::SlapdServer::readerDn();
+            c.password = TestSupport::SlapdServer::readerPassword();
+            c.timeoutSeconds = 5;
+            service->setDirectoryConfiguration(c);
+        }
+        manager = std::make_shared<VQX3ContactsManager>();
+        manager->setDelegate(loads);
+        manager->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return loads->loads > 0; }));
+    }
+    void TearDown() override {
+        manager.reset();
+        service.reset();
+        if (presenceManager) {
+            presenceManager->cleanup();
+        }
+        presenceManager.reset();
+        presenceService.reset();
+        VQX3PresenceManager::setConfigurationValueProvider({});
+        VQX3ContactRowEnvironment::setProvider({});
+    }
+
+    VQX3ContactPtr addLocal(const QString& first, const QString& number) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        editable->setLastName(QStringLiteral("Local"));
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Mobile, true, true});
+        }
+        editable->setTargetSource(KXContactSourceType::Local);
+        std::shared_ptr<KXContact> saved;
+        bool done = false;
+        manager->saveContact(editable, 0, [&](const std::shared_ptr<KXContact>& contact, const auto& error) {
+            EXPECT_FALSE(error);
+            saved = contact;
+            done = true;
+        });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return done; }));
+        for (const auto& contact : manager->contacts()) {
+            if (contact->kxContact() == saved) {
+                return contact;
+            }
+        }
+        return nullptr;
+    }
+    void makeFavorite(const VQX3ContactPtr& contact) {
+        bool done = false;
+        manager->setFavoriteFlag(true, contact, std::nullopt, [&](auto, const auto&, const auto&) { done = true; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
+    }
+    static QStringList names(const VQX3ContactsTableViewBaseDataProvider& provider) {
+        QStringList list;
+        for (const auto& row : provider.rows()) {
+            if (row.contact) {
+                list << row.contact->firstName();
+            }
+        }
+        return list;
+    }
+    static int rowOf(const VQX3ContactsTableViewBaseDataProvider& provider, const QString& first) {
+        for (std::size_t i = 0; i < provider.rows().size(); ++i) {
+            if (provider.rows()[i].contact && provider.rows()[i].contact->firstName() == first) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+    // What a view shows of its row, to compare views.
+    static QStringList buttonsOf(const VQX3ContactsListRowView& view) {
+        QStringList shown;
+        for (auto* button :
+             {view.callButton(), view.videoCallButton(), view.imButton(), view.moreButton(), view.contactButton()}) {
+            shown << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(button->objectName(), button->customToolTip(), button->buttonTitle())
+                         .arg(button->isEnabled())
+                         .arg(button->isHidden());
+        }
+        shown << view.accessibleName();
+        return shown;
+    }
+
+    TestSupport::SlapdServer slapd;
+    std::shared_ptr<KXPresenceService> presenceService;
+    std::shared_ptr<VQX3PresenceManager> presenceManager;
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> manager;
+    std::shared_ptr<ContactsTestSupport::LoadCountingDelegate> loads =
+        std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
+};
+
+TEST_F(ContactListsTest, APresenceChangeRepaintsTheOneRowOfItsContact) {
+    load();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"));
+    VQX3ContactsTableViewDataProvider provider(manager);
+    const int bob = rowOf(provider, QStringLiteral("Bob"));
+    ASSERT_GE(bob, 0);
+    ASSERT_EQ(names(provider).size(), 3) << "with the section headers of the groups form around them";
+    const auto contact = provider.rows()[std::size_t(bob)].contact;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contact->isPresenceSubscriptionStarted(); }));
+    TestSupport::processEvents();
+
+    QSignalSpy changed(&provider, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&provider, &QAbstractItemModel::modelReset);
+    SimulatedPresence away;
+    away.overallState = 5;
+    away.note = QStringLiteral("At lunch");
+    SimulatedDeployment::shared().store<SimulatedPresenceServer>().setPresence(contact->uniqueAddressForMatching(),
+                                                                               away);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !changed.isEmpty(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(reset.count(), 0) << "no rebuild of the list";
+    for (const auto& signal : changed) {
+        EXPECT_EQ(signal.at(0).toModelIndex().row(), bob);
+        EXPECT_EQ(signal.at(1).toModelIndex().row(), bob);
+    }
+    EXPECT_EQ(provider.index(bob).data(VQX3ContactsTableViewBaseDataProvider::PresenceStateRole).toInt(), 5);
+    EXPECT_EQ(provider.index(bob).data(VQX3ContactsTableViewBaseDataProvider::NoteRole).toString(),
+              contact->presenceNote());
+    EXPECT_FALSE(contact->presenceNote().isEmpty());
+}
+
+TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBefore) {
+    load();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    addLocal(QStringLiteral("Cy"), QString()); // no number, no messaging address
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(420, 300);
+    tab.show();
+    auto* table = tab.tableView();
+    auto* provider = tab.dataProvider();
+    const int ada = rowOf(*provider, QStringLiteral("Ada"));
+    const int bob = rowOf(*provider, QStringLiteral("Bob"));
+    const int cy = rowOf(*provider, QStringLiteral("Cy"));
+    ASSERT_TRUE(ada >= 0 && bob >= 0 && cy >= 0);
+
+    table->setHoveredIndex(provider->index(bob));
+    auto* reused = qobject_cast<VQX3ContactsListRowView*>(table->hoverView());
+    ASSERT_TRUE(reused);
+    EXPECT_TRUE(reused->callButton()->isEnabled());
+    table->setHoveredIndex(provider->index(cy));
+    ASSERT_EQ(table->hoverView(), reused) << "one view, moved";
+
+    VQX3ContactsListRowView fresh;
+    fresh.configure(provider->index(cy));
+    EXPECT_EQ(buttonsOf(*reused), buttonsOf(fresh));
+    EXPECT_FALSE(reused->callButton()->isEnabled());
+    EXPECT_EQ(reused->imButton()->customToolTip(), QStringLiteral("Contact does not have a messaging address"));
+    EXPECT_TRUE(reused->geometry().intersects(table->visualRect(provider->index(cy))));
+
+    // The row's own requests: a call from the hover button calls the row's contact.
+    QStringList called;
+    provider->setCallStarter([&](const QString& number, bool video) { called << number + (video ? "/v" : ""); });
+    table->setHoveredIndex(provider->index(ada));
+    reused->callButton()->click();
+    reused->videoCallButton()->click();
+    EXPECT_EQ(called, (QStringList{QStringLiteral("+4711111111"), QStringLiteral("+4711111111/v")}));
+
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contacts-tab.png"));
+    }
+}
+
+TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
+    load();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("+4722222222"));
+    makeFavorite(ada);
+    makeFavorite(cy);
+    VQX3ContactsListViewController tab(true, manager);
+    auto* provider = tab.dataProvider();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).size() == 2; }));
+    EXPECT_EQ(names(*provider), (QStringList{QStringLiteral("Ada"), QStringLiteral("Cy")}));
+
+    // Cy's row dragged out: the manager holds the dragged contact.
+    std::unique_ptr<QMimeData> data(provider->mimeData({provider->index(1)}));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat(VQX3DraggedContactsPasteboardType));
+    EXPECT_EQ(manager->draggedContacts(), QList<VQX3ContactPtr>{cy});
+    EXPECT_EQ(manager->draggingState(), 0);
+    // Dropped onto Ada's row: above Ada, through the service.
+    EXPECT_TRUE(provider->dropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).value(0) == QStringLiteral("Cy"); }));
+    EXPECT_EQ(names(*provider), (QStringList{QStringLiteral("Cy"), QStringLiteral("Ada")}));
+    ASSERT_TRUE(cy->kxContact()->rank() && ada->kxContact()->rank());
+    EXPECT_GT(*cy->kxContact()->rank(), *ada->kxContact()->rank()) << "the new rank is the service's";
+    provider->draggingSessionEnded();
+    EXPECT_TRUE(manager->draggedContacts().isEmpty());
+
+    // A drop below the last row puts the dragged favourite last; an empty drag writes nothing.
+    manager->setDraggedContacts({cy});
+    EXPECT_TRUE(provider->acceptDrop(provider->rowCount()));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).value(1) == QStringLiteral("Cy"); }));
+    manager->setDraggedContacts({});
+    EXPECT_TRUE(provider->acceptDrop(0));
+    TestSupport::processEvents();
+    EXPECT_EQ(names(*provider), (QStringList{QStringLiteral("Ada"), QStringLiteral("Cy")}));
+
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        tab.resize(420, 200);
+        tab.show();
+        TestSupport::processEvents();
+        tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/favorites-tab.png"));
+    }
+}
+
+TEST_F(ContactListsTest, TheContactMenuOffersWhatItsTypeAsksForTheContact) {
+    load();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    using Menu = VQX3ContactContextMenuController;
+    const auto actions = [](const QList<Menu::Entry>& entries) {
+        QList<Menu::Action> list;
+        for (const auto& entry : entries) {
+            list << entry.action;
+        }
+        return list;
+    };
+    const int bobNumbers = int(bob->callEndpoints().size());
+    ASSERT_GE(bobNumbers, 2);
+    EXPECT_EQ(actions(Menu::entriesForContact(bob, nullptr, Menu::AudioNumbers)),
+              QList<Menu::Action>(bobNumbers, Menu::Action::AudioCall));
+    EXPECT_EQ(actions(Menu::entriesForContact(bob, nullptr, Menu::VideoNumbers)),
+              QList<Menu::Action>(bobNumbers, Menu::Action::VideoCall));
+    const auto full = actions(Menu::entriesForContact(bob, nullptr, Menu::FullMenu));
+    EXPECT_EQ(full.count(Menu::Action::AudioCall), bobNumbers);
+    EXPECT_EQ(full.count(Menu::Action::VideoCall), bobNumbers);
+    EXPECT_GE(full.count(Menu::Action::Message), 1) << "an enterprise contact has a messaging address";
+    EXPECT_FALSE(full.contains(Menu::Action::RemoveFromHistory)) << "no history entry in a contact list";
+    const auto local = actions(Menu::entriesForContact(ada, nullptr, Menu::FullMenu));
+    EXPECT_EQ(local.count(Menu::Action::AudioCall), 1);
+    EXPECT_EQ(local.count(Menu::Action::Message), 0) << "a local contact with a number only";
+
+    // Opened from the list: one menu at a time, and the list stops scrolling meanwhile.
+    VQX3ContactsTableViewDataProvider provider(manager);
+    QSignalSpy scrolling(&provider, &VQX3ContactsTableViewBaseDataProvider::scrollingEnabledChanged);
+    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Bob")), Menu::FullMenu, nullptr);
+    ASSERT_TRUE(provider.contextMenu());
+    EXPECT_EQ(scrolling.count(), 1);
+    EXPECT_FALSE(scrolling.at(0).at(0).toBool());
+    provider.contextMenu()->closeMenu();
+    TestSupport::processEvents();
+    EXPECT_TRUE(scrolling.last().at(0).toBool());
+}
+
+TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumber) {
+    load(true);
+    VQX3ContactsTableViewDataProvider provider(manager);
+    const auto search = [&](const QString& phrase) {
+        manager->searchPhrase(phrase);
+        EXPECT_TRUE(TestSupport::runUntil(
+            [&] { return !manager->isEnterpriseSearching() && !manager->isLocalSearching(); }, 10000));
+        TestSupport::processEvents();
+        QStringList directory;
+        bool inDirectory = false;
+        for (const auto& row : provider.rows()) {
+            if (row.kind == VQX3ContactListRow::Kind::SearchHeader) {
+                inDirectory = row.section == 1;
+            } else if (inDirectory && row.contact) {
+                directory << row.contact->displayName();
+            }
+        }
+        return directory;
+    };
+    const QStringList byName = search(QStringLiteral("castillo"));
+    EXPECT_TRUE(byName.contains(QStringLiteral("Carol Castillo"))) << byName.join(", ").toStdString();
+    EXPECT_TRUE(byName.contains(QStringLiteral("Chloe Castillo"))) << byName.join(", ").toStdString();
+    EXPECT_EQ(provider.rows().front().kind, VQX3ContactListRow::Kind::SearchHeader);
+    const QStringList byNumber = search(QStringLiteral("5550101003"));
+    EXPECT_EQ(byNumber, QStringList{QStringLiteral("Carol Castillo")});
+    // A directory result asks for the savable contact's form, not the contact's.
+    struct Delegate : VQX3ContactsTableViewDataProviderDelegate {
+        VQX3ContactPtr savable, saved;
+        void contactsTableViewDataProviderDidRequestDetailsForSavableContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                             const VQX3ContactPtr& c) override {
+            savable = c;
+        }
+        void contactsTableViewDataProviderDidRequestDetailsForContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                      const VQX3ContactPtr& c) override {
+            saved = c;
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    provider.setDelegate(delegate);
+    int carol = -1;
+    for (std::size_t i = 0; i < provider.rows().size(); ++i) {
+        if (provider.rows()[i].contact && provider.rows()[i].section == 1) {
+            carol = int(i);
+        }
+    }
+    ASSERT_GE(carol, 0);
+    provider.openDetailsForContactAtRow(carol);
+    EXPECT_TRUE(delegate->savable);
+    EXPECT_FALSE(delegate->saved);
+
+    // Clearing the results empties the list at once.
+    manager->clearSearchResults();
+    EXPECT_EQ(provider.rowCount(), 0);
+}
+
+} // namespace contact_lists
