@@ -1,0 +1,87 @@
+#include "VQX3ApplicationHooks.h"
+
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> component() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<T>() : nullptr;
+}
+
+std::shared_ptr<VQX3CallFeatureManager> callFeatures() {
+    auto connection = component<VQX3ConnectionManager>();
+    return connection ? connection->callFeatureManager() : nullptr;
+}
+
+bool askFeatures(bool (VQX3CallFeatureManager::*query)() const) {
+    auto features = callFeatures();
+    return features && (features.get()->*query)();
+}
+
+} // namespace
+
+void VQX3ApplicationHooks::installCallStack() {
+    VQX3CallSession::setCallFeatureQueries({
+        [] { return askFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
+        [] { return askFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
+        [] { return askFeatures(&VQX3CallFeatureManager::isExclusionAllowed); },
+        [] { return askFeatures(&VQX3CallFeatureManager::isExclusionEnabled); },
+        [] { return askFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed); },
+        [] {
+            QList<std::pair<int, int>> features;
+            auto manager = callFeatures();
+            auto service = manager ? manager->callFeatureService() : nullptr;
+            if (service) {
+                for (const auto& feature : service->availableFeatures()) {
+                    features.append({feature->featureType(), feature->status()});
+                }
+            }
+            return features;
+        },
+    });
+    VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
+        auto contacts = component<VQX3ContactsManager>();
+        if (!contacts || address.trimmed().isEmpty()) {
+            completion(VQX3CallSession::ResolvedContact{}, std::nullopt);
+            return;
+        }
+        std::weak_ptr<VQX3ContactsManager> weak = contacts;
+        contacts->resolveContact(
+            address, 0, [weak, completion](const VQX3ContactPtr& contact, const std::optional<Error>& error) {
+                auto manager = weak.lock();
+                if (error || !manager) {
+                    completion(std::nullopt, error);
+                    return;
+                }
+                VQX3CallSession::ResolvedContact resolved;
+                if (contact) {
+                    resolved.displayName = contact->contactDisplayForCase(1, manager->contactDisplayOrder());
+                    resolved.contact = contact;
+                }
+                completion(resolved, std::nullopt);
+            });
+    });
+    auto& menus = VQX3CallMenuManager::services();
+    menus.networkReachable = [] {
+        auto connection = component<VQX3ConnectionManager>();
+        auto* monitor = connection ? connection->networkMonitor() : nullptr;
+        return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
+    };
+    menus.showBecomeModeratorWindow = [](qint64 callId) {
+        if (const auto& show = VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId) {
+            show(callId);
+        }
+    };
+}
