@@ -35,6 +35,9 @@ std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
 }
 
 std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
+    if (const auto& provider = VQX3CallMenuManager::services().callFeatureManager) {
+        return provider();
+    }
     auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
     return connection ? connection->callFeatureManager() : nullptr;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class KXActiveParticipant;
+class VQX3CallFeatureManager;
 class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3MenuNode;
@@ -43,6 +44,8 @@ public:
         std::function<void(int mode, qint64 callId)> toggleDialPad;
         // A network path to the call server (true when not told otherwise).
         std::function<bool()> networkReachable;
+        // The user's call features; the connection manager's when not told otherwise.
+        std::function<std::shared_ptr<VQX3CallFeatureManager>()> callFeatureManager;
     };
     static Services& services();
 
