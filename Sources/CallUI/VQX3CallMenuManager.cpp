@@ -118,7 +118,7 @@ void VQX3CallMenuManager::observe() {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallMenuManager::callSessionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    return VQX3CallSessionManager::current();
 }
 
 bool VQX3CallMenuManager::hasCachedTreesForCallId(qint64 callId) const {

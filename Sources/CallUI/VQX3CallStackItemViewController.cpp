@@ -175,7 +175,7 @@ void VQX3CallStackItemViewController::retire() {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallStackItemViewController::callSessionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    return VQX3CallSessionManager::current();
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallStackItemViewController::callSession() {
@@ -681,8 +681,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                         }
                         if (session->addNewYQParticipantCapabilityAllowed()) {
                             session->addDraggedContactToCallWithContactNumber(address);
-                        } else if (auto sessions =
-                                       VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+                        } else if (auto sessions = VQX3CallSessionManager::current()) {
                             sessions->addParticipants({address}, callId, {});
                         }
                     });

@@ -96,7 +96,7 @@ VQX3CallStackViewController::~VQX3CallStackViewController() {
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3CallStackViewController::callSessionManager() const {
-    return VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    return VQX3CallSessionManager::current();
 }
 
 VQX3CallStackItemViewController* VQX3CallStackViewController::itemViewControllerForCallID(qint64 callId) const {

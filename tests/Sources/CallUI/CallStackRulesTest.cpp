@@ -57,11 +57,11 @@ TEST(CallStackRulesTest, TheContentFollowsTheCallsStateAndDirection) {
         bool unexpected;
     };
     const Case cases[] = {
-        {true, false, 4, C::Remote, false},     {true, true, 2, C::Incoming, false},
-        {true, false, 2, C::Outgoing, true},    {false, true, 3, C::Incoming, false},
-        {false, false, 4, C::Outgoing, false},  {false, false, 6, C::OnHold, false},
+        {true, false, 4, C::Remote, false},        {true, true, 2, C::Incoming, false},
+        {true, false, 2, C::Outgoing, true},       {false, true, 3, C::Incoming, false},
+        {false, false, 4, C::Outgoing, false},     {false, false, 6, C::OnHold, false},
         {false, false, 9, C::Transferring, false}, {false, true, 11, C::Ignored, false},
-        {false, false, 12, C::Outgoing, false}, {false, false, 13, C::Outgoing, true},
+        {false, false, 12, C::Outgoing, false},    {false, false, 13, C::Outgoing, true},
     };
     for (const Case& c : cases) {
         bool unexpected = false;

@@ -286,7 +286,8 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
     activeRow(active)->performCallDropOperation({dragged.get(), true}, window.get());
     auto alert = openAlert();
     ASSERT_TRUE(alert);
-    EXPECT_TRUE(alert->message().startsWith(QStringLiteral("Do you want to merge the call"))) << alert->message().toStdString();
+    EXPECT_TRUE(alert->message().startsWith(QStringLiteral("Do you want to merge the call")))
+        << alert->message().toStdString();
     alert->pressButton(0);
     EXPECT_TRUE(TestSupport::runUntil([&] { return active->isConference(); })) << "MERGE merges";
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -317,7 +318,8 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     transferToHeld->onClickHandler()(transferToHeld);
     auto alert = openAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), QStringLiteral("Do you want to transfer %1 to %2?").arg(active->remoteDisplayName(), heldName));
+    EXPECT_EQ(alert->message(),
+              QStringLiteral("Do you want to transfer %1 to %2?").arg(active->remoteDisplayName(), heldName));
     alert->pressButton(1);
     settle();
     EXPECT_EQ(active->callState(), KXCallState::Established);

@@ -55,7 +55,8 @@ TEST_F(CallSessionQueriesTest, TheCallMenusFeatureMapsAnswerEveryListedItemFromT
     bool exclusionOn = true;
     QList<std::pair<int, int>> features{{7, 1}, {2, 2}, {7, 2}};
     VQX3CallSession::setCallFeatureQueries({[] { return true; }, [] { return true; }, [] { return false; },
-                                            [&] { return exclusionOn; }, [] { return true; }, [&] { return features; }});
+                                            [&] { return exclusionOn; }, [] { return true; },
+                                            [&] { return features; }});
     EXPECT_TRUE(enabled(VQX3ExtendCallFeatureIdentifier));
     EXPECT_TRUE(on(VQX3ExtendCallFeatureIdentifier)) << "a pending extension shows on";
     EXPECT_FALSE(enabled(VQX3ExclusionFeatureIdentifier));
@@ -87,18 +88,17 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndTheNameChangeIsAnn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList asked;
-        VQX3CallSession::setContactResolver(
-            [&](const QString& address, VQX3CallSession::ContactResolution completion) {
-                asked << address;
-                if (!c.contactName) {
-                    completion(std::nullopt, Error(KXErrorDomain, 1));
-                } else {
-                    completion(VQX3CallSession::ResolvedContact{*c.contactName, nullptr}, std::nullopt);
-                }
-            });
+        VQX3CallSession::setContactResolver([&](const QString& address, VQX3CallSession::ContactResolution completion) {
+            asked << address;
+            if (!c.contactName) {
+                completion(std::nullopt, Error(KXErrorDomain, 1));
+            } else {
+                completion(VQX3CallSession::ResolvedContact{*c.contactName, nullptr}, std::nullopt);
+            }
+        });
         int announced = 0;
-        auto token = NotificationCenter::defaultCenter().addObserver(
-            VQX3CallDisplayNameChanged, [&](const Notification&) { ++announced; });
+        auto token = NotificationCenter::defaultCenter().addObserver(VQX3CallDisplayNameChanged,
+                                                                     [&](const Notification&) { ++announced; });
         auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
         ASSERT_TRUE(session);
         settle();
@@ -130,12 +130,12 @@ TEST_F(CallSessionQueriesTest, EveryDeskPhoneErrorIsShownWhereItsTableSays) {
         SCOPED_TRACE(row.code);
         alerts.closeAllAlerts();
         sharedControl->sharedControlServiceDidFailToConnectToEndpoint(user->sharedControlService(), nullptr,
-                                                                     Error(KXErrorDomain, row.code));
+                                                                      Error(KXErrorDomain, row.code));
         settle();
         EXPECT_EQ(!alerts.openAlerts().isEmpty(), row.alert);
-        for (qint64 type : {VQX3SharedControlManager::EndpointInUseErrorType,
-                            VQX3SharedControlManager::EndpointUnavailableErrorType,
-                            VQX3SharedControlManager::ConnectionLostErrorType}) {
+        for (qint64 type :
+             {VQX3SharedControlManager::EndpointInUseErrorType, VQX3SharedControlManager::EndpointUnavailableErrorType,
+              VQX3SharedControlManager::ConnectionLostErrorType}) {
             EXPECT_EQ(center.notification(type) != nullptr, type == row.errorCenterType) << type;
         }
     }
