@@ -1,5 +1,7 @@
 #include "VQX3ApplicationHooks.h"
 
+#include "Platform/Foundation/Localization.h"
+
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
@@ -10,7 +12,11 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+
+#include <QMenu>
 
 namespace {
 
@@ -78,6 +84,39 @@ void VQX3ApplicationHooks::installCallStack() {
         auto connection = component<VQX3ConnectionManager>();
         auto* monitor = connection ? connection->networkMonitor() : nullptr;
         return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
+    };
+    auto& hosts = VQX3MainWindowHosts::services();
+    hosts.showVideoWindowCallMenu = [](qint64 callId, QWidget* anchor) {
+        auto sessions = VQX3CallSessionManager::current();
+        auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
+        if (session) {
+            auto manager = VQX3CallMenuManager::sharedInstance();
+            auto tree = manager->videoWindowCallMenuForCallSession(session);
+            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+            VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
+        }
+    };
+    hosts.fillCallMenu = [](QMenu* callMenu) {
+        if (!callMenu) {
+            return;
+        }
+        // The active call's menu, refreshed from its capabilities each time it opens.
+        QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
+        active->menuAction()->setObjectName(QStringLiteral("VQX3MainMenuActiveCallItem"));
+        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active] {
+            active->clear();
+            auto sessions = VQX3CallSessionManager::current();
+            auto session = sessions ? sessions->findActiveCall() : nullptr;
+            active->setEnabled(session != nullptr);
+            if (!session) {
+                return;
+            }
+            auto manager = VQX3CallMenuManager::sharedInstance();
+            auto tree = session->isConference() ? manager->conferenceCallMenuForCallSession(session)
+                                                : manager->callMenuForCallSession(session);
+            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+            VQX3CallMenuManager::fillMenuWithTree(active, tree);
+        });
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {
         if (const auto& show = VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId) {

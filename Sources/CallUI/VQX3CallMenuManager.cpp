@@ -18,7 +18,12 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -1084,4 +1089,53 @@ VQX3CallMenuManager::leaveMettingNodeForCallSession(const std::shared_ptr<VQX3Ca
                          call->call()->end();
                      }
                  }});
+}
+
+// --- Shown elsewhere ----------------------------------------------------------------------------
+
+void VQX3CallMenuManager::fillMenuWithTree(QMenu* menu, const NodePtr& tree) {
+    if (!menu || !tree) {
+        return;
+    }
+    for (const auto& child : tree->children()) {
+        if (child->hasChildren()) {
+            QMenu* sub = menu->addMenu(child->title());
+            sub->setEnabled(child->enabled());
+            sub->menuAction()->setObjectName(child->automationIdentifier());
+            fillMenuWithTree(sub, child);
+        } else {
+            QAction* action = menu->addAction(child->title());
+            action->setObjectName(child->automationIdentifier());
+            action->setEnabled(child->enabled());
+            if (child->type() == OnOffRow || child->type() == CapabilityRow || child->type() == RecordingRow) {
+                action->setCheckable(true);
+                action->setChecked(child->representedFeatureEnabled());
+            }
+            std::weak_ptr<VQX3MenuNode> weak = child;
+            QObject::connect(action, &QAction::triggered, menu, [weak] {
+                if (auto node = weak.lock(); node && node->onClickHandler()) {
+                    node->onClickHandler()(node);
+                }
+            });
+        }
+        if (child->drawSeparator()) {
+            menu->addSeparator();
+        }
+    }
+}
+
+void VQX3CallMenuManager::showTreeNextToWidget(const NodePtr& tree, QWidget* anchor) {
+    static QPointer<VQX3MenuWindow> shown;
+    static std::shared_ptr<VQX3MenuFlowController> flow;
+    if (shown) {
+        shown->closeMenuWindow();
+        shown->deleteLater();
+    }
+    if (!tree || !anchor) {
+        return;
+    }
+    flow = VQX3MenuFlowController::make();
+    shown = new VQX3MenuWindow(flow, tree);
+    shown->setObjectName(QStringLiteral("VQX3VideoWindowCallMenuWindow"));
+    shown->showRelativeToRect(QRectF(anchor->rect()), anchor);
 }

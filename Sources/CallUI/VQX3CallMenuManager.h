@@ -14,6 +14,8 @@ class KXActiveParticipant;
 class VQX3CallFeatureManager;
 class VQX3CallSession;
 class VQX3CallSessionManager;
+class QMenu;
+class QWidget;
 class VQX3MenuNode;
 
 inline const QString VQX3MidCallMenuMenuDidUpdateNotification =
@@ -77,6 +79,12 @@ public:
     NodePtr conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     NodePtr participantConferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     NodePtr videoCallMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+
+    // A tree as a menu of the menu bar: a submenu for an entry with children, a tick
+    // for an on/off entry that is on; choosing an entry runs its click handler.
+    static void fillMenuWithTree(QMenu* menu, const NodePtr& tree);
+    // The menu window of a tree next to a control; one at a time.
+    static void showTreeNextToWidget(const NodePtr& tree, QWidget* anchor);
 
     QList<int> extendMeetingMinutesArray() const { return {15, 30, 60}; }
     bool hasCachedTreesForCallId(qint64 callId) const;

@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QVBoxLayout>
 
@@ -311,6 +312,16 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     ASSERT_TRUE(heldMerge);
     EXPECT_FALSE(heldMerge->hasChildren()) << "a held call has nothing to merge";
     EXPECT_FALSE(heldMerge->enabled());
+
+    // The menu bar shows the same tree: submenus for the lists, flags as the session says.
+    QMenu bar;
+    VQX3CallMenuManager::fillMenuWithTree(&bar, activeMenu);
+    QMenu* transferMenu = bar.findChild<QMenu*>();
+    ASSERT_TRUE(transferMenu);
+    EXPECT_EQ(transferMenu->actions().size(), 2);
+    auto* park = bar.findChild<QAction*>(QStringLiteral("VQX3CallMenuParkCall"));
+    ASSERT_TRUE(park);
+    EXPECT_FALSE(park->isEnabled()) << "no park feature for this user";
 
     // Choosing the held call asks first; Cancel leaves both calls as they are.
     auto transferToHeld = entry(activeMenu, QStringLiteral("VQX3CallMenuTransferTo%1").arg(held->callId()));
