@@ -237,6 +237,15 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
         observe(QString::fromLatin1(name), false, rebuildIfChanged);
     }
     observe(QStringLiteral("VQX3CallDidStartNotification"), false, [](Self& row) { row.updateLineAppearanceTitle(); });
+    // The held row's timer counts the time on hold.
+    observe(QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification"), true, [](Self& row) {
+        auto* content = row.contentSubView();
+        auto session = row.callSession();
+        if (content && session && content->content() == VQX3CallStackRules::Content::OnHold) {
+            content->setTimerText(VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.holdLabel", "Hold") +
+                                  QLatin1Char(' ') + session->holdTimeCounter().title());
+        }
+    });
     observe(QStringLiteral("VQX3ContactReloadedNotification"), false, [](Self& row) {
         row.updateLineAppearanceTitle();
         row.callDisplayNameChanged();

@@ -27,6 +27,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -176,6 +177,9 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:03")) << "the timer runs";
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 108 + 2);
     EXPECT_TRUE(TestSupport::runUntil([&] { return stack->height() == 110; })) << "the list grows to its row";
+    // Another call ringing at its far end leaves this row's timer alone.
+    NotificationCenter::defaultCenter().post(VQX3CallDidBeginRemoteAlertingNotification, session->callId() + 1);
+    EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:03"));
 
     active->pauseButton()->click();
     settle();
@@ -322,6 +326,27 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     auto* park = bar.findChild<QAction*>(QStringLiteral("VQX3CallMenuParkCall"));
     ASSERT_TRUE(park);
     EXPECT_FALSE(park->isEnabled()) << "no park feature for this user";
+
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        VQX3CallMenuManager::showTreeNextToWidget(activeMenu, activeRow(active)->midCallMenuButton());
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("VQX3VideoWindowCallMenuWindow") && top->isVisible()) {
+                top->grab().save(QDir(folder).filePath(QStringLiteral("call-menu.png")));
+            }
+        }
+        VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr);
+        auto conferenceTree = menus->conferenceCallMenuForCallSession(active);
+        VQX3CallMenuManager::showTreeNextToWidget(conferenceTree, activeRow(active)->midCallMenuButton());
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("VQX3VideoWindowCallMenuWindow") && top->isVisible()) {
+                top->grab().save(QDir(folder).filePath(QStringLiteral("conference-menu.png")));
+            }
+        }
+        VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr);
+    }
 
     // Choosing the held call asks first; Cancel leaves both calls as they are.
     auto transferToHeld = entry(activeMenu, QStringLiteral("VQX3CallMenuTransferTo%1").arg(held->callId()));
