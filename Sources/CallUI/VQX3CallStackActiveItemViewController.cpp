@@ -181,7 +181,7 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
     m_title->setFont(titleFont);
-    textColor(m_title, QStringLiteral("VQX3White"));
+    textColor(m_title, QStringLiteral("VQX3DefaultTextFieldTextColor"));
     texts->addWidget(m_title);
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(4);
@@ -189,7 +189,7 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     m_timer->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.callTimerTextField"));
     m_timer->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.accessibility", "Call Time"));
-    textColor(m_timer, QStringLiteral("VQX3LightBlue"));
+    textColor(m_timer, QStringLiteral("VQX3BlueGray"));
     statusRow->addWidget(m_timer);
     m_muteMode = badge(top, QStringLiteral("muteModeIndicatorView"));
     m_muteMode->setFixedWidth(20);
@@ -316,6 +316,10 @@ void VQX3CallStackActiveItemViewController::observeActiveRowNotifications() {
           "VQX3CallDidEscalateToVideoNotification", "VQX3CallDidFailToEscalateToVideoNotification",
           "VQX3CallDidUpdateVideoChannelsNotification"}) {
         on(QString::fromLatin1(name), true, [](Self& row) { row.updateVideoButtonState(); });
+    }
+    // A hold or resume that did not happen shows the button as the call stands.
+    for (const char* name : {"VQX3CallDidFailToHoldNotification", "VQX3CallDidFailToUnholdNotification"}) {
+        on(QString::fromLatin1(name), true, [](Self& row) { row.refreshPauseCallButtonState(); });
     }
     on(QStringLiteral("VQX3NotificationVideoCallCanBeStarted"), false, [](Self& row) { row.updateVideoButtonState(); });
     on(QStringLiteral("VQX3NotificationConferenceDidUpdateActiveTalker"), true,

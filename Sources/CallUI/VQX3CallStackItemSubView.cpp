@@ -76,8 +76,10 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     QFont bold = m_displayName->font();
     bold.setBold(true);
     m_displayName->setFont(bold);
+    // The rows are light in this theme: the name takes the text colour.
     QPalette white = m_displayName->palette();
-    white.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    white.setColor(QPalette::WindowText,
+                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
     m_displayName->setPalette(white);
     m_displayName->setMinimumWidth(20);
     m_displayName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -129,7 +131,7 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     case Content::OnHold: {
         m_timer = makeLabel(this, QStringLiteral("timerTextField"));
         QPalette blue = m_timer->palette();
-        blue.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightBlue")));
+        blue.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
         m_timer->setPalette(blue);
         break;
     }

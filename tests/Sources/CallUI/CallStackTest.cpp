@@ -235,7 +235,8 @@ TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     EXPECT_EQ(content->answerCallButton()->customToolTip(), QStringLiteral("Answer Audio Call"));
     EXPECT_EQ(content->dropCallButton()->customToolTip(), QStringLiteral("Ignore call"));
     EXPECT_FALSE(content->answerVideoCallButton()->isVisible()) << "no video to accept";
-    EXPECT_EQ(content->answerCallButton()->accessibleName(), QStringLiteral("Call Stck Answer Call"));
+    EXPECT_EQ(content->answerCallButton()->accessibleName(), QStringLiteral("Answer Audio Call"))
+        << "a screen reader hears what the button does";
     content->answerCallButton()->click();
     settle();
     ASSERT_EQ(incoming->callState(), KXCallState::Established);
@@ -247,10 +248,10 @@ TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     EXPECT_EQ(active->midCallMenuButton()->customToolTip(), QStringLiteral("More options..."));
     EXPECT_EQ(active->pauseButton()->customToolTip(), QStringLiteral("Hold call"));
     EXPECT_TRUE(active->pauseButton()->isEnabled());
-    EXPECT_FALSE(active->videoButton()->isEnabled()) << "no camera here";
-    EXPECT_EQ(active->videoButton()->customToolTip(), QStringLiteral("No Camera available"));
+    EXPECT_FALSE(active->videoButton()->isEnabled()) << "video is not enabled in this configuration";
+    EXPECT_EQ(active->videoButton()->customToolTip(), QStringLiteral("Video must be enabled in settings"));
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Mute call"));
-    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Call Stack Mute Large Call"));
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Mute call"));
     active->muteButton()->click();
     settle();
     EXPECT_TRUE(incoming->isAudioMuted());
