@@ -21,18 +21,18 @@
 namespace {
 
 template <class T>
-std::shared_ptr<T> component() {
+std::shared_ptr<T> callStackComponent() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<T>() : nullptr;
 }
 
-std::shared_ptr<VQX3CallFeatureManager> callFeatures() {
-    auto connection = component<VQX3ConnectionManager>();
+std::shared_ptr<VQX3CallFeatureManager> callStackFeatures() {
+    auto connection = callStackComponent<VQX3ConnectionManager>();
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
-bool askFeatures(bool (VQX3CallFeatureManager::*query)() const) {
-    auto features = callFeatures();
+bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
+    auto features = callStackFeatures();
     return features && (features.get()->*query)();
 }
 
@@ -40,14 +40,14 @@ bool askFeatures(bool (VQX3CallFeatureManager::*query)() const) {
 
 void VQX3ApplicationHooks::installCallStack() {
     VQX3CallSession::setCallFeatureQueries({
-        [] { return askFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
-        [] { return askFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
-        [] { return askFeatures(&VQX3CallFeatureManager::isExclusionAllowed); },
-        [] { return askFeatures(&VQX3CallFeatureManager::isExclusionEnabled); },
-        [] { return askFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionAllowed); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionEnabled); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed); },
         [] {
             QList<std::pair<int, int>> features;
-            auto manager = callFeatures();
+            auto manager = callStackFeatures();
             auto service = manager ? manager->callFeatureService() : nullptr;
             if (service) {
                 for (const auto& feature : service->availableFeatures()) {
@@ -58,7 +58,7 @@ void VQX3ApplicationHooks::installCallStack() {
         },
     });
     VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
-        auto contacts = component<VQX3ContactsManager>();
+        auto contacts = callStackComponent<VQX3ContactsManager>();
         if (!contacts || address.trimmed().isEmpty()) {
             completion(VQX3CallSession::ResolvedContact{}, std::nullopt);
             return;
@@ -81,7 +81,7 @@ void VQX3ApplicationHooks::installCallStack() {
     });
     auto& menus = VQX3CallMenuManager::services();
     menus.networkReachable = [] {
-        auto connection = component<VQX3ConnectionManager>();
+        auto connection = callStackComponent<VQX3ConnectionManager>();
         auto* monitor = connection ? connection->networkMonitor() : nullptr;
         return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
     };
