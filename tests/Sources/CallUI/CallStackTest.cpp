@@ -20,6 +20,12 @@
 #include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -429,4 +435,44 @@ TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
         << "parked: the call ends here";
     EXPECT_TRUE(features.hasParkedCall(QStringLiteral("alice")));
     EXPECT_EQ(features.requestCount(Alice, SimulatedCallFeatures::Request::Park), 2);
+}
+
+TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
+    struct Reset {
+        ~Reset() {
+            VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName, nullptr);
+            VQX3ConfigurationUtils::setEnvironment({});
+            VQX3MainWindowHosts::resetServices();
+        }
+    } reset;
+    VQX3MainWindowHosts::resetServices();
+    // The main window's own call stack is the only one here.
+    window.reset();
+    stack = nullptr;
+    VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName,
+                                        [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
+    VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
+    VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+    auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+        VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+    ASSERT_TRUE(controller);
+    controller->setCallSessionManager(manager);
+    controller->mainWindow()->resize(420, 640);
+    controller->mainWindow()->show();
+    registerBob();
+    const auto calls = heldAndActive();
+    auto* hosted = dynamic_cast<VQX3CallStackViewController*>(
+        controller->mainWindow()->findChild<QWidget*>(VQX3CallStackViewController::ClassName));
+    ASSERT_TRUE(hosted) << "the call stack place holds the call stack";
+    EXPECT_EQ(hosted->itemViewControllers().size(), 2);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 108 + 2 + 44 + 2; }));
+    settle();
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        controller->mainWindow()->grab().save(QDir(folder).filePath(QStringLiteral("main-window-two-calls.png")));
+    }
+    manager->endAllCalls();
+    settle();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 0; }));
+    controller.reset();
 }
