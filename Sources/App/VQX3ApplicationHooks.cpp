@@ -445,6 +445,7 @@ void VQX3ApplicationHooks::install() {
     // callback with the desktop's handler.
     VQX3QIBMessagingManager::installInConnectionManager();
     installMainWindowMessaging();
+    installCallStack();
     installCallHistoryMessaging();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;

@@ -12,5 +12,9 @@ void install();
 // The signed-in user's messaging manager tells the main window of changed
 // conversations (the Messages badge) and of search phrases for its search field.
 void installMainWindowMessaging();
+// The call sessions resolve their remote contacts and read the user's call features
+// through the contacts and call-feature managers; the call menus open their windows
+// through the window manager.
+void installCallStack();
 
 } // namespace VQX3ApplicationHooks

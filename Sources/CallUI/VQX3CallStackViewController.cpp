@@ -1,6 +1,483 @@
 #include "VQX3CallStackViewController.h"
 
+#include "VQX3CallStackActiveItemViewController.h"
+#include "VQX3CallStackItemViewController.h"
+#include "VQX3CallStackRules.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<qint64> callIdOf(const Notification& notification) {
+    bool ok = false;
+    const qint64 id = notification.object.toLongLong(&ok);
+    if (!ok || !notification.object.isValid() || notification.object.typeId() == QMetaType::QString) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+bool hiddenByAlertMode(const VQX3CallSession& session) {
+    const quint64 mode = session.callAlertMode();
+    return mode == 1 || mode == 3;
+}
+
+} // namespace
+
 VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(ClassName);
+    setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window,
+                        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CallStackBackgroundColor")));
+    setPalette(background);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setObjectName(QStringLiteral("VQX3CallStackView.scrollView"));
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setWidgetResizable(true);
+    layout->addWidget(m_scrollView);
     setFixedHeight(0);
+    m_heightAnimation = new QVariantAnimation(this);
+    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFixedHeight(qRound(value.toDouble())); });
+
+    auto& center = NotificationCenter::defaultCenter();
+    QPointer<VQX3CallStackViewController> self(this);
+    const auto on = [&](const QString& name, void (VQX3CallStackViewController::*handler)(const Notification&)) {
+        m_tokens.push_back(center.addObserver(name, [self, handler](const Notification& notification) {
+            if (self) {
+                (self->*handler)(notification);
+            }
+        }));
+    };
+    for (const QString& name : VQX3CallStackRules::rowNotifications()) {
+        on(name, &VQX3CallStackViewController::createCallStackItem);
+    }
+    on(QStringLiteral("VQX3CallDidEndNotification"), &VQX3CallStackViewController::removeItemViewControllerForCallID);
+    on(QStringLiteral("VQX3CallSessionManagerDidCreatePreparativeCallNotification"),
+       &VQX3CallStackViewController::createCallStackItemForPreparativeCallID);
+    on(QStringLiteral("VQX3CallSessionManagerDidRemovePreparativeCallNotification"),
+       &VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID);
+    // The list resizes itself whenever it or a row says its height may change.
+    m_tokens.push_back(center.addObserver(VQX3CallStackViewWillResizeNotificationName, [self](const Notification&) {
+        if (self) {
+            self->updateViewHeightWithCompletionHandler({});
+        }
+    }));
+}
+
+VQX3CallStackViewController::~VQX3CallStackViewController() {
+    m_tokens.clear();
+    m_itemViewControllers.clear();
+    m_callIDToItemViewControllerMap.clear();
+    m_preparativeCallIDToItemViewControllerMap.clear();
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3CallStackViewController::callSessionManager() const {
+    return VQX3CallSessionManager::current();
+}
+
+VQX3CallStackItemViewController* VQX3CallStackViewController::itemViewControllerForCallID(qint64 callId) const {
+    auto found = m_callIDToItemViewControllerMap.find(callId);
+    return found == m_callIDToItemViewControllerMap.end() ? nullptr : found->second.get();
+}
+
+VQX3CallStackItemViewController*
+VQX3CallStackViewController::itemViewControllerForPreparativeCallID(qint64 preparativeCallId) const {
+    auto found = m_preparativeCallIDToItemViewControllerMap.find(preparativeCallId);
+    return found == m_preparativeCallIDToItemViewControllerMap.end() ? nullptr : found->second.get();
+}
+
+// --- Rows ---------------------------------------------------------------------------------------
+
+void VQX3CallStackViewController::createCallStackItem(const Notification& notification) {
+    const auto callId = callIdOf(notification);
+    if (!callId) {
+        VQX3Log::error("[%@] createCallStackItem: got notification without call id", ClassName);
+        return;
+    }
+    VQX3Log::debug("[%@] createCallStackItem: got notification '%@' for call id '%lu'.", ClassName, notification.name,
+                   *callId);
+    if (notification.name == QLatin1String("VQX3NotificationRemoteCallJoinDidFinish") &&
+        notification.userInfo.contains(VQXNotificationUserInfoErrorKey)) {
+        return;
+    }
+    auto sessions = callSessionManager();
+    auto session = sessions ? sessions->callSessionWithID(*callId) : nullptr;
+    if (session && hiddenByAlertMode(*session)) {
+        return;
+    }
+    RowPtr row = viewControllerForCallID(*callId, notification.name);
+    if (!row) {
+        return;
+    }
+    addTableViewIfNeeded();
+    store(m_callIDToItemViewControllerMap, *callId, std::move(row));
+    reloadData();
+    if (notification.name == QLatin1String("VQX3CallSessionManagerDidCreateCallNotification") && window() &&
+        window()->isVisible()) {
+        window()->raise(); // to the front, without taking the keyboard
+    }
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+}
+
+VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerForCallID(qint64 callId,
+                                                                                         const QString& name) {
+    auto sessions = callSessionManager();
+    auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
+    VQX3CallStackRules::CallFacts facts;
+    if (session) {
+        facts.callState = int(session->callState());
+        facts.callIsRemote = session->callIsRemote();
+        facts.canAutoAnswer = session->canAutoAnswer();
+        facts.isBLACall = session->isBLACall();
+    }
+    facts.sharedControlConnected = VQX3CallEngineSettings::isConnectedToDeskPhone();
+    facts.otherPhoneActive = VQX3AudioFeatureManager::isOtherPhoneActivated();
+    if (auto* existing = itemViewControllerForCallID(callId)) {
+        facts.existing =
+            existing->isActiveRow() ? VQX3CallStackRules::ExistingRow::Active : VQX3CallStackRules::ExistingRow::Plain;
+    }
+    switch (VQX3CallStackRules::rowForNotification(name, facts)) {
+    case VQX3CallStackRules::RowKind::Plain:
+        return std::make_unique<VQX3CallStackItemViewController>(callId);
+    case VQX3CallStackRules::RowKind::Active:
+        return std::make_unique<VQX3CallStackActiveItemViewController>(callId);
+    case VQX3CallStackRules::RowKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+void VQX3CallStackViewController::store(std::map<qint64, RowPtr>& map, qint64 key, RowPtr row) {
+    auto& slot = map[key];
+    if (slot) {
+        retire(std::move(slot));
+    }
+    slot = std::move(row);
+}
+
+void VQX3CallStackViewController::retire(RowPtr row) {
+    if (!row) {
+        return;
+    }
+    m_itemViewControllers.removeAll(row.get());
+    if (row->isViewLoaded()) {
+        QWidget* view = row->view();
+        if (m_rows) {
+            m_rows->removeWidget(view);
+        }
+        view->hide();
+    }
+    // The row may be inside its own button's click: it hears nothing more from now on
+    // and goes once control is back in the event loop.
+    row->retire();
+    row.release()->deleteLater();
+}
+
+void VQX3CallStackViewController::removeItemViewControllerForCallID(const Notification& notification) {
+    const auto callId = callIdOf(notification);
+    if (!callId) {
+        VQX3Log::error("[%@] removeItemViewControllerForCallID: got notification without call id", ClassName);
+        return;
+    }
+    VQX3Log::debug("[%@] removeItemViewControllerForCallID: got notification '%@' for call id '%lu'.", ClassName,
+                   notification.name, *callId);
+    if (auto found = m_callIDToItemViewControllerMap.find(*callId); found != m_callIDToItemViewControllerMap.end()) {
+        RowPtr row = std::move(found->second);
+        m_callIDToItemViewControllerMap.erase(found);
+        retire(std::move(row));
+    }
+    if (!removeTableViewIfNeeded()) {
+        reloadData();
+    }
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+}
+
+void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const Notification& notification) {
+    const auto id = callIdOf(notification);
+    if (!id) {
+        VQX3Log::error("[%@] createCallStackItemForPreparativeCallID: got notification without call id", ClassName);
+        return;
+    }
+    VQX3Log::debug("[%@] createCallStackItemForPreparativeCallID: got notification '%@' for call id '%lu'.", ClassName,
+                   notification.name, *id);
+    if (itemViewControllerForPreparativeCallID(*id)) {
+        return;
+    }
+    addTableViewIfNeeded();
+    store(m_preparativeCallIDToItemViewControllerMap, *id,
+          std::make_unique<VQX3CallStackItemViewController>(VQX3CallStackItemViewController::Preparative{}, *id));
+    reloadData();
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+}
+
+void VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID(const Notification& notification) {
+    const auto id = callIdOf(notification);
+    if (!id) {
+        VQX3Log::error("[%@] removeItemViewControllerForPreparativeCallID: got notification without call id",
+                       ClassName);
+        return;
+    }
+    VQX3Log::debug("[%@] removeItemViewControllerForPreparativeCallID: got notification '%@' for call id '%lu'.",
+                   ClassName, notification.name, *id);
+    if (auto found = m_preparativeCallIDToItemViewControllerMap.find(*id);
+        found != m_preparativeCallIDToItemViewControllerMap.end()) {
+        RowPtr row = std::move(found->second);
+        m_preparativeCallIDToItemViewControllerMap.erase(found);
+        retire(std::move(row));
+    }
+    if (!removeTableViewIfNeeded()) {
+        reloadData();
+    }
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+}
+
+bool VQX3CallStackViewController::addTableViewIfNeeded() {
+    if (m_table) {
+        return false;
+    }
+    m_table = new QWidget();
+    m_table->setObjectName(QStringLiteral("VQX3CallStackView.tableView"));
+    m_table->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
+    m_rows = new QVBoxLayout(m_table);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(int(RowSpacing));
+    m_rows->addStretch(1);
+    m_scrollView->setWidget(m_table);
+    return true;
+}
+
+bool VQX3CallStackViewController::removeTableViewIfNeeded() {
+    if (!m_callIDToItemViewControllerMap.empty() || !m_preparativeCallIDToItemViewControllerMap.empty() || !m_table) {
+        return false;
+    }
+    m_scrollView->takeWidget();
+    m_table->hide();
+    m_table->deleteLater();
+    m_table = nullptr;
+    m_rows = nullptr;
+    m_itemViewControllers.clear();
+    return true;
+}
+
+QList<VQX3CallStackItemViewController*> VQX3CallStackViewController::itemViewControllers() {
+    const size_t stored = m_callIDToItemViewControllerMap.size() + m_preparativeCallIDToItemViewControllerMap.size();
+    bool current = size_t(m_itemViewControllers.size()) == stored;
+    if (current) {
+        for (auto* row : m_itemViewControllers) {
+            const bool known =
+                (row->callID() && itemViewControllerForCallID(*row->callID()) == row) ||
+                (row->preparativeCallID() && itemViewControllerForPreparativeCallID(*row->preparativeCallID()) == row);
+            if (!known) {
+                current = false;
+                break;
+            }
+        }
+    }
+    if (current) {
+        return m_itemViewControllers;
+    }
+    m_itemViewControllers.clear();
+    if (auto sessions = callSessionManager()) {
+        for (const auto& session : sessions->sortedCallSessions()) {
+            if (hiddenByAlertMode(*session)) {
+                continue;
+            }
+            if (auto* row = itemViewControllerForCallID(session->callId())) {
+                m_itemViewControllers << row;
+            }
+        }
+        for (const auto& preparative : sessions->preparativeCallSessions()) {
+            if (auto* row = itemViewControllerForPreparativeCallID(preparative->callId())) {
+                m_itemViewControllers << row;
+            }
+        }
+    }
+    return m_itemViewControllers;
+}
+
+void VQX3CallStackViewController::reloadData() {
+    if (!m_table) {
+        return;
+    }
+    ++m_reloads;
+    const auto rows = itemViewControllers();
+    if (size_t(rows.size()) !=
+        m_callIDToItemViewControllerMap.size() + m_preparativeCallIDToItemViewControllerMap.size()) {
+        VQX3Log::warn("[%@] itemViewControllers has different size than callIDToViewControllerMap and "
+                      "preparativeCallIdToItemViewControllerMap. %@",
+                      ClassName, callSessionManagerSortedCallsString());
+    }
+    // Rows that stay keep their widgets; only their order and heights are set again.
+    int index = 0;
+    for (auto* row : rows) {
+        QWidget* view = row->view();
+        double height = row->expectedViewHeight();
+        if (height <= 0) {
+            VQX3Log::error("[%@] avoided returning 0 height in call stack for row '%lu'! %@", ClassName, index,
+                           callSessionManagerSortedCallsString());
+            height = 1;
+        }
+        view->setFixedHeight(int(height));
+        if (m_rows->indexOf(view) != index) {
+            m_rows->removeWidget(view);
+            m_rows->insertWidget(index, view);
+            view->installEventFilter(this);
+        }
+        view->show();
+        ++index;
+    }
+}
+
+float VQX3CallStackViewController::expectedCallStackViewHeight() {
+    QList<double> heights;
+    for (auto* row : itemViewControllers()) {
+        heights << row->expectedViewHeight();
+    }
+    return float(VQX3CallStackRules::listHeight(heights, RowSpacing));
+}
+
+void VQX3CallStackViewController::updateViewHeightWithCompletionHandler(std::function<void()> completion,
+                                                                        bool animated) {
+    const double target = expectedCallStackViewHeight();
+    QPointer<VQX3CallStackViewController> self(this);
+    const auto finish = [self, completion] {
+        if (!self) {
+            return;
+        }
+        self->reloadData();
+        if (completion) {
+            completion();
+        }
+    };
+    m_heightAnimation->stop();
+    if (!animated || qRound(target) == height()) {
+        setFixedHeight(qRound(target));
+        finish();
+        return;
+    }
+    m_heightAnimation->setDuration(AnimationMilliseconds);
+    m_heightAnimation->setStartValue(double(height()));
+    m_heightAnimation->setEndValue(target);
+    m_heightAnimation->disconnect(this, nullptr);
+    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFixedHeight(qRound(value.toDouble())); });
+    connect(m_heightAnimation, &QVariantAnimation::finished, this, finish, Qt::SingleShotConnection);
+    m_heightAnimation->start();
+}
+
+void VQX3CallStackViewController::toggleDialPadForCallStackActiveItem() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("toggleDialPadForCallStackActiveItem"));
+    auto sessions = callSessionManager();
+    auto active = sessions ? sessions->findActiveCall() : nullptr;
+    auto* row = active ? itemViewControllerForCallID(active->callId()) : nullptr;
+    if (!row) {
+        VQX3Log::info("[%@] No active call stack item found to open dial pad. { Called from: %@ }", ClassName,
+                      ClassName);
+        return;
+    }
+    if (row->isActiveRow()) {
+        static_cast<VQX3CallStackActiveItemViewController*>(row)->toggleDialPad();
+    }
+}
+
+QString VQX3CallStackViewController::callSessionManagerSortedCallsString() const {
+    QString text = QStringLiteral("(");
+    auto sessions = callSessionManager();
+    const auto sorted = sessions ? sessions->sortedCallSessions() : QList<std::shared_ptr<VQX3CallSession>>();
+    for (const auto& session : sorted) {
+        text += cocoaFormat(QStringLiteral("\n\tCall ID '%lu', can be presented '%ld';"), session->callId(),
+                            qint64(session->callAlertMode()));
+    }
+    text += sorted.isEmpty() ? QStringLiteral(")") : QStringLiteral("\n)");
+    return text;
+}
+
+// --- Dragging a call ----------------------------------------------------------------------------
+
+QMimeData* VQX3CallStackViewController::mimeDataForRowIndexes(const QList<int>& rowIndexes) {
+    const auto rows = itemViewControllers();
+    auto sessions = callSessionManager();
+    QList<qint64> ids;
+    for (int index : rowIndexes) {
+        if (index < 0 || index >= rows.size() || !sessions) {
+            continue;
+        }
+        const qint64 callId = rows[index]->callID().value_or(-1);
+        auto session = sessions->callSessionWithID(callId);
+        if (session && session->canBeDragged()) {
+            ids << callId;
+        }
+    }
+    if (ids.isEmpty()) {
+        return nullptr;
+    }
+    auto* data = new QMimeData();
+    // One call travels per drag here: the first that may be dragged.
+    data->setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(ids.first()));
+    return data;
+}
+
+void VQX3CallStackViewController::startDrag(VQX3CallStackItemViewController* row) {
+    const int index = itemViewControllers().indexOf(row);
+    QMimeData* data = mimeDataForRowIndexes({index});
+    if (!data) {
+        return;
+    }
+    VQX3Log::debug("[%@] Dragging a call", ClassName);
+    auto* drag = new QDrag(row->view());
+    drag->setMimeData(data);
+    const QPixmap picture = row->view()->grab().scaledToHeight(28, Qt::SmoothTransformation);
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    drag->exec(Qt::CopyAction);
+    VQX3Log::debug("[%@] Drag ended", ClassName);
+}
+
+bool VQX3CallStackViewController::eventFilter(QObject* watched, QEvent* event) {
+    auto* view = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            m_pressPoint = press->position().toPoint();
+            m_pressedRow = view;
+        }
+    } else if (event->type() == QEvent::MouseMove && m_pressedRow == view && view) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->buttons() & Qt::LeftButton) &&
+            (move->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressedRow = nullptr;
+            for (auto* row : itemViewControllers()) {
+                if (row->isViewLoaded() && row->view() == view) {
+                    startDrag(row);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

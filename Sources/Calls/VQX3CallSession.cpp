@@ -81,11 +81,7 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     }
     setConferenceParticipantsListDelegates();
     registerForNotifications();
-    // The remote party's contact is resolved by the contacts subsystem, which is not
-    // part of this layer: the display name comes from the SDK until it is, and
-    // views learn once that it is ready.
-    const qint64 callId = m_callId;
-    dispatchMain([callId] { NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, callId); });
+    resolveRemoteContact();
     VQX3Log::debug("[%@] Call session has been created. { Called from: %@ }", ClassName, description());
 }
 

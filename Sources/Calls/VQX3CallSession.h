@@ -269,6 +269,12 @@ public:
     QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
     bool isConferenceRecordingActive() const;
     bool isConferenceRecordingPaused() const;
+    bool isConferenceRecordingActiveOrPaused() const {
+        return isConferenceRecordingPaused() || isConferenceRecordingActive();
+    }
+    // A contact's address can join this call: the call talks or is held, the address is
+    // not empty, and a dial-out or a YQ addition is allowed.
+    bool participantCanBeAddedToCall(const QString& address) const;
     bool isConferenceLectureModeActive() const;
     bool isConferenceContinuationActive() const;
     bool isConferenceEntryToneActive() const;
@@ -364,6 +370,43 @@ public:
         bool isSharingActive = false;
     };
     static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
+    // The user's call features (extending to cellular, exclusion, automatic callback,
+    // park), as the call-feature manager above this layer answers them; without
+    // answers every feature reads as not allowed and off.
+    struct CallFeatureQueries {
+        std::function<bool()> isExtendActiveCallAllowed;
+        std::function<bool()> isExtendActiveCallRequestPending;
+        std::function<bool()> isExclusionAllowed;
+        std::function<bool()> isExclusionEnabled;
+        std::function<bool()> isAutomaticCallbackAllowed;
+        // The features the server provisioned (type and status of each).
+        std::function<QList<std::pair<int, int>>()> availableFeatures;
+    };
+    static void setCallFeatureQueries(CallFeatureQueries queries);
+    bool extendCapabilityAllowed() const;
+    bool exclusionCapabilityAllowed() const;
+    bool automaticCallbackCapabilityAllowed() const;
+    // Not for a conference other than a YQ one; otherwise the status of the last
+    // provisioned park feature (2: available).
+    bool callParkCapabilityAllowed() const;
+    bool isExclusionEnabled() const;
+    bool isExtendActiveCallRequestPending() const;
+
+    // The remote party's contact, as the contacts subsystem above this layer resolves
+    // an address: the contact's display text (empty when nobody was found) and the
+    // contact itself for the views that show it.
+    struct ResolvedContact {
+        QString displayName;
+        std::shared_ptr<void> contact;
+    };
+    using ContactResolution = std::function<void(const std::optional<ResolvedContact>&, const std::optional<Error>&)>;
+    using ContactResolver = std::function<void(const QString& address, ContactResolution completion)>;
+    static void setContactResolver(ContactResolver resolver);
+    // Resolves the remote party (the first dialled number of a call made here, else
+    // the call's remote address); "VQX3CallDisplayNameChanged" follows only when the
+    // name shown changed.
+    void resolveRemoteContact();
+    std::optional<ResolvedContact> remoteContact() const { return m_remoteContact; }
     bool canStartBFCPSharingInP2PCall() const;
     bool isP2PCallBFCPSharingActive() const;
     // Asks whether the running presentation may stop; Continue runs the action.
@@ -508,6 +551,7 @@ private:
     void disableSendVideo();
 
     std::shared_ptr<KXCall> m_call;
+    std::optional<ResolvedContact> m_remoteContact;
     bool m_startEscalationToConference = false;
     bool m_videoLayoutsInitialized = false;
     QStringList m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;

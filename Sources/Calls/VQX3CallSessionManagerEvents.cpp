@@ -449,6 +449,10 @@ void VQX3CallSessionManager::callDidChangeRemoteAddress(const KXCallDelegate::Ca
                                                         const QString&) {
     logCalled("call:didChangeRemoteAddress:displayName:");
     post(VQX3CallDisplayNameChanged, call->callId());
+    // The new party may be another contact; a changed name is announced again.
+    if (auto session = callSessionWithID(call->callId())) {
+        session->resolveRemoteContact();
+    }
 }
 
 void VQX3CallSessionManager::callDidChangeConferenceStatus(const KXCallDelegate::Call& call, bool isConference) {

@@ -336,15 +336,14 @@ const QStringList& VQX3CallSession::featuresToDisable() {
     return features;
 }
 
-// The queries that rest on the call-feature service (extending a call, exclusion, call
-// park, automatic callback) are not answered here: those items stay as the menu
-// built them.
 const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::featuresToDisableSelectorMap() {
     using S = VQX3CallSession;
     static const std::map<QString, FeatureQuery> map{
         {VQX3HoldFeatureIdentifier, &S::holdCapabilityAllowed},
         {VQX3DialNewParticipantFeatureIdentifier, &S::dialNewParticipantCallMenuCapabilityAllowed},
         {VQX3DropLastParticipantFeatureIdentifier, &S::dropLastYQParticipantCapabilityAllowed},
+        {VQX3ExtendCallFeatureIdentifier, &S::extendCapabilityAllowed},
+        {VQX3ExclusionFeatureIdentifier, &S::exclusionCapabilityAllowed},
         {VQX3TransferCallFeatureIdentifier, &S::transferCapabilityAllowed},
         {VQX3TransferToExtensionCallFeatureIdentifier, &S::callCanBeTransferedToExtension},
         {VQX3MuteEveryoneFeatureIdentifier, &S::muteEveryoneCapabilityAllowed},
@@ -355,7 +354,9 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
         {VQX3ContinuationFeatureIdentifier, &S::continuationCapabilityAllowed},
         {VQX3LockMeetingFeatureIdentifier, &S::lockMeetingCapabilityAllowed},
         {VQX3AddCollaborationFeatureIdentifier, &S::addCollaborationCapabilityAllowed},
+        {VQX3CallParkFeatureIdentifier, &S::callParkCapabilityAllowed},
         {VQX3TerminateConferenceFeatureIdentifier, &S::terminateConferenceCapabilityAllowed},
+        {VQX3AutomaticCallbackFeatureIdentifier, &S::automaticCallbackCapabilityAllowed},
         {VQX3CameraControlIdentifier, &S::hasParticipantWithControlableCamera},
         {VQX3DialInInformationIdentifier, &S::isDialInformationRetrievalAllowed},
         {VQX3ExtendMeetingFeatureIdentifier, &S::extendMeetingCapablityAllowed},
@@ -380,6 +381,8 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
         {VQX3ContinuationFeatureIdentifier, &S::isConferenceContinuationActive},
         {VQX3EntryTonesFeatureIdentifier, &S::isConferenceEntryToneActive},
         {VQX3LockMeetingFeatureIdentifier, &S::isConferenceLocked},
+        {VQX3ExclusionFeatureIdentifier, &S::isExclusionEnabled},
+        {VQX3ExtendCallFeatureIdentifier, &S::isExtendActiveCallRequestPending},
     };
     return map;
 }
@@ -464,4 +467,87 @@ bool VQX3CallSession::isConferenceLocked() const { return currentConferenceState
 bool VQX3CallSession::isConferenceStreamed() const {
     auto conference = m_call ? m_call->conference() : nullptr;
     return conference && conference->streamingStatus() == 2;
+}
+
+// --- Call features and the remote contact -----------------------------------------------------
+
+namespace {
+VQX3CallSession::CallFeatureQueries& callFeatureQueries() {
+    static VQX3CallSession::CallFeatureQueries queries;
+    return queries;
+}
+VQX3CallSession::ContactResolver& contactResolver() {
+    static VQX3CallSession::ContactResolver resolver;
+    return resolver;
+}
+bool ask(const std::function<bool()>& query) { return query && query(); }
+} // namespace
+
+void VQX3CallSession::setCallFeatureQueries(CallFeatureQueries queries) { callFeatureQueries() = std::move(queries); }
+
+bool VQX3CallSession::extendCapabilityAllowed() const { return ask(callFeatureQueries().isExtendActiveCallAllowed); }
+
+bool VQX3CallSession::exclusionCapabilityAllowed() const { return ask(callFeatureQueries().isExclusionAllowed); }
+
+bool VQX3CallSession::automaticCallbackCapabilityAllowed() const {
+    return ask(callFeatureQueries().isAutomaticCallbackAllowed);
+}
+
+bool VQX3CallSession::isExclusionEnabled() const { return ask(callFeatureQueries().isExclusionEnabled); }
+
+bool VQX3CallSession::isExtendActiveCallRequestPending() const {
+    return ask(callFeatureQueries().isExtendActiveCallRequestPending);
+}
+
+bool VQX3CallSession::callParkCapabilityAllowed() const {
+    if (isConference() && !isYQConference()) {
+        return false;
+    }
+    const auto& features = callFeatureQueries().availableFeatures;
+    if (!features) {
+        return false;
+    }
+    constexpr int CallParkFeatureType = 7;
+    constexpr int AvailableStatus = 2;
+    bool allowed = false;
+    for (const auto& [type, status] : features()) {
+        if (type == CallParkFeatureType) {
+            allowed = status == AvailableStatus;
+        }
+    }
+    return allowed;
+}
+
+void VQX3CallSession::setContactResolver(ContactResolver resolver) { contactResolver() = std::move(resolver); }
+
+void VQX3CallSession::resolveRemoteContact() {
+    const auto& resolver = contactResolver();
+    if (!resolver) {
+        return;
+    }
+    QString address = remoteAddress();
+    if (m_phoneNumbers) {
+        address = m_phoneNumbers->isEmpty() ? QString() : m_phoneNumbers->first();
+    }
+    std::weak_ptr<VQX3CallSession> weak = weak_from_this();
+    const QString shownBefore = remoteDisplayName();
+    resolver(address,
+             [weak, shownBefore](const std::optional<ResolvedContact>& contact, const std::optional<Error>& error) {
+                 auto self = weak.lock();
+                 if (!self || error) {
+                     return;
+                 }
+                 self->m_remoteContact = contact;
+                 if (self->remoteDisplayName() != shownBefore) {
+                     NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, self->callId());
+                 }
+             });
+}
+
+bool VQX3CallSession::participantCanBeAddedToCall(const QString& address) const {
+    const KXCallState state = callState();
+    if ((state != KXCallState::Established && state != KXCallState::Held) || address.trimmed().isEmpty()) {
+        return false;
+    }
+    return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed();
 }

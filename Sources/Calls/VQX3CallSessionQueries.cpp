@@ -280,6 +280,9 @@ QString VQX3CallSession::remoteDisplayName() const {
                                 m_conferenceNumber != 0 ? QString::number(m_conferenceNumber) : QString());
         }
     } else {
+        if (m_remoteContact && !m_remoteContact->displayName.trimmed().isEmpty()) {
+            return m_remoteContact->displayName.trimmed();
+        }
         name = m_call->remoteDisplayName();
         if (name.trimmed().isEmpty()) {
             name = m_call->remoteNumber();

@@ -214,6 +214,9 @@ void VQX3MainWindowController::attachMenuBar() {
     if (const auto& fill = VQX3MainWindowHosts::services().fillAudioVideoMenu; fill) {
         fill(m_mainMenu->audioVideoMainMenuItem());
     }
+    if (const auto& fill = VQX3MainWindowHosts::services().fillCallMenu; fill) {
+        fill(m_mainMenu->callMainMenuItem());
+    }
     m_mainMenu->setupMenuItemsVisibility();
     m_mainMenu->validateAll();
 }

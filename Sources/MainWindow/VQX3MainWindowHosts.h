@@ -68,6 +68,10 @@ struct Services {
     std::function<void(QMenu* audioVideoMenu)> fillAudioVideoMenu;
     // Opens a URL with the desktop (callback links).
     std::function<void(const QUrl& url)> openURL;
+    // The menu bar's Call menu gets the active call's menu, refreshed each time it opens.
+    std::function<void(QMenu* callMenu)> fillCallMenu;
+    // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
+    std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
 };
 Services& services();
 void resetServices();

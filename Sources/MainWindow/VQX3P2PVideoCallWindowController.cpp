@@ -4,11 +4,13 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId,
@@ -28,6 +30,17 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
     }
     title->setAccessibleName(title->text());
     layout->addWidget(title);
+    // The call's menu: hold, transfer, merge and the call features.
+    auto* more =
+        new QPushButton(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."), m_window.get());
+    more->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowMoreOptionsButton"));
+    more->setAccessibleName(more->text());
+    QObject::connect(more, &QPushButton::clicked, this, [this, more] {
+        if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {
+            show(m_callId, more);
+        }
+    });
+    layout->addWidget(more, 0, Qt::AlignHCenter);
     m_window->installEventFilter(this);
 }
 

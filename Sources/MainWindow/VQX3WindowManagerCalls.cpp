@@ -161,7 +161,17 @@ std::shared_ptr<VQX3P2PVideoCallWindowController> VQX3WindowManager::createVideo
         window->layout()->activate();
     }
     const QSize size = window ? window->size() : QSize(0, 0);
-    const QRect frame = VQX3VideoWindowPlacement::frameForWindow(remembered, size, screenVisibleFrames());
+    const QList<QRect> screens = screenVisibleFrames();
+    QRect frame = VQX3VideoWindowPlacement::frameForWindow(remembered, size, screens);
+    // A second call's window steps aside from the windows of the calls before it.
+    QList<QRect> open;
+    for (const auto& other : m_callIDToVideoCallWindowControllerMap) {
+        if (QWidget* shown = other ? other->callWindow() : nullptr; shown && shown->isVisible()) {
+            open << shown->geometry();
+        }
+    }
+    const int screen = VQX3VideoWindowPlacement::nearestScreenIndex(remembered, screens);
+    frame = VQX3VideoWindowPlacement::cascadedFrame(frame, open, screen >= 0 ? screens.at(screen) : QRect());
     window->setGeometry(frame);
     window->show();
     window->raise();

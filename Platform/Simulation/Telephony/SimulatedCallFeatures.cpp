@@ -14,6 +14,7 @@ constexpr int FeatureCallForwardingBusyNoAnswer = 3;
 constexpr int FeatureExclusion = 4;
 constexpr int FeatureQV900 = 5;
 constexpr int FeatureExtendCall = 6;
+constexpr int FeatureCallPark = 7;
 constexpr int FeatureCallUnpark = 8;
 constexpr int FeatureAutomaticCallback = 9;
 constexpr int FeatureGroupCallPickup = 11;
@@ -183,7 +184,7 @@ void SimulatedCallFeatures::addDemoFeatures(const QString& address) {
     int location = 1;
     for (int type : {FeatureSendAllCalls, FeatureCallForwarding, FeatureCallForwardingBusyNoAnswer,
                      FeatureEnhancedCallForwarding, FeatureGroupCallPickup, FeatureDirectedCallPickup,
-                     FeatureExtendedGroupCallPickup, FeatureCallUnpark, FeatureAutomaticCallback}) {
+                     FeatureExtendedGroupCallPickup, FeatureCallUnpark, FeatureAutomaticCallback, FeatureCallPark}) {
         buttons.append({location++, type, QString(), QString(), 0, true});
     }
     buttons.append({location++, FeatureHuntGroupBusyPosition, QString(), QStringLiteral("Support Desk"), 301, false});
@@ -557,6 +558,32 @@ int SimulatedCallFeatures::unpark(const QString& address, const QString& extensi
     }
     m_parked.remove(at);
     return 0;
+}
+
+int SimulatedCallFeatures::park(const QString& address) {
+    Account& a = account(address);
+    if (const int code = refusal(a, Request::Park)) {
+        return code;
+    }
+    if (!isFeatureAllowed(address, FeatureCallPark)) {
+        return FeatureCapabilityDenied;
+    }
+    const QString me = accountKey(address);
+    for (qint64 id : m_server.dialogIds()) {
+        if (m_server.dialogState(id) != SimulatedCallServer::DialogState::Connected || m_server.isHeldByClient(id)) {
+            continue;
+        }
+        const bool isCaller = accountKey(m_server.dialogCaller(id)) == me;
+        if (!isCaller && accountKey(m_server.dialogCallee(id)) != me) {
+            continue;
+        }
+        const QString far = isCaller ? m_server.dialogCallee(id) : m_server.dialogCaller(id);
+        const QString farName = isCaller ? m_server.dialogCalleeDisplayName(id) : m_server.displayNameForAccount(far);
+        m_parked.insert(extensionOfAccount(me), {far, farName});
+        m_server.remoteHangUp(id);
+        return 0;
+    }
+    return SimulatedTelephonyCode::InvalidState; // no call to park
 }
 
 int SimulatedCallFeatures::updateAutodial(const QString& address, const SimulatedAutodial& autodial) {

@@ -114,6 +114,7 @@ public:
         Unpark,
         UpdateAutodial,
         PersonalizedLabel,
+        Park,
     };
 
     explicit SimulatedCallFeatures(SimulatedCallServer& server) : m_server(server) {}
@@ -181,6 +182,9 @@ public:
     int pickupCallForGroup(const QString& address, int group);
     int pickupCallAtExtension(const QString& address, const QString& extension);
     int unpark(const QString& address, const QString& extension);
+    // The account's talking (connected, not held) call is parked at its own extension:
+    // the far end waits there and the account's call ends.
+    int park(const QString& address);
     int updateAutodial(const QString& address, const SimulatedAutodial& autodial);
     int setPersonalizedLabel(const QString& address, int featureType, const QString& ownerExtension,
                              int huntGroupNumber, const QString& label);

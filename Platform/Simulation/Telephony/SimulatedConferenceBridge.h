@@ -88,6 +88,11 @@ public:
     int moderationFailure() const { return m_moderationFailure; }
     void setModerationFailure(int code) { m_moderationFailure = code; }
     void clearModerationFailure() { m_moderationFailure = 0; }
+    // Failure injection: changes of the meeting's settings (lock, lecture mode, entry
+    // and exit tones, continuation) fail with the code and change nothing until cleared.
+    int settingsFailure() const { return m_settingsFailure; }
+    void setSettingsFailure(int code) { m_settingsFailure = code; }
+    void clearSettingsFailure() { m_settingsFailure = 0; }
 
     // Clients attached to the bridge hear its events until they detach or die.
     void addListener(const std::weak_ptr<SimulatedConferenceListener>& listener);
@@ -122,5 +127,6 @@ private:
     bool m_waitingToStart = false;
     int m_nextId = 1;
     int m_moderationFailure = 0;
+    int m_settingsFailure = 0;
     std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
 };

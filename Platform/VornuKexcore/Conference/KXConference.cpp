@@ -925,6 +925,10 @@ void KXConference::setEntryExitToneActive(bool active, KXCompletionHandler compl
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
         return;
     }
+    if (const int failure = m_bridge->settingsFailure()) {
+        complete(std::move(completionHandler), failure);
+        return;
+    }
     m_bridge->setEntryExitToneActive(active);
     complete(std::move(completionHandler), 0);
 }
@@ -932,6 +936,10 @@ void KXConference::setEntryExitToneActive(bool active, KXCompletionHandler compl
 void KXConference::setContinuationActive(bool active, KXCompletionHandler completionHandler) {
     if (!KXCapability::isAllowed(updateContinuationStatusCapability())) {
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    if (const int failure = m_bridge->settingsFailure()) {
+        complete(std::move(completionHandler), failure);
         return;
     }
     m_bridge->setContinuationActive(active);
@@ -969,6 +977,10 @@ void KXConference::setLocked(bool locked, KXCompletionHandler completionHandler)
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
         return;
     }
+    if (const int failure = m_bridge->settingsFailure()) {
+        complete(std::move(completionHandler), failure);
+        return;
+    }
     m_bridge->setLocked(locked);
     complete(std::move(completionHandler), 0);
 }
@@ -976,6 +988,10 @@ void KXConference::setLocked(bool locked, KXCompletionHandler completionHandler)
 void KXConference::setLectureModeActive(bool active, KXCompletionHandler completionHandler) {
     if (!KXCapability::isAllowed(updateLectureModeCapability())) {
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    if (const int failure = m_bridge->settingsFailure()) {
+        complete(std::move(completionHandler), failure);
         return;
     }
     m_bridge->setLectureModeActive(active);

@@ -298,6 +298,8 @@ std::shared_ptr<KXCapability> KXCallFeatureService::pickupCallForGroupCapability
     return allowedFor(ExtendedGroupCallPickup);
 }
 std::shared_ptr<KXCapability> KXCallFeatureService::unparkCallCapability() const { return allowedFor(CallUnpark); }
+
+std::shared_ptr<KXCapability> KXCallFeatureService::parkCallCapability() const { return allowedFor(CallPark); }
 std::shared_ptr<KXCapability> KXCallFeatureService::autoCallbackCapability() const {
     return allowedFor(AutomaticCallback);
 }
@@ -442,6 +444,10 @@ void KXCallFeatureService::pickupCallAtExtension(const QString& extension, KXCom
 
 void KXCallFeatureService::unparkCallWithCompletionHandler(KXCompletionHandler h) {
     unparkCallAtExtension(QString(), std::move(h));
+}
+
+void KXCallFeatureService::parkCallWithCompletionHandler(KXCompletionHandler h) {
+    finish(std::move(h), m_available ? m_server->callFeatures().park(address()) : KXErrorNotRegistered);
 }
 
 void KXCallFeatureService::unparkCallAtExtension(const QString& extension, KXCompletionHandler h) {

@@ -64,6 +64,7 @@ public:
     std::shared_ptr<KXCapability> pickupCallAtExtensionCapability() const;
     std::shared_ptr<KXCapability> pickupCallForGroupCapability() const;
     std::shared_ptr<KXCapability> unparkCallCapability() const;
+    std::shared_ptr<KXCapability> parkCallCapability() const;
     std::shared_ptr<KXCapability> autoCallbackCapability() const;
     std::shared_ptr<KXCapability> sendAllCallsCapabilityForExtension(const QString& extension) const;
     std::shared_ptr<KXCapability> callForwardingCapabilityForExtension(const QString& extension) const;
@@ -106,6 +107,8 @@ public:
     void pickupCallForGroup(int groupNumber, KXCompletionHandler completionHandler);
     void pickupCallAtExtension(const QString& extension, KXCompletionHandler completionHandler);
     void unparkCallWithCompletionHandler(KXCompletionHandler completionHandler);
+    // Parks the user's talking call at the user's own extension; the call then ends.
+    void parkCallWithCompletionHandler(KXCompletionHandler completionHandler);
     void unparkCallAtExtension(const QString& extension, KXCompletionHandler completionHandler);
     void updateAutodial(const std::shared_ptr<KXAutodial>& autodial, KXCompletionHandler completionHandler);
     void setPersonalizedLabel(const QString& label, const std::shared_ptr<KXFeatureParameters>& forFeature,

@@ -88,7 +88,8 @@ TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClose
     EXPECT_EQ(windows->windowWithIdentifier(VQX3P2PVideoCallWindowIdentifier), first);
     grab(first, QStringLiteral("video-call-window"));
 
-    // The user moves it; a second video call opens where the first was put.
+    // The user moves it; a second video call opens where the first was put, stepped
+    // aside so that it does not hide the first.
     first->setGeometry(QRect(200, 150, 480, 360));
     auto second = placeVideoCall();
     ASSERT_TRUE(second);
@@ -96,7 +97,8 @@ TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClose
     QWidget* secondWindow = windows->videoCallWindowWithCallId(second->callId());
     ASSERT_TRUE(secondWindow);
     EXPECT_NE(secondWindow, first);
-    EXPECT_EQ(secondWindow->geometry(), QRect(200, 150, 480, 360));
+    EXPECT_EQ(secondWindow->geometry(), QRect(222, 172, 480, 360));
+    EXPECT_EQ(first->geometry(), QRect(200, 150, 480, 360));
     EXPECT_EQ(windows->windowsWithIdentifier(VQX3P2PVideoCallWindowIdentifier).size(), 2);
 
     manager->endAllCalls();

@@ -1,0 +1,126 @@
+#include "VQX3ApplicationHooks.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+
+#include <QMenu>
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> callStackComponent() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<T>() : nullptr;
+}
+
+std::shared_ptr<VQX3CallFeatureManager> callStackFeatures() {
+    auto connection = callStackComponent<VQX3ConnectionManager>();
+    return connection ? connection->callFeatureManager() : nullptr;
+}
+
+bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
+    auto features = callStackFeatures();
+    return features && (features.get()->*query)();
+}
+
+} // namespace
+
+void VQX3ApplicationHooks::installCallStack() {
+    VQX3CallSession::setCallFeatureQueries({
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionAllowed); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExclusionEnabled); },
+        [] { return askCallStackFeatures(&VQX3CallFeatureManager::isAutomaticCallbackAllowed); },
+        [] {
+            QList<std::pair<int, int>> features;
+            auto manager = callStackFeatures();
+            auto service = manager ? manager->callFeatureService() : nullptr;
+            if (service) {
+                for (const auto& feature : service->availableFeatures()) {
+                    features.append({feature->featureType(), feature->status()});
+                }
+            }
+            return features;
+        },
+    });
+    VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
+        auto contacts = callStackComponent<VQX3ContactsManager>();
+        if (!contacts || address.trimmed().isEmpty()) {
+            completion(VQX3CallSession::ResolvedContact{}, std::nullopt);
+            return;
+        }
+        std::weak_ptr<VQX3ContactsManager> weak = contacts;
+        contacts->resolveContact(
+            address, 0, [weak, completion](const VQX3ContactPtr& contact, const std::optional<Error>& error) {
+                auto manager = weak.lock();
+                if (error || !manager) {
+                    completion(std::nullopt, error);
+                    return;
+                }
+                VQX3CallSession::ResolvedContact resolved;
+                if (contact) {
+                    resolved.displayName = contact->contactDisplayForCase(1, manager->contactDisplayOrder());
+                    resolved.contact = contact;
+                }
+                completion(resolved, std::nullopt);
+            });
+    });
+    auto& menus = VQX3CallMenuManager::services();
+    menus.networkReachable = [] {
+        auto connection = callStackComponent<VQX3ConnectionManager>();
+        auto* monitor = connection ? connection->networkMonitor() : nullptr;
+        return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
+    };
+    auto& hosts = VQX3MainWindowHosts::services();
+    hosts.showVideoWindowCallMenu = [](qint64 callId, QWidget* anchor) {
+        auto sessions = VQX3CallSessionManager::current();
+        auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
+        if (session) {
+            auto manager = VQX3CallMenuManager::sharedInstance();
+            auto tree = manager->videoWindowCallMenuForCallSession(session);
+            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+            VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
+        }
+    };
+    hosts.fillCallMenu = [](QMenu* callMenu) {
+        if (!callMenu) {
+            return;
+        }
+        // The active call's menu, refreshed from its capabilities each time it opens.
+        QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
+        active->menuAction()->setObjectName(QStringLiteral("VQX3MainMenuActiveCallItem"));
+        QObject::connect(callMenu, &QMenu::aboutToShow, active, [active] {
+            active->clear();
+            auto sessions = VQX3CallSessionManager::current();
+            auto session = sessions ? sessions->findActiveCall() : nullptr;
+            active->setEnabled(session != nullptr);
+            if (!session) {
+                return;
+            }
+            auto manager = VQX3CallMenuManager::sharedInstance();
+            auto tree = session->isConference() ? manager->conferenceCallMenuForCallSession(session)
+                                                : manager->callMenuForCallSession(session);
+            VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+            VQX3CallMenuManager::fillMenuWithTree(active, tree);
+        });
+    };
+    menus.showBecomeModeratorWindow = [](qint64 callId) {
+        if (const auto& show = VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId) {
+            show(callId);
+        }
+    };
+}

@@ -1,0 +1,1141 @@
+#include "VQX3CallMenuManager.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+// Row types of the menu views.
+constexpr qint64 PlainRow = 0;
+constexpr qint64 IconRow = 1;
+constexpr qint64 CapabilityRow = 4;
+constexpr qint64 OnOffRow = 5;
+constexpr qint64 RecordingRow = 14;
+
+std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
+    static std::shared_ptr<VQX3CallMenuManager> manager;
+    return manager;
+}
+
+std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
+    if (const auto& provider = VQX3CallMenuManager::services().callFeatureManager) {
+        return provider();
+    }
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    return connection ? connection->callFeatureManager() : nullptr;
+}
+
+bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
+
+bool networkReachable() {
+    const auto& reachable = VQX3CallMenuManager::services().networkReachable;
+    return !reachable || reachable();
+}
+
+QString fill(QString format, const QString& first, const QString& second = QString()) {
+    const int at = format.indexOf(QStringLiteral("%@"));
+    if (at >= 0) {
+        format.replace(at, 2, first);
+        const int next = format.indexOf(QStringLiteral("%@"), at + first.size());
+        if (next >= 0) {
+            format.replace(next, 2, second);
+        }
+    }
+    return format;
+}
+
+VQX3CallMenuManager::NodePtr node(VQX3MenuNode::Values values) { return VQX3MenuNode::make(std::move(values)); }
+
+} // namespace
+
+VQX3CallMenuManager::Services& VQX3CallMenuManager::services() {
+    static Services services;
+    return services;
+}
+
+std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {
+    auto& slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_shared<VQX3CallMenuManager>();
+        slot->observe();
+    }
+    return slot;
+}
+
+void VQX3CallMenuManager::resetSharedInstance() { sharedSlot().reset(); }
+
+VQX3CallMenuManager::VQX3CallMenuManager() = default;
+VQX3CallMenuManager::~VQX3CallMenuManager() = default;
+
+void VQX3CallMenuManager::observe() {
+    std::weak_ptr<VQX3CallMenuManager> weak = weak_from_this();
+    auto& center = NotificationCenter::defaultCenter();
+    const auto on = [&](const QString& name, std::function<void(VQX3CallMenuManager&, const Notification&)> work) {
+        m_tokens.push_back(center.addObserver(name, [weak, work](const Notification& notification) {
+            if (auto self = weak.lock()) {
+                work(*self, notification);
+            }
+        }));
+    };
+    const auto remove = [](VQX3CallMenuManager& self, const Notification& n) {
+        bool ok = false;
+        const qint64 callId = n.object.toLongLong(&ok);
+        self.removeMenuForCallSession(ok ? callId : 0);
+    };
+    on(QStringLiteral("VQX3CallDidEndNotification"), remove);
+    on(QStringLiteral("VQX3CallEndRequestedNotification"), remove);
+    for (const char* name : {"VQX3NotificationCallDidEstablish", "VQX3NotificationRemoteCallJoinDidFinish",
+                             "VQX3CallDidUnholdNotification", "VQX3CallDidHoldNotification"}) {
+        on(QString::fromLatin1(name), [](VQX3CallMenuManager& self, const Notification&) { self.setupCallMenu(); });
+    }
+    for (const char* name :
+         {"VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification",
+          "VQX3CallFeatureManagerDidFailExtendActiveCallNotification",
+          "VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification",
+          "VQX3CollaborationServiceDidCreateCollaborationNotification",
+          "VQX3CollaborationServiceDidChangeCapabilitiesNotification",
+          "VQX3ConferenceDidUpdateCapabilitiesNotification", "VQX3CallDidChangeCapabilitiesNotification",
+          "VQX3NetworkDidBecomeUnavailableNotification", "VQX3NetworkDidBecomeAvailableNotification"}) {
+        on(QString::fromLatin1(name), [](VQX3CallMenuManager& self, const Notification&) { self.updateAllMenus(); });
+    }
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3CallMenuManager::callSessionManager() const {
+    return VQX3CallSessionManager::current();
+}
+
+bool VQX3CallMenuManager::hasCachedTreesForCallId(qint64 callId) const {
+    return m_callMenuNodesToCallIdMap.contains(callId) || m_conferenceMenuNodesToCallIdMap.contains(callId) ||
+           m_participantConferenceMenuNodesToCallIdMap.contains(callId) ||
+           m_meetingMenuNodesToCallIdMap.contains(callId) || m_videoCallMenuNodesToCallIdMap.contains(callId);
+}
+
+// --- Cached trees -------------------------------------------------------------------------------
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::callMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    if (!session) {
+        return nullptr;
+    }
+    auto& slot = m_callMenuNodesToCallIdMap[session->callId()];
+    if (!slot) {
+        slot = callMenuNodeForCallSession(session);
+    }
+    return slot;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::conferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    if (!session) {
+        return nullptr;
+    }
+    auto& slot = m_conferenceMenuNodesToCallIdMap[session->callId()];
+    if (!slot) {
+        slot = conferenceMenuNodeForCallSession(session);
+    }
+    return slot;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::participantConferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    if (!session) {
+        return nullptr;
+    }
+    auto& slot = m_participantConferenceMenuNodesToCallIdMap[session->callId()];
+    if (!slot) {
+        slot = participantConferenceMenuNodeForCallSession(session);
+    }
+    return slot;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::meetingsConferenceMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    if (!session) {
+        return nullptr;
+    }
+    if (auto found = m_meetingMenuNodesToCallIdMap.value(session->callId())) {
+        return found;
+    }
+    const QString title = VQX3LocalizedString("VQX3ConferenceMenu.title.moderatorControls", "Moderator Controls");
+    for (const auto& child : conferenceCallMenuForCallSession(session)->children()) {
+        if (child->title() == title) {
+            m_meetingMenuNodesToCallIdMap.insert(session->callId(), child);
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::videoWindowCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    if (!session) {
+        return nullptr;
+    }
+    auto tree = videoCallMenuNodeForCallSession(session);
+    m_videoCallMenuNodesToCallIdMap.insert(session->callId(), tree);
+    return tree;
+}
+
+// --- Refresh ------------------------------------------------------------------------------------
+
+void VQX3CallMenuManager::updateMenuItemsWithRootNode(const NodePtr& root, const VQX3CallSession& session) {
+    if (!root) {
+        return;
+    }
+    const auto& disable = VQX3CallSession::featuresToDisableSelectorMap();
+    const auto& states = VQX3CallSession::featureStatesToUpdateSelectorMap();
+    for (const auto& child : root->children()) {
+        const QString identifier = child->identifier();
+        if (!identifier.isEmpty()) {
+            if (VQX3CallSession::featuresToDisable().contains(identifier)) {
+                if (auto query = disable.find(identifier); query != disable.end() && query->second) {
+                    child->setEnabled(query->second(session));
+                }
+            }
+            if (VQX3CallSession::featureStatesToUpdate().contains(identifier)) {
+                if (auto query = states.find(identifier); query != states.end() && query->second) {
+                    child->setRepresentedFeatureEnabled(query->second(session));
+                }
+            }
+        }
+        if (child->hasChildren()) {
+            updateMenuItemsWithRootNode(child, session);
+        }
+    }
+}
+
+void VQX3CallMenuManager::updateAllMenusForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("updateAllMenusForCallSession:"));
+    if (!session) {
+        return;
+    }
+    updateMenuItemsWithRootNode(conferenceCallMenuForCallSession(session), *session);
+    updateMenuItemsWithRootNode(meetingsConferenceMenuForCallSession(session), *session);
+    updateMenuItemsWithRootNode(callMenuForCallSession(session), *session);
+    updateMenuItemsWithRootNode(videoWindowCallMenuForCallSession(session), *session);
+}
+
+void VQX3CallMenuManager::updateAllMenus() {
+    auto sessions = callSessionManager();
+    if (!sessions) {
+        return;
+    }
+    for (const auto& session : sessions->sortedCallSessions()) {
+        updateAllMenusForCallSession(session);
+    }
+}
+
+void VQX3CallMenuManager::setupCallMenu() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("setupCallMenu:"));
+    if (auto sessions = callSessionManager()) {
+        for (const auto& session : sessions->sortedCallSessions()) {
+            auto tree = callMenuNodeForCallSession(session);
+            // A new tree carries the flags it was built with; the session's answers
+            // hold from the first moment it can be shown.
+            updateMenuItemsWithRootNode(tree, *session);
+            m_callMenuNodesToCallIdMap.insert(session->callId(), tree);
+        }
+    }
+    NotificationCenter::defaultCenter().post(VQX3MidCallMenuMenuDidUpdateNotification);
+}
+
+void VQX3CallMenuManager::removeMenuForCallSession(qint64 callId) {
+    setupCallMenu();
+    if (callId == 0) {
+        return;
+    }
+    m_callMenuNodesToCallIdMap.remove(callId);
+    m_conferenceMenuNodesToCallIdMap.remove(callId);
+    m_participantConferenceMenuNodesToCallIdMap.remove(callId);
+    m_meetingMenuNodesToCallIdMap.remove(callId);
+    m_videoCallMenuNodesToCallIdMap.remove(callId);
+}
+
+void VQX3CallMenuManager::updateParticipantListMenuForCameraControlWithCallSession(
+    const std::shared_ptr<VQX3CallSession>& session) {
+    auto tree = conferenceCallMenuForCallSession(session);
+    if (!tree) {
+        return;
+    }
+    for (const auto& child : tree->children()) {
+        if (child->identifier() == VQX3CameraControlIdentifier) {
+            child->setChildren(cameraControlParticipants(session));
+            return;
+        }
+    }
+}
+
+// --- Trees --------------------------------------------------------------------------------------
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::callMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto root = std::make_shared<VQX3MenuNode>();
+    root->setChildren({transferCallMenuWithCallSession(session), handOffToCellularMenuWithCallSession(session),
+                       exclusionMenuWithCallSession(session), dialNewParticipantMenuWithCallSession(session),
+                       startSharingMenuWithCallSession(session), mergeCallMenuWithCallSession(session),
+                       autoCallbackMenuNode(session), parkCallWithCallSession(session),
+                       callStatisticsMenuWithCallSession(session, OnOffRow), endCallWithCallSession(session)});
+    return root;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::videoCallMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto root = std::make_shared<VQX3MenuNode>();
+    root->setChildren({holdResumeCallWithCallSession(session), transferCallMenuWithCallSession(session),
+                       handOffToCellularMenuWithCallSession(session), exclusionMenuWithCallSession(session),
+                       dialNewParticipantMenuWithCallSession(session), startSharingMenuWithCallSession(session),
+                       mergeCallMenuWithCallSession(session), autoCallbackMenuNode(session),
+                       parkCallWithCallSession(session), callStatisticsMenuWithCallSession(session, OnOffRow)});
+    return root;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto root = std::make_shared<VQX3MenuNode>();
+    root->setChildren({meetingControlsMenuWithCallSession(session), dialNewParticipantMenuWithCallSession(session),
+                       dropLastParticipantMenuWithCallSession(session), extenMeetingMenuWithCallSession(session),
+                       exclusionMenuWithCallSession(session), handOffToCellularMenuWithCallSession(session),
+                       parkCallWithCallSession(session), cameraControlMenuNodeWithCallSession(session),
+                       dialInMenuWithCallSession(session, OnOffRow),
+                       callStatisticsMenuWithCallSession(session, OnOffRow)});
+    return root;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::participantConferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto root = std::make_shared<VQX3MenuNode>();
+    root->setChildren({becomeModeratorNodeForCallSession(session), leaveMettingNodeForCallSession(session),
+                       dialInMenuWithCallSession(session, PlainRow),
+                       callStatisticsMenuWithCallSession(session, PlainRow)});
+    return root;
+}
+
+// --- Call menu entries --------------------------------------------------------------------------
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::holdResumeCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    const bool held = session->callState() == KXCallState::Held;
+    WeakSession weakSession = session;
+    return node({.title = held ? VQX3LocalizedString("VQX3VideoWindow.message.unholdCall", "Resume call")
+                               : VQX3LocalizedString("VQX3VideoWindow.message.holdCall", "Hold call"),
+                 .identifier = VQX3HoldFeatureIdentifier,
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuHoldResume"),
+                 .type = IconRow,
+                 .enabled = held ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed(),
+                 .drawSeparator = true,
+                 .onClickHandler = [weakSession](const NodePtr&) {
+                     auto call = weakSession.lock();
+                     if (!call) {
+                         return;
+                     }
+                     if (call->callState() == KXCallState::Held) {
+                         if (call->unholdCapabilityAllowed()) {
+                             VQX3Log::info("[%@] Menu Item - Unhold Call", ClassName);
+                             call->unholdCall();
+                         }
+                     } else if (call->holdCapabilityAllowed()) {
+                         call->holdCall();
+                         VQX3Log::info("[%@] Menu Item - hold Call", ClassName);
+                     }
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::transferCallMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto entry =
+        node({.title = VQX3LocalizedString("VQX3CallMenu.title.transferCall", "Transfer Call"),
+              .description = VQX3LocalizedString("VQX3CallMenu.description.transferCall", "Call Menu Transfer Call"),
+              .identifier = VQX3TransferCallFeatureIdentifier,
+              .automationIdentifier = QStringLiteral("VQX3CallMenuTransferCall"),
+              .type = OnOffRow});
+    entry->setChildren(initializeTransferControls(session));
+    return entry;
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSession>& session) {
+    QList<NodePtr> children;
+    std::weak_ptr<VQX3CallMenuManager> weakSelf = weak_from_this();
+    WeakSession weakCall = session;
+    if (auto sessions = callSessionManager()) {
+        for (const auto& other : sessions->sortedCallSessions()) {
+            if (other->callId() == session->callId() || !other->callCanBeTransferedToCall(*session)) {
+                continue;
+            }
+            WeakSession weakOther = other;
+            children << node(
+                {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.transferCallTitle", "To %@"),
+                               other->remoteDisplayName()),
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuTransferTo%1").arg(other->callId()),
+                 .onClickHandler = [weakCall, weakOther](const NodePtr& clicked) {
+                     auto call = weakCall.lock();
+                     auto target = weakOther.lock();
+                     const QString message = fill(VQX3LocalizedString("VQX3MainWindowController.TransferCallAlert.Text",
+                                                                      "Do you want to transfer %@ to %@?"),
+                                                  call ? call->remoteDisplayName() : QString(),
+                                                  target ? target->remoteDisplayName() : QString());
+                     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                         VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle",
+                                             "TRANSFER"),
+                         message,
+                         QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
+                                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                         clicked ? clicked->menuNodeWindowIdentifier() : QString(), QString(),
+                         [weakCall, weakOther](qint64 index) {
+                             auto call = weakCall.lock();
+                             auto target = weakOther.lock();
+                             if (index == 0 && call && target && target->callCanBeTransferedToCall(*call)) {
+                                 target->transferToCall(*call);
+                             }
+                         });
+                 }});
+        }
+    }
+    children << node(
+        {.title = VQX3LocalizedString("VQX3CallMenu.title.toANumber", "To a number"),
+         .description = VQX3LocalizedString("VQX3CallMenu.description.toANumber", "Call Menu Transfer To Extension"),
+         .identifier = VQX3TransferToExtensionCallFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3CallMenuTransferToNumber"),
+         .enabled = session->callCanBeTransferedToExtension(),
+         .onClickHandler = [weakCall](const NodePtr&) {
+             auto call = weakCall.lock();
+             const auto& toggle = services().toggleDialPad;
+             if (call && toggle) {
+                 toggle(4, call->callId());
+             }
+         }});
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::handOffToCellularMenuWithCallSession(const std::shared_ptr<VQX3CallSession>&) {
+    auto features = callFeatureManager();
+    std::weak_ptr<VQX3CallFeatureManager> weakFeatures = features;
+    auto entry = node(
+        {.title = VQX3LocalizedString("VQX3CallMenu.title.extendCall", "Extend Call"),
+         .description = VQX3LocalizedString("VQX3CallMenu.description.extendCall", "Call Menu Handoff to Cellular"),
+         .identifier = VQX3ExtendCallFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3CallMenuExtendCall"),
+         .type = OnOffRow,
+         .enabled = features && features->isExtendActiveCallAllowed(),
+         .representedFeatureEnabled = features && features->isExtendActiveCallRequestPending(),
+         .onClickHandler = [weakFeatures](const NodePtr& clicked) {
+             VQX3Log::info("[%@] extend call call menu item", ClassName);
+             auto features = weakFeatures.lock();
+             if (!features) {
+                 return;
+             }
+             if (features->isExtendActiveCallRequestPending()) {
+                 features->cancelExtendingActiveCall();
+             } else {
+                 features->extendActiveCall();
+             }
+             if (clicked) {
+                 clicked->setRepresentedFeatureEnabled(features->isExtendActiveCallRequestPending());
+             }
+         }});
+    entry->setCustomTooltipMessageBlock([] {
+        return VQX3LocalizedString("VQX3CallMenuExtendCallDisabledTooltip",
+                                   "The call can not be extended when exclusion is enabled");
+    });
+    entry->setCustomTooltipConditionBlock([weakFeatures] {
+        auto features = weakFeatures.lock();
+        return features && features->isExclusionEnabled();
+    });
+    return entry;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::exclusionMenuWithCallSession(const std::shared_ptr<VQX3CallSession>&) {
+    auto features = callFeatureManager();
+    std::weak_ptr<VQX3CallFeatureManager> weakFeatures = features;
+    std::weak_ptr<VQX3CallMenuManager> weakSelf = weak_from_this();
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.exclusion", "Exclusion"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.exclusion", "Toggle exclusion"),
+                 .identifier = VQX3ExclusionFeatureIdentifier,
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuExclusion"),
+                 .type = OnOffRow,
+                 .enabled = features && features->isExclusionAllowed(),
+                 .representedFeatureEnabled = features && features->isExclusionEnabled(),
+                 .onClickHandler = [weakFeatures, weakSelf](const NodePtr&) {
+                     VQX3Log::info("[%@] exclusion call menu item", ClassName);
+                     auto features = weakFeatures.lock();
+                     if (!features) {
+                         return;
+                     }
+                     features->enableExclusion(!features->isExclusionEnabled(),
+                                               [weakSelf](const std::optional<Error>&) {
+                                                   if (auto self = weakSelf.lock()) {
+                                                       self->updateAllMenus();
+                                                   }
+                                               });
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    bool enabled = false;
+    if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+        if (session->dialNewParticipantCapabilityAllowed()) {
+            enabled = sharedControlEnabled() ? session->addNewYQParticipantCapabilityAllowed() : true;
+        } else {
+            enabled = session->addNewYQParticipantCapabilityAllowed();
+        }
+    }
+    WeakSession weakCall = session;
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.addSomeoneToCall", "Add Someone to Call…"),
+                 .description =
+                     VQX3LocalizedString("VQX3CallMenu.description.addSomeoneToCall", "Call Menu Dial New Participant"),
+                 .identifier = VQX3DialNewParticipantFeatureIdentifier,
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuAddSomeone"),
+                 .type = OnOffRow,
+                 .enabled = enabled,
+                 .onClickHandler = [weakCall](const NodePtr&) {
+                     VQX3Log::info("[%@] add someone to call menu item", ClassName);
+                     auto call = weakCall.lock();
+                     if (!call) {
+                         return;
+                     }
+                     if (call->addTerminalIPAddressViaDialoutCapabilityAllowed()) {
+                         if (const auto& show = services().showAddParticipantWindow) {
+                             show(call->callId());
+                         }
+                     } else if (call->dialNewParticipantCapabilityAllowed()) {
+                         if (const auto& toggle = services().toggleDialPad) {
+                             toggle(3, call->callId());
+                         }
+                     } else if (call->addNewYQParticipantCapabilityAllowed()) {
+                         call->addYqParticipantWithContactNumber(QString());
+                     }
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
+    const bool canAdd = session->addCollaborationCapabilityAllowed();
+    const bool bfcp = session->canStartBFCPSharingInP2PCall();
+    const bool receiveOnly =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+            .toBool();
+    const bool enabled = !mirrowel && (canAdd || bfcp) && !receiveOnly;
+    VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
+                  ClassName, canAdd, bfcp, receiveOnly, enabled);
+    WeakSession weakCall = session;
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.startSharing", "Call Menu Start Sharing"),
+                 .identifier = VQX3AddCollaborationFeatureIdentifier,
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuStartSharing"),
+                 .type = OnOffRow,
+                 .enabled = enabled,
+                 .onClickHandler = [weakCall](const NodePtr&) {
+                     VQX3Log::info("[%@] start sharing menu item", ClassName);
+                     auto call = weakCall.lock();
+                     if (!call) {
+                         return;
+                     }
+                     const auto& options = services().openCollaborationOptions;
+                     if (call->canStartBFCPSharingInP2PCall() && options) {
+                         options(call->callId());
+                     } else {
+                         call->addCollaboration();
+                     }
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::mergeCallMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    const QList<NodePtr> candidates = initializeMergeControlsWithCallSession(session);
+    auto entry = node({.title = VQX3LocalizedString("VQX3VideoWindow.message.mergeCall", "Merge call"),
+                       .description = VQX3LocalizedString("VQX3CallMenu.description.mergeCall", "Call Menu Merge Call"),
+                       .identifier = VQX3MergeFeatureIdentifier,
+                       .automationIdentifier = QStringLiteral("VQX3CallMenuMergeCall"),
+                       .type = OnOffRow,
+                       .enabled = !candidates.isEmpty() && networkReachable()});
+    if (!candidates.isEmpty()) {
+        entry->setChildren(candidates);
+    }
+    return entry;
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    QList<NodePtr> children;
+    auto sessions = callSessionManager();
+    if (!sessions) {
+        return children;
+    }
+    WeakSession weakCall = session;
+    for (const auto& other : sessions->sortedCallSessions()) {
+        if (!other->callCanBeAddedToCall(*session)) {
+            continue;
+        }
+        WeakSession weakOther = other;
+        children << node(
+            {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.mergeCallTitle", "with %@"),
+                           other->remoteDisplayName()),
+             .automationIdentifier = QStringLiteral("VQX3CallMenuMergeWith%1").arg(other->callId()),
+             .onClickHandler = [weakCall, weakOther](const NodePtr& clicked) {
+                 auto call = weakCall.lock();
+                 auto joining = weakOther.lock();
+                 const QString message = fill(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
+                                                                  "Do you want to merge the call %@ with %@?"),
+                                              joining ? joining->remoteDisplayName() : QString(),
+                                              call ? call->remoteDisplayName() : QString());
+                 VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                     VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
+                     message,
+                     QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
+                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                     clicked ? clicked->menuNodeWindowIdentifier() : QString(), QString(),
+                     [weakCall, weakOther](qint64 index) {
+                         auto call = weakCall.lock();
+                         auto joining = weakOther.lock();
+                         if (index == 0 && call && joining && joining->callCanBeAddedToCall(*call)) {
+                             joining->addToCall(*call);
+                         }
+                     });
+             }});
+    }
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::autoCallbackMenuNode(const std::shared_ptr<VQX3CallSession>& session) {
+    auto features = callFeatureManager();
+    WeakSession weakCall = session;
+    return node(
+        {.title = VQX3LocalizedString("VQX3CallMenu.title.automaticCallback", "Automatic Callback"),
+         .description =
+             VQX3LocalizedString("VQX3CallMenu.description.automaticCallback", "Call menu automatic callback"),
+         .identifier = VQX3AutomaticCallbackFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3CallMenuAutomaticCallback"),
+         .type = OnOffRow,
+         .enabled = features && features->isAutomaticCallbackAllowed(),
+         .representedFeatureEnabled = features && features->isAutomaticCallbackEnabled(),
+         .drawSeparator = true,
+         .onClickHandler = [features, weakCall](const NodePtr& clicked) {
+             VQX3Log::info("[%@] automatic callback menu item", ClassName);
+             auto service = features ? features->callFeatureService() : nullptr;
+             if (!service) {
+                 return;
+             }
+             const bool enable = !features->isAutomaticCallbackEnabled();
+             std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
+             service->setAutoCallbackEnabled(enable, [enable, weakCall, weakEntry](const std::optional<Error>& error) {
+                 if (error) {
+                     VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd failure", ClassName, enable);
+                     VQX3AlertHandler::sharedInstance().handleError(*error);
+                     return;
+                 }
+                 VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd sucess", ClassName, enable);
+                 if (auto entry = weakEntry.lock()) {
+                     entry->setRepresentedFeatureEnabled(enable);
+                 }
+                 if (auto call = weakCall.lock(); call && enable) {
+                     call->endCall();
+                 }
+             });
+         }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::parkCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    std::weak_ptr<VQX3CallMenuManager> weakSelf = weak_from_this();
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.parkCall", "Park Call"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.parkCall", "Call Menu Park Call"),
+                 .identifier = VQX3CallParkFeatureIdentifier,
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuParkCall"),
+                 .type = OnOffRow,
+                 .enabled = session->callParkCapabilityAllowed(),
+                 .drawSeparator = true,
+                 .onClickHandler = [weakSelf](const NodePtr&) {
+                     VQX3Log::info("[%@] call park menu item", ClassName);
+                     if (auto self = weakSelf.lock()) {
+                         self->parkCall();
+                     }
+                 }});
+}
+
+void VQX3CallMenuManager::parkCall() {
+    auto features = callFeatureManager();
+    auto service = features ? features->callFeatureService() : nullptr;
+    if (!service) {
+        VQX3Log::error("[%@] Call park error: %@", ClassName, QStringLiteral("no call-feature service"));
+        return;
+    }
+    auto self = shared_from_this();
+    service->parkCallWithCompletionHandler([self](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] Call park error: %@", ClassName, error->localizedDescription());
+            QString retry = VQX3LocalizedString("VQX3RetryButton", "RETRY").toLower();
+            if (!retry.isEmpty()) {
+                retry[0] = retry[0].toUpper();
+            }
+            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                VQX3LocalizedString("VQX3FeaturesManagerParkCallErrorMessage", "The call could not be parked."),
+                VQX3AlertImageType(999),
+                QStringList{retry, VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                VQX3MainWindowIdentifier, [self](qint64 index) {
+                    if (index == 0) {
+                        self->parkCall();
+                    }
+                });
+            VQX3Analytics::reportParkCallResult(&*error);
+            return;
+        }
+        VQX3Log::info("[%@] Call park succeeded.", ClassName);
+        VQX3Analytics::reportParkCallResult(nullptr);
+    });
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 type) {
+    const qint64 callId = session->callId();
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.callStatistics", "Call Statistics"),
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuCallStatistics"),
+                 .type = type,
+                 .drawSeparator = type == PlainRow,
+                 .onClickHandler = [callId](const NodePtr&) {
+                     VQX3Log::info("[%@] Show call statistic.", ClassName);
+                     if (const auto& show = services().showCallStatistics) {
+                         show(callId);
+                     }
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::endCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    WeakSession weakCall = session;
+    const QString icon = QStringLiteral("roster-media-drop-call-n");
+    return node({.title = VQX3LocalizedString("VQX3CallMenu.title.endCall", "End Call"),
+                 .description = VQX3LocalizedString("VQX3CallMenu.description.endCall", "Call Menu End Call"),
+                 .automationIdentifier = QStringLiteral("VQX3CallMenuEndCall"),
+                 .activeIconName = icon,
+                 .disabledIconName = icon,
+                 .highlightedIconName = icon,
+                 .type = IconRow,
+                 .onClickHandler = [weakCall](const NodePtr&) {
+                     VQX3Log::info("[%@] end call menu item", ClassName);
+                     if (auto call = weakCall.lock(); call && call->call()) {
+                         call->call()->end();
+                     }
+                 }});
+}
+
+// --- Conference menu entries --------------------------------------------------------------------
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto entry = node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.moderatorControls", "Moderator Controls"),
+                       .description = VQX3LocalizedString("VQX3ConferenceMenu.description.meetingControls",
+                                                          "Conference Menu Meeting Controls"),
+                       .automationIdentifier = QStringLiteral("VQX3ConferenceMenuModeratorControls"),
+                       .type = OnOffRow,
+                       .drawSeparator = true});
+    entry->setChildren(initializeModeratorControls(session));
+    entry->setCustomTooltipMessageBlock([] {
+        return VQX3LocalizedString("VQX3CallMenu.title.controlsSharedControlTooltip",
+                                   "Moderator controls are disabled in current mode");
+    });
+    std::weak_ptr<VQX3MenuNode> weakEntry = entry;
+    entry->setCustomTooltipConditionBlock([weakEntry] {
+        auto entry = weakEntry.lock();
+        if (!entry || !sharedControlEnabled()) {
+            return false;
+        }
+        for (const auto& child : entry->children()) {
+            if (child->enabled()) {
+                return false;
+            }
+        }
+        return true;
+    });
+    return entry;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key,
+                                      const QString& title, const QString& descriptionKey, const QString& description,
+                                      const QString& identifier, const QString& icon, int which) {
+    auto conference = session->conference();
+    std::weak_ptr<KXConference> weakConference = conference;
+    // 0 lecture mode, 1 entry tones, 2 continuation, 3 lock.
+    const auto state = [which](const KXConference& c) {
+        switch (which) {
+        case 0:
+            return c.isLectureModeActive();
+        case 1:
+            return c.isEntryExitToneActive();
+        case 2:
+            return c.isContinuationActive();
+        default:
+            return c.isLocked();
+        }
+    };
+    const auto capability = [which](const KXConference& c) {
+        switch (which) {
+        case 0:
+            return c.updateLectureModeCapability();
+        case 1:
+            return c.updateEntryExitToneStatusCapability();
+        case 2:
+            return c.updateContinuationStatusCapability();
+        default:
+            return c.updateLockCapability();
+        }
+    };
+    const bool endAllowed = conference && KXCapability::isAllowed(conference->endConferenceCapability());
+    return node(
+        {.title = VQX3LocalizedString(key, title),
+         .description = VQX3LocalizedString(descriptionKey, description),
+         .identifier = identifier,
+         .automationIdentifier = QStringLiteral("VQX3ConferenceMenu%1").arg(QString(title).remove(QLatin1Char(' '))),
+         .activeIconName = QStringLiteral("dd_%1_normal").arg(icon),
+         .disabledIconName = QStringLiteral("dd_%1_disabled").arg(icon),
+         .highlightedIconName = QStringLiteral("dd_%1_hover").arg(icon),
+         .type = CapabilityRow,
+         .enabled = conference && KXCapability::isAllowed(capability(*conference)),
+         .representedFeatureEnabled = conference && state(*conference),
+         .drawSeparator = which == 3 && endAllowed,
+         .onClickHandler = [weakConference, state, which](const NodePtr& clicked) {
+             auto conference = weakConference.lock();
+             if (!conference) {
+                 return;
+             }
+             const bool wanted = !state(*conference);
+             std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
+             auto done = [weakConference, weakEntry, state, which](const std::optional<Error>& error) {
+                 static const char* const failures[] = {
+                     "[%@] Set lecture mode active error: %@", "[%@] Set entry exit tone active error: %@",
+                     "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
+                 if (error) {
+                     VQX3Log::error(QString::fromLatin1(failures[which]), ClassName, error->localizedDescription());
+                     VQX3AlertHandler::sharedInstance().handleError(*error);
+                 } else if (which == 0) {
+                     VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
+                 } else if (which == 2) {
+                     VQX3Log::debug("[%@] Update continuation status success.", ClassName);
+                 }
+                 auto conference = weakConference.lock();
+                 if (auto entry = weakEntry.lock(); entry && conference) {
+                     entry->setRepresentedFeatureEnabled(state(*conference));
+                 }
+             };
+             switch (which) {
+             case 0:
+                 conference->setLectureModeActive(wanted, done);
+                 break;
+             case 1:
+                 conference->setEntryExitToneActive(wanted, done);
+                 break;
+             case 2:
+                 conference->setContinuationActive(wanted, done);
+                 break;
+             default:
+                 conference->setLocked(wanted, done);
+                 break;
+             }
+         }});
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
+    std::weak_ptr<KXConference> weakConference = conference;
+    const auto allowed = [&](std::shared_ptr<KXCapability> (KXConference::*capability)() const) {
+        return conference && KXCapability::isAllowed(((*conference).*capability)());
+    };
+    QList<NodePtr> children;
+    children << node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
+         .description =
+             VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone", "Conference Menu Mute Everyone"),
+         .identifier = VQX3MuteEveryoneFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuMuteEveryone"),
+         .enabled = allowed(&KXConference::muteAllParticipantsCapability),
+         .onClickHandler = [session](const NodePtr&) { session->conferenceModeratorMuteAllParticipants(); }});
+    children << node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.unmuteEveryone", "Unmute Everyone"),
+         .description =
+             VQX3LocalizedString("VQX3ConferenceMenu.description.unmuteEveryone", "Conference Menu Unmute Everyone"),
+         .identifier = VQX3UnmuteEveryoneFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuUnmuteEveryone"),
+         .enabled = allowed(&KXConference::unmuteAllParticipantsCapability),
+         .drawSeparator = true,
+         .onClickHandler = [weakConference](const NodePtr&) {
+             auto conference = weakConference.lock();
+             if (!conference) {
+                 return;
+             }
+             conference->unmuteAllParticipantsWithCompletionHandler([](const std::optional<Error>& error) {
+                 if (error) {
+                     VQX3Log::error("[%@] Unmute all participants error: %@", ClassName, error->localizedDescription());
+                     VQX3AlertHandler::sharedInstance().handleError(*error);
+                     return;
+                 }
+                 NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
+             });
+         }});
+    const bool recording = conference && conference->isRecordingActive();
+    const bool recordingEnabled =
+        recording ? allowed(&KXConference::stopRecordingCapability) : allowed(&KXConference::startRecordingCapability);
+    if (!recordingEnabled) {
+        VQX3Log::warn("[%@] Recording disabled for call with ID %li, isRecordingActive? %hhd", ClassName,
+                      session->callId(), recording);
+    }
+    children << node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.recording", "Recording"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenu.description.recording", "Conference Menu Recording"),
+         .identifier = VQX3RecordingFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuRecording"),
+         .type = RecordingRow,
+         .enabled = recordingEnabled,
+         .representedFeatureEnabled = recording,
+         .callSession = std::weak_ptr<VQX3MenuNodeRecordingState>()});
+    children << conferenceToggle(
+        session, QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
+        QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
+        VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), 0);
+    children << conferenceToggle(
+        session, QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
+        QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
+        VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), 1);
+    children << conferenceToggle(
+        session, QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
+        QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
+        VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), 2);
+    children << conferenceToggle(
+        session, QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
+        QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
+        VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), 3);
+    children << node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.endMeetingForEveryone", "End Meeting for Everyone"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenu.description.endMeetingForEveryone",
+                                            "Conference Menu End Meeting For Everyone"),
+         .identifier = VQX3TerminateConferenceFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuEndMeetingForEveryone"),
+         .enabled = allowed(&KXConference::endConferenceCapability),
+         .onClickHandler = [session, weakConference](const NodePtr&) {
+             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                 session->remoteDisplayName(),
+                 VQX3LocalizedString("VQX3ConferenceMenu.endMeetingForEveryone.confirmMsg",
+                                     "Are you sure you want to end meeting for everyone?"),
+                 QStringList{VQX3LocalizedString("VQX3ConferenceMenu.endMeetingForEveryone.confirm", "End"),
+                             VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+                 VQX3ConferenceWindowIdentifier, QString(), [weakConference](qint64 index) {
+                     auto conference = weakConference.lock();
+                     if (index != 0 || !conference) {
+                         return;
+                     }
+                     conference->endConferenceWithCompletionHandler([](const std::optional<Error>& error) {
+                         if (error) {
+                             VQX3Log::error("[%@] Terminate conference error: %@", ClassName,
+                                            error->localizedDescription());
+                             VQX3AlertHandler::sharedInstance().handleError(*error);
+                             return;
+                         }
+                         VQX3Log::info("[%@] Conference terminated successfully", ClassName);
+                     });
+                 });
+         }});
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    std::weak_ptr<VQX3CallMenuManager> weakSelf = weak_from_this();
+    return node(
+        {.title = VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.title", "Drop Last Participant"),
+         .description = VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.description",
+                                            "Conference Menu Drop Last Participant"),
+         .identifier = VQX3DropLastParticipantFeatureIdentifier,
+         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuDropLastParticipant"),
+         .type = OnOffRow,
+         .enabled = session->dropLastYQParticipantCapabilityAllowed(),
+         .onClickHandler = [session, weakSelf](const NodePtr&) {
+             VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                 QString(),
+                 VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.confirmMsg",
+                                     "Drop last participant from this meeting?"),
+                 QStringList{VQX3LocalizedString(
+                                 "VQX3SelectedParticipantsContextMenuController.drop.confirmation.accept", "DROP"),
+                             VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+                 VQX3ConferenceWindowIdentifier, QString(), [session, weakSelf](qint64 index) {
+                     if (index == 0 && weakSelf.lock()) {
+                         session->dropLastParticipantFromYQConference();
+                     }
+                 });
+         }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto entry = node({.title = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingTitle", "Extend Meeting"),
+                       .description = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingDescritpion",
+                                                          "Conference menu extend meeting"),
+                       .identifier = VQX3ExtendMeetingFeatureIdentifier,
+                       .automationIdentifier = QStringLiteral("VQX3ConferenceMenuExtendMeeting"),
+                       .type = OnOffRow,
+                       .enabled = session->extendMeetingCapablityAllowed()});
+    QList<NodePtr> minutes;
+    auto self = shared_from_this();
+    for (int value : extendMeetingMinutesArray()) {
+        minutes << node(
+            {.title = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingItemMinutesWithNumberTitle", "%@ minutes")
+                          .replace(QStringLiteral("%@"), QString::number(value)),
+             .automationIdentifier = QStringLiteral("VQX3ConferenceMenuExtendMeeting%1").arg(value),
+             .type = OnOffRow,
+             .onClickHandler = [session, self, value](const NodePtr&) { session->extendMeetingWithMinutes(value); }});
+    }
+    entry->setChildren(minutes);
+    return entry;
+}
+
+QList<VQX3CallMenuManager::NodePtr>
+VQX3CallMenuManager::cameraControlParticipants(const std::shared_ptr<VQX3CallSession>& session) {
+    QList<NodePtr> children;
+    const qint64 callId = session->callId();
+    for (const auto& participant : session->conferenceParticipantsWithControlableCamera()) {
+        children << node({.title = participant->displayName(),
+                          .type = OnOffRow,
+                          .onClickHandler = [callId, participant](const NodePtr&) {
+                              if (const auto& show = services().showCameraControl) {
+                                  show(callId, participant);
+                              }
+                          }});
+    }
+    return children;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::cameraControlMenuNodeWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
+    auto entry = node({.title = VQX3LocalizedString("VQX3CameraControlTitle", "Control Camera"),
+                       .identifier = VQX3CameraControlIdentifier,
+                       .automationIdentifier = QStringLiteral("VQX3ConferenceMenuControlCamera"),
+                       .type = OnOffRow,
+                       .enabled = conference && session->conferenceActiveParticipantsCount() > 0,
+                       .drawSeparator = true});
+    entry->setChildren(cameraControlParticipants(session));
+    return entry;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 itemType) {
+    const qint64 callId = session->callId();
+    return node({.title = VQX3LocalizedString("VQX3DialInMenuItemTitle", "Dial-in information"),
+                 .identifier = VQX3DialInInformationIdentifier,
+                 .automationIdentifier = QStringLiteral("VQX3ConferenceMenuDialIn"),
+                 .type = itemType,
+                 .enabled = session->isDialInformationRetrievalAllowed(),
+                 .onClickHandler = [callId](const NodePtr&) {
+                     VQX3Log::info("[%@] Show dial-in information.. { Called from: %@ }", ClassName, ClassName);
+                     if (const auto& show = services().showDialInInformation) {
+                         show(callId);
+                     }
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    auto conference = session->conference();
+    return node({.title = VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"),
+                 .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionBecomeModerator", "Become moderator"),
+                 .automationIdentifier = QStringLiteral("VQX3ConferenceMenuBecomeModerator"),
+                 .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
+                 .onClickHandler = [session](const NodePtr&) {
+                     auto conference = session->conference();
+                     const auto& show = services().showBecomeModeratorWindow;
+                     if (conference && conference->isPinRequiredToBecomeModerator() && show) {
+                         show(session->callId());
+                     } else {
+                         session->requestToBecomeModeratorWithPasscode(QString());
+                     }
+                 }});
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::leaveMettingNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    WeakSession weakCall = session;
+    return node({.title = VQX3LocalizedString("VQX3CallMenuLeaveMeeting", "Leave meeting"),
+                 .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionLeaveMeeting", "Leave meeting"),
+                 .automationIdentifier = QStringLiteral("VQX3ConferenceMenuLeaveMeeting"),
+                 .drawSeparator = true,
+                 .onClickHandler = [weakCall](const NodePtr&) {
+                     if (auto call = weakCall.lock(); call && call->call()) {
+                         call->call()->end();
+                     }
+                 }});
+}
+
+// --- Shown elsewhere ----------------------------------------------------------------------------
+
+void VQX3CallMenuManager::fillMenuWithTree(QMenu* menu, const NodePtr& tree) {
+    if (!menu || !tree) {
+        return;
+    }
+    for (const auto& child : tree->children()) {
+        if (child->hasChildren()) {
+            QMenu* sub = menu->addMenu(child->title());
+            sub->setEnabled(child->enabled());
+            sub->menuAction()->setObjectName(child->automationIdentifier());
+            fillMenuWithTree(sub, child);
+        } else {
+            QAction* action = menu->addAction(child->title());
+            action->setObjectName(child->automationIdentifier());
+            action->setEnabled(child->enabled());
+            if (child->type() == OnOffRow || child->type() == CapabilityRow || child->type() == RecordingRow) {
+                action->setCheckable(true);
+                action->setChecked(child->representedFeatureEnabled());
+            }
+            std::weak_ptr<VQX3MenuNode> weak = child;
+            QObject::connect(action, &QAction::triggered, menu, [weak] {
+                if (auto node = weak.lock(); node && node->onClickHandler()) {
+                    node->onClickHandler()(node);
+                }
+            });
+        }
+        if (child->drawSeparator()) {
+            menu->addSeparator();
+        }
+    }
+}
+
+void VQX3CallMenuManager::showTreeNextToWidget(const NodePtr& tree, QWidget* anchor) {
+    static QPointer<VQX3MenuWindow> shown;
+    static std::shared_ptr<VQX3MenuFlowController> flow;
+    if (shown) {
+        shown->closeMenuWindow();
+        shown->deleteLater();
+    }
+    if (!tree || !anchor) {
+        return;
+    }
+    flow = VQX3MenuFlowController::make();
+    shown = new VQX3MenuWindow(flow, tree);
+    shown->setObjectName(QStringLiteral("VQX3VideoWindowCallMenuWindow"));
+    shown->showRelativeToRect(QRectF(anchor->rect()), anchor);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KXActiveParticipant;
+class VQX3CallFeatureManager;
+class VQX3CallSession;
+class VQX3CallSessionManager;
+class QMenu;
+class QWidget;
+class VQX3MenuNode;
+
+inline const QString VQX3MidCallMenuMenuDidUpdateNotification =
+    QStringLiteral("VQX3MidCallMenuMenuDidUpdateNotification");
+// The merge entry's identifier: never refreshed, it changes only when rebuilt.
+inline const QString VQX3MergeFeatureIdentifier = QStringLiteral("VQX3MergeFeatureIdentifier");
+
+// The menus a call offers while it is in progress: per call id the call ("more")
+// menu, the conference menu, the participant-side conference menu, the moderator
+// controls (a node of the conference menu) and the latest video-window menu. Trees are
+// built on first request and cached; their entries' enabled and on/off flags follow
+// the call session's queries at every refresh. Main thread only.
+class VQX3CallMenuManager : public std::enable_shared_from_this<VQX3CallMenuManager> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallMenuManager");
+    using NodePtr = std::shared_ptr<VQX3MenuNode>;
+
+    // What the entries open in windows above this layer; an empty one only logs.
+    struct Services {
+        std::function<void(qint64 callId)> showCallStatistics;
+        std::function<void(qint64 callId)> showDialInInformation;
+        std::function<void(qint64 callId, const std::shared_ptr<KXActiveParticipant>&)> showCameraControl;
+        std::function<void(qint64 callId)> showAddParticipantWindow;
+        std::function<void(qint64 callId)> showBecomeModeratorWindow;
+        std::function<void(qint64 callId)> openCollaborationOptions;
+        // The main window's dial pad, bound to the call: mode 3 adds the typed number,
+        // mode 4 transfers to it; a second request closes the open pad.
+        std::function<void(int mode, qint64 callId)> toggleDialPad;
+        // A network path to the call server (true when not told otherwise).
+        std::function<bool()> networkReachable;
+        // The user's call features; the connection manager's when not told otherwise.
+        std::function<std::shared_ptr<VQX3CallFeatureManager>()> callFeatureManager;
+    };
+    static Services& services();
+
+    static std::shared_ptr<VQX3CallMenuManager> sharedInstance();
+    // Drops the shared manager (tests; the next request makes a new one).
+    static void resetSharedInstance();
+    VQX3CallMenuManager();
+    ~VQX3CallMenuManager();
+
+    NodePtr callMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr conferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr participantConferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr meetingsConferenceMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    // A new tree on every request; the latest is kept.
+    NodePtr videoWindowCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+
+    void updateAllMenusForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    void updateAllMenus();
+    static void updateMenuItemsWithRootNode(const NodePtr& node, const VQX3CallSession& session);
+    void updateParticipantListMenuForCameraControlWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    // Rebuilds the call menu of every call (refreshed at once) and posts the update.
+    void setupCallMenu();
+    void removeMenuForCallSession(qint64 callId);
+    // Parks the user's talking call; a failure offers to try again.
+    void parkCall();
+
+    // The builders of whole trees.
+    NodePtr callMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr participantConferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr videoCallMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+
+    // A tree as a menu of the menu bar: a submenu for an entry with children, a tick
+    // for an on/off entry that is on; choosing an entry runs its click handler.
+    static void fillMenuWithTree(QMenu* menu, const NodePtr& tree);
+    // The menu window of a tree next to a control; one at a time.
+    static void showTreeNextToWidget(const NodePtr& tree, QWidget* anchor);
+
+    QList<int> extendMeetingMinutesArray() const { return {15, 30, 60}; }
+    bool hasCachedTreesForCallId(qint64 callId) const;
+
+private:
+    using WeakSession = std::weak_ptr<VQX3CallSession>;
+    void observe();
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+
+    // Entries of the call and video-window menus.
+    NodePtr holdResumeCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr transferCallMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr handOffToCellularMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr exclusionMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr dialNewParticipantMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr startSharingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr mergeCallMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr autoCallbackMenuNode(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr parkCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr callStatisticsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 type);
+    NodePtr endCallWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    QList<NodePtr> initializeTransferControls(const std::shared_ptr<VQX3CallSession>& session);
+    QList<NodePtr> initializeMergeControlsWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    // Entries of the conference menus.
+    NodePtr meetingControlsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    QList<NodePtr> initializeModeratorControls(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr dropLastParticipantMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr cameraControlMenuNodeWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    QList<NodePtr> cameraControlParticipants(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 itemType);
+    NodePtr becomeModeratorNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    NodePtr leaveMettingNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    // A moderator toggle: asks the conference for the opposite of its state and shows
+    // the state the conference then reports.
+    NodePtr conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key, const QString& title,
+                             const QString& descriptionKey, const QString& description, const QString& identifier,
+                             const QString& icon, int which);
+
+    QHash<qint64, NodePtr> m_callMenuNodesToCallIdMap;
+    QHash<qint64, NodePtr> m_conferenceMenuNodesToCallIdMap;
+    QHash<qint64, NodePtr> m_participantConferenceMenuNodesToCallIdMap;
+    QHash<qint64, NodePtr> m_meetingMenuNodesToCallIdMap;
+    QHash<qint64, NodePtr> m_videoCallMenuNodesToCallIdMap;
+    std::vector<ObserverToken> m_tokens;
+};

@@ -1,0 +1,642 @@
+#include "VQX3CallStackActiveItemViewController.h"
+
+#include "VQX3CallMenuManager.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int Idle = 0;
+constexpr int Initiating = 1;
+constexpr int Alerting = 2;
+constexpr int Holding = 5;
+constexpr int Held = 6;
+constexpr int Ignored = 11;
+
+QImage picture(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
+
+QPixmap pixmap(const QString& name, int size) {
+    const QImage image = picture(name);
+    return image.isNull() ? QPixmap()
+                          : QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void fillBackground(QWidget* widget, const QString& key) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
+    widget->setPalette(palette);
+}
+
+void textColor(QWidget* widget, const QString& key) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(key));
+    widget->setPalette(palette);
+}
+
+template <class Button>
+Button* control(QWidget* parent, const QString& name, const QString& image, bool alternate) {
+    auto* button = new Button(parent);
+    button->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.") + name);
+    button->setNormalImage(picture(image + QStringLiteral("-n")));
+    button->setHoverImage(picture(image + QStringLiteral("-h")));
+    if constexpr (std::is_same_v<Button, VQX3ToggleButton>) {
+        if (alternate) {
+            button->setAlternateNormalImage(picture(image + QStringLiteral("-a")));
+            button->setAlternateHoverImage(picture(image + QStringLiteral("-ah")));
+        }
+    }
+    button->setFixedSize(32, 32);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QLabel* badge(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.") + name);
+    label->setFixedHeight(20);
+    label->setScaledContents(true);
+    return label;
+}
+
+bool otherPhoneActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
+
+} // namespace
+
+// --- Root view ----------------------------------------------------------------------------------
+
+VQX3CallStackActiveItemView::VQX3CallStackActiveItemView(VQX3CallStackActiveItemViewController* delegate,
+                                                         QWidget* parent)
+    : VQX3CallStackDragAndDropItemView(parent), m_delegateGuard(delegate), m_delegate(delegate) {
+    setObjectName(ClassName);
+    setDragDelegate(delegate);
+}
+
+void VQX3CallStackActiveItemView::mousePressEvent(QMouseEvent* event) {
+    if (!m_delegateGuard) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        m_delegate->didRightMouseDown(event->position().toPoint());
+        return;
+    }
+    QWidget::mousePressEvent(event);
+    m_delegate->didMouseDown();
+}
+
+// --- Controller ---------------------------------------------------------------------------------
+
+VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(qint64 callId)
+    : VQX3CallStackItemViewController(callId) {
+    // The active row follows its own list of notifications, not the plain row's.
+    m_tokens.clear();
+    observeActiveRowNotifications();
+}
+
+VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() {
+    if (m_dialPad) {
+        m_dialPad->hideDialPad();
+        m_dialPad->deleteLater();
+    }
+}
+
+double VQX3CallStackActiveItemViewController::expectedViewHeight() {
+    auto session = callSession();
+    return session && session->isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight;
+}
+
+QWidget* VQX3CallStackActiveItemViewController::loadView() {
+    setupMidCallMenu();
+    auto* root = new VQX3CallStackActiveItemView(this);
+    m_view = root;
+    root->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.view.accessibility", "Call Stack Active"));
+    fillBackground(root, QStringLiteral("VQX3CallStackItemBackgroundColor"));
+    auto session = callSession();
+
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(root);
+    m_header->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.lineAppearanceHeaderView"));
+    fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(3, 0, 3, 0);
+    m_headerTitle = new QLabel(m_header);
+    m_headerTitle->setObjectName(
+        QStringLiteral("VQX3CallStackActiveItemViewController.lineAppearanceHeaderTitleTextField"));
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_headerTitle);
+    headerRow->addStretch(1);
+    if (session && session->isBLACall()) {
+        m_header->setFixedHeight(24);
+        m_headerTitle->setText(VQX3CallSession::ownerUserPart(session->lineAppearanceOwnerAddress()));
+        column->setContentsMargins(5, 5, 5, 0);
+    } else {
+        m_header->setFixedHeight(0);
+        m_header->hide();
+    }
+    column->addWidget(m_header);
+
+    auto* top = new QWidget(root);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(6, 6, 8, 2);
+    topRow->setSpacing(6);
+    m_avatar = new QLabel(top);
+    m_avatar->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.avatarImageView"));
+    m_avatar->setFixedSize(40, 40);
+    m_avatar->setScaledContents(true);
+    m_participants = new QLabel(m_avatar);
+    m_participants->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.participantsCountTextField"));
+    m_participants->setAlignment(Qt::AlignCenter);
+    m_participants->setGeometry(0, 0, 40, 40);
+    textColor(m_participants, QStringLiteral("VQX3DarkGray"));
+    m_participants->hide();
+    topRow->addWidget(m_avatar, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(1);
+    m_title = new QLabel(top);
+    m_title->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.callTitleTextField"));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
+    m_title->setFont(titleFont);
+    textColor(m_title, QStringLiteral("VQX3DefaultTextFieldTextColor"));
+    texts->addWidget(m_title);
+    auto* statusRow = new QHBoxLayout();
+    statusRow->setSpacing(4);
+    m_timer = new QLabel(top);
+    m_timer->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.callTimerTextField"));
+    m_timer->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.accessibility", "Call Time"));
+    textColor(m_timer, QStringLiteral("VQX3BlueGray"));
+    statusRow->addWidget(m_timer);
+    m_muteMode = badge(top, QStringLiteral("muteModeIndicatorView"));
+    m_muteMode->setFixedWidth(20);
+    m_recording = badge(top, QStringLiteral("recordingIndicator"));
+    m_streamed = badge(top, QStringLiteral("streamedConferenceIndicator"));
+    m_lecture = badge(top, QStringLiteral("lectureModeModeratorIndicator"));
+    m_lecture->setPixmap(pixmap(QStringLiteral("callappearance-lecturemodemoderatorindicator"), 20));
+    m_httpua = badge(top, QStringLiteral("httpuaIndicatorImageView"));
+    m_httpua->setFixedWidth(20);
+    m_httpua->setPixmap(pixmap(QStringLiteral("login-info"), 20));
+    for (QLabel* shown : {m_muteMode, m_recording, m_streamed, m_lecture, m_httpua}) {
+        statusRow->addWidget(shown);
+    }
+    statusRow->addStretch(1);
+    texts->addLayout(statusRow);
+    m_speakerLine = new QWidget(top);
+    m_speakerLine->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.activeSpeakerContentView"));
+    auto* speakerRow = new QHBoxLayout(m_speakerLine);
+    speakerRow->setContentsMargins(0, 0, 0, 0);
+    auto* speakerIcon = new QLabel(m_speakerLine);
+    speakerIcon->setPixmap(pixmap(QStringLiteral("call-appearance-active-speaker-indicator"), 12));
+    m_speakerLabel = new QLabel(m_speakerLine);
+    m_speakerLabel->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.activeSpeakerLabel"));
+    textColor(m_speakerLabel, QStringLiteral("VQX3CallStackActiveSpeakerTextColor"));
+    speakerRow->addWidget(speakerIcon);
+    speakerRow->addWidget(m_speakerLabel, 1);
+    m_speakerLine->hide();
+    texts->addWidget(m_speakerLine);
+    topRow->addLayout(texts, 1);
+    column->addWidget(top, 1);
+
+    auto* bottom = new QWidget(root);
+    bottom->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.bottomView"));
+    fillBackground(bottom, QStringLiteral("VQX3CallStackActiveItemBottomViewColor"));
+    auto* controls = new QHBoxLayout(bottom);
+    controls->setContentsMargins(8, 4, 8, 4);
+    controls->setSpacing(10);
+    m_mute = control<VQX3ToggleButton>(bottom, QStringLiteral("muteButton"),
+                                       QStringLiteral("call-appearance-mute-call-large"), true);
+    m_mute->setAccessibleName(VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility",
+                                                  "Call Stack Mute Large Call"));
+    m_video =
+        control<VQX3ToggleButton>(bottom, QStringLiteral("videoButton"), QStringLiteral("call-appearance-video"), true);
+    m_video->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Call Stack Video"));
+    m_pause = control<VQX3ToggleButton>(bottom, QStringLiteral("pauseButton"),
+                                        QStringLiteral("call-appearance-pause-call"), true);
+    m_drop = control<VQX3HoverButton>(bottom, QStringLiteral("dropCallButton"),
+                                      QStringLiteral("roster-media-drop-call"), false);
+    m_dialpad = control<VQX3HoverButton>(bottom, QStringLiteral("dialpadButton"),
+                                         QStringLiteral("call-appearance-dialpad"), false);
+    m_menu = control<VQX3HoverButton>(bottom, QStringLiteral("midCallMenuButton"),
+                                      QStringLiteral("call-appearance-midcall-menu"), false);
+    for (QWidget* button : std::initializer_list<QWidget*>{m_mute, m_video, m_pause}) {
+        controls->addWidget(button);
+    }
+    controls->addStretch(1);
+    for (QWidget* button : std::initializer_list<QWidget*>{m_dialpad, m_menu, m_drop}) {
+        controls->addWidget(button);
+    }
+    column->addWidget(bottom);
+
+    m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
+    m_menu->setCustomToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    if (otherPhoneActive()) {
+        m_dialpad->setCustomToolTip(VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneKeypadIsDisabled",
+                                                        "Keypad is disabled in the current mode"));
+        m_dialpad->setEnabled(false);
+    } else {
+        m_dialpad->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
+    }
+
+    connect(m_mute, &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
+    connect(m_video, &QAbstractButton::clicked, this, [this] { videoCallButtonPressed(); });
+    connect(m_pause, &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
+    connect(m_drop, &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
+    connect(m_dialpad, &QAbstractButton::clicked, this, [this] { toggleDialPad(); });
+    connect(m_menu, &QAbstractButton::clicked, this, [this] { showMidCallMenu(m_menu); });
+
+    updateAvatarImage();
+    updateCallTitle();
+    updateTimer();
+    if (session && otherPhoneActive()) {
+        const int state = int(session->callState());
+        if (state == Idle || state == Initiating || state == Alerting || state == Ignored) {
+            m_timerBound = false;
+            m_timer->setText(VQX3LocalizedString("VQX3TCModeCallingOtherPhone", "Calling other phone..."));
+        }
+    }
+    updateMuteButtonState();
+    updateVideoButtonState();
+    refreshPauseCallButtonState();
+    if (session) {
+        m_pause->setEnabled(session->holdCapabilityAllowed());
+    }
+    updateRecordingIndicator();
+    updateStreamingIndicator();
+    m_httpua->setVisible(session && session->call() && session->call()->callType() == KXCallType::HTTP);
+    updateLectureIndicator();
+    refreshActiveTalkerIndicator();
+    return root;
+}
+
+void VQX3CallStackActiveItemViewController::observeActiveRowNotifications() {
+    using Self = VQX3CallStackActiveItemViewController;
+    const auto on = [this](const QString& name, bool thisCall, std::function<void(Self&)> work) {
+        observe(name, thisCall, [work](VQX3CallStackItemViewController& row) {
+            auto& self = static_cast<Self&>(row);
+            if (self.isViewLoaded()) {
+                work(self);
+            }
+        });
+    };
+    on(QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification"), true, [](Self& row) { row.updateTimer(); });
+    on(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), true, [](Self& row) { row.updateMuteButtonState(); });
+    for (const char* name :
+         {"VQX3SharedControlManagerDidEnableSharedControlNotification",
+          "VQX3SharedControlManagerDidDisableSharedControlNotification",
+          "VQX3CallDidFailToChangeMuteStatusNotification", "VQX3ActiveParticipantDidChangeAudioStatus"}) {
+        on(QString::fromLatin1(name), false, [](Self& row) { row.updateMuteButtonState(); });
+    }
+    for (const char* name :
+         {"VQX3CallDidDeescalateToAudioNotification", "VQX3CallDidFailToDeescalateToAudioNotification",
+          "VQX3CallDidEscalateToVideoNotification", "VQX3CallDidFailToEscalateToVideoNotification",
+          "VQX3CallDidUpdateVideoChannelsNotification"}) {
+        on(QString::fromLatin1(name), true, [](Self& row) { row.updateVideoButtonState(); });
+    }
+    // A hold or resume that did not happen shows the button as the call stands.
+    for (const char* name : {"VQX3CallDidFailToHoldNotification", "VQX3CallDidFailToUnholdNotification"}) {
+        on(QString::fromLatin1(name), true, [](Self& row) { row.refreshPauseCallButtonState(); });
+    }
+    on(QStringLiteral("VQX3NotificationVideoCallCanBeStarted"), false, [](Self& row) { row.updateVideoButtonState(); });
+    on(QStringLiteral("VQX3NotificationConferenceDidUpdateActiveTalker"), true,
+       [](Self& row) { row.refreshActiveTalkerIndicator(); });
+    for (const char* name :
+         {"VQX3CallServiceDidBecomeAvailableNotification", "VQX3CallServiceDidBecomeUnavailableNotification"}) {
+        on(QString::fromLatin1(name), true, [](Self& row) { row.callServiceStateDidChange(); });
+    }
+    for (const char* name :
+         {"VQX3CallDidChangeCapabilitiesNotification", "VQX3ConferenceDidUpdateCapabilitiesNotification"}) {
+        on(QString::fromLatin1(name), true, [](Self& row) { row.callCapabilitiesDidChange(); });
+    }
+    on(QStringLiteral("VQX3NotificationConferenceDidChangeRecordingStatus"), false,
+       [](Self& row) { row.updateRecordingIndicator(); });
+    for (const char* name :
+         {"VQX3ConferenceDidRequireAdmissionNotification", "VQX3ConferenceDidRequestAdmissionNotification",
+          "VQX3ConferenceDidAcceptAdmissionNotification", "VQX3ConferenceDidDenyAdmissionNotification"}) {
+        const QString admission = QString::fromLatin1(name);
+        on(admission, true, [admission](Self& row) { row.admissionEvent(admission); });
+    }
+    for (const char* name : {"VQX3NotificationConferenceDidChangeMuteAllStatus", "VQX3ConferenceDidChangeParticipants",
+                             "VQX3CallFeatureManagerDidChangeFeatureStatusNotification"}) {
+        on(QString::fromLatin1(name), false, [](Self& row) { row.updateMidCallMenuItems(); });
+    }
+    for (const char* name : {"VQX3NotificationConferenceDidStart", "VQX3NotificationEscalationToConference",
+                             "VQX3NotificationConferenceDidHold", "VQX3NotificationConferenceDidUnhold"}) {
+        on(QString::fromLatin1(name), false, [](Self& row) {
+            row.updateAvatarImage();
+            row.updateCallTitle();
+        });
+    }
+    on(QStringLiteral("VQX3CallDisplayNameChanged"), false, [](Self& row) {
+        row.updateCallTitle();
+        row.updateMidCallMenuItems();
+    });
+    on(QStringLiteral("VQX3ContactReloadedNotification"), false, [](Self& row) {
+        row.updateAvatarImage();
+        row.updateCallTitle();
+    });
+    for (const char* name :
+         {"VQX3NotificationEscalationToBFCPConference", "VQX3ConferenceDidDeescalateToP2PCallNotification"}) {
+        on(QString::fromLatin1(name), true, [](Self& row) { row.setupMidCallMenu(); });
+    }
+    for (const char* name : {"VQX3CallDidChangeConferenceStatus", "VQX3MidCallMenuMenuDidUpdateNotification"}) {
+        on(QString::fromLatin1(name), false, [](Self& row) { row.setupMidCallMenu(); });
+    }
+    // Only this call's far end ringing says "Calling..."; the engine plays the ringback.
+    on(QStringLiteral("VQX3CallDidBeginRemoteAlertingNotification"), true, [](Self& row) {
+        row.m_timerBound = false;
+        row.m_timer->setText(VQX3LocalizedString("VQX3TCModeCalling", "Calling..."));
+    });
+    // Established again after ringing: the timer takes over.
+    on(QStringLiteral("VQX3NotificationCallDidEstablish"), true, [](Self& row) {
+        row.m_timerBound = true;
+        row.updateTimer();
+    });
+}
+
+void VQX3CallStackActiveItemViewController::updateTimer() {
+    auto session = callSession();
+    if (!m_timer || !m_timerBound || !session) {
+        return;
+    }
+    m_timer->setText(session->timeCounter().title());
+}
+
+void VQX3CallStackActiveItemViewController::admissionEvent(const QString& name) {
+    m_timerBound = false;
+    if (name == QLatin1String("VQX3ConferenceDidRequireAdmissionNotification")) {
+        m_timer->setText(VQX3LocalizedString("VQX3ConferenceWaitingToJoin", "Waiting to join..."));
+    } else if (name == QLatin1String("VQX3ConferenceDidRequestAdmissionNotification")) {
+        m_timer->setText(VQX3LocalizedString("VQX3ConferenceRequestingToJoin", "Requesting to join..."));
+    } else if (name == QLatin1String("VQX3ConferenceDidDenyAdmissionNotification")) {
+        m_timer->setText(VQX3LocalizedString("VQX3ConferenceWaiting", "Waiting..."));
+    } else {
+        if (!callSession()) {
+            VQX3Log::error("[%@] Could not bind call timer, because callSession is nil!. { Called from: %@ }",
+                           ClassName, ClassName);
+            return;
+        }
+        m_timerBound = true;
+        updateTimer();
+    }
+}
+
+void VQX3CallStackActiveItemViewController::updateMuteButtonState() {
+    auto session = callSession();
+    if (!m_mute || !session) {
+        return;
+    }
+    if (session->isConference() && !session->isYQConference() && !session->conferenceLocalParticipant()) {
+        VQX3Log::warn("[%@] conference with callID '%lu' has no local participant. Ingoring an update of mute button.",
+                      ClassName, session->callId());
+    } else {
+        m_mute->setEnabled(session->audioMuteAllowed());
+        m_mute->setState(session->isAudioMutedLocallyOrByRemote());
+        static const char* const badges[] = {nullptr,
+                                             "RosterToolbarModeratorIndicator",
+                                             "RosterToolbarLectureModeIndicator",
+                                             "call-notification-shared-control-normal",
+                                             "ic_conference_presentationonly-call",
+                                             "tc-mode-badge-outline"};
+        const int mode = session->conferenceParticipantAudioMuteMode();
+        if (mode >= 1 && mode <= 5) {
+            m_muteMode->setPixmap(pixmap(QString::fromLatin1(badges[mode]), 20));
+            m_muteMode->setProperty("muteMode", mode);
+            m_muteMode->show();
+        } else {
+            m_muteMode->clear();
+            m_muteMode->setProperty("muteMode", 0);
+            m_muteMode->hide();
+        }
+        updateLectureIndicator();
+    }
+    if (otherPhoneActive()) {
+        m_mute->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                                     "Mute is disabled in the current mode"));
+    } else {
+        m_mute->setCustomToolTip(m_mute->state() ? VQX3LocalizedString("VQX3UnmuteCallTooltip", "Unmute Call")
+                                                 : VQX3LocalizedString("VQX3MuteCallTooltip", "Mute call"));
+    }
+}
+
+void VQX3CallStackActiveItemViewController::updateLectureIndicator() {
+    auto session = callSession();
+    const bool shown = session && session->isConferenceLectureModeActive() && session->localUserModerator();
+    m_lecture->setFixedWidth(shown ? 24 : 0);
+    m_lecture->setVisible(shown);
+}
+
+void VQX3CallStackActiveItemViewController::updateVideoButtonState() {
+    auto session = callSession();
+    if (!m_video || !session) {
+        return;
+    }
+    const bool hasVideo = session->callHasVideo();
+    m_video->setState(hasVideo);
+    if (VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+        m_video->setEnabled(true);
+    } else {
+        m_video->setEnabled(hasVideo && session->updateVideoModeCapabilityAllowed());
+    }
+    m_video->setCustomToolTip(toolTipForVideoButton());
+}
+
+QString VQX3CallStackActiveItemViewController::toolTipForVideoButton() const {
+    if (m_video->isEnabled()) {
+        return m_video->state() ? VQX3LocalizedString("VQX3UnblockVideoTooltip", "Stop using video on the call")
+                                : VQX3LocalizedString("VQX3BlockVideoTooltip", "Use video on the call");
+    }
+    if (!VQX3VideoFeatureManager::isCameraAvailable()) {
+        return VQX3LocalizedString("VQX3AudioVideoMainMenuNoCameraDevice", "No Camera available");
+    }
+    if (VQX3VideoFeatureManager::isVideoEnabled()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                   "Video is disabled in the current mode");
+    }
+    return VQX3LocalizedString("VQX3VideoDisabledInSettings.blockedCamToolTip", "Video must be enabled in settings");
+}
+
+void VQX3CallStackActiveItemViewController::videoCallButtonPressed() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("videoCallButtonPressed:"));
+    auto session = callSession();
+    if (!session) {
+        return;
+    }
+    if (session->callHasVideo()) {
+        session->deescalateCallToAudio();
+    } else {
+        session->escalateCallToVideo();
+    }
+    updateVideoButtonState();
+}
+
+void VQX3CallStackActiveItemViewController::refreshPauseCallButtonState() {
+    auto session = callSession();
+    if (!m_pause || !session) {
+        return;
+    }
+    const int state = int(session->callState());
+    const bool on = state == Held || state == Holding;
+    m_pause->setState(on);
+    m_pause->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
+    m_pause->setCustomToolTip(on ? VQX3LocalizedString("VQX3UnholdCallTooltip", "Resume call")
+                                 : VQX3LocalizedString("VQX3HoldCallTooltip", "Hold call"));
+}
+
+void VQX3CallStackActiveItemViewController::callServiceStateDidChange() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callServiceStateDidChange:"));
+    auto session = callSession();
+    if (!session) {
+        return;
+    }
+    m_pause->setEnabled(session->holdCapabilityAllowed());
+    m_video->setEnabled(session->updateVideoModeCapabilityAllowed());
+    updateMidCallMenuItems();
+}
+
+void VQX3CallStackActiveItemViewController::callCapabilitiesDidChange() {
+    refreshPauseCallButtonState();
+    updateMuteButtonState();
+    updateVideoButtonState();
+    updateMidCallMenuItems();
+    updateCallTitle();
+    updateAvatarImage();
+    updateStreamingIndicator();
+}
+
+void VQX3CallStackActiveItemViewController::updateMidCallMenuItems() {
+    if (auto session = callSession()) {
+        VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(session);
+    }
+}
+
+void VQX3CallStackActiveItemViewController::updateRecordingIndicator() {
+    updateMidCallMenuItems();
+    auto session = callSession();
+    const bool shown = session && session->isConferenceRecordingActiveOrPaused();
+    const bool paused = session && session->isConferenceRecordingPaused();
+    m_recording->setPixmap(pixmap(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
+                                         : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"),
+                                  20));
+    m_recording->setProperty("paused", paused);
+    m_recording->setFixedWidth(shown ? 28 : 0);
+    m_recording->setVisible(shown);
+}
+
+void VQX3CallStackActiveItemViewController::updateStreamingIndicator() {
+    auto session = callSession();
+    const bool streamed = session && session->isConferenceStreamed();
+    m_streamed->setFixedWidth(streamed ? 24 : 0);
+    m_streamed->setVisible(streamed);
+}
+
+void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
+    auto session = callSession();
+    QString text;
+    if (session && !session->activeTalkers().isEmpty()) {
+        const auto& talker = session->activeTalkers().first();
+        if (talker->isLocalUser()) {
+            auto sessions = callSessionManager();
+            const QString own = sessions && sessions->user() ? sessions->user()->displayName() : QString();
+            text = QStringLiteral("%1 (%2)").arg(own,
+                                                 VQX3LocalizedString("VQX3CallStackActiveItemViewController.me", "Me"));
+        } else {
+            text = talker->displayName();
+        }
+    }
+    m_speakerLabel->setText(text);
+    m_speakerLine->setVisible(!text.trimmed().isEmpty());
+}
+
+void VQX3CallStackActiveItemViewController::updateAvatarImage() {
+    auto session = callSession();
+    if (!m_avatar) {
+        return;
+    }
+    if (session && session->isConference()) {
+        m_avatar->setPixmap(pixmap(QStringLiteral("conference-avatars"), 40));
+        const quint64 count = session->conferenceActiveParticipantsCount();
+        m_participants->setText(count ? QString::number(count) : QString());
+        m_participants->show();
+        return;
+    }
+    m_participants->hide();
+    m_avatar->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 40));
+    if (auto resolved = session ? session->remoteContact() : std::nullopt; resolved && resolved->contact) {
+        const QImage avatar = std::static_pointer_cast<VQX3Contact>(resolved->contact)->avatarImage();
+        if (!avatar.isNull()) {
+            m_avatar->setPixmap(QPixmap::fromImage(avatar));
+        }
+    }
+}
+
+void VQX3CallStackActiveItemViewController::updateCallTitle() {
+    auto session = callSession();
+    QString name = session ? session->remoteDisplayName() : QString();
+    if (name.isEmpty()) {
+        name = VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
+    }
+    m_title->setText(QFontMetrics(m_title->font()).elidedText(name, Qt::ElideRight, std::max(60, m_title->width())));
+    m_title->setToolTip(name);
+    m_title->setAccessibleName(name);
+}
+
+void VQX3CallStackActiveItemViewController::toggleDialPad() {
+    if (m_dialPad && m_dialPad->isShown()) {
+        m_dialPad->hideDialPad();
+        return;
+    }
+    if (!m_dialPad) {
+        m_dialPad = new VQX3DialPadWindowController(m_view ? m_view->window() : nullptr);
+    }
+    constexpr int CallStackType = 3;
+    constexpr int DTMFMode = 1;
+    m_dialPad->showDialPadWindowOfType(CallStackType, DTMFMode, m_dialpad, m_dialpad ? m_dialpad->rect() : QRect(),
+                                       this);
+}
+
+void VQX3CallStackActiveItemViewController::dialPadDidSelectDialButton(int buttonType) {
+    auto session = callSession();
+    const QString key = VQX3DialPadHelper::stringForButtonType(buttonType);
+    if (!session || key.size() != 1) {
+        return;
+    }
+    const QChar c = key.at(0);
+    if (c.isDigit()) {
+        session->sendDTMF(KXDTMFTone(c.digitValue()));
+    } else if (c == QLatin1Char('*')) {
+        session->sendDTMF(KXDTMFTone::Star);
+    } else if (c == QLatin1Char('#')) {
+        session->sendDTMF(KXDTMFTone::Pound);
+    }
+}
+
+void VQX3CallStackActiveItemViewController::didRightMouseDown(const QPoint& point) {
+    showMidCallMenuRelativeToRect(QRect(point, QSize(0, 0)));
+}
+
+void VQX3CallStackActiveItemViewController::didMouseDown() { closeMidCallMenu(); }

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "VQX3CallStackItemViewController.h"
+
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+
+#include <QPointer>
+
+class QLabel;
+class VQX3HoverButton;
+class VQX3ToggleButton;
+class VQX3CallStackActiveItemViewController;
+
+// The active row's root view: a drop target that also reports mouse presses.
+class VQX3CallStackActiveItemView : public VQX3CallStackDragAndDropItemView {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallStackActiveItemView");
+    explicit VQX3CallStackActiveItemView(VQX3CallStackActiveItemViewController* delegate, QWidget* parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<QObject> m_delegateGuard;
+    VQX3CallStackActiveItemViewController* m_delegate = nullptr;
+};
+
+// The large row of the call the user talks on: name and picture, the running call
+// time (or what the call or the conference admission waits for), who talks, the
+// status badges and the in-call controls (mute, video, hold, end, keypad, more).
+class VQX3CallStackActiveItemViewController : public VQX3CallStackItemViewController, public VQX3DialPadWindowDelegate {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallStackActiveItemViewController");
+    static constexpr double ActiveRowHeight = 108;
+    static constexpr double ActiveBridgedLineRowHeight = 137;
+
+    explicit VQX3CallStackActiveItemViewController(qint64 callId);
+    ~VQX3CallStackActiveItemViewController() override;
+
+    bool isActiveRow() const override { return true; }
+    double expectedViewHeight() override;
+    void refreshPauseCallButtonState() override;
+    void toggleDialPad();
+    void videoCallButtonPressed();
+
+    // The mouse on the root view: the right button opens the menu at the point, the
+    // left one closes it.
+    void didRightMouseDown(const QPoint& point);
+    void didMouseDown();
+
+    QLabel* callTitleTextField() const { return m_title; }
+    QLabel* callTimerTextField() const { return m_timer; }
+    QLabel* avatarImageView() const { return m_avatar; }
+    QLabel* participantsCountTextField() const { return m_participants; }
+    QLabel* activeSpeakerLabel() const { return m_speakerLabel; }
+    QWidget* activeSpeakerContentView() const { return m_speakerLine; }
+    QLabel* muteModeIndicatorView() const { return m_muteMode; }
+    QLabel* recordingIndicator() const { return m_recording; }
+    QLabel* lectureModeModeratorIndicator() const { return m_lecture; }
+    QLabel* streamedConferenceIndicator() const { return m_streamed; }
+    QLabel* httpuaIndicatorImageView() const { return m_httpua; }
+    QLabel* lineAppearanceHeaderTitleTextField() const { return m_headerTitle; }
+    VQX3ToggleButton* muteButton() const { return m_mute; }
+    VQX3ToggleButton* videoButton() const { return m_video; }
+    VQX3ToggleButton* pauseButton() const { return m_pause; }
+    VQX3HoverButton* dropCallButton() const { return m_drop; }
+    VQX3HoverButton* dialpadButton() const { return m_dialpad; }
+    VQX3HoverButton* midCallMenuButton() const { return m_menu; }
+    VQX3DialPadWindowController* dialPad() const { return m_dialPad; }
+
+    // The keys of the row's own keypad go into the call as tones.
+    void dialPadDidSelectDialButton(int buttonType) override;
+    void audioCallWithNumber(const QString&) override {}
+    void dialPadDidShow() override {}
+    void dialPadDidHide() override {}
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void observeActiveRowNotifications();
+    void updateMuteButtonState();
+    void updateLectureIndicator();
+    void updateVideoButtonState();
+    QString toolTipForVideoButton() const;
+    void updateRecordingIndicator();
+    void refreshActiveTalkerIndicator();
+    void updateAvatarImage();
+    void updateCallTitle();
+    void updateStreamingIndicator();
+    void updateMidCallMenuItems();
+    void callCapabilitiesDidChange();
+    void callServiceStateDidChange();
+    void updateTimer();
+    void admissionEvent(const QString& name);
+
+    QLabel* m_avatar = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_timer = nullptr;
+    QLabel* m_participants = nullptr;
+    QWidget* m_speakerLine = nullptr;
+    QLabel* m_speakerLabel = nullptr;
+    QLabel* m_muteMode = nullptr;
+    QLabel* m_recording = nullptr;
+    QLabel* m_lecture = nullptr;
+    QLabel* m_streamed = nullptr;
+    QLabel* m_httpua = nullptr;
+    QWidget* m_header = nullptr;
+    QLabel* m_headerTitle = nullptr;
+    VQX3ToggleButton* m_mute = nullptr;
+    VQX3ToggleButton* m_video = nullptr;
+    VQX3ToggleButton* m_pause = nullptr;
+    VQX3HoverButton* m_drop = nullptr;
+    VQX3HoverButton* m_dialpad = nullptr;
+    VQX3HoverButton* m_menu = nullptr;
+    QPointer<VQX3DialPadWindowController> m_dialPad;
+    // The timer line shows the call time, unless an admission text stands in.
+    bool m_timerBound = true;
+};

@@ -1,0 +1,93 @@
+#include "VQX3CallStackDragAndDropItemView.h"
+
+#include "VQX3CallStackRules.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+
+VQX3CallStackDragAndDropItemView::VQX3CallStackDragAndDropItemView(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+    m_overlay = new QWidget(this);
+    m_overlay->setObjectName(QStringLiteral("VQX3CallStackDropOverlay"));
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_overlay->setAutoFillBackground(true);
+    QPalette dim = m_overlay->palette();
+    QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    shade.setAlpha(70);
+    dim.setColor(QPalette::Window, shade);
+    m_overlay->setPalette(dim);
+    m_overlay->hide();
+}
+
+void VQX3CallStackDragAndDropItemView::setAcceptsDraggedTypes(bool accepts) {
+    m_acceptsTypes = accepts;
+    setAcceptDrops(accepts);
+}
+
+bool VQX3CallStackDragAndDropItemView::overlayShown() const { return m_overlay && m_overlay->isVisible(); }
+
+bool VQX3CallStackDragAndDropItemView::carriesKnownType(const QMimeData* data) {
+    return data && (data->hasFormat(VQX3CallStackRules::CallIdPasteboardType) ||
+                    data->hasFormat(VQX3DraggedContactsPasteboardType));
+}
+
+void VQX3CallStackDragAndDropItemView::showOverlay(bool shown) {
+    m_overlay->setGeometry(rect());
+    m_overlay->setVisible(shown);
+    if (shown) {
+        m_overlay->raise();
+    }
+}
+
+void VQX3CallStackDragAndDropItemView::dragEnterEvent(QDragEnterEvent* event) {
+    const VQX3CallStackDraggingInfo info{event->mimeData(), event->source() != nullptr};
+    m_lastAnswer = m_acceptsTypes && carriesKnownType(info.data) && m_dragDelegate &&
+                   m_dragDelegate->callAcceptsDropWithDraggingInfo(info);
+    showOverlay(m_lastAnswer);
+    if (m_lastAnswer) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void VQX3CallStackDragAndDropItemView::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_lastAnswer) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void VQX3CallStackDragAndDropItemView::dragLeaveEvent(QDragLeaveEvent* event) {
+    showOverlay(false);
+    m_lastAnswer = false;
+    QWidget::dragLeaveEvent(event);
+}
+
+void VQX3CallStackDragAndDropItemView::dropEvent(QDropEvent* event) {
+    showOverlay(false);
+    const VQX3CallStackDraggingInfo info{event->mimeData(), event->source() != nullptr};
+    const bool taken = m_acceptsTypes && m_dragDelegate && m_dragDelegate->performCallDropOperation(info, window());
+    m_lastAnswer = false;
+    if (taken) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void VQX3CallStackDragAndDropItemView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_overlay) {
+        m_overlay->setGeometry(rect());
+    }
+}

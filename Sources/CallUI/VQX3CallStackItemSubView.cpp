@@ -1,0 +1,294 @@
+#include "VQX3CallStackItemSubView.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+QImage picture(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
+
+template <class Button>
+Button* makeButton(QWidget* parent, const QString& name, const QString& accessibilityKey, const QString& label,
+                   const QString& image) {
+    auto* button = new Button(parent);
+    button->setObjectName(QStringLiteral("VQX3CallStackItemSubView.") + name);
+    button->setAccessibleName(VQX3LocalizedString(accessibilityKey, label));
+    button->setNormalImage(picture(image + QStringLiteral("-n")));
+    button->setHoverImage(picture(image + QStringLiteral("-h")));
+    button->setFixedSize(24, 24);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->hide();
+    return button;
+}
+
+VQX3ToggleButton* makeToggle(QWidget* parent, const QString& name, const QString& key, const QString& label,
+                             const QString& image, bool alternate) {
+    auto* button = makeButton<VQX3ToggleButton>(parent, name, key, label, image);
+    if (alternate) {
+        button->setAlternateNormalImage(picture(image + QStringLiteral("-a")));
+        button->setAlternateHoverImage(picture(image + QStringLiteral("-ah")));
+    }
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("VQX3CallStackItemSubView.") + name);
+    label->hide();
+    return label;
+}
+
+QString variantLabel(VQX3CallStackRules::Content content) {
+    using C = VQX3CallStackRules::Content;
+    switch (content) {
+    case C::Incoming:
+        return QStringLiteral("Call Stack Incoming");
+    case C::OnHold:
+        return QStringLiteral("Call Stack On Hold");
+    case C::Remote:
+        return QStringLiteral("Call Stack Remote");
+    case C::Ignored:
+        return VQX3LocalizedString("VQX3CallStackItemIgnoredCallSubView.accessibility", "Call Stack Ignored");
+    case C::Transferring:
+        return VQX3LocalizedString("VQX3CallStackItemTransferringSubView.accessibility", "Call Stack Transfering");
+    case C::Outgoing:
+        break;
+    }
+    return QStringLiteral("Call Stack Outgoing");
+}
+
+} // namespace
+
+VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* parent)
+    : QWidget(parent), m_content(content) {
+    setObjectName(ClassName);
+    setAccessibleName(variantLabel(content));
+    m_displayName = new QLabel(this);
+    m_displayName->setObjectName(QStringLiteral("VQX3CallStackItemSubView.displayNameTextField"));
+    m_displayName->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name"));
+    QFont bold = m_displayName->font();
+    bold.setBold(true);
+    m_displayName->setFont(bold);
+    // The rows are light in this theme: the name takes the text colour.
+    QPalette white = m_displayName->palette();
+    white.setColor(QPalette::WindowText,
+                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
+    m_displayName->setPalette(white);
+    m_displayName->setMinimumWidth(20);
+    m_displayName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    m_answer = makeButton<VQX3HoverButton>(this, QStringLiteral("answerCallButton"),
+                                           QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
+                                           QStringLiteral("Call Stck Answer Call"),
+                                           QStringLiteral("call-appearance-answer-audio"));
+    m_answerVideo = makeButton<VQX3HoverButton>(
+        this, QStringLiteral("answerVideoCallButton"),
+        QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
+        QStringLiteral("Call Stack Answer Video Call"), QStringLiteral("roster-media-answerVideo-call"));
+    m_join = makeButton<VQX3HoverButton>(
+        this, QStringLiteral("joinCallButton"), QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
+        QStringLiteral("Call Stack Join Call"), QStringLiteral("call-appearance-join-call"));
+    m_drop = makeButton<VQX3HoverButton>(
+        this, QStringLiteral("dropCallButton"), QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
+        QStringLiteral("Call Stack Drop Call"), QStringLiteral("roster-media-drop-call"));
+    m_mute = makeToggle(this, QStringLiteral("muteCallButton"),
+                        QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
+                        QStringLiteral("Call Stack Mute Call"), QStringLiteral("roster-media-mute-call-small"), true);
+    m_menu =
+        makeToggle(this, QStringLiteral("midCallMenuButton"),
+                   QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
+                   QStringLiteral("Call Stack Mid Call Menu"), QStringLiteral("call-appearance-midcall-menu"), false);
+    m_pause = makeToggle(this, QStringLiteral("pauseCallButton"),
+                         QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
+                         QStringLiteral("Call Stack Pause Call"), QStringLiteral("call-appearance-pause-call"), true);
+    m_tip = makeLabel(this, QStringLiteral("tipLabel"));
+    m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Call Stack Tip"));
+    QPalette tip = m_tip->palette();
+    tip.setColor(QPalette::WindowText,
+                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
+    m_tip->setPalette(tip);
+    m_recording = makeLabel(this, QStringLiteral("recordingStatusIndicator"));
+    m_recording->setPixmap(QPixmap::fromImage(picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
+    m_answerMode = makeLabel(this, QStringLiteral("answerModeIndicator"));
+    m_answerMode->setFixedSize(20, 20);
+    m_answerMode->setScaledContents(true);
+
+    switch (content) {
+    case Content::Outgoing:
+        m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
+        break;
+    case Content::Incoming:
+        m_drop->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
+        m_drop->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
+        break;
+    case Content::OnHold: {
+        m_timer = makeLabel(this, QStringLiteral("timerTextField"));
+        QPalette blue = m_timer->palette();
+        blue.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        m_timer->setPalette(blue);
+        break;
+    }
+    case Content::Ignored:
+        m_answer->setNormalImage(picture(QStringLiteral("call-appearance-join-call-n")));
+        m_answer->setHoverImage(picture(QStringLiteral("call-appearance-join-call-h")));
+        m_displayName->setMaximumWidth(150);
+        break;
+    case Content::Transferring: {
+        m_transferLabel = makeLabel(this, QStringLiteral("transferringLabel"));
+        m_transferLabel->setText(
+            VQX3LocalizedString("VQX3CallStackItemTransferringSubview.transferringLabel", "TRANSFERRING"));
+        m_transferLabel->setPalette(white);
+        m_dots = makeLabel(this, QStringLiteral("transferAnimation"));
+        m_dots->setFixedSize(24, 6);
+        m_animation = new QTimer(this);
+        m_animation->setInterval(125); // four frames there and back in half a second each way
+        connect(m_animation, &QTimer::timeout, this, [this] { stepAnimation(); });
+        m_animation->start();
+        stepAnimation();
+        break;
+    }
+    case Content::Remote:
+        m_tip->setText(VQX3LocalizedString("VQX3CallStackViewController.RemoteCall.TipLabel", "Pick Up"));
+        break;
+    }
+    layOut();
+}
+
+void VQX3CallStackItemSubView::stepAnimation() {
+    m_dots->setPixmap(QPixmap::fromImage(picture(QStringLiteral("dialing-dots-dbgd-%1").arg(m_frame))));
+    if (m_frame + m_step > 3 || m_frame + m_step < 0) {
+        m_step = -m_step; // auto-reversing
+    }
+    m_frame += m_step;
+}
+
+void VQX3CallStackItemSubView::setupWithVideoAvailability(bool videoAvailable, bool otherPhoneMode,
+                                                          bool enableAnswerButton) {
+    m_video = videoAvailable;
+    m_otherPhone = !videoAvailable && otherPhoneMode;
+    if (!videoAvailable) {
+        if (otherPhoneMode) {
+            m_answerMode->setPixmap(QPixmap::fromImage(picture(QStringLiteral("tc-mode-badge-outline"))));
+        } else {
+            m_answerMode->clear();
+        }
+        m_answer->setEnabled(enableAnswerButton);
+    }
+    layOut();
+}
+
+void VQX3CallStackItemSubView::layOut() {
+    delete m_row;
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(6, 0, 0, 0);
+    m_row->setSpacing(0);
+    const auto add = [this](QWidget* control, int gapBefore) {
+        if (gapBefore > 0) {
+            m_row->addSpacing(gapBefore);
+        }
+        m_row->addWidget(control, 0, Qt::AlignVCenter);
+        control->show();
+    };
+    m_row->addWidget(m_displayName, 1, Qt::AlignVCenter);
+    switch (m_content) {
+    case Content::Outgoing:
+        add(m_drop, 6);
+        add(m_mute, 9);
+        add(m_menu, 9);
+        m_row->addSpacing(20);
+        break;
+    case Content::Incoming:
+        add(m_answer, 6);
+        if (m_video) {
+            add(m_answerVideo, 6);
+        }
+        if (m_otherPhone) {
+            m_drop->hide();
+            m_row->addSpacing(20);
+        } else {
+            add(m_drop, 6);
+            m_row->addSpacing(7);
+        }
+        m_answerMode->setVisible(!m_answerMode->pixmap().isNull());
+        break;
+    case Content::OnHold:
+        add(m_timer, 14);
+        add(m_pause, 14);
+        add(m_menu, int(VQX3CallStackRules::holdGap(width())));
+        m_row->addSpacing(20);
+        break;
+    case Content::Remote:
+        add(m_join, 6);
+        add(m_tip, 6);
+        m_row->addSpacing(20);
+        break;
+    case Content::Ignored:
+        m_row->setStretch(0, 0);
+        m_row->addStretch(1);
+        add(m_tip, 6);
+        add(m_answer, 6);
+        m_row->addSpacing(20);
+        m_answerMode->setVisible(!m_answerMode->pixmap().isNull());
+        break;
+    case Content::Transferring:
+        m_row->setContentsMargins(10, 0, 0, 0);
+        add(m_dots, 25);
+        add(m_transferLabel, 7);
+        m_row->addSpacing(22);
+        break;
+    }
+}
+
+void VQX3CallStackItemSubView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_content == Content::OnHold && m_row) {
+        // The gap before the menu button grows by a quarter of the width beyond 266.
+        const int index = m_row->indexOf(m_menu);
+        if (index > 0) {
+            if (auto* gap = m_row->itemAt(index - 1)->spacerItem()) {
+                gap->changeSize(std::max(0, int(VQX3CallStackRules::holdGap(width()))), 0);
+                m_row->invalidate();
+            }
+        }
+    }
+    if (!m_fullName.isEmpty()) {
+        setDisplayName(m_fullName);
+    }
+    if (m_answerMode->isVisible()) {
+        // On the answer button's upper right corner.
+        const QRect answer = m_answer->geometry();
+        m_answerMode->move(answer.right() + 10 - m_answerMode->width() + 1, answer.top());
+        m_answerMode->raise();
+    }
+}
+
+void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
+    m_fullName = name;
+    const QFontMetrics metrics(m_displayName->font());
+    const int room = std::max(20, m_displayName->width());
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
+    m_displayName->setText(shown);
+    // The full text when it does not fit.
+    m_displayName->setToolTip(shown == name ? QString() : name);
+}
+
+void VQX3CallStackItemSubView::setTimerText(const QString& text) {
+    if (m_timer) {
+        m_timer->setText(text);
+        m_timer->show();
+    }
+}
+
+void VQX3CallStackItemSubView::releaseButtonTargets(QObject* receiver) {
+    for (QWidget* button :
+         std::initializer_list<QWidget*>{m_answer, m_answerVideo, m_join, m_drop, m_pause, m_menu, m_mute}) {
+        QObject::disconnect(button, nullptr, receiver, nullptr);
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "VQX3CallStackRules.h"
+
+#include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QTimer;
+class VQX3HoverButton;
+class VQX3ToggleButton;
+
+// The content of a plain call row: the remote party's name and the controls that fit
+// the call's state. One variant per content (outgoing, incoming, on hold, remote,
+// ignored, transferring); every variant makes all the controls and shows its own.
+class VQX3CallStackItemSubView : public QWidget {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallStackItemSubView");
+    using Content = VQX3CallStackRules::Content;
+
+    explicit VQX3CallStackItemSubView(Content content, QWidget* parent = nullptr);
+    Content content() const { return m_content; }
+
+    // The incoming variant: with video three buttons after the name; audio only, two;
+    // in other-phone mode the answer button alone with its badge.
+    void setupWithVideoAvailability(bool videoAvailable, bool otherPhoneMode, bool enableAnswerButton);
+
+    QLabel* displayNameTextField() const { return m_displayName; }
+    VQX3HoverButton* answerCallButton() const { return m_answer; }
+    VQX3HoverButton* answerVideoCallButton() const { return m_answerVideo; }
+    VQX3HoverButton* joinCallButton() const { return m_join; }
+    VQX3HoverButton* dropCallButton() const { return m_drop; }
+    VQX3ToggleButton* muteCallButton() const { return m_mute; }
+    VQX3ToggleButton* midCallMenuButton() const { return m_menu; }
+    VQX3ToggleButton* pauseCallButton() const { return m_pause; }
+    QLabel* tipLabel() const { return m_tip; }
+    QLabel* recordingStatusIndicator() const { return m_recording; }
+    QLabel* answerModeIndicator() const { return m_answerMode; }
+    QLabel* timerTextField() const { return m_timer; }
+    QLabel* transferLabel() const { return m_transferLabel; }
+    // The dots of the transferring variant, one of four frames.
+    int transferAnimationFrame() const { return m_frame; }
+
+    void setDisplayName(const QString& name);
+    void setTimerText(const QString& text);
+    // Drops the receiver's connections to every button (the row is going away or
+    // changes its content).
+    void releaseButtonTargets(QObject* receiver);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    void stepAnimation();
+    Content m_content;
+    QHBoxLayout* m_row = nullptr;
+    QLabel* m_displayName = nullptr;
+    VQX3HoverButton* m_answer = nullptr;
+    VQX3HoverButton* m_answerVideo = nullptr;
+    VQX3HoverButton* m_join = nullptr;
+    VQX3HoverButton* m_drop = nullptr;
+    VQX3ToggleButton* m_mute = nullptr;
+    VQX3ToggleButton* m_menu = nullptr;
+    VQX3ToggleButton* m_pause = nullptr;
+    QLabel* m_tip = nullptr;
+    QLabel* m_recording = nullptr;
+    QLabel* m_answerMode = nullptr;
+    QLabel* m_timer = nullptr;
+    QLabel* m_transferLabel = nullptr;
+    QLabel* m_dots = nullptr;
+    QTimer* m_animation = nullptr;
+    QString m_fullName;
+    int m_frame = 0;
+    int m_step = 1;
+    bool m_video = false;
+    bool m_otherPhone = false;
+};

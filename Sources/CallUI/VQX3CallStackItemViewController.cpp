@@ -1,0 +1,756 @@
+#include "VQX3CallStackItemViewController.h"
+
+#include "VQX3CallMenuManager.h"
+#include "VQX3CallStackItemSubView.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int Held = 6;
+constexpr int Holding = 5;
+
+QPixmap pixmap(const QString& name, int size) {
+    const QImage image = VQX3ToolkitImages::imageNamed(name);
+    return image.isNull() ? QPixmap()
+                          : QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+std::shared_ptr<VQX3ContactsManager> contactsManager() {
+    return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+}
+
+bool otherPhoneActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
+
+void fillBackground(QWidget* widget, const QString& key) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(key));
+    widget->setPalette(palette);
+}
+
+QString unknownName() { return VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown"); }
+
+} // namespace
+
+// --- The view -----------------------------------------------------------------------------------
+
+VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3CallStackDragDelegate* dragDelegate,
+                                             QWidget* parent)
+    : VQX3CallStackDragAndDropItemView(parent), m_remoteName(remoteName) {
+    setObjectName(ClassName);
+    setDragDelegate(dragDelegate);
+    fillBackground(this, QStringLiteral("VQX3CallStackItemBackgroundColor"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("VQX3CallStackItemView.lineAppearanceHeaderView"));
+    fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(3, 0, 3, 0);
+    auto* icon = new QLabel(m_header);
+    icon->setPixmap(pixmap(QStringLiteral("bla-call-n"), 20));
+    m_headerTitle = new QLabel(m_header);
+    m_headerTitle->setObjectName(QStringLiteral("VQX3CallStackItemView.lineAppearanceHeaderTitleTextField"));
+    headerRow->addStretch(1);
+    headerRow->addWidget(icon);
+    headerRow->addWidget(m_headerTitle);
+    headerRow->addStretch(1);
+    m_header->setFixedHeight(0);
+    m_header->hide();
+    column->addWidget(m_header);
+
+    m_body = new QWidget(this);
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(6, 0, 0, 0);
+    row->setSpacing(0);
+    m_avatar = new QLabel(m_body);
+    m_avatar->setObjectName(QStringLiteral("VQX3CallStackItemView.avatarView"));
+    m_avatar->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackItemView.avatarView.accessibility", "Call Stack Ignored"));
+    m_avatar->setFixedSize(36, 36);
+    m_avatar->setScaledContents(true);
+    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    m_participantCount = new QLabel(m_avatar);
+    m_participantCount->setObjectName(QStringLiteral("VQX3CallStackItemView.participantCount"));
+    m_participantCount->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Call Stack Participant Count"));
+    m_participantCount->setAlignment(Qt::AlignCenter);
+    m_participantCount->setGeometry(3, 3, 30, 30);
+    m_participantCount->hide();
+    m_remoteIndicator = new QLabel(this);
+    m_remoteIndicator->setObjectName(QStringLiteral("VQX3CallStackItemView.remoteCallIndicatorImageView"));
+    m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
+        "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "Call Stack Remote Call Indicator"));
+    m_remoteIndicator->setPixmap(pixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    m_remoteIndicator->setGeometry(5, 5, 12, 12);
+    m_remoteIndicator->hide();
+    column->addWidget(m_body, 1);
+    setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call Stack Item"));
+}
+
+void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
+    auto* row = static_cast<QHBoxLayout*>(m_body->layout());
+    if (m_content) {
+        row->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    content->setParent(m_body);
+    content->setAccessibleDescription(
+        VQX3LocalizedString("VQX3CallStackItemView.contentSubView.accessibility", "Call Stack Content SubView"));
+    row->addWidget(content, 1);
+    content->show();
+    updateDisplayNameDropDownButtonTitle();
+    m_remoteIndicator->raise();
+}
+
+void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
+    if (m_content) {
+        m_content->setDisplayName(m_remoteName);
+    }
+}
+
+void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title) {
+    const bool shown = !title.isEmpty();
+    m_headerTitle->setText(title);
+    m_header->setFixedHeight(shown ? 24 : 0);
+    m_header->setVisible(shown);
+    static_cast<QVBoxLayout*>(layout())->setContentsMargins(5 * shown, 5 * shown, 5 * shown, 0);
+}
+
+// --- The controller -----------------------------------------------------------------------------
+
+VQX3CallStackItemViewController::VQX3CallStackItemViewController(qint64 callId) : m_callId(callId) {
+    observePlainRowNotifications();
+}
+
+VQX3CallStackItemViewController::VQX3CallStackItemViewController(Preparative, qint64 preparativeCallId)
+    : m_preparativeCallId(preparativeCallId) {}
+
+VQX3CallStackItemViewController::~VQX3CallStackItemViewController() {
+    m_tokens.clear();
+    closeMidCallMenu();
+    if (m_menuWindow) {
+        m_menuWindow->deleteLater();
+    }
+    if (auto* content = contentSubView()) {
+        content->releaseButtonTargets(this);
+    }
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+}
+
+void VQX3CallStackItemViewController::retire() {
+    m_tokens.clear();
+    closeMidCallMenu();
+    if (m_view) {
+        m_view->hide();
+    }
+}
+
+std::shared_ptr<VQX3CallSessionManager> VQX3CallStackItemViewController::callSessionManager() const {
+    return VQX3CallSessionManager::current();
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallStackItemViewController::callSession() {
+    if (!m_callSession && m_callId) {
+        if (auto sessions = callSessionManager()) {
+            m_callSession = sessions->callSessionWithID(*m_callId);
+        }
+    }
+    return m_callSession;
+}
+
+std::shared_ptr<VQX3CallSession> VQX3CallStackItemViewController::currentSession() const {
+    auto sessions = callSessionManager();
+    return sessions && m_callId ? sessions->callSessionWithID(*m_callId) : nullptr;
+}
+
+std::shared_ptr<VQX3PreparativeCallSession> VQX3CallStackItemViewController::preparativeCallSession() {
+    if (!m_preparativeCallSession && m_preparativeCallId) {
+        if (auto sessions = callSessionManager()) {
+            m_preparativeCallSession = sessions->preparativeCallSessionWithId(*m_preparativeCallId);
+        }
+    }
+    return m_preparativeCallSession;
+}
+
+void VQX3CallStackItemViewController::postResize() const {
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+}
+
+void VQX3CallStackItemViewController::observe(const QString& name, bool thisCallOnly,
+                                              std::function<void(VQX3CallStackItemViewController&)> work) {
+    QPointer<VQX3CallStackItemViewController> self(this);
+    const qint64 callId = m_callId.value_or(-1);
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        name, [self, work, thisCallOnly, callId](const Notification& notification) {
+            if (!self) {
+                return;
+            }
+            if (thisCallOnly) {
+                bool ok = false;
+                if (notification.object.toLongLong(&ok) != callId || !ok) {
+                    return;
+                }
+            }
+            work(*self);
+        }));
+}
+
+void VQX3CallStackItemViewController::observePlainRowNotifications() {
+    using Self = VQX3CallStackItemViewController;
+    const auto rebuildOwn = [](Self& row) { row.refreshCallStackItem(); };
+    const auto rebuildIfChanged = [](Self& row) { row.refreshIfContentChanged(); };
+    observe(QStringLiteral("VQX3CallDidBeginTransfer"), true, rebuildOwn);
+    observe(QStringLiteral("VQX3NotificationCallWasIgnored"), true, rebuildOwn);
+    // Registered for any call: every row shows the content of its own call's state.
+    for (const char* name : {"VQX3NotificationConferenceDidChangeRecordingStatus",
+                             "VQX3NotificationRemoteCallEstablished", "VQX3CallDidBeginRemoteAlertingNotification",
+                             "VQX3CallDidHoldNotification", "VQX3CallSessionManagerCallIgnoredNotification"}) {
+        observe(QString::fromLatin1(name), false, rebuildIfChanged);
+    }
+    observe(QStringLiteral("VQX3CallDidStartNotification"), false, [](Self& row) { row.updateLineAppearanceTitle(); });
+    // The held row's timer counts the time on hold.
+    observe(QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification"), true, [](Self& row) {
+        auto* content = row.contentSubView();
+        auto session = row.callSession();
+        if (content && session && content->content() == VQX3CallStackRules::Content::OnHold) {
+            content->setTimerText(VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.holdLabel", "Hold") +
+                                  QLatin1Char(' ') + session->holdTimeCounter().title());
+        }
+    });
+    observe(QStringLiteral("VQX3ContactReloadedNotification"), false, [](Self& row) {
+        row.updateLineAppearanceTitle();
+        row.callDisplayNameChanged();
+    });
+    observe(QStringLiteral("VQX3CallDisplayNameChanged"), true, [](Self& row) { row.callDisplayNameChanged(); });
+    observe(QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification"), false,
+            [](Self& row) { row.refreshMuteButton(); });
+    observe(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), true,
+            [](Self& row) { row.refreshMuteButton(); });
+    observe(QStringLiteral("VQX3CallDidEndNotification"), false, [](Self& row) { row.refreshAnswerButton(); });
+    observe(QStringLiteral("VQX3IncomingCall"), false, [](Self& row) { row.refreshAnswerButton(); });
+    for (const char* name : {"VQX3NotificationRemoteCallJoinRequested", "VQX3NotificationRemoteCallJoinDidFinish"}) {
+        observe(QString::fromLatin1(name), true, [](Self& row) { row.refreshJoinButton(); });
+    }
+    for (const char* name :
+         {"VQX3CallDidChangeCapabilitiesNotification", "VQX3ConferenceDidUpdateCapabilitiesNotification",
+          "VQX3CallDidFailToHoldNotification", "VQX3CallDidFailToUnholdNotification"}) {
+        observe(QString::fromLatin1(name), true, [](Self& row) { row.refreshPauseCallButtonState(); });
+    }
+    for (const char* name :
+         {"VQX3CallServiceDidBecomeAvailableNotification", "VQX3CallServiceDidBecomeUnavailableNotification"}) {
+        observe(QString::fromLatin1(name), true, [](Self& row) {
+            auto* content = row.contentSubView();
+            auto session = row.callSession();
+            if (content && session) {
+                content->pauseCallButton()->setEnabled(session->holdCapabilityAllowed());
+            }
+        });
+    }
+    for (const char* name : {"VQX3NotificationEscalationToConference", "VQX3ConferenceDidChangeParticipants"}) {
+        observe(QString::fromLatin1(name), false, [](Self& row) { row.setupMidCallMenu(); });
+    }
+}
+
+QWidget* VQX3CallStackItemViewController::view() {
+    if (!m_view) {
+        m_view = loadView();
+    }
+    return m_view;
+}
+
+VQX3CallStackItemSubView* VQX3CallStackItemViewController::contentSubView() const {
+    auto* item = qobject_cast<QWidget*>(m_view.data());
+    auto* plain = dynamic_cast<VQX3CallStackItemView*>(item);
+    return plain ? plain->contentSubView() : nullptr;
+}
+
+QWidget* VQX3CallStackItemViewController::loadView() {
+    setupMidCallMenu();
+    if (isPreparativeCall()) {
+        auto preparative = preparativeCallSession();
+        const QString name =
+            preparative && !preparative->remoteAddress().isEmpty() ? preparative->remoteAddress() : unknownName();
+        auto* item = new VQX3CallStackItemView(name, nullptr);
+        item->setAcceptsDraggedTypes(false);
+        item->avatarView()->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 36));
+        auto* content = new VQX3CallStackItemSubView(VQX3CallStackRules::Content::Outgoing);
+        m_view = item;
+        setupCallStackItemSubview(content);
+        item->setContentSubView(content);
+        content->midCallMenuButton()->setEnabled(false);
+        content->muteCallButton()->setEnabled(false);
+        return item;
+    }
+    auto session = callSession();
+    const QString name = session ? session->remoteDisplayName() : unknownName();
+    auto* item = new VQX3CallStackItemView(name.isEmpty() ? unknownName() : name, this);
+    m_view = item;
+    item->setContentSubView(callStackItemSubviewForContentView());
+    updateLineAppearanceTitle();
+    return item;
+}
+
+double VQX3CallStackItemViewController::expectedViewHeight() {
+    auto session = callSession();
+    return session && session->isBLACall() ? BridgedLineRowHeight : RowHeight;
+}
+
+VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewForContentView() {
+    auto session = callSession();
+    const int state = session ? int(session->callState()) : 0;
+    VQX3Log::debug("[%@] creating content subview for a call stack view for call with id '%lu' and state '%lu'",
+                   ClassName, m_callId.value_or(0), state);
+    bool unexpected = false;
+    const auto kind = VQX3CallStackRules::contentForCall(session && session->callIsRemote(),
+                                                         session && session->callIsIncoming(), state, &unexpected);
+    if (unexpected) {
+        VQX3Log::warn(
+            "[%@] creating empty content subview for a call stack view for call with id '%lu' and state '%lu'",
+            ClassName, m_callId.value_or(0), state);
+    }
+    auto* item = static_cast<VQX3CallStackItemView*>(m_view.data());
+    auto* content = new VQX3CallStackItemSubView(kind);
+    item->remoteCallIndicatorImageView()->setVisible(kind == VQX3CallStackRules::Content::Remote);
+    item->avatarView()->setWindowOpacity(1.0);
+    if (kind == VQX3CallStackRules::Content::Incoming && session) {
+        auto sessions = callSessionManager();
+        const bool otherPhone = otherPhoneActive();
+        const bool enable = !otherPhone || (sessions && sessions->numberOfCallsIncludingPreparativeCalls(false) > 1);
+        content->setupWithVideoAvailability(VQX3VideoFeatureManager::videoCallCanBeAccepted(*session), otherPhone,
+                                            enable);
+    } else if (kind == VQX3CallStackRules::Content::Ignored) {
+        content->tipLabel()->clear();
+        if (otherPhoneActive()) {
+            content->answerModeIndicator()->setPixmap(pixmap(QStringLiteral("tc-mode-badge-outline"), 20));
+            content->answerCallButton()->setNormalImage(
+                VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-answer-audio-n")));
+            content->answerCallButton()->setHoverImage(
+                VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-answer-audio-h")));
+        }
+    } else if (kind == VQX3CallStackRules::Content::OnHold && session) {
+        content->setTimerText(VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.holdLabel", "Hold") +
+                              QLatin1Char(' ') + session->holdTimeCounter().title());
+    }
+    updateAvatarViewForContentView();
+    setupCallStackItemSubview(content);
+    return content;
+}
+
+void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    auto session = callSession();
+    if (!item) {
+        return;
+    }
+    const bool conference = session && (session->isConference() || session->startEscalationToConference());
+    if (session && session->isConference()) {
+        item->avatarView()->setPixmap(pixmap(QStringLiteral("conference-avatars"), 36));
+    } else {
+        item->avatarView()->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 36));
+        if (auto resolved = session ? session->remoteContact() : std::nullopt; resolved && resolved->contact) {
+            auto contact = std::static_pointer_cast<VQX3Contact>(resolved->contact);
+            const QImage avatar = contact->avatarImage();
+            if (!avatar.isNull()) {
+                item->avatarView()->setPixmap(QPixmap::fromImage(avatar));
+            }
+        }
+    }
+    const bool showCount = conference && !(session && session->isYQConference());
+    item->participantCount()->setVisible(showCount);
+    if (showCount) {
+        const quint64 count = session->conferenceActiveParticipantsCount();
+        item->participantCount()->setText(count ? QString::number(count) : QString());
+    }
+}
+
+void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackItemSubView* content) {
+    auto session = callSession();
+    const int state = session ? int(session->callState()) : 0;
+    content->pauseCallButton()->setState(state == Held);
+    content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
+    content->recordingStatusIndicator()->setVisible(session && session->isConferenceRecordingActiveOrPaused());
+    content->answerCallButton()->setCustomToolTip(
+        VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
+    content->answerVideoCallButton()->setCustomToolTip(
+        VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
+    content->midCallMenuButton()->setCustomToolTip(
+        VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    QPointer<VQX3ToggleButton> mute = content->muteCallButton();
+    mute->setCustomTooltipMessageBlock([mute]() -> QString {
+        if (otherPhoneActive()) {
+            return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                       "Mute is disabled in the current mode");
+        }
+        return mute && mute->state() ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
+                                     : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
+    });
+    mute->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call"));
+    if (session) {
+        mute->setEnabled(session->audioMuteAllowed());
+        mute->setState(session->isAudioMutedLocallyOrByRemote());
+    }
+    connect(content->answerCallButton(), &QAbstractButton::clicked, this, [this] { answerCallButtonPressed(); });
+    connect(content->answerVideoCallButton(), &QAbstractButton::clicked, this,
+            [this] { answerVideoCallButtonPressed(); });
+    connect(content->joinCallButton(), &QAbstractButton::clicked, this, [this] { joinCallButtonPressed(); });
+    connect(content->dropCallButton(), &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
+    connect(content->pauseCallButton(), &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
+    connect(content->midCallMenuButton(), &QAbstractButton::clicked, this,
+            [this, content] { showMidCallMenu(content->midCallMenuButton()); });
+    connect(content->muteCallButton(), &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
+    refreshPauseCallButtonState();
+}
+
+void VQX3CallStackItemViewController::refreshCallStackItem() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshCallStackItem:"));
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    if (!item || isPreparativeCall()) {
+        return;
+    }
+    if (auto* old = item->contentSubView()) {
+        old->releaseButtonTargets(this);
+    }
+    item->setContentSubView(callStackItemSubviewForContentView());
+    postResize();
+}
+
+void VQX3CallStackItemViewController::refreshIfContentChanged() {
+    auto* content = contentSubView();
+    auto session = callSession();
+    if (!content || !session) {
+        return;
+    }
+    const auto wanted = VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(),
+                                                           int(session->callState()));
+    const bool recording = session->isConferenceRecordingActiveOrPaused();
+    if (wanted != content->content() || recording != !content->recordingStatusIndicator()->isHidden()) {
+        refreshCallStackItem();
+    }
+}
+
+void VQX3CallStackItemViewController::callDisplayNameChanged() {
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    auto session = callSession();
+    if (!item || !session) {
+        return;
+    }
+    item->setRemoteName(session->remoteDisplayName());
+    item->updateDisplayNameDropDownButtonTitle();
+    updateAvatarViewForContentView();
+}
+
+void VQX3CallStackItemViewController::updateLineAppearanceTitle() {
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    auto session = callSession();
+    if (!item || !session || !session->isBLACall()) {
+        return;
+    }
+    const QString owner = VQX3CallSession::ownerUserPart(session->lineAppearanceOwnerAddress());
+    if (item->lineAppearanceHeaderTitleTextField()->text() != owner) {
+        item->updateLineAppearanceWithTitle(owner);
+        postResize();
+    }
+}
+
+// --- Buttons ------------------------------------------------------------------------------------
+
+void VQX3CallStackItemViewController::ignoreOrEndCall() {
+    auto sessions = callSessionManager();
+    if (!sessions) {
+        return;
+    }
+    if (isPreparativeCall()) {
+        sessions->endPreparativeCallWithId(*m_preparativeCallId);
+    } else if (m_callId) {
+        sessions->ignoreOrEndCallWithId(*m_callId);
+    }
+}
+
+void VQX3CallStackItemViewController::answerCallButtonPressed() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("answerCallButtonPressed:"));
+    if (auto sessions = callSessionManager(); sessions && m_callId) {
+        sessions->acceptAudioCallWithId(*m_callId);
+    }
+}
+
+void VQX3CallStackItemViewController::answerVideoCallButtonPressed() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("answerVideoCallButtonPressed:"));
+    if (auto sessions = callSessionManager(); sessions && m_callId) {
+        sessions->acceptVideoCallWithId(*m_callId, 3);
+    }
+}
+
+void VQX3CallStackItemViewController::joinCallButtonPressed() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("joinCallButtonPressed:"));
+    if (auto sessions = callSessionManager(); sessions && m_callId) {
+        sessions->joinCallWithId(*m_callId);
+    }
+}
+
+void VQX3CallStackItemViewController::pauseCallButtonPressed() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("pauseCallButtonPressed:"));
+    auto session = callSession();
+    auto sessions = callSessionManager();
+    if (session && sessions) {
+        if (session->holdCapabilityAllowed()) {
+            sessions->holdCallWithId(session->callId());
+        } else if (session->unholdCapabilityAllowed()) {
+            sessions->unholdCallWithId(session->callId());
+        }
+    }
+    refreshPauseCallButtonState();
+}
+
+void VQX3CallStackItemViewController::muteCallButtonPressed() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("muteCallButtonPressed:"));
+    if (auto session = callSession()) {
+        session->toggleAudioMuted();
+    }
+}
+
+void VQX3CallStackItemViewController::refreshPauseCallButtonState() {
+    auto* content = contentSubView();
+    auto session = callSession();
+    if (!content || !session) {
+        return;
+    }
+    const int state = int(session->callState());
+    const bool on = state == Held || state == Holding;
+    content->pauseCallButton()->setState(on);
+    content->pauseCallButton()->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
+}
+
+void VQX3CallStackItemViewController::refreshMuteButton() {
+    auto* content = contentSubView();
+    auto session = callSession();
+    if (content && session) {
+        content->muteCallButton()->setEnabled(session->audioMuteAllowed());
+        content->muteCallButton()->setState(session->isAudioMutedLocallyOrByRemote());
+    }
+}
+
+void VQX3CallStackItemViewController::refreshJoinButton() {
+    auto* content = contentSubView();
+    auto session = callSession();
+    if (content && session) {
+        content->joinCallButton()->setEnabled(session->joinCapabilityAllowed());
+    }
+}
+
+void VQX3CallStackItemViewController::refreshAnswerButton() {
+    auto* content = contentSubView();
+    auto session = callSession();
+    if (!content || !session || content->content() != VQX3CallStackRules::Content::Incoming || !otherPhoneActive()) {
+        return;
+    }
+    if (!session->callIsIncoming() || int(session->callState()) > 3) {
+        return;
+    }
+    auto sessions = callSessionManager();
+    content->answerCallButton()->setEnabled(sessions && sessions->numberOfCallsIncludingPreparativeCalls(false) > 1);
+}
+
+// --- Mid-call menu ------------------------------------------------------------------------------
+
+void VQX3CallStackItemViewController::setupMidCallMenu() {
+    auto session = callSession();
+    if (!session) {
+        m_menuTree.reset();
+        return;
+    }
+    auto manager = VQX3CallMenuManager::sharedInstance();
+    const bool sharing = session->isP2PCallBFCPSharingActive();
+    m_menuTree = session->isConference() || sharing ? manager->conferenceCallMenuForCallSession(session)
+                                                    : manager->callMenuForCallSession(session);
+    if (m_menuWindow) {
+        // The open window keeps the tree it shows; the next opening shows the new one.
+        m_menuWindow->deleteLater();
+        m_menuWindow = nullptr;
+    }
+}
+
+void VQX3CallStackItemViewController::showMidCallMenu(QWidget* sender) {
+    if (!sender) {
+        return;
+    }
+    showMidCallMenuRelativeToRect(QRect(sender->mapTo(m_view, QPoint(0, 0)), sender->size()));
+}
+
+void VQX3CallStackItemViewController::showMidCallMenuRelativeToRect(const QRect& rect) {
+    if (!m_menuTree) {
+        setupMidCallMenu();
+    }
+    if (!m_menuTree || !m_view) {
+        return;
+    }
+    if (!m_menuWindow) {
+        m_menuFlowController = VQX3MenuFlowController::make();
+        m_menuWindow = new VQX3MenuWindow(m_menuFlowController, m_menuTree);
+        m_menuWindow->setObjectName(QStringLiteral("VQX3CallStackMidCallMenuWindow"));
+        m_menuWindow->setPreferredArrowPosition(0);
+        m_menuWindow->setEdgeMask(11);
+    }
+    m_menuWindow->showRelativeToRect(QRectF(rect), m_view);
+}
+
+void VQX3CallStackItemViewController::closeMidCallMenu() {
+    if (m_menuWindow) {
+        m_menuWindow->closeMenuWindow();
+    }
+}
+
+// --- Drops --------------------------------------------------------------------------------------
+
+bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) {
+    auto session = currentSession();
+    if (!session || isPreparativeCall()) {
+        return false;
+    }
+    const KXCallState state = session->callState();
+    if (state != KXCallState::Established && state != KXCallState::Held) {
+        return false;
+    }
+    auto contacts = contactsManager();
+    if (contacts && contacts->draggingState() == 2) {
+        return false; // a whole group
+    }
+    if (contacts) {
+        for (const auto& contact : contacts->draggedContacts()) {
+            if (contact && session->participantCanBeAddedToCall(contact->phoneAddress())) {
+                return !VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
+            }
+        }
+    }
+    const auto dragged = VQX3CallStackRules::draggedCallId(info.data, info.startedInThisProgram);
+    auto sessions = callSessionManager();
+    if (!dragged || !sessions) {
+        return false;
+    }
+    auto other = sessions->callSessionWithID(*dragged);
+    return other && (other->callCanBeAddedToCall(*session) || other->callCanBeTransferedToCall(*session));
+}
+
+bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallStackDraggingInfo& info, QWidget*) {
+    auto session = currentSession();
+    if (!session) {
+        return true;
+    }
+    std::weak_ptr<VQX3CallSession> weakRow = session;
+    auto contacts = contactsManager();
+    const QList<VQX3ContactPtr> dragged = contacts ? contacts->draggedContacts() : QList<VQX3ContactPtr>();
+    if (!dragged.isEmpty()) {
+        const unsigned order = contacts->contactDisplayOrder();
+        for (const auto& contact : dragged) {
+            if (!contact) {
+                continue;
+            }
+            QString contactName = contact->contactDisplayForCase(1, order);
+            if (contactName.isEmpty()) {
+                contactName = contact->displayName();
+            }
+            const QString address = contact->phoneAddress();
+            if (session->isConference()) {
+                const auto alert =
+                    VQX3CallStackRules::dropAlert(false, true, session->remoteDisplayName(), contactName);
+                const qint64 callId = session->callId();
+                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                    alert.message, VQX3AlertImageType::None, alert.buttons, VQX3MainWindowIdentifier,
+                    [session, address, callId](qint64 index) {
+                        if (index != 0) {
+                            return;
+                        }
+                        if (session->addNewYQParticipantCapabilityAllowed()) {
+                            session->addDraggedContactToCallWithContactNumber(address);
+                        } else if (auto sessions = VQX3CallSessionManager::current()) {
+                            sessions->addParticipants({address}, callId, {});
+                        }
+                    });
+                continue;
+            }
+            const bool transfer = session->callCanBeTransferedToExtension();
+            const bool merge =
+                session->dialNewParticipantCapabilityAllowed() || session->addNewYQParticipantCapabilityAllowed();
+            showMergeTransferCallsAlert(session->remoteDisplayName(), contactName, transfer, merge,
+                                        [weakRow, session, address, merge](int action) {
+                                            if (action == 0) {
+                                                session->addDraggedContactToCallWithContactNumber(address);
+                                            } else if (action == 1) {
+                                                auto row = weakRow.lock();
+                                                // From the three-button alert only while still allowed.
+                                                if (row && (!merge || row->callCanBeTransferedToExtension())) {
+                                                    row->transferToExtension(address);
+                                                }
+                                            }
+                                        });
+        }
+        return true;
+    }
+    const auto draggedId = VQX3CallStackRules::draggedCallId(info.data, info.startedInThisProgram);
+    auto sessions = callSessionManager();
+    if (!draggedId || !sessions) {
+        return true;
+    }
+    auto other = sessions->callSessionWithID(*draggedId);
+    const bool transfer = other && other->callCanBeTransferedToCall(*session);
+    const bool merge = other && other->callCanBeAddedToCall(*session);
+    showMergeTransferCallsAlert(session->remoteDisplayName(), other ? other->remoteDisplayName() : QString(), transfer,
+                                merge, [weakRow, other](int action) {
+                                    auto row = weakRow.lock();
+                                    if (!row || !other) {
+                                        return;
+                                    }
+                                    if (action == 0) {
+                                        other->addToCall(*row);
+                                    } else if (action == 1) {
+                                        other->transferToCall(*row);
+                                    }
+                                });
+    return true;
+}
+
+// The handler hears 0 for merge and 1 for transfer; other buttons say nothing.
+void VQX3CallStackItemViewController::showMergeTransferCallsAlert(const QString& droppedItemName,
+                                                                  const QString& draggedItemName, bool transferAllowed,
+                                                                  bool mergeAllowed, std::function<void(int)> handler) {
+    const auto alert = VQX3CallStackRules::dropAlert(transferAllowed, mergeAllowed, droppedItemName, draggedItemName);
+    const int mergeIndex = alert.mergeIndex;
+    const int transferIndex = alert.transferIndex;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(QString(), alert.message, alert.buttons,
+                                                          VQX3MainWindowIdentifier, QString(),
+                                                          [handler, mergeIndex, transferIndex](qint64 index) {
+                                                              if (index == mergeIndex && mergeIndex >= 0) {
+                                                                  handler(0);
+                                                              } else if (index == transferIndex && transferIndex >= 0) {
+                                                                  handler(1);
+                                                              }
+                                                          });
+}

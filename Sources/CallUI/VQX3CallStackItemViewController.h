@@ -1,0 +1,147 @@
+#pragma once
+
+#include "VQX3CallStackDragAndDropItemView.h"
+#include "VQX3CallStackRules.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class VQX3CallSession;
+class VQX3CallSessionManager;
+class VQX3CallStackItemSubView;
+class VQX3MenuFlowController;
+class VQX3MenuNode;
+class VQX3MenuWindow;
+class VQX3PreparativeCallSession;
+
+inline const QString VQX3CallStackViewWillResizeNotificationName =
+    QStringLiteral("VQX3CallStackViewWillResizeNotification");
+
+// The view of a plain row: avatar, the bridged line's header and the content.
+class VQX3CallStackItemView : public VQX3CallStackDragAndDropItemView {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallStackItemView");
+    VQX3CallStackItemView(const QString& remoteName, VQX3CallStackDragDelegate* dragDelegate,
+                          QWidget* parent = nullptr);
+
+    QLabel* avatarView() const { return m_avatar; }
+    QLabel* participantCount() const { return m_participantCount; }
+    QLabel* remoteCallIndicatorImageView() const { return m_remoteIndicator; }
+    QWidget* lineAppearanceHeaderView() const { return m_header; }
+    QLabel* lineAppearanceHeaderTitleTextField() const { return m_headerTitle; }
+    VQX3CallStackItemSubView* contentSubView() const { return m_content; }
+    QString remoteName() const { return m_remoteName; }
+    void setRemoteName(const QString& name) { m_remoteName = name; }
+    void setContentSubView(VQX3CallStackItemSubView* content);
+    void updateDisplayNameDropDownButtonTitle();
+    // An empty title collapses the header.
+    void updateLineAppearanceWithTitle(const QString& title);
+
+private:
+    QString m_remoteName;
+    QLabel* m_avatar = nullptr;
+    QLabel* m_participantCount = nullptr;
+    QLabel* m_remoteIndicator = nullptr;
+    QWidget* m_header = nullptr;
+    QLabel* m_headerTitle = nullptr;
+    QWidget* m_body = nullptr;
+    VQX3CallStackItemSubView* m_content = nullptr;
+};
+
+// One row of the call stack for one call, or for a call still being set up (a
+// preparative call). Its content follows the call's state; its buttons go to the call
+// engine; it answers the drops of its view. The active row is a subclass; a row never
+// changes its class: the list replaces it.
+class VQX3CallStackItemViewController : public QObject, public VQX3CallStackDragDelegate {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CallStackItemViewController");
+    static constexpr double RowHeight = 44;
+    static constexpr double BridgedLineRowHeight = 73;
+
+    explicit VQX3CallStackItemViewController(qint64 callId);
+    struct Preparative {};
+    VQX3CallStackItemViewController(Preparative, qint64 preparativeCallId);
+    ~VQX3CallStackItemViewController() override;
+
+    std::optional<qint64> callID() const { return m_callId; }
+    std::optional<qint64> preparativeCallID() const { return m_preparativeCallId; }
+    bool isPreparativeCall() const { return m_preparativeCallId.has_value(); }
+    virtual bool isActiveRow() const { return false; }
+    std::shared_ptr<VQX3CallSession> callSession();
+    std::shared_ptr<VQX3PreparativeCallSession> preparativeCallSession();
+
+    // The row's view, built on first use.
+    QWidget* view();
+    bool isViewLoaded() const { return m_view != nullptr; }
+    virtual double expectedViewHeight();
+    VQX3CallStackItemSubView* contentSubView() const;
+
+    // Button actions.
+    void ignoreOrEndCall();
+    void answerCallButtonPressed();
+    void answerVideoCallButtonPressed();
+    void joinCallButtonPressed();
+    void pauseCallButtonPressed();
+    void muteCallButtonPressed();
+    virtual void refreshPauseCallButtonState();
+
+    // The mid-call menu: the conference tree for a conference, else the call tree.
+    void setupMidCallMenu();
+    std::shared_ptr<VQX3MenuNode> midCallMenuTree() const { return m_menuTree; }
+    void showMidCallMenu(QWidget* sender);
+    void showMidCallMenuRelativeToRect(const QRect& rect);
+    void closeMidCallMenu();
+    VQX3MenuWindow* menuWindow() const { return m_menuWindow; }
+
+    // The list let go of the row: it stops following the call at once.
+    void retire();
+
+    // Rebuilds the content for the call's state.
+    void refreshCallStackItem();
+
+    bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) override;
+    bool performCallDropOperation(const VQX3CallStackDraggingInfo& info, QWidget* window) override;
+
+protected:
+    virtual QWidget* loadView();
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    // The row's call looked up afresh (drops act on the call as it is now).
+    std::shared_ptr<VQX3CallSession> currentSession() const;
+    void postResize() const;
+    void observe(const QString& name, bool thisCallOnly, std::function<void(VQX3CallStackItemViewController&)> work);
+    std::vector<ObserverToken> m_tokens;
+    QPointer<QWidget> m_view;
+
+private:
+    void observePlainRowNotifications();
+    VQX3CallStackItemSubView* callStackItemSubviewForContentView();
+    void updateAvatarViewForContentView();
+    void setupCallStackItemSubview(VQX3CallStackItemSubView* content);
+    void refreshMuteButton();
+    void refreshJoinButton();
+    void refreshAnswerButton();
+    void callDisplayNameChanged();
+    void updateLineAppearanceTitle();
+    // Rebuilds only when the content the call now needs is another than shown.
+    void refreshIfContentChanged();
+    void showMergeTransferCallsAlert(const QString& droppedItemName, const QString& draggedItemName,
+                                     bool transferAllowed, bool mergeAllowed, std::function<void(int)> handler);
+
+    std::optional<qint64> m_callId;
+    std::optional<qint64> m_preparativeCallId;
+    std::shared_ptr<VQX3CallSession> m_callSession;
+    std::shared_ptr<VQX3PreparativeCallSession> m_preparativeCallSession;
+    std::shared_ptr<VQX3MenuNode> m_menuTree;
+    std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;
+    QPointer<VQX3MenuWindow> m_menuWindow;
+};

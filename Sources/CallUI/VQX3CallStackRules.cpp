@@ -1,0 +1,196 @@
+#include "VQX3CallStackRules.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+#include <cstring>
+
+namespace VQX3CallStackRules {
+
+namespace {
+// Call states as the SDK numbers them.
+constexpr int Alerting = 2;
+constexpr int Held = 6;
+
+QString fill(QString format, const QString& first, const QString& second) {
+    const int at = format.indexOf(QStringLiteral("%@"));
+    if (at >= 0) {
+        format.replace(at, 2, first);
+        const int next = format.indexOf(QStringLiteral("%@"), at + first.size());
+        if (next >= 0) {
+            format.replace(next, 2, second);
+        }
+    }
+    return format;
+}
+} // namespace
+
+QByteArray encodedCallId(qint64 callId) {
+    QByteArray bytes(int(sizeof(qint64)), Qt::Uninitialized);
+    std::memcpy(bytes.data(), &callId, sizeof(qint64));
+    return bytes;
+}
+
+std::optional<qint64> draggedCallId(const QMimeData* data, bool dragStartedHere) {
+    if (!data || !dragStartedHere || !data->hasFormat(CallIdPasteboardType)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = data->data(CallIdPasteboardType);
+    if (bytes.size() != int(sizeof(qint64))) {
+        return std::nullopt;
+    }
+    qint64 callId = 0;
+    std::memcpy(&callId, bytes.constData(), sizeof(qint64));
+    return callId;
+}
+
+const QStringList& rowNotifications() {
+    static const QStringList names{
+        QStringLiteral("VQX3NotificationCallTransferDidFail"),
+        QStringLiteral("VQX3CallDidBeginTransfer"),
+        QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"),
+        QStringLiteral("VQX3IncomingCall"),
+        QStringLiteral("VQX3CallDidStartNotification"),
+        QStringLiteral("VQX3CallDidHoldNotification"),
+        QStringLiteral("VQX3NotificationConferenceDidHold"),
+        QStringLiteral("VQX3NotificationRemoteCallEstablished"),
+        QStringLiteral("VQX3NotificationCallDidEstablish"),
+        QStringLiteral("VQX3CallDidUnholdNotification"),
+        QStringLiteral("VQX3NotificationConferenceDidUnhold"),
+        QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"),
+        QStringLiteral("VQX3NotificationEscalationToConference"),
+        QStringLiteral("VQX3StartEscalationToConference"),
+        QStringLiteral("VQX3CallSessionManagerDidCreateTCCallNotification"),
+        QStringLiteral("VQX3TCCallDidStartNotification"),
+        QStringLiteral("VQX3JoinTCCallNotification"),
+        QStringLiteral("VQX3CallSessionManagerCallIgnoredNotification"),
+    };
+    return names;
+}
+
+RowKind rowForNotification(const QString& name, const CallFacts& facts) {
+    const bool unhold = name == QLatin1String("VQX3CallDidUnholdNotification");
+    static const QStringList plain{
+        QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"),
+        QStringLiteral("VQX3IncomingCall"),
+        QStringLiteral("VQX3CallDidStartNotification"),
+        QStringLiteral("VQX3CallDidBeginTransfer"),
+        QStringLiteral("VQX3CallDidHoldNotification"),
+        QStringLiteral("VQX3NotificationConferenceDidHold"),
+        QStringLiteral("VQX3NotificationRemoteCallEstablished"),
+        QStringLiteral("VQX3CallSessionManagerCallIgnoredNotification"),
+    };
+    static const QStringList active{
+        QStringLiteral("VQX3NotificationCallDidEstablish"),
+        QStringLiteral("VQX3NotificationConferenceDidUnhold"),
+        QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"),
+        QStringLiteral("VQX3NotificationCallTransferDidFail"),
+        QStringLiteral("VQX3StartEscalationToConference"),
+        QStringLiteral("VQX3TCCallDidStartNotification"),
+        QStringLiteral("VQX3CallSessionManagerDidCreateTCCallNotification"),
+        QStringLiteral("VQX3JoinTCCallNotification"),
+    };
+    if (plain.contains(name) || (unhold && facts.callIsRemote)) {
+        if (facts.canAutoAnswer && facts.callState == Alerting) {
+            return RowKind::None; // its row comes when it is established
+        }
+        if (facts.existing == ExistingRow::Plain) {
+            return RowKind::None; // the plain row follows the call by itself
+        }
+        return RowKind::Plain;
+    }
+    const bool escalation = name == QLatin1String("VQX3NotificationEscalationToConference");
+    if (active.contains(name) || (unhold && !facts.callIsRemote) || (escalation && facts.callState != Held)) {
+        const bool automatic = facts.canAutoAnswer || facts.sharedControlConnected;
+        if (facts.existing == ExistingRow::Plain) {
+            return RowKind::Active;
+        }
+        if (facts.isBLACall || facts.otherPhoneActive) {
+            return RowKind::Active;
+        }
+        if (automatic && name == QLatin1String("VQX3NotificationCallDidEstablish")) {
+            return RowKind::Active;
+        }
+        return RowKind::None;
+    }
+    return RowKind::None;
+}
+
+double listHeight(const QList<double>& rowHeights, double spacing) {
+    double height = 0;
+    for (double row : rowHeights) {
+        height += std::max(row, 1.0) + spacing;
+    }
+    return std::min(height, 2 * spacing + 210);
+}
+
+Content contentForCall(bool callIsRemote, bool callIsIncoming, int callState, bool* unexpected) {
+    if (unexpected) {
+        *unexpected = false;
+    }
+    if (callIsRemote && callState != Alerting) {
+        return Content::Remote;
+    }
+    if (callIsIncoming && callState <= 3) {
+        return Content::Incoming;
+    }
+    switch (callState) {
+    case 0:
+    case 3:
+    case 4:
+    case 12:
+        return Content::Outgoing;
+    case Held:
+        return Content::OnHold;
+    case 9:
+        return Content::Transferring;
+    case 11:
+        return Content::Ignored;
+    default:
+        if (unexpected) {
+            *unexpected = true;
+        }
+        return Content::Outgoing;
+    }
+}
+
+double holdGap(double width) { return 20 + (width - 266) * 0.25; }
+
+DropAlert dropAlert(bool transferAllowed, bool mergeAllowed, const QString& droppedOnName, const QString& draggedName) {
+    const QString merge =
+        VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE");
+    const QString transfer =
+        VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle", "TRANSFER");
+    const QString cancel =
+        VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.CancelButtonTitle", "CANCEL");
+    DropAlert alert;
+    if (transferAllowed && mergeAllowed) {
+        alert.message = fill(VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.Text",
+                                                 "Do you want to merge the calls or transfer %@ with %@?"),
+                             droppedOnName, draggedName);
+        alert.buttons = {merge, transfer, cancel};
+        alert.mergeIndex = 0;
+        alert.transferIndex = 1;
+    } else if (transferAllowed) {
+        alert.message = fill(VQX3LocalizedString("VQX3MainWindowController.TransferCallsAlert.Text",
+                                                 "Do you want to transfer the call %@ to %@?"),
+                             droppedOnName, draggedName);
+        alert.buttons = {transfer, cancel};
+        alert.transferIndex = 0;
+    } else if (mergeAllowed) {
+        alert.message = fill(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
+                                                 "Do you want to merge the call %@ with %@?"),
+                             droppedOnName, draggedName);
+        alert.buttons = {merge, cancel};
+        alert.mergeIndex = 0;
+    } else {
+        alert.message = VQX3LocalizedString("VQX3MainWindowController.MergeTransferUnavailableAlert.Text",
+                                            "Merge and transfer are not available for this call.");
+        alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
+    }
+    return alert;
+}
+
+} // namespace VQX3CallStackRules

@@ -1,0 +1,478 @@
+// The call stack and the call menus following calls on the simulated call server.
+
+#include "Sources/Calls/CallEngineFixture.h"
+
+#include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
+#include "Sources/CallUI/VQX3CallStackItemSubView.h"
+#include "Sources/CallUI/VQX3CallStackItemViewController.h"
+#include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/CallUI/VQX3CallStackViewController.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+namespace {
+
+// A second registered client that answers the calls offered to it.
+class CallStackFarEnd : public KXCallServiceDelegate {
+public:
+    void callServiceDidReceiveIncomingCall(const Service&, const Call& call) override {
+        incoming = call;
+        call->accept();
+    }
+    std::shared_ptr<KXCall> incoming;
+};
+
+class CallStackTest : public CallEngineTest {
+protected:
+    inline static const QString Bob = QStringLiteral("bob@lorimel.test");
+
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        screen = std::make_shared<ScreenStateSource>();
+        ScreenStateSource::setCurrent(screen);
+        menus = VQX3CallMenuManager::sharedInstance();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new VQX3CallStackViewController(window.get());
+        layout->addWidget(stack);
+        layout->addStretch(1);
+        window->resize(320, 320);
+        window->show();
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        if (bob) {
+            if (bobEvents->incoming) {
+                bobEvents->incoming->end();
+            }
+            bob->stop();
+        }
+        manager->endAllCalls();
+        settle();
+        window.reset();
+        menus.reset();
+        VQX3CallMenuManager::resetSharedInstance();
+        CallEngineTest::TearDown();
+        ScreenStateSource::setCurrent(nullptr);
+    }
+    void registerBob() {
+        server->addAccount(Bob, QStringLiteral("bob-secret"), QStringLiteral("Bob Brandt"));
+        KXUserConfiguration configuration;
+        configuration.address = Bob;
+        configuration.password = QStringLiteral("bob-secret");
+        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+        bob = KXUser::create(configuration, server);
+        bob->callService()->setDelegate(bobEvents);
+        bob->start();
+        ASSERT_TRUE(TestSupport::runUntil([this] { return bob->isRegistered(); }));
+    }
+    // A held call to the test line and a call with Bob, talking.
+    std::pair<std::shared_ptr<VQX3CallSession>, std::shared_ptr<VQX3CallSession>> heldAndActive() {
+        auto held = placeAnsweredCall();
+        held->holdCall();
+        settle();
+        auto active = manager->startCallWithNumber(Bob, std::nullopt, nullptr);
+        EXPECT_TRUE(waitUntilStarted(active));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return active->callState() == KXCallState::Established; }));
+        settle();
+        return {held, active};
+    }
+    VQX3CallStackItemViewController* row(const std::shared_ptr<VQX3CallSession>& session) const {
+        return stack->itemViewControllerForCallID(session->callId());
+    }
+    VQX3CallStackActiveItemViewController* activeRow(const std::shared_ptr<VQX3CallSession>& session) const {
+        return dynamic_cast<VQX3CallStackActiveItemViewController*>(row(session));
+    }
+    static std::shared_ptr<VQX3MenuNode> entry(const std::shared_ptr<VQX3MenuNode>& tree, const QString& automation) {
+        for (const auto& child : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
+            if (child->automationIdentifier() == automation) {
+                return child;
+            }
+            if (auto found = entry(child, automation)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    static QStringList titles(const std::shared_ptr<VQX3MenuNode>& node) {
+        QStringList list;
+        for (const auto& child : node ? node->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
+            list << child->title();
+        }
+        return list;
+    }
+    std::shared_ptr<VQX3Alert> openAlert() {
+        std::shared_ptr<VQX3Alert> found;
+        TestSupport::runUntil([&] {
+            const auto open = VQX3AlertHandler::sharedInstance().openAlerts();
+            found = open.isEmpty() ? nullptr : open.last();
+            return found != nullptr;
+        });
+        return found;
+    }
+    void grab(const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (!folder.isEmpty()) {
+            stack->updateViewHeightWithCompletionHandler({}, false);
+            window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    std::shared_ptr<ScreenStateSource> screen;
+    std::shared_ptr<VQX3CallMenuManager> menus;
+    std::unique_ptr<QWidget> window;
+    VQX3CallStackViewController* stack = nullptr;
+    std::shared_ptr<KXUser> bob;
+    std::shared_ptr<CallStackFarEnd> bobEvents = std::make_shared<CallStackFarEnd>();
+};
+
+} // namespace
+
+TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTurnsItBack) {
+    auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(session));
+    auto* ringing = row(session);
+    ASSERT_TRUE(ringing);
+    EXPECT_FALSE(ringing->isActiveRow());
+    EXPECT_EQ(ringing->contentSubView()->content(), VQX3CallStackRules::Content::Outgoing);
+    const int reloads = stack->reloadCount();
+    NotificationCenter::defaultCenter().post(VQX3CallDidStartNotification, session->callId());
+    EXPECT_EQ(row(session), ringing) << "a second start keeps the plain row";
+    EXPECT_EQ(stack->reloadCount(), reloads) << "and does not reload the list";
+
+    advance(0.5);
+    advance(2.0);
+    ASSERT_EQ(session->callState(), KXCallState::Established);
+    auto* active = activeRow(session);
+    ASSERT_TRUE(active) << "the established call gets the active row";
+    EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:00"));
+    advance(3.0);
+    EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:03")) << "the timer runs";
+    EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 108 + 2);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return stack->height() == 110; })) << "the list grows to its row";
+    // Another call ringing at its far end leaves this row's timer alone.
+    NotificationCenter::defaultCenter().post(VQX3CallDidBeginRemoteAlertingNotification, session->callId() + 1);
+    EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:03"));
+
+    active->pauseButton()->click();
+    settle();
+    ASSERT_EQ(session->callState(), KXCallState::Held);
+    auto* held = row(session);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->isActiveRow()) << "held: a plain row again";
+    EXPECT_EQ(held->contentSubView()->content(), VQX3CallStackRules::Content::OnHold);
+    EXPECT_TRUE(held->contentSubView()->pauseCallButton()->state());
+    EXPECT_TRUE(held->contentSubView()->timerTextField()->text().startsWith(QStringLiteral("Hold ")));
+    EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 44 + 2);
+
+    held->contentSubView()->pauseCallButton()->click();
+    settle();
+    ASSERT_EQ(session->callState(), KXCallState::Established);
+    active = activeRow(session);
+    ASSERT_TRUE(active) << "resumed: the active row again";
+    active->dropCallButton()->click();
+    settle();
+    EXPECT_FALSE(row(session));
+    EXPECT_FALSE(stack->tableView()) << "the last row takes the rows' container with it";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return stack->height() == 0; }));
+    // Ending a call that has ended already is harmless.
+    manager->endCallWithId(session->callId());
+    session->endCall();
+    settle();
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+}
+
+TEST_F(CallStackTest, AnAutoAnsweredIncomingCallGetsTheActiveRowAtOnce) {
+    screen->deliver(ScreenStateEvent::ScreenUnlocked);
+    SimulatedIncomingCallDetails details;
+    details.canAutoAnswer = true;
+    ASSERT_NE(server->placeIncomingCall(QStringLiteral("5000"), QStringLiteral("Test Line"), Alice, details), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedCallSessions().isEmpty(); }));
+    settle();
+    auto session = manager->sortedCallSessions().first();
+    EXPECT_FALSE(row(session)) << "no plain row while it rings to be answered";
+    advance(1.0);
+    ASSERT_EQ(session->callState(), KXCallState::Established);
+    auto* active = activeRow(session);
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->callTitleTextField()->accessibleName(), QStringLiteral("Test Line"));
+}
+
+TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
+    auto incoming = receiveCall(QStringLiteral("5000"), QStringLiteral("Test Line"));
+    ASSERT_TRUE(incoming);
+    auto* ringing = row(incoming);
+    ASSERT_TRUE(ringing);
+    auto* content = ringing->contentSubView();
+    ASSERT_EQ(content->content(), VQX3CallStackRules::Content::Incoming);
+    EXPECT_EQ(content->answerCallButton()->customToolTip(), QStringLiteral("Answer Audio Call"));
+    EXPECT_EQ(content->dropCallButton()->customToolTip(), QStringLiteral("Ignore call"));
+    EXPECT_FALSE(content->answerVideoCallButton()->isVisible()) << "no video to accept";
+    EXPECT_EQ(content->answerCallButton()->accessibleName(), QStringLiteral("Answer Audio Call"))
+        << "a screen reader hears what the button does";
+    content->answerCallButton()->click();
+    settle();
+    ASSERT_EQ(incoming->callState(), KXCallState::Established);
+    auto* active = activeRow(incoming);
+    ASSERT_TRUE(active);
+
+    EXPECT_EQ(active->dropCallButton()->customToolTip(), QStringLiteral("End call"));
+    EXPECT_EQ(active->dialpadButton()->customToolTip(), QStringLiteral("Keypad"));
+    EXPECT_EQ(active->midCallMenuButton()->customToolTip(), QStringLiteral("More options..."));
+    EXPECT_EQ(active->pauseButton()->customToolTip(), QStringLiteral("Hold call"));
+    EXPECT_TRUE(active->pauseButton()->isEnabled());
+    EXPECT_FALSE(active->videoButton()->isEnabled()) << "video is not enabled in this configuration";
+    EXPECT_EQ(active->videoButton()->customToolTip(), QStringLiteral("Video must be enabled in settings"));
+    EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Mute call"));
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Mute call"));
+    active->muteButton()->click();
+    settle();
+    EXPECT_TRUE(incoming->isAudioMuted());
+    EXPECT_TRUE(active->muteButton()->state());
+    EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Unmute Call")) << "names what it now offers";
+
+    // A hold the server refuses leaves the active row, its button off and offering hold.
+    server->setRequestFailure(SimulatedCallServer::CallRequest::Hold, 305);
+    active->pauseButton()->click();
+    settle();
+    EXPECT_EQ(activeRow(incoming), active);
+    EXPECT_FALSE(active->pauseButton()->state());
+    EXPECT_EQ(active->pauseButton()->customToolTip(), QStringLiteral("Hold call"));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    server->clearRequestFailure(SimulatedCallServer::CallRequest::Hold);
+    grab(QStringLiteral("call-stack-active-row"));
+}
+
+TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
+    registerBob();
+    const auto calls = heldAndActive();
+    const auto& held = calls.first;
+    const auto& active = calls.second;
+    ASSERT_TRUE(activeRow(active));
+    ASSERT_TRUE(row(held) && !row(held)->isActiveRow());
+    EXPECT_EQ(stack->itemViewControllers(), QList<VQX3CallStackItemViewController*>({row(active), row(held)}))
+        << "newest first";
+    grab(QStringLiteral("call-stack-two-calls"));
+
+    // The held row is the second row.
+    std::unique_ptr<QMimeData> dragged(stack->mimeDataForRowIndexes({1}));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(VQX3CallStackRules::draggedCallId(dragged.get(), true), held->callId());
+    EXPECT_FALSE(activeRow(active)->callAcceptsDropWithDraggingInfo({dragged.get(), false}))
+        << "the same data from another program is refused";
+    EXPECT_FALSE(row(held)->callAcceptsDropWithDraggingInfo({dragged.get(), true})) << "not onto itself";
+    ASSERT_TRUE(activeRow(active)->callAcceptsDropWithDraggingInfo({dragged.get(), true}));
+    activeRow(active)->performCallDropOperation({dragged.get(), true}, window.get());
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->message().startsWith(QStringLiteral("Do you want to merge the call")))
+        << alert->message().toStdString();
+    alert->pressButton(0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return active->isConference(); })) << "MERGE merges";
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+}
+
+TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
+    registerBob();
+    const auto calls = heldAndActive();
+    const auto& held = calls.first;
+    const auto& active = calls.second;
+    auto activeMenu = menus->callMenuForCallSession(active);
+    const QString heldName = held->remoteDisplayName();
+    EXPECT_EQ(titles(entry(activeMenu, QStringLiteral("VQX3CallMenuTransferCall"))),
+              QStringList({QStringLiteral("To ") + heldName, QStringLiteral("To a number")}));
+    EXPECT_EQ(titles(entry(activeMenu, QStringLiteral("VQX3CallMenuMergeCall"))),
+              QStringList({QStringLiteral("with ") + heldName}));
+    auto heldMenu = menus->callMenuForCallSession(held);
+    EXPECT_EQ(titles(entry(heldMenu, QStringLiteral("VQX3CallMenuTransferCall"))),
+              QStringList({QStringLiteral("To ") + active->remoteDisplayName(), QStringLiteral("To a number")}));
+    auto heldMerge = entry(heldMenu, QStringLiteral("VQX3CallMenuMergeCall"));
+    ASSERT_TRUE(heldMerge);
+    EXPECT_FALSE(heldMerge->hasChildren()) << "a held call has nothing to merge";
+    EXPECT_FALSE(heldMerge->enabled());
+
+    // The menu bar shows the same tree: submenus for the lists, flags as the session says.
+    QMenu bar;
+    VQX3CallMenuManager::fillMenuWithTree(&bar, activeMenu);
+    QMenu* transferMenu = bar.findChild<QMenu*>();
+    ASSERT_TRUE(transferMenu);
+    EXPECT_EQ(transferMenu->actions().size(), 2);
+    auto* park = bar.findChild<QAction*>(QStringLiteral("VQX3CallMenuParkCall"));
+    ASSERT_TRUE(park);
+    EXPECT_FALSE(park->isEnabled()) << "no park feature for this user";
+
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        VQX3CallMenuManager::showTreeNextToWidget(activeMenu, activeRow(active)->midCallMenuButton());
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("VQX3VideoWindowCallMenuWindow") && top->isVisible()) {
+                top->grab().save(QDir(folder).filePath(QStringLiteral("call-menu.png")));
+            }
+        }
+        VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr);
+        auto conferenceTree = menus->conferenceCallMenuForCallSession(active);
+        VQX3CallMenuManager::showTreeNextToWidget(conferenceTree, activeRow(active)->midCallMenuButton());
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("VQX3VideoWindowCallMenuWindow") && top->isVisible()) {
+                top->grab().save(QDir(folder).filePath(QStringLiteral("conference-menu.png")));
+            }
+        }
+        VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr);
+    }
+
+    // Choosing the held call asks first; Cancel leaves both calls as they are.
+    auto transferToHeld = entry(activeMenu, QStringLiteral("VQX3CallMenuTransferTo%1").arg(held->callId()));
+    ASSERT_TRUE(transferToHeld);
+    transferToHeld->onClickHandler()(transferToHeld);
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(),
+              QStringLiteral("Do you want to transfer %1 to %2?").arg(active->remoteDisplayName(), heldName));
+    alert->pressButton(1);
+    settle();
+    EXPECT_EQ(active->callState(), KXCallState::Established);
+    EXPECT_EQ(held->callState(), KXCallState::Held);
+}
+
+TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(waitUntilStarted(session));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->conference() &&
+               session->conference()->isLocalUserModerator();
+    }));
+    settle();
+    auto tree = menus->conferenceCallMenuForCallSession(session);
+    EXPECT_EQ(menus->conferenceCallMenuForCallSession(session), tree) << "kept";
+    EXPECT_NE(menus->videoWindowCallMenuForCallSession(session), menus->videoWindowCallMenuForCallSession(session))
+        << "made anew each time";
+    auto lock = entry(tree, QStringLiteral("VQX3ConferenceMenuLockMeeting"));
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(lock->enabled());
+    ASSERT_FALSE(lock->representedFeatureEnabled());
+    lock->onClickHandler()(lock);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return lock->representedFeatureEnabled(); }));
+    EXPECT_TRUE(session->conference()->isLocked()) << "the conference took it";
+
+    // A refused change shows the conference's own state again.
+    bridge->setSettingsFailure(403);
+    lock->onClickHandler()(lock);
+    EXPECT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    settle();
+    EXPECT_TRUE(lock->representedFeatureEnabled());
+    EXPECT_TRUE(session->conference()->isLocked());
+    bridge->clearSettingsFailure();
+
+    // The call menu of a conference is refreshed as soon as it is rebuilt: a
+    // conference cannot be transferred.
+    menus->setupCallMenu();
+    auto transfer = entry(menus->callMenuForCallSession(session), QStringLiteral("VQX3CallMenuTransferCall"));
+    ASSERT_TRUE(transfer);
+    EXPECT_FALSE(transfer->enabled());
+    EXPECT_TRUE(row(session) && row(session)->isActiveRow());
+    session->endCall();
+    settle();
+    EXPECT_FALSE(menus->hasCachedTreesForCallId(session->callId())) << "its trees go with the call";
+}
+
+TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
+    server->callFeatures().addDemoFeatures(Alice);
+    auto featureManager = VQX3CallFeatureManager::create(user->callFeatureService());
+    struct ProviderReset {
+        ~ProviderReset() { VQX3CallMenuManager::services().callFeatureManager = {}; }
+    } providerReset;
+    VQX3CallMenuManager::services().callFeatureManager = [featureManager] { return featureManager; };
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return user->callFeatureService()->isAvailable(); }));
+    auto& features = server->callFeatures();
+    features.setRequestFailure(Alice, SimulatedCallFeatures::Request::Park, 305);
+    menus->parkCall();
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), QStringLiteral("The call could not be parked."));
+    features.clearRequestFailure(Alice, SimulatedCallFeatures::Request::Park);
+    alert->pressButton(0); // Retry
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !manager->callSessionWithID(session->callId()); }))
+        << "parked: the call ends here";
+    EXPECT_TRUE(features.hasParkedCall(QStringLiteral("alice")));
+    EXPECT_EQ(features.requestCount(Alice, SimulatedCallFeatures::Request::Park), 2);
+}
+
+TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
+    struct Reset {
+        ~Reset() {
+            VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName, nullptr);
+            VQX3ConfigurationUtils::setEnvironment({});
+            VQX3MainWindowHosts::resetServices();
+        }
+    } reset;
+    VQX3MainWindowHosts::resetServices();
+    // The main window's own call stack is the only one here.
+    window.reset();
+    stack = nullptr;
+    VQX3MainWindowHosts::setViewFactory(VQX3CallStackViewController::ClassName,
+                                        [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
+    VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
+    VQX3ConfigurationUtils::environment().clientDelegate = [] { return std::shared_ptr<VQX3SignInFlags>(); };
+    auto controller = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+        VQX3MainWindowController::initWithWindowNibName(VQX3MainWindowController::WindowNibName));
+    ASSERT_TRUE(controller);
+    controller->setCallSessionManager(manager);
+    controller->mainWindow()->resize(420, 640);
+    controller->mainWindow()->show();
+    registerBob();
+    const auto calls = heldAndActive();
+    auto* hosted = dynamic_cast<VQX3CallStackViewController*>(
+        controller->mainWindow()->findChild<QWidget*>(VQX3CallStackViewController::ClassName));
+    ASSERT_TRUE(hosted) << "the call stack place holds the call stack";
+    EXPECT_EQ(hosted->itemViewControllers().size(), 2);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 108 + 2 + 44 + 2; }));
+    settle();
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        controller->mainWindow()->grab().save(QDir(folder).filePath(QStringLiteral("main-window-two-calls.png")));
+    }
+    manager->endAllCalls();
+    settle();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 0; }));
+    controller.reset();
+}
