@@ -286,6 +286,9 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
     if (retrieval == m_dataRetrieval) {
         m_downloaded = true;
     }
+    if ((page || retrieval == m_dataRetrieval) && values.size() < PageSize) {
+        m_historicalMessagesDownloaded = true;
+    }
     updateLastMessage();
     auto self = shared_from_this();
     if (auto delegate = view()) {

@@ -192,6 +192,8 @@ public:
     std::vector<std::shared_ptr<KXMessage>>
     listOfMessagesForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
     QString bodyForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
+    // The message's position among the loaded ones (newest first), or -1.
+    qsizetype indexOfLoadedMessage(const std::shared_ptr<KXMessage>& message) const;
     std::vector<std::shared_ptr<KXMessage>>
     unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const;
     // The animated-emoji table of the messaging window: its keys are the message texts
@@ -208,6 +210,9 @@ public:
     void setLastVisibleRect(const QRectF& rect) { m_lastVisibleRect = rect; }
     QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
+    // Every older message has been loaded: the first load or an older page came back
+    // with less than a page.
+    bool historicalMessagesDownloaded() const { return m_historicalMessagesDownloaded; }
     // The received date of the newest cloud message announced to the view.
     QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
     // Loads the first page, or the 15 messages older than the oldest loaded one.
@@ -263,6 +268,9 @@ public:
     void setCapturedAttachment(bool captured) { m_capturedAttachment = captured; }
     bool capturedAttachment() const { return m_capturedAttachment; }
     std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
+    // Takes the file off the draft: the draft is given up (its text is set again on the
+    // next edit or send) and the file and its capture mark are forgotten.
+    void removeAttachmentFromDraft();
     std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
     // Attaches the file to the draft; pictures get a thumbnail made in the private
     // attachment folder under a name of its own.
@@ -393,6 +401,8 @@ private:
     bool m_hasNewUnreadedMessage = false;
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first
+    // Where each loaded message stands in m_messages, checked on every use.
+    mutable QHash<const KXMessage*, qsizetype> m_messageIndex;
     QSet<QString> m_messageIds;
     std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;           // the live one: first load
     std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages;      // older pages under way
@@ -408,6 +418,7 @@ private:
     bool m_startLoadingSearchMessages = false;
     qint64 m_lastDataRetrivalRequestedId = 0;
     bool m_downloaded = false;
+    bool m_historicalMessagesDownloaded = false;
 
     std::shared_ptr<KXMessage> m_messageToSend;
     std::shared_ptr<KXMessagingAttachment> m_attachment;
