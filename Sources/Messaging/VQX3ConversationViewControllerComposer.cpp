@@ -115,14 +115,19 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_clearMessage->setAccessibleName(VQX3LocalizedString("VQX3QIBClearMessage", "Clear the message"));
     m_clearMessage->hide();
     composer->addWidget(m_clearMessage);
-    m_emoji = new QPushButton(QStringLiteral("\U0001F642"), m_bottomContainer);
+    m_emoji = new QPushButton(QStringLiteral("\u263A"), m_bottomContainer);
     m_emoji->setObjectName(EmojiButtonIdentifier);
     m_emoji->setAccessibleName(VQX3LocalizedString("VQX3QIBEmojiButton", "Insert an emoji"));
     m_emoji->setCheckable(true);
-    m_animatedEmoji = new QPushButton(QStringLiteral("\u2728"), m_bottomContainer);
+    m_animatedEmoji = new QPushButton(QStringLiteral("\u2605"), m_bottomContainer);
     m_animatedEmoji->setObjectName(AnimatedEmojiButtonIdentifier);
     m_animatedEmoji->setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiButton", "Send an animated emoji"));
     m_animatedEmoji->setCheckable(true);
+    for (QPushButton* small : {m_clearMessage.data(), m_emoji.data(), m_animatedEmoji.data()}) {
+        small->setFixedWidth(34);
+        small->setToolTip(small->accessibleName());
+    }
+    m_input->setMinimumWidth(160);
     composer->addWidget(m_emoji);
     composer->addWidget(m_animatedEmoji);
     buildAttachmentControls(composer, attachmentRow);

@@ -40,6 +40,27 @@ protected:
 private:
     std::function<void()> m_resized;
 };
+
+// The message list: the newest message at the bottom, also while the messages do not
+// fill the view (the free space is above them).
+class BottomAnchoredListView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        // A couple of points of slack keep the scroll bar away while nothing scrolls.
+        const int free = std::max(0, height() - 2 * frameWidth() - contentsSize().height() - 4);
+        if (free != m_free) {
+            m_free = free;
+            setViewportMargins(0, free, 0, 0);
+        }
+    }
+
+private:
+    int m_free = 0;
+};
 } // namespace
 
 void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
@@ -66,7 +87,7 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     QObject::connect(m_searchNext, &QPushButton::clicked, m_view, [this] { searchActionNext(false); });
 
     m_provider = new VQX3QIBMessagesDataProvider(m_view);
-    m_table = new QListView(m_view);
+    m_table = new BottomAnchoredListView(m_view);
     m_table->setObjectName(MessageListIdentifier);
     m_table->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageList", "Messages"));
     m_table->setModel(m_provider);
@@ -78,6 +99,11 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setUniformItemSizes(false);
+    // The space above a short conversation is the list's own.
+    QPalette tablePalette = m_table->palette();
+    tablePalette.setColor(QPalette::Window, tablePalette.color(QPalette::Base));
+    m_table->setPalette(tablePalette);
+    m_table->setAutoFillBackground(true);
     m_table->setResizeMode(QListView::Adjust);
     layout->addWidget(m_table, 1);
     m_table->viewport()->installEventFilter(new ViewportWatcher(
