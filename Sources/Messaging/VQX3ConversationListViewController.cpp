@@ -414,3 +414,5 @@ bool VQX3ConversationListViewController::eventFilter(QObject* watched, QEvent* e
     }
     return QWidget::eventFilter(watched, event);
 }
+
+QListView* VQX3ConversationListViewController::tableView() const { return m_table; }

@@ -75,7 +75,7 @@ public:
     void didUpdateConversation();
     void didUpdateConversationData();
     VQX3ConversationListModel* model() const { return m_model; }
-    QListView* tableView() const { return m_table; }
+    QListView* tableView() const;
     // Activates a row as a click would: a conversation opens, a phrase is searched.
     void activateRow(int row);
     // The conversation menu of a row ("Mark All as Read", "Leave Conversation").

@@ -331,7 +331,7 @@ void VQX3ConversationViewController::updateTimer() {
     // A request the server did not answer with the message read within a few ticks is
     // given up, so the message is queued again when it is seen.
     for (auto it = m_pendingMarkAsReadRequests.begin(); it != m_pendingMarkAsReadRequests.end();) {
-        if (it.value() >= 0 && m_readTicks - it.value() > PendingReadTicks) {
+        if (it.value() >= 0 && m_readTicks - it.value() >= PendingReadTicks) {
             it = m_pendingMarkAsReadRequests.erase(it);
         } else {
             ++it;

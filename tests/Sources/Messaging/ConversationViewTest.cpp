@@ -16,6 +16,7 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
 #include "support/TestSupport.h"
 
@@ -303,6 +304,33 @@ TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNex
     EXPECT_TRUE(pane()->messagesToRead().isEmpty());
     ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 12 - queued.size(); }));
     ASSERT_TRUE(runUntil([&] { return pane()->pendingMarkAsReadRequests().isEmpty(); }));
+}
+
+TEST_F(ConversationViewTest, AMarkingTheServerRefusedIsAskedForAgainOnceTheMessageIsSeenAgain) {
+    const QString id = newConversation(ivan, 3);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    auto conversation = open(id);
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 3; }));
+    server().setFailure(SimulatedMessagingOperation::MarkRead, KXErrorNotAllowed);
+    pane()->scrollViewDidScroll();
+    ASSERT_EQ(pane()->messagesToRead().size(), 3);
+    pane()->readMessagesTimer()->fire();
+    TestSupport::processEvents(10);
+    EXPECT_EQ(pane()->pendingMarkAsReadRequests().size(), 3);
+    pane()->scrollViewDidScroll();
+    EXPECT_TRUE(pane()->messagesToRead().isEmpty()) << "pending: not asked twice";
+    for (int tick = 0; tick < Pane::PendingReadTicks; ++tick) {
+        pane()->readMessagesTimer()->fire();
+    }
+    EXPECT_TRUE(pane()->pendingMarkAsReadRequests().isEmpty()) << "an unanswered request is given up";
+    server().setFailure(SimulatedMessagingOperation::MarkRead, 0);
+    pane()->scrollViewDidScroll();
+    EXPECT_EQ(pane()->messagesToRead().size(), 3);
+    pane()->readMessagesTimer()->fire();
+    ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
 }
 
 // --- Search ----------------------------------------------------------------------------------
@@ -593,6 +621,15 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
         QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
         EXPECT_FALSE(pane()->subjectViewIsVisible());
         ASSERT_TRUE(runUntil([&] { return server().conversation(first)->subject == QStringLiteral("Quarterly"); }));
+        // The reported change is shown, not sent back as a change of its own.
+        ASSERT_TRUE(runUntil(
+            [&] { return child<QLineEdit>(Pane::SubjectFieldIdentifier)->text() == QStringLiteral("Quarterly"); }));
+        TestSupport::processEvents(10);
+        int subjectRows = 0;
+        for (const auto& message : server().conversation(first)->messages) {
+            subjectRows += message.type == 4 ? 1 : 0;
+        }
+        EXPECT_EQ(subjectRows, 1);
     }
 }
 
