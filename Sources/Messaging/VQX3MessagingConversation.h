@@ -198,7 +198,10 @@ public:
     unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const;
     // The animated-emoji table of the messaging window: its keys are the message texts
     // that show as animated emojis, each in a row of its own.
-    void setEmojisDict(const QVariantMap& emojis) { m_emojisDict = emojis; }
+    void setEmojisDict(const QVariantMap& emojis) {
+        m_emojisDict = emojis;
+        m_singledBuiltCount = 0;
+    }
     QVariantMap emojisDict() const { return m_emojisDict; }
     bool messageIsAnimoji(const QString& body) const;
     // Set by the tab once the conversation has been shown; until then a conversation
@@ -359,6 +362,9 @@ private:
     void setUp();
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
     bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
+    // The rows for the loaded messages from the index on, continuing an open run.
+    void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
+                    std::shared_ptr<KXMessage>& pending) const;
     void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
     void recursivelyAddParticipantsWithMutableRemainingContacts(QList<std::shared_ptr<VQX3Contact>> remaining,
                                                                 QList<std::shared_ptr<KXMessagingParticipant>> added,
@@ -392,6 +398,14 @@ private:
     QString m_entryMessage;
     QString m_entrySubject;
     std::vector<std::shared_ptr<KXMessage>> m_singledMessages;
+    // What the rows were last built from: the count of loaded messages, the first and
+    // the last of them, the run left open at the end and whether the last row stands
+    // only for being last. Older pages extend the rows from there.
+    size_t m_singledBuiltCount = 0;
+    const KXMessage* m_singledFirst = nullptr;
+    const KXMessage* m_singledLast = nullptr;
+    std::shared_ptr<KXMessage> m_singledPending;
+    bool m_singledLastRowAtEnd = false;
     QVariantMap m_emojisDict;
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;

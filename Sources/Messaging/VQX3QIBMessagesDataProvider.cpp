@@ -195,6 +195,25 @@ void VQX3QIBMessagesDataProvider::configureWithConversation(
 }
 
 void VQX3QIBMessagesDataProvider::reload() {
+    // Paging back in time only adds older rows after the ones shown: they are added
+    // without taking the whole list again.
+    if (m_conversation && !m_rows.empty()) {
+        const auto kxConversation = m_conversation->conversation();
+        const auto& shown = m_conversation->singledMessagesArray();
+        const bool plain = (!kxConversation || kxConversation->failedMessages().isEmpty()) &&
+                           (shown.empty() || !m_conversation->isComposedDraft(shown.front()));
+        if (plain && shown.size() >= m_rows.size() &&
+            std::equal(m_rows.begin(), m_rows.end(), shown.begin(),
+                       [](const auto& kept, const auto& taken) { return kept.get() == taken.get(); })) {
+            const int older = int(shown.size() - m_rows.size());
+            if (older > 0) {
+                beginInsertRows(QModelIndex(), 0, older - 1);
+                m_rows.insert(m_rows.end(), shown.begin() + qsizetype(m_rows.size()), shown.end());
+                endInsertRows();
+            }
+            return;
+        }
+    }
     auto fresh = rowsOf(m_conversation);
     if (fresh == m_rows) {
         return;

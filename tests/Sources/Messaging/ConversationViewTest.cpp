@@ -267,6 +267,8 @@ TEST_F(ConversationViewTest, ScrollingToTheTopAsksForFifteenOlderMessagesOnce) {
     bar->setValue(0);
     ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 30u; }));
     EXPECT_EQ(pane()->messagesDataProvider()->numberOfRows(), 30);
+    // The rows went on from the page before: the same as built anew.
+    EXPECT_TRUE(conversation->singledMessagesArray() == conversation->messages());
     // The rows in view stay where they were: the new page went in above them.
     EXPECT_GT(bar->value(), 0);
     TestSupport::processEvents();
