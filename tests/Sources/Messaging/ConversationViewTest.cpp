@@ -213,6 +213,28 @@ TEST(MessageRowHeights, FollowTheKindTheTextAndTheTimeLabel) {
     EXPECT_NEAR(three, 3 * one, 2);
 }
 
+TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    std::vector<std::shared_ptr<KXMessage>> all; // newest first
+    for (int i = 40; i > 0; --i) {
+        auto message = std::make_shared<KXMessage>(
+            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("m%1").arg(i), 0, 4,
+            i % 9 == 0 ? QStringLiteral("(smile)") : QStringLiteral("text %1").arg(i), bob, start.addSecs(i * 10));
+        // Runs of three, each opened by a message that does not continue another.
+        message->setCoalesced(i % 3 != 0);
+        all.push_back(message);
+    }
+    VQX3MessagingConversation conversation(nullptr);
+    conversation.setEmojisDict({{QStringLiteral("(smile)"), QStringLiteral("animoji_smile")}});
+    for (size_t first = 0; first < all.size(); first += 7) {
+        const auto end = all.begin() + qsizetype(std::min(all.size(), first + 7));
+        conversation.addMessagesFromArray(QList<std::shared_ptr<KXMessage>>(all.begin() + qsizetype(first), end), true);
+        conversation.refreshQIBMessages();
+        ASSERT_TRUE(conversation.singledMessagesArray() == conversation.messages()) << "after " << first + 7;
+    }
+}
+
 TEST_F(ConversationViewTest, AConversationOf200MessagesShowsEachKindInItsOwnRow) {
     const QString id = newConversation(ivan, 200);
     QString ignored;
