@@ -564,6 +564,37 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     EXPECT_FALSE(send()->isEnabled());
 }
 
+TEST_F(ConversationViewTest, DeletingARecordingAsksByItsWholeExtension) {
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    struct Case {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"voice.m4a", "Are you sure you want to delete recorded audio message?"},
+        {"clip.mov", "Are you sure you want to delete recorded video message?"},
+        // Part of "mp3" and "mp4", but neither.
+        {"shot.mp", "Are you sure you want to delete taken photo?"},
+    };
+    for (const auto& c : cases) {
+        pane()->addAttachmentForPath(writeFile(QString::fromLatin1(c.file), 100));
+        ASSERT_TRUE(pane()->draftHasAttachment()) << c.file;
+        EXPECT_TRUE(conversation->capturedAttachment());
+        pane()->deleteAttachmentAction();
+        auto alert = openAlertWithMessage(QString::fromLatin1(c.title));
+        ASSERT_TRUE(alert) << c.file;
+        alert->pressButton(0); // Cancel keeps it
+        EXPECT_TRUE(pane()->draftHasAttachment());
+        pane()->deleteAttachmentAction();
+        alert = openAlertWithMessage(QString::fromLatin1(c.title));
+        ASSERT_TRUE(alert);
+        alert->pressButton(1);
+        EXPECT_FALSE(pane()->draftHasAttachment()) << c.file;
+        EXPECT_FALSE(conversation->capturedAttachment());
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    }
+}
+
 TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
     SimulatedMessagingServer::Limits limits;
     limits.maxImageSize = 30000;
