@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
-    // The call stack's benchmark makes widgets; no display is needed for that.
+    // The call stack and the message table make widgets and lay out text; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

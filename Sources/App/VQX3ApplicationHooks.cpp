@@ -1,5 +1,6 @@
 #include "VQX3ApplicationHooks.h"
 
+#include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
@@ -244,6 +245,10 @@ void installMainWindowHosts() {
                    [](QWidget* parent) { return new VQX3MeetingsViewController(parent); });
     setViewFactory(VQX3JoinMeetingViewController::ClassName,
                    [](QWidget* parent) { return new VQX3JoinMeetingViewController(parent); });
+    setViewFactory(VQX3ConversationListViewController::ClassName, [](QWidget* parent) {
+        auto connection = component<VQX3ConnectionManager>();
+        return new VQX3ConversationListViewController(connection ? connection->messagingManager() : nullptr, parent);
+    });
     Services& s = services();
     s.favoriteContactsAllowed = [] {
         auto contacts = component<VQX3ContactsManager>();

@@ -1,194 +1,467 @@
+// The conversation pane: creation, configuration for a conversation, the top bar with
+// its call buttons and menus, the subject editor, the closed state and the
+// conversation's callbacks. The message table, the composer and the attachments
+// have files of their own.
+
 #include "VQX3ConversationViewController.h"
 
+#include "VQX3EmojiPopovers.h"
+#include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversationPresentation.h"
+#include "VQX3MessagingLimits.h"
+#include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3Tap2CallMainController.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QBoxLayout>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
+#include <QListView>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 
+// The pane's root: takes drops of files and hands them to the controller.
+class VQX3ConversationViewController::DropArea : public QWidget {
+public:
+    std::function<bool(const QMimeData*)> entered;
+    std::function<void()> left;
+    std::function<bool(const QMimeData*)> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (entered && entered(event->mimeData())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragLeaveEvent(QDragLeaveEvent* event) override {
+        if (left) {
+            left();
+        }
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        const bool taken = dropped && dropped(event->mimeData());
+        event->setDropAction(Qt::CopyAction);
+        // The drag source hears whether the drop was taken.
+        if (taken) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+};
+
 namespace {
-// A message's picture: its downloaded thumbnail, else the picture of its first file's kind.
-QIcon iconForMessage(const KXMessage& message) {
-    QString fileName;
-    for (const auto& attachment : message.attachments()) {
-        if (!attachment) {
-            continue;
-        }
-        if (attachment->isThumbnail() && attachment->status() == 5) {
-            const QImage thumbnail(attachment->locationForConsumption());
-            if (!thumbnail.isNull()) {
-                return QIcon(QPixmap::fromImage(thumbnail));
-            }
-        } else if (!attachment->isThumbnail() && fileName.isEmpty()) {
-            fileName = attachment->name();
-        }
-    }
-    if (fileName.isEmpty()) {
-        return QIcon();
-    }
-    return QIcon(QPixmap::fromImage(
-        VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(fileName))));
+void logPaneCall(const char* method) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3ConversationViewController::ClassName,
+                   QString::fromLatin1(method));
+}
+
+QPushButton* paneButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessible) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(identifier);
+    button->setAccessibleName(accessible.isEmpty() ? title : accessible);
+    return button;
 }
 } // namespace
 
 std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::create() {
-    return std::make_shared<VQX3ConversationViewController>();
+    auto controller = std::make_shared<VQX3ConversationViewController>();
+    // The read timer and the observations hold the controller weakly.
+    const std::weak_ptr<VQX3ConversationViewController> weak = controller;
+    controller->m_readMessagesTimer = VQX3Timer::scheduledTimerWithTimeInterval(ReadTimerInterval, true, [weak] {
+        if (auto self = weak.lock()) {
+            self->updateTimer();
+        }
+    });
+    auto& center = NotificationCenter::defaultCenter();
+    controller->m_observers.push_back(center.addObserver(
+        VQX3MessagingConversation::ParticipantDidUpdateNotification, [weak](const Notification& notification) {
+            auto self = weak.lock();
+            if (!self || !self->m_conversation ||
+                notification.object.value<void*>() != static_cast<void*>(self->m_conversation.get())) {
+                return;
+            }
+            self->updateDialButtonStates();
+            self->m_conversation->updateConversationName();
+            self->updateParticipantsTitle();
+        }));
+    controller->m_observers.push_back(
+        center.addObserver(QStringLiteral("VQX3ConfigDidChange"), [weak](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->reloadData();
+            }
+        }));
+    return controller;
 }
 
 VQX3ConversationViewController::VQX3ConversationViewController() { build(); }
 
+QListView* VQX3ConversationViewController::messageTable() const { return m_table; }
+
+VQX3InputChatTextView* VQX3ConversationViewController::inputTextView() const { return m_input; }
+
 VQX3ConversationViewController::~VQX3ConversationViewController() {
+    if (m_readMessagesTimer) {
+        m_readMessagesTimer->stopTimer();
+    }
     // The window owns the widget and may outlive the pane for a moment: the pane leaves
     // no delegate and no connection behind.
     if (m_conversation) {
         m_conversation->setMessagingDelegate({});
     }
     if (m_view) {
-        for (QObject* control :
-             {static_cast<QObject*>(m_input.data()), static_cast<QObject*>(m_send.data()),
-              static_cast<QObject*>(m_call.data()), static_cast<QObject*>(m_attach.data()),
-              static_cast<QObject*>(m_paste.data()), static_cast<QObject*>(m_capture.data()),
-              static_cast<QObject*>(m_resend.data()), static_cast<QObject*>(m_removeFailed.data())}) {
-            if (control) {
-                QObject::disconnect(control, nullptr, m_view, nullptr);
-            }
+        for (QObject* child : m_view->findChildren<QObject*>()) {
+            QObject::disconnect(child, nullptr, m_view, nullptr);
         }
-        if (m_capture && m_capture->menu()) {
-            for (QAction* action : m_capture->menu()->actions()) {
-                QObject::disconnect(action, nullptr, m_view, nullptr);
-            }
-        }
+        auto* area = static_cast<DropArea*>(m_view.data());
+        area->entered = nullptr;
+        area->left = nullptr;
+        area->dropped = nullptr;
     }
-    if (m_pasteFilter) {
-        delete m_pasteFilter.data();
+    if (m_input) {
+        m_input->setReturnHandler({});
+        m_input->setAttachablePasteboardTest({});
+        m_input->setPasteFileHandler({});
     }
 }
 
 void VQX3ConversationViewController::build() {
-    m_view = new QWidget();
+    auto* area = new DropArea();
+    m_view = area;
     m_view->setObjectName(QStringLiteral("VQX3AutomationQIBConversationViewIdentifier"));
+    m_view->setAcceptDrops(true);
+    area->entered = [this](const QMimeData* data) { return dragEnter(data); };
+    area->left = [this] { dragLeave(); };
+    area->dropped = [this](const QMimeData* data) { return drop(data); };
     auto* layout = new QVBoxLayout(m_view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildTopBar(layout);
+    buildTable(layout);
+    buildComposer(layout);
+    m_animatedEmojiPopover = new VQX3AnimatedEmojisPopover(m_view);
+    m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(m_view);
+    updateDialButtonStates();
+    updateButtonVisibility();
+}
 
-    m_title = new QLabel(m_view);
+void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
+    auto* bar = new QWidget(m_view);
+    bar->setObjectName(QStringLiteral("VQX3AutomationQIBConversationTopBarIdentifier"));
+    auto* header = new QHBoxLayout(bar);
+    header->setContentsMargins(10, 6, 10, 6);
+    m_title = new QLabel(bar);
     m_title->setObjectName(TitleIdentifier);
     m_title->setAccessibleName(VQX3LocalizedString("VQX3QIBConversationTitle", "Conversation"));
+    m_title->setTextFormat(Qt::PlainText);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    auto* header = new QHBoxLayout();
     header->addWidget(m_title, 1);
-    m_call = new QPushButton(VQX3LocalizedString("VQX3QIBCallButton", "Call"), m_view);
-    m_call->setObjectName(CallButtonIdentifier);
-    m_call->setAccessibleName(m_call->text());
+    m_participantsButton = paneButton(bar, ParticipantListButtonIdentifier, QString(),
+                                      VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"));
+    m_participantsButton->setFlat(true);
+    header->addWidget(m_participantsButton);
+    m_call = paneButton(bar, CallButtonIdentifier, VQX3LocalizedString("VQX3QIBCallButton", "Call"),
+                        VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"));
+    m_videoCall = paneButton(bar, VideoCallButtonIdentifier, VQX3LocalizedString("VQX3QIBVideoButton", "Video"),
+                             VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"));
+    m_menuButton = paneButton(bar, MenuButtonIdentifier, QStringLiteral("\u22EF"),
+                              VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    m_menuButton->setToolTip(m_menuButton->accessibleName());
     header->addWidget(m_call);
-    layout->addLayout(header);
+    header->addWidget(m_videoCall);
+    header->addWidget(m_menuButton);
+    layout->addWidget(bar);
 
-    m_messages = new QListWidget(m_view);
-    m_messages->setObjectName(MessageListIdentifier);
-    m_messages->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageList", "Messages"));
-    m_messages->setWordWrap(true);
-    m_messages->setSelectionMode(QAbstractItemView::NoSelection);
-    m_messages->setIconSize(QSize(MessageIconSize, MessageIconSize));
-    layout->addWidget(m_messages, 1);
+    m_subjectContainer = new QWidget(m_view);
+    m_subjectContainer->setObjectName(QStringLiteral("VQX3AutomationQIBSubjectEditorIdentifier"));
+    m_subjectContainer->setAutoFillBackground(true);
+    auto* subject = new QHBoxLayout(m_subjectContainer);
+    subject->setContentsMargins(10, 4, 10, 4);
+    m_subjectField = new QLineEdit(m_subjectContainer);
+    m_subjectField->setObjectName(SubjectFieldIdentifier);
+    m_subjectField->setAccessibleName(VQX3LocalizedString("VQX3QIBSubjectField", "Subject"));
+    m_subjectField->setPlaceholderText(VQX3LocalizedString("VQX3QIBSubjectPlaceholder", "Enter a subject"));
+    m_subjectClear = paneButton(m_subjectContainer, SubjectClearIdentifier, QStringLiteral("\u2715"),
+                                VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"));
+    m_subjectDone = paneButton(m_subjectContainer, SubjectDoneIdentifier,
+                               VQX3LocalizedString("VQX3QIBSubjectDone", "Done"), QString());
+    subject->addWidget(m_subjectField, 1);
+    subject->addWidget(m_subjectClear);
+    subject->addWidget(m_subjectDone);
+    m_subjectContainer->hide();
+    layout->addWidget(m_subjectContainer);
 
-    m_failedBar = new QWidget(m_view);
-    m_failedBar->setObjectName(FailedMessageBarIdentifier);
-    m_failedBar->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageNotSentBar", "A message was not sent."));
-    auto* failedLayout = new QHBoxLayout(m_failedBar);
-    failedLayout->setContentsMargins(0, 0, 0, 0);
-    auto* failedLabel = new QLabel(m_failedBar->accessibleName(), m_failedBar);
-    failedLayout->addWidget(failedLabel, 1);
-    m_resend = new QPushButton(VQX3LocalizedString("VQX3QIBResendButton", "Send Again"), m_failedBar);
-    m_resend->setObjectName(ResendButtonIdentifier);
-    m_resend->setAccessibleName(m_resend->text());
-    failedLayout->addWidget(m_resend);
-    m_removeFailed = new QPushButton(VQX3LocalizedString("VQX3QIBRemoveFailedButton", "Remove"), m_failedBar);
-    m_removeFailed->setObjectName(RemoveFailedButtonIdentifier);
-    m_removeFailed->setAccessibleName(
-        VQX3LocalizedString("VQX3QIBRemoveFailedButtonAccessibility", "Remove the message that was not sent"));
-    failedLayout->addWidget(m_removeFailed);
-    m_failedBar->hide();
-    layout->addWidget(m_failedBar);
-    QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
-    QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
-
-    auto* attachmentRow = new QHBoxLayout();
-    layout->addLayout(attachmentRow);
-    auto* composer = new QHBoxLayout();
-    m_input = new QLineEdit(m_view);
-    m_input->setObjectName(InputIdentifier);
-    m_input->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageInput", "Message"));
-    m_input->setPlaceholderText(VQX3LocalizedString("VQX3QIBMessageInputPlaceholder", "Write a message"));
-    composer->addWidget(m_input, 1);
-    buildAttachmentControls(composer, attachmentRow);
-    m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_view);
-    m_send->setObjectName(SendButtonIdentifier);
-    m_send->setAccessibleName(m_send->text());
-    composer->addWidget(m_send);
-    layout->addLayout(composer);
-
-    QObject::connect(m_input, &QLineEdit::textChanged, m_view, [this](const QString& text) {
-        if (!m_settingText && m_conversation) {
-            m_conversation->setMessageBody(text);
+    QObject::connect(m_call, &QPushButton::clicked, m_view, [this] { callAction(false); });
+    QObject::connect(m_videoCall, &QPushButton::clicked, m_view, [this] { callAction(true); });
+    QObject::connect(m_menuButton, &QPushButton::clicked, m_view, [this] {
+        logPaneCall("conversationMenuAction:");
+        if (auto delegate = m_delegate.lock(); delegate && m_conversation) {
+            delegate->willShowConversationMenu(m_conversation, m_menuButton);
         }
-        updateSendButton();
+        closePopovers();
     });
-    QObject::connect(m_input, &QLineEdit::returnPressed, m_view, [this] { sendAction(); });
-    QObject::connect(m_send, &QPushButton::clicked, m_view, [this] { sendAction(); });
-    QObject::connect(m_call, &QPushButton::clicked, m_view, [this] { callAction(); });
-    updateSendButton();
+    QObject::connect(m_participantsButton, &QPushButton::clicked, m_view, [this] {
+        logPaneCall("participantListMenuAction:");
+        if (auto delegate = m_delegate.lock(); delegate && m_conversation) {
+            delegate->showParticipantListMenuForConversation(m_conversation, m_participantsButton);
+        }
+        closePopovers();
+    });
+    QObject::connect(m_subjectField, &QLineEdit::textEdited, m_view, [this](const QString& text) {
+        m_subjectClear->setVisible(!text.isEmpty());
+        if (!m_conversation) {
+            return;
+        }
+        const auto limits = manager() ? manager()->limitsForProviderType(m_conversation->providerType()) : nullptr;
+        const int maximum = limits ? limits->maxSubjectLength() : 0;
+        if (maximum > 0 && text.size() > maximum) {
+            const QString previous = m_conversation->entrySubject().isEmpty() ? m_conversation->conversationSubject()
+                                                                              : m_conversation->entrySubject();
+            m_subjectField->setText(previous);
+            return;
+        }
+        m_conversation->setEntrySubject(text);
+    });
+    QObject::connect(m_subjectField, &QLineEdit::returnPressed, m_view, [this] { changeConversationSubject(); });
+    QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
+    QObject::connect(m_subjectClear, &QPushButton::clicked, m_view, [this] {
+        m_subjectField->clear();
+        if (m_conversation) {
+            m_conversation->setEntrySubject(QString());
+        }
+        m_subjectClear->hide();
+        m_subjectField->setFocus();
+    });
 }
+
+// --- Configuration ------------------------------------------------------------------
 
 void VQX3ConversationViewController::configureForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    logPaneCall("configureForConversation:");
     if (conversation == m_conversation) {
         reloadData();
         return;
     }
+    // Only the shown conversation reports here.
     if (m_conversation) {
         m_conversation->setMessagingDelegate({});
     }
+    closePopovers();
     m_conversation = conversation;
+    m_conversationChanged = true;
+    m_messagesToRead.clear();
+    m_pendingMarkAsReadRequests.clear();
+    // The participants' contacts stay known across tabs: the manager empties its cache
+    // when a conversation leaves the window.
     if (m_conversation) {
+        m_conversation->setEmojisDict(VQX3AnimatedEmojisPopover::emojisDict());
         m_conversation->setMessagingDelegate(weak_from_this());
     }
-    showAttachmentStatus(QString());
-    m_settingText = true;
-    m_input->setText(m_conversation ? m_conversation->entryMessage() : QString());
-    m_settingText = false;
-    if (m_conversation && !m_conversation->entryMessage().isEmpty()) {
-        m_conversation->setMessageBody(m_conversation->entryMessage());
+    setProgressIndicatorHidden(true, m_lastIndicatorPosition);
+    const bool searching = m_conversation && m_conversation->searchActive();
+    m_searchContainer->setVisible(searching);
+    m_provider->configureWithConversation(nullptr);
+    m_provider->setHighlightedPhrase(searching ? m_conversation->searchedPhrase() : QString());
+    if (searching) {
+        updateSearchButtonsWithIndex(m_conversation->currentSearchMessageNumber());
     }
+    // The conversation's properties: participants, subject, composer, attachment, typing.
+    updateParticipantsTitle();
+    showAttachmentStatus(QString());
+    m_dropWarning->hide();
+    const QString subject = m_conversation ? m_conversation->conversationSubject() : QString();
+    m_subjectField->setText(m_conversation && !m_conversation->entrySubject().isEmpty() ? m_conversation->entrySubject()
+                                                                                        : subject);
+    displaySubjectView(false);
+    m_settingText = true;
+    const QString entry = m_conversation ? m_conversation->entryMessage() : QString();
+    if (m_conversation && m_conversation->messageIsAnimoji(entry)) {
+        // A chosen animated emoji waits again to be sent; the input stays empty.
+        m_input->clear();
+        m_settingText = false;
+        setupAnimojiWithPreview(entry);
+    } else {
+        m_input->setPlainText(entry);
+        m_input->moveCursor(QTextCursor::End);
+        m_settingText = false;
+        if (m_conversation && !entry.isEmpty()) {
+            m_conversation->setMessageBody(entry);
+        }
+    }
+    setupComposingParticipants(m_conversation ? m_conversation->composingParticipants()
+                                              : QList<std::shared_ptr<VQX3MessagingParticipant>>());
+    updateDialButtonStates();
+    m_provider->configureWithConversation(m_conversation);
     reloadData();
+    if (searching) {
+        m_conversation->searchMessagesResultForMessage(m_conversation->currentSearchMessage());
+    } else {
+        scrollToTheLastMessage();
+    }
+    if (m_input->isVisible()) {
+        m_input->setFocus();
+    }
+    m_bottomContainer->setVisible(!(m_conversation && m_conversation->isClosed()));
+    if (m_conversation && !m_conversation->historicalMessagesDownloaded() && m_conversation->messagesArray().empty() &&
+        !searching) {
+        m_conversation->fetchMessagesEarlierThanLastMessage();
+    }
+    if (!m_conversation || !m_conversation->hasUnreadMessages()) {
+        setNewMessageBannerViewHidden(true);
+    }
+    textDidChange();
 }
 
 void VQX3ConversationViewController::removeMessagingConversation() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("removeMessagingConversation"));
     if (m_conversation) {
         m_conversation->setMessagingDelegate({});
     }
     m_conversation.reset();
+    m_provider->configureWithConversation(nullptr);
+    m_messagesToRead.clear();
+    m_pendingMarkAsReadRequests.clear();
     reloadData();
 }
 
-void VQX3ConversationViewController::clearTextView() {
-    m_settingText = true;
-    m_input->clear();
-    m_settingText = false;
-    updateSendButton();
+void VQX3ConversationViewController::closeMenu() {
+    if (m_tap2Call) {
+        m_tap2Call->closePopover();
+    }
 }
+
+void VQX3ConversationViewController::closePopovers() {
+    if (m_animatedEmojiPreviewPopover && m_animatedEmojiPreviewPopover->isShown()) {
+        m_animatedEmojiPreviewPopover->closePopover();
+    }
+}
+
+void VQX3ConversationViewController::updateParticipantsTitle() {
+    m_title->setText(m_conversation ? m_conversation->messagingConversationName() : QString());
+    if (!m_conversation) {
+        m_participantsButton->setText(QString());
+        return;
+    }
+    const QString title =
+        VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.participants.counter", "%d participants")
+            .replace(QStringLiteral("%d"), QString::number(m_conversation->numberOfParticipantsInConversation()));
+    m_participantsButton->setText(title);
+    m_participantsButton->setAccessibleName(title);
+}
+
+// --- Call buttons -------------------------------------------------------------------
+
+void VQX3ConversationViewController::updateDialButtonStates() {
+    // Only people with a number can be called; the tooltip names the number of a
+    // one-to-one conversation.
+    const bool callable = m_conversation && !m_conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+    const QString tooltip =
+        m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
+                       : QString();
+    for (QPushButton* button : {m_call.data(), m_videoCall.data()}) {
+        if (button) {
+            button->setEnabled(callable);
+            button->setToolTip(tooltip);
+        }
+    }
+}
+
+void VQX3ConversationViewController::callAction(bool video) {
+    logPaneCall(video ? "dialVideoAction:" : "dialAudioAction:");
+    QPushButton* button = video ? m_videoCall : m_call;
+    if (!m_conversation || !button) {
+        return;
+    }
+    if (!m_tap2Call) {
+        m_tap2Call = VQX3Tap2CallMainController::create();
+    }
+    m_tap2Call->showVideoCallMenu(video, false, m_conversation, QRectF(button->rect()), button);
+    closePopovers();
+}
+
+// --- Subject ---------------------------------------------------------------------------
+
+void VQX3ConversationViewController::displaySubjectView(bool show) {
+    VQX3Log::info(QStringLiteral("[%@] Display subject view: %hhd"), ClassName, show);
+    m_subjectViewIsVisible = show;
+    m_subjectField->setEnabled(show);
+    m_subjectClear->setVisible(!m_subjectField->text().isEmpty());
+    m_subjectContainer->setVisible(show);
+    QPalette palette = m_subjectContainer->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(show ? QStringLiteral("VQX3IceBlue")
+                                                                                : QStringLiteral("VQX3OffWhite")));
+    m_subjectContainer->setPalette(palette);
+    if (show) {
+        m_subjectField->setFocus();
+        m_subjectField->end(false);
+    } else if (m_input && m_input->isVisible()) {
+        // The keyboard goes back to the message at once.
+        m_input->setFocus();
+    }
+}
+
+void VQX3ConversationViewController::changeConversationSubject() {
+    logPaneCall("changeConversationSubject");
+    if (!m_conversation) {
+        return;
+    }
+    const QString subject = m_subjectField->text();
+    if (subject != m_conversation->conversationSubject()) {
+        m_conversation->changecConversationSubject(subject);
+    }
+    displaySubjectView(false);
+    m_conversation->setEntrySubject(QString());
+}
+
+// --- Conversation callbacks -------------------------------------------------------------
+
+void VQX3ConversationViewController::didChangeSubject(const QString& subject) {
+    logPaneCall("didChangeSubject:");
+    // The server's subject is shown, not sent back as a change of its own.
+    m_subjectField->setText(subject);
+    if (m_conversation) {
+        m_conversation->setEntrySubject(QString());
+    }
+    displaySubjectView(false);
+    updateParticipantsTitle();
+    scrollToTheLastMessage();
+}
+
+void VQX3ConversationViewController::didChangeClosedStatus(bool closed) {
+    VQX3Log::info(QStringLiteral("[%@] didChangeClosedStatus: %hhd"), ClassName, closed);
+    m_bottomContainer->setVisible(!closed);
+}
+
+void VQX3ConversationViewController::didChangeParticipants() {
+    logPaneCall("didChangeParticipants");
+    if (!m_conversation) {
+        return;
+    }
+    updateDialButtonStates();
+    updateParticipantsTitle();
+    updateAttachmentButton();
+}
+
+void VQX3ConversationViewController::didMarkAllContentAsRead() { logPaneCall("didMarkAllContentAsRead"); }
 
 QString VQX3ConversationViewController::rowTextForMessage(const KXMessage& message) {
     const auto from = message.fromParticipant();
@@ -206,42 +479,6 @@ QString VQX3ConversationViewController::rowTextForMessage(const KXMessage& messa
         row += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
     }
     return row;
-}
-
-void VQX3ConversationViewController::reloadData() {
-    if (!m_view) {
-        return;
-    }
-    m_title->setText(m_conversation ? m_conversation->messagingConversationName() : QString());
-    m_messages->clear();
-    if (m_conversation) {
-        // The conversation keeps its rows newest first; the list reads from the top.
-        const auto rows = m_conversation->messages();
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            const auto& message = *it;
-            if (!message || message->type() != 0 || message->status() == 0) {
-                continue;
-            }
-            auto* item = new QListWidgetItem(rowTextForMessage(*message), m_messages);
-            item->setData(Qt::UserRole, message->messageId());
-            item->setIcon(iconForMessage(*message));
-        }
-        // Messages that were not sent are not among the retrieved ones: they follow.
-        if (const auto kxConversation = m_conversation->conversation()) {
-            for (const auto& message : kxConversation->failedMessages()) {
-                auto* item = new QListWidgetItem(rowTextForMessage(*message), m_messages);
-                item->setData(Qt::UserRole, message->messageId());
-                item->setIcon(iconForMessage(*message));
-            }
-        }
-        m_messages->scrollToBottom();
-    }
-    if (m_failedBar) {
-        m_failedBar->setVisible(failedMessage() != nullptr);
-    }
-    updateAttachmentView();
-    updateCallButton();
-    updateSendButton();
 }
 
 std::shared_ptr<KXMessage> VQX3ConversationViewController::failedMessage() const {
@@ -264,86 +501,3 @@ void VQX3ConversationViewController::removeFailedMessage() {
         m_conversation->removeErrorMessage(message);
     }
 }
-
-void VQX3ConversationViewController::updateSendButton() {
-    if (!m_send) {
-        return;
-    }
-    const bool sending = m_conversation && m_conversation->sending();
-    const bool hasContent = !m_input->text().trimmed().isEmpty() || draftHasAttachment();
-    m_send->setEnabled(m_conversation && !sending && hasContent);
-    m_input->setEnabled(m_conversation != nullptr);
-    // One file per message: choosing and recording wait until it is sent; pasting
-    // text stays possible.
-    if (m_paste) {
-        m_paste->setEnabled(m_conversation && !sending);
-    }
-    for (QWidget* control : {static_cast<QWidget*>(m_attach.data()), static_cast<QWidget*>(m_capture.data())}) {
-        if (control) {
-            control->setEnabled(m_conversation && !sending && !draftHasAttachment());
-        }
-    }
-}
-
-void VQX3ConversationViewController::updateCallButton() {
-    if (!m_call) {
-        return;
-    }
-    // Only people with a number can be called; the tooltip names the number of a
-    // one-to-one conversation.
-    m_call->setEnabled(m_conversation && !m_conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty());
-    m_call->setToolTip(m_conversation
-                           ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
-                           : QString());
-}
-
-void VQX3ConversationViewController::callAction() {
-    if (!m_conversation || !m_call) {
-        return;
-    }
-    if (!m_tap2Call) {
-        m_tap2Call = VQX3Tap2CallMainController::create();
-    }
-    m_tap2Call->showVideoCallMenu(false, false, m_conversation, QRectF(m_call->rect()), m_call);
-}
-
-void VQX3ConversationViewController::sendAction() {
-    if (!m_conversation || m_conversation->sending() ||
-        (m_input->text().trimmed().isEmpty() && !draftHasAttachment())) {
-        return;
-    }
-    VQX3Log::debug(QStringLiteral("[%@] Send message in conversation: %@"), ClassName,
-                   m_conversation->conversationId());
-    m_conversation->sendMessage();
-}
-
-void VQX3ConversationViewController::didSendMessage() {
-    // The text is on its way: the field is free for the next message.
-    clearTextView();
-    if (m_conversation) {
-        m_conversation->setEntryMessage(QString());
-        // The file goes with the message: the next draft starts without one.
-        m_conversation->setAttachmentPath(QString());
-        m_conversation->setCapturedAttachment(false);
-    }
-    showAttachmentStatus(QString());
-    if (m_attachmentView) {
-        m_attachmentView->hide();
-    }
-}
-
-void VQX3ConversationViewController::didNotSendMessage() { updateSendButton(); }
-
-void VQX3ConversationViewController::didFinishSendingMessage() { reloadData(); }
-
-void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) {
-    reloadData();
-}
-
-void VQX3ConversationViewController::didMarkAllContentAsRead() { reloadData(); }
-
-void VQX3ConversationViewController::didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) { reloadData(); }
-
-void VQX3ConversationViewController::didChangeUnreadMessageCount() { reloadData(); }
-
-void VQX3ConversationViewController::didChangeParticipants() { reloadData(); }

@@ -2,32 +2,57 @@
 
 #include "VQX3MessagingConversation.h"
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMimeData;
 class QObject;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class VQX3AnimatedEmojiPreviewPopover;
+class VQX3AnimatedEmojisPopover;
+class VQX3EmojiPalettePopover;
+class VQX3InputChatTextView;
+class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
 class VQX3Tap2CallMainController;
+class VQX3Timer;
 
-// The conversation pane of the messaging window: the conversation's name and its call
-// button, its messages oldest at the top and newest at the bottom (with the names of
-// their files), a compose field, the draft's attachment and the buttons that attach a
-// file, paste, capture and send. It is the shown conversation's view delegate; what the
-// user types becomes the conversation's draft, and the send button (or Return) sends
-// it. Files reach the draft only through the conversation's attachment rules: no
-// folder, no program, and pictures, videos and sounds only where the provider allows
-// rich content.
+// What the pane asks of the messaging window: its menus.
+class VQX3ConversationViewControllerDelegate {
+public:
+    virtual ~VQX3ConversationViewControllerDelegate() = default;
+    virtual void willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                          QWidget* relativeToView) = 0;
+    virtual void showParticipantListMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                        QWidget* relativeToView) = 0;
+};
+
+// The conversation pane of the messaging window. The top bar names the conversation,
+// counts its participants and offers the call buttons and the conversation menu; the
+// subject editor opens under it. The message table shows the messages newest at the
+// bottom, pages 15 older ones in when the oldest loaded one comes into view, marks the
+// unread messages in view read in one batch every 3 seconds and, for a found message,
+// steps through the search results. The composer below counts characters against the
+// provider's limit, sends on Return (Shift+Return breaks the line), offers emojis and
+// animated emojis, and takes one file: chosen, pasted, dropped or recorded. It is the
+// shown conversation's view delegate; what the user types becomes the conversation's
+// draft. Files reach the draft only through the conversation's attachment rules and
+// the provider's size limits; a dropped or pasted file is copied once into the private
+// attachment folder and never opened or run.
 class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3ConversationViewController>,
                                        public VQX3MessagingConversationDelegate {
 public:
@@ -36,7 +61,14 @@ public:
     inline static const QString MessageListIdentifier = QStringLiteral("VQX3AutomationQIBMessageListIdentifier");
     inline static const QString InputIdentifier = QStringLiteral("VQX3AutomationQIBMessageInputIdentifier");
     inline static const QString SendButtonIdentifier = QStringLiteral("VQX3AutomationQIBSendButtonIdentifier");
-    inline static const QString CallButtonIdentifier = QStringLiteral("VQX3AutomationQIBCallButtonIdentifier");
+    inline static const QString CallButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsViewDialAudioButtonIdentifier");
+    inline static const QString VideoCallButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsViewDialVideoButtonIdentifier");
+    inline static const QString MenuButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsViewMenuButtonIdentifier");
+    inline static const QString ParticipantListButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsViewParticipantListButtonIdentifier");
     inline static const QString AttachButtonIdentifier = QStringLiteral("VQX3AutomationQIBAttachButtonIdentifier");
     inline static const QString PasteButtonIdentifier = QStringLiteral("VQX3AutomationQIBPasteButtonIdentifier");
     inline static const QString CaptureButtonIdentifier = QStringLiteral("VQX3AutomationQIBCaptureButtonIdentifier");
@@ -50,12 +82,45 @@ public:
         QStringLiteral("VQX3AutomationQIBDraftAttachmentThumbnailIdentifier");
     inline static const QString AttachmentStatusIdentifier =
         QStringLiteral("VQX3AutomationQIBDraftAttachmentStatusIdentifier");
+    inline static const QString DeleteAttachmentIdentifier =
+        QStringLiteral("VQX3AutomationQIBDeleteAttachmentButtonIdentifier");
     inline static const QString FailedMessageBarIdentifier = QStringLiteral("VQX3AutomationQIBFailedMessageIdentifier");
     inline static const QString ResendButtonIdentifier = QStringLiteral("VQX3AutomationQIBResendButtonIdentifier");
     inline static const QString RemoveFailedButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBRemoveFailedButtonIdentifier");
-    static constexpr int AttachmentThumbnailSize = 40;
+    inline static const QString CounterIdentifier = QStringLiteral("VQX3AutomationQIBCharacterCounterIdentifier");
+    inline static const QString ClearMessageIdentifier =
+        QStringLiteral("VQX3AutomationQIBClearMessageButtonIdentifier");
+    inline static const QString EmojiButtonIdentifier = QStringLiteral("VQX3AutomationQIBEmojiButtonIdentifier");
+    inline static const QString AnimatedEmojiButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBAnimatedEmojiButtonIdentifier");
+    inline static const QString SubjectFieldIdentifier = QStringLiteral("VQX3AutomationQIBSubjectFieldIdentifier");
+    inline static const QString SubjectDoneIdentifier = QStringLiteral("VQX3AutomationQIBSubjectDoneButtonIdentifier");
+    inline static const QString SubjectClearIdentifier =
+        QStringLiteral("VQX3AutomationQIBSubjectClearButtonIdentifier");
+    inline static const QString SearchLabelIdentifier = QStringLiteral("VQX3AutomationQIBSearchResultLabelIdentifier");
+    inline static const QString SearchNextIdentifier = QStringLiteral("VQX3AutomationQIBSearchNextButtonIdentifier");
+    inline static const QString SearchPreviousIdentifier =
+        QStringLiteral("VQX3AutomationQIBSearchPreviousButtonIdentifier");
+    inline static const QString BannerIdentifier = QStringLiteral("VQX3AutomationQIBNewMessageBannerIdentifier");
+    inline static const QString TypingIdentifier = QStringLiteral("VQX3AutomationQIBTypingLabelIdentifier");
+    inline static const QString DropWarningIdentifier = QStringLiteral("VQX3AutomationQIBDropWarningIdentifier");
+    inline static const QString ProgressIdentifier = QStringLiteral("VQX3AutomationQIBMessagesProgressIdentifier");
+    static constexpr int AttachmentThumbnailSize = 50;
     static constexpr int MessageIconSize = 32;
+    static constexpr double ReadTimerInterval = 3.0;
+    static constexpr double ReloadThrottle = 0.5;
+    static constexpr int NearBottomDistance = 34;
+    static constexpr int SearchPageSize = 15;
+    // Messages handed to the server for marking stay pending this many ticks; one that
+    // is still unread after them may be queued again.
+    static constexpr int PendingReadTicks = 3;
+    static constexpr int MinimumInputHeight = 37;
+    static constexpr int MaximumInputHeight = 75;
+    static constexpr int AttachmentInputHeight = 93;
+    static constexpr int ClearedInputHeight = 36;
+    // Halving a pasted picture stops at this many steps.
+    static constexpr int MaximumPictureHalvings = 12;
 
     // How a file is chosen: a window-modal file dialog unless replaced; the answer is
     // the chosen path, or empty when the user gave up.
@@ -69,44 +134,110 @@ public:
     // The pane's widget; the window that shows it takes it into its parent tree.
     QWidget* view() const { return m_view; }
     std::shared_ptr<VQX3MessagingConversation> messagingConversation() const { return m_conversation; }
+    void setDelegate(std::weak_ptr<VQX3ConversationViewControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
 
     // Shows the conversation: becomes its view delegate, shows its messages and puts
     // its entry message (when it has one) into the compose field.
     void configureForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     // Lets the shown conversation go (its view delegate is cleared).
     void removeMessagingConversation();
-    void clearTextView();
+    void closeMenu();
+    void closePopovers();
     void reloadData();
     void sendAction();
+    void sendMessage();
 
     // The manager whose provider limits decide what may be attached.
     void setMessagingManager(const std::weak_ptr<VQX3QIBMessagingManager>& manager) { m_manager = manager; }
     // Where the capture button's choice goes (0 audio, 1 video, 2 photo): the window
     // that hosts the capture sheet.
     void setCaptureMenuHandler(std::function<void(int captureType)> handler) { m_captureHandler = std::move(handler); }
+
+    // --- Top bar and subject ----------------------------------------------------------
+    void displaySubjectView(bool show);
+    bool subjectViewIsVisible() const { return m_subjectViewIsVisible; }
+    void changeConversationSubject();
+    void updateDialButtonStates();
+    void callAction(bool video = false);
+    std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
+
+    // --- Message table --------------------------------------------------------------
+    VQX3QIBMessagesDataProvider* messagesDataProvider() const { return m_provider; }
+    QListView* messageTable() const;
+    void scrollToTheLastMessage();
+    void scrollViewDidScroll();
+    // The table rows shown, row 0 the newest: first row and count.
+    std::pair<int, int> visibleRows() const;
+    // Distance of the visible part from the bottom of the table.
+    int offsetFromBottom() const;
+    bool isAtBottom() const;
+    void readMessagesInRange(int firstRow, int count);
+    void updateTimer();
+    VQX3Timer* readMessagesTimer() const { return m_readMessagesTimer.get(); }
+    QSet<QString> messagesToRead() const;
+    QSet<QString> pendingMarkAsReadRequests() const;
+    void setNewMessageBannerViewHidden(bool hidden);
+    void newMessageBannerViewWasClicked();
+    void updateSearchButtonsWithIndex(int index);
+    void searchActionNext(bool previous);
+    void scrollToSearchedMessage();
+
+    // --- Composer ---------------------------------------------------------------------
+    VQX3InputChatTextView* inputTextView() const;
+    void clearTextView();
+    void resetInput();
+    void updateButtonVisibility();
+    void setInputTextViewEditable(bool editable);
+    void resizeInputContainer();
+    int inputHeight() const { return m_inputHeight; }
+    // The composer's limit for the shown conversation; 0 when none is known.
+    int maxMessageLength() const;
+    bool messageLengthLimited() const;
+    void emojiAction();
+    void animatedEmojiAction();
+    void setupAnimojiWithPreview(const QString& key);
+    bool sendAnimatedEmoji(const QString& text);
+    QString animatedEmojiToSend() const { return m_animatedEmojiToSend; }
+    void resetEmojiButtons();
+
+    // --- Attachments ---------------------------------------------------------------------
     // Attaches the file to the draft when the attachment rules take it; a refused file
     // is named in the pane and nothing is attached. A captured file is marked so.
-    bool attachFileAtPath(const QString& path, bool captured = false);
+    // A file copied into the private folder keeps the name it had for the peer.
+    bool attachFileAtPath(const QString& path, bool captured = false, const QString& name = QString());
+    void addAttachmentForPath(const QString& path) { attachFileAtPath(path, true); }
     // Asks for a file and attaches it.
     void attachAction();
     // The clipboard's file or picture goes to the draft when the rules take it; text
     // goes into the compose field. Answers whether something was attached.
     bool pasteAction();
+    void deleteAttachmentAction();
+    // The size limit of the provider for the file's kind, and whether the file's size
+    // reaches it (the alert is shown then).
+    qint64 maxFileSizeForAttachmentPath(const QString& path) const;
+    bool showMaxSizeAlertForFilePath(const QString& path, qint64 size = -1);
+    // The drop of files on the pane: the paths taken, or none when the drop is refused.
+    bool dragEnter(const QMimeData* data);
+    void dragLeave();
+    bool drop(const QMimeData* data);
+    QStringList draggedFiles() const { return m_draggedFiles; }
     // The newest of the user's messages that failed to send, or none; the pane offers to
     // send it again or remove it.
     std::shared_ptr<KXMessage> failedMessage() const;
     void resendFailedMessage();
     void removeFailedMessage();
-    // The tap-to-call menu or list of the shown conversation.
-    void callAction();
-    std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
     bool richContentAllowed() const;
     // A file waits in the draft (the sent message took the last one).
     bool draftHasAttachment() const;
     void updateAttachmentView();
+    void updateAttachmentButton();
 
     // The text of one message row, the names of its files included.
     static QString rowTextForMessage(const KXMessage& message);
+    // The counter's colour key for the length against the limit.
+    static QString counterColorKey(int length, int maximum, bool limited);
 
     // VQX3MessagingConversationDelegate
     void didSendMessage() override;
@@ -114,39 +245,102 @@ public:
     void didFinishSendingMessage() override;
     void didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>&) override;
     void didMarkAllContentAsRead() override;
-    void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64) override;
+    void didStartLoadingMessagesBefore() override;
+    void didStartLoadingMessagesAfter() override;
+    void didStartLoadingSearchResults() override;
+    void didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64 requestId) override;
     void didChangeUnreadMessageCount() override;
+    void didReceiveNewPrukMessage() override;
     void didChangeParticipants() override;
+    void didChangeSubject(const QString& subject) override;
+    void didChangeClosedStatus(bool closed) override;
+    void didChangeComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants,
+                                        const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
 
 private:
+    class DropArea;
     void build();
+    void buildTopBar(QBoxLayout* layout);
+    void buildTable(QBoxLayout* layout);
+    void buildComposer(QBoxLayout* layout);
     void buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow);
-    void updateSendButton();
-    void updateCallButton();
+    void textDidChange();
+    void updateParticipantsTitle();
+    void setupComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants);
+    void setProgressIndicatorHidden(bool hidden, int position);
+    void reloadDataIfNeeded();
+    void restoreScrollPosition();
     bool attachClipboard(const QMimeData* clipboard);
+    bool attachCopyOfFile(const QString& path);
     void showAttachmentStatus(const QString& text);
+    void confirmReplacement(std::function<void()> replace);
+    std::shared_ptr<VQX3QIBMessagingManager> manager() const { return m_manager.lock(); }
 
     QPointer<QWidget> m_view;
     QPointer<QLabel> m_title;
-    QPointer<QListWidget> m_messages;
-    QPointer<QLineEdit> m_input;
-    QPointer<QPushButton> m_send;
+    QPointer<QPushButton> m_participantsButton;
     QPointer<QPushButton> m_call;
+    QPointer<QPushButton> m_videoCall;
+    QPointer<QPushButton> m_menuButton;
+    QPointer<QWidget> m_subjectContainer;
+    QPointer<QLineEdit> m_subjectField;
+    QPointer<QPushButton> m_subjectClear;
+    QPointer<QPushButton> m_subjectDone;
+    QPointer<QWidget> m_searchContainer;
+    QPointer<QLabel> m_searchLabel;
+    QPointer<QPushButton> m_searchNext;
+    QPointer<QPushButton> m_searchPrevious;
+    QPointer<QListView> m_table;
+    VQX3QIBMessagesDataProvider* m_provider = nullptr;
+    QPointer<QProgressBar> m_progress;
+    QPointer<QPushButton> m_banner;
+    QPointer<QLabel> m_typing;
+    QPointer<QWidget> m_bottomContainer;
+    QPointer<QLabel> m_dropWarning;
+    QPointer<VQX3InputChatTextView> m_input;
+    QPointer<QLabel> m_counter;
+    QPointer<QPushButton> m_clearMessage;
+    QPointer<QPushButton> m_send;
     QPointer<QPushButton> m_attach;
     QPointer<QPushButton> m_paste;
     QPointer<QToolButton> m_capture;
+    QPointer<QPushButton> m_emoji;
+    QPointer<QPushButton> m_animatedEmoji;
     QPointer<QWidget> m_attachmentView;
     QPointer<QLabel> m_attachmentThumbnail;
     QPointer<QLabel> m_attachmentName;
+    QPointer<QPushButton> m_deleteAttachment;
     QPointer<QLabel> m_attachmentStatus;
-    QPointer<QObject> m_pasteFilter;
     QPointer<QWidget> m_failedBar;
     QPointer<QPushButton> m_resend;
     QPointer<QPushButton> m_removeFailed;
+    QPointer<VQX3EmojiPalettePopover> m_emojiPalette;
+    QPointer<VQX3AnimatedEmojisPopover> m_animatedEmojiPopover;
+    QPointer<VQX3AnimatedEmojiPreviewPopover> m_animatedEmojiPreviewPopover;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
+    std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
     std::function<void(int)> m_captureHandler;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    std::unique_ptr<VQX3Timer> m_readMessagesTimer;
+    std::vector<ObserverToken> m_observers;
+    QList<std::shared_ptr<KXMessage>> m_messagesToRead;
+    // Message id to the tick at which it was handed to the server.
+    QHash<QString, int> m_pendingMarkAsReadRequests;
+    int m_readTicks = 0;
+    QStringList m_draggedFiles;
+    bool m_dropAllowed = false;
+    QString m_animatedEmojiToSend;
+    int m_lastIndicatorPosition = 0;
+    int m_inputHeight = MinimumInputHeight;
+    bool m_conversationChanged = false;
+    bool m_subjectViewIsVisible = false;
+    bool m_shouldScrollToFoundMessage = false;
+    bool m_isReloadingData = false;
+    bool m_shouldScrollDownIfNewMessages = true;
+    bool m_didSendAnimoji = false;
+    bool m_hasClickedNewMessagesBanner = false;
+    bool m_restoringScroll = false;
     // Set while a reload of the field's text comes from the conversation, not the user.
     bool m_settingText = false;
 };

@@ -1,9 +1,16 @@
+// The file of the composer: chosen, pasted, dropped or recorded; the provider's size
+// limits by the file's kind; the drop of files on the pane with its warning; a pasted
+// picture shrunk until it fits; and taking the file off again.
+
 #include "VQX3ConversationViewController.h"
 
+#include "VQX3InputChatTextView.h"
 #include "VQX3MessagingFileStore.h"
+#include "VQX3MessagingLimits.h"
 #include "VQX3QIBMessagingManager.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -14,21 +21,23 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 
 namespace {
+const QString kConversationWindow = QStringLiteral("VQX3ConversationWindowIdentifier");
+
 VQX3ConversationViewController::FileChooser& fileChooser() {
     static VQX3ConversationViewController::FileChooser chooser;
     return chooser;
@@ -55,29 +64,43 @@ void chooseWithDialog(QWidget* parent, std::function<void(const QString&)> chose
     dialog->open();
 }
 
-// Ctrl+V in the compose field attaches what the clipboard holds when the rules take
-// it; anything else is pasted as text by the field itself.
-class PasteFilter : public QObject {
-public:
-    PasteFilter(QObject* parent, std::function<bool()> paste) : QObject(parent), m_paste(std::move(paste)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
-            return m_paste();
-        }
-        return QObject::eventFilter(watched, event);
+bool holdsLocalFiles(const QMimeData* data) {
+    if (!data) {
+        return false;
     }
+    const auto urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
 
-private:
-    std::function<bool()> m_paste;
-};
+// Whether the extension is one of the comma-separated names, compared whole.
+bool extensionIsOneOf(const QString& extension, const QString& list) {
+    if (extension.isEmpty()) {
+        return false;
+    }
+    for (const QString& name : list.split(QLatin1Char(','))) {
+        if (name.trimmed().compare(extension, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray jpegOf(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 90)) {
+        return QByteArray();
+    }
+    return data;
+}
 } // namespace
 
 void VQX3ConversationViewController::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 
 void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow) {
-    m_attachmentView = new QWidget(m_view);
+    QWidget* parent = m_bottomContainer;
+    m_attachmentView = new QWidget(parent);
     m_attachmentView->setObjectName(AttachmentViewIdentifier);
     m_attachmentView->setAccessibleName(VQX3LocalizedString("VQX3QIBDraftAttachment", "Attachment"));
     auto* attachmentLayout = new QHBoxLayout(m_attachmentView);
@@ -90,23 +113,28 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     m_attachmentName = new QLabel(m_attachmentView);
     m_attachmentName->setObjectName(AttachmentNameIdentifier);
     m_attachmentName->setTextFormat(Qt::PlainText);
+    m_deleteAttachment = new QPushButton(QStringLiteral("\u2715"), m_attachmentView);
+    m_deleteAttachment->setObjectName(DeleteAttachmentIdentifier);
+    m_deleteAttachment->setAccessibleName(VQX3LocalizedString("VQX3QIBDeleteAttachment", "Remove the attachment"));
+    m_deleteAttachment->setFlat(true);
     attachmentLayout->addWidget(m_attachmentThumbnail);
     attachmentLayout->addWidget(m_attachmentName, 1);
+    attachmentLayout->addWidget(m_deleteAttachment);
     m_attachmentView->hide();
     attachmentRow->addWidget(m_attachmentView, 1);
-    m_attachmentStatus = new QLabel(m_view);
+    m_attachmentStatus = new QLabel(parent);
     m_attachmentStatus->setObjectName(AttachmentStatusIdentifier);
     m_attachmentStatus->setTextFormat(Qt::PlainText);
     m_attachmentStatus->hide();
     attachmentRow->addWidget(m_attachmentStatus, 1);
 
-    m_attach = new QPushButton(VQX3LocalizedString("VQX3QIBAttachButton", "Attach"), m_view);
+    m_attach = new QPushButton(VQX3LocalizedString("VQX3QIBAttachButton", "Attach"), parent);
     m_attach->setObjectName(AttachButtonIdentifier);
     m_attach->setAccessibleName(VQX3LocalizedString("VQX3QIBAttachButtonAccessibility", "Attach a file"));
-    m_paste = new QPushButton(VQX3LocalizedString("VQX3QIBPasteButton", "Paste"), m_view);
+    m_paste = new QPushButton(VQX3LocalizedString("VQX3QIBPasteButton", "Paste"), parent);
     m_paste->setObjectName(PasteButtonIdentifier);
     m_paste->setAccessibleName(VQX3LocalizedString("VQX3QIBPasteButtonAccessibility", "Paste"));
-    m_capture = new QToolButton(m_view);
+    m_capture = new QToolButton(parent);
     m_capture->setObjectName(CaptureButtonIdentifier);
     m_capture->setText(VQX3LocalizedString("VQX3QIBCaptureButton", "Record"));
     m_capture->setAccessibleName(
@@ -142,30 +170,21 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
 
     QObject::connect(m_attach, &QPushButton::clicked, m_view, [this] { attachAction(); });
     QObject::connect(m_paste, &QPushButton::clicked, m_view, [this] { pasteAction(); });
-    m_pasteFilter = new PasteFilter(m_input, [this] {
-        const QMimeData* clipboard = QApplication::clipboard()->mimeData();
-        // Copied files never become text; a picture without text is attached; text
-        // (web links included) stays the field's own paste.
-        if (!clipboard) {
-            return false;
-        }
-        const auto urls = clipboard->urls();
-        const bool files = std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-        if (!files && (clipboard->hasText() || !clipboard->hasImage())) {
-            return false;
-        }
-        attachClipboard(clipboard);
-        return true;
+    QObject::connect(m_deleteAttachment, &QPushButton::clicked, m_view, [this] { deleteAttachmentAction(); });
+    // Copied files never become text; a picture without text is attached; text (web
+    // links included) stays the input's own paste.
+    m_input->setAttachablePasteboardTest([](const QMimeData* data) {
+        return data && (holdsLocalFiles(data) || (!data->hasText() && data->hasImage()));
     });
-    m_input->installEventFilter(m_pasteFilter);
+    m_input->setPasteFileHandler([this] { attachClipboard(QApplication::clipboard()->mimeData()); });
 }
 
 bool VQX3ConversationViewController::richContentAllowed() const {
-    const auto manager = m_manager.lock();
-    if (!manager || !m_conversation) {
+    const auto owner = manager();
+    if (!owner || !m_conversation) {
         return false;
     }
-    const auto limits = manager->limitsForProviderType(m_conversation->providerType());
+    const auto limits = owner->limitsForProviderType(m_conversation->providerType());
     return limits && limits->richContentAllowed();
 }
 
@@ -182,11 +201,52 @@ void VQX3ConversationViewController::showAttachmentStatus(const QString& text) {
     m_attachmentStatus->setVisible(!text.isEmpty());
 }
 
-bool VQX3ConversationViewController::attachFileAtPath(const QString& path, bool captured) {
+// --- Size limits ---------------------------------------------------------------------------
+
+qint64 VQX3ConversationViewController::maxFileSizeForAttachmentPath(const QString& path) const {
+    const auto owner = manager();
+    const auto limits =
+        owner && m_conversation ? owner->limitsForProviderType(m_conversation->providerType()) : nullptr;
+    if (!limits) {
+        return 0;
+    }
+    const QString type = VQX3MessagingConversation::MIMETypeFromFileName(QFileInfo(path).fileName());
+    if (type.contains(QLatin1String("video"))) {
+        return limits->maxVideoSize();
+    }
+    if (type.contains(QLatin1String("image"))) {
+        return limits->maxImageSize();
+    }
+    if (type.contains(QLatin1String("audio"))) {
+        return limits->maxAudioSize();
+    }
+    return limits->maxGenericFileSize();
+}
+
+bool VQX3ConversationViewController::showMaxSizeAlertForFilePath(const QString& path, qint64 size) {
+    const qint64 limit = maxFileSizeForAttachmentPath(path);
+    const qint64 fileSize = size >= 0 ? size : QFileInfo(path).size();
+    if (fileSize < limit) {
+        return false;
+    }
+    VQX3Log::info(QStringLiteral("[%@] File cannot be attached because is too large"), ClassName);
+    const QString message =
+        VQX3LocalizedString("VQX3QIBChosenFileIsTooLarge",
+                            "File too large\nThe file could not be attached\nFiles must be less than %ld MB")
+            .replace(QStringLiteral("%ld"), QString::number(limit >> 20));
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        message, VQX3AlertImageType::Caution,
+        QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")}, kConversationWindow, {});
+    return true;
+}
+
+// --- Attaching ---------------------------------------------------------------------------
+
+bool VQX3ConversationViewController::attachFileAtPath(const QString& path, bool captured, const QString& name) {
     if (!m_conversation || path.isEmpty() || m_conversation->sending()) {
         return false;
     }
-    // A message carries one file (a draft's file cannot be taken off again).
+    // A message carries one file: the one in the draft goes first.
     if (draftHasAttachment()) {
         showAttachmentStatus(
             VQX3LocalizedString("VQX3QIBAttachmentOnePerMessage", "One file per message: send this one first."));
@@ -201,16 +261,67 @@ bool VQX3ConversationViewController::attachFileAtPath(const QString& path, bool 
                                  .replace(QStringLiteral("%@"), QFileInfo(path).fileName()));
         return false;
     }
+    // A recording is limited by the capture sheet; anything else by the provider.
+    if (!captured && showMaxSizeAlertForFilePath(path)) {
+        return false;
+    }
     m_conversation->prepareMessageForAttachmentPath(path);
     if (!m_conversation->attachment()) {
         showAttachmentStatus(VQX3LocalizedString("VQX3QIBAttachmentNotAdded", "The file could not be attached."));
         return false;
     }
+    if (!name.isEmpty()) {
+        m_conversation->updateAttachmentName(m_conversation->attachment(), VQX3MessagingFileStore::safeFileName(name));
+    }
     m_conversation->setAttachmentPath(path);
     m_conversation->setCapturedAttachment(captured);
     showAttachmentStatus(QString());
     updateAttachmentView();
-    updateSendButton();
+    updateAttachmentButton();
+    resizeInputContainer();
+    if (m_input) {
+        m_input->setFocus();
+    }
+    return true;
+}
+
+bool VQX3ConversationViewController::attachCopyOfFile(const QString& path) {
+    // The file is read once, no further than the limit allows, into the private
+    // attachment folder; the copy is what is checked and sent. It is never opened.
+    if (!m_conversation) {
+        return false;
+    }
+    QMimeData probe;
+    probe.setUrls({QUrl::fromLocalFile(path)});
+    if (!VQX3MessagingConversation::canAttachFileFromPasteboard(&probe, richContentAllowed())) {
+        showAttachmentStatus(VQX3LocalizedString("VQX3QIBAttachmentRefused", "This file cannot be attached: %@")
+                                 .replace(QStringLiteral("%@"), QFileInfo(path).fileName()));
+        return false;
+    }
+    const qint64 limit = maxFileSizeForAttachmentPath(path);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        showAttachmentStatus(VQX3LocalizedString("VQX3QIBAttachmentNotAdded", "The file could not be attached."));
+        return false;
+    }
+    const QByteArray data = source.read(std::max<qint64>(0, limit));
+    const bool tooLarge = data.size() >= limit || !source.atEnd();
+    source.close();
+    if (tooLarge) {
+        showMaxSizeAlertForFilePath(path, std::max<qint64>(limit, data.size()));
+        return false;
+    }
+    const QString copy = VQX3MessagingFileStore::writeFile(QFileInfo(path).fileName(), data);
+    if (copy.isEmpty()) {
+        showAttachmentStatus(VQX3LocalizedString("VQX3QIBAttachmentNotAdded", "The file could not be attached."));
+        return false;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Attaching file to QIB conversation. Attachment file path %@"), ClassName,
+                   QFileInfo(copy).fileName());
+    if (!attachFileAtPath(copy, false, QFileInfo(path).fileName())) {
+        QFile::remove(copy);
+        return false;
+    }
     return true;
 }
 
@@ -218,10 +329,19 @@ void VQX3ConversationViewController::attachAction() {
     if (!m_conversation) {
         return;
     }
+    closePopovers();
     const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
     auto chosen = [weak](const QString& path) {
-        if (auto self = weak.lock(); self && !path.isEmpty()) {
-            self->attachFileAtPath(path);
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (path.isEmpty()) {
+            VQX3Log::info(QStringLiteral("[%@] Choose file panel close"), ClassName);
+            return;
+        }
+        if (self->attachFileAtPath(path)) {
+            VQX3Log::debug(QStringLiteral("[%@] File can be added"), ClassName);
         }
     };
     if (fileChooser()) {
@@ -240,49 +360,207 @@ bool VQX3ConversationViewController::pasteAction() {
         return true;
     }
     // A refused file is not pasted as its path either.
-    const auto urls = clipboard->urls();
-    const bool copiedFiles = std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-    if (!copiedFiles && clipboard->hasText() && m_input && m_input->isEnabled()) {
+    if (!holdsLocalFiles(clipboard) && clipboard->hasText() && m_input && m_input->isEnabled()) {
         m_input->setFocus();
-        m_input->paste();
+        m_input->textCursor().insertText(clipboard->text());
     }
     return false;
+}
+
+void VQX3ConversationViewController::confirmReplacement(std::function<void()> replace) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("replacedAttachmentConfirmationWithCompletionHandler:"));
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        VQX3LocalizedString("VQX3QIBReplaceAttachmentDesription", "Do you wish to replace existing \nattachment?"),
+        VQX3AlertImageType::None,
+        QStringList{VQX3LocalizedString("VQX3Common.Yes", "Yes"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        kConversationWindow, [weak, replace](qint64 index) {
+            auto self = weak.lock();
+            if (!self || index != 0 || !self->m_conversation) {
+                return;
+            }
+            self->m_conversation->removeAttachmentFromDraft();
+            replace();
+        });
 }
 
 bool VQX3ConversationViewController::attachClipboard(const QMimeData* clipboard) {
     if (!m_conversation || !clipboard) {
         return false;
     }
-    const bool rich = richContentAllowed();
-    if (!VQX3MessagingConversation::canAttachFileFromPasteboard(clipboard, rich)) {
-        const auto urls = clipboard->urls();
-        if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+    if (!VQX3MessagingConversation::canAttachFileFromPasteboard(clipboard, richContentAllowed())) {
+        if (holdsLocalFiles(clipboard)) {
             showAttachmentStatus(VQX3LocalizedString("VQX3QIBPasteRefused", "What was copied cannot be attached."));
         }
         return false;
     }
+    QString file;
     for (const QUrl& url : clipboard->urls()) {
         if (url.isLocalFile()) {
-            return attachFileAtPath(url.toLocalFile());
+            file = url.toLocalFile();
+            break;
         }
     }
-    // A copied picture: written as a new file of the private attachment folder.
-    const QImage image = qvariant_cast<QImage>(clipboard->imageData());
-    if (image.isNull()) {
+    const QImage image = file.isEmpty() ? qvariant_cast<QImage>(clipboard->imageData()) : QImage();
+    if (file.isEmpty() && image.isNull()) {
         return false;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    auto attach = [weak = weak_from_this(), file, image]() -> bool {
+        auto self = weak.lock();
+        if (!self) {
+            return false;
+        }
+        if (!file.isEmpty()) {
+            return self->attachCopyOfFile(file);
+        }
+        // A copied picture is written as a JPEG into the private folder and halved
+        // until it fits the provider's picture limit; a picture that cannot be made
+        // small enough is not attached.
+        const QString name = QStringLiteral("paste_img%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+        const qint64 limit = self->maxFileSizeForAttachmentPath(name);
+        QImage picture = image;
+        QByteArray data = jpegOf(picture);
+        for (int step = 0; !data.isEmpty() && data.size() >= limit && step < MaximumPictureHalvings; ++step) {
+            if (picture.width() < 2 || picture.height() < 2) {
+                break;
+            }
+            picture = picture.scaled(picture.width() / 2, picture.height() / 2, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+            data = jpegOf(picture);
+        }
+        if (data.isEmpty()) {
+            self->showAttachmentStatus(
+                VQX3LocalizedString("VQX3QIBAttachmentNotAdded", "The file could not be attached."));
+            return false;
+        }
+        if (data.size() >= limit) {
+            self->showMaxSizeAlertForFilePath(name, data.size());
+            return false;
+        }
+        const QString path = VQX3MessagingFileStore::writeFile(name, data);
+        if (path.isEmpty()) {
+            self->showAttachmentStatus(
+                VQX3LocalizedString("VQX3QIBAttachmentNotAdded", "The file could not be attached."));
+            return false;
+        }
+        return self->attachFileAtPath(path, false, name);
+    };
+    if (draftHasAttachment()) {
+        confirmReplacement([attach] { attach(); });
         return false;
     }
-    const QString path = VQX3MessagingFileStore::writeFile(QStringLiteral("Pasted image.png"), png);
-    if (path.isEmpty()) {
-        showAttachmentStatus(VQX3LocalizedString("VQX3QIBAttachmentNotAdded", "The file could not be attached."));
+    return attach();
+}
+
+// --- Taking the file off ----------------------------------------------------------------
+
+void VQX3ConversationViewController::deleteAttachmentAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("deleteAttachmentAction:"));
+    if (!m_conversation || !draftHasAttachment()) {
+        return;
+    }
+    auto remove = [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || !self->m_conversation) {
+            return;
+        }
+        self->m_conversation->removeAttachmentFromDraft();
+        self->updateAttachmentView();
+        self->updateAttachmentButton();
+        self->resizeInputContainer();
+    };
+    if (!m_conversation->capturedAttachment()) {
+        remove();
+        return;
+    }
+    const QString extension = QFileInfo(m_conversation->attachmentPath()).suffix();
+    QString title;
+    if (extensionIsOneOf(extension, QStringLiteral("wma, m4a, mp3, wav"))) {
+        title = VQX3LocalizedString("VQX3QIBRecordingDeleteAudioAlertTitle",
+                                    "Are you sure you want to delete recorded audio message?");
+    } else if (extensionIsOneOf(extension, QStringLiteral("wmv, mp4, mov, avi"))) {
+        title = VQX3LocalizedString("VQX3QIBRecordingDeleteVideoAlertTitle",
+                                    "Are you sure you want to delete recorded video message?");
+    } else {
+        title = VQX3LocalizedString("VQX3QIBRecordingDeletePhotoAlertTitle",
+                                    "Are you sure you want to delete taken photo?");
+    }
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, QString(),
+        QStringList{VQX3LocalizedString("VQX3Common.cancel", "Cancel"),
+                    VQX3LocalizedString("VQX3Common.delete", "Delete")},
+        kConversationWindow, QString(), [remove](qint64 index) {
+            if (index == 1) {
+                remove();
+            }
+        });
+}
+
+void VQX3ConversationViewController::updateAttachmentButton() {
+    const bool attachment = draftHasAttachment();
+    if (m_attach) {
+        m_attach->setToolTip(
+            attachment ? VQX3LocalizedString("VQX3SendOneAttachmentTooltip", "Please send one attachment at a time")
+                       : VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
+    }
+    updateButtonVisibility();
+}
+
+// --- Drops -----------------------------------------------------------------------------------
+
+bool VQX3ConversationViewController::dragEnter(const QMimeData* data) {
+    if (!m_conversation || !data || !holdsLocalFiles(data)) {
         return false;
     }
-    return attachFileAtPath(path);
+    m_dropAllowed = VQX3MessagingConversation::canAttachFileFromPasteboard(data, richContentAllowed());
+    m_draggedFiles.clear();
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        VQX3Log::debug(QStringLiteral("[%@] pathname: %@ file size: %llu"), ClassName, url.fileName(),
+                       quint64(QFileInfo(url.toLocalFile()).size()));
+        if (m_dropAllowed) {
+            m_draggedFiles.append(url.toLocalFile());
+        }
+    }
+    const bool one = m_draggedFiles.size() == 1 && m_dropAllowed;
+    m_dropWarning->setText(
+        m_dropAllowed && m_draggedFiles.size() >= 2
+            ? VQX3LocalizedString("VQX3SendOneAttachmentWaringTitle", "Please send one attachment\nat a time")
+            : VQX3LocalizedString("VQX3FileCannotBeAddedAttachmentWaringTitle", "This file cannot be added"));
+    m_dropWarning->setAccessibleName(m_dropWarning->text());
+    m_dropWarning->setVisible(!one);
+    // The drag is taken whatever the warning says; the drop then attaches or not.
+    return true;
+}
+
+void VQX3ConversationViewController::dragLeave() { m_dropWarning->hide(); }
+
+bool VQX3ConversationViewController::drop(const QMimeData* data) {
+    if (!m_conversation) {
+        return false;
+    }
+    if (data && m_draggedFiles.isEmpty() && holdsLocalFiles(data)) {
+        dragEnter(data);
+    }
+    if (m_draggedFiles.size() != 1) {
+        // Several files, or none that may be attached: the warning says why.
+        return false;
+    }
+    m_dropWarning->hide();
+    const QString path = m_draggedFiles.first();
+    m_draggedFiles.clear();
+    if (draftHasAttachment()) {
+        confirmReplacement([weak = weak_from_this(), path] {
+            if (auto self = weak.lock()) {
+                self->attachCopyOfFile(path);
+            }
+        });
+        return true;
+    }
+    return attachCopyOfFile(path);
 }
 
 void VQX3ConversationViewController::updateAttachmentView() {

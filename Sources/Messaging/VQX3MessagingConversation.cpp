@@ -155,7 +155,13 @@ std::vector<std::shared_ptr<KXMessage>> VQX3MessagingConversation::messages() co
     std::vector<std::shared_ptr<KXMessage>> rows;
     rows.reserve(m_messages.size());
     std::shared_ptr<KXMessage> pending;
-    for (size_t i = 0; i < m_messages.size(); ++i) {
+    appendRows(rows, 0, pending);
+    return rows;
+}
+
+void VQX3MessagingConversation::appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
+                                           std::shared_ptr<KXMessage>& pending) const {
+    for (size_t i = from; i < m_messages.size(); ++i) {
         const auto& message = m_messages[i];
         if (messageIsAnimoji(message->body())) {
             // An animated emoji stands alone: the run it interrupts shows its pending
@@ -187,7 +193,6 @@ std::vector<std::shared_ptr<KXMessage>> VQX3MessagingConversation::messages() co
             }
         }
     }
-    return rows;
 }
 
 void VQX3MessagingConversation::fetchMessagesEarlierThanLastMessage() {
@@ -285,6 +290,9 @@ void VQX3MessagingConversation::dataRetrievalDidComplete(const std::shared_ptr<K
     addMessagesFromArray(values, page);
     if (retrieval == m_dataRetrieval) {
         m_downloaded = true;
+    }
+    if ((page || retrieval == m_dataRetrieval) && values.size() < PageSize) {
+        m_historicalMessagesDownloaded = true;
     }
     updateLastMessage();
     auto self = shared_from_this();

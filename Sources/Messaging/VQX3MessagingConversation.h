@@ -192,11 +192,16 @@ public:
     std::vector<std::shared_ptr<KXMessage>>
     listOfMessagesForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
     QString bodyForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const;
+    // The message's position among the loaded ones (newest first), or -1.
+    qsizetype indexOfLoadedMessage(const std::shared_ptr<KXMessage>& message) const;
     std::vector<std::shared_ptr<KXMessage>>
     unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const;
     // The animated-emoji table of the messaging window: its keys are the message texts
     // that show as animated emojis, each in a row of its own.
-    void setEmojisDict(const QVariantMap& emojis) { m_emojisDict = emojis; }
+    void setEmojisDict(const QVariantMap& emojis) {
+        m_emojisDict = emojis;
+        m_singledBuiltCount = 0;
+    }
     QVariantMap emojisDict() const { return m_emojisDict; }
     bool messageIsAnimoji(const QString& body) const;
     // Set by the tab once the conversation has been shown; until then a conversation
@@ -208,6 +213,9 @@ public:
     void setLastVisibleRect(const QRectF& rect) { m_lastVisibleRect = rect; }
     QRectF lastVisibleRect() const { return m_lastVisibleRect; }
     bool downloaded() const { return m_downloaded; }
+    // Every older message has been loaded: the first load or an older page came back
+    // with less than a page.
+    bool historicalMessagesDownloaded() const { return m_historicalMessagesDownloaded; }
     // The received date of the newest cloud message announced to the view.
     QDateTime lastPrukMessageDate() const { return m_lastPrukMessageDate; }
     // Loads the first page, or the 15 messages older than the oldest loaded one.
@@ -263,6 +271,9 @@ public:
     void setCapturedAttachment(bool captured) { m_capturedAttachment = captured; }
     bool capturedAttachment() const { return m_capturedAttachment; }
     std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
+    // Takes the file off the draft: the draft is given up (its text is set again on the
+    // next edit or send) and the file and its capture mark are forgotten.
+    void removeAttachmentFromDraft();
     std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
     // Attaches the file to the draft; pictures get a thumbnail made in the private
     // attachment folder under a name of its own.
@@ -351,6 +362,9 @@ private:
     void setUp();
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
     bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
+    // The rows for the loaded messages from the index on, continuing an open run.
+    void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
+                    std::shared_ptr<KXMessage>& pending) const;
     void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
     void recursivelyAddParticipantsWithMutableRemainingContacts(QList<std::shared_ptr<VQX3Contact>> remaining,
                                                                 QList<std::shared_ptr<KXMessagingParticipant>> added,
@@ -384,6 +398,14 @@ private:
     QString m_entryMessage;
     QString m_entrySubject;
     std::vector<std::shared_ptr<KXMessage>> m_singledMessages;
+    // What the rows were last built from: the count of loaded messages, the first and
+    // the last of them, the run left open at the end and whether the last row stands
+    // only for being last. Older pages extend the rows from there.
+    size_t m_singledBuiltCount = 0;
+    const KXMessage* m_singledFirst = nullptr;
+    const KXMessage* m_singledLast = nullptr;
+    std::shared_ptr<KXMessage> m_singledPending;
+    bool m_singledLastRowAtEnd = false;
     QVariantMap m_emojisDict;
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
@@ -393,6 +415,8 @@ private:
     bool m_hasNewUnreadedMessage = false;
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first
+    // Where each loaded message stands in m_messages, checked on every use.
+    mutable QHash<const KXMessage*, qsizetype> m_messageIndex;
     QSet<QString> m_messageIds;
     std::shared_ptr<KXMessageRetrieval> m_dataRetrieval;           // the live one: first load
     std::vector<std::shared_ptr<KXMessageRetrieval>> m_pages;      // older pages under way
@@ -408,6 +432,7 @@ private:
     bool m_startLoadingSearchMessages = false;
     qint64 m_lastDataRetrivalRequestedId = 0;
     bool m_downloaded = false;
+    bool m_historicalMessagesDownloaded = false;
 
     std::shared_ptr<KXMessage> m_messageToSend;
     std::shared_ptr<KXMessagingAttachment> m_attachment;

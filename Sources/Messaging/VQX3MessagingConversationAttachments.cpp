@@ -96,6 +96,26 @@ void VQX3MessagingConversation::prepareMessageForAttachmentPath(const QString& p
     updateAttachmentLocation(m_attachment, path);
 }
 
+void VQX3MessagingConversation::removeAttachmentFromDraft() {
+    auto draft = m_messageToSend;
+    m_attachment.reset();
+    m_thumbnail.reset();
+    m_attachmentPath.clear();
+    m_capturedAttachment = false;
+    if (!draft || draft->status() != 0 || m_sending) {
+        return;
+    }
+    m_messageToSend.reset();
+    m_lastBodyToSet.clear();
+    if (m_conversation && draft->removeCapability()->allowed()) {
+        m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] remove message error %@"), ClassName, error->description());
+            }
+        });
+    }
+}
+
 std::shared_ptr<KXMessagingAttachment>
 VQX3MessagingConversation::createAttachmentForMessage(const std::shared_ptr<KXMessage>& message) {
     if (!message || !message->createAttachmentCapability()->allowed()) {

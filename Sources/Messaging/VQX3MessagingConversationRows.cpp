@@ -6,7 +6,28 @@
 
 #include <algorithm>
 
-void VQX3MessagingConversation::refreshQIBMessages() { m_singledMessages = messages(); }
+void VQX3MessagingConversation::refreshQIBMessages() {
+    const size_t count = m_messages.size();
+    const bool extends = m_singledBuiltCount > 0 && count > m_singledBuiltCount &&
+                         m_messages.front().get() == m_singledFirst &&
+                         m_messages[m_singledBuiltCount - 1].get() == m_singledLast;
+    if (extends) {
+        // Older messages were added after the ones the rows were built from: the rows
+        // go on from there (a coalesced message that was last is no longer last).
+        if (m_singledLastRowAtEnd && !m_singledMessages.empty()) {
+            m_singledMessages.pop_back();
+        }
+        appendRows(m_singledMessages, m_singledBuiltCount, m_singledPending);
+    } else {
+        m_singledMessages.clear();
+        m_singledPending.reset();
+        appendRows(m_singledMessages, 0, m_singledPending);
+    }
+    m_singledBuiltCount = count;
+    m_singledFirst = count ? m_messages.front().get() : nullptr;
+    m_singledLast = count ? m_messages.back().get() : nullptr;
+    m_singledLastRowAtEnd = count && m_messages.back()->isCoalesced() && !messageIsAnimoji(m_messages.back()->body());
+}
 
 std::shared_ptr<KXMessage>
 VQX3MessagingConversation::messagePrecedingMessage(const std::shared_ptr<KXMessage>& message) const {

@@ -1,6 +1,8 @@
 #include "VQX3QIBWindowController.h"
 
 #include "VQX3ConversationViewController.h"
+#include "VQX3MessagingParticipant.h"
+#include "VQX3QIBTabbedConversationRows.h"
 
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -13,6 +15,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QSplitter>
 #include <QWidget>
 
@@ -84,9 +87,22 @@ void VQX3QIBWindowController::build() {
     m_tabs->setAccessibleName(VQX3LocalizedString("VQX3QIBConversationTabs", "Conversations"));
     m_tabs->setMinimumWidth(180);
     m_tabs->setMaximumWidth(270);
+    m_tabs->setFrameShape(QFrame::NoFrame);
+    m_tabs->setItemDelegate(new VQX3QIBTabbedConversationRowDelegate(m_tabs));
+    m_tabClose = new VQX3RowHoverCloseButton(m_tabs, [weak = weak_from_this()](int row) {
+        auto self = weak.lock();
+        if (!self || !self->m_manager) {
+            return;
+        }
+        const auto opened = self->m_manager->openedConversationArray();
+        if (row >= 0 && row < opened.size()) {
+            self->closeConversationTab(opened.at(row));
+        }
+    });
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_conversationViewController->view());
     m_conversationViewController->setMessagingManager(m_manager);
+    m_conversationViewController->setDelegate(weak_from_this());
     m_conversationViewController->setCaptureMenuHandler([weak = weak_from_this()](int captureType) {
         if (auto self = weak.lock()) {
             self->showCaptureMenuForType(captureType);
@@ -169,11 +185,119 @@ void VQX3QIBWindowController::reloadTabs() {
         auto* item = new QListWidgetItem(title, m_tabs);
         item->setData(Qt::UserRole, conversation->conversationId());
         item->setData(Qt::AccessibleTextRole, title);
+        item->setData(VQX3QIBTabbedConversationRowDelegate::UnreadRole, conversation->unreadMessageCount());
+        item->setData(VQX3QIBTabbedConversationRowDelegate::NewRole, conversation->newConversation());
+        item->setToolTip(conversation->conversationNameTooltip());
     }
     if (selected >= 0 && selected < m_tabs->count()) {
         m_tabs->setCurrentRow(selected);
     }
     m_reloadingTabs = false;
+    if (m_tabClose) {
+        m_tabClose->showForRow(-1);
+    }
+}
+
+void VQX3QIBWindowController::closeConversationTab(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation || !m_manager) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Close conversation tab %@"), ClassName, conversation->conversationId());
+    // What was typed for it goes with the tab: the draft message, its file, the text
+    // and the subject.
+    conversation->removeAttachmentFromDraft();
+    if (conversation == m_conversationViewController->messagingConversation()) {
+        m_conversationViewController->clearTextView();
+        m_conversationViewController->removeMessagingConversation();
+    }
+    conversation->setEntryMessage(QString());
+    conversation->setEntrySubject(QString());
+    conversation->setMessageSentCallbackURL(QUrl());
+    if (conversation->isDraft()) {
+        m_manager->removeDraftConversation(conversation);
+    }
+    m_manager->closeConversation(conversation);
+}
+
+// --- Menus -------------------------------------------------------------------------------
+
+void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                       QWidget* relativeToView) {
+    if (!conversation || !m_window) {
+        return;
+    }
+    if (m_menu && m_menu->isVisible()) {
+        m_menu->close();
+        return;
+    }
+    delete m_menu.data();
+    auto* menu = new QMenu(m_window);
+    m_menu = menu;
+    menu->setObjectName(ConversationMenuIdentifier);
+    menu->setAccessibleName(VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    const std::weak_ptr<VQX3MessagingConversation> target = conversation;
+    QAction* subject = menu->addAction(VQX3LocalizedString("VQX3EditSubjectTitle", "Edit Subject"));
+    subject->setObjectName(EditSubjectItemIdentifier);
+    subject->setEnabled(conversation->canChangeSubject());
+    QObject::connect(subject, &QAction::triggered, menu, [weak, target] {
+        auto self = weak.lock();
+        auto chosen = target.lock();
+        if (!self || !chosen || !self->m_manager) {
+            return;
+        }
+        if (chosen != self->m_conversation) {
+            const qsizetype index = self->m_manager->openedConversationArray().indexOf(chosen);
+            if (index >= 0) {
+                self->m_tabs->setCurrentRow(int(index));
+            }
+        }
+        self->m_conversationViewController->displaySubjectView(true);
+    });
+    QAction* read = menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
+    read->setObjectName(MarkAllAsReadItemIdentifier);
+    read->setEnabled(conversation->hasUnreadMessages());
+    QObject::connect(read, &QAction::triggered, menu, [target] {
+        if (auto chosen = target.lock()) {
+            chosen->markAllContentAsRead();
+        }
+    });
+    QAction* leave = menu->addAction(VQX3LocalizedString("VQX3LeaveConversationTitle", "Leave Conversation"));
+    leave->setObjectName(LeaveItemIdentifier);
+    leave->setEnabled(conversation->canLeave());
+    QObject::connect(leave, &QAction::triggered, menu, [target] {
+        if (auto chosen = target.lock()) {
+            chosen->leaveConversation();
+        }
+    });
+    menu->popup(relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height())) : QCursor::pos());
+}
+
+void VQX3QIBWindowController::showParticipantListMenuForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, QWidget* relativeToView) {
+    if (!conversation || !m_window) {
+        return;
+    }
+    if (m_menu && m_menu->isVisible()) {
+        m_menu->close();
+        return;
+    }
+    delete m_menu.data();
+    auto* menu = new QMenu(m_window);
+    m_menu = menu;
+    menu->setObjectName(ParticipantMenuIdentifier);
+    menu->setAccessibleName(VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"));
+    for (const auto& participant : conversation->participants()) {
+        if (!participant) {
+            continue;
+        }
+        const QString name = participant->participantDisplayName().isEmpty() ? participant->address()
+                                                                             : participant->participantDisplayName();
+        QAction* item = menu->addAction(name);
+        item->setToolTip(participant->address());
+        item->setEnabled(false);
+    }
+    menu->popup(relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height())) : QCursor::pos());
 }
 
 void VQX3QIBWindowController::didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
@@ -418,3 +542,5 @@ void VQX3QIBWindowController::recordingViewControllerWillAddRecordedAttachmentFo
         VQX3Log::warn(QStringLiteral("[%@] The recording was not attached: %@"), ClassName, QFileInfo(path).fileName());
     }
 }
+
+QMenu* VQX3QIBWindowController::shownMenu() const { return m_menu; }

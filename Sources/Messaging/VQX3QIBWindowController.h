@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3ConversationViewController.h"
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3QIBRecordingViewController.h"
 
@@ -12,8 +13,9 @@
 #include <memory>
 
 class QListWidget;
+class QMenu;
 class QWidget;
-class VQX3ConversationViewController;
+class VQX3RowHoverCloseButton;
 
 // The messaging window: a column of tabs on the left, one per conversation the
 // messaging manager keeps open (newest first), and the shown conversation on the
@@ -23,10 +25,21 @@ class VQX3ConversationViewController;
 class VQX3QIBWindowController : public std::enable_shared_from_this<VQX3QIBWindowController>,
                                 public VQX3ConversationsWindowControlling,
                                 public VQX3MessagingManagerConversationDelegate,
-                                public VQX3QIBRecordingViewControllerDelegate {
+                                public VQX3QIBRecordingViewControllerDelegate,
+                                public VQX3ConversationViewControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBWindowController");
     inline static const QString TabListIdentifier = QStringLiteral("VQX3AutomationQIBConversationTabsIdentifier");
+    inline static const QString ConversationMenuIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationMenuIdentifier");
+    inline static const QString EditSubjectItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBEditSubjectMenuItemIdentifier");
+    inline static const QString MarkAllAsReadItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBMarkAllAsReadMenuItemIdentifier");
+    inline static const QString LeaveItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBLeaveConversationMenuItemIdentifier");
+    inline static const QString ParticipantMenuIdentifier =
+        QStringLiteral("VQX3AutomationQIBParticipantListMenuIdentifier");
 
     // initWithMessagingManager:
     static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -60,6 +73,18 @@ public:
     void updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     // A tab was selected.
     void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // The tab's close button: the conversation's draft, typed subject and file are
+    // dropped and its tab goes (a draft conversation is given up).
+    void closeConversationTab(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    VQX3RowHoverCloseButton* tabCloseButton() const { return m_tabClose; }
+    // The menu last shown by the pane's menu or participants button.
+    QMenu* shownMenu() const;
+
+    // VQX3ConversationViewControllerDelegate
+    void willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                  QWidget* relativeToView) override;
+    void showParticipantListMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                QWidget* relativeToView) override;
 
     // VQX3MessagingManagerConversationDelegate
     void
@@ -90,6 +115,8 @@ private:
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
     QPointer<QWidget> m_window;
     QPointer<QListWidget> m_tabs;
+    VQX3RowHoverCloseButton* m_tabClose = nullptr;
+    QPointer<QMenu> m_menu;
     QPointer<QWidget> m_recordingWindow;
     QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
     std::function<void()> m_willClose;

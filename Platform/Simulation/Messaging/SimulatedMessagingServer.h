@@ -235,6 +235,31 @@ public:
                                                         : std::nullopt;
     }
 
+    // The limits a provider type announces to its clients: text length in characters,
+    // file sizes in bytes by kind. A test may lower them; nullopt restores the defaults.
+    struct Limits {
+        int maxTextLength = 1024;
+        int maxSubjectLength = 100;
+        qint64 maxAudioSize = 10 * 1024 * 1024;
+        qint64 maxVideoSize = 25 * 1024 * 1024;
+        qint64 maxImageSize = 10 * 1024 * 1024;
+        qint64 maxGenericFileSize = 25 * 1024 * 1024;
+    };
+    void setLimits(int providerType, const std::optional<Limits>& limits) {
+        if (limits) {
+            m_limits.insert(providerType, *limits);
+        } else {
+            m_limits.remove(providerType);
+        }
+    }
+    Limits limits(int providerType) const {
+        Limits defaults;
+        if (providerType == 1) {
+            defaults.maxTextLength = 7439;
+        }
+        return m_limits.value(providerType, defaults);
+    }
+
 private:
     void tell(const QStringList& users, const SimulatedMessagingEvent& event);
     // Every user with a listener, e.g. of a provider-wide change.
@@ -258,6 +283,7 @@ private:
     QHash<QString, unsigned> m_refreshModes;
     QHash<int, QSet<QString>> m_refusedAddresses;
     QHash<int, QStringList> m_routableDomains;
+    QHash<int, Limits> m_limits;
     QHash<QString, int> m_refusedParticipants;
     QList<SimulatedAttachment> m_pendingAttachments; // of the message being posted
     QHash<QString, SimulatedParticipantDetails> m_details;

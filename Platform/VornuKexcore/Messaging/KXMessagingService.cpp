@@ -891,13 +891,14 @@ bool KXMessagingService::serviceAvailableForProviderType(int providerType) const
 }
 
 KXMessagingLimits KXMessagingService::messagingLimitsForProviderType(int providerType) const {
+    const auto served = server().limits(providerType);
     KXMessagingLimits limits;
-    limits.maxTextLength = providerType == 1 ? 7439 : 1024;
-    limits.maxConversationSubjectLength = 100;
-    limits.maxAudioSize = 10 * 1024 * 1024;
-    limits.maxVideoSize = 25 * 1024 * 1024;
-    limits.maxImageSize = 10 * 1024 * 1024;
-    limits.maxGenericAttachmentSize = 25 * 1024 * 1024;
+    limits.maxTextLength = served.maxTextLength;
+    limits.maxConversationSubjectLength = served.maxSubjectLength;
+    limits.maxAudioSize = served.maxAudioSize;
+    limits.maxVideoSize = served.maxVideoSize;
+    limits.maxImageSize = served.maxImageSize;
+    limits.maxGenericAttachmentSize = served.maxGenericFileSize;
     limits.isRichContentAllowed = true;
     return limits;
 }

@@ -1,4 +1,7 @@
 #include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Messaging/VQX3InputChatTextView.h"
+#include "Sources/Messaging/VQX3MessagingFileStore.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
@@ -13,6 +16,7 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -183,11 +188,20 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     EXPECT_TRUE(send()->isEnabled());
     QTest::mouseClick(send(), Qt::LeftButton);
     EXPECT_FALSE(showsAttachment());
-    auto* messages = child<QListWidget>(Pane::MessageListIdentifier);
+    auto* messages = child<QListView>(Pane::MessageListIdentifier);
     ASSERT_TRUE(runUntil([&] {
-        return messages->count() == 1 && messages->item(0)->text().contains(QStringLiteral("[minutes.pdf]"));
-    })) << (messages->count() ? messages->item(0)->text().toStdString() : std::string());
-    EXPECT_FALSE(messages->item(0)->icon().isNull());
+        return messages->model()->rowCount() == 1 && messages->model()
+                                                         ->index(0, 0)
+                                                         .data(Qt::AccessibleTextRole)
+                                                         .toString()
+                                                         .contains(QStringLiteral("[minutes.pdf]"));
+    })) << (messages->model()->rowCount()
+                ? messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().toStdString()
+                : std::string());
+    EXPECT_EQ(messages->model()->index(0, 0).data(VQX3QIBMessagesDataProvider::FileNameRole).toString(),
+              QStringLiteral("minutes.pdf"));
+    EXPECT_EQ(VQX3MessageRowKind(messages->model()->index(0, 0).data(VQX3QIBMessagesDataProvider::KindRole).toInt()),
+              VQX3MessageRowKind::OutgoingAttachment);
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         host->controller->window()->resize(760, 480);
         host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
@@ -199,13 +213,13 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
 
 TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextToTheField) {
     auto conversation = openConversationWith({gina});
-    auto* input = child<QLineEdit>(Pane::InputIdentifier);
+    auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
     QClipboard* clipboard = QApplication::clipboard();
 
     // Text is pasted as text.
     clipboard->setText(QStringLiteral("copied words"));
     QTest::mouseClick(child<QPushButton>(Pane::PasteButtonIdentifier), Qt::LeftButton);
-    EXPECT_EQ(input->text(), QStringLiteral("copied words"));
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("copied words"));
     EXPECT_FALSE(showsAttachment());
     input->clear();
 
@@ -216,7 +230,7 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     clipboard->setMimeData(link);
     input->setFocus();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(input->text(), QStringLiteral("https://example.org/page"));
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("https://example.org/page"));
     EXPECT_FALSE(conversation->attachment());
     input->clear();
 
@@ -239,15 +253,24 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("harbour.png"));
     ASSERT_TRUE(conversation->thumbnail());
     EXPECT_NE(conversation->thumbnail()->location(), photo);
-    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_TRUE(input->toPlainText().isEmpty());
 
-    // One file per message.
+    // The pasted file is a copy in the private attachment folder, under its own name.
+    const QString copied = conversation->attachmentPath();
+    EXPECT_NE(copied, photo);
+    EXPECT_TRUE(copied.startsWith(VQX3MessagingFileStore::temporaryFolderPath())) << copied.toStdString();
+
+    // One file per message: another paste asks whether to replace it; Cancel keeps it.
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     clipboard->setImage(image);
     EXPECT_FALSE(pane()->pasteAction());
-    EXPECT_TRUE(status()->isVisible());
-    EXPECT_EQ(conversation->attachmentPath(), photo);
+    const auto asked = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first()->message(), QStringLiteral("Do you wish to replace existing \nattachment?"));
+    asked.first()->pressButton(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->attachmentPath(), copied);
     EXPECT_FALSE(child<QPushButton>(Pane::AttachButtonIdentifier)->isEnabled());
     EXPECT_FALSE(child<QToolButton>(Pane::CaptureButtonIdentifier)->isEnabled());
 
@@ -317,8 +340,8 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     QList<qint64> shown;
     VQX3MessagingConversation::setErrorPresenter([&](const Error& error) { shown.append(error.code()); });
     auto conversation = openConversationWith({gina});
-    auto* input = child<QLineEdit>(Pane::InputIdentifier);
-    auto* messages = child<QListWidget>(Pane::MessageListIdentifier);
+    auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
+    auto* messages = child<QListView>(Pane::MessageListIdentifier);
     auto* bar = child<QWidget>(Pane::FailedMessageBarIdentifier);
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isVisible());
@@ -331,8 +354,9 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     };
 
     sendRefused(QStringLiteral("Lost words"));
-    ASSERT_EQ(messages->count(), 1);
-    EXPECT_TRUE(messages->item(0)->text().endsWith(QStringLiteral("(not sent)")));
+    ASSERT_EQ(messages->model()->rowCount(), 1);
+    EXPECT_TRUE(
+        messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("(not sent)")));
     // Sent again while the server still refuses: the user is told, the offer stays.
     QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
@@ -347,14 +371,14 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     server().setFailure(SimulatedMessagingOperation::Send, 0);
     QTest::mouseClick(child<QPushButton>(Pane::ResendButtonIdentifier), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
-    EXPECT_EQ(messages->item(0)->text(), QStringLiteral("Me: Lost words"));
+    EXPECT_EQ(messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Me: Lost words"));
     EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
 
     // Removed: the row goes.
     sendRefused(QStringLiteral("Unwanted"));
-    ASSERT_EQ(messages->count(), 2);
+    ASSERT_EQ(messages->model()->rowCount(), 2);
     QTest::mouseClick(child<QPushButton>(Pane::RemoveFailedButtonIdentifier), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return messages->count() == 1 && !bar->isVisible(); }));
+    ASSERT_TRUE(runUntil([&] { return messages->model()->rowCount() == 1 && !bar->isVisible(); }));
     server().setFailure(SimulatedMessagingOperation::Send, 0);
 
     // The draft being composed is never taken for a failed message.

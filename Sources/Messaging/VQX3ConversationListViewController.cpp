@@ -1,0 +1,418 @@
+#include "VQX3ConversationListViewController.h"
+
+#include "VQX3MessagingConversation.h"
+#include "VQX3QIBMessagingManager.h"
+#include "VQX3Tap2CallMainController.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace {
+QColor historyColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// Paints the rows from the model's data: the conversation's name, its last message and
+// time and its unread count; the notices centred.
+class ConversationHistoryRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     index.data(Qt::SizeHintRole).toSize().height());
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        using Kind = VQX3ConversationListModel::RowKind;
+        const auto kind = Kind(index.data(VQX3ConversationListModel::KindRole).toInt());
+        painter->save();
+        const QRect rect = option.rect;
+        const bool hover = option.state & QStyle::State_MouseOver;
+        painter->fillRect(rect, hover && kind != Kind::Placeholder ? historyColor("VQX3OffWhite")
+                                                                   : historyColor("VQX3White"));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        switch (kind) {
+        case Kind::Placeholder:
+            painter->setPen(historyColor("VQX3MidGray"));
+            painter->drawText(rect.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+            break;
+        case Kind::Error:
+        case Kind::NoResult: {
+            const int type = index.data(VQX3ConversationListModel::ErrorTypeRole).toInt();
+            painter->setPen(type == 0 ? historyColor("VQX3PresenceRed") : historyColor("VQX3BlueGray"));
+            painter->drawText(rect.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+            break;
+        }
+        case Kind::Phrase:
+            painter->setPen(historyColor("VQX3NavyBlue"));
+            painter->drawText(rect.adjusted(16, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              QStringLiteral("\U0001F50D  ") + text);
+            break;
+        case Kind::Conversation: {
+            const int unread = index.data(VQX3ConversationListModel::UnreadRole).toInt();
+            QFont name = option.font;
+            name.setBold(unread > 0);
+            painter->setFont(name);
+            painter->setPen(historyColor("VQX3NavyBlue"));
+            const QString time = index.data(VQX3ConversationListModel::TimeRole).toString();
+            const int timeWidth = painter->fontMetrics().horizontalAdvance(time) + 8;
+            const QRect top(rect.left() + 12, rect.top() + 2, rect.width() - 24 - timeWidth, rect.height() / 2 - 1);
+            painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
+                              painter->fontMetrics().elidedText(text, Qt::ElideRight, top.width()));
+            painter->setFont(option.font);
+            painter->setPen(historyColor("VQX3MidGray"));
+            painter->drawText(QRect(rect.right() - 12 - timeWidth, top.top(), timeWidth, top.height()),
+                              Qt::AlignRight | Qt::AlignBottom, time);
+            const QRect bottom(rect.left() + 12, rect.center().y() + 1, rect.width() - 60, rect.height() / 2 - 3);
+            painter->setPen(historyColor("VQX3ConversationHistoryLastMessageTextColor"));
+            painter->drawText(
+                bottom, Qt::AlignLeft | Qt::AlignTop,
+                painter->fontMetrics().elidedText(index.data(VQX3ConversationListModel::LastMessageRole).toString(),
+                                                  Qt::ElideRight, bottom.width()));
+            if (unread > 0) {
+                const QString badge = unread > 99 ? QStringLiteral("99+") : QString::number(unread);
+                const int width = painter->fontMetrics().horizontalAdvance(badge) + 10;
+                const QRect pill(rect.right() - 12 - width, bottom.top(), width, 16);
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(historyColor("VQX3UnreadMessageIndicatorColor"));
+                painter->drawRoundedRect(pill, 8, 8);
+                painter->setPen(historyColor("VQX3White"));
+                painter->drawText(pill, Qt::AlignCenter, badge);
+            }
+            painter->setPen(historyColor("VQX3SeparatorColor"));
+            painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+            break;
+        }
+        }
+        painter->restore();
+    }
+};
+} // namespace
+
+// --- Model ---------------------------------------------------------------------------------
+
+QString VQX3ConversationListModel::placeholderText(int state, bool available) {
+    if (!available || state == 2) {
+        return VQX3LocalizedString("VQX3NexboardMessagingErrorPlaceholder", "Messages are not available");
+    }
+    if (state == 1) {
+        return VQX3LocalizedString("VQX3NexboardMessagingPlaceholder", "Your recent messages will appear here");
+    }
+    return VQX3LocalizedString("VQX3NexboardMessagingLoadingPlaceholder", "Loading Messages...");
+}
+
+void VQX3ConversationListModel::reload(bool searchActive) {
+    beginResetModel();
+    m_searchActive = searchActive;
+    m_phrases.clear();
+    m_conversations.clear();
+    if (m_manager) {
+        if (searchActive) {
+            m_phrases = m_manager->searchHistoryPhrases();
+        } else {
+            m_conversations = m_manager->finishedLoadingSearchResults() ? m_manager->searchedConversations()
+                                                                        : m_manager->conversationsWithoutDrafts();
+        }
+    }
+    endResetModel();
+}
+
+int VQX3ConversationListModel::numberOfConversationsToShow() const {
+    if (!m_manager || m_manager->searchConversationStarted()) {
+        return 0;
+    }
+    if (m_searchActive) {
+        return int(m_phrases.size());
+    }
+    if (!m_manager->isMessagingAvailable()) {
+        return 0;
+    }
+    if (m_manager->finishedLoadingSearchResults() && m_conversations.isEmpty()) {
+        return 1;
+    }
+    return int(m_conversations.size());
+}
+
+VQX3ConversationListModel::RowKind VQX3ConversationListModel::kindOfRow(int row) const {
+    if (numberOfConversationsToShow() == 0) {
+        return RowKind::Placeholder;
+    }
+    if (!m_manager->isMessagingAvailable()) {
+        return RowKind::Error;
+    }
+    if (m_searchActive) {
+        return RowKind::Phrase;
+    }
+    if (m_manager->finishedLoadingSearchResults() && m_conversations.isEmpty()) {
+        return RowKind::NoResult;
+    }
+    return row >= 0 && row < m_conversations.size() ? RowKind::Conversation : RowKind::Placeholder;
+}
+
+std::shared_ptr<VQX3MessagingConversation> VQX3ConversationListModel::conversationAtRow(int row) const {
+    return kindOfRow(row) == RowKind::Conversation ? m_conversations.at(row) : nullptr;
+}
+
+QString VQX3ConversationListModel::phraseAtRow(int row) const {
+    return kindOfRow(row) == RowKind::Phrase && row < m_phrases.size() ? m_phrases.at(row) : QString();
+}
+
+int VQX3ConversationListModel::rowHeight() const { return m_manager && m_manager->isMessagingAvailable() ? 38 : 70; }
+
+int VQX3ConversationListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(1, numberOfConversationsToShow());
+}
+
+QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    const RowKind kind = kindOfRow(row);
+    if (role == KindRole) {
+        return int(kind);
+    }
+    if (role == Qt::SizeHintRole) {
+        // A placeholder fills the list; the other rows are 38 points (70 without messaging).
+        return QSize(0, kind == RowKind::Placeholder ? std::max(rowHeight(), 120) : rowHeight());
+    }
+    if (role == ErrorTypeRole) {
+        return kind == RowKind::Error ? 0 : 1;
+    }
+    const auto conversation = conversationAtRow(row);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (kind) {
+        case RowKind::Placeholder:
+            return placeholderText(m_manager ? m_manager->state() : 0, m_manager && m_manager->isMessagingAvailable());
+        case RowKind::Error:
+            return VQX3LocalizedString("VQX3QIBErrorDescriptionRow", "There is a problem with messaging service");
+        case RowKind::NoResult:
+            return VQX3LocalizedString("VQX3QIBNoSearchResult", "No search result.");
+        case RowKind::Phrase:
+            return phraseAtRow(row);
+        case RowKind::Conversation:
+            if (role == Qt::AccessibleTextRole) {
+                return QStringLiteral("%1, %2").arg(conversation->messagingConversationName(),
+                                                    conversation->lastMessageString());
+            }
+            return conversation->messagingConversationName();
+        }
+        return QVariant();
+    case LastMessageRole:
+        return conversation ? conversation->lastMessageString() : QString();
+    case TimeRole:
+        return conversation ? conversation->formatedLatestEntryTimeStampString() : QString();
+    case UnreadRole:
+        return conversation ? conversation->unreadMessageCount() : 0;
+    case Qt::ToolTipRole:
+        return conversation ? conversation->conversationNameTooltip() : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+// --- Controller ---------------------------------------------------------------------------------
+
+// The manager holds its search delegate weakly: this small object stands for the list.
+class VQX3ConversationListViewController::Relay : public VQX3MessagingManagerConversationDelegate {
+public:
+    explicit Relay(VQX3ConversationListViewController* list) : m_list(list) {}
+    void didUpdateConversation() override {
+        if (m_list) {
+            m_list->didUpdateConversation();
+        }
+    }
+    void didUpdateConversationData() override {
+        if (m_list) {
+            m_list->didUpdateConversationData();
+        }
+    }
+
+private:
+    QPointer<VQX3ConversationListViewController> m_list;
+};
+
+VQX3ConversationListViewController::VQX3ConversationListViewController(
+    const std::shared_ptr<VQX3QIBMessagingManager>& manager, QWidget* parent)
+    : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()) {
+    setObjectName(ClassName);
+    setAccessibleName(VQX3LocalizedString("VQX3QIBConversationHistory", "Messages"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_model = new VQX3ConversationListModel(this);
+    m_table = new QListView(this);
+    m_table->setObjectName(ListIdentifier);
+    m_table->setAccessibleName(accessibleName());
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new ConversationHistoryRowDelegate(m_table));
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setMouseTracking(true);
+    m_table->viewport()->installEventFilter(this);
+    layout->addWidget(m_table);
+    connect(m_table, &QListView::clicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
+    connect(m_table, &QListView::activated, this, [this](const QModelIndex& index) { activateRow(index.row()); });
+
+    // The shortcuts of the row under the pointer: one set of buttons, moved to that row.
+    m_shortcuts = new QWidget(m_table->viewport());
+    auto* buttons = new QHBoxLayout(m_shortcuts);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    auto button = [this, buttons](const QString& identifier, const QString& text, const QString& name) {
+        auto* tool = new QToolButton(m_shortcuts);
+        tool->setObjectName(identifier);
+        tool->setText(text);
+        tool->setAccessibleName(name);
+        tool->setToolTip(name);
+        tool->setAutoRaise(true);
+        buttons->addWidget(tool);
+        return tool;
+    };
+    m_open = button(OpenButtonIdentifier, QStringLiteral("\u2709"),
+                    VQX3LocalizedString("VQX3QIBOpenConversation", "Open the conversation"));
+    m_call = button(CallButtonIdentifier, QStringLiteral("\u260E"), VQX3LocalizedString("VQX3QIBCallButton", "Call"));
+    m_menuButton = button(MenuButtonIdentifier, QStringLiteral("\u22EF"),
+                          VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    m_shortcuts->hide();
+    connect(m_open, &QToolButton::clicked, this, [this] { activateRow(m_hoveredRow); });
+    connect(m_call, &QToolButton::clicked, this, [this] {
+        if (auto conversation = m_model->conversationAtRow(m_hoveredRow)) {
+            m_tap2Call->showVideoCallMenu(false, false, conversation, QRectF(m_call->rect()), m_call);
+        }
+    });
+    connect(m_menuButton, &QToolButton::clicked, this, [this] { showConversationMenuForRow(m_hoveredRow); });
+    updateMessagingManager(manager);
+}
+
+VQX3ConversationListViewController::~VQX3ConversationListViewController() = default;
+
+void VQX3ConversationListViewController::updateMessagingManager(
+    const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
+    m_manager = manager;
+    m_model->setManager(manager);
+    if (m_manager) {
+        m_manager->setSearchDelegate(m_relay);
+    }
+    didUpdateConversation();
+}
+
+void VQX3ConversationListViewController::setSearchActive(bool active) {
+    m_model->reload(active);
+    showShortcutsForRow(-1);
+}
+
+void VQX3ConversationListViewController::didUpdateConversation() {
+    // Any change of the manager ends the phrase mode.
+    m_model->reload(false);
+    showShortcutsForRow(-1);
+}
+
+void VQX3ConversationListViewController::didUpdateConversationData() {
+    if (m_model->rowCount() > 0) {
+        emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
+    }
+}
+
+void VQX3ConversationListViewController::activateRow(int row) {
+    using Kind = VQX3ConversationListModel::RowKind;
+    switch (m_model->kindOfRow(row)) {
+    case Kind::Conversation:
+        if (auto conversation = m_model->conversationAtRow(row); conversation && m_manager) {
+            m_manager->openConversationWindowForConversation(conversation);
+        }
+        break;
+    case Kind::Phrase:
+        if (m_manager) {
+            m_manager->searchPhrase(m_model->phraseAtRow(row));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+QMenu* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
+    const auto conversation = m_model->conversationAtRow(row);
+    if (!conversation) {
+        return nullptr;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   QStringLiteral("showConversationMenuForConversation:inView:forRowView:"),
+                   conversation->conversationId());
+    delete m_menu.data();
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
+    m_menu->setAccessibleName(VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    const std::weak_ptr<VQX3MessagingConversation> weak = conversation;
+    QAction* read = m_menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
+    read->setObjectName(MarkAllAsReadItemIdentifier);
+    read->setEnabled(conversation->hasUnreadMessages());
+    connect(read, &QAction::triggered, m_menu, [weak] {
+        if (auto chosen = weak.lock()) {
+            VQX3Log::debug(
+                QStringLiteral("[%@] Mark all content as read menu item clicked from shortcuts. { Called from: %@ }"),
+                ClassName, chosen->conversationId());
+            chosen->markAllContentAsRead();
+        }
+    });
+    QAction* leave = m_menu->addAction(VQX3LocalizedString("VQX3LeaveConversationTitle", "Leave Conversation"));
+    leave->setObjectName(LeaveItemIdentifier);
+    leave->setEnabled(conversation->canLeave());
+    connect(leave, &QAction::triggered, m_menu, [weak] {
+        if (auto chosen = weak.lock()) {
+            VQX3Log::debug(
+                QStringLiteral("[%@] Leave conversation menu item clicked from shortcuts. { Called from: %@ }"),
+                ClassName, chosen->conversationId());
+            chosen->leaveConversation();
+        }
+    });
+    const QRect rect = m_table->visualRect(m_model->index(row));
+    m_menu->popup(m_table->viewport()->mapToGlobal(rect.bottomRight()));
+    return m_menu;
+}
+
+void VQX3ConversationListViewController::showShortcutsForRow(int row) {
+    if (!m_shortcuts) {
+        return;
+    }
+    const bool conversation = m_model->kindOfRow(row) == VQX3ConversationListModel::RowKind::Conversation &&
+                              row < m_model->numberOfConversationsToShow();
+    m_hoveredRow = conversation ? row : -1;
+    if (!conversation) {
+        m_shortcuts->hide();
+        return;
+    }
+    const auto item = m_model->conversationAtRow(row);
+    m_call->setEnabled(item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty());
+    m_shortcuts->adjustSize();
+    const QRect rect = m_table->visualRect(m_model->index(row));
+    m_shortcuts->move(rect.right() - m_shortcuts->width() - 8,
+                      rect.top() + (rect.height() - m_shortcuts->height()) / 2);
+    m_shortcuts->show();
+    m_shortcuts->raise();
+}
+
+bool VQX3ConversationListViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (m_table && watched == m_table->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QModelIndex index = m_table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const int row = index.isValid() ? index.row() : -1;
+            if (row != m_hoveredRow) {
+                showShortcutsForRow(row);
+            }
+        } else if (event->type() == QEvent::Leave && m_shortcuts && !m_shortcuts->underMouse()) {
+            showShortcutsForRow(-1);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QListView* VQX3ConversationListViewController::tableView() const { return m_table; }

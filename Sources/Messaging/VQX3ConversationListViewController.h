@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QListView;
+class QMenu;
+class QToolButton;
+class VQX3MessagingConversation;
+class VQX3QIBMessagingManager;
+class VQX3Tap2CallMainController;
+
+// The rows of the Messages list: a placeholder while nothing can be listed (its text
+// by the manager's state), the recent search phrases while the search field is open,
+// the conversations (most recent first, no drafts) or the search results, and the
+// "No search result." row after a search that found nothing.
+class VQX3ConversationListModel : public QAbstractListModel {
+public:
+    enum class RowKind : int { Placeholder = 0, Error = 1, Phrase = 2, Conversation = 3, NoResult = 4 };
+    enum Role { KindRole = Qt::UserRole + 1, LastMessageRole, TimeRole, UnreadRole, ErrorTypeRole };
+
+    explicit VQX3ConversationListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    void setManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) { m_manager = manager; }
+    // Takes the phrases or conversations anew.
+    void reload(bool searchActive);
+    bool searchActive() const { return m_searchActive; }
+    int numberOfConversationsToShow() const;
+    RowKind kindOfRow(int row) const;
+    std::shared_ptr<VQX3MessagingConversation> conversationAtRow(int row) const;
+    QString phraseAtRow(int row) const;
+    // The placeholder's text for the manager's state and availability.
+    static QString placeholderText(int state, bool available);
+    int rowHeight() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    std::shared_ptr<VQX3QIBMessagingManager> m_manager;
+    bool m_searchActive = false;
+    QList<std::shared_ptr<VQX3MessagingConversation>> m_conversations;
+    QStringList m_phrases;
+};
+
+// The content of the main window's Messages tab: the conversation-history list. It is
+// the messaging manager's search delegate while it lives. A conversation row opens the
+// conversation in the messaging window; the row under the pointer shows its shortcuts
+// (open, call, the conversation menu). A phrase row searches for its phrase.
+class VQX3ConversationListViewController : public QWidget {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConversationsListViewController");
+    inline static const QString ListIdentifier = QStringLiteral("VQX3AutomationQIBConversationHistoryListIdentifier");
+    inline static const QString OpenButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationHistoryOpenButtonIdentifier");
+    inline static const QString CallButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationHistoryCallButtonIdentifier");
+    inline static const QString MenuButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationHistoryMenuButtonIdentifier");
+    inline static const QString MarkAllAsReadItemIdentifier =
+        QStringLiteral("VQX3AutomationQibShortcutsMarkAllAsReadeMenuItemIdentifier");
+    inline static const QString LeaveItemIdentifier =
+        QStringLiteral("VQX3AutomationQibShortcutsLeaveConversationMenuItemIdentifier");
+
+    explicit VQX3ConversationListViewController(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
+                                                QWidget* parent = nullptr);
+    ~VQX3ConversationListViewController() override;
+
+    void updateMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
+    void setSearchActive(bool active);
+    bool searchActive() const { return m_model->searchActive(); }
+    void didUpdateConversation();
+    void didUpdateConversationData();
+    VQX3ConversationListModel* model() const { return m_model; }
+    QListView* tableView() const;
+    // Activates a row as a click would: a conversation opens, a phrase is searched.
+    void activateRow(int row);
+    // The conversation menu of a row ("Mark All as Read", "Leave Conversation").
+    QMenu* showConversationMenuForRow(int row);
+    // The row the shortcuts stand over, or -1.
+    int hoveredRow() const { return m_hoveredRow; }
+    void showShortcutsForRow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Relay;
+    std::shared_ptr<VQX3QIBMessagingManager> m_manager;
+    std::shared_ptr<Relay> m_relay;
+    std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    VQX3ConversationListModel* m_model = nullptr;
+    QPointer<QListView> m_table;
+    QPointer<QWidget> m_shortcuts;
+    QPointer<QToolButton> m_open;
+    QPointer<QToolButton> m_call;
+    QPointer<QToolButton> m_menuButton;
+    QPointer<QMenu> m_menu;
+    int m_hoveredRow = -1;
+};

@@ -1,0 +1,512 @@
+// The composer of the conversation pane: the input with its character counter and its
+// growing height, the clear and send buttons, the typing line, the send path with its
+// follow-up callbacks, and the emoji palette and animated emojis.
+
+#include "VQX3ConversationViewController.h"
+
+#include "VQX3EmojiPopovers.h"
+#include "VQX3InputChatTextView.h"
+#include "VQX3MessagingLimits.h"
+#include "VQX3MessagingParticipant.h"
+#include "VQX3QIBMessagesDataProvider.h"
+#include "VQX3QIBMessagingManager.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+QColor composerColor(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key); }
+
+// The last grapheme boundary at or before the position: colouring never splits a
+// character made of several code units.
+int graphemeBoundaryAtOrBefore(const QString& text, int position) {
+    if (position <= 0 || position >= text.size()) {
+        return std::clamp(position, 0, int(text.size()));
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    if (finder.isAtBoundary()) {
+        return position;
+    }
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous < 0 ? 0 : int(previous);
+}
+} // namespace
+
+QString VQX3ConversationViewController::counterColorKey(int length, int maximum, bool limited) {
+    if (limited && length > maximum - 11) {
+        return QStringLiteral("VQX3PresenceRed");
+    }
+    return QStringLiteral("VQX3MidBlue");
+}
+
+void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
+    m_failedBar = new QWidget(m_view);
+    m_failedBar->setObjectName(FailedMessageBarIdentifier);
+    m_failedBar->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageNotSentBar", "A message was not sent."));
+    auto* failedLayout = new QHBoxLayout(m_failedBar);
+    failedLayout->setContentsMargins(10, 2, 10, 2);
+    failedLayout->addWidget(new QLabel(m_failedBar->accessibleName(), m_failedBar), 1);
+    m_resend = new QPushButton(VQX3LocalizedString("VQX3QIBResendButton", "Send Again"), m_failedBar);
+    m_resend->setObjectName(ResendButtonIdentifier);
+    m_resend->setAccessibleName(m_resend->text());
+    failedLayout->addWidget(m_resend);
+    m_removeFailed = new QPushButton(VQX3LocalizedString("VQX3QIBRemoveFailedButton", "Remove"), m_failedBar);
+    m_removeFailed->setObjectName(RemoveFailedButtonIdentifier);
+    m_removeFailed->setAccessibleName(
+        VQX3LocalizedString("VQX3QIBRemoveFailedButtonAccessibility", "Remove the message that was not sent"));
+    failedLayout->addWidget(m_removeFailed);
+    m_failedBar->hide();
+    layout->addWidget(m_failedBar);
+    QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
+    QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
+
+    m_typing = new QLabel(m_view);
+    m_typing->setObjectName(TypingIdentifier);
+    m_typing->setTextFormat(Qt::PlainText);
+    m_typing->setContentsMargins(10, 0, 10, 0);
+    m_typing->hide();
+    layout->addWidget(m_typing);
+
+    m_bottomContainer = new QWidget(m_view);
+    m_bottomContainer->setObjectName(QStringLiteral("VQX3AutomationQIBComposerIdentifier"));
+    auto* bottom = new QVBoxLayout(m_bottomContainer);
+    bottom->setContentsMargins(10, 6, 10, 8);
+    m_dropWarning = new QLabel(m_bottomContainer);
+    m_dropWarning->setObjectName(DropWarningIdentifier);
+    m_dropWarning->setTextFormat(Qt::PlainText);
+    m_dropWarning->setAlignment(Qt::AlignCenter);
+    m_dropWarning->hide();
+    bottom->addWidget(m_dropWarning);
+    auto* attachmentRow = new QHBoxLayout();
+    bottom->addLayout(attachmentRow);
+    auto* composer = new QHBoxLayout();
+    m_input = new VQX3InputChatTextView(m_bottomContainer);
+    m_input->setObjectName(InputIdentifier);
+    m_input->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageInput", "Message"));
+    m_input->setPlaceholderText(VQX3LocalizedString("VQX3QIBMessageInputPlaceholder", "Write a message"));
+    m_input->setFixedHeight(MinimumInputHeight);
+    composer->addWidget(m_input, 1);
+    m_counter = new QLabel(m_bottomContainer);
+    m_counter->setObjectName(CounterIdentifier);
+    m_counter->setAccessibleName(VQX3LocalizedString("VQX3QIBCharacterCounter", "Characters left"));
+    m_counter->hide();
+    composer->addWidget(m_counter);
+    m_clearMessage = new QPushButton(QStringLiteral("\u2715"), m_bottomContainer);
+    m_clearMessage->setObjectName(ClearMessageIdentifier);
+    m_clearMessage->setAccessibleName(VQX3LocalizedString("VQX3QIBClearMessage", "Clear the message"));
+    m_clearMessage->hide();
+    composer->addWidget(m_clearMessage);
+    m_emoji = new QPushButton(QStringLiteral("\u263A"), m_bottomContainer);
+    m_emoji->setObjectName(EmojiButtonIdentifier);
+    m_emoji->setAccessibleName(VQX3LocalizedString("VQX3QIBEmojiButton", "Insert an emoji"));
+    m_emoji->setCheckable(true);
+    m_animatedEmoji = new QPushButton(QStringLiteral("\u2605"), m_bottomContainer);
+    m_animatedEmoji->setObjectName(AnimatedEmojiButtonIdentifier);
+    m_animatedEmoji->setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiButton", "Send an animated emoji"));
+    m_animatedEmoji->setCheckable(true);
+    for (QPushButton* small : {m_clearMessage.data(), m_emoji.data(), m_animatedEmoji.data()}) {
+        small->setFixedWidth(34);
+        small->setToolTip(small->accessibleName());
+    }
+    m_input->setMinimumWidth(160);
+    composer->addWidget(m_emoji);
+    composer->addWidget(m_animatedEmoji);
+    buildAttachmentControls(composer, attachmentRow);
+    m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
+    m_send->setObjectName(SendButtonIdentifier);
+    m_send->setAccessibleName(m_send->text());
+    composer->addWidget(m_send);
+    bottom->addLayout(composer);
+    layout->addWidget(m_bottomContainer);
+
+    QObject::connect(m_input, &QTextEdit::textChanged, m_view, [this] {
+        if (!m_settingText) {
+            textDidChange();
+        }
+    });
+    m_input->setReturnHandler([this] {
+        const QString text = m_input->toPlainText();
+        if (!text.trimmed().isEmpty() || draftHasAttachment() || !m_animatedEmojiToSend.isEmpty()) {
+            sendMessage();
+        }
+    });
+    QObject::connect(m_send, &QPushButton::clicked, m_view, [this] { sendAction(); });
+    QObject::connect(m_clearMessage, &QPushButton::clicked, m_view, [this] { resetInput(); });
+    QObject::connect(m_emoji, &QPushButton::clicked, m_view, [this] { emojiAction(); });
+    QObject::connect(m_animatedEmoji, &QPushButton::clicked, m_view, [this] { animatedEmojiAction(); });
+}
+
+// --- Limits ----------------------------------------------------------------------------
+
+int VQX3ConversationViewController::maxMessageLength() const {
+    const auto owner = manager();
+    const auto limits =
+        owner && m_conversation ? owner->limitsForProviderType(m_conversation->providerType()) : nullptr;
+    return limits ? limits->maxMessageLength() : 0;
+}
+
+bool VQX3ConversationViewController::messageLengthLimited() const {
+    const auto owner = manager();
+    const auto limits =
+        owner && m_conversation ? owner->limitsForProviderType(m_conversation->providerType()) : nullptr;
+    return limits && limits->messageLengthLimited();
+}
+
+// --- Editing ---------------------------------------------------------------------------
+
+void VQX3ConversationViewController::textDidChange() {
+    resizeInputContainer();
+    const int maximum = maxMessageLength();
+    const QString text = m_input->toPlainText();
+    if (maximum > 0) {
+        if (text.isEmpty()) {
+            clearTextView();
+        }
+        updateButtonVisibility();
+        const int length = int(text.size());
+        const bool limited = messageLengthLimited();
+        m_counter->setText(QString::number(maximum - length));
+        const bool tooLong = limited && length > maximum;
+        // The text over the limit is red; the first part keeps the text colour.
+        m_settingText = true;
+        QTextCursor cursor(m_input->document());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat plain;
+        plain.setForeground(composerColor(QStringLiteral("VQX3Black")));
+        cursor.setCharFormat(plain);
+        if (tooLong) {
+            QTextCursor over(m_input->document());
+            over.setPosition(graphemeBoundaryAtOrBefore(text, maximum));
+            over.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            QTextCharFormat red;
+            red.setForeground(composerColor(QStringLiteral("VQX3PresenceRed")));
+            over.setCharFormat(red);
+        }
+        m_settingText = false;
+        QPalette palette = m_counter->palette();
+        palette.setColor(QPalette::WindowText, composerColor(counterColorKey(length, maximum, limited)));
+        m_counter->setPalette(palette);
+        m_counter->setProperty("colorKey", counterColorKey(length, maximum, limited));
+        m_counter->setToolTip(
+            tooLong ? VQX3LocalizedString("VQX3QIBEnteredTooLongText", "The text you entered is too long") : QString());
+    } else {
+        updateButtonVisibility();
+    }
+    if (!m_conversation) {
+        return;
+    }
+    if (!text.isEmpty() && text != m_conversation->entryMessage()) {
+        m_conversation->setMessageBody(text);
+    }
+    m_conversation->setEntryMessage(text);
+}
+
+void VQX3ConversationViewController::updateButtonVisibility() {
+    if (!m_send) {
+        return;
+    }
+    const int length = int(m_input->toPlainText().size());
+    const int maximum = maxMessageLength();
+    const bool limited = messageLengthLimited();
+    m_counter->setVisible(length > 0 && limited);
+    m_clearMessage->setVisible(length > 0);
+    const bool sending = m_conversation && m_conversation->sending();
+    bool enabled = false;
+    if (length > 0 && (maximum <= 0 || length <= maximum)) {
+        enabled = !m_input->toPlainText().trimmed().isEmpty() || draftHasAttachment();
+    } else if (length == 0 && draftHasAttachment()) {
+        enabled = true;
+    }
+    enabled = enabled || !m_animatedEmojiToSend.isEmpty();
+    m_send->setEnabled(m_conversation && !sending && enabled);
+    m_input->setEnabled(m_conversation != nullptr);
+    if (m_paste) {
+        m_paste->setEnabled(m_conversation && !sending);
+    }
+    for (QWidget* control : {static_cast<QWidget*>(m_attach.data()), static_cast<QWidget*>(m_capture.data())}) {
+        if (control) {
+            control->setEnabled(m_conversation && !sending && !draftHasAttachment());
+        }
+    }
+}
+
+void VQX3ConversationViewController::resizeInputContainer() {
+    if (!m_input) {
+        return;
+    }
+    if (draftHasAttachment()) {
+        m_inputHeight = AttachmentInputHeight;
+    } else {
+        QTextDocument* document = m_input->document();
+        document->setTextWidth(std::max(1, m_input->viewport()->width() - 10));
+        const int measured = int(std::ceil(document->size().height()));
+        m_inputHeight = std::clamp(measured, MinimumInputHeight, MaximumInputHeight);
+    }
+    m_input->setFixedHeight(m_inputHeight);
+}
+
+void VQX3ConversationViewController::clearTextView() {
+    m_settingText = true;
+    m_input->clear();
+    m_settingText = false;
+    m_inputHeight = ClearedInputHeight;
+    m_input->setFixedHeight(m_inputHeight);
+    if (m_conversation) {
+        m_conversation->setEntryMessage(QString());
+        // A file waiting in the draft keeps the draft.
+        if (!draftHasAttachment()) {
+            m_conversation->removeMessage();
+        }
+    }
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::resetInput() {
+    clearTextView();
+    if (maxMessageLength() > 0 && messageLengthLimited()) {
+        m_counter->setText(QString::number(maxMessageLength()));
+    }
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::setInputTextViewEditable(bool editable) { m_input->setReadOnly(!editable); }
+
+// --- Sending ----------------------------------------------------------------------------
+
+void VQX3ConversationViewController::sendAction() {
+    if (m_emojiPalette) {
+        m_emojiPalette->hide();
+    }
+    sendMessage();
+}
+
+void VQX3ConversationViewController::sendMessage() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("sendMessage"));
+    if (!m_conversation || m_conversation->sending()) {
+        return;
+    }
+    const QString text = m_input->toPlainText();
+    if (sendAnimatedEmoji(text)) {
+        return;
+    }
+    const bool attachment = draftHasAttachment();
+    if (text.isEmpty() && !attachment) {
+        return;
+    }
+    if (messageLengthLimited() && maxMessageLength() > 0 && text.size() > maxMessageLength()) {
+        return;
+    }
+    if (m_input->isReadOnly()) {
+        return;
+    }
+    if (!attachment && text.trimmed().isEmpty()) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Send message in conversation: %@"), ClassName,
+                   m_conversation->conversationId());
+    if (!text.isEmpty()) {
+        m_conversation->setMessageBody(text);
+    }
+    m_conversation->sendMessage();
+    m_conversation->setCapturedAttachment(false);
+}
+
+void VQX3ConversationViewController::didSendMessage() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didSendMessage"));
+    if (m_didSendAnimoji) {
+        // Text typed together with an emoji stays for the message that follows it.
+        if (m_conversation && m_conversation->messageIsAnimoji(m_input->toPlainText())) {
+            resetInput();
+        }
+    } else {
+        resetInput();
+        if (m_conversation) {
+            // The file goes with the message: the next draft starts without one.
+            m_conversation->setAttachmentPath(QString());
+            m_conversation->setCapturedAttachment(false);
+        }
+        showAttachmentStatus(QString());
+        if (m_attachmentView) {
+            m_attachmentView->hide();
+        }
+    }
+    if (m_provider->numberOfRows() > 0) {
+        m_table->scrollToBottom();
+    }
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::didFinishSendingMessage() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didFinishSendingMessage"));
+    if (m_conversation && m_conversation->searchActive()) {
+        m_conversation->removeMessage();
+        if (auto owner = manager()) {
+            owner->replaceSearchConversation(m_conversation);
+        }
+    }
+    reloadData();
+    if (m_didSendAnimoji) {
+        m_didSendAnimoji = false;
+        const QString text = m_input->toPlainText();
+        if (m_conversation && (!text.isEmpty() || draftHasAttachment() || !m_animatedEmojiToSend.isEmpty())) {
+            m_conversation->setMessageBody(text);
+            sendMessage();
+        }
+    }
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::didNotSendMessage() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didNotSendMessage"));
+    // A failed emoji send must not make a later, unrelated send repeat the typed text.
+    m_didSendAnimoji = false;
+    updateButtonVisibility();
+}
+
+// --- Typing line ------------------------------------------------------------------------
+
+void VQX3ConversationViewController::didChangeComposingParticipants(
+    const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants,
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (conversation == m_conversation) {
+        setupComposingParticipants(participants);
+    }
+}
+
+void VQX3ConversationViewController::setupComposingParticipants(
+    const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants) {
+    if (!m_conversation || !m_conversation->isTypingStatusAllowed() || participants.isEmpty()) {
+        m_typing->hide();
+        m_typing->clear();
+        return;
+    }
+    auto name = [&](int index) { return participants.at(index)->participantDisplayName(); };
+    QString text;
+    if (participants.size() == 1) {
+        text = VQX3LocalizedString("VQX3QIBOneParticipantIsTyping", "%@ is typing...")
+                   .replace(QStringLiteral("%@"), name(0));
+    } else {
+        QString format;
+        if (participants.size() == 2) {
+            format = VQX3LocalizedString("VQX3QIBTwoParticipantsAreTyping", "%@, %@ are typing...");
+        } else if (participants.size() == 3) {
+            format =
+                VQX3LocalizedString("VQX3QIBTwoParticipantsAndOtherAreTyping", "%@, %@ and another one are typing...");
+        } else {
+            format = VQX3LocalizedString("VQX3QIBOverTwoParticipantsAreTyping", "%@, %@ and %ld others are typing...");
+        }
+        const qsizetype first = format.indexOf(QStringLiteral("%@"));
+        format.replace(first, 2, name(0));
+        const qsizetype second = format.indexOf(QStringLiteral("%@"), first + name(0).size());
+        if (second >= 0) {
+            format.replace(second, 2, name(1));
+        }
+        text = format.replace(QStringLiteral("%ld"), QString::number(participants.size() - 2));
+    }
+    m_typing->setText(text);
+    m_typing->setAccessibleName(text);
+    m_typing->setFixedHeight(participants.size() == 1 ? 24 : 36);
+    m_typing->show();
+}
+
+// --- Emojis -----------------------------------------------------------------------------
+
+void VQX3ConversationViewController::emojiAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("emojiAction:"));
+    m_emoji->setEnabled(false);
+    closePopovers();
+    m_input->setFocus();
+    if (!m_emojiPalette) {
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_view);
+    }
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    m_emojiPalette->show(
+        m_emoji,
+        [weak](const QString& emoji) {
+            if (auto self = weak.lock(); self && self->m_input && !self->m_input->isReadOnly()) {
+                self->m_input->textCursor().insertText(emoji);
+            }
+        },
+        [weak] {
+            if (auto self = weak.lock(); self && self->m_emoji) {
+                // The palette is gone: the button is restored.
+                self->m_emoji->setChecked(false);
+                self->m_emoji->setEnabled(true);
+            }
+        });
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::resetEmojiButtons() {
+    m_animatedEmoji->setChecked(false);
+    m_animatedEmoji->setEnabled(true);
+}
+
+void VQX3ConversationViewController::animatedEmojiAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("animatedEmojiAction:"));
+    closePopovers();
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    m_animatedEmojiPopover->show(m_animatedEmoji, [weak](const QString& key) {
+        if (auto self = weak.lock()) {
+            self->setupAnimojiWithPreview(key);
+            self->resetEmojiButtons();
+        }
+    });
+    m_animatedEmoji->setEnabled(false);
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::setupAnimojiWithPreview(const QString& key) {
+    if (!m_conversation || !m_conversation->messageIsAnimoji(key)) {
+        return;
+    }
+    m_animatedEmojiToSend = key;
+    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(key);
+    updateButtonVisibility();
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    m_animatedEmojiPreviewPopover->show(m_send, [weak] {
+        if (auto self = weak.lock()) {
+            if (!self->m_didSendAnimoji) {
+                self->m_animatedEmojiToSend.clear();
+            }
+            self->updateButtonVisibility();
+        }
+    });
+}
+
+bool VQX3ConversationViewController::sendAnimatedEmoji(const QString& text) {
+    if (!m_conversation) {
+        return false;
+    }
+    const bool textIsKey = m_conversation->messageIsAnimoji(text);
+    if (m_animatedEmojiToSend.isEmpty() && !textIsKey) {
+        return false;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("sendAnimatedEmoji:"));
+    m_conversation->setMessageBody(textIsKey ? text : m_animatedEmojiToSend);
+    m_animatedEmojiToSend.clear();
+    m_didSendAnimoji = true;
+    m_conversation->sendMessage();
+    m_conversation->setCapturedAttachment(false);
+    closePopovers();
+    return true;
+}

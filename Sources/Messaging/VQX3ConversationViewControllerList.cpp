@@ -1,0 +1,440 @@
+// The message table of the conversation pane: where it is scrolled to, when older or
+// newer pages are asked for, which unread messages are marked read and when, the
+// new-message banner and the steps through the results of a message search.
+
+#include "VQX3ConversationViewController.h"
+
+#include "VQX3EmojiPopovers.h"
+#include "VQX3QIBMessageRowDelegate.h"
+#include "VQX3QIBMessagesDataProvider.h"
+#include "VQX3QIBMessagingManager.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+// Tells the pane when the table's viewport changes size: heights follow the width.
+class ViewportWatcher : public QObject {
+public:
+    ViewportWatcher(QObject* parent, std::function<void()> resized) : QObject(parent), m_resized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && m_resized) {
+            m_resized();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
+// The message list: the newest message at the bottom, also while the messages do not
+// fill the view (the free space is above them).
+class BottomAnchoredListView : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        // A couple of points of slack keep the scroll bar away while nothing scrolls.
+        const int free = std::max(0, height() - 2 * frameWidth() - contentsSize().height() - 4);
+        if (free != m_free) {
+            m_free = free;
+            setViewportMargins(0, free, 0, 0);
+        }
+    }
+
+private:
+    int m_free = 0;
+};
+} // namespace
+
+void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
+    m_searchContainer = new QWidget(m_view);
+    m_searchContainer->setObjectName(QStringLiteral("VQX3AutomationQIBSearchBarIdentifier"));
+    auto* search = new QHBoxLayout(m_searchContainer);
+    search->setContentsMargins(10, 2, 10, 2);
+    m_searchLabel = new QLabel(m_searchContainer);
+    m_searchLabel->setObjectName(SearchLabelIdentifier);
+    m_searchLabel->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchResultLabel", "Search result"));
+    m_searchPrevious = new QPushButton(QStringLiteral("\u25B2"), m_searchContainer);
+    m_searchPrevious->setObjectName(SearchPreviousIdentifier);
+    m_searchPrevious->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchPrevious", "Previous result"));
+    m_searchNext = new QPushButton(QStringLiteral("\u25BC"), m_searchContainer);
+    m_searchNext->setObjectName(SearchNextIdentifier);
+    m_searchNext->setAccessibleName(VQX3LocalizedString("VQX3QIBSearchNext", "Next result"));
+    search->addStretch(1);
+    search->addWidget(m_searchLabel);
+    search->addWidget(m_searchPrevious);
+    search->addWidget(m_searchNext);
+    m_searchContainer->hide();
+    layout->addWidget(m_searchContainer);
+    QObject::connect(m_searchPrevious, &QPushButton::clicked, m_view, [this] { searchActionNext(true); });
+    QObject::connect(m_searchNext, &QPushButton::clicked, m_view, [this] { searchActionNext(false); });
+
+    m_provider = new VQX3QIBMessagesDataProvider(m_view);
+    m_table = new BottomAnchoredListView(m_view);
+    m_table->setObjectName(MessageListIdentifier);
+    m_table->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageList", "Messages"));
+    m_table->setModel(m_provider);
+    auto* delegate = new VQX3QIBMessageRowDelegate(m_provider, m_table);
+    delegate->setEmojiGlyphs(VQX3AnimatedEmojisPopover::emojiGlyphs());
+    m_table->setItemDelegate(delegate);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setUniformItemSizes(false);
+    // The space above a short conversation is the list's own.
+    QPalette tablePalette = m_table->palette();
+    tablePalette.setColor(QPalette::Window, tablePalette.color(QPalette::Base));
+    m_table->setPalette(tablePalette);
+    m_table->setAutoFillBackground(true);
+    m_table->setResizeMode(QListView::Adjust);
+    layout->addWidget(m_table, 1);
+    m_table->viewport()->installEventFilter(new ViewportWatcher(
+        m_table, [provider = QPointer<VQX3QIBMessagesDataProvider>(m_provider), table = QPointer<QListView>(m_table)] {
+            if (provider && table) {
+                provider->setTableWidth(table->viewport()->width());
+            }
+        }));
+    QObject::connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_view,
+                     [this] { scrollViewDidScroll(); });
+
+    m_progress = new QProgressBar(m_view);
+    m_progress->setObjectName(ProgressIdentifier);
+    m_progress->setAccessibleName(VQX3LocalizedString("VQX3QIBLoadingMessages", "Loading messages"));
+    m_progress->setRange(0, 0);
+    m_progress->setMaximumHeight(6);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    layout->addWidget(m_progress);
+
+    m_banner = new QPushButton(VQX3LocalizedString("VQX3QIBNewMessageBanner", "New messages"), m_view);
+    m_banner->setObjectName(BannerIdentifier);
+    m_banner->setAccessibleName(m_banner->text());
+    m_banner->hide();
+    layout->addWidget(m_banner);
+    QObject::connect(m_banner, &QPushButton::clicked, m_view, [this] { newMessageBannerViewWasClicked(); });
+}
+
+// --- Scroll position ------------------------------------------------------------------
+
+int VQX3ConversationViewController::offsetFromBottom() const {
+    const QScrollBar* bar = m_table->verticalScrollBar();
+    return bar->maximum() - bar->value();
+}
+
+bool VQX3ConversationViewController::isAtBottom() const { return offsetFromBottom() <= 5; }
+
+std::pair<int, int> VQX3ConversationViewController::visibleRows() const {
+    const int rows = m_provider->numberOfRows();
+    if (rows == 0) {
+        return {0, 0};
+    }
+    const QRect area = m_table->viewport()->rect();
+    const QModelIndex top = m_table->indexAt(QPoint(area.center().x(), area.top()));
+    const QModelIndex bottom = m_table->indexAt(QPoint(area.center().x(), area.bottom()));
+    const int topRow = top.isValid() ? m_provider->tableRowForIndex(top) : rows - 1;
+    const int bottomRow = bottom.isValid() ? m_provider->tableRowForIndex(bottom) : 0;
+    return {bottomRow, topRow - bottomRow + 1};
+}
+
+void VQX3ConversationViewController::scrollViewDidScroll() {
+    if (!m_conversation || m_restoringScroll) {
+        return;
+    }
+    const int offset = offsetFromBottom();
+    if (!m_conversationChanged) {
+        m_conversation->setLastVisibleRect(
+            QRectF(0, offset, m_table->viewport()->width(), m_table->viewport()->height()));
+        if (offset <= NearBottomDistance) {
+            reloadDataIfNeeded();
+        }
+    }
+    if ((m_conversation->hasUnreadMessages() || m_conversation->providerType() != 0) && isAtBottom()) {
+        setNewMessageBannerViewHidden(true);
+    }
+    const auto [first, count] = visibleRows();
+    if (m_conversation->hasUnreadMessages()) {
+        readMessagesInRange(first, count);
+    }
+    if (!m_conversation->historicalMessagesDownloaded() && count > 0 && first + count == m_provider->numberOfRows()) {
+        m_conversation->fetchMessagesEarlierThanLastMessage();
+        m_conversationChanged = false;
+        return;
+    }
+    if (first == 0 && offset == 0 && m_conversation->searchActive() && !m_conversation->messagesArray().empty()) {
+        m_conversation->fetchMessagesLaterThanMessage(m_conversation->messagesArray().front(), SearchPageSize);
+    }
+    m_conversationChanged = false;
+}
+
+void VQX3ConversationViewController::restoreScrollPosition() {
+    if (!m_conversation) {
+        return;
+    }
+    m_restoringScroll = true;
+    m_table->doItemsLayout();
+    QScrollBar* bar = m_table->verticalScrollBar();
+    const int offset = int(std::lround(m_conversation->lastVisibleRect().y()));
+    bar->setValue(bar->maximum() - std::clamp(offset, 0, bar->maximum()));
+    m_restoringScroll = false;
+}
+
+void VQX3ConversationViewController::reloadData() {
+    if (!m_view) {
+        return;
+    }
+    if (m_conversation) {
+        m_conversation->refreshQIBMessages();
+    }
+    m_provider->reload();
+    if (m_shouldScrollToFoundMessage) {
+        m_shouldScrollToFoundMessage = false;
+    } else if (!m_hasClickedNewMessagesBanner) {
+        restoreScrollPosition();
+    } else {
+        m_table->doItemsLayout();
+    }
+    m_hasClickedNewMessagesBanner = false;
+    if (m_failedBar) {
+        m_failedBar->setVisible(failedMessage() != nullptr);
+    }
+    updateDialButtonStates();
+    updateAttachmentView();
+    updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::reloadDataIfNeeded() {
+    if (m_isReloadingData) {
+        return;
+    }
+    m_isReloadingData = true;
+    reloadData();
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    dispatchAfter(ReloadThrottle, [weak] {
+        if (auto self = weak.lock()) {
+            self->m_isReloadingData = false;
+        }
+    });
+}
+
+void VQX3ConversationViewController::scrollToTheLastMessage() {
+    if (!m_conversation) {
+        return;
+    }
+    const bool unread = m_conversation->hasUnreadMessages();
+    m_table->doItemsLayout();
+    if (offsetFromBottom() != 0 && !(unread && m_shouldScrollDownIfNewMessages)) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] numberOfRows: %li"), ClassName, qint64(m_provider->numberOfRows()));
+    if (m_provider->numberOfRows() > 0) {
+        m_shouldScrollDownIfNewMessages = false;
+        m_conversation->setLastVisibleRect(QRectF(0, 0, m_table->viewport()->width(), m_table->viewport()->height()));
+        if (unread && m_view->window() && m_view->window()->isActiveWindow()) {
+            m_conversation->markAllContentAsRead();
+        }
+    }
+    reloadData();
+    m_table->scrollToBottom();
+}
+
+void VQX3ConversationViewController::setProgressIndicatorHidden(bool hidden, int position) {
+    m_lastIndicatorPosition = position;
+    m_progress->setVisible(!hidden);
+}
+
+void VQX3ConversationViewController::didStartLoadingMessagesBefore() { setProgressIndicatorHidden(false, 0); }
+
+void VQX3ConversationViewController::didStartLoadingSearchResults() { setProgressIndicatorHidden(false, 1); }
+
+void VQX3ConversationViewController::didStartLoadingMessagesAfter() { setProgressIndicatorHidden(false, 2); }
+
+void VQX3ConversationViewController::didFinishedLoadingMessagesWithDataRetrievalRequestedId(qint64 requestId) {
+    setProgressIndicatorHidden(true, m_lastIndicatorPosition);
+    reloadData();
+    if (m_conversation && m_conversation->searchActive() &&
+        requestId == m_conversation->lastDataRetrivalRequestedId()) {
+        scrollToSearchedMessage();
+    }
+}
+
+void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didUpdateMessages:"));
+    if (conversation && conversation == m_conversation) {
+        scrollToTheLastMessage();
+        if (m_conversation->providerType() == 1) {
+            m_conversation->markAllContentAsRead();
+        }
+    }
+    updateParticipantsTitle();
+}
+
+// --- Read marking ---------------------------------------------------------------------
+
+QSet<QString> VQX3ConversationViewController::messagesToRead() const {
+    QSet<QString> ids;
+    for (const auto& message : m_messagesToRead) {
+        ids.insert(message->messageId());
+    }
+    return ids;
+}
+
+QSet<QString> VQX3ConversationViewController::pendingMarkAsReadRequests() const {
+    const auto keys = m_pendingMarkAsReadRequests.keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+void VQX3ConversationViewController::readMessagesInRange(int firstRow, int count) {
+    if (!m_conversation || count <= 0 || firstRow < 0 || firstRow + count > m_provider->numberOfRows() ||
+        !m_conversation->hasUnreadMessages()) {
+        return;
+    }
+    auto queue = [this](const std::shared_ptr<KXMessage>& message) {
+        if (!message || message->isFromMe() || message->isRead() ||
+            m_pendingMarkAsReadRequests.contains(message->messageId()) || !message->markAsReadCapability()->allowed()) {
+            return;
+        }
+        m_messagesToRead.append(message);
+        m_pendingMarkAsReadRequests.insert(message->messageId(), -1);
+    };
+    for (int row = firstRow; row < firstRow + count; ++row) {
+        const auto message = m_provider->messageAtRow(row);
+        if (!message || message->isFromMe() || m_pendingMarkAsReadRequests.contains(message->messageId())) {
+            continue;
+        }
+        for (const auto& coalesced : m_conversation->unreadCoalescedMessagesSinceMessage(message)) {
+            queue(coalesced);
+        }
+        queue(message);
+    }
+}
+
+void VQX3ConversationViewController::updateTimer() {
+    ++m_readTicks;
+    // A request the server did not answer with the message read within a few ticks is
+    // given up, so the message is queued again when it is seen.
+    for (auto it = m_pendingMarkAsReadRequests.begin(); it != m_pendingMarkAsReadRequests.end();) {
+        if (it.value() >= 0 && m_readTicks - it.value() >= PendingReadTicks) {
+            it = m_pendingMarkAsReadRequests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_messagesToRead.isEmpty()) {
+        return;
+    }
+    for (const auto& message : m_messagesToRead) {
+        VQX3Log::debug(QStringLiteral("[%@] Message will be marked as read. Message ID=%@"), ClassName,
+                       message->messageId());
+        m_pendingMarkAsReadRequests.insert(message->messageId(), m_readTicks);
+    }
+    if (auto owner = manager()) {
+        owner->markMessagesAsRead(m_messagesToRead);
+    }
+    m_messagesToRead.clear();
+}
+
+void VQX3ConversationViewController::didChangeUnreadMessageCount() {
+    if (!m_conversation) {
+        return;
+    }
+    for (const auto& message : m_conversation->messagesArray()) {
+        if (message && message->isRead()) {
+            m_pendingMarkAsReadRequests.remove(message->messageId());
+        }
+    }
+    if (m_conversation->providerType() == 0) {
+        VQX3Log::debug(QStringLiteral("[%@] QIBConversation: New unread message count: %li. hasUnreadMessages: %hhd."),
+                       ClassName, qint64(m_conversation->unreadMessageCount()), m_conversation->hasUnreadMessages());
+        setNewMessageBannerViewHidden(!m_conversation->hasUnreadMessages());
+    }
+}
+
+// --- Banner -----------------------------------------------------------------------------
+
+void VQX3ConversationViewController::setNewMessageBannerViewHidden(bool hidden) {
+    // The banner stays hidden while the newest messages are in view.
+    m_banner->setVisible(!hidden && !isAtBottom());
+}
+
+void VQX3ConversationViewController::didReceiveNewPrukMessage() {
+    if (m_conversation && m_conversation->providerType() != 0) {
+        setNewMessageBannerViewHidden(false);
+    }
+}
+
+void VQX3ConversationViewController::newMessageBannerViewWasClicked() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("newMessageBannerViewWasClicked"));
+    m_hasClickedNewMessagesBanner = true;
+    m_table->scrollToBottom();
+    setNewMessageBannerViewHidden(true);
+    if (m_conversation) {
+        m_conversation->markAllContentAsRead();
+    }
+}
+
+// --- Search -----------------------------------------------------------------------------
+
+void VQX3ConversationViewController::updateSearchButtonsWithIndex(int index) {
+    const int total = m_conversation ? m_conversation->numberOfSearchResults() : 0;
+    const QString text = QStringLiteral("%1 / %2").arg(index).arg(total);
+    m_searchLabel->setText(text);
+    m_searchLabel->setAccessibleName(text);
+    m_searchNext->setEnabled(total > 1 && index > 1);
+    m_searchPrevious->setEnabled(index > 0 && index < total);
+}
+
+void VQX3ConversationViewController::searchActionNext(bool previous) {
+    if (!m_conversation || !m_conversation->searchActive()) {
+        return;
+    }
+    const int current = m_conversation->currentSearchMessageNumber();
+    const int target = previous ? current + 1 : current - 1;
+    const auto results = m_conversation->searchResults();
+    if (target < 1 || target > results.size()) {
+        return;
+    }
+    updateSearchButtonsWithIndex(target);
+    m_conversation->searchMessagesResultForMessage(results.at(target - 1));
+    reloadData();
+    scrollToSearchedMessage();
+}
+
+void VQX3ConversationViewController::scrollToSearchedMessage() {
+    m_shouldScrollToFoundMessage = true;
+    if (!m_conversation) {
+        return;
+    }
+    m_table->doItemsLayout();
+    // The current result itself when it is shown, else the last row with a match.
+    const int current = m_provider->tableRowForMessage(m_conversation->currentSearchMessage());
+    int target = current;
+    if (target < 0) {
+        for (int row = 0; row < m_provider->numberOfRows(); ++row) {
+            if (m_provider->rowHasHighlightedText(row)) {
+                target = row;
+            }
+        }
+    }
+    if (target >= 0) {
+        m_table->scrollTo(m_provider->indexForTableRow(target), QAbstractItemView::PositionAtCenter);
+    }
+}

@@ -1,0 +1,160 @@
+#include "VQX3QIBMessageRowDelegate.h"
+
+#include "VQX3QIBMessagesDataProvider.h"
+#include "VQX3QIBMessagingManager.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int kMargin = 12;
+constexpr int kBubblePadding = 8;
+constexpr int kNameHeight = 16;
+constexpr int kIconSize = 40;
+
+QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// Draws the text wrapped at the width, with the matches of the phrase highlighted.
+void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QString& phrase,
+                     const QColor& color) {
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, VQX3MessageTextMeasurer::messageFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> ranges;
+    if (!phrase.isEmpty()) {
+        for (qsizetype at = text.indexOf(phrase, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(phrase, at + phrase.size(), Qt::CaseInsensitive)) {
+            QTextLayout::FormatRange range;
+            range.start = int(at);
+            range.length = int(phrase.size());
+            range.format.setBackground(rowTheme("VQX3PopupYellowColor"));
+            ranges.append(range);
+        }
+    }
+    layout.setFormats(ranges);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, rect.width()));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    painter->setPen(color);
+    layout.draw(painter, rect.topLeft(), ranges);
+}
+} // namespace
+
+VQX3QIBMessageRowDelegate::VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, QObject* parent)
+    : QStyledItemDelegate(parent), m_provider(provider) {}
+
+QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QSize size = index.data(Qt::SizeHintRole).toSize();
+    return size.isValid() ? size : QStyledItemDelegate::sizeHint(option, index);
+}
+
+void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    const QRect rect = option.rect;
+    const QString body = index.data(VQX3QIBMessagesDataProvider::BodyRole).toString();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(VQX3MessageTextMeasurer::messageFont());
+    if (kind == VQX3MessageRowKind::None) {
+        painter->restore();
+        return;
+    }
+    if (!VQX3QIBMessagesDataProvider::isMessageKind(kind)) {
+        painter->setPen(rowTheme("VQX3MidGray"));
+        QFont font = painter->font();
+        font.setItalic(true);
+        painter->setFont(font);
+        painter->drawText(rect.adjusted(kMargin, 0, -kMargin, 0), Qt::AlignCenter | Qt::TextWordWrap, body);
+        painter->restore();
+        return;
+    }
+    const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
+    const bool hideTime = index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool();
+    const bool failed = index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
+    // The sender and the time over the bubble, unless the row follows on the one before.
+    int top = rect.top() + 4;
+    if (!hideTime) {
+        QFont small = painter->font();
+        small.setPixelSize(10);
+        painter->setFont(small);
+        painter->setPen(rowTheme("VQX3MidGray"));
+        QString line = index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
+        if (!own) {
+            line = index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") + line;
+        }
+        if (failed) {
+            line += QStringLiteral("  ") + VQX3LocalizedString("VQX3QIBSendFailed", "Send failed");
+        }
+        const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
+        painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
+        painter->setFont(VQX3MessageTextMeasurer::messageFont());
+        top += kNameHeight;
+    }
+    if (kind == VQX3MessageRowKind::OutgoingAnimoji || kind == VQX3MessageRowKind::IncomingAnimoji) {
+        QFont big = painter->font();
+        big.setPixelSize(40);
+        painter->setFont(big);
+        painter->setPen(rowTheme("VQX3Black"));
+        const QString glyph = m_glyphs.value(body, body);
+        const QRect area(rect.left() + kMargin, top, rect.width() - 2 * kMargin, rect.bottom() - top);
+        painter->drawText(area, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, glyph);
+        painter->restore();
+        return;
+    }
+    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    const int textWidth = VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own);
+    // The bubble is as wide as its longest line, up to the text width.
+    int natural = 0;
+    const QFontMetrics metrics(VQX3MessageTextMeasurer::messageFont());
+    for (const QString& line : QString(body).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
+    }
+    if (file) {
+        natural = std::max(natural, 220);
+    }
+    const int bubbleWidth = std::max(60, std::min(textWidth, natural) + 2 * kBubblePadding);
+    const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
+    const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
+    QPainterPath path;
+    path.addRoundedRect(bubble, 8, 8);
+    painter->fillPath(path, own ? rowTheme("VQX3LightBlue") : rowTheme("VQX3OffWhite"));
+    if (failed) {
+        painter->setPen(rowTheme("VQX3PresenceRed"));
+        painter->drawPath(path);
+    }
+    QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
+    if (file) {
+        const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
+        const QImage icon =
+            VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(name));
+        const QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
+        if (!icon.isNull()) {
+            painter->drawImage(iconRect, icon);
+        }
+        painter->setPen(rowTheme("VQX3NavyBlue"));
+        painter->drawText(QRectF(iconRect.right() + 8, iconRect.top(), textRect.width() - kIconSize - 8, kIconSize),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(textRect.width()) - kIconSize));
+        textRect.setTop(textRect.top() + kIconSize + 8);
+    }
+    drawMessageText(painter, textRect, body, m_provider ? m_provider->highlightedPhrase() : QString(),
+                    rowTheme("VQX3Black"));
+    painter->restore();
+}

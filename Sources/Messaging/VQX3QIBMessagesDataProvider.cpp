@@ -1,0 +1,465 @@
+#include "VQX3QIBMessagesDataProvider.h"
+
+#include "VQX3MessagingConversation.h"
+#include "VQX3MessagingParticipant.h"
+
+#include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Sources/Toolkit/VQX3NSDate.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr int kFailedStatus = 3;
+
+// The conversation's rows, newest first: messages that were not sent are not among
+// the retrieved ones and come first.
+std::vector<std::shared_ptr<KXMessage>> rowsOf(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    std::vector<std::shared_ptr<KXMessage>> rows;
+    if (!conversation) {
+        return rows;
+    }
+    if (const auto kxConversation = conversation->conversation()) {
+        const auto failed = kxConversation->failedMessages();
+        for (auto it = failed.crbegin(); it != failed.crend(); ++it) {
+            rows.push_back(*it);
+        }
+    }
+    for (const auto& message : conversation->singledMessagesArray()) {
+        // The draft being written is the composer's, not a row.
+        if (message && !conversation->isComposedDraft(message)) {
+            rows.push_back(message);
+        }
+    }
+    return rows;
+}
+} // namespace
+
+// --- Text measurer -----------------------------------------------------------------
+
+QFont VQX3MessageTextMeasurer::messageFont() {
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(12);
+    return font;
+}
+
+qreal VQX3MessageTextMeasurer::heightForMessageSize(const QSizeF& size, const QString& text, const QFont& font) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    QString laidOut = text;
+    // Line breaks of the text are breaks of the layout, as the rows draw them.
+    laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    const qreal width = std::max<qreal>(1, size.width());
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (height >= size.height()) {
+            break;
+        }
+    }
+    layout.endLayout();
+    return std::ceil(std::min<qreal>(height, size.height()));
+}
+
+// --- Rules ---------------------------------------------------------------------
+
+VQX3MessageRowKind VQX3QIBMessagesDataProvider::rowKindForMessage(const VQX3MessagingConversation& conversation,
+                                                                  const KXMessage& message) {
+    switch (message.type()) {
+    case 0: {
+        const bool own = message.isFromMe();
+        if (message.hasAttachment()) {
+            return own ? VQX3MessageRowKind::OutgoingAttachment : VQX3MessageRowKind::IncomingAttachment;
+        }
+        if (conversation.messageIsAnimoji(message.body())) {
+            return own ? VQX3MessageRowKind::OutgoingAnimoji : VQX3MessageRowKind::IncomingAnimoji;
+        }
+        return own ? VQX3MessageRowKind::OutgoingMessage : VQX3MessageRowKind::IncomingMessage;
+    }
+    case 1:
+    case 2:
+        return VQX3MessageRowKind::Participants;
+    case 4:
+        return VQX3MessageRowKind::Subject;
+    case 5:
+        return VQX3MessageRowKind::Closed;
+    default:
+        return VQX3MessageRowKind::None;
+    }
+}
+
+bool VQX3QIBMessagesDataProvider::isMessageKind(VQX3MessageRowKind kind) {
+    return kind >= VQX3MessageRowKind::OutgoingMessage && kind <= VQX3MessageRowKind::IncomingAnimoji;
+}
+
+bool VQX3QIBMessagesDataProvider::isOwnKind(VQX3MessageRowKind kind) {
+    return kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::OutgoingAttachment ||
+           kind == VQX3MessageRowKind::OutgoingAnimoji;
+}
+
+int VQX3QIBMessagesDataProvider::timeLabelHeight(VQX3MessageRowKind kind) {
+    if (kind == VQX3MessageRowKind::IncomingAnimoji) {
+        return 28;
+    }
+    return isMessageKind(kind) ? 13 : 0;
+}
+
+int VQX3QIBMessagesDataProvider::textWidthForTable(int tableWidth, bool fromMe) {
+    return std::min(tableWidth - (fromMe ? OwnInset : OtherInset), MaximumTextWidth);
+}
+
+int VQX3QIBMessagesDataProvider::rowHeight(VQX3MessageRowKind kind, qreal textHeight, bool bodyEmpty,
+                                           bool timeLabelHidden) {
+    const int hidden = timeLabelHidden ? timeLabelHeight(kind) : 0;
+    switch (kind) {
+    case VQX3MessageRowKind::Closed:
+        return ClosedRowHeight;
+    case VQX3MessageRowKind::Subject:
+        return int(std::ceil(textHeight)) + SubjectPadding;
+    case VQX3MessageRowKind::OutgoingAnimoji:
+        return OwnAnimojiHeight - hidden;
+    case VQX3MessageRowKind::IncomingAnimoji:
+        return OtherAnimojiHeight - hidden;
+    case VQX3MessageRowKind::OutgoingMessage:
+    case VQX3MessageRowKind::IncomingMessage:
+        return int(std::ceil(textHeight)) - hidden + RowPadding;
+    case VQX3MessageRowKind::OutgoingAttachment:
+    case VQX3MessageRowKind::IncomingAttachment: {
+        const int content = bodyEmpty ? AttachmentOnlyHeight : int(std::ceil(textHeight)) + AttachmentWithTextExtra;
+        return content - hidden + RowPadding;
+    }
+    default:
+        return RowPadding;
+    }
+}
+
+bool VQX3QIBMessagesDataProvider::shouldHideTimeLabel(VQX3MessageRowKind kind, const KXMessage& message,
+                                                      const std::shared_ptr<KXMessage>& preceding,
+                                                      bool precedingIsAnimoji) {
+    if (!isMessageKind(kind) || !preceding || preceding->type() != 0) {
+        return false;
+    }
+    const QDateTime received = message.receivedDate();
+    const QDateTime before = preceding->receivedDate();
+    if (!received.isValid() || !before.isValid() || before.secsTo(received) >= PrecedingMessageSeconds) {
+        return false;
+    }
+    if (message.hasAttachment() || preceding->hasAttachment()) {
+        return false;
+    }
+    bool sameSide = false;
+    if (isOwnKind(kind)) {
+        sameSide = message.isFromMe() == preceding->isFromMe();
+    } else {
+        const auto from = message.fromParticipant();
+        const auto other = preceding->fromParticipant();
+        sameSide = !preceding->isFromMe() && from && other && from->isEqual(*other);
+    }
+    if (!sameSide) {
+        return false;
+    }
+    const bool textOrFile =
+        kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::IncomingMessage ||
+        kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    return !textOrFile || precedingIsAnimoji;
+}
+
+// --- Model -----------------------------------------------------------------------
+
+VQX3QIBMessagesDataProvider::VQX3QIBMessagesDataProvider(QObject* parent) : QAbstractListModel(parent) {}
+
+VQX3QIBMessagesDataProvider::~VQX3QIBMessagesDataProvider() = default;
+
+void VQX3QIBMessagesDataProvider::configureWithConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    beginResetModel();
+    m_conversation = conversation;
+    m_rows = rowsOf(conversation);
+    m_heights.clear();
+    endResetModel();
+}
+
+void VQX3QIBMessagesDataProvider::reload() {
+    // Paging back in time only adds older rows after the ones shown: they are added
+    // without taking the whole list again.
+    if (m_conversation && !m_rows.empty()) {
+        const auto kxConversation = m_conversation->conversation();
+        const auto& shown = m_conversation->singledMessagesArray();
+        const bool plain = (!kxConversation || kxConversation->failedMessages().isEmpty()) &&
+                           (shown.empty() || !m_conversation->isComposedDraft(shown.front()));
+        if (plain && shown.size() >= m_rows.size() &&
+            std::equal(m_rows.begin(), m_rows.end(), shown.begin(),
+                       [](const auto& kept, const auto& taken) { return kept.get() == taken.get(); })) {
+            const int older = int(shown.size() - m_rows.size());
+            if (older > 0) {
+                beginInsertRows(QModelIndex(), 0, older - 1);
+                m_rows.insert(m_rows.end(), shown.begin() + qsizetype(m_rows.size()), shown.end());
+                endInsertRows();
+            }
+            return;
+        }
+    }
+    auto fresh = rowsOf(m_conversation);
+    if (fresh == m_rows) {
+        return;
+    }
+    const auto old = int(m_rows.size());
+    const auto now = int(fresh.size());
+    if (old > 0 && now > old) {
+        // Older messages follow the loaded ones (the top of the view); newer ones come
+        // before them (the bottom of the view).
+        const auto found = std::search(fresh.begin(), fresh.end(), m_rows.begin(), m_rows.end());
+        if (found != fresh.end()) {
+            const int newer = int(found - fresh.begin());
+            const int older = now - old - newer;
+            if (older > 0) {
+                beginInsertRows(QModelIndex(), 0, older - 1);
+                m_rows.insert(m_rows.end(), fresh.end() - older, fresh.end());
+                endInsertRows();
+            }
+            if (newer > 0) {
+                const int first = int(m_rows.size());
+                beginInsertRows(QModelIndex(), first, first + newer - 1);
+                m_rows.insert(m_rows.begin(), fresh.begin(), fresh.begin() + newer);
+                endInsertRows();
+            }
+            return;
+        }
+    }
+    beginResetModel();
+    m_rows = std::move(fresh);
+    // Heights of messages that are gone go with them.
+    QHash<const KXMessage*, CachedHeight> kept;
+    for (const auto& message : m_rows) {
+        if (const auto it = m_heights.constFind(message.get()); it != m_heights.constEnd()) {
+            kept.insert(message.get(), *it);
+        }
+    }
+    m_heights = std::move(kept);
+    endResetModel();
+}
+
+void VQX3QIBMessagesDataProvider::setHighlightedPhrase(const QString& phrase) {
+    if (phrase == m_phrase) {
+        return;
+    }
+    m_phrase = phrase;
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+}
+
+void VQX3QIBMessagesDataProvider::setTableWidth(int width) {
+    if (width == m_tableWidth || width <= 0) {
+        return;
+    }
+    m_tableWidth = width;
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::SizeHintRole});
+    }
+}
+
+std::shared_ptr<KXMessage> VQX3QIBMessagesDataProvider::messageAtRow(int tableRow) const {
+    return tableRow >= 0 && tableRow < int(m_rows.size()) ? m_rows[size_t(tableRow)] : nullptr;
+}
+
+int VQX3QIBMessagesDataProvider::tableRowForMessage(const std::shared_ptr<KXMessage>& message) const {
+    const auto found = std::find(m_rows.begin(), m_rows.end(), message);
+    return found == m_rows.end() ? -1 : int(found - m_rows.begin());
+}
+
+QModelIndex VQX3QIBMessagesDataProvider::indexForTableRow(int tableRow) const {
+    return tableRow >= 0 && tableRow < int(m_rows.size()) ? index(int(m_rows.size()) - 1 - tableRow) : QModelIndex();
+}
+
+int VQX3QIBMessagesDataProvider::tableRowForIndex(const QModelIndex& index) const {
+    return index.isValid() ? int(m_rows.size()) - 1 - index.row() : -1;
+}
+
+VQX3MessageRowKind VQX3QIBMessagesDataProvider::kindOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    return message && m_conversation ? rowKindForMessage(*m_conversation, *message) : VQX3MessageRowKind::None;
+}
+
+QString VQX3QIBMessagesDataProvider::textOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    if (!message || !m_conversation) {
+        return QString();
+    }
+    if (message->hasAttachment()) {
+        return message->body();
+    }
+    return message->body() + m_conversation->bodyForCoalesceMessage(message);
+}
+
+bool VQX3QIBMessagesDataProvider::shouldHideTimeLabel(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    if (!message || !m_conversation) {
+        return false;
+    }
+    // The row before is the next one in the table: its neighbour, not a search.
+    const auto preceding = messageAtRow(tableRow + 1);
+    return shouldHideTimeLabel(kindOfRow(tableRow), *message, preceding,
+                               preceding && m_conversation->messageIsAnimoji(preceding->body()));
+}
+
+int VQX3QIBMessagesDataProvider::heightOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    if (!message || !m_conversation) {
+        return RowPadding;
+    }
+    const VQX3MessageRowKind kind = kindOfRow(tableRow);
+    QString text;
+    int width = 0;
+    if (kind == VQX3MessageRowKind::Subject) {
+        text = message->subject();
+        width = m_tableWidth - SubjectInset;
+    } else if (isMessageKind(kind) && kind != VQX3MessageRowKind::OutgoingAnimoji &&
+               kind != VQX3MessageRowKind::IncomingAnimoji) {
+        text = textOfRow(tableRow);
+        width = textWidthForTable(m_tableWidth, message->isFromMe());
+    }
+    auto& cached = m_heights[message.get()];
+    if (cached.width == m_tableWidth && cached.text == text) {
+        return cached.height;
+    }
+    const qreal textHeight =
+        text.isEmpty()
+            ? 0
+            : VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(width, std::numeric_limits<float>::max()), text);
+    cached.width = m_tableWidth;
+    cached.text = text;
+    cached.height = rowHeight(kind, textHeight, message->body().isEmpty(), shouldHideTimeLabel(tableRow));
+    return cached.height;
+}
+
+bool VQX3QIBMessagesDataProvider::rowHasHighlightedText(int tableRow) const {
+    if (m_phrase.isEmpty()) {
+        return false;
+    }
+    const VQX3MessageRowKind kind = kindOfRow(tableRow);
+    const bool textRow = kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::IncomingMessage ||
+                         kind == VQX3MessageRowKind::OutgoingAttachment ||
+                         kind == VQX3MessageRowKind::IncomingAttachment;
+    return textRow && textOfRow(tableRow).contains(m_phrase, Qt::CaseInsensitive);
+}
+
+QString VQX3QIBMessagesDataProvider::senderOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    if (!message) {
+        return QString();
+    }
+    if (message->isFromMe()) {
+        return VQX3LocalizedString("VQX3QIBMessageFromMe", "Me");
+    }
+    const auto from = message->fromParticipant();
+    if (!from) {
+        return QString();
+    }
+    if (m_conversation) {
+        if (const auto participant = m_conversation->messagingParticipantForKXParticipant(from)) {
+            const QString name = participant->participantDisplayName();
+            if (!name.isEmpty()) {
+                return name;
+            }
+        }
+    }
+    return from->displayName().isEmpty() ? from->address() : from->displayName();
+}
+
+int VQX3QIBMessagesDataProvider::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) const {
+    const int tableRow = tableRowForIndex(index);
+    const auto message = messageAtRow(tableRow);
+    if (!message) {
+        return QVariant();
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case BodyRole: {
+        switch (kindOfRow(tableRow)) {
+        case VQX3MessageRowKind::Subject:
+            return VQX3LocalizedString("VQX3QIBSubjectChangedRow", "Subject changed to \"%@\"")
+                .replace(QStringLiteral("%@"), message->subject());
+        case VQX3MessageRowKind::Closed:
+            return VQX3LocalizedString("VQX3QIBConversationClosedRow", "This conversation was closed");
+        case VQX3MessageRowKind::Participants: {
+            QStringList names;
+            for (const auto& participant :
+                 message->type() == 1 ? message->addedParticipants() : message->removedParticipants()) {
+                if (participant) {
+                    names.append(participant->displayName().isEmpty() ? participant->address()
+                                                                      : participant->displayName());
+                }
+            }
+            return message->type() == 1
+                       ? VQX3LocalizedString("VQX3QIBParticipantsJoinedRow", "%@ joined the conversation")
+                             .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")))
+                       : VQX3LocalizedString("VQX3QIBParticipantLeftRow", "%@ left the conversation")
+                             .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")));
+        }
+        default:
+            return textOfRow(tableRow);
+        }
+    }
+    case Qt::AccessibleTextRole: {
+        // What a screen reader says: the sender, the text, the file and a failure.
+        QString text = data(index, BodyRole).toString();
+        if (!isMessageKind(kindOfRow(tableRow))) {
+            return text;
+        }
+        const QString file = data(index, FileNameRole).toString();
+        if (!file.isEmpty()) {
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("[%1]").arg(file);
+        }
+        if (message->status() == kFailedStatus) {
+            text += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
+        }
+        const QString sender = senderOfRow(tableRow);
+        return sender.isEmpty() ? text : QStringLiteral("%1: %2").arg(sender, text);
+    }
+    case KindRole:
+        return int(kindOfRow(tableRow));
+    case SenderRole:
+        return senderOfRow(tableRow);
+    case TimeRole:
+        return VQX3NSDate::formattedTimeString(message->receivedDate());
+    case HideTimeRole:
+        return shouldHideTimeLabel(tableRow);
+    case FileNameRole: {
+        for (const auto& attachment : message->attachments()) {
+            if (attachment && !attachment->isThumbnail() && !attachment->name().isEmpty()) {
+                return attachment->name();
+            }
+        }
+        const QStringList names = message->attachmentNames();
+        return names.isEmpty() ? QString() : names.first();
+    }
+    case FailedRole:
+        return message->status() == kFailedStatus;
+    case TableRowRole:
+        return tableRow;
+    case Qt::SizeHintRole:
+        return QSize(m_tableWidth, heightOfRow(tableRow));
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QFont>
+#include <QHash>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class KXMessage;
+class VQX3MessagingConversation;
+
+// What a row of the message table shows, by the message's kind, direction and content.
+enum class VQX3MessageRowKind : int {
+    None = 0, // a kind that is never shown: an empty row
+    OutgoingMessage = 1,
+    IncomingMessage = 2,
+    OutgoingAttachment = 3,
+    IncomingAttachment = 4,
+    OutgoingAnimoji = 5,
+    IncomingAnimoji = 6,
+    Participants = 7, // participants were added or one left
+    Subject = 8,
+    Closed = 9,
+};
+
+// Lays message text out the way the rows draw it and answers its height.
+class VQX3MessageTextMeasurer {
+public:
+    // The font of message bodies: Helvetica at 12 points.
+    static QFont messageFont();
+    // The height of the text laid out at the width (no padding, no hyphenation).
+    static qreal heightForMessageSize(const QSizeF& size, const QString& text, const QFont& font = messageFont());
+};
+
+// The model of the message table of one conversation. The table row 0 is the newest
+// message and is drawn at the bottom; the list view reads from the top, so its index
+// row r is table row count - 1 - r. Heights follow the row kind, the text laid out at
+// the table's width and whether the row's time label is hidden; they are kept per
+// message and width until the message's text or the width changes.
+class VQX3QIBMessagesDataProvider : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        BodyRole,
+        SenderRole,
+        TimeRole,
+        HideTimeRole,
+        FileNameRole,
+        FailedRole,
+        TableRowRole,
+    };
+    static constexpr int OwnInset = 120;
+    static constexpr int OtherInset = 134;
+    static constexpr int MaximumTextWidth = 342;
+    static constexpr int RowPadding = 51;
+    static constexpr int ClosedRowHeight = 41;
+    static constexpr int SubjectInset = 65;
+    static constexpr int SubjectPadding = 60;
+    static constexpr int OwnAnimojiHeight = 76;
+    static constexpr int OtherAnimojiHeight = 89;
+    static constexpr int AttachmentWithTextExtra = 175;
+    static constexpr int AttachmentOnlyHeight = 140;
+    static constexpr int PrecedingMessageSeconds = 60;
+
+    explicit VQX3QIBMessagesDataProvider(QObject* parent = nullptr);
+    ~VQX3QIBMessagesDataProvider() override;
+
+    // Takes the conversation and its rows as they stand.
+    void configureWithConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    std::shared_ptr<VQX3MessagingConversation> messagingConversation() const { return m_conversation; }
+    // Takes the conversation's rows again: rows added at either end are inserted, any
+    // other change resets the model.
+    void reload();
+    // The phrase whose matches the rows highlight (a search view), or empty.
+    void setHighlightedPhrase(const QString& phrase);
+    QString highlightedPhrase() const { return m_phrase; }
+    // The width of the table: heights depend on it.
+    void setTableWidth(int width);
+    int tableWidth() const { return m_tableWidth; }
+
+    int numberOfRows() const { return int(m_rows.size()); }
+    std::shared_ptr<KXMessage> messageAtRow(int tableRow) const;
+    int tableRowForMessage(const std::shared_ptr<KXMessage>& message) const;
+    QModelIndex indexForTableRow(int tableRow) const;
+    int tableRowForIndex(const QModelIndex& index) const;
+    VQX3MessageRowKind kindOfRow(int tableRow) const;
+    int heightOfRow(int tableRow) const;
+    bool shouldHideTimeLabel(int tableRow) const;
+    // Whether the row's text holds a match of the highlighted phrase.
+    bool rowHasHighlightedText(int tableRow) const;
+    // The text a text or attachment row shows: its body, with the bodies of the
+    // messages shown together with it.
+    QString textOfRow(int tableRow) const;
+
+    static VQX3MessageRowKind rowKindForMessage(const VQX3MessagingConversation& conversation,
+                                                const KXMessage& message);
+    static bool isMessageKind(VQX3MessageRowKind kind);
+    static bool isOwnKind(VQX3MessageRowKind kind);
+    // 13 for text, attachment and own animated-emoji rows, 28 for another's animated
+    // emoji; 0 for the others.
+    static int timeLabelHeight(VQX3MessageRowKind kind);
+    // The width text is laid out at: the table width less the row's inset, at most 342.
+    static int textWidthForTable(int tableWidth, bool fromMe);
+    // The whole rule for one row: the kind, the measured text height, whether the body
+    // is empty and whether the time label is hidden.
+    static int rowHeight(VQX3MessageRowKind kind, qreal textHeight, bool bodyEmpty, bool timeLabelHidden);
+    // The time label of a message row is hidden after a message from the same side,
+    // received less than a minute before, when neither has a file; text and file rows
+    // moreover only after an animated emoji.
+    static bool shouldHideTimeLabel(VQX3MessageRowKind kind, const KXMessage& message,
+                                    const std::shared_ptr<KXMessage>& preceding, bool precedingIsAnimoji);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct CachedHeight {
+        int width = -1;
+        int height = 0;
+        QString text;
+    };
+    QString senderOfRow(int tableRow) const;
+
+    std::shared_ptr<VQX3MessagingConversation> m_conversation;
+    std::vector<std::shared_ptr<KXMessage>> m_rows; // newest first
+    QString m_phrase;
+    int m_tableWidth = 400;
+    mutable QHash<const KXMessage*, CachedHeight> m_heights;
+};

@@ -1,0 +1,763 @@
+#include "Sources/Messaging/VQX3ConversationListViewController.h"
+#include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Messaging/VQX3EmojiPopovers.h"
+#include "Sources/Messaging/VQX3InputChatTextView.h"
+#include "Sources/Messaging/VQX3MessagingFileStore.h"
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
+#include "Sources/Messaging/VQX3QIBWindowController.h"
+
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QListView>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+// Its own namespace: the suite's files are compiled together.
+namespace ConversationViewTesting {
+using TestSupport::runUntil;
+using Pane = VQX3ConversationViewController;
+using Provider = VQX3QIBMessagesDataProvider;
+using Kind = VQX3MessageRowKind;
+
+namespace {
+const QString alice = QStringLiteral("alice@demo.lorimel.test");
+const QString ivan = QStringLiteral("ivan@view.lorimel.test");
+const QString jane = QStringLiteral("jane@view.lorimel.test");
+const QString kurt = QStringLiteral("kurt@view.lorimel.test");
+
+class ViewWindowHost : public VQX3ConversationsWindowManaging {
+public:
+    void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
+        if (!controller) {
+            controller = VQX3QIBWindowController::create(manager);
+            controller->window()->resize(760, 520);
+        }
+        controller->showWindow();
+    }
+    std::shared_ptr<VQX3ConversationsWindowControlling> conversationsWindowController() const override {
+        return controller;
+    }
+    void closeConversationsWindow() override {}
+    bool isMediaCaptureActive() const override { return false; }
+    void stopRecording() override {}
+    bool isRecordingWindowVisible() const override { return false; }
+    void closeRecordingWindow() override {}
+    std::shared_ptr<VQX3QIBWindowController> controller;
+};
+
+QString writeFile(const QString& name, qint64 size) {
+    const QString path = TestSupport::homeDirectory() + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(int(std::min<qint64>(size, 64)), 'x'));
+    file.resize(size);
+    return path;
+}
+
+std::shared_ptr<QMimeData> filesDrag(const QStringList& paths) {
+    auto data = std::make_shared<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+std::shared_ptr<VQX3Alert> openAlertWithMessage(const QString& message) {
+    for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+        if (alert->message() == message || alert->title() == message) {
+            return alert;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+class ConversationViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
+        UserNotificationCenter::setDefaultUserNotificationCenter(center);
+        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
+        server().setReplyDelay(0.02);
+        host = std::make_shared<ViewWindowHost>();
+        VQX3QIBMessagingManager::setWindowManagerSource([weak = std::weak_ptr(host)] { return weak.lock(); });
+        service = std::make_shared<KXMessagingService>(alice);
+        service->start();
+        manager = VQX3QIBMessagingManager::create(service);
+        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    }
+
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        host.reset();
+        TestSupport::processEvents();
+        server().setLimits(0, std::nullopt);
+        VQX3QIBMessagingManager::setWindowManagerSource({});
+        VQX3MessagingParticipant::setContactsManagerSource({});
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
+    }
+
+    static SimulatedMessagingServer& server() {
+        return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
+    }
+
+    QString newConversation(const QString& from, int seeded) {
+        QString id;
+        EXPECT_EQ(server().createConversation(from, QStringList{alice}, {}, 0, &id), 0);
+        if (seeded > 0) {
+            server().seedMessages(id, from, seeded, QStringLiteral("Message"));
+        }
+        return id;
+    }
+
+    std::shared_ptr<VQX3MessagingConversation> open(const QString& id) {
+        EXPECT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+        auto conversation = manager->conversationWithId(id);
+        EXPECT_TRUE(conversation && runUntil([&] { return conversation->downloaded(); }));
+        manager->openConversationWindowForConversation(conversation);
+        EXPECT_TRUE(host->controller && host->controller->messagingConversation() == conversation);
+        TestSupport::processEvents();
+        return conversation;
+    }
+
+    std::shared_ptr<Pane> pane() const { return host->controller->conversationViewController(); }
+    template <typename T>
+    T* child(const QString& name) const {
+        return host->controller->window()->findChild<T*>(name);
+    }
+    QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
+    VQX3InputChatTextView* input() const { return child<VQX3InputChatTextView>(Pane::InputIdentifier); }
+    QStringList serverBodies(const QString& id) const {
+        QStringList bodies;
+        for (const auto& message : server().conversation(id)->messages) {
+            bodies.append(message.body);
+        }
+        return bodies;
+    }
+    void grab(const QString& name) const {
+        if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+            host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QLatin1Char('/') + name);
+        }
+    }
+
+    std::shared_ptr<UserNotificationCenter> center;
+    std::shared_ptr<ViewWindowHost> host;
+    std::shared_ptr<KXMessagingService> service;
+    std::shared_ptr<VQX3QIBMessagingManager> manager;
+};
+
+// --- Rows ----------------------------------------------------------------------------------
+
+TEST(MessageRowHeights, FollowTheKindTheTextAndTheTimeLabel) {
+    struct Case {
+        Kind kind;
+        qreal text;
+        bool emptyBody;
+        bool hidden;
+        int height;
+    } cases[] = {
+        {Kind::Closed, 0, false, false, 41},
+        {Kind::None, 0, false, false, 51},
+        {Kind::Participants, 0, false, false, 51},
+        {Kind::Subject, 15, false, false, 75},
+        {Kind::OutgoingMessage, 15, false, false, 66},
+        {Kind::IncomingMessage, 30, false, true, 68},
+        {Kind::OutgoingAttachment, 0, true, false, 191},
+        {Kind::IncomingAttachment, 0, true, true, 178},
+        {Kind::IncomingAttachment, 15, false, false, 241},
+        {Kind::IncomingAnimoji, 0, false, false, 89},
+        {Kind::IncomingAnimoji, 0, false, true, 61},
+        {Kind::OutgoingAnimoji, 0, false, true, 63},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Provider::rowHeight(c.kind, c.text, c.emptyBody, c.hidden), c.height) << int(c.kind);
+    }
+    EXPECT_EQ(Provider::textWidthForTable(400, true), 280);
+    EXPECT_EQ(Provider::textWidthForTable(600, true), 342);
+    EXPECT_EQ(Provider::textWidthForTable(400, false), 266);
+    // Laid-out text grows with its lines and not with the width it does not need.
+    const qreal one = VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(280, 1e9), QStringLiteral("Short"));
+    const qreal three =
+        VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(280, 1e9), QStringLiteral("One\nTwo\nThree"));
+    EXPECT_GT(one, 0);
+    EXPECT_NEAR(three, 3 * one, 2);
+}
+
+TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
+    const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
+    std::vector<std::shared_ptr<KXMessage>> all; // newest first
+    for (int i = 40; i > 0; --i) {
+        auto message = std::make_shared<KXMessage>(
+            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("m%1").arg(i), 0, 4,
+            i % 9 == 0 ? QStringLiteral("(smile)") : QStringLiteral("text %1").arg(i), bob, start.addSecs(i * 10));
+        // Runs of three, each opened by a message that does not continue another.
+        message->setCoalesced(i % 3 != 0);
+        all.push_back(message);
+    }
+    VQX3MessagingConversation conversation(nullptr);
+    conversation.setEmojisDict({{QStringLiteral("(smile)"), QStringLiteral("animoji_smile")}});
+    for (size_t first = 0; first < all.size(); first += 7) {
+        const auto end = all.begin() + qsizetype(std::min(all.size(), first + 7));
+        conversation.addMessagesFromArray(QList<std::shared_ptr<KXMessage>>(all.begin() + qsizetype(first), end), true);
+        conversation.refreshQIBMessages();
+        ASSERT_TRUE(conversation.singledMessagesArray() == conversation.messages()) << "after " << first + 7;
+    }
+}
+
+TEST_F(ConversationViewTest, AConversationOf200MessagesShowsEachKindInItsOwnRow) {
+    const QString id = newConversation(ivan, 200);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, alice, QStringLiteral("My own words"), {}, &ignored), 0);
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("(smile)"), {}, &ignored), 0);
+    ASSERT_EQ(server().changeSubject(id, ivan, QStringLiteral("Harbour plans")), 0);
+    QStringList added;
+    ASSERT_EQ(server().addParticipants(id, ivan, {jane}, &added), 0);
+    ASSERT_EQ(server().postMessageWithAttachments(
+                  id, ivan, QString(), {{QStringLiteral("plan.pdf"), QStringLiteral("application/pdf"), false, {}}},
+                  &ignored),
+              0);
+    auto conversation = open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 15; }));
+    EXPECT_EQ(conversation->messagesArray().size(), 15u) << "one page is loaded";
+
+    QList<Kind> kinds;
+    for (int row = 0; row < 6; ++row) {
+        kinds.append(provider->kindOfRow(row));
+    }
+    const QList<Kind> expected{Kind::IncomingAttachment, Kind::Participants,    Kind::Subject,
+                               Kind::IncomingAnimoji,    Kind::OutgoingMessage, Kind::IncomingMessage};
+    EXPECT_EQ(kinds, expected);
+    // The list reads from the top: its last index is the newest message.
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    EXPECT_EQ(provider->tableRowForIndex(table->model()->index(provider->numberOfRows() - 1, 0)), 0);
+    EXPECT_TRUE(table->model()
+                    ->index(provider->numberOfRows() - 1, 0)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .contains(QStringLiteral("[plan.pdf]")));
+    // An attachment without text is 191 points high (its time label shows).
+    EXPECT_EQ(provider->heightOfRow(0), 191);
+    EXPECT_EQ(provider->heightOfRow(3), 89);
+    grab(QStringLiteral("conversation-200.png"));
+}
+
+// --- Paging and read marking -------------------------------------------------------------
+
+TEST_F(ConversationViewTest, ScrollingToTheTopAsksForFifteenOlderMessagesOnce) {
+    const QString id = newConversation(ivan, 200);
+    auto conversation = open(id);
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    auto* bar = table->verticalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 15; }));
+    ASSERT_GT(bar->maximum(), 0) << "a page fills more than the view";
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest message is in view";
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messagesArray().size(), 15u) << "nothing older is asked for at the bottom";
+
+    bar->setValue(0);
+    ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 30u; }));
+    EXPECT_EQ(pane()->messagesDataProvider()->numberOfRows(), 30);
+    // The rows went on from the page before: the same as built anew.
+    EXPECT_TRUE(conversation->singledMessagesArray() == conversation->messages());
+    // The rows in view stay where they were: the new page went in above them.
+    EXPECT_GT(bar->value(), 0);
+    TestSupport::processEvents();
+    EXPECT_EQ(conversation->messagesArray().size(), 30u);
+    EXPECT_FALSE(conversation->historicalMessagesDownloaded());
+}
+
+TEST_F(ConversationViewTest, UnreadMessagesInViewAreMarkedReadInOneBatchAtTheNextTick) {
+    const QString id = newConversation(ivan, 12);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, alice, QStringLiteral("Mine"), {}, &ignored), 0);
+    // Another window has the keyboard: opening does not mark everything read.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    auto conversation = open(id);
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 13; }));
+    ASSERT_EQ(server().unreadCount(id, alice), 12);
+    pane()->scrollViewDidScroll();
+    const auto [first, count] = pane()->visibleRows();
+    ASSERT_GT(count, 1);
+    const QSet<QString> queued = pane()->messagesToRead();
+    EXPECT_EQ(queued.size(), count - 1) << "every message in view except the own one";
+    for (int row = first; row < first + count; ++row) {
+        const auto message = pane()->messagesDataProvider()->messageAtRow(row);
+        EXPECT_EQ(queued.contains(message->messageId()), !message->isFromMe());
+    }
+    EXPECT_EQ(server().unreadCount(id, alice), 12) << "nothing is marked before the tick";
+
+    pane()->readMessagesTimer()->fire();
+    EXPECT_TRUE(pane()->messagesToRead().isEmpty());
+    // Seen again before the server has answered: not queued a second time.
+    pane()->scrollViewDidScroll();
+    EXPECT_TRUE(pane()->messagesToRead().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 12 - queued.size(); }));
+    ASSERT_TRUE(runUntil([&] { return pane()->pendingMarkAsReadRequests().isEmpty(); }));
+}
+
+TEST_F(ConversationViewTest, AMarkingTheServerRefusedIsAskedForAgainOnceTheMessageIsSeenAgain) {
+    const QString id = newConversation(ivan, 3);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    auto conversation = open(id);
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->numberOfRows() == 3; }));
+    server().setFailure(SimulatedMessagingOperation::MarkRead, KXErrorNotAllowed);
+    pane()->scrollViewDidScroll();
+    ASSERT_EQ(pane()->messagesToRead().size(), 3);
+    pane()->readMessagesTimer()->fire();
+    TestSupport::processEvents(10);
+    EXPECT_EQ(pane()->pendingMarkAsReadRequests().size(), 3);
+    pane()->scrollViewDidScroll();
+    EXPECT_TRUE(pane()->messagesToRead().isEmpty()) << "pending: not asked twice";
+    for (int tick = 0; tick < Pane::PendingReadTicks; ++tick) {
+        pane()->readMessagesTimer()->fire();
+    }
+    EXPECT_TRUE(pane()->pendingMarkAsReadRequests().isEmpty()) << "an unanswered request is given up";
+    server().setFailure(SimulatedMessagingOperation::MarkRead, 0);
+    pane()->scrollViewDidScroll();
+    EXPECT_EQ(pane()->messagesToRead().size(), 3);
+    pane()->readMessagesTimer()->fire();
+    ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
+}
+
+// --- Search ----------------------------------------------------------------------------------
+
+TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("needle number %1").arg(i), {}, &ignored), 0);
+        ASSERT_EQ(server().postMessage(id, alice, QStringLiteral("hay %1").arg(i), {}, &ignored), 0);
+    }
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    manager->searchPhrase(QStringLiteral("needle"));
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    ASSERT_EQ(manager->searchedConversations().size(), 1);
+    auto found = manager->searchedConversations().first();
+    manager->openConversationWindowForConversation(found);
+    auto* label = child<QLabel>(Pane::SearchLabelIdentifier);
+    auto* next = child<QPushButton>(Pane::SearchNextIdentifier);
+    auto* previous = child<QPushButton>(Pane::SearchPreviousIdentifier);
+    ASSERT_TRUE(label && next && previous);
+    ASSERT_TRUE(runUntil([&] { return label->isVisible(); }));
+    EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_EQ(pane()->messagesDataProvider()->highlightedPhrase(), QStringLiteral("needle"));
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("4 / 5"));
+    EXPECT_TRUE(previous->isEnabled());
+    ASSERT_TRUE(runUntil([&] { return found->currentSearchMessageNumber() == 4; }));
+    QTest::mouseClick(previous, Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
+    // A target outside the results does nothing.
+    pane()->searchActionNext(true);
+    EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
+    // The oldest result: only the way back to newer ones is open.
+    pane()->updateSearchButtonsWithIndex(1);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    manager->cancelSearch();
+}
+
+// --- Composer ----------------------------------------------------------------------------------
+
+TEST(ComposerCounter, TurnsRedWithTenCharactersLeftOrFewer) {
+    struct Case {
+        int length;
+        int maximum;
+        bool limited;
+        const char* color;
+    } cases[] = {
+        {89, 100, true, "VQX3MidBlue"}, {90, 100, true, "VQX3PresenceRed"}, {101, 100, true, "VQX3PresenceRed"},
+        {0, 100, true, "VQX3MidBlue"},  {95, 100, false, "VQX3MidBlue"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Pane::counterColorKey(c.length, c.maximum, c.limited), QString::fromLatin1(c.color)) << c.length;
+    }
+}
+
+TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLine) {
+    SimulatedMessagingServer::Limits limits;
+    limits.maxTextLength = 100;
+    server().setLimits(0, limits);
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    auto* counter = child<QLabel>(Pane::CounterIdentifier);
+    ASSERT_TRUE(counter);
+    EXPECT_FALSE(counter->isVisible());
+
+    input()->setPlainText(QString(90, QLatin1Char('a')));
+    EXPECT_EQ(counter->text(), QStringLiteral("10"));
+    EXPECT_EQ(counter->property("colorKey").toString(), QStringLiteral("VQX3PresenceRed"));
+    EXPECT_TRUE(counter->isVisible());
+    input()->setPlainText(QString(89, QLatin1Char('a')));
+    EXPECT_EQ(counter->text(), QStringLiteral("11"));
+    EXPECT_EQ(counter->property("colorKey").toString(), QStringLiteral("VQX3MidBlue"));
+    EXPECT_TRUE(send()->isEnabled());
+
+    // One over: the counter goes negative, the last character is red and nothing is sent.
+    input()->setPlainText(QString(101, QLatin1Char('a')));
+    EXPECT_EQ(counter->text(), QStringLiteral("-1"));
+    EXPECT_FALSE(send()->isEnabled());
+    QTextCursor cursor(input()->document());
+    cursor.setPosition(101);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), VQX3ColorExtension::colorForKeyPath("VQX3PresenceRed"));
+    cursor.setPosition(100);
+    EXPECT_NE(cursor.charFormat().foreground().color(), VQX3ColorExtension::colorForKeyPath("VQX3PresenceRed"));
+    input()->setFocus();
+    QTest::keyClick(input(), Qt::Key_Return);
+    TestSupport::processEvents();
+    EXPECT_EQ(input()->toPlainText().size(), 101) << "too long: kept, not sent";
+
+    // Shift+Return breaks the line; Return on white space is taken and sends nothing.
+    input()->clear();
+    EXPECT_TRUE(conversation->entryMessage().isEmpty());
+    QTest::keyClicks(input(), QStringLiteral("First"));
+    QTest::keyClick(input(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(input(), QStringLiteral("Second"));
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("First\nSecond"));
+    EXPECT_EQ(conversation->entryMessage(), QStringLiteral("First\nSecond"));
+    const auto before = server().conversation(id)->messages.size();
+    input()->setPlainText(QStringLiteral("   "));
+    QTest::keyClick(input(), Qt::Key_Return);
+    TestSupport::processEvents();
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("   "));
+    EXPECT_EQ(server().conversation(id)->messages.size(), before);
+
+    input()->setPlainText(QStringLiteral("Two\nlines"));
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server().conversation(id)->messages.size() == before + 1; }));
+    EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Two\nlines"));
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+    EXPECT_EQ(pane()->inputHeight(), Pane::ClearedInputHeight);
+}
+
+TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    QTest::keyClicks(input(), QStringLiteral("hello"));
+    // Chosen in the chooser: previewed next to Send, not typed.
+    QTest::mouseClick(child<QPushButton>(Pane::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
+    auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
+    ASSERT_TRUE(chooser && chooser->isVisible());
+    auto* smile = chooser->findChild<QToolButton*>(QStringLiteral("VQX3AutomationQIBAnimatedEmoji0Identifier"));
+    ASSERT_TRUE(smile);
+    QTest::mouseClick(smile, Qt::LeftButton);
+    EXPECT_EQ(pane()->animatedEmojiToSend(), QStringLiteral("(smile)"));
+    auto* preview = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojiPreviewPopover::Identifier);
+    ASSERT_TRUE(preview && preview->isVisible());
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("hello"));
+    grab(QStringLiteral("conversation-animated-emoji.png"));
+
+    QTest::mouseClick(send(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return server().conversation(id)->messages.size() == 3; }));
+    EXPECT_EQ(serverBodies(id).mid(1), (QStringList{QStringLiteral("(smile)"), QStringLiteral("hello")}));
+    ASSERT_TRUE(runUntil([&] { return input()->toPlainText().isEmpty() && !conversation->sending(); }));
+    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
+    EXPECT_FALSE(preview->isVisible());
+    ASSERT_TRUE(runUntil([&] { return pane()->messagesDataProvider()->kindOfRow(1) == Kind::OutgoingAnimoji; }));
+
+    // A chosen emoji that is not sent goes when the preview closes.
+    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    EXPECT_TRUE(send()->isEnabled());
+    pane()->closePopovers();
+    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
+    EXPECT_FALSE(send()->isEnabled());
+    // The palette types ordinary emojis into the input.
+    QTest::mouseClick(child<QPushButton>(Pane::EmojiButtonIdentifier), Qt::LeftButton);
+    auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
+    ASSERT_TRUE(palette && palette->isVisible());
+    QTest::mouseClick(palette->findChild<QToolButton*>(QStringLiteral("VQX3AutomationQIBEmoji0Identifier")),
+                      Qt::LeftButton);
+    EXPECT_EQ(input()->toPlainText(), VQX3EmojiPalettePopover::emojis().first());
+    palette->hide();
+    EXPECT_TRUE(child<QPushButton>(Pane::EmojiButtonIdentifier)->isEnabled());
+}
+
+// --- Attachments ----------------------------------------------------------------------------
+
+TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) {
+    SimulatedMessagingServer::Limits limits;
+    limits.maxGenericFileSize = 5767168; // 5.5 MB: the alert says 5
+    server().setLimits(0, limits);
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    auto* warning = child<QLabel>(Pane::DropWarningIdentifier);
+    ASSERT_TRUE(warning);
+
+    const QString first = writeFile(QStringLiteral("first.txt"), 10);
+    const QString second = writeFile(QStringLiteral("second.txt"), 10);
+    auto two = filesDrag({first, second});
+    EXPECT_TRUE(pane()->dragEnter(two.get()));
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), QStringLiteral("Please send one attachment\nat a time"));
+    EXPECT_FALSE(pane()->drop(two.get()));
+    EXPECT_FALSE(pane()->draftHasAttachment());
+
+    // Exactly as large as the limit: refused with the size alert.
+    const QString large = writeFile(QStringLiteral("large.txt"), limits.maxGenericFileSize);
+    auto big = filesDrag({large});
+    EXPECT_TRUE(pane()->dragEnter(big.get()));
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_FALSE(pane()->drop(big.get()));
+    auto alert = openAlertWithMessage(
+        QStringLiteral("File too large\nThe file could not be attached\nFiles must be less than 5 MB"));
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_FALSE(pane()->draftHasAttachment());
+
+    // One byte less is taken, as a copy in the private folder under its own name.
+    const QString fits = writeFile(QStringLiteral("notes.txt"), limits.maxGenericFileSize - 1);
+    auto one = filesDrag({fits});
+    EXPECT_TRUE(pane()->dragEnter(one.get()));
+    EXPECT_TRUE(pane()->drop(one.get()));
+    ASSERT_TRUE(pane()->draftHasAttachment());
+    EXPECT_TRUE(conversation->attachmentPath().startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
+    EXPECT_EQ(QFileInfo(conversation->attachmentPath()).size(), limits.maxGenericFileSize - 1);
+    EXPECT_EQ(conversation->attachment()->name(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(pane()->inputHeight(), Pane::AttachmentInputHeight);
+    EXPECT_TRUE(send()->isEnabled());
+    grab(QStringLiteral("composer-attachment.png"));
+
+    // The delete button takes it off at once.
+    QTest::mouseClick(child<QPushButton>(Pane::DeleteAttachmentIdentifier), Qt::LeftButton);
+    EXPECT_FALSE(pane()->draftHasAttachment());
+    EXPECT_FALSE(send()->isEnabled());
+}
+
+TEST_F(ConversationViewTest, DeletingARecordingAsksByItsWholeExtension) {
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    struct Case {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"voice.m4a", "Are you sure you want to delete recorded audio message?"},
+        {"clip.mov", "Are you sure you want to delete recorded video message?"},
+        // Part of "mp3" and "mp4", but neither.
+        {"shot.mp", "Are you sure you want to delete taken photo?"},
+    };
+    for (const auto& c : cases) {
+        pane()->addAttachmentForPath(writeFile(QString::fromLatin1(c.file), 100));
+        ASSERT_TRUE(pane()->draftHasAttachment()) << c.file;
+        EXPECT_TRUE(conversation->capturedAttachment());
+        pane()->deleteAttachmentAction();
+        auto alert = openAlertWithMessage(QString::fromLatin1(c.title));
+        ASSERT_TRUE(alert) << c.file;
+        alert->pressButton(0); // Cancel keeps it
+        EXPECT_TRUE(pane()->draftHasAttachment());
+        pane()->deleteAttachmentAction();
+        alert = openAlertWithMessage(QString::fromLatin1(c.title));
+        ASSERT_TRUE(alert);
+        alert->pressButton(1);
+        EXPECT_FALSE(pane()->draftHasAttachment()) << c.file;
+        EXPECT_FALSE(conversation->capturedAttachment());
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    }
+}
+
+TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
+    SimulatedMessagingServer::Limits limits;
+    limits.maxImageSize = 30000;
+    server().setLimits(0, limits);
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    QImage screenshot(1600, 1000, QImage::Format_RGB32);
+    auto* random = QRandomGenerator::global();
+    for (int y = 0; y < screenshot.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(screenshot.scanLine(y));
+        for (int x = 0; x < screenshot.width(); ++x) {
+            line[x] = random->generate() | 0xff000000;
+        }
+    }
+    QApplication::clipboard()->setImage(screenshot);
+    ASSERT_TRUE(pane()->pasteAction());
+    const QString path = conversation->attachmentPath();
+    EXPECT_TRUE(path.startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
+    EXPECT_LT(QFileInfo(path).size(), limits.maxImageSize);
+    EXPECT_TRUE(conversation->attachment()->name().startsWith(QStringLiteral("paste_img")));
+    EXPECT_TRUE(conversation->attachment()->name().endsWith(QStringLiteral(".jpg")));
+    const QImage attached(path);
+    EXPECT_LT(attached.width(), 1600);
+    EXPECT_EQ(attached.width() * 1000, attached.height() * 1600) << "halved in both directions";
+
+    // A limit nothing can meet: no endless halving, the size alert instead.
+    conversation->removeAttachmentFromDraft();
+    limits.maxImageSize = 1;
+    server().setLimits(0, limits);
+    EXPECT_FALSE(pane()->pasteAction());
+    EXPECT_FALSE(pane()->draftHasAttachment());
+    EXPECT_FALSE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    QApplication::clipboard()->clear();
+}
+
+// --- Window -----------------------------------------------------------------------------------
+
+TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConversation) {
+    const QString first = newConversation(ivan, 2);
+    const QString second = newConversation(kurt, 2);
+    auto withIvan = open(first);
+    QTest::keyClicks(input(), QStringLiteral("Unsent thoughts"));
+    EXPECT_EQ(withIvan->entryMessage(), QStringLiteral("Unsent thoughts"));
+    auto withKurt = open(second);
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+    QListWidget* tabs = host->controller->tabList();
+    ASSERT_EQ(tabs->count(), 2);
+    const int row = int(manager->openedConversationArray().indexOf(withIvan));
+    ASSERT_GE(row, 0);
+    grab(QStringLiteral("messaging-window.png"));
+
+    // The close button shows over the row under the pointer only.
+    QTest::mouseMove(tabs->viewport(), tabs->visualItemRect(tabs->item(row)).center());
+    auto* close = host->controller->tabCloseButton();
+    ASSERT_EQ(close->row(), row);
+    EXPECT_TRUE(close->button()->isVisible());
+    QTest::mouseClick(close->button(), Qt::LeftButton);
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_FALSE(manager->openedConversationArray().contains(withIvan));
+    EXPECT_TRUE(withIvan->entryMessage().isEmpty());
+    EXPECT_EQ(host->controller->messagingConversation(), withKurt);
+    manager->openConversationWindowForConversation(withIvan);
+    EXPECT_TRUE(input()->toPlainText().isEmpty()) << "the closed tab's draft is gone";
+
+    // The conversation menu: Mark All as Read while there are unread messages.
+    QTest::mouseClick(child<QPushButton>(Pane::MenuButtonIdentifier), Qt::LeftButton);
+    QMenu* menu = host->controller->shownMenu();
+    ASSERT_TRUE(menu);
+    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::MarkAllAsReadItemIdentifier);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->isEnabled(), withIvan->hasUnreadMessages());
+    auto* subject = menu->findChild<QAction*>(VQX3QIBWindowController::EditSubjectItemIdentifier);
+    ASSERT_TRUE(subject);
+    menu->close();
+    if (subject->isEnabled()) {
+        subject->trigger();
+        EXPECT_TRUE(pane()->subjectViewIsVisible());
+        child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Quarterly"));
+        QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
+        EXPECT_FALSE(pane()->subjectViewIsVisible());
+        ASSERT_TRUE(runUntil([&] { return server().conversation(first)->subject == QStringLiteral("Quarterly"); }));
+        // The reported change is shown, not sent back as a change of its own.
+        ASSERT_TRUE(runUntil(
+            [&] { return child<QLineEdit>(Pane::SubjectFieldIdentifier)->text() == QStringLiteral("Quarterly"); }));
+        TestSupport::processEvents(10);
+        int subjectRows = 0;
+        for (const auto& message : server().conversation(first)->messages) {
+            subjectRows += message.type == 4 ? 1 : 0;
+        }
+        EXPECT_EQ(subjectRows, 1);
+    }
+}
+
+// --- Conversation-history list ------------------------------------------------------------
+
+TEST(ConversationHistoryPlaceholders, FollowTheManagersState) {
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(0, true), QStringLiteral("Loading Messages..."));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(1, true),
+              QStringLiteral("Your recent messages will appear here"));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(2, true), QStringLiteral("Messages are not available"));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(1, false), QStringLiteral("Messages are not available"));
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(0), QString());
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(100), QStringLiteral("99+"));
+}
+
+TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult) {
+    VQX3ConversationListViewController list(manager);
+    list.resize(360, 420);
+    auto* model = list.model();
+    using RowKind = VQX3ConversationListModel::RowKind;
+    const int before = model->numberOfConversationsToShow();
+    if (before == 0) {
+        ASSERT_EQ(model->rowCount(), 1);
+        EXPECT_EQ(model->kindOfRow(0), RowKind::Placeholder);
+        EXPECT_EQ(model->index(0).data().toString(), QStringLiteral("Your recent messages will appear here"));
+    }
+    const QString id = newConversation(ivan, 3);
+    ASSERT_TRUE(runUntil([&] { return model->numberOfConversationsToShow() == before + 1; }));
+    const auto conversation = manager->conversationWithId(id);
+    ASSERT_TRUE(conversation);
+    int row = -1;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->conversationAtRow(i) == conversation) {
+            row = i;
+        }
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(model->index(row).data(Qt::SizeHintRole).toSize().height(), 38);
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/conversation-history.png"));
+    }
+    // The row under the pointer shows its shortcuts; open takes it to the window.
+    list.showShortcutsForRow(row);
+    EXPECT_EQ(list.hoveredRow(), row);
+    QTest::mouseClick(list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier),
+                      Qt::LeftButton);
+    ASSERT_TRUE(host->controller);
+    EXPECT_EQ(host->controller->messagingConversation(), conversation);
+    QMenu* menu = list.showConversationMenuForRow(row);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->findChild<QAction*>(VQX3ConversationListViewController::MarkAllAsReadItemIdentifier)->isEnabled(),
+              conversation->hasUnreadMessages());
+    menu->close();
+
+    // A search that finds nothing: one "No search result." row of 38 points.
+    for (int i = 0; i < 6; ++i) {
+        manager->searchPhrase(QStringLiteral("zzz-nothing-%1").arg(i));
+        ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    }
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->kindOfRow(0), RowKind::NoResult);
+    EXPECT_EQ(model->index(0).data().toString(), QStringLiteral("No search result."));
+    EXPECT_EQ(model->index(0).data(Qt::SizeHintRole).toSize().height(), 38);
+    // The recent phrases: at most five, newest first; a click searches again.
+    list.setSearchActive(true);
+    ASSERT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->phraseAtRow(0), QStringLiteral("zzz-nothing-5"));
+    EXPECT_EQ(model->phraseAtRow(4), QStringLiteral("zzz-nothing-1"));
+    list.activateRow(2);
+    EXPECT_FALSE(list.searchActive()) << "a manager update ends the phrase mode";
+    ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
+    manager->cancelSearch();
+    ASSERT_TRUE(runUntil([&] { return model->kindOfRow(0) != RowKind::NoResult; }));
+}
+} // namespace ConversationViewTesting
