@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 
 #include <memory>
 #include <mutex>
@@ -22,7 +23,14 @@ GuardedSharedSlot<std::unique_ptr<Bundle>>& mainBundleSlot() {
 }
 } // namespace
 
-Bundle::Bundle(QString resourcePath) : m_resourcePath(std::move(resourcePath)) {
+struct Bundle::SubfolderIndex {
+    std::mutex mutex;
+    bool built = false;
+    QHash<QString, QString> paths;
+};
+
+Bundle::Bundle(QString resourcePath)
+    : m_resourcePath(std::move(resourcePath)), m_subfolderIndex(std::make_shared<SubfolderIndex>()) {
     const QString infoPath = QDir(m_resourcePath).filePath(QStringLiteral("Info.plist"));
     if (QFileInfo::exists(infoPath)) {
         m_info = PropertyList::readFile(infoPath).toMap();
@@ -70,8 +78,21 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
     if (QFileInfo::exists(direct)) {
         return direct;
     }
-    QDirIterator it(m_resourcePath, {fileName}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
+    std::lock_guard lock(m_subfolderIndex->mutex);
+    if (!m_subfolderIndex->built) {
+        QDirIterator it(m_resourcePath, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // Names match regardless of case, as a directory name filter does; the first one
+            // found stays.
+            const QString key = it.fileName().toLower();
+            if (!m_subfolderIndex->paths.contains(key)) {
+                m_subfolderIndex->paths.insert(key, path);
+            }
+        }
+        m_subfolderIndex->built = true;
+    }
+    return m_subfolderIndex->paths.value(fileName.toLower());
 }
 
 QString Bundle::pathForResource(const QString& name, const QString& type, const QString& subdirectory) const {

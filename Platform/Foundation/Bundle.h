@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 // A program's resources: the Resources/ tree with its "Info.plist". The tree is found
 // from $LORIMEL_RESOURCES_DIR when set (tests), else beside the executable
 // ("<dir>/Resources"), else in the installed tree ("<dir>/../share/lorimel/Resources"),
@@ -32,6 +34,11 @@ public:
     QString executablePath() const;
 
 private:
+    struct SubfolderIndex;
+
     QString m_resourcePath;
     QVariantMap m_info;
+    // The files of the subfolders by name, read once on the first lookup that needs it:
+    // the resources do not change while the program runs.
+    std::shared_ptr<SubfolderIndex> m_subfolderIndex;
 };
