@@ -1,5 +1,6 @@
 #include "VQX3StorageNotices.h"
 
+#include "Platform/Desktop/SecretStore.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -21,6 +22,13 @@ VQX3StorageNotices::VQX3StorageNotices() {
             tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
                  failedWriteMessage(notification.userInfo.value(KXSQLiteFile::PathKey).toString()));
         }));
+    // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
+    m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
+        tell(VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.title", "Passwords cannot be kept"),
+             VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.message",
+                                 "The desktop's keyring is not available or is locked, so your passwords cannot be "
+                                 "saved. You stay signed in, but you will be asked for them again next time."));
+    }));
     if (const auto report = UserDefaults::standardUserDefaults().takeDamageReport()) {
         tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
              damagedSettingsMessage(report->damagedCopyPath, report->recoveredKeyCount));
