@@ -185,8 +185,8 @@ TEST_F(ContactServiceTest, ADamagedAddressBookIsReplacedAndReportedAndAVanishedO
     {
         auto service = startService();
         EXPECT_TRUE(lastNames(*service).isEmpty());
-        ASSERT_TRUE(add(*service, contactServiceTestPerson(QStringLiteral("Rut"), QStringLiteral("Rask"),
-                                                           QStringLiteral("1"))));
+        ASSERT_TRUE(add(*service,
+                        contactServiceTestPerson(QStringLiteral("Rut"), QStringLiteral("Rask"), QStringLiteral("1"))));
         ASSERT_EQ(replaced.size(), 1);
         QFile copy(replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString());
         EXPECT_TRUE(QFileInfo(copy.fileName()).fileName().startsWith(QStringLiteral("AddressBook.damaged-")));
@@ -195,8 +195,8 @@ TEST_F(ContactServiceTest, ADamagedAddressBookIsReplacedAndReportedAndAVanishedO
 
         // The book deleted while the program runs: the next write puts it back whole.
         ASSERT_TRUE(QFile::remove(path()));
-        ASSERT_TRUE(add(*service, contactServiceTestPerson(QStringLiteral("Sam"), QStringLiteral("Sund"),
-                                                           QStringLiteral("2"))));
+        ASSERT_TRUE(add(*service,
+                        contactServiceTestPerson(QStringLiteral("Sam"), QStringLiteral("Sund"), QStringLiteral("2"))));
     }
     auto restarted = startService();
     QStringList names = lastNames(*restarted);
