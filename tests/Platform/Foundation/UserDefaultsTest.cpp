@@ -71,7 +71,7 @@ TEST(UserDefaultsTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
          head + "<key>second</key><string>two</string><key>third</key><str",
          {{"first", 1}, {"second", QStringLiteral("two")}}},
         {"one unreadable value",
-         head + "<key>bad</key><integer>many</integer><key>last</key><string>z</string></dict></plist>",
+         head + "<key>bad</key><frob/><key>last</key><string>z</string></dict></plist>",
          {{"first", 1}, {"last", QStringLiteral("z")}}},
         {"no property list at all", "garbage", {}},
     };

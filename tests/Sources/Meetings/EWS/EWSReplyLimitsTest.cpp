@@ -44,7 +44,7 @@ TEST(EWSReplyLimitsTest, DocumentsBeyondTheLimitsAreRefusedBeforeTheyAreParsed) 
         {"one element too many", siblings(MaximumElements), false},
         // Markup inside quotes, comments and CDATA counts for nothing.
         {"quoted and hidden markup",
-         "<r a=\"x=y<e>\" b='=='><!-- <e a=1 b=2> --><![CDATA[<e><e><e>]]><?pi x=1?><e/></r>", true},
+         "<r a=\"x=y/>\" b='=='><!-- <e a=1 b=2> --><![CDATA[<e><e><e>]]><?pi x=1?><e/></r>", true},
     };
     for (const auto& c : cases) {
         QElapsedTimer timer;
