@@ -1,11 +1,12 @@
 # Writes a Ninja file that checks every translation unit a build compiled with clang
 # in syntax-only mode, so that code only g++ accepts is caught without a second full
 # build. Run as a script:
-#   cmake -DBUILD=<build folder> -DOUT=<check folder> -DCLANG=<clang++> -P ClangCheck.cmake
+#   cmake -DBUILD=<build folder> -DOUT=<check folder> -DCLANG=<clang++> [-DTESTS=ON] -P ClangCheck.cmake
 # then `ninja -C <check folder>`. Each unit leaves a stamp and a depfile, so a second run
 # checks only what changed. The units are those of compile_commands.json whose object
 # file the build produced; the g++ precompiled headers are replaced by clang ones made
-# from the same header lists.
+# from the same header lists. The test suites' own units are checked only with -DTESTS=ON
+# (the sanitizer build compiles them too, but they cost as much again).
 cmake_minimum_required(VERSION 3.25)
 foreach(var BUILD OUT CLANG)
   if(NOT DEFINED ${var})
@@ -13,6 +14,10 @@ foreach(var BUILD OUT CLANG)
   endif()
 endforeach()
 
+# The commands run in the build's own folders: every path here is absolute.
+get_filename_component(BUILD "${BUILD}" ABSOLUTE)
+get_filename_component(OUT "${OUT}" ABSOLUTE)
+get_filename_component(SOURCE "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 file(READ "${BUILD}/compile_commands.json" commands)
 string(JSON count LENGTH "${commands}")
 file(MAKE_DIRECTORY "${OUT}")
@@ -42,6 +47,9 @@ foreach(index RANGE ${last})
   endif()
   if(NOT EXISTS "${output}")
     continue() # not part of the build that ran (benchmarks, gallery)
+  endif()
+  if(NOT TESTS AND (output MATCHES "^${BUILD}/tests/" OR file MATCHES "^${SOURCE}/tests/"))
+    continue()
   endif()
   # The anchors of the precompiled headers become clang precompiled headers.
   if(command MATCHES "-include ([^ ]*/(lorimel[a-z_]*pch)\\.dir/cmake_pch\\.hxx)")
