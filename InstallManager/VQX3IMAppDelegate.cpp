@@ -190,6 +190,14 @@ QString VQX3IMAppDelegate::maskedSessionID(const QString& text) {
     return imWithoutControlCharacters(masked);
 }
 
+QString VQX3IMAppDelegate::linkLogDescription(const QString& text) {
+    const QUrl url(text, QUrl::TolerantMode);
+    if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        return text.isEmpty() ? QString() : Masked;
+    }
+    return imWithoutControlCharacters(VQX3ProtocolHandler::logDescription(url));
+}
+
 void VQX3IMAppDelegate::log(const QString& message) const {
     if (m_logger) {
         m_logger->log(cocoaFormat("[%@] %@", ClassName, message));
@@ -304,12 +312,21 @@ void VQX3IMAppDelegate::processDetails(std::function<void(const QVariantMap&)> c
             {{QStringLiteral("BundleName"), bundle.bundleName()},
              {QStringLiteral("BundleIdentifier"), bundle.bundleIdentifier()},
              {QStringLiteral("BundleVersion"), bundle.bundleVersion()},
-             {QStringLiteral("Arguments"), maskedSessionID(weak->m_arguments.join(QLatin1Char(' ')))},
+             {QStringLiteral("Arguments"), weak->shownArguments()},
              {QStringLiteral("StartTime"), weak->m_startTime.toLocalTime().toString(VQX3SimpleLogger::DateFormat)},
              {QStringLiteral("Uptime"), uptime},
              {QStringLiteral("LaunchOnLogin"), weak->launchOnLogin()},
              {QStringLiteral("DefaulURLHandler"), handler}});
     });
+}
+
+QString VQX3IMAppDelegate::shownArguments() const {
+    const QStringList links = urlArguments(m_arguments);
+    QStringList shown;
+    for (const QString& argument : m_arguments) {
+        shown.append(links.contains(argument) ? linkLogDescription(argument) : maskedSessionID(argument));
+    }
+    return shown.join(QLatin1Char(' '));
 }
 
 void VQX3IMAppDelegate::process(const QUrl& url) {
@@ -358,7 +375,7 @@ bool VQX3IMAppDelegate::load() {
 std::optional<QVariantMap> VQX3IMAppDelegate::parse(const QUrl& url) {
     const QString received = url.toString(QUrl::FullyEncoded);
     const auto fail = [this](const QString& parameter, const QString& shown) {
-        log(cocoaFormat("Parsing failed: Parameter %@ not found in URL: %@", parameter, maskedSessionID(shown)));
+        log(cocoaFormat("Parsing failed: Parameter %@ not found in URL: %@", parameter, linkLogDescription(shown)));
         return std::nullopt;
     };
     // The portal address is everything after "portalURI" and the one character that
@@ -439,7 +456,7 @@ void VQX3IMAppDelegate::sendRequest(const QString& portalURI, const QString& ses
     const QUrl portal(portalURI, QUrl::StrictMode);
     if (!portal.isValid() || portal.scheme() != QLatin1String("https") || portal.host().isEmpty()) {
         log(cocoaFormat("Request refused: the portal address is not a valid https address: %@",
-                        maskedSessionID(portalURI)));
+                        linkLogDescription(portalURI)));
         return;
     }
     const std::optional<QByteArray> body =
@@ -451,7 +468,7 @@ void VQX3IMAppDelegate::sendRequest(const QString& portalURI, const QString& ses
     request.setTransferTimeout(RequestTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     const QString requestID = generateUUIDString();
-    log(cocoaFormat("Sending POST request %@ to: %@", requestID, maskedSessionID(portalURI)));
+    log(cocoaFormat("Sending POST request %@ to: %@", requestID, linkLogDescription(portalURI)));
     QNetworkReply* reply = m_network->post(request, body.value_or(QByteArray()));
     QPointer<VQX3IMAppDelegate> weak(this);
     connect(reply, &QNetworkReply::finished, reply, [weak, reply, requestID] {
@@ -474,8 +491,16 @@ void VQX3IMAppDelegate::sendRequest(const QString& portalURI, const QString& ses
                 }
             }
         } else if (reply->error() != QNetworkReply::NoError) {
-            weak->log(
-                cocoaFormat("Request %@ failed with error: %@", requestID, maskedSessionID(reply->errorString())));
+            // Qt's error texts name the address: it shows as every logged link does.
+            QString error = reply->errorString();
+            const QUrl address = reply->request().url();
+            for (const QString& form :
+                 {address.toString(QUrl::FullyEncoded), address.toString(), address.toDisplayString()}) {
+                if (!form.isEmpty()) {
+                    error.replace(form, linkLogDescription(address.toString(QUrl::FullyEncoded)));
+                }
+            }
+            weak->log(cocoaFormat("Request %@ failed with error: %@", requestID, maskedSessionID(error)));
         } else {
             weak->log(cocoaFormat("Request %@ has been successfully sent", requestID));
         }

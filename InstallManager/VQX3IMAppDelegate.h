@@ -65,6 +65,10 @@ public:
     static QString resourcePath();
     // A text as the log shows it: the value of every session id masked.
     static QString maskedSessionID(const QString& text);
+    // A link or address as the log shows it: as the URL-scheme handler describes URLs
+    // (no user info, every query value and the fragment masked); a text that is no URL
+    // shows only as masked. No control character shows.
+    static QString linkLogDescription(const QString& text);
 
 signals:
     // A POST has finished, whatever its outcome.
@@ -73,6 +77,8 @@ signals:
 private:
     void log(const QString& message) const;
     void processDetails(std::function<void(const QVariantMap& details)> completion) const;
+    // The process arguments as the log shows them: each link masked.
+    QString shownArguments() const;
     void processWithDetails(const QUrl& url, const QVariantMap& details);
 
     bool m_searchForVornuLorimel = true;

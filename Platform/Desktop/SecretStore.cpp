@@ -7,6 +7,7 @@
 #include "SecretStore.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Notifications.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -245,10 +247,22 @@ Request newRequest(Operation operation, const QString& service, const QString& a
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> failureNoticePosted{false};
+
+} // namespace
+
+void SecretStore::resetFailureNotice() { failureNoticePosted = false; }
+
 void SecretStore::store(const QString& service, const QString& account, const QString& secret, Completion completion) {
     Request request = newRequest(Operation::Store, service, account);
     request.secret = secret.toUtf8();
     request.completion = [completion = std::move(completion)](const Outcome& o) {
+        if (!o.succeeded && !failureNoticePosted.exchange(true)) {
+            NotificationCenter::defaultCenter().post(DidFailToStoreNotification, QVariant(),
+                                                     {{ErrorTextKey, o.errorText}});
+        }
         if (completion) {
             completion(o.succeeded, o.errorText);
         }

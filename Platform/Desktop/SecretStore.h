@@ -17,6 +17,14 @@
 // missing keyring never holds a caller for long.
 class SecretStore {
 public:
+    // Posted (no object) on the main thread the first time in a run that a secret cannot
+    // be stored (no Service, a locked keyring, a refusal), with the reason under
+    // ErrorTextKey: the program goes on without keeping the secret and tells the user once.
+    inline static const QString DidFailToStoreNotification = QStringLiteral("SecretStoreDidFailToStoreNotification");
+    inline static const QString ErrorTextKey = QStringLiteral("SecretStoreErrorTextKey");
+    // Lets the next failure be posted again (between tests).
+    static void resetFailureNotice();
+
     using Completion = std::function<void(bool succeeded, const QString& errorText)>;
     // No secret when nothing is stored or the request failed (then with the error text).
     using LookupCompletion = std::function<void(std::optional<QString> secret, const QString& errorText)>;

@@ -22,6 +22,12 @@ URLEventCenter& URLEventCenter::shared() {
 void URLEventCenter::setHandler(Handler handler) { m_handler = std::move(handler); }
 
 void URLEventCenter::post(const QString& urlText) {
+    // Whatever way a link came (a later start, the program's own arguments), a longer
+    // one than a connection may send is no link of ours.
+    if (urlText.size() > MaximumLength || urlText.toUtf8().size() > MaximumLength) {
+        qWarning("[URLEventCenter] Ignoring a link of %lld characters", static_cast<long long>(urlText.size()));
+        return;
+    }
     if (m_handler) {
         m_handler(urlText);
     }
@@ -68,7 +74,15 @@ void URLEventCenter::forward(const QString& identifier, const QStringList& urlTe
         *written = false;
         finish();
     });
-    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, bytes] { socket->write(bytes); });
+    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, bytes, written] {
+        if (bytes.isEmpty()) {
+            // A start without links: reaching the running instance is all there is to do.
+            *written = true;
+            socket->disconnectFromServer();
+            return;
+        }
+        socket->write(bytes);
+    });
     QObject::connect(socket, &QLocalSocket::bytesWritten, socket, [socket, written] {
         if (socket->bytesToWrite() == 0) {
             *written = true;

@@ -26,7 +26,8 @@ public:
     static URLEventCenter& shared();
 
     void setHandler(Handler handler);
-    // Hands one URL text to the handler (nothing without one).
+    // Hands one URL text to the handler (nothing without one, or when it is longer than
+    // MaximumLength).
     void post(const QString& urlText);
 
     // The per-user socket of a program: "<XDG_RUNTIME_DIR>/<identifier>.urls", or, without

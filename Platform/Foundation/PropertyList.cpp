@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 #include <plist/plist.h>
 
@@ -594,6 +595,84 @@ QVariant readFile(const QString& path, std::optional<Error>* error) {
         return {};
     }
     return read(file.readAll(), error);
+}
+
+QVariantMap salvageDictionary(const QByteArray& bytes) {
+    if (bytes.isEmpty() ||
+        plist_is_binary(bytes.constData(), static_cast<uint32_t>(qMin<qsizetype>(bytes.size(), 8)))) {
+        return {};
+    }
+    QByteArray clean;
+    clean.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 || u == '\t' || u == '\n' || u == '\r') {
+            clean.append(c);
+        }
+    }
+    const QVariant whole = read(clean);
+    if (whole.typeId() == QMetaType::QVariantMap) {
+        return whole.toMap();
+    }
+    // Entry by entry: each top-level key with its value is read as a dictionary of its
+    // own, so one bad value or a cut costs only the entries it touches.
+    const QString text = QString::fromUtf8(clean);
+    static const QString head =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>");
+    static const QString tail = QStringLiteral("</dict></plist>\n");
+    QVariantMap result;
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    qint64 entryStart = -1;
+    bool inDictionary = false;
+    bool valueNext = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2) {
+                inDictionary = reader.name() == QLatin1String("dict");
+                if (!inDictionary) {
+                    break;
+                }
+                entryStart = reader.characterOffset();
+            }
+            continue;
+        }
+        if (token != QXmlStreamReader::EndElement) {
+            continue;
+        }
+        --depth;
+        if (!inDictionary || depth != 2) {
+            if (depth < 2) {
+                break; // the dictionary ended
+            }
+            continue;
+        }
+        // An element of the dictionary's own level ended: a key, then its value.
+        if (!valueNext) {
+            valueNext = reader.name() == QLatin1String("key");
+            if (!valueNext) {
+                entryStart = reader.characterOffset();
+            }
+            continue;
+        }
+        valueNext = false;
+        const qint64 end = reader.characterOffset();
+        const QString entry = text.mid(entryStart, end - entryStart);
+        entryStart = end;
+        const QVariant one = read((head + entry + tail).toUtf8());
+        if (one.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap pair = one.toMap();
+            for (auto it = pair.cbegin(); it != pair.cend(); ++it) {
+                result.insert(it.key(), it.value());
+            }
+        }
+    }
+    return result;
 }
 
 QByteArray toXml(const QVariant& value, std::optional<Error>* error) {

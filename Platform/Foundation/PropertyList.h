@@ -21,6 +21,13 @@ enum class ErrorCode { ReadFailed = 1, Malformed = 2, Unsupported = 3, WriteFail
 QVariant read(const QByteArray& bytes, std::optional<Error>* error = nullptr);
 QVariant readFile(const QString& path, std::optional<Error>* error = nullptr);
 
+// What can still be read of a damaged XML dictionary: the entries of its top level
+// that read on their own, once characters no XML text may hold (NUL and the other
+// control characters but tab and line ends) are taken out. Reading stops where the
+// text ends or stops being XML (a truncated file keeps the entries before the cut).
+// Binary and unreadable inputs give an empty dictionary.
+QVariantMap salvageDictionary(const QByteArray& bytes);
+
 // Values that have no property-list form (a null QVariant inside a container, an
 // unknown type) make the write fail with an error; nothing is written then.
 QByteArray toXml(const QVariant& value, std::optional<Error>* error = nullptr);

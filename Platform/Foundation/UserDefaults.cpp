@@ -1,11 +1,13 @@
 #include "UserDefaults.h"
 
 #include "Bundle.h"
+#include "Clock.h"
 #include "Dispatch.h"
 #include "PropertyList.h"
 #include "SharedInstances.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -41,17 +43,61 @@ void UserDefaults::resetStandardUserDefaults() {
 QString UserDefaults::filePath() const { return m_path; }
 
 void UserDefaults::load() {
-    if (!QFileInfo::exists(m_path)) {
+    QFile file(m_path);
+    if (!file.exists()) {
         return;
     }
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Not damaged, only out of reach now: nothing is moved, and nothing is saved
+        // over it unless a setting changes.
+        qWarning("[UserDefaults] Cannot read defaults file %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
     std::optional<Error> error;
-    const QVariant root = PropertyList::readFile(m_path, &error);
+    const QVariant root = PropertyList::read(bytes, &error);
     if (root.typeId() == QMetaType::QVariantMap) {
         m_values = root.toMap();
-    } else {
-        qWarning("[UserDefaults] Ignoring unreadable defaults file %s: %s", qPrintable(m_path),
-                 qPrintable(error ? error->localizedDescription() : QStringLiteral("not a dictionary")));
+        return;
     }
+    keepDamagedFile(bytes, error ? error->localizedDescription() : QStringLiteral("not a dictionary"));
+}
+
+void UserDefaults::keepDamagedFile(const QByteArray& bytes, const QString& reason) {
+    m_values = PropertyList::salvageDictionary(bytes);
+    const QFileInfo info(m_path);
+    const QString stamp = Clock::current().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString copy = info.dir().filePath(QStringLiteral("%1.damaged-%2.plist").arg(m_identifier, stamp));
+    for (int n = 2; QFileInfo::exists(copy); ++n) {
+        copy = info.dir().filePath(QStringLiteral("%1.damaged-%2-%3.plist").arg(m_identifier, stamp).arg(n));
+    }
+    if (!QFile::rename(m_path, copy)) {
+        copy.clear();
+    }
+    m_damage = DamageReport{copy, m_values.size(), reason};
+    qWarning("[UserDefaults] Damaged defaults file %s (%s): kept %lld readable settings, the damaged file is %s",
+             qPrintable(m_path), qPrintable(reason), static_cast<long long>(m_values.size()),
+             qPrintable(copy.isEmpty() ? QStringLiteral("left in place") : copy));
+    // Only a file that is out of the way is replaced: what was recovered is written at once.
+    if (!copy.isEmpty()) {
+        m_dirty = true;
+        synchronize();
+    }
+}
+
+std::optional<UserDefaults::DamageReport> UserDefaults::damageReport() const {
+    std::lock_guard lock(m_mutex);
+    return m_damage;
+}
+
+std::optional<UserDefaults::DamageReport> UserDefaults::takeDamageReport() {
+    std::lock_guard lock(m_mutex);
+    if (m_damageTaken) {
+        return std::nullopt;
+    }
+    m_damageTaken = true;
+    return m_damage;
 }
 
 QVariant UserDefaults::objectForKey(const QString& key) const {

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <mutex>
+#include <optional>
 
 // A user-defaults store: one property-list dictionary per application identifier,
 // kept in memory and written to "<config location>/<identifier>.plist". Writes land
@@ -51,8 +52,22 @@ public:
     // Writes the file now when anything changed; false when the write failed.
     bool synchronize();
 
+    // A file that could not be read whole. It was moved aside under a dated name
+    // ("<identifier>.damaged-<yyyyMMddTHHmmss>.plist" beside it), the entries that
+    // could still be read were kept and the rest start from their defaults.
+    struct DamageReport {
+        QString damagedCopyPath; // empty when the file could not be moved aside
+        qsizetype recoveredKeyCount = 0;
+        QString reason;
+    };
+    std::optional<DamageReport> damageReport() const;
+    // The report once: the first call hands it over, later ones answer nothing, so
+    // the user is told once.
+    std::optional<DamageReport> takeDamageReport();
+
 private:
     void load();
+    void keepDamagedFile(const QByteArray& bytes, const QString& reason);
     void scheduleSave();
 
     QString m_identifier;
@@ -61,4 +76,6 @@ private:
     QVariantMap m_values;
     bool m_dirty = false;
     bool m_saveScheduled = false;
+    std::optional<DamageReport> m_damage;
+    bool m_damageTaken = false;
 };

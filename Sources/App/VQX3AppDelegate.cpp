@@ -1,4 +1,5 @@
 #include "VQX3AppDelegate.h"
+#include "VQX3StorageNotices.h"
 
 #include "VQX3ApplicationHooks.h"
 
@@ -223,6 +224,7 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
     }
     m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
     m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+    m_storageNotices = std::make_unique<VQX3StorageNotices>();
     if (m_clearConfigurationRequested) {
         VQX3Log::info("[%@] VQX3AppDelegate: Clearing configuration after error alert", ClassName);
         std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();

@@ -14,6 +14,7 @@
 
 class ObserverToken;
 class LauncherEntry;
+class VQX3StorageNotices;
 class VQX3MessagingLinkHandler;
 class QMenu;
 class QSystemTrayIcon;
@@ -152,4 +153,6 @@ private:
     std::unique_ptr<ObserverToken> m_unreadObserver;
     std::unique_ptr<LauncherEntry> m_launcherEntry;
     std::shared_ptr<VQX3MessagingLinkHandler> m_messagingLinkHandler;
+    // Tells the user of damaged or unwritable stored data.
+    std::unique_ptr<VQX3StorageNotices> m_storageNotices;
 };

@@ -6,10 +6,12 @@
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Core/Launch/VQX3SingleInstance.h"
 
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,22 @@ QString signInAsArgument(const QStringList& arguments, bool* missing) {
     return QString();
 }
 
+// One instance per user: a later start hands its links (the desktop starts the program
+// with one, "Exec=LorimelApp %u") to the running instance and ends. Answers the exit
+// status of a start that ends, or nothing for the start that goes on.
+std::optional<int> handOverToRunningInstance(VQX3SingleInstance& instance, const QStringList& links) {
+    switch (instance.claim(links)) {
+    case VQX3SingleInstance::Outcome::First:
+        return std::nullopt;
+    case VQX3SingleInstance::Outcome::HandedOver:
+        return 0;
+    case VQX3SingleInstance::Outcome::Refused:
+        break;
+    }
+    std::fprintf(stderr, "Another instance of the program is running and does not answer\n");
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +64,11 @@ int main(int argc, char** argv) {
     if (missing) {
         std::fprintf(stderr, "--sign-in-as needs the name of a demo user\n");
         return 2;
+    }
+    VQX3SingleInstance instance(bundle.bundleIdentifier().toLower());
+    const QStringList links = VQX3SingleInstance::linkArguments(QCoreApplication::arguments());
+    if (const auto status = handOverToRunningInstance(instance, links)) {
+        return *status;
     }
     // Until a real deployment is configured, the program configures from the embedded demo one.
     if (!VQXLClient::useEmbeddedDemoDeployment(signInAs)) {
@@ -64,6 +87,8 @@ int main(int argc, char** argv) {
     SimulatedSpokesRuntime::shared().attachDevice(QStringLiteral("Demo Headset"));
     const auto delegate = app.delegate();
     delegate->applicationWillFinishLaunching();
+    // The URL receiver exists now: the links of this start and of later ones reach it.
+    instance.receive(links);
     QTimer::singleShot(0, &app, [delegate] { delegate->applicationDidFinishLaunching(QCoreApplication::arguments()); });
     return app.exec();
 }

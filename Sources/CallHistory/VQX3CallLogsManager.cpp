@@ -286,6 +286,8 @@ void VQX3CallLogsManager::callLogServiceDidLoad(const std::shared_ptr<KXCallLogS
                        QStringLiteral("callLogServiceDidLoad:callLogItems:withStatus:"));
         m_state = State::NotAvailable;
         showQVJCallLogsFetchErrorInCenterError();
+        // The list leaves its loading state for the error placeholder.
+        postUpdate();
         return;
     }
     VQX3Log::debug("[%@] Successfully loaded call log list with '%lu' items.. { Called from: %@ }", ClassName,

@@ -96,8 +96,17 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
 }
 
 VQX3InputAlertViewController::~VQX3InputAlertViewController() {
-    m_okButton->disconnect(this);
-    m_cancelButton->disconnect(this);
+    // The children outlive this body (the widget base deletes them) and may still signal
+    // or validate while they go: nothing of theirs reaches this object any more.
+    m_finishBlock = {};
+    m_validationBlock = {};
+    m_textView->setValidator(nullptr);
+    for (QObject* child : {static_cast<QObject*>(m_okButton), static_cast<QObject*>(m_cancelButton),
+                           static_cast<QObject*>(m_clearButton), static_cast<QObject*>(m_textView)}) {
+        child->disconnect(this);
+    }
+    delete m_textView;
+    m_textView = nullptr;
 }
 
 void VQX3InputAlertViewController::setBackgroundColor(std::optional<QColor> color) {

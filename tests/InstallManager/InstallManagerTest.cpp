@@ -134,3 +134,34 @@ TEST_F(InstallManagerTest, ArgumentsMatchOnlyExactlyAndOnlySchemeURLsAreTakenAsL
     const QString uuid = VQX3IMAppDelegate::generateUUIDString();
     EXPECT_EQ(uuid, uuid.toUpper());
 }
+
+TEST_F(InstallManagerTest, NoLoggedLinkShowsAUserInfoPasswordABareQueryValueOrAFragment) {
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/im-links.log");
+    delegate.logger()->setPath(path);
+    // Links that fail to parse, at each step, and a link that is no URL at all.
+    for (const char* link : {"vornuim://user:PASSWORD1@x?BAREVALUE2#FRAGMENT3",
+                             "vornuim://x?portalURI=https://u:PASSWORD4@p/j?a=VALUE5&BAREVALUE6#FRAGMENT7",
+                             "vornuim://x?portalURI=https://p/j%3Fa%3DVALUE8%26BAREVALUE9%23FRAGMENT10"}) {
+        EXPECT_FALSE(delegate.parse(QUrl(QString::fromUtf8(link)))) << link;
+    }
+    EXPECT_EQ(VQX3IMAppDelegate::linkLogDescription(QStringLiteral("::BAREVALUE11")), QStringLiteral("*****"));
+    // A POST logs where it goes, and Qt's error text names the address again.
+    bool finished = false;
+    QObject::connect(&delegate, &VQX3IMAppDelegate::requestFinished, [&] { finished = true; });
+    delegate.sendRequest(
+        QStringLiteral("https://u:PASSWORD12@127.0.0.1:1/p?session_id=S&k=VALUE13&BAREVALUE14#FRAGMENT15"),
+        QStringLiteral("S"), QStringLiteral("{}"));
+    delegate.sendRequest(QStringLiteral("http://127.0.0.1:1/p?k=VALUE16&BAREVALUE17#FRAGMENT18"), QStringLiteral("S"),
+                         QStringLiteral("{}"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return finished; }, 15000));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(logged.contains(QLatin1String("Sending POST request"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QLatin1String("127.0.0.1:1/p?session_id=*****&k=*****&*****#*****")))
+        << logged.toStdString();
+    for (const char* secret : {"PASSWORD", "VALUE", "FRAGMENT"}) {
+        EXPECT_FALSE(logged.contains(QLatin1String(secret))) << secret << "\n" << logged.toStdString();
+    }
+}

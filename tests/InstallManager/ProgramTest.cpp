@@ -1,6 +1,8 @@
 // The built programs, run as the desktop runs them, against a loopback HTTPS portal.
 
+#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Core/Launch/VQX3SingleInstance.h"
 
 #include "support/TestSupport.h"
 
@@ -229,4 +231,43 @@ TEST_F(ProgramTest, TheProgramPutsItselfIntoTheLoginItemsOnce) {
     ASSERT_TRUE(TestSupport::runUntil([this] { return isHandler(); }, 10000));
     TestSupport::runUntil([] { return false; }, 300);
     EXPECT_EQ(QDir(home + QStringLiteral("/.config/autostart")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ProgramTest, ASecondStartOfTheApplicationHandsItsLinkToTheRunningOneAndEnds) {
+    // This process is the running application: it holds the lock and takes links
+    // through the program's URL receiver, as the application does.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+    QList<QUrl> received;
+    const auto handler = VQX3ProtocolHandler::sharedInstance();
+    handler->setEventBlock([&](const QUrl& url, const QDateTime&) { received.append(url); });
+    handler->start();
+    {
+        VQX3SingleInstance running(QStringLiteral("com.vornu.lorimel"));
+        ASSERT_EQ(running.claim({}), VQX3SingleInstance::Outcome::First);
+        ASSERT_TRUE(running.receive({}));
+
+        QProcess* second = start(QStringLiteral("LorimelApp"), {QStringLiteral("tel:1002")});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return second->state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received, QList<QUrl>{QUrl(QStringLiteral("tel:1002"))});
+
+        // Without a link a second start ends as well, and hands nothing.
+        QProcess* third = start(QStringLiteral("LorimelApp"), {});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return third->state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(third->exitCode(), 0);
+        EXPECT_EQ(received.size(), 1);
+    }
+    // Once the running one is gone, the lock is free again.
+    VQX3SingleInstance next(QStringLiteral("com.vornu.lorimel"));
+    EXPECT_EQ(next.claim({}), VQX3SingleInstance::Outcome::First);
+    handler->setEventBlock({});
+    handler->pause();
+    if (runtime.isEmpty()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
 }

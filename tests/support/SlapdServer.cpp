@@ -119,6 +119,50 @@ bool SlapdServer::isInstalled() {
 
 QString SlapdServer::address() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(m_port); }
 
+QString SlapdServer::tlsAddress() const { return QStringLiteral("ldaps://127.0.0.1:%1").arg(m_tlsPort); }
+
+QString SlapdServer::authorityPath() const {
+    return m_folder ? m_folder->path() + QStringLiteral("/ca.pem") : QString();
+}
+
+namespace {
+
+// An authority and a server certificate for 127.0.0.1 signed by it, in the folder.
+bool slapdMakeCertificates(const QString& folder, QString* error) {
+    const QString openssl = QStringLiteral("openssl");
+    if (!slapdWriteFile(folder + QStringLiteral("/server.ext"),
+                        QStringLiteral("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"))) {
+        *error = QStringLiteral("cannot write the certificate extensions");
+        return false;
+    }
+    const QList<QStringList> steps = {
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/ca.key", "-out", folder + "/ca.pem",
+         "-days", "2", "-subj", "/CN=Lorimel test directory authority", "-addext", "basicConstraints=critical,CA:TRUE",
+         "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+        {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", folder + "/server.key", "-out", folder + "/server.csr",
+         "-subj", "/CN=127.0.0.1"},
+        {"x509", "-req", "-in", folder + "/server.csr", "-CA", folder + "/ca.pem", "-CAkey", folder + "/ca.key",
+         "-CAcreateserial", "-out", folder + "/server.pem", "-days", "2", "-extfile", folder + "/server.ext"},
+    };
+    for (const QStringList& step : steps) {
+        bool ok = false;
+        const QString output = slapdRun(openssl, step, &ok);
+        if (!ok) {
+            *error = QStringLiteral("openssl failed: ") + output;
+            return false;
+        }
+    }
+    return true;
+}
+
+int slapdFreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
 bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
                         const QList<SimulatedDirectoryPerson>& activeDirectoryUsers) {
     if (!isInstalled()) {
@@ -135,22 +179,33 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
         m_error = QStringLiteral("slappasswd failed: ") + rootHash;
         return false;
     }
-    const QString config = QStringLiteral("include /etc/ldap/schema/core.schema\n"
-                                          "include /etc/ldap/schema/cosine.schema\n"
-                                          "include /etc/ldap/schema/inetorgperson.schema\n"
-                                          "include %1/activedirectory.schema\n"
-                                          "pidfile %1/slapd.pid\n"
-                                          "modulepath /usr/lib/ldap\n"
-                                          "moduleload back_mdb\n"
-                                          "database mdb\n"
-                                          "maxsize 10485760\n"
-                                          "suffix \"%2\"\n"
-                                          "rootdn \"cn=admin,%2\"\n"
-                                          "rootpw %3\n"
-                                          "directory %1/db\n"
-                                          "access to attrs=userPassword by anonymous auth by * none\n"
-                                          "access to * by dn.exact=\"cn=reader,%2\" read by * none\n")
-                               .arg(folder, suffix(), rootHash);
+    QString tls;
+    if (m_tls) {
+        if (!slapdMakeCertificates(folder, &m_error)) {
+            return false;
+        }
+        tls = QStringLiteral("TLSCACertificateFile %1/ca.pem\n"
+                             "TLSCertificateFile %1/server.pem\n"
+                             "TLSCertificateKeyFile %1/server.key\n"
+                             "security tls=1\n")
+                  .arg(folder);
+    }
+    const QString config = tls + QStringLiteral("include /etc/ldap/schema/core.schema\n"
+                                                "include /etc/ldap/schema/cosine.schema\n"
+                                                "include /etc/ldap/schema/inetorgperson.schema\n"
+                                                "include %1/activedirectory.schema\n"
+                                                "pidfile %1/slapd.pid\n"
+                                                "modulepath /usr/lib/ldap\n"
+                                                "moduleload back_mdb\n"
+                                                "database mdb\n"
+                                                "maxsize 10485760\n"
+                                                "suffix \"%2\"\n"
+                                                "rootdn \"cn=admin,%2\"\n"
+                                                "rootpw %3\n"
+                                                "directory %1/db\n"
+                                                "access to attrs=userPassword by anonymous auth by * none\n"
+                                                "access to * by dn.exact=\"cn=reader,%2\" read by * none\n")
+                                     .arg(folder, suffix(), rootHash);
     if (!slapdWriteFile(folder + QStringLiteral("/activedirectory.schema"),
                         QString::fromLatin1(slapdActiveDirectorySchema)) ||
         !slapdWriteFile(folder + QStringLiteral("/slapd.conf"), config) ||
@@ -166,14 +221,15 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
         m_error = QStringLiteral("slapadd failed: ") + added;
         return false;
     }
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
+    m_port = slapdFreePort();
+    QString listen = address() + QLatin1Char('/');
+    if (m_tls) {
+        m_tlsPort = slapdFreePort();
+        listen += QLatin1Char(' ') + tlsAddress() + QLatin1Char('/');
     }
     m_slapd = std::make_unique<QProcess>();
     m_slapd->setProcessChannelMode(QProcess::MergedChannels);
-    m_slapd->start(slapdProgram, {QStringLiteral("-h"), address() + QLatin1Char('/'), QStringLiteral("-f"),
+    m_slapd->start(slapdProgram, {QStringLiteral("-h"), listen, QStringLiteral("-f"),
                                   folder + QStringLiteral("/slapd.conf"), QStringLiteral("-d"), QStringLiteral("0")});
     if (!m_slapd->waitForStarted(5000)) {
         m_error = QStringLiteral("slapd did not start");

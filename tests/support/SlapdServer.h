@@ -37,11 +37,19 @@ public:
                const QList<SimulatedDirectoryPerson>& activeDirectoryUsers = {});
     QString error() const { return m_error; }
     QString address() const; // "ldap://127.0.0.1:PORT"
+    // Before start(): the server gets a certificate for 127.0.0.1 from an authority made
+    // for the run, takes StartTLS on address() and LDAPS on tlsAddress(), and refuses
+    // every operation that is not protected by TLS.
+    void requireTls() { m_tls = true; }
+    QString tlsAddress() const;    // "ldaps://127.0.0.1:PORT"
+    QString authorityPath() const; // the authority's certificate (PEM)
     QString searchBase() const { return QStringLiteral("ou=people,") + suffix(); }
 
 private:
     QString m_error;
     int m_port = 0;
+    int m_tlsPort = 0;
+    bool m_tls = false;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_slapd;
 };

@@ -19,6 +19,9 @@ public:
     // Whether the history is kept on the network (the error-center entry depends on it).
     void setNetworkCallLogs(bool network) { m_networkCallLogs = network; }
     bool networkCallLogs() const { return m_networkCallLogs; }
+    // While set, no call can be written to the history's database (as with a full disk).
+    void setWritesFail(bool fail) { m_writesFail = fail; }
+    bool writesFail() const { return m_writesFail; }
     // Days the server keeps a call; older calls are dropped when the history loads.
     void setRetentionDays(int days) { m_retentionDays = days; }
     int retentionDays() const { return m_retentionDays; }
@@ -29,4 +32,5 @@ private:
     bool m_removalFails = false;
     bool m_networkCallLogs = true;
     int m_retentionDays = 90;
+    bool m_writesFail = false;
 };

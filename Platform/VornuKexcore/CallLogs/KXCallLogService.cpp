@@ -8,6 +8,7 @@
 #include "Platform/Simulation/CallLog/SimulatedCallLogServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -75,16 +76,20 @@ struct KXCallLogService::Store {
     }
 
     bool open(QSqlDatabase& db) {
+        QString reason;
         if (opened) {
             db = QSqlDatabase::database(connectionName, false);
-            return db.isOpen();
+            if (db.isOpen() && KXSQLiteFile::restoreIfDeleted(db, path, &reason)) {
+                return true;
+            }
+            opened = false;
+            db.close();
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            VQX3Log::error("[%@] Cannot open the call history: %@", QStringLiteral("KXCallLogService"),
-                           db.lastError().text());
+        db = QSqlDatabase::contains(connectionName)
+                 ? QSqlDatabase::database(connectionName, false)
+                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        if (!KXSQLiteFile::openChecked(db, path, &reason)) {
+            VQX3Log::error("[%@] Cannot open the call history: %@", QStringLiteral("KXCallLogService"), reason);
             return false;
         }
         QSqlQuery create(db);
@@ -96,10 +101,33 @@ struct KXCallLogService::Store {
                 "localUserName TEXT, portalURL TEXT, presentationOnly INTEGER)"))) {
             VQX3Log::error("[%@] Cannot prepare the call history: %@", QStringLiteral("KXCallLogService"),
                            create.lastError().text());
+            db.close();
             return false;
         }
         opened = true;
         return true;
+    }
+
+    // Entries not written yet, oldest first, each with the object the delegate holds.
+    struct Pending {
+        std::shared_ptr<KXCallLogItem> shown; // its record id is set once it is written
+        KXCallLogItem item;
+    };
+    QList<Pending> pending;
+
+    // Writes what is pending, in order, until a write fails; answers what went in with
+    // its record id.
+    QList<std::pair<std::shared_ptr<KXCallLogItem>, qint64>> flush(const QString& user, bool writesFail = false) {
+        QList<std::pair<std::shared_ptr<KXCallLogItem>, qint64>> written;
+        while (!pending.isEmpty() && !writesFail) {
+            const auto id = insert(user, pending.first().item);
+            if (!id) {
+                break;
+            }
+            written.append({pending.first().shown, *id});
+            pending.removeFirst();
+        }
+        return written;
     }
 
     std::optional<QList<KXCallLogItemPtr>> loadAll(const QString& user, int retentionDays, const QDateTime& now) {
@@ -217,7 +245,12 @@ KXCallLogService::KXCallLogService(QString userAddress, QString path)
 }
 
 KXCallLogService::~KXCallLogService() {
+    if (m_retryTimer) {
+        m_retryTimer->cancel();
+    }
+    // What could not be written yet gets a last try.
     auto store = std::move(m_store);
+    m_pool->start([store, user = m_userAddress] { store->flush(user); });
     m_pool->start([store = std::move(store)]() mutable { store.reset(); });
     m_pool->waitForDone();
 }
@@ -270,24 +303,71 @@ void KXCallLogService::load() {
 }
 
 void KXCallLogService::addCallLog(const KXCallLogItem& item) {
+    auto shown = std::make_shared<KXCallLogItem>(item);
+    shown->recordId = 0;
+    writePending(shown, item);
+}
+
+void KXCallLogService::writePending(std::shared_ptr<KXCallLogItem> added, const KXCallLogItem& item) {
     std::weak_ptr<KXCallLogService> weak = weak_from_this();
     auto store = m_store;
     const QString user = m_userAddress;
-    m_pool->start([=] {
-        const auto id = store->insert(user, item);
-        if (!id) {
+    const bool writesFail = server().writesFail();
+    m_pool->start([weak, store, user, added, item, writesFail] {
+        if (added) {
+            store->pending.append({added, item});
+        }
+        if (store->pending.isEmpty()) {
             return;
         }
-        auto logged = std::make_shared<KXCallLogItem>(item);
-        logged->recordId = *id;
-        dispatchMain([weak, logged] {
-            auto self = weak.lock();
-            auto delegate = self ? self->delegate() : nullptr;
-            if (delegate) {
-                delegate->callLogServiceDidAddCallLogs(self, {logged});
+        const auto written = store->flush(user, writesFail);
+        const qsizetype left = store->pending.size();
+        dispatchMain([weak, written, left, added] {
+            for (const auto& [shown, id] : written) {
+                shown->recordId = id;
             }
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // The delegate hears of the entry written or not: one that cannot be written
+            // now is shown, kept and written later, never dropped.
+            if (added) {
+                if (auto delegate = self->delegate()) {
+                    delegate->callLogServiceDidAddCallLogs(self, {KXCallLogItemPtr(added)});
+                }
+            }
+            self->pendingWritesDidChange(left);
         });
     });
+}
+
+void KXCallLogService::pendingWritesDidChange(qsizetype left) {
+    if (left == 0) {
+        if (m_writeFailing) {
+            m_writeFailing = false;
+            VQX3Log::info("[%@] The calls kept while the call history could not be written are in it now",
+                          QStringLiteral("KXCallLogService"));
+            KXSQLiteFile::postLater(KXSQLiteFile::DidWritePendingNotification, m_store ? m_store->path : QString(),
+                                    QString());
+        }
+        return;
+    }
+    if (!m_writeFailing) {
+        m_writeFailing = true;
+        VQX3Log::error("[%@] The call history cannot be written; %ld calls are kept and written later",
+                       QStringLiteral("KXCallLogService"), qint64(left));
+        KXSQLiteFile::postLater(KXSQLiteFile::DidFailToWriteNotification, m_store ? m_store->path : QString(),
+                                QStringLiteral("The call history cannot be written."));
+    }
+    if (!m_retryTimer || !m_retryTimer->isActive()) {
+        std::weak_ptr<KXCallLogService> weak = weak_from_this();
+        m_retryTimer = Clock::current().schedule(RetryInterval, false, [weak] {
+            if (auto self = weak.lock()) {
+                self->writePending(nullptr, KXCallLogItem());
+            }
+        });
+    }
 }
 
 void KXCallLogService::logEndedCall(const KXCall& call, const QDateTime& endTime) {

@@ -14,6 +14,7 @@ class KXCall;
 class KXCallLogServiceDelegate;
 class KXCapability;
 class QThreadPool;
+class ScheduledTimer;
 
 // The signed-in user's call history. Every call that ends is logged here; the history
 // is kept in a SQLite database (Qt SQL) in the user's data folder, per user address,
@@ -42,17 +43,28 @@ public:
     // --- Fed by the call service -----------------------------------------------------
     // A call of this user ended: it is logged and the delegate hears of the addition.
     void logEndedCall(const KXCall& call, const QDateTime& endTime);
-    // Logs an entry as given (its record id is assigned here).
+    // Logs an entry as given (its record id is assigned here). The delegate hears of it
+    // once it is written, or at once with record id 0 when it cannot be; the id is
+    // set when it is written later. An entry that cannot be written
+    // (a read-only or vanished folder, a full disk) is kept and written again every
+    // RetryInterval seconds, and the first failure and the recovery are posted
+    // (KXSQLiteFile's notifications).
     void addCallLog(const KXCallLogItem& item);
+    static constexpr double RetryInterval = 30.0;
 
 private:
     struct Store;
     void load();
     void tell(std::function<void(KXCallLogServiceDelegate&, const std::shared_ptr<KXCallLogService>&)> callback);
     void remove(const QList<qint64>& ids, bool all, KXCompletionHandler completionHandler);
+    // Writes the entry (when given) after the ones kept before it.
+    void writePending(std::shared_ptr<KXCallLogItem> added, const KXCallLogItem& item);
+    void pendingWritesDidChange(qsizetype left);
 
     QString m_userAddress;
     std::weak_ptr<KXCallLogServiceDelegate> m_delegate;
     std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<Store> m_store;
+    std::shared_ptr<ScheduledTimer> m_retryTimer;
+    bool m_writeFailing = false;
 };

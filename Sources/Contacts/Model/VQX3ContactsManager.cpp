@@ -117,7 +117,7 @@ VQX3ContactsManager::VQX3ContactsManager()
                                                  QStringLiteral("didChangeMessagingRoutableDomains:")}}) {
         m_observers.push_back(center.addObserver(
             name,
-            [this, shownList, method](const Notification&) {
+            [this, shownList, method = method](const Notification&) {
                 VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName, method,
                                description());
                 shownList();

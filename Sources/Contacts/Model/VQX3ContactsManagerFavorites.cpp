@@ -385,8 +385,8 @@ void VQX3ContactsManager::updateRanksOfDraggedContacts(const QList<VQX3ContactPt
     progress->open = edits.size();
     const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
     for (const auto& [contact, editable] : edits) {
-        updateContact(editable, [weak, contact, progress, done](const std::shared_ptr<KXContact>&,
-                                                                const std::optional<Error>& error) {
+        updateContact(editable, [weak, contact = contact, progress, done](const std::shared_ptr<KXContact>&,
+                                                                          const std::optional<Error>& error) {
             const QString calledFrom = weak.lock() ? weak.lock()->description() : ClassName;
             if (error) {
                 favoritesRankFailure(*contact,

@@ -1,5 +1,7 @@
 #include "VQX3EWSURLSession.h"
 
+#include "VQX3EWSReplyLimits.h"
+
 #include "VQX3EWSCertificateManager.h"
 #include "VQX3EWSChallenge.h"
 #include "VQX3EWSCredentialProvider.h"
@@ -22,6 +24,8 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QThread>
+
+#include <atomic>
 #include <QTimer>
 
 #include <mutex>
@@ -74,6 +78,7 @@ struct VQX3EWSRequestContext {
 
     // Worker thread only, from here on.
     QPointer<QNetworkReply> task;
+    qint64 receivedBytes = 0; // of the answer being collected
     QUrl URL;
     QByteArray body;
     std::shared_ptr<VQX3EWSChallenge> challenge;
@@ -115,6 +120,8 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
     QHash<QString, std::pair<QByteArray, VQX3EWSUserCredential>> acceptedCredentials;
     int credentialTimeoutMs = 60000;
     int transferTimeoutMs = 60000;
+    // Set when the session ends: a reply being parsed then is given up.
+    std::atomic<bool> abandoned{false};
 
     // Worker thread only.
     QHash<QNetworkReply*, std::shared_ptr<VQX3EWSRequestContext>> taskToContextMap;
@@ -272,6 +279,15 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
                 completeTask(context, error);
                 reply->abort();
             }
+            return;
+        }
+        context->receivedBytes += bytes.size();
+        if (context->receivedBytes > VQX3EWSReplyLimits::MaximumReplyBytes) {
+            VQX3Log::error(QStringLiteral("[%@] Task: %@ answer refused: more than %ld bytes"),
+                           VQX3EWSURLSession::ClassName, context->request->description(),
+                           qint64(VQX3EWSReplyLimits::MaximumReplyBytes));
+            completeTask(context, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
+            reply->abort();
             return;
         }
         context->response->appendData(bytes);
@@ -499,6 +515,12 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
     }
 
     // Worker thread: finishes the response once and hands it to the main thread.
+    std::optional<Error> parseAbandonable(const std::shared_ptr<VQX3EWSRequestContext>& context,
+                                          const QByteArray& data) {
+        const VQX3EWSReplyLimits::ParseGuard guard(&abandoned);
+        return context->response->parseData(data);
+    }
+
     void completeTask(const std::shared_ptr<VQX3EWSRequestContext>& context, const std::optional<Error>& error) {
         if (context->done) {
             VQX3Log::error(QStringLiteral("[%@] Context for task: %@ not found! Task was probably already completed!"),
@@ -528,7 +550,7 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             const QByteArray data = context->response->data();
             const std::optional<Error> parsed =
                 data.isEmpty() ? std::optional<Error>(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse))
-                               : VQX3EWSURLSession::ewsErrorWithError(context->response->parseData(data));
+                               : VQX3EWSURLSession::ewsErrorWithError(parseAbandonable(context, data));
             mapped = parsed;
             if (status >= 500 && status <= 599) {
                 // A server error: the response code of a SOAP answer tells more, whatever
@@ -634,6 +656,7 @@ std::shared_ptr<VQX3EWSURLSession> VQX3EWSURLSession::make(const VQX3EWSConfigur
 }
 
 VQX3EWSURLSession::~VQX3EWSURLSession() {
+    m_state->abandoned = true;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->valid = false;

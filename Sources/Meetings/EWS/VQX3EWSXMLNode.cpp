@@ -1,5 +1,7 @@
 #include "VQX3EWSXMLNode.h"
 
+#include "VQX3EWSReplyLimits.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QStringTokenizer>
@@ -54,6 +56,10 @@ public:
         bool failed = false;
         int result = 0;
         while ((result = xmlTextReaderRead(reader)) == 1) {
+            if (VQX3EWSReplyLimits::abandoned()) {
+                failed = true;
+                break;
+            }
             const int type = xmlTextReaderNodeType(reader);
             if (type == XML_READER_TYPE_ELEMENT) {
                 if (open.empty() && !nodes.empty()) {
@@ -126,6 +132,10 @@ public:
 };
 
 std::optional<VQX3EWSXMLNode> VQX3EWSXMLNode::parse(const QByteArray& data) {
+    // Beyond the limits the parser is not even started.
+    if (data.size() > VQX3EWSReplyLimits::MaximumReplyBytes || !VQX3EWSReplyLimits::withinLimits(data)) {
+        return std::nullopt;
+    }
     return VQX3EWSXMLNodeBuilder::build(data);
 }
 

@@ -63,6 +63,22 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     TestSupport::runUntil([&] { return flood->isFinished(); });
     flood->wait();
     EXPECT_EQ(received.size(), 2);
+
+    // The length limit holds on every path, the program's own arguments too.
+    received.clear();
+    const QString longest = QStringLiteral("vornu://x?") + QString(URLEventCenter::MaximumLength - 10, u'a');
+    center.post(longest + QLatin1Char('a'));
+    center.post(QString(2 * URLEventCenter::MaximumLength, u'b'));
+    center.post(longest);
+    EXPECT_EQ(received, QStringList{longest});
+    // A start without links reaches the running instance as well, and hands nothing.
+    received.clear();
+    std::optional<bool> empty;
+    URLEventCenter::forward(identifier, {}, [&](bool ok) { empty = ok; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return empty.has_value(); }));
+    EXPECT_TRUE(*empty);
+    TestSupport::processEvents();
+    EXPECT_TRUE(received.isEmpty());
     center.close();
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
 }

@@ -56,19 +56,58 @@ TEST(UserDefaultsTest, MalformedFileStartsEmptyAndIsReplacedOnSave) {
     EXPECT_TRUE(PropertyList::readFile(path).toMap().value("ok").toBool());
 }
 
-TEST(UserDefaultsTest, AFileWithANulInAStringStartsEmptyAndIsLeftAsItIs) {
-    const QString path = TestSupport::homeDirectory() + "/.config/com.example.nul.plist";
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray corrupt = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x") +
-                               QByteArray(1, '\0') + QByteArray("y</string></dict></plist>");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(corrupt);
-    file.close();
-    UserDefaults defaults("com.example.nul");
-    EXPECT_FALSE(defaults.contains("a"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), corrupt);
+TEST(UserDefaultsTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
+    const QByteArray head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>first</key><integer>1</integer>";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QVariantMap kept;
+    };
+    const QList<Case> cases = {
+        {"a NUL in a string",
+         head + "<key>a</key><string>x" + QByteArray(1, '\0') + "y</string><key>last</key><true/></dict></plist>",
+         {{"first", 1}, {"a", QStringLiteral("xy")}, {"last", true}}},
+        {"a truncated file",
+         head + "<key>second</key><string>two</string><key>third</key><str",
+         {{"first", 1}, {"second", QStringLiteral("two")}}},
+        {"one unreadable value",
+         head + "<key>bad</key><frob/><key>last</key><string>z</string></dict></plist>",
+         {{"first", 1}, {"last", QStringLiteral("z")}}},
+        {"no property list at all", "garbage", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString identifier = QStringLiteral("com.example.damaged%1").arg(++n);
+        const QDir folder(TestSupport::homeDirectory() + "/.config");
+        folder.mkpath(".");
+        const QString path = folder.filePath(identifier + ".plist");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+
+        UserDefaults defaults(identifier);
+        EXPECT_EQ(defaults.dictionaryRepresentation(), c.kept);
+        // The damaged bytes stay beside the new file, which already holds what was recovered.
+        const auto report = defaults.takeDamageReport();
+        ASSERT_TRUE(report);
+        EXPECT_FALSE(defaults.takeDamageReport());
+        EXPECT_EQ(report->recoveredKeyCount, c.kept.size());
+        EXPECT_EQ(QFileInfo(report->damagedCopyPath).dir(), folder);
+        EXPECT_TRUE(QFileInfo(report->damagedCopyPath).fileName().startsWith(identifier + ".damaged-"));
+        QFile copy(report->damagedCopyPath);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.bytes);
+        EXPECT_EQ(PropertyList::readFile(path).toMap(), c.kept);
+
+        // Saving goes on into the new file; a second start reads it and reports nothing.
+        defaults.setBool("ok", true);
+        EXPECT_TRUE(defaults.synchronize());
+        UserDefaults again(identifier);
+        EXPECT_TRUE(again.boolForKey("ok"));
+        EXPECT_FALSE(again.damageReport());
+    }
 }
 
 TEST(UserDefaultsTest, StandardStoreSavesOnTheEventLoop) {

@@ -1,12 +1,16 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/Internal/KXLdapDirectorySource.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -165,6 +169,40 @@ TEST_F(ContactServiceTest, AWriteToAReadOnlyAddressBookIsReportedAndLosesNothing
     }
     auto restarted = startService();
     EXPECT_EQ(lastNames(*restarted), QStringList{QStringLiteral("Persson")});
+}
+
+TEST_F(ContactServiceTest, ADamagedAddressBookIsReplacedAndReportedAndAVanishedOneIsWrittenBack) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    const QByteArray damaged(3000, 'x');
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    QList<QVariantMap> replaced;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidReplaceDamagedStoreNotification,
+        [&](const Notification& notification) { replaced.append(notification.userInfo); });
+    {
+        auto service = startService();
+        EXPECT_TRUE(lastNames(*service).isEmpty());
+        ASSERT_TRUE(add(*service,
+                        contactServiceTestPerson(QStringLiteral("Rut"), QStringLiteral("Rask"), QStringLiteral("1"))));
+        ASSERT_EQ(replaced.size(), 1);
+        QFile copy(replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString());
+        EXPECT_TRUE(QFileInfo(copy.fileName()).fileName().startsWith(QStringLiteral("AddressBook.damaged-")));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), damaged);
+
+        // The book deleted while the program runs: the next write puts it back whole.
+        ASSERT_TRUE(QFile::remove(path()));
+        ASSERT_TRUE(add(*service,
+                        contactServiceTestPerson(QStringLiteral("Sam"), QStringLiteral("Sund"), QStringLiteral("2"))));
+    }
+    auto restarted = startService();
+    QStringList names = lastNames(*restarted);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Rask"), QStringLiteral("Sund")}));
+    EXPECT_EQ(replaced.size(), 1);
 }
 
 TEST_F(ContactServiceTest, DataSetsReportANewLocalContactAtItsPositionAndEveryChangeByIndex) {

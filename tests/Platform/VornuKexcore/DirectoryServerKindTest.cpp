@@ -165,3 +165,69 @@ TEST(DirectoryFilterTest, FiltersNameTheKindsEntriesAndEscapeTheUsersText) {
 }
 
 } // namespace
+
+// The reader's password goes to a directory only over TLS with its certificate verified:
+// StartTLS on a plain address, TLS from the start on an "ldaps" one. The server here
+// refuses anything unprotected, so a search that succeeds went over TLS.
+TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+    TestSupport::SlapdServer slapd;
+    slapd.requireTls();
+    ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
+                                              QStringLiteral("Sales"), false)}))
+        << slapd.error().toStdString();
+    const QByteArray authorities = qgetenv("LDAPTLS_CACERT");
+    auto service =
+        KXContactService::create(serverKindTestUser, TestSupport::homeDirectory() + QStringLiteral("/tls.sqlite"));
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    const auto search = [&](const QString& address, std::optional<Error>* error) {
+        KXDirectoryConfiguration c;
+        c.type = KXDirectoryType::LDAP;
+        c.serverAddress = address;
+        c.searchBase = slapd.searchBase();
+        c.bindDn = TestSupport::SlapdServer::readerDn();
+        c.password = TestSupport::SlapdServer::readerPassword();
+        c.timeoutSeconds = 5;
+        c.serverKind = KXDirectoryServerKind::OpenLDAP;
+        service->setDirectoryConfiguration(c);
+        struct Listener : KXContactDataRetrievalWatcherDelegate {
+            bool done = false;
+            std::optional<Error> error;
+            void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
+                done = true;
+            }
+            void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
+                                                      const Error& e) override {
+                done = true;
+                error = e;
+            }
+        };
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        auto listener = std::make_shared<Listener>();
+        watcher->addDelegate(listener);
+        service->searchContacts(QStringLiteral("Olga"), KXContactSearchScope::Name, KXContactSearchLocation::Network,
+                                51, 5, watcher);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 15000));
+        *error = listener->error;
+        return watcher->snapshot().size();
+    };
+
+    qputenv("LDAPTLS_CACERT", slapd.authorityPath().toUtf8());
+    for (const QString& address : {slapd.address(), slapd.tlsAddress()}) {
+        std::optional<Error> error;
+        EXPECT_EQ(search(address, &error), 1) << address.toStdString();
+        EXPECT_FALSE(error) << address.toStdString() << " " << error->description().toStdString();
+    }
+    // A server whose certificate does not verify gets no bind, and no bind in the clear.
+    qunsetenv("LDAPTLS_CACERT");
+    for (const QString& address : {slapd.address(), slapd.tlsAddress()}) {
+        std::optional<Error> error;
+        EXPECT_EQ(search(address, &error), 0) << address.toStdString();
+        EXPECT_TRUE(error) << address.toStdString();
+    }
+    if (!authorities.isEmpty()) {
+        qputenv("LDAPTLS_CACERT", authorities);
+    }
+}

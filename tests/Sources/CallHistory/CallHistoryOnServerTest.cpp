@@ -10,12 +10,14 @@
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
+#include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +225,84 @@ TEST_F(CallHistoryOnServerTest, FailuresOfTheServerReachTheManager) {
     manager->removeAllCallLogs();
     settle();
     EXPECT_EQ(manager->callLogsCount(), 1u) << "a failed removal keeps the list";
+}
+
+TEST_F(CallHistoryOnServerTest, ADamagedHistoryIsMovedAsideReplacedAndReportedAndKeepsNewCalls) {
+    missCall(QStringLiteral("sip:carol@elsewhere.test"), QStringLiteral("Carol Chen"));
+    ASSERT_TRUE(historyHas(1));
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    const QString path = KXCallLogService::defaultPath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sound = file.readAll();
+    file.close();
+    QList<QVariantMap> replaced;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidReplaceDamagedStoreNotification,
+        [&](const Notification& notification) { replaced.append(notification.userInfo); });
+
+    const QList<std::pair<const char*, QByteArray>> cases = {
+        {"not a database", QByteArray(5000, 'x')},
+        {"cut short", sound.left(sound.size() / 2)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        replaced.clear();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        startUser();
+        EXPECT_EQ(manager->callLogsCount(), 0u);
+        ASSERT_EQ(replaced.size(), 1);
+        EXPECT_EQ(replaced.first().value(KXSQLiteFile::PathKey).toString(), path);
+        QFile copy(replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString());
+        EXPECT_TRUE(QFileInfo(copy.fileName()).fileName().startsWith(QStringLiteral("CallLogs.damaged-")));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), bytes);
+
+        // The new history records the next call and keeps it across a restart.
+        missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
+        ASSERT_TRUE(historyHas(1));
+        manager->updateCallLogService(nullptr);
+        stopUser();
+        startUser();
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("1 Dave Diaz 00:00")});
+        EXPECT_EQ(replaced.size(), 1);
+        manager->updateCallLogService(nullptr);
+        stopUser();
+    }
+}
+
+TEST_F(CallHistoryOnServerTest, CallsThatCannotBeWrittenAreShownKeptAndWrittenLater) {
+    auto& history = SimulatedDeployment::shared().store<SimulatedCallLogServer>();
+    QStringList posted;
+    const ObserverToken failed = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidFailToWriteNotification,
+        [&](const Notification&) { posted.append(QStringLiteral("failed")); });
+    const ObserverToken written = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidWritePendingNotification,
+        [&](const Notification&) { posted.append(QStringLiteral("written")); });
+
+    history.setWritesFail(true);
+    missCall(QStringLiteral("sip:carol@elsewhere.test"), QStringLiteral("Carol Chen"));
+    missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
+    ASSERT_TRUE(historyHas(2)) << "shown although not written";
+    EXPECT_EQ(posted, QStringList{QStringLiteral("failed")}) << "said once";
+
+    // The next try after the interval writes both, in order.
+    history.setWritesFail(false);
+    advance(KXCallLogService::RetryInterval);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return posted.size() == 2; }));
+    EXPECT_EQ(posted.last(), QStringLiteral("written"));
+    EXPECT_GT(manager->kxCallLogItemsArray().first()->recordId, 0);
+
+    // A history file deleted while the program runs is written back whole.
+    QFile::remove(KXCallLogService::defaultPath());
+    missCall(QStringLiteral("sip:erin@elsewhere.test"), QStringLiteral("Erin Ek"));
+    ASSERT_TRUE(historyHas(3));
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    startUser();
+    EXPECT_EQ(manager->callLogsCount(), 3u) << shown().join(QStringLiteral(", ")).toStdString();
 }

@@ -137,12 +137,14 @@ TEST_F(CallLogsManagerTest, ALoadGroupsSortsCountsMissedCallsAndKeepsEachCallInO
     EXPECT_EQ(manager->callLogItemForRow(0)->mergedCount(), 4);
 }
 
-TEST_F(CallLogsManagerTest, AFailedLoadKeepsTheListAndPostsNothing) {
+TEST_F(CallLogsManagerTest, AFailedLoadKeepsTheListAndTheViewLeavesItsLoadingState) {
     manager->callLogServiceDidLoad(nullptr, {entry(1, 3, QStringLiteral("5000"), Monday)}, 0);
     posted = 0;
     manager->callLogServiceDidLoad(nullptr, {}, 5);
     EXPECT_EQ(manager->state(), VQX3CallLogsManager::State::NotAvailable);
-    EXPECT_EQ(posted, 0);
+    // One update, so that the list shows that the history is not available instead of
+    // loading for good.
+    EXPECT_EQ(posted, 1);
     EXPECT_EQ(manager->callLogsCount(), 1u);
 }
 

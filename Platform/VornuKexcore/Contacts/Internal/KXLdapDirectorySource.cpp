@@ -3,6 +3,7 @@
 #include "KXDirectoryPerson.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QByteArray>
@@ -95,6 +96,33 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
     timeval timeout{configuration.timeoutSeconds, 0};
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &timeout);
+    // The password goes only over TLS with the server's certificate verified, against
+    // the system's authorities or those LDAPTLS_CACERT names, unless the configuration
+    // names plain LDAP and the server offers no TLS.
+    const int demand = LDAP_OPT_X_TLS_DEMAND;
+    ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
+    const QByteArray authorities = qgetenv("LDAPTLS_CACERT");
+    if (!authorities.isEmpty()) {
+        ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, authorities.constData());
+    }
+    const int serverContext = 0;
+    ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &serverContext);
+    const bool ldaps = configuration.serverAddress.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive);
+    if (!ldaps) {
+        result = ldap_start_tls_s(ld, nullptr, nullptr);
+        if (result < 0) {
+            // TLS was offered but failed (a certificate that does not verify): never
+            // the password in the clear then.
+            VQX3Log::error(QStringLiteral("[%@] TLS with the directory server failed: %@"),
+                           QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
+            return ldapDirectoryError(result);
+        }
+        if (result != LDAP_SUCCESS) {
+            VQX3Log::warn(QStringLiteral("[%@] The directory server offers no TLS (%@): binding without encryption, "
+                                         "as the configured plain LDAP address allows"),
+                          QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
+        }
+    }
 
     QByteArray password = configuration.password.toUtf8();
     berval credentials{ber_len_t(password.size()), password.data()};

@@ -1,6 +1,7 @@
 #include "KXLocalAddressBook.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QDir>
@@ -52,10 +53,14 @@ QJsonArray addressBookArray(const QVariant& value) {
     return QJsonDocument::fromJson(value.toString().toUtf8()).array();
 }
 
-Error addressBookError(const QString& what, const QSqlError& sqlError) {
+Error addressBookError(const QString& what, const QString& reason) {
     QVariantMap userInfo;
-    userInfo.insert(Error::LocalizedDescriptionKey, what + QStringLiteral(": ") + sqlError.text());
+    userInfo.insert(Error::LocalizedDescriptionKey, what + QStringLiteral(": ") + reason);
     return Error(KXErrorDomain, KXErrorFailed, userInfo);
+}
+
+Error addressBookError(const QString& what, const QSqlError& sqlError) {
+    return addressBookError(what, sqlError.text());
 }
 
 } // namespace
@@ -81,22 +86,24 @@ struct KXLocalAddressBook::Worker {
     std::optional<Error> open(QSqlDatabase& db) {
         const QFileInfo info(path);
         const bool readOnly = info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+        QString reason;
         if (QSqlDatabase::contains(connectionName)) {
             db = QSqlDatabase::database(connectionName, false);
-            if (db.isOpen() && readOnly == openedReadOnly) {
+            // A book deleted while open is written back from the connection.
+            if (db.isOpen() && readOnly == openedReadOnly && KXSQLiteFile::restoreIfDeleted(db, path, &reason)) {
                 return std::nullopt;
             }
             db.close();
         } else {
             QDir().mkpath(info.absolutePath());
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-            db.setDatabaseName(path);
         }
         db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000")
                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         openedReadOnly = readOnly;
-        if (!db.open()) {
-            return addressBookError(QStringLiteral("Cannot open the address book"), db.lastError());
+        // A damaged book is moved aside and a new one made.
+        if (!KXSQLiteFile::openChecked(db, path, &reason)) {
+            return addressBookError(QStringLiteral("Cannot open the address book"), reason);
         }
         if (!readOnly) {
             QSqlQuery create(db);

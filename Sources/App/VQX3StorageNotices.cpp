@@ -1,0 +1,69 @@
+#include "VQX3StorageNotices.h"
+
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QFileInfo>
+
+VQX3StorageNotices::VQX3StorageNotices() {
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(
+        center.addObserver(KXSQLiteFile::DidReplaceDamagedStoreNotification, [this](const Notification& notification) {
+            tell(VQX3LocalizedString("VQX3StorageNotices.replacedStore.title", "Stored data was damaged"),
+                 replacedStoreMessage(notification.userInfo.value(KXSQLiteFile::PathKey).toString(),
+                                      notification.userInfo.value(KXSQLiteFile::DamagedCopyPathKey).toString()));
+        }));
+    m_observers.push_back(
+        center.addObserver(KXSQLiteFile::DidFailToWriteNotification, [this](const Notification& notification) {
+            tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
+                 failedWriteMessage(notification.userInfo.value(KXSQLiteFile::PathKey).toString()));
+        }));
+    // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
+    m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
+        tell(VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.title", "Passwords cannot be kept"),
+             VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.message",
+                                 "The desktop's keyring is not available or is locked, so your passwords cannot be "
+                                 "saved. You stay signed in, but you will be asked for them again next time."));
+    }));
+    if (const auto report = UserDefaults::standardUserDefaults().takeDamageReport()) {
+        tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
+             damagedSettingsMessage(report->damagedCopyPath, report->recoveredKeyCount));
+    }
+}
+
+VQX3StorageNotices::~VQX3StorageNotices() = default;
+
+QString VQX3StorageNotices::damagedSettingsMessage(const QString& damagedCopyPath, qsizetype recoveredKeyCount) {
+    QString message = VQX3LocalizedString("VQX3StorageNotices.damagedSettings.message",
+                                          "The settings file could not be read whole. %1 settings were recovered; "
+                                          "the others are back at their defaults.")
+                          .arg(recoveredKeyCount);
+    if (!damagedCopyPath.isEmpty()) {
+        message +=
+            QLatin1Char(' ') + VQX3LocalizedString("VQX3StorageNotices.damagedCopy", "The damaged file is kept as %1.")
+                                   .arg(damagedCopyPath);
+    }
+    return message;
+}
+
+QString VQX3StorageNotices::replacedStoreMessage(const QString& path, const QString& damagedCopyPath) {
+    return VQX3LocalizedString("VQX3StorageNotices.replacedStore.message",
+                               "%1 was damaged and could not be read. A new one was made; the damaged file is kept "
+                               "as %2.")
+        .arg(QFileInfo(path).fileName(), damagedCopyPath);
+}
+
+QString VQX3StorageNotices::failedWriteMessage(const QString& path) {
+    return VQX3LocalizedString("VQX3StorageNotices.failedWrite.message",
+                               "%1 cannot be written just now. What you do is kept and saved as soon as it can be.")
+        .arg(QFileInfo(path).fileName());
+}
+
+void VQX3StorageNotices::tell(const QString& title, const QString& message) {
+    VQX3Log::warn("[%@] %@: %@", ClassName, title, message);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+}

@@ -1,0 +1,69 @@
+// What happened to stored data reaches the user as an alert over the main window, once
+// for each event.
+
+#include "MainWindowForAlerts.h"
+
+#include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
+#include "Sources/App/VQX3StorageNotices.h"
+#include "Sources/Notifications/VQX3AlertView.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList alertTitles(const QWidget& window) {
+    QStringList titles;
+    for (const auto* alert : window.findChildren<VQX3AlertView*>()) {
+        if (alert->titleLabel()) {
+            titles << alert->titleLabel()->text();
+        }
+    }
+    return titles;
+}
+
+} // namespace
+
+TEST(StorageNoticesTest, DamagedSettingsAReplacedStoreAndAnUnavailableKeyringAreEachToldOnce) {
+    auto window = showMainWindowForAlerts();
+    // A settings file with a NUL in it, read at this start.
+    const QString path = UserDefaults::standardUserDefaults().filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>x") +
+               QByteArray(1, '\0') + "</string></dict></plist>");
+    file.close();
+    UserDefaults::resetStandardUserDefaults();
+    SecretStore::resetFailureNotice();
+
+    auto notices = std::make_unique<VQX3StorageNotices>();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 1; }));
+    EXPECT_EQ(alertTitles(*window), QStringList{QStringLiteral("Settings were damaged")});
+    // A second start of the notices (a sign-in again) does not tell it again.
+    notices = std::make_unique<VQX3StorageNotices>();
+    TestSupport::processEvents();
+    EXPECT_EQ(alertTitles(*window).size(), 1);
+
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(KXSQLiteFile::DidReplaceDamagedStoreNotification, QVariant(),
+                {{KXSQLiteFile::PathKey, QStringLiteral("/data/CallLogs.sqlite")},
+                 {KXSQLiteFile::DamagedCopyPathKey, QStringLiteral("/data/CallLogs.damaged-1.sqlite")}});
+    center.post(SecretStore::DidFailToStoreNotification, QVariant(),
+                {{SecretStore::ErrorTextKey, QStringLiteral("locked")}});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 3; }))
+        << alertTitles(*window).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(alertTitles(*window).contains(QStringLiteral("Stored data was damaged")));
+    EXPECT_TRUE(alertTitles(*window).contains(QStringLiteral("Passwords cannot be kept")));
+    EXPECT_TRUE(VQX3StorageNotices::replacedStoreMessage(QStringLiteral("/data/CallLogs.sqlite"),
+                                                         QStringLiteral("/data/CallLogs.damaged-1.sqlite"))
+                    .contains(QStringLiteral("CallLogs.damaged-1.sqlite")));
+}
