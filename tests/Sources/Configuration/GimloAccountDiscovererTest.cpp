@@ -79,7 +79,16 @@ TEST_F(GimloAccountDiscovererTest, ConfigureSignsOutFirstAndGoesOnOnlyWhileTheDi
     ASSERT_EQ(logouts.size(), 1u) << "the sign-out goes through the client delegate";
     discoverer.reset();
     logouts.front()(); // finishing the sign-out after the discoverer went does nothing
-    SUCCEED();
+    EXPECT_NE(client->state(), VQXLClientState::Configuring);
+
+    auto found = std::make_shared<VQX3GimloAccountDiscoverer>(QStringLiteral("alice@demo.lorimel.test"));
+    const auto answer = discover(*found);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answer->done; }));
+    found->configure();
+    ASSERT_EQ(logouts.size(), 2u);
+    EXPECT_NE(client->state(), VQXLClientState::Configuring) << "nothing starts before the sign-out has finished";
+    logouts.back()();
+    EXPECT_EQ(client->state(), VQXLClientState::Configuring) << "the cloud configuration of the portal found";
 }
 
 TEST_F(GimloAccountDiscovererTest, RemovingTheCacheAlwaysClearsItButSignsInAgainOnlyWhenItWasInUse) {
