@@ -42,6 +42,7 @@
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/Configuration/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -433,9 +434,26 @@ void installStagingAreaMessaging() {
     VQX3StagingAreaMessaging::setHooks(std::move(hooks));
 }
 
+// The online-meetings discovery signs out and in again through the client delegate.
+void installGimloAccountDiscoverer() {
+    VQX3GimloAccountDiscoverer::ClientDelegateHooks hooks;
+    hooks.logoutWithCompletionHandler = [](std::function<void()> completion) {
+        if (auto delegate = currentClientDelegate()) {
+            delegate->logoutWithCompletionHandler(std::move(completion));
+        }
+    };
+    hooks.relogin = [] {
+        if (auto delegate = currentClientDelegate()) {
+            delegate->relogin();
+        }
+    };
+    VQX3GimloAccountDiscoverer::setClientDelegateHooks(std::move(hooks));
+}
+
 } // namespace
 
 void VQX3ApplicationHooks::install() {
+    installGimloAccountDiscoverer();
     // The contacts' messaging endpoints follow the signed-in user's messaging providers.
     VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
         auto manager = currentMessagingManager();

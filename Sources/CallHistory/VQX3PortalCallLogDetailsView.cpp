@@ -1,7 +1,9 @@
 #include "VQX3PortalCallLogDetailsView.h"
 
+#include "VQX3CallLogConferenceParticipantRowView.h"
 #include "VQX3CallLogDisclosureViewController.h"
 #include "VQX3CallLogMeetingJoin.h"
+#include "VQX3MeetingDataViewController.h"
 
 #include "VQX3CallLogsManager.h"
 
@@ -15,7 +17,6 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -84,37 +85,14 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
     }
 
     // The meeting's data and the join panel, in a section that folds away.
-    auto* data = new QWidget;
-    auto* form = new QFormLayout(data);
-    form->setContentsMargins(14, 8, 14, 8);
-    if (m_item) {
-        const auto& entry = *m_item->latestItem();
-        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.virtualRoom.label", "Virtual room name"),
-                   entry.virtualRoomName, data, form);
-        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.URL.label", "Meeting address"),
-                   entry.portalURL.toString(), data, form);
-        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.ID.label", "Meeting ID"), entry.conferenceId,
-                   data, form);
-        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.presentation.label", "Presentation only"),
-                   entry.isPresentationOnlyMode ? VQX3LocalizedString("VQX3MeetingDataViewController.mode.yes", "Yes")
-                                                : VQX3LocalizedString("VQX3MeetingDataViewController.mode.no", "No"),
-                   data, form);
-        addDataRow(VQX3LocalizedString("VQX3MeetingDataViewController.yourName.label", "Your name"),
-                   entry.localUserName, data, form);
-    }
-    m_presentationOnly = new QCheckBox(
-        VQX3LocalizedString("VQX3PortalCallLogDetailsView.presentationOnly", "Presentation only mode"), data);
-    m_presentationOnly->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogPresentationOnlyIdentifier"));
-    m_presentationOnly->setAccessibleName(m_presentationOnly->text());
-    m_presentationOnly->setChecked(m_item && m_item->latestItem()->isPresentationOnlyMode);
-    m_presentationOnly->setEnabled(m_item && m_item->isChangePresentationOnlyModeAllowed());
-    m_join = new QPushButton(VQX3LocalizedString("VQX3PortalCallLogDetailsView.join", "Join"), data);
-    m_join->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogJoinButtonIdentifier"));
-    m_join->setAccessibleName(
-        VQX3LocalizedString("VQX3PortalCallLogDetailsView.join.accessibility", "Join the meeting again"));
-    connect(m_join, &QPushButton::clicked, this, [this] { joinClicked(); });
-    form->addRow(m_presentationOnly);
-    form->addRow(m_join);
+    m_meetingData = new VQX3MeetingDataViewController(m_item, [this](bool presentationOnly) {
+        if (presentationOnly) {
+            joinClicked();
+        } else {
+            joinMeeting(false);
+        }
+    });
+    auto* data = m_meetingData;
     auto* dataSection = new VQX3CallLogDisclosureViewController(
         data, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"), this);
     dataSection->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
@@ -124,10 +102,10 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
         auto* people = new QWidget;
         auto* list = new QVBoxLayout(people);
         list->setContentsMargins(14, 0, 14, 0);
+        list->setSpacing(0);
         for (int i = 0; i < m_item->conferenceParticipantsCount(); ++i) {
-            auto* row = new QLabel(m_item->displayNameForRemoteConferenceParticipantAtIndex(i), people);
-            row->setObjectName(QStringLiteral("CallLogPaticipantRowViewIdentifier"));
-            row->setMinimumHeight(38);
+            auto* row = new VQX3CallLogConferenceParticipantRowView(people);
+            row->setParticipantName(m_item->displayNameForRemoteConferenceParticipantAtIndex(i));
             list->addWidget(row);
             m_participants.append(row);
         }
@@ -181,20 +159,6 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
 
 VQX3PortalCallLogDetailsView::~VQX3PortalCallLogDetailsView() = default;
 
-void VQX3PortalCallLogDetailsView::addDataRow(const QString& title, const QString& value, QWidget* parent,
-                                              QFormLayout* layout) {
-    if (value.isEmpty()) {
-        VQX3Log::info("[%@] Value is empty for title:%@.. { Called from: %@ }", ClassName, title,
-                      QStringLiteral("setupLabelViewWithTitle:value:"));
-        return;
-    }
-    auto* label = new QLabel(value, parent);
-    label->setObjectName(QStringLiteral("VQX3PortalCallLogMeetingDataValue"));
-    label->setAccessibleName(title);
-    layout->addRow(title, label);
-    m_dataValues.append(label);
-}
-
 void VQX3PortalCallLogDetailsView::callLogsDidUpdate() {
     if (!m_manager || !m_item) {
         return;
@@ -211,7 +175,7 @@ void VQX3PortalCallLogDetailsView::joinClicked() {
     if (!m_item) {
         return;
     }
-    if (m_presentationOnly->isChecked()) {
+    if (m_meetingData->presentationOnlyCheckBox()->isChecked()) {
         m_meetingJoin->openCallbackPopoverForItem(m_item);
         return;
     }
@@ -227,4 +191,10 @@ void VQX3PortalCallLogDetailsView::joinMeeting(bool presentationOnly, const QStr
     if (m_meetingJoiner) {
         m_meetingJoiner(request);
     }
+}
+
+QPushButton* VQX3PortalCallLogDetailsView::joinButton() const { return m_meetingData->joinButton(); }
+
+QCheckBox* VQX3PortalCallLogDetailsView::presentationOnlyCheckBox() const {
+    return m_meetingData->presentationOnlyCheckBox();
 }

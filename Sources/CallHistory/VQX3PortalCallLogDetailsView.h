@@ -11,9 +11,11 @@ class ObserverToken;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class VQX3CallLogConferenceParticipantRowView;
 class VQX3CallLogMeetingJoin;
 class VQX3CallLogsManager;
 class VQX3HoverButton;
+class VQX3MeetingDataViewController;
 struct VQX3VerdakDialRequest;
 
 // The details of a past video-portal meeting: its name, the grouped calls, the
@@ -39,14 +41,13 @@ public:
     void joinMeeting(bool presentationOnly, const QString& callbackNumber = QString());
 
     QLabel* nameLabel() const { return m_name; }
-    QList<QLabel*> meetingDataValues() const { return m_dataValues; }
-    QList<QLabel*> participantRows() const { return m_participants; }
-    QPushButton* joinButton() const { return m_join; }
-    QCheckBox* presentationOnlyCheckBox() const { return m_presentationOnly; }
+    VQX3MeetingDataViewController* meetingDataViewController() const { return m_meetingData; }
+    QList<VQX3CallLogConferenceParticipantRowView*> participantRows() const { return m_participants; }
+    QPushButton* joinButton() const;
+    QCheckBox* presentationOnlyCheckBox() const;
     QPushButton* removeCallHistoryButton() const { return m_remove; }
 
 private:
-    void addDataRow(const QString& title, const QString& value, QWidget* parent, class QFormLayout* layout);
     void callLogsDidUpdate();
 
     std::shared_ptr<VQX3CallLogsManager> m_manager;
@@ -55,10 +56,8 @@ private:
     std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
     std::function<void()> m_removedHandler;
     QLabel* m_name = nullptr;
-    QList<QLabel*> m_dataValues;
-    QList<QLabel*> m_participants;
-    QPushButton* m_join = nullptr;
-    QCheckBox* m_presentationOnly = nullptr;
+    VQX3MeetingDataViewController* m_meetingData = nullptr;
+    QList<VQX3CallLogConferenceParticipantRowView*> m_participants;
     QPushButton* m_remove = nullptr;
     std::vector<std::unique_ptr<ObserverToken>> m_observers;
 };

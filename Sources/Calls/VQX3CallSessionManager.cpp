@@ -16,6 +16,7 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Services/KXHIDService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
@@ -91,7 +92,16 @@ void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
                 &VQX3CallSessionManager::callFeatureManagerDidChangeServiceAvailabilityNotification);
         observe(VQX3CallFeatureManagerDidBecomeUnavailableNotification,
                 &VQX3CallSessionManager::callFeatureManagerDidChangeServiceAvailabilityNotification);
+        for (const QString& name :
+             {VQX3IncomingCall, VQX3CallDidStartNotification, VQX3CallDidBeginRemoteAlertingNotification,
+              VQX3NotificationCallDidEstablish, VQX3CallDidHoldNotification, VQX3CallDidUnholdNotification,
+              VQX3NotificationCallWasIgnored, VQX3CallDidEndNotification, VQX3CallDidRemoveNotification,
+              VQX3NotificationCallDidFail, VQX3CallDidChangeMuteStatusNotification}) {
+            observe(name, &VQX3CallSessionManager::updateHeadsetLamps);
+        }
     }
+    // A new user's headsets start from the calls as they are.
+    m_headsetLamps.reset();
     if (user && user->callService()) {
         user->callService()->setDelegate(weak_from_this());
     }
@@ -218,6 +228,49 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::findActiveCallIgnoringM
         }
     }
     return nullptr;
+}
+
+VQX3CallSessionManager::HeadsetLamps VQX3CallSessionManager::headsetLamps() const {
+    HeadsetLamps lamps;
+    for (const auto& session : sortedCallSessions()) {
+        if (session->callIsRemote()) {
+            continue; // a call of the user's other device
+        }
+        switch (session->callState()) {
+        case KXCallState::Alerting:
+            lamps.ringing = true;
+            break;
+        case KXCallState::Initiating:
+        case KXCallState::RemoteAlerting:
+        case KXCallState::Established:
+        case KXCallState::Holding:
+        case KXCallState::Held:
+        case KXCallState::Unholding:
+        case KXCallState::VideoUpdating:
+        case KXCallState::Transferring:
+        case KXCallState::BeingTransferred:
+            lamps.offHook = true;
+            break;
+        default:
+            break;
+        }
+    }
+    const auto active = findActiveCall();
+    lamps.muted = active && !active->callIsRemote() && active->isAudioMuted();
+    return lamps;
+}
+
+void VQX3CallSessionManager::updateHeadsetLamps() {
+    const auto service = m_user ? m_user->hidService() : nullptr;
+    if (!service) {
+        return;
+    }
+    const HeadsetLamps lamps = headsetLamps();
+    if (m_headsetLamps == lamps) {
+        return;
+    }
+    m_headsetLamps = lamps;
+    service->setLamps(lamps.offHook, lamps.ringing, lamps.muted);
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::findActiveCall() const {

@@ -183,6 +183,17 @@ public:
     std::shared_ptr<VQX3CallSession> findActiveCallForDTFMTone() const;
     std::shared_ptr<VQX3CallSession> callSessionForConference(const std::shared_ptr<KXConference>& conference) const;
     bool hasActiveCall() const;
+    // The telephony headsets' lamps follow the calls: off-hook while a call of this
+    // device is up (held included), ringing while one rings, muted while the active
+    // call's microphone is muted. Each change is handed to the user's HID service.
+    struct HeadsetLamps {
+        bool offHook = false;
+        bool ringing = false;
+        bool muted = false;
+        bool operator==(const HeadsetLamps&) const = default;
+    };
+    HeadsetLamps headsetLamps() const;
+    void updateHeadsetLamps();
     bool hasNonMDAActiveCalls() const;
     bool hasHeldCalls() const;
     bool anyCallInAlertingState() const;
@@ -470,4 +481,5 @@ private:
     bool m_systemSleepLocked = false;
     std::shared_ptr<KXVideoInterface> m_videoInterface;
     std::vector<ObserverToken> m_observers;
+    std::optional<HeadsetLamps> m_headsetLamps;
 };

@@ -37,6 +37,11 @@ void SimulatedMediaDevices::reset() {
         Device{QStringLiteral("Built-in Speakers"), QStringLiteral("simulated-speaker-builtin"), 4, true}};
     m_devices[int(Kind::Camera)] = {
         Device{QStringLiteral("Simulated Camera"), QStringLiteral("simulated-camera-1"), 4, true}};
+    m_hidLamps = HIDLamps();
+}
+
+void SimulatedMediaDevices::setHIDLamps(bool offHook, bool ringing, bool muted) {
+    m_hidLamps = HIDLamps{offHook, ringing, muted, m_hidLamps.updates + 1};
 }
 
 QList<SimulatedMediaDevices::Device> SimulatedMediaDevices::devices(Kind kind) const { return m_devices[int(kind)]; }

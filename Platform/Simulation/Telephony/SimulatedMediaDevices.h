@@ -56,6 +56,16 @@ public:
     void setHIDDeviceStatus(const QString& deviceName, unsigned status);
     void pressHIDButton(const QString& deviceName, unsigned button);
     void setHIDActive(bool active);
+    // The lamps the SDK last set on the telephony headsets (off-hook, ring, mute), and
+    // how often it set them.
+    struct HIDLamps {
+        bool offHook = false;
+        bool ringing = false;
+        bool muted = false;
+        int updates = 0;
+    };
+    void setHIDLamps(bool offHook, bool ringing, bool muted);
+    HIDLamps hidLamps() const { return m_hidLamps; }
     // Another application on this machine (a headset vendor's) registers with the SDK
     // or leaves it ("externalApp").
     void setExternalAppRegistered(const QString& appId, bool registered);
@@ -69,4 +79,5 @@ private:
     bool m_recordsSimulatedMedia = false;
     std::vector<std::weak_ptr<ChangeHandler>> m_handlers;
     std::vector<std::weak_ptr<HIDHandler>> m_hidHandlers;
+    HIDLamps m_hidLamps;
 };

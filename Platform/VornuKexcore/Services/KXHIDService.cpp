@@ -65,6 +65,7 @@ std::shared_ptr<KXHIDService> KXHIDService::create() {
 int KXHIDService::attachedHeadsetCount() const { return m_devices ? m_devices->openCount() : 0; }
 
 void KXHIDService::setLamps(bool offHook, bool ringing, bool muted) {
+    SimulatedMediaDevices::sharedInstance().setHIDLamps(offHook, ringing, muted);
     if (m_devices) {
         m_devices->setLamps(offHook, ringing, muted);
     }

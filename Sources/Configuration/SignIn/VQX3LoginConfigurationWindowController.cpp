@@ -1,6 +1,7 @@
 #include "VQX3LoginConfigurationWindowController.h"
 
 #include "VQX3ConfigurationMethodViewController.h"
+#include "VQX3LoginTooltipPopupViewController.h"
 #include "VQX3LoginURLNotifications.h"
 #include "VQX3LoginViews.h"
 #include "VQX3LoginViewsProvider.h"
@@ -462,24 +463,7 @@ void VQX3LoginConfigurationWindowController::infoButtonClicked() {
         m_infoPopover = makePopover(QStringLiteral("VQX3LoginInfoPopover"), VQX3PopoverPlacement::Above, 8, 18, 0.928);
         m_infoPopover->setAccessibleName(
             VQX3LocalizedString("VQX3LoginConfigurationWindowController.infoPopover.name", "Information"));
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("VQX3LoginTooltipPopupViewController"));
-        auto* text = new QLabel(content);
-        text->setObjectName(QStringLiteral("descriptionTextField"));
-        text->setWordWrap(true);
-        text->setFixedWidth(260);
-        text->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
-                                                     QStringLiteral("VQX3DefaultMediumFontSize")));
-        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
-        text->setText(VQX3LocalizedString("VQX3LoginConfigurationWindowController.error.timeout.emailError.info",
-                                          "Automatic configuration by email may not work for everyone. Tap the gear "
-                                          "icon for other ways to configure Lorimel or contact your support team for "
-                                          "instructions."));
-        auto* layout = new QVBoxLayout(content);
-        layout->setContentsMargins(12, 10, 12, 10);
-        layout->addWidget(text);
-        content->adjustSize();
+        auto* content = new VQX3LoginTooltipPopupViewController;
         m_infoPopover->setSubViewController(content);
     }
     QWidget* anchor = m_header->infoButton();

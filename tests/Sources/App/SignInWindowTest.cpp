@@ -15,6 +15,7 @@
 #include "Sources/Configuration/SignIn/VQX3ConfigurationMethodViewController.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/Configuration/SignIn/VQX3LoginTooltipPopupViewController.h"
 #include "Sources/Configuration/SignIn/VQX3LoginViews.h"
 #include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -238,8 +239,10 @@ TEST_F(SignInWindowTest, TheInfoAndSettingsPopoversOpenAtTheirButtonsInTheTheme)
     VQX3Popover* infoPopover = window()->infoButtonPopover();
     ASSERT_TRUE(infoPopover);
     ASSERT_TRUE(TestSupport::runUntil([&] { return infoPopover->isVisible(); }, 2000));
-    auto* text = infoPopover->findChild<QLabel*>(QStringLiteral("descriptionTextField"));
-    ASSERT_TRUE(text);
+    auto* tooltip = qobject_cast<VQX3LoginTooltipPopupViewController*>(infoPopover->subViewController());
+    ASSERT_TRUE(tooltip);
+    QLabel* text = tooltip->descriptionTextField();
+    ASSERT_EQ(text, infoPopover->findChild<QLabel*>(QStringLiteral("descriptionTextField")));
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("Automatic configuration by email may not work")));
     EXPECT_TRUE(text->isVisible());
     atButton(infoPopover, info);

@@ -1,9 +1,13 @@
 #include "CallLogEntries.h"
 
+#include "Sources/CallHistory/VQX3CallLogConferenceParticipantRowView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3MeetingDataViewController.h"
 #include "Sources/CallHistory/VQX3CallLogMeetingJoin.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
+#include "Sources/Toolkit/VQX3LinkLabel.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
 
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
 
@@ -53,14 +57,15 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
 
     EXPECT_EQ(details.nameLabel()->text(), QStringLiteral("Design Review"));
     QStringList values;
-    for (const auto* label : details.meetingDataValues()) {
-        values.append(label->text());
+    for (const auto* row : details.meetingDataViewController()->meetingDataRows()) {
+        values.append(row->valueLabel()->attributedStringValue().string());
     }
     EXPECT_EQ(values, QStringList({QStringLiteral("Design Review"), QStringLiteral("https://portal.lorimel.test/room"),
                                    QStringLiteral("778899"), QStringLiteral("No"), QStringLiteral("Alice Archer")}))
         << "the passcode is never shown";
     ASSERT_EQ(details.participantRows().size(), 2);
-    EXPECT_EQ(details.participantRows().at(1)->text(), QStringLiteral("carol"));
+    EXPECT_EQ(details.participantRows().at(1)->participantDisplayName()->text(), QStringLiteral("carol"));
+    EXPECT_EQ(details.participantRows().at(0)->height(), VQX3CallLogConferenceParticipantRowView::rowViewHeight());
 
     details.presentationOnlyCheckBox()->setChecked(true);
     QTest::mouseClick(details.joinButton(), Qt::LeftButton);
@@ -84,4 +89,40 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
     EXPECT_EQ(manager->callLogItemForRow(0)->remoteNumber(), QStringLiteral("5001"));
     manager->updateCallLogService(nullptr);
     VQX3CallLogItem::setCallGatesProvider({});
+}
+
+// A meeting without a portal address or participants: its address row is left out, the
+// presentation-only choice is fixed, "Presentation only" is still shown, and a null name
+// keeps a participant row's text.
+TEST(PortalCallLogDetailsTest, MeetingDataLeavesOutEmptyValuesAndFixesTheModeWithoutAnAddress) {
+    using namespace CallLogEntries;
+    KXCallLogItem meeting = *entry(0, 4, QStringLiteral("room@portal"), QDateTime::currentDateTime(), QString(), 60);
+    meeting.conferenceId = QStringLiteral("778899");
+    meeting.isPresentationOnlyMode = true;
+    meeting.localUserName = QStringLiteral("Alice Archer");
+    auto item = std::make_shared<VQX3CallLogItem>(std::make_shared<KXCallLogItem>(meeting));
+    QList<bool> asked;
+    VQX3MeetingDataViewController data(item, [&](bool presentationOnly) { asked.append(presentationOnly); });
+    QStringList titles;
+    QStringList values;
+    for (const auto* row : data.meetingDataRows()) {
+        titles.append(row->titleLabel()->attributedStringValue().string());
+        values.append(row->valueLabel()->attributedStringValue().string());
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Meeting ID"), QStringLiteral("Presentation only"),
+                                   QStringLiteral("Your name")}));
+    EXPECT_EQ(values, QStringList({QStringLiteral("778899"), QStringLiteral("Yes"), QStringLiteral("Alice Archer")}));
+    EXPECT_TRUE(data.presentationOnlyCheckBox()->isChecked());
+    EXPECT_FALSE(data.presentationOnlyCheckBox()->isEnabled()) << "no address, no change of mode";
+    QTest::mouseClick(data.joinButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, QList<bool>({true}));
+
+    VQX3PortalCallLogDetailsView details(nullptr, item);
+    EXPECT_TRUE(details.participantRows().isEmpty());
+    EXPECT_FALSE(details.findChild<QWidget*>(QStringLiteral("VQX3PortalCallLogDetailsParticipants")));
+
+    VQX3CallLogConferenceParticipantRowView row;
+    row.setParticipantName(QStringLiteral("Bob Brandt"));
+    row.setParticipantName(QString());
+    EXPECT_EQ(row.participantDisplayName()->text(), QStringLiteral("Bob Brandt"));
 }

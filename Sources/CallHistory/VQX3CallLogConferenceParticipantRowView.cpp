@@ -1,0 +1,30 @@
+#include "VQX3CallLogConferenceParticipantRowView.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+VQX3CallLogConferenceParticipantRowView::VQX3CallLogConferenceParticipantRowView(QWidget* parent) : QWidget(parent) {
+    setObjectName(Identifier);
+    setFixedHeight(rowViewHeight());
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("participantDisplayName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
+    QPalette palette = m_name->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    m_name->setPalette(palette);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_name);
+}
+
+void VQX3CallLogConferenceParticipantRowView::setParticipantName(const QString& name) {
+    if (name.isNull()) {
+        return;
+    }
+    m_name->setText(name);
+    m_name->setAccessibleName(name);
+}

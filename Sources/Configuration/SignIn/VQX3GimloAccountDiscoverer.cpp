@@ -1,0 +1,96 @@
+#include "VQX3GimloAccountDiscoverer.h"
+
+#include "Sources/Core/Container/VQX3Container.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLGimloAccountDiscoverer.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+
+namespace {
+
+VQX3GimloAccountDiscoverer::ClientDelegateHooks& hooks() {
+    static VQX3GimloAccountDiscoverer::ClientDelegateHooks value;
+    return value;
+}
+
+} // namespace
+
+void VQX3GimloAccountDiscoverer::setClientDelegateHooks(ClientDelegateHooks value) { hooks() = std::move(value); }
+
+const VQX3GimloAccountDiscoverer::ClientDelegateHooks& VQX3GimloAccountDiscoverer::clientDelegateHooks() {
+    return hooks();
+}
+
+VQX3GimloAccountDiscoverer::VQX3GimloAccountDiscoverer(QString emailAddress)
+    : m_emailAddress(std::move(emailAddress)), m_accountDiscoverer(std::make_unique<VQXLGimloAccountDiscoverer>()) {}
+
+VQX3GimloAccountDiscoverer::~VQX3GimloAccountDiscoverer() = default;
+
+std::shared_ptr<VQXLClient> VQX3GimloAccountDiscoverer::client() {
+    return VQX3Container::defaultContainer()->component<VQXLClient>();
+}
+
+QString VQX3GimloAccountDiscoverer::lorimelMeetingAccountDiscoveryURL() {
+    auto library = client();
+    auto manager = library ? library->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    return data ? data->valueForKeyPath(QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL"))
+                      .toString()
+                : QString();
+}
+
+void VQX3GimloAccountDiscoverer::discoverAccountWithCompletionHandler(Completion completion) {
+    // The library discoverer belongs to this one and drops its answer when it goes.
+    m_accountDiscoverer->discoverConferencePortalURIWithEmailAddress(
+        m_emailAddress, lorimelMeetingAccountDiscoveryURL(),
+        [this, completion](const QUrl& portal, std::optional<Error> error) {
+            VQX3Log::info("[%@] Discoverer finish searching portal URL. Url: %@, error:%@", ClassName,
+                          portal.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo),
+                          error ? error->localizedDescription() : QStringLiteral("(null)"));
+            if (m_discoveryCanceled) {
+                return;
+            }
+            if (!error && !portal.isEmpty()) {
+                m_portalURL = portal;
+            }
+            if (completion) {
+                completion(error);
+            }
+        });
+}
+
+void VQX3GimloAccountDiscoverer::configure() {
+    const auto& logout = hooks().logoutWithCompletionHandler;
+    if (!logout) {
+        VQX3Log::warn("[%@] No sign-out is available; the configuration does not start.", ClassName);
+        return;
+    }
+    std::weak_ptr<VQX3GimloAccountDiscoverer> weak = weak_from_this();
+    logout([weak] {
+        auto self = weak.lock();
+        auto library = client();
+        if (self && library) {
+            library->startCloudGimloConfigurationWithEmailAddress(self->m_emailAddress, self->m_portalURL);
+        }
+    });
+}
+
+void VQX3GimloAccountDiscoverer::removeGimloCache() {
+    auto library = client();
+    auto manager = library ? library->configurationManager() : nullptr;
+    if (!manager) {
+        return;
+    }
+    const bool inUse = manager->isGimloCloudInUse();
+    manager->clearGimloConfigurationData();
+    if (!inUse) {
+        return;
+    }
+    if (const auto& relogin = hooks().relogin) {
+        relogin();
+    }
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"));
+}

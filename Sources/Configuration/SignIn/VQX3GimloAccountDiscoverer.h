@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VQXLClient;
+class VQXLGimloAccountDiscoverer;
+
+// Finds the online-meetings portal of an e-mail address, then either reconfigures the
+// client for that cloud service (after a sign-out) or drops the cached online-meetings
+// configuration. The settings window's check for a new service makes one per check;
+// the library's error codes 2 and 3 mean no service exists for the address.
+class VQX3GimloAccountDiscoverer : public std::enable_shared_from_this<VQX3GimloAccountDiscoverer> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3GimloAccountDiscoverer");
+    using Completion = std::function<void(std::optional<Error> error)>;
+
+    // What the discoverer asks of the client delegate; the composition root installs it.
+    struct ClientDelegateHooks {
+        // Signs out through the logout manager (with its confirmation); the completion
+        // runs when the sign-out has finished and never when the user declines.
+        std::function<void(std::function<void()> completion)> logoutWithCompletionHandler;
+        std::function<void()> relogin;
+    };
+    static void setClientDelegateHooks(ClientDelegateHooks hooks);
+    static const ClientDelegateHooks& clientDelegateHooks();
+
+    explicit VQX3GimloAccountDiscoverer(QString emailAddress);
+    ~VQX3GimloAccountDiscoverer();
+    VQX3GimloAccountDiscoverer(const VQX3GimloAccountDiscoverer&) = delete;
+    VQX3GimloAccountDiscoverer& operator=(const VQX3GimloAccountDiscoverer&) = delete;
+
+    // The completion gets the library's error unchanged (none when a portal was found);
+    // it never runs once the discovery is cancelled or the discoverer is gone.
+    void discoverAccountWithCompletionHandler(Completion completion);
+    void cancelDiscovery() { m_discoveryCanceled = true; }
+    bool isDiscoveryCanceled() const { return m_discoveryCanceled; }
+    // Signs out, then starts the cloud online-meetings configuration with the address
+    // and the portal found.
+    void configure();
+    // Drops the cached online-meetings configuration; when it was in use the client
+    // signs in again and "VQX3ReloginAfterSaveSettingsNotification" is posted.
+    void removeGimloCache();
+
+    QString emailAddress() const { return m_emailAddress; }
+    QUrl portalURL() const { return m_portalURL; }
+    static QString lorimelMeetingAccountDiscoveryURL();
+
+private:
+    static std::shared_ptr<VQXLClient> client();
+
+    QString m_emailAddress;
+    QUrl m_portalURL;
+    std::unique_ptr<VQXLGimloAccountDiscoverer> m_accountDiscoverer;
+    bool m_discoveryCanceled = false;
+};
