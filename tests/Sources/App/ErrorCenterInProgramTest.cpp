@@ -8,7 +8,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/MainWindow/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
