@@ -39,6 +39,7 @@ VQX3WindowManager::~VQX3WindowManager() {
     if (m_conversationsWindowController) {
         m_conversationsWindowController->setWindowWillCloseHandler({});
     }
+    releaseClosedConversationsWindows();
     delete m_tutorial.data();
 }
 
@@ -408,6 +409,7 @@ void VQX3WindowManager::shutdown() {
     closeConfigurationWindow();
     closeDebugWindow();
     closeConversationsWindow();
+    releaseClosedConversationsWindows();
     m_presenter = nullptr;
     closeBrowserWindow();
     m_loginWindow.reset();
