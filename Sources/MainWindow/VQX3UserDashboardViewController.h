@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3ConnectionState.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class VQX3TextLabel;
 class VQX3UserDashboardCallFeatures;
@@ -36,6 +41,10 @@ public:
     // The call features of the user's own extension: the strip's call-features menu
     // (opened by a click on the status line) and the enhanced forwarding dialog.
     std::shared_ptr<VQX3UserDashboardCallFeatures> callFeatures() const { return m_callFeatures; }
+    // The full form's status line: what the phone service's state tells the user (a
+    // refused password says so; only a registered user is "Available").
+    static QString connectionDetail(VQX3ConnectionState state, const std::optional<Error>& error);
+    QString detailText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,4 +60,5 @@ private:
     VQX3TextLabel* m_nameLabel = nullptr;
     VQX3TextLabel* m_detailLabel = nullptr;
     std::shared_ptr<VQX3UserDashboardCallFeatures> m_callFeatures;
+    std::unique_ptr<ObserverToken> m_connectionObserver;
 };

@@ -7,15 +7,13 @@
 //     LorimelQuitHelper quit|wait open|closed
 
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
-#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3Application.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,9 +32,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no demo user %s\n", alice.toUtf8().constData());
         return 2;
     }
-    QString conversation;
-    SimulatedDeployment::shared().store<SimulatedMessagingServer>().createConversation(
-        QStringLiteral("bob@demo.lorimel.test"), {alice}, {}, 0, &conversation);
     const auto delegate = app.delegate();
     delegate->applicationWillFinishLaunching();
     QTimer::singleShot(0, &app, [delegate] {
@@ -51,11 +46,12 @@ int main(int argc, char** argv) {
         auto connection = delegate->connectionManager();
         auto messaging = connection ? connection->messagingManager() : nullptr;
         auto windows = delegate->windowManager();
-        if (!messaging || !windows || !messaging->conversationWithId(conversation)) {
+        auto main = windows ? windows->mainWindowController() : nullptr;
+        if (!messaging || !main || !main->didFinishShowing()) {
             return;
         }
         steps->stop();
-        messaging->openConversationWindowForConversationId(conversation);
+        windows->showConversationsWindowForMessagingManager(messaging);
         if (!windows->conversationsWindowController()) {
             std::fprintf(stderr, "the messaging window did not open\n");
             QCoreApplication::exit(3);
