@@ -6,7 +6,6 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
@@ -47,9 +46,6 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     column->addWidget(m_nameLabel);
     column->addWidget(m_detailLabel);
     if (nibName == FullModeNibName) {
-        auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-        m_detailLabel->setText(
-            connectionDetail(connection ? connection->connectionState() : VQX3ConnectionState::None, std::nullopt));
         QPointer<VQX3TextLabel> detailLabel = m_detailLabel;
         m_connectionObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3ConnectionStateChangeNotification, [detailLabel](const Notification& notification) {

@@ -103,10 +103,12 @@ QObject* keepAllWindowsOnScreen() {
     if (!app) {
         return nullptr;
     }
-    if (auto* installed = app->findChild<ShowFilter*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QString name = QStringLiteral("VQX3WindowPlacementFilter");
+    if (auto* installed = app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
         return installed;
     }
     auto* filter = new ShowFilter(app);
+    filter->setObjectName(name);
     app->installEventFilter(filter);
     for (QScreen* screen : QGuiApplication::screens()) {
         watchScreen(screen, filter);
