@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
@@ -46,6 +47,13 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     column->addWidget(m_nameLabel);
     column->addWidget(m_detailLabel);
     if (nibName == FullModeNibName) {
+        // A registration refused before the main window came is told at once.
+        if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+            const auto errors = connection->serverConnectionErrors();
+            m_detailLabel->setText(
+                connectionDetail(connection->connectionState(),
+                                 errors.isEmpty() ? std::nullopt : std::optional<Error>(*errors.cbegin())));
+        }
         QPointer<VQX3TextLabel> detailLabel = m_detailLabel;
         m_connectionObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3ConnectionStateChangeNotification, [detailLabel](const Notification& notification) {
