@@ -305,9 +305,7 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
         if (VQXLXSDSipController::fromMap(controllers.first().toMap(), &controller) &&
             controller.hostname == configuration.registrarAddress) {
             configuration.registrarPort = controller.port;
-            configuration.transport = controller.transportType == VQXLXSDSipController::TransportTypeTcp
-                                          ? KXSipTransport::TCP
-                                          : KXSipTransport::TLS;
+            configuration.transport = VQXLXSDSipController::sipTransport(controller.transportType);
         }
     }
     for (const QSslCertificate& certificate : certificates()) {

@@ -22,3 +22,14 @@ bool VQXLXSDSipController::fromMap(const QVariantMap& map, VQXLXSDSipController*
     controller->transportType = transport;
     return true;
 }
+
+KXSipTransport VQXLXSDSipController::sipTransport(int transportType) {
+    switch (transportType) {
+    case TransportTypeUdp:
+        return KXSipTransport::UDP;
+    case TransportTypeTcp:
+        return KXSipTransport::TCP;
+    default:
+        return KXSipTransport::TLS;
+    }
+}

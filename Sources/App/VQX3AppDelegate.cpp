@@ -16,6 +16,7 @@
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLLogger.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Messaging/VQX3MessagingLinkHandler.h"
@@ -58,6 +59,7 @@
 #include "Sources/Notifications/UserNotifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3WindowPlacement.h"
 
 #include "Platform/Foundation/Localization.h"
 
@@ -73,6 +75,7 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -104,7 +107,18 @@ int s_signalPipe[2] = {-1, -1};
 std::function<void()>& sigtermBlock() { return processState().sigtermBlock; }
 std::function<void()>& sigtermFinisher() { return processState().sigtermFinisher; }
 
-void onTerminationSignal(int) {
+// Set while a signal waits for the event loop. A loop that does not come to it (the
+// main thread is stuck, or the loop has ended) does not keep the process alive: the
+// next signal takes its default action at once.
+volatile std::sig_atomic_t s_signalWaiting = 0;
+
+void onTerminationSignal(int signal) {
+    if (s_signalWaiting) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    s_signalWaiting = 1;
     const char byte = 1;
     const int saved = errno;
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
@@ -114,6 +128,7 @@ void onTerminationSignal(int) {
 void handleTerminationSignalInLoop() {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[0], &byte, 1);
+    s_signalWaiting = 0;
     VQX3Log::info("[%@] Received the termination signal", VQX3AppDelegate::ClassName);
     if (auto block = std::exchange(sigtermBlock(), nullptr)) {
         block();
@@ -143,6 +158,9 @@ VQX3AppDelegate::VQX3AppDelegate() = default;
 VQX3AppDelegate::~VQX3AppDelegate() {
     if (m_terminationFallback) {
         m_terminationFallback->cancel();
+    }
+    if (m_unregistrationBound) {
+        m_unregistrationBound->cancel();
     }
 }
 
@@ -214,6 +232,7 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
     logStep("library logger");
     configureLibraryLogger();
     registerFonts();
+    VQX3WindowPlacement::keepAllWindowsOnScreen();
     buildContainer();
     logStep("notification windows");
     // The first fetch loads the container and makes its singletons.
@@ -693,7 +712,49 @@ void VQX3AppDelegate::terminateApplication() {
             self->finishApplicationTermination();
         }
     });
-    m_client->shutdown();
+    unregisterThen([weak] {
+        if (auto self = weak.lock(); self && self->m_client) {
+            self->m_client->shutdown();
+        }
+    });
+}
+
+void VQX3AppDelegate::unregisterThen(std::function<void()> next) {
+    auto connection = connectionManager();
+    auto user = connection ? connection->user() : nullptr;
+    // With shared control the desk phone keeps its calls, and with them the registration.
+    if (!user || !user->isRegistered() || VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+        next();
+        return;
+    }
+    VQX3Log::info("[%@] unregistering from the SIP server before shutting down.", ClassName);
+    connection->disconnect();
+    auto done = std::make_shared<bool>(false);
+    QPointer<QTimer> poll = new QTimer(qApp);
+    auto finish = [done, poll, next = std::move(next)] {
+        if (std::exchange(*done, true)) {
+            return;
+        }
+        if (poll) {
+            poll->stop();
+            poll->deleteLater();
+        }
+        next();
+    };
+    std::weak_ptr<KXUser> weakUser = user;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [weakUser, finish] {
+        const auto user = weakUser.lock();
+        if (!user || !user->isUnregistering()) {
+            finish();
+        }
+    });
+    poll->start();
+    m_unregistrationBound = dispatchAfter(UnregistrationTimeoutSeconds, [finish] {
+        VQX3Log::warn("[%@] The SIP server did not answer the unregistration in time. { Called from: %@ }", ClassName,
+                      QStringLiteral("terminateApplication"));
+        finish();
+    });
 }
 
 void VQX3AppDelegate::vqxlClientDidShutdownNotification() {
@@ -710,6 +771,10 @@ void VQX3AppDelegate::finishApplicationTermination() {
     if (m_terminationFallback) {
         m_terminationFallback->cancel();
         m_terminationFallback.reset();
+    }
+    if (m_unregistrationBound) {
+        m_unregistrationBound->cancel();
+        m_unregistrationBound.reset();
     }
     VQX3Log::info("[%@] finishing application termination.", ClassName);
     if (m_reporter) {
@@ -729,6 +794,41 @@ void VQX3AppDelegate::finishApplicationTermination() {
         reply(true);
     }
     VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+}
+
+void VQX3AppDelegate::releaseObjectGraph() {
+    for (auto* timer : {&m_terminationFallback, &m_unregistrationBound}) {
+        if (*timer) {
+            (*timer)->cancel();
+            timer->reset();
+        }
+    }
+    m_terminateReply = nullptr;
+    m_shutdownObserver.reset();
+    m_connectionStateObserver.reset();
+    m_unreadObserver.reset();
+    if (m_enhancedDeviceInteractionController) {
+        m_enhancedDeviceInteractionController->cleanUp();
+        m_enhancedDeviceInteractionController.reset();
+    }
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    if (m_windowManager && !m_terminationFinished) {
+        m_windowManager->shutdown();
+    }
+    m_engagementBar.reset();
+    m_trayIcon.reset();
+    m_dockMenu.reset();
+    m_launcherEntry.reset();
+    m_messagingLinkHandler.reset();
+    m_screenStateMonitor.reset();
+    m_reporter.reset();
+    m_notificationWindowsManager.reset();
+    m_windowManager.reset();
+    if (m_client) {
+        m_client->setDelegate({});
+    }
+    m_clientDelegate.reset();
+    m_client.reset();
 }
 
 VQX3EngagementBarWindow* VQX3AppDelegate::engagementBar() {

@@ -47,6 +47,8 @@ public:
     static constexpr qint64 ConsoleLogMaxSize = 4194304;
     static constexpr double TerminationFallbackSeconds = 10.0;
     static constexpr double EraseScriptTimeoutSeconds = 30.0;
+    // How long a quit waits for the SIP server to answer the unregistration.
+    static constexpr double UnregistrationTimeoutSeconds = 3.0;
     // The answer to a quit request: true terminates.
     using TerminateReply = std::function<void(bool terminate)>;
 
@@ -105,6 +107,11 @@ public:
     // only a script that exits with 0 lets the wipe be reported as done.
     void wipeApplicationConfigurationWithCompletionHandler(std::function<void(bool wiped)> completion);
 
+    // Lets go of everything the delegate holds, in the order the objects depend on each
+    // other: windows first, then the client and its delegate. Runs once the event loop
+    // has ended, before the container and the shared instances go.
+    void releaseObjectGraph();
+
     // The tray icon's menu, in place of the Dock menu.
     QMenu* applicationDockMenu() const;
 
@@ -127,6 +134,9 @@ private:
     void makeMessagingServices();
     void showUnreadConversations(int count);
     void terminateApplication();
+    // Signs the SIP user out of its server, then runs next once the server has answered
+    // (or after UnregistrationTimeoutSeconds); at once when no user is registered.
+    void unregisterThen(std::function<void()> next);
     void vqxlClientDidShutdownNotification();
     void finishApplicationTermination();
 
@@ -142,6 +152,7 @@ private:
     std::unique_ptr<ObserverToken> m_shutdownObserver;
     std::unique_ptr<ObserverToken> m_connectionStateObserver;
     std::shared_ptr<ScheduledTimer> m_terminationFallback;
+    std::shared_ptr<ScheduledTimer> m_unregistrationBound;
     TerminateReply m_terminateReply;
     std::weak_ptr<VQX3Alert> m_quitAlert;
     std::shared_ptr<VQX3AnalyticsAppRunningEventReporter> m_reporter;

@@ -1,6 +1,35 @@
 #include "VQX3Application.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+#include <QEvent>
+
+#include <csignal>
+
+namespace {
+
+// Delivers what the event loop left queued, so that the work runs (and lets go of what
+// it holds) while everything it may reach is still there.
+void deliverQueuedEvents() {
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Drops what is still queued. Qt destroys the events this takes out only after it has
+// let go of its queue, so a destructor that queues work again (a deleteLater) finds the
+// queue free; the events Qt would destroy itself at its end are destroyed under the
+// queue's lock, where such a destructor would wait for ever.
+void dropQueuedEvents() {
+    for (int round = 0; round < 8; ++round) {
+        QCoreApplication::removePostedEvents(nullptr);
+    }
+}
+
+} // namespace
 
 VQX3Application::VQX3Application(int& argc, char** argv)
     : QApplication(argc, argv), m_delegate(std::make_shared<VQX3AppDelegate>()) {
@@ -8,4 +37,21 @@ VQX3Application::VQX3Application(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
 }
 
-VQX3Application::~VQX3Application() = default;
+VQX3Application::~VQX3Application() {
+    // The event loop has ended: a termination signal no longer waits for it.
+    std::signal(SIGTERM, SIG_DFL);
+    // The object graph goes in order while Qt and every library are still whole: the
+    // delegate's windows and client, the container with the services, then the shared
+    // instances (the stand-ins and the simulation), each after what it served.
+    deliverQueuedEvents();
+    if (m_delegate) {
+        m_delegate->releaseObjectGraph();
+    }
+    m_delegate.reset();
+    deliverQueuedEvents();
+    VQX3Container::resetDefaultContainer();
+    deliverQueuedEvents();
+    resetSharedInstances();
+    deliverQueuedEvents();
+    dropQueuedEvents();
+}

@@ -236,8 +236,15 @@ std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const V
 // The views and answers of the subsystems above the main window.
 void installMainWindowHosts() {
     using namespace VQX3MainWindowHosts;
-    setViewFactory(VQX3DialBarViewController::ClassName,
-                   [](QWidget* parent) { return new VQX3DialBarViewController(parent); });
+    setViewFactory(VQX3DialBarViewController::ClassName, [](QWidget* parent) {
+        auto* bar = new VQX3DialBarViewController(parent);
+        bar->setDialHandler([](const QString& number) {
+            if (auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+                sessions->startCallWithNumber(number);
+            }
+        });
+        return bar;
+    });
     setViewFactory(VQX3CallStackViewController::ClassName,
                    [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
     setViewFactory(VQX3CallLogsListViewController::ClassName,

@@ -33,6 +33,13 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
     row->addWidget(m_searchField, 1);
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        const QString number = m_searchField->text().trimmed();
+        if (m_dialHandler && isDialable(number)) {
+            m_searchField->clear();
+            m_dialHandler(number);
+        }
+    });
     m_dialPadButton = new VQX3HoverButton(this);
     m_dialPadButton->setObjectName(QStringLiteral("VQX3AutomationDialBarDialPadButton"));
     const QString dialPad = VQX3LocalizedString("VQX3MainMenuDialPadItemTitle", "Dial Pad");
@@ -45,6 +52,26 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     m_dialPadButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     m_dialPadButton->setFixedSize(28, 28);
     row->addWidget(m_dialPadButton);
+}
+
+bool VQX3DialBarViewController::isDialable(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return false;
+    }
+    if (trimmed.contains(QLatin1Char('@'))) {
+        return !trimmed.contains(QLatin1Char(' ')) && !trimmed.startsWith(QLatin1Char('@')) &&
+               !trimmed.endsWith(QLatin1Char('@'));
+    }
+    bool digit = false;
+    for (const QChar c : trimmed) {
+        if (c.isDigit()) {
+            digit = true;
+        } else if (!QStringLiteral("+*#,()-. ").contains(c)) {
+            return false;
+        }
+    }
+    return digit;
 }
 
 void VQX3DialBarViewController::cancelSearch() { m_searchField->clear(); }

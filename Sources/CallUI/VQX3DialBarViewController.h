@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class VQX3HoverButton;
 
@@ -14,7 +16,14 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3DialBarViewController");
     inline static constexpr int PreferredEnhancedSearchHeight = 44;
 
+    // Places a call to what the user typed.
+    using DialHandler = std::function<void(const QString& number)>;
+
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);
+    // Return in the field dials what it holds when that is a number or an address.
+    void setDialHandler(DialHandler handler) { m_dialHandler = std::move(handler); }
+    // Digits with the dialling signs (+ * # , ( ) - . and blanks), or an address with "@".
+    static bool isDialable(const QString& text);
     QLineEdit* searchField() const { return m_searchField; }
     VQX3HoverButton* dialPadButton() const { return m_dialPadButton; }
     int preferredEnhancedSearchHeight() const { return PreferredEnhancedSearchHeight; }
@@ -27,4 +36,5 @@ protected:
 private:
     QLineEdit* m_searchField = nullptr;
     VQX3HoverButton* m_dialPadButton = nullptr;
+    DialHandler m_dialHandler;
 };

@@ -457,6 +457,13 @@ void VQX3FullModeMainWindowController::audioCallWithNumber(const QString& number
     VQX3Analytics::reportCallOrigination(0);
 }
 
+void VQX3FullModeMainWindowController::setMainWindowDialPadVisible(bool visible) {
+    const bool shown = m_isDialPadOpened && m_dialPadWindowController;
+    if (visible != shown) {
+        toggleMainWindowDialPadWithString(QString());
+    }
+}
+
 void VQX3FullModeMainWindowController::dialPadDidShow() {
     m_isDialPadOpened = true;
     setDialPadButtonState(true);

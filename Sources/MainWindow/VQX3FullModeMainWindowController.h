@@ -114,6 +114,7 @@ public:
     // Closes an open dial pad; otherwise opens it next to the dial bar's keypad button
     // and plays a dial-pad key given as the string.
     void toggleMainWindowDialPadWithString(const QString& string) override;
+    void setMainWindowDialPadVisible(bool visible) override;
     bool isDialPadOpened() const { return m_isDialPadOpened; }
     VQX3DialPadWindowController* dialPadWindowController() const { return m_dialPadWindowController; }
     // A key sends its tone into the active call that takes tones.

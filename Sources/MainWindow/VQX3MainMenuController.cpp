@@ -7,6 +7,7 @@
 #include "Sources/Configuration/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -289,11 +290,15 @@ void VQX3MainMenuController::showDialPad() { setDialpadVisible(true); }
 void VQX3MainMenuController::showMainWindowAndHideDialPad() { setDialpadVisible(false); }
 
 void VQX3MainMenuController::setDialpadVisible(bool visible) {
-    // The dial pad window comes with the call controls; until then the request is counted.
     if (visible) {
         ++m_dialPadShowRequests;
     } else {
         ++m_dialPadHideRequests;
     }
     VQX3Log::info("[%@] Called method: %@ %d", ClassName, QStringLiteral("setDialpadVisible:"), visible ? 1 : 0);
+    if (auto windows = menuWindowManager()) {
+        if (auto main = windows->mainWindowController()) {
+            main->setMainWindowDialPadVisible(visible);
+        }
+    }
 }

@@ -163,6 +163,8 @@ public:
     virtual void switchToIM() {}
     virtual void handleURL(const QUrl&, const QDateTime&) {}
     virtual void toggleMainWindowDialPadWithString(const QString&) {}
+    // Opens or hides the main window's dial pad at the dial bar (the full form has one).
+    virtual void setMainWindowDialPadVisible(bool) {}
     virtual void registerAsDefaultApplicationForTelephoneServices() {}
     virtual void switchToMessagingTab() {}
     virtual void didStartSearch() {}

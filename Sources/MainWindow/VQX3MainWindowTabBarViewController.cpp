@@ -276,6 +276,10 @@ QStringList VQX3MainWindowTabBarViewController::visibleTabNames() const {
 }
 
 void VQX3MainWindowTabBarViewController::showBagdeWithConversationNumber(qint64 count, bool available) {
+    // The tooltip tells of the messaging service; the tab keeps its name for screen
+    // readers, which read the tooltip as its description.
+    const QString name =
+        VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.tooltip.open", "Open Conversation list").mid(5);
     if (!available) {
         m_conversationBadgeView->hide();
         m_unreadedConversationLabel->hide();
@@ -284,9 +288,13 @@ void VQX3MainWindowTabBarViewController::showBagdeWithConversationNumber(qint64 
                 ? VQX3LocalizedString("VQX3QIBToolTipErrorDescriptionMainWindow",
                                       "There is a problem \nwith messaging service")
                 : VQX3LocalizedString("VQX3QIBIsDisabledDescriptionRow", "Multimedia Messaging is disabled"));
+        m_imButton->setAccessibleName(name);
+        m_imButton->setAccessibleDescription(m_imButton->toolTip().simplified());
         return;
     }
     m_imButton->setToolTip(QString());
+    m_imButton->setAccessibleName(name);
+    m_imButton->setAccessibleDescription(QString());
     m_conversationBadgeView->setHidden(count == 0);
     m_unreadedConversationLabel->setHidden(count == 0);
     if (count > 0) {

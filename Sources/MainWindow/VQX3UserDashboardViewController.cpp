@@ -9,13 +9,17 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -67,6 +71,24 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     column->addWidget(m_nameLabel);
     column->addWidget(m_detailLabel);
     if (nibName == FullModeNibName) {
+        // A registration refused before the main window came is told at once.
+        if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+            const auto errors = connection->serverConnectionErrors();
+            m_detailLabel->setText(
+                connectionDetail(connection->connectionState(),
+                                 errors.isEmpty() ? std::nullopt : std::optional<Error>(*errors.cbegin())));
+        }
+        QPointer<VQX3TextLabel> detailLabel = m_detailLabel;
+        m_connectionObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQX3ConnectionStateChangeNotification, [detailLabel](const Notification& notification) {
+                if (!detailLabel) {
+                    return;
+                }
+                const QVariant error = notification.userInfo.value(QStringLiteral("VQXNotificationUserInfoErrorKey"));
+                detailLabel->setText(connectionDetail(
+                    static_cast<VQX3ConnectionState>(notification.object.toInt()),
+                    error.canConvert<Error>() ? std::optional<Error>(error.value<Error>()) : std::nullopt));
+            }));
         m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(this);
         m_detailLabel->setObjectName(QStringLiteral("VQX3AutomationDashboardCallFeatures"));
         m_detailLabel->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.callFeatures", "Call Features"));
@@ -136,6 +158,30 @@ void VQX3UserDashboardViewController::errorTriangleClicked() {
     }
     m_errorCenterPopoverWindow->showRelativeToRect(QRectF(m_errorTriangleButton->rect()), m_errorTriangleButton);
     m_errorCenterViewController->fitWindowHeightToContent();
+}
+
+QString VQX3UserDashboardViewController::connectionDetail(VQX3ConnectionState state,
+                                                          const std::optional<Error>& error) {
+    switch (state) {
+    case VQX3ConnectionState::Connecting:
+        return VQX3LocalizedString("VQX3UserDashboard.connecting", "Connecting\u2026");
+    case VQX3ConnectionState::Disconnecting:
+        return VQX3LocalizedString("VQX3UserDashboard.disconnecting", "Signing out of phone service\u2026");
+    case VQX3ConnectionState::Disconnected:
+        if (error && error->domain() == KXErrorDomain && error->code() == KXErrorAuthenticationFailure) {
+            return VQX3LocalizedString("VQX3UserDashboard.credentialsRefused",
+                                       "Phone service refused your user name or password");
+        }
+        return VQX3LocalizedString("VQX3UserDashboard.disconnected", "Phone service unavailable");
+    case VQX3ConnectionState::Connected:
+    case VQX3ConnectionState::None:
+        break;
+    }
+    return VQX3LocalizedString("VQX3UserDashboard.fullMode", "Available");
+}
+
+QString VQX3UserDashboardViewController::detailText() const {
+    return m_detailLabel ? m_detailLabel->text() : QString();
 }
 
 bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* event) {

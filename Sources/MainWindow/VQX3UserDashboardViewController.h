@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3ConnectionState.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class VQX3ErrorCenterViewController;
 class VQX3ErrorCenterWindow;
@@ -43,6 +48,10 @@ public:
     // The call features of the user's own extension: the strip's call-features menu
     // (opened by a click on the status line) and the enhanced forwarding dialog.
     std::shared_ptr<VQX3UserDashboardCallFeatures> callFeatures() const { return m_callFeatures; }
+    // The full form's status line: what the phone service's state tells the user (a
+    // refused password says so; only a registered user is "Available").
+    static QString connectionDetail(VQX3ConnectionState state, const std::optional<Error>& error);
+    QString detailText() const;
 
     // The error center: the list made with the strip, its triangle and the popover
     // (made on the first click).
@@ -71,4 +80,5 @@ private:
     QPointer<VQX3ErrorCenterViewController> m_errorCenterViewController;
     QPointer<VQX3ErrorCenterWindow> m_errorCenterPopoverWindow;
     VQX3HoverButton* m_errorTriangleButton = nullptr;
+    std::unique_ptr<ObserverToken> m_connectionObserver;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
@@ -22,7 +23,9 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QGuiApplication>
+#include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 #include <QScreen>
 
@@ -39,6 +42,7 @@ VQX3WindowManager::~VQX3WindowManager() {
     if (m_conversationsWindowController) {
         m_conversationsWindowController->setWindowWillCloseHandler({});
     }
+    releaseClosedConversationsWindows();
     delete m_tutorial.data();
 }
 
@@ -49,7 +53,17 @@ void VQX3WindowManager::showSplashScreenWindow() {
         // The alert handler falls back to the splash screen by this identifier.
         splash->setObjectName(VQX3SplashScreenWindowIdentifier);
         splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-        splash->setAttribute(Qt::WA_TranslucentBackground);
+        // Opaque: a desktop without a compositor draws a see-through window black, and
+        // this one stays up from the sign-in until the main window comes.
+        splash->setAutoFillBackground(true);
+        QPalette palette = splash->palette();
+        palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+        splash->setPalette(palette);
+        QFont font = splash->font();
+        font.setPointSizeF(font.pointSizeF() * 2);
+        splash->setFont(font);
+        splash->setFrameShape(QFrame::Box);
         splash->setText(Bundle::mainBundle().bundleName());
         splash->setAlignment(Qt::AlignCenter);
         splash->resize(360, 240);
@@ -407,6 +421,7 @@ void VQX3WindowManager::shutdown() {
     closeConfigurationWindow();
     closeDebugWindow();
     closeConversationsWindow();
+    releaseClosedConversationsWindows();
     m_presenter = nullptr;
     closeBrowserWindow();
     m_loginWindow.reset();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <vector>
 
 class Error;
 class QWidget;
@@ -256,6 +257,7 @@ public:
     void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
 
 private:
+    void releaseClosedConversationsWindows();
     // The main window's entry at the end of the Window menu, titled with the
     // application's name; false without a main window.
     bool listMainWindowInWindowMenu();
@@ -313,6 +315,11 @@ private:
     std::function<void()> m_shutdownHandler;
     std::shared_ptr<VQX3MainWindowController> m_mainWindowController;
     std::shared_ptr<VQX3ConversationsWindowControlling> m_conversationsWindowController;
+    // Closed messaging windows still finishing their close clean-up; they go on the next
+    // turn of the loop, or with the window manager. Queued work never owns them, so none
+    // is destroyed while the loop's queue is being emptied at exit.
+    std::vector<std::shared_ptr<VQX3ConversationsWindowControlling>> m_closingConversationsWindowControllers;
+    std::shared_ptr<int> m_conversationsAlive = std::make_shared<int>(0);
     std::shared_ptr<ScheduledTimer> m_mainWindowAppearance;
     bool m_mainWindowShown = false;
     bool m_canShowSettingsWindow = false;

@@ -33,8 +33,12 @@ void VQX3WindowManager::showConversationsWindowForMessagingManager(
             }
             // The controller is still running its close clean-up: it goes on the next
             // turn of the loop, and the next request makes a new one.
-            m_conversationsWindowController.reset();
-            dispatchMain([closing] {});
+            m_closingConversationsWindowControllers.push_back(std::move(m_conversationsWindowController));
+            dispatchMain([this, alive = std::weak_ptr<int>(m_conversationsAlive)] {
+                if (!alive.expired()) {
+                    releaseClosedConversationsWindows();
+                }
+            });
         });
         m_conversationsWindowController = std::move(controller);
     }
@@ -45,6 +49,16 @@ void VQX3WindowManager::closeConversationsWindow() {
     if (auto controller = m_conversationsWindowController) {
         controller->closeWindow();
         m_conversationsWindowController.reset();
+    }
+}
+
+void VQX3WindowManager::releaseClosedConversationsWindows() {
+    // Released one at a time off the list, so a controller that closes another on its way
+    // out finds the list whole.
+    while (!m_closingConversationsWindowControllers.empty()) {
+        auto closed = std::move(m_closingConversationsWindowControllers.back());
+        m_closingConversationsWindowControllers.pop_back();
+        closed.reset();
     }
 }
 

@@ -1,5 +1,8 @@
 #include "VQX3Accessibility.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -26,7 +29,62 @@ public:
         return false;
     }
 };
+// A toolkit button as screen readers see it: a button (on/off when checkable) whose
+// actions click it.
+class VQX3AccessibleButton : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            text = nameForControl(button()->text().remove(QLatin1Char('&')), button()->toolTip());
+        }
+        return text;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = button()->isCheckable();
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+    QStringList actionNames() const override {
+        if (!widget()->isEnabled()) {
+            return {};
+        }
+        return button()->isCheckable() ? QStringList{toggleAction(), pressAction()} : QStringList{pressAction()};
+    }
+    void doAction(const QString& action) override {
+        if (widget()->isEnabled() && (action == pressAction() || action == toggleAction())) {
+            button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("VQX3HoverButton") && object && object->isWidgetType()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+            return new VQX3AccessibleButton(button);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void installButtonActions() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&toolkitButtonFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 QString nameForControl(const QString& title, const QString& tooltip) {
     const QString name = plainText(title);

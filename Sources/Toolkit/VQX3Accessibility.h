@@ -17,4 +17,10 @@ void setNameOfControl(QWidget* control, const QString& title, const QString& too
 // name follows its tooltip from now on.
 void nameAfterToolTip(QWidget* control);
 
+// Screen readers press the toolkit's buttons (VQX3HoverButton and those made from it)
+// as a click does: their press action, and for an on/off button its toggle action, click
+// the button, so what a click starts (a screen switch, a group that keeps one button on)
+// happens too. Runs once; the buttons install it as they are made.
+void installButtonActions();
+
 } // namespace VQX3Accessibility

@@ -30,6 +30,7 @@ VQX3HoverButton::VQX3HoverButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWi
 VQX3HoverButton::~VQX3HoverButton() = default;
 
 void VQX3HoverButton::setUp() {
+    VQX3Accessibility::installButtonActions();
     m_alternateDisabledMode = true;
     m_normalImage = m_image;
     m_normalTitleColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));

@@ -44,6 +44,8 @@ public:
                                   RegistrationCompletion completion) = 0;
     // 0, or the code of a failed unregistration.
     virtual int unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) = 0;
+    // True while an unregistration is on its way and the server has not answered it yet.
+    virtual bool isUnregistering() const { return false; }
 
     // The new dialog's id at once (0: it could not be placed); the rest comes as events.
     virtual qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,

@@ -510,6 +510,9 @@ void KXSipCallBackend::removeAccount() {
         m_mailboxSubscription.reset();
     }
     if (auto account = std::exchange(m_account, nullptr); account && m_core) {
+        if (account->getState() == linphone::RegistrationState::Ok) {
+            m_leavingAccount = account;
+        }
         m_core->removeAccount(account);
     }
     m_registered = false;
@@ -524,6 +527,15 @@ int KXSipCallBackend::unregisterEndpoint(const QString&, const SimulatedCallEndp
 }
 
 void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::Account>& account, int state) {
+    if (m_leavingAccount && account && account->cPtr() == m_leavingAccount->cPtr()) {
+        const auto reached = static_cast<linphone::RegistrationState>(state);
+        if (reached == linphone::RegistrationState::Cleared || reached == linphone::RegistrationState::Failed ||
+            reached == linphone::RegistrationState::None) {
+            VQX3Log::info("[%@] unregistered from %@", ClassName, m_host);
+            m_leavingAccount.reset();
+        }
+        return;
+    }
     if (!m_account || !account || account->cPtr() != m_account->cPtr()) {
         return;
     }

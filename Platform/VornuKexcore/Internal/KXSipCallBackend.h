@@ -40,6 +40,7 @@ public:
                           const std::weak_ptr<SimulatedCallEndpoint>& endpoint,
                           RegistrationCompletion completion) override;
     int unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) override;
+    bool isUnregistering() const override { return m_leavingAccount != nullptr; }
     qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
                      const QString& toAddress) override;
     int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) override;
@@ -117,6 +118,8 @@ private:
     std::shared_ptr<linphone::Core> m_core;
     std::shared_ptr<KXSipCoreListener> m_listener;
     std::shared_ptr<linphone::Account> m_account;
+    // A registered account that was removed, until the server answers its unregistration.
+    std::shared_ptr<linphone::Account> m_leavingAccount;
     std::shared_ptr<linphone::Event> m_mailboxSubscription;
     std::unique_ptr<QTimer> m_timer;
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;

@@ -266,12 +266,14 @@ void KXUser::stop() {
     if (wasRegistered) {
         m_callService->endAllCalls();
     }
+    m_unregistrationQueued = wasRegistered;
     std::weak_ptr<KXUser> weak = weak_from_this();
     dispatchMain([weak, wasRegistered] {
         auto self = weak.lock();
         if (!self) {
             return;
         }
+        self->m_unregistrationQueued = false;
         auto delegate = self->registrationDelegate();
         if (wasRegistered) {
             if (delegate) {
@@ -291,6 +293,8 @@ void KXUser::stop() {
         }
     });
 }
+
+bool KXUser::isUnregistering() const { return m_unregistrationQueued || (m_backend && m_backend->isUnregistering()); }
 
 void KXUser::setServicesAvailable(bool available) {
     m_callService->setAvailable(available);

@@ -68,6 +68,9 @@ public:
 
     void start();
     void stop();
+    // True from a stop of a registered user until the server has answered its
+    // unregistration (or the unregistration failed).
+    bool isUnregistering() const;
 
     void setRegistrationDelegate(std::weak_ptr<KXUserRegistrationDelegate> delegate);
     std::shared_ptr<KXUserRegistrationDelegate> registrationDelegate() const { return m_registrationDelegate.lock(); }
@@ -121,5 +124,6 @@ private:
     std::shared_ptr<ScheduledTimer> m_retryTimer;
     bool m_started = false;
     bool m_registered = false;
+    bool m_unregistrationQueued = false;
     int m_attempt = 0;
 };

@@ -140,7 +140,8 @@ VQX3LoginHeaderView::VQX3LoginHeaderView(QWidget* parent) : QWidget(parent) {
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
-    m_label->setAccessibleName(VQX3LocalizedString("VQX3LoginHeaderView.accessibility", "Sign-in status"));
+    // Screen readers read the status itself; what the label is for is its description.
+    m_label->setAccessibleDescription(VQX3LocalizedString("VQX3LoginHeaderView.accessibility", "Sign-in status"));
     m_progress = new QLabel(this);
     m_progress->setFixedSize(18, 18);
     m_progress->hide();

@@ -134,6 +134,33 @@ TEST_F(SignInTest, SignedInUserIsMadeFromTheProvisionedSipAccountAndLogoutDateOu
     EXPECT_EQ(client->lastLogoutDate(), loggedOut);
 }
 
+TEST_F(SignInTest, TheProvisionedTransportNumberChoosesUdpTcpOrTls) {
+    SimulatedDeployment::shared().registerSipAccounts();
+    const struct {
+        int number;
+        KXSipTransport transport;
+    } cases[] = {
+        {1, KXSipTransport::UDP}, {2, KXSipTransport::TCP}, {4, KXSipTransport::TLS}, {3, KXSipTransport::TLS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        SimulatedProvisioning::shared().user(Alice)->settings.insert(
+            QStringLiteral("sipConfiguration.sipControllerList"),
+            QVariantList{QVariantMap{{QStringLiteral("hostname"), QStringLiteral("sip.demo.lorimel.test")},
+                                     {QStringLiteral("port"), 5070},
+                                     {QStringLiteral("transportType"), c.number}}});
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        delegate->webAddresses = {{0, DemoSettings}};
+        delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+        client = makeClient();
+        start(VQXLConfigurationProcessManager::MethodWebAddress);
+        ASSERT_TRUE(waitForSignIn());
+        ASSERT_NE(delegate->signedInUser, nullptr);
+        EXPECT_EQ(delegate->signedInUser->configuration().registrarPort, 5070);
+        EXPECT_EQ(delegate->signedInUser->configuration().transport, c.transport);
+        client->wipeConfigurationWithCompletionHandler({});
+    }
+}
+
 TEST_F(SignInTest, DemoRunSignsTheDemoUserInWithoutAskingAnything) {
     SimulatedDeployment::shared().registerDemoRun();
     start(VQXLConfigurationProcessManager::MethodEmailAddress);

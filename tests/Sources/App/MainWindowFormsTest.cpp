@@ -2,7 +2,11 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainMenuController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -19,8 +23,10 @@
 
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -232,4 +238,95 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
             return app->client()->state() != VQXLClientState::SignedIn && !app->windowManager()->isMainWindowOpen();
         },
         8000));
+}
+
+TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughTheirActions) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    auto* tabBar = controller->tabBarViewController();
+    const auto act = [](QWidget* control, const QString& action) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(action));
+        accessible->actionInterface()->doAction(action);
+    };
+    const auto checkedTabs = [&] {
+        QStringList checked;
+        for (VQX3ToggleButton* button : tabBar->buttons()) {
+            if (button->isChecked()) {
+                checked << button->parentWidget()->objectName();
+            }
+        }
+        return checked;
+    };
+    const struct {
+        VQX3ToggleButton* tab;
+        const char* view;
+        const char* content;
+        QString action;
+    } cases[] = {
+        {tabBar->historyButton(), "historyButtonView", "VQX3CallLogsListViewController",
+         QAccessibleActionInterface::toggleAction()},
+        {tabBar->contactsButton(), "contactsButtonView", nullptr, QAccessibleActionInterface::pressAction()},
+        {tabBar->imButton(), "imButtonView", nullptr, QAccessibleActionInterface::toggleAction()},
+        {tabBar->calendarButton(), "calendarButtonView", nullptr, QAccessibleActionInterface::pressAction()},
+        {tabBar->homeButton(), "homeButtonView", "VQX3NexboardViewController",
+         QAccessibleActionInterface::toggleAction()},
+    };
+    QObject* previous = controller->currentContentViewController();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.tab);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << "every tab has a name to read";
+        EXPECT_TRUE(accessible->state().checkable);
+        act(c.tab, c.action);
+        EXPECT_EQ(checkedTabs(), QStringList{QString::fromLatin1(c.view)}) << "exactly one tab is on";
+        EXPECT_TRUE(accessible->state().checked);
+        QObject* content = controller->currentContentViewController();
+        ASSERT_TRUE(content);
+        EXPECT_NE(content, previous) << "the screen switched";
+        if (c.content) {
+            EXPECT_EQ(content->objectName(), QString::fromLatin1(c.content));
+        }
+        previous = content;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tabBar->imButton())->text(QAccessible::Name),
+              QStringLiteral("Conversation list"));
+
+    auto* features = controller->bottomBarViewController()->featuresManagerButton();
+    ASSERT_TRUE(features);
+    const bool collapsed = controller->isFeaturesPanelCollapsed();
+    act(features, QAccessibleActionInterface::toggleAction());
+    EXPECT_NE(controller->isFeaturesPanelCollapsed(), collapsed) << "the bottom bar's button works by its action too";
+}
+
+TEST_F(MainWindowFormsTest, ReturnInTheDialBarDialsAndTheWindowMenuOpensTheDialPad) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    auto* field =
+        controller->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    ASSERT_TRUE(field);
+    auto sessions = app->callSessionManager();
+    ASSERT_TRUE(sessions);
+    // A name is a search, not a number: Return leaves it for the search.
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Bob"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(sessions->sortedCallSessions().isEmpty());
+    EXPECT_EQ(field->text(), QStringLiteral("Bob"));
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("1002"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sessions->sortedCallSessions().isEmpty(); }));
+    EXPECT_TRUE(field->text().isEmpty());
+    sessions->endAllCalls();
+    TestSupport::processEvents();
+
+    auto* full = dynamic_cast<VQX3FullModeMainWindowController*>(controller.get());
+    ASSERT_TRUE(full);
+    controller->mainMenuController()->dialPadMenuItem()->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return full->isDialPadOpened(); }));
+    ASSERT_TRUE(full->dialPadWindowController());
+    EXPECT_TRUE(full->dialPadWindowController()->isShown());
+    controller->mainMenuController()->dialPadMenuItem()->trigger();
+    EXPECT_TRUE(full->isDialPadOpened()) << "a second request leaves it open";
 }

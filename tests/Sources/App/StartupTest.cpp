@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTimer>
@@ -118,6 +119,26 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     }
     EXPECT_TRUE(delegate->isConsoleLoggingEnabled());
     EXPECT_TRUE(delegate->windowManager()->isSplashScreenVisible());
+    {
+        // The splash stays up until the main window comes: drawn opaque, as a desktop
+        // without a compositor shows a see-through window black.
+        const QImage splash = delegate->windowManager()->splashScreenWindow()->grab().toImage();
+        ASSERT_FALSE(splash.isNull());
+        int seeThrough = 0;
+        int dark = 0;
+        for (int y = 0; y < splash.height(); y += 4) {
+            for (int x = 0; x < splash.width(); x += 4) {
+                const QColor pixel = splash.pixelColor(x, y);
+                seeThrough += pixel.alpha() < 255 ? 1 : 0;
+                dark += pixel.lightness() < 64 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(seeThrough, 0);
+        EXPECT_LT(dark, splash.width() * splash.height() / 16 / 4) << "mostly light, with the name on it";
+        if (const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            splash.save(folder + QStringLiteral("/splash.png"));
+        }
+    }
     EXPECT_EQ(delegate->client()->delegate(), delegate->clientDelegate());
     // The client and the window manager are the container's one instances.
     EXPECT_EQ(delegate->client(), VQX3Container::defaultContainer()->component<VQXLClient>());

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +137,10 @@ TEST_F(SignInStepsTest, CredentialsNeedAPasswordUnlessAnEmptyOneIsAllowed) {
     show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
                                                                                QStringLiteral("1001")))}});
     EXPECT_EQ(header(), QStringLiteral("Enter your phone details"));
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->loginHeaderView()->labelTextField());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Enter your phone details")) << "the status is read";
+    EXPECT_EQ(status->text(QAccessible::Description), QStringLiteral("Sign-in status"));
     EXPECT_EQ(window->contentContainerView()->findChild<QLabel*>("VQX3AutomationLoginLabelIdentifier")->text(),
               QStringLiteral("EXTENSION"));
     EXPECT_EQ(field("VQX3AutomationLoginTextFieldIdentifier")->text(), QStringLiteral("1001"));

@@ -3,7 +3,10 @@
 
 #include "support/TestSupport.h"
 
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3UserDashboardCallFeatures.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
@@ -56,4 +59,32 @@ TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWi
     }
     dialog->cancelButtonClicked();
     EXPECT_TRUE(TestSupport::runUntil([&] { return !dialog; }));
+}
+
+TEST(DashboardCallFeaturesTest, TheStatusLineSaysAvailableOnlyWhileThePhoneServiceIsRegistered) {
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    const Error refused(KXErrorDomain, KXErrorAuthenticationFailure);
+    const Error unreachable(KXErrorDomain, KXErrorConnectionError);
+    const struct {
+        VQX3ConnectionState state;
+        std::optional<Error> error;
+        const char* shown;
+    } cases[] = {
+        {VQX3ConnectionState::Connecting, std::nullopt, "Connecting\u2026"},
+        // The server answered 401 or 403 to the registration: the password was wrong.
+        {VQX3ConnectionState::Disconnected, refused, "Phone service refused your user name or password"},
+        {VQX3ConnectionState::Disconnected, unreachable, "Phone service unavailable"},
+        {VQX3ConnectionState::Connected, std::nullopt, "Available"},
+        {VQX3ConnectionState::Disconnected, std::nullopt, "Phone service unavailable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QVariantMap userInfo;
+        if (c.error) {
+            userInfo.insert(QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(*c.error));
+        }
+        NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, int(c.state), userInfo);
+        EXPECT_EQ(strip.detailText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(VQX3UserDashboardViewController::connectionDetail(c.state, c.error), QString::fromUtf8(c.shown));
+    }
 }
