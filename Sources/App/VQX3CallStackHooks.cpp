@@ -14,7 +14,9 @@
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include <QMenu>
 
@@ -117,6 +119,17 @@ void VQX3ApplicationHooks::installCallStack() {
             VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
             VQX3CallMenuManager::fillMenuWithTree(active, tree);
         });
+    };
+    // "To a number" and "Add Someone to Call…" open the main window's transfer pad bound
+    // to the menu's call: its Transfer moves the call to the typed number, its Add dials
+    // the number into the call's conference. Asked again, the open pad closes.
+    menus.toggleDialPad = [](int, qint64 callId) {
+        auto windows = callStackComponent<VQX3WindowManager>();
+        auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+            windows ? windows->mainWindowController() : nullptr);
+        if (full && callId != 0) {
+            full->showTransferDialPad(callId);
+        }
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {
         if (const auto& show = VQX3CallWindowServices::shared().showBecomeModeratorWindowForCallId) {

@@ -476,3 +476,26 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 0; }));
     controller.reset();
 }
+
+TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCallsVideo) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(waitUntilStarted(session));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->conference() &&
+               session->conferenceLocalParticipant();
+    }));
+    settle();
+    EXPECT_EQ(session->conferenceParticipantCameraBlockMode(), 0);
+    EXPECT_FALSE(session->videoBlockAllowed()) << "an audio call has no video to block";
+
+    // Lecture mode, the local user not the lecturer: the camera is the lecturer's.
+    bridge->setLectureModeActive(true);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return session->conferenceParticipantCameraBlockMode() == 2; }));
+    bridge->setLectureModeActive(false);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return session->conferenceParticipantCameraBlockMode() == 0; }));
+    session->endCall();
+    settle();
+}

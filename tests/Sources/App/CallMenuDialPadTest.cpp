@@ -1,0 +1,152 @@
+// The call menus' number entries open the main window's transfer pad bound to the
+// menu's call, in the launched full client signed in as a demo user.
+
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include "support/TestSupport.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace call_menu_dial_pad {
+
+class CallMenuDialPadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+            domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
+        }
+        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("carol")));
+        app = std::make_shared<VQX3AppDelegate>();
+        VQX3AppDelegate::setInstance(app);
+        app->applicationWillFinishLaunching();
+        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] {
+                auto main = app->windowManager()->mainWindowController();
+                return main && main->didFinishShowing();
+            },
+            10000));
+        controller =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+        ASSERT_TRUE(controller);
+        auto user = app->connectionManager()->user();
+        ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+        sessions = VQX3CallSessionManager::current();
+        ASSERT_TRUE(sessions);
+    }
+    void TearDown() override {
+        if (sessions) {
+            for (const auto& call : sessions->sortedCallSessions()) {
+                call->endCall();
+            }
+            TestSupport::runUntil([&] { return sessions->sortedCallSessions().isEmpty(); }, 5000);
+        }
+        SimulatedDeployment::shared().endDemoRun();
+        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+            domain->provisionedApplicationMode = -1;
+        }
+        if (app) {
+            app->windowManager()->shutdown();
+        }
+        TestSupport::processEvents();
+    }
+
+    std::shared_ptr<VQX3CallSession> answeredCall() {
+        auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::AnsweringNumber, std::nullopt, nullptr);
+        EXPECT_TRUE(call);
+        EXPECT_TRUE(call &&
+                    TestSupport::runUntil([&] { return call->callState() == KXCallState::Established; }, 10000));
+        return call;
+    }
+    static std::shared_ptr<VQX3MenuNode> entry(const std::shared_ptr<VQX3MenuNode>& tree, const QString& automation) {
+        for (const auto& child : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
+            if (child->automationIdentifier() == automation) {
+                return child;
+            }
+            if (auto found = entry(child, automation)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<VQX3AppDelegate> app;
+    std::shared_ptr<VQX3FullModeMainWindowController> controller;
+    std::shared_ptr<VQX3CallSessionManager> sessions;
+};
+
+TEST_F(CallMenuDialPadTest, ToANumberOpensTheTransferPadForTheMenusCallAndItsTransferMovesThatCall) {
+    auto held = answeredCall();
+    ASSERT_TRUE(held);
+    sessions->holdCallWithId(held->callId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return held->callIsHeld(); }, 10000));
+    auto active = answeredCall();
+    ASSERT_TRUE(active);
+
+    // The held call's menu, not the active call's: the pad is bound to the held call.
+    auto tree = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(held);
+    auto toNumber = entry(tree, QStringLiteral("VQX3CallMenuTransferToNumber"));
+    ASSERT_TRUE(toNumber && toNumber->onClickHandler());
+    toNumber->onClickHandler()(toNumber);
+    auto* pad = controller->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::TransferMode);
+    EXPECT_EQ(pad->boundCallId(), held->callId());
+
+    // Asked again, the open pad closes; the entry opens it once more.
+    toNumber->onClickHandler()(toNumber);
+    EXPECT_FALSE(pad->isVisible());
+    toNumber->onClickHandler()(toNumber);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->boundCallId(), held->callId());
+
+    QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
+    QTest::mouseClick(pad->transferButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return held->callState() == KXCallState::Ended; }, 10000));
+    EXPECT_NE(active->callState(), KXCallState::Ended) << "the active call is not the one transferred";
+}
+
+TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDialsIntoThatCallsConference) {
+    auto call = answeredCall();
+    ASSERT_TRUE(call);
+    const auto& toggle = VQX3CallMenuManager::services().toggleDialPad;
+    ASSERT_TRUE(toggle) << "the composition root fills the dial-pad hook";
+
+    // Add Someone to Call… asks for the pad in its add mode when the call dials new
+    // participants itself.
+    toggle(3, call->callId());
+    auto* pad = controller->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_EQ(pad->boundCallId(), call->callId());
+    ASSERT_TRUE(pad->addButton()->isVisible());
+
+    ASSERT_TRUE(call->conference());
+    const auto before = call->conference()->participants().size();
+    QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
+    QTest::mouseClick(pad->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->conference()->participants().size() > before; }, 10000));
+
+    // No call behind the id: nothing opens.
+    pad->hideDialPad();
+    toggle(3, 0);
+    EXPECT_FALSE(pad->isVisible());
+}
+
+} // namespace call_menu_dial_pad
