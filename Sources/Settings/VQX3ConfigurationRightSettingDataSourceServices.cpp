@@ -542,7 +542,8 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
     std::weak_ptr<VQXLGimloAccountDiscoverer> discoverer = m_gimloAccountDiscoverer;
     const auto data = globalData();
     const QString discoveryAddress =
-        data ? data->valueForKeyPath(QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL")).toString()
+        data ? data->valueForKeyPath(QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL"))
+                   .toString()
              : QString();
     // Cancel on the progress alert ends this check: its answer is dropped.
     struct Progress {
