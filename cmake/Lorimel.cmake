@@ -107,11 +107,12 @@ function(lorimel_library name dir)
   set_property(GLOBAL APPEND PROPERTY LORIMEL_LIBRARIES ${name})
 endfunction()
 
-# lorimel_test(NAME DIRECTORY LIBS targets... [WIDGETS])
+# lorimel_test(NAME DIRECTORY LIBS targets... [WIDGETS] [SHARDS n])
 # One test executable from every .cpp below DIRECTORY, linked with the libraries it
-# tests (and what they depend on) and registered with ctest as one entry.
+# tests (and what they depend on) and registered with ctest as one entry, or as n
+# entries that each run one n-th of its tests (GoogleTest's sharding), side by side.
 function(lorimel_test name dir)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "SHARDS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT sources)
     return()
@@ -121,9 +122,18 @@ function(lorimel_test name dir)
   lorimel_target_setup(${name} "${sources}" ${ARG_WIDGETS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${LORIMEL_UNITY} UNITY_BUILD_BATCH_SIZE ${LORIMEL_UNITY_BATCH})
   # Each suite gets a session bus and a keyring of its own (tests/run-isolated).
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LORIMEL_RESOURCES_DIR=${PROJECT_SOURCE_DIR}/Resources")
+  set(environment "QT_QPA_PLATFORM=offscreen;LORIMEL_RESOURCES_DIR=${PROJECT_SOURCE_DIR}/Resources")
+  if(ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated $<TARGET_FILE:${name}>)
+      set_tests_properties(${name}_${shard} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # The libraries whose source folder lies below DIRECTORY (a subsystem's libraries).

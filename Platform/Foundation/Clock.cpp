@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,12 +19,21 @@ struct SystemTimerState {
     std::function<void()> work;
     qint64 intervalMs = 0;
     QDateTime fireDate;
+    bool firing = false;
 
     void cancel() {
         if (timer) {
             timer->stop();
             timer->disconnect();
-            timer->deleteLater();
+            // A timer stopped outside its own timeout goes at once: a deferred delete posts an
+            // event, and a timer cancelled while the application destroys its queued events
+            // (a queued completion holding the timer's owner) would wait for ever on the
+            // lock that queue is held by.
+            if (firing || timer->thread() != QThread::currentThread()) {
+                timer->deleteLater();
+            } else {
+                delete timer.data();
+            }
             timer = nullptr;
         }
         fireDate = QDateTime();
@@ -45,6 +55,7 @@ public:
         m_state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_state->intervalMs);
         QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, repeats] {
             auto work = state->work; // the work may cancel this timer
+            state->firing = true;
             if (repeats) {
                 state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(state->intervalMs);
             } else {
@@ -53,6 +64,7 @@ public:
             if (work) {
                 work();
             }
+            state->firing = false;
         });
         timer->start();
     }

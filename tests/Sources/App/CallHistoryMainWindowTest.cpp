@@ -35,6 +35,8 @@
 
 #include "support/TestSupport.h"
 
+#include "DemoClientLaunch.h"
+
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -60,20 +62,7 @@ protected:
         bob.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
         // The user's contact list is kept under the user's line (extension 1003).
         directory.storePersonalContact(QStringLiteral("1003@") + SimulatedProvisioning::DemoDomain, bob);
-        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
-            domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
-        }
-        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(DemoUser));
-        app = std::make_shared<VQX3AppDelegate>();
-        VQX3AppDelegate::setInstance(app);
-        app->applicationWillFinishLaunching();
-        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
-        ASSERT_TRUE(TestSupport::runUntil(
-            [&] {
-                auto main = app->windowManager()->mainWindowController();
-                return main && main->didFinishShowing();
-            },
-            10000));
+        ASSERT_NO_FATAL_FAILURE(DemoClientLaunch::launchSignedIn(DemoUser, VQXLClient::ApplicationModeFull, app));
         controller =
             std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
         ASSERT_TRUE(controller);

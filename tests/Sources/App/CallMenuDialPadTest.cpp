@@ -19,6 +19,8 @@
 
 #include "support/TestSupport.h"
 
+#include "DemoClientLaunch.h"
+
 #include <QPushButton>
 #include <QTest>
 
@@ -29,20 +31,8 @@ namespace call_menu_dial_pad {
 class CallMenuDialPadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
-            domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
-        }
-        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("carol")));
-        app = std::make_shared<VQX3AppDelegate>();
-        VQX3AppDelegate::setInstance(app);
-        app->applicationWillFinishLaunching();
-        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
-        ASSERT_TRUE(TestSupport::runUntil(
-            [&] {
-                auto main = app->windowManager()->mainWindowController();
-                return main && main->didFinishShowing();
-            },
-            10000));
+        ASSERT_NO_FATAL_FAILURE(
+            DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
         controller =
             std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
         ASSERT_TRUE(controller);

@@ -22,6 +22,8 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "support/TestSupport.h"
 
+#include "DemoClientLaunch.h"
+
 #include <QDir>
 #include <QTest>
 
@@ -32,20 +34,8 @@ namespace contacts_tab_app {
 class ContactsTabAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
-            domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
-        }
-        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("alice")));
-        app = std::make_shared<VQX3AppDelegate>();
-        VQX3AppDelegate::setInstance(app);
-        app->applicationWillFinishLaunching();
-        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
-        ASSERT_TRUE(TestSupport::runUntil(
-            [&] {
-                auto main = app->windowManager()->mainWindowController();
-                return main && main->didFinishShowing();
-            },
-            10000));
+        ASSERT_NO_FATAL_FAILURE(
+            DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
         controller =
             std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
         ASSERT_TRUE(controller);

@@ -23,6 +23,8 @@
 
 #include "support/TestSupport.h"
 
+#include "DemoClientLaunch.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QDir>
@@ -53,20 +55,7 @@ protected:
     }
 
     void signInWithMode(int mode) {
-        auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
-        ASSERT_TRUE(domain);
-        domain->provisionedApplicationMode = mode;
-        ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("carol")));
-        app = std::make_shared<VQX3AppDelegate>();
-        VQX3AppDelegate::setInstance(app);
-        app->applicationWillFinishLaunching();
-        app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
-        ASSERT_TRUE(TestSupport::runUntil(
-            [&] {
-                auto controller = app->windowManager()->mainWindowController();
-                return controller && controller->didFinishShowing();
-            },
-            10000));
+        ASSERT_NO_FATAL_FAILURE(DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), mode, app));
         controller = app->windowManager()->mainWindowController();
         ASSERT_EQ(app->client()->applicationMode(), mode);
     }
