@@ -59,7 +59,7 @@ void VQX3QIBTabbedConversationRowDelegate::paint(QPainter* painter, const QStyle
 }
 
 VQX3RowHoverCloseButton::VQX3RowHoverCloseButton(QAbstractItemView* view, std::function<void(int)> close)
-    : QObject(view), m_view(view), m_close(std::move(close)) {
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_close(std::move(close)) {
     m_button = new QToolButton(view->viewport());
     m_button->setObjectName(Identifier);
     m_button->setText(QStringLiteral("\u2715"));
@@ -79,6 +79,13 @@ VQX3RowHoverCloseButton::VQX3RowHoverCloseButton(QAbstractItemView* view, std::f
 }
 
 void VQX3RowHoverCloseButton::showForRow(int row) {
+    if (row < 0) {
+        m_row = -1;
+        if (m_button) {
+            m_button->hide();
+        }
+        return;
+    }
     if (!m_view || !m_button) {
         return;
     }
@@ -95,8 +102,8 @@ void VQX3RowHoverCloseButton::showForRow(int row) {
 }
 
 bool VQX3RowHoverCloseButton::eventFilter(QObject* watched, QEvent* event) {
-    if (m_view && watched == m_view->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
+    if (m_viewport && watched == m_viewport.data()) {
+        if (event->type() == QEvent::MouseMove && m_view) {
             const auto* move = static_cast<QMouseEvent*>(event);
             const QModelIndex index = m_view->indexAt(move->position().toPoint());
             if ((index.isValid() ? index.row() : -1) != m_row) {

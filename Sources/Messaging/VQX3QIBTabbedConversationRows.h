@@ -39,6 +39,9 @@ protected:
 
 private:
     QPointer<QAbstractItemView> m_view;
+    // Compared with the watched object alone: the viewport is destroyed inside the view's
+    // own destruction, when the view may no longer be reached as a view.
+    QPointer<QWidget> m_viewport;
     QPointer<QToolButton> m_button;
     std::function<void(int)> m_close;
     int m_row = -1;
