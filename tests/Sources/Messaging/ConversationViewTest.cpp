@@ -159,7 +159,8 @@ protected:
     VQX3InputChatTextView* input() const { return child<VQX3InputChatTextView>(Pane::InputIdentifier); }
     QStringList serverBodies(const QString& id) const {
         QStringList bodies;
-        for (const auto& message : server().conversation(id)->messages) {
+        const auto conversation = server().conversation(id); // kept: the loop reads its messages
+        for (const auto& message : conversation->messages) {
             bodies.append(message.body);
         }
         return bodies;
@@ -681,7 +682,8 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
             [&] { return child<QLineEdit>(Pane::SubjectFieldIdentifier)->text() == QStringLiteral("Quarterly"); }));
         TestSupport::processEvents(10);
         int subjectRows = 0;
-        for (const auto& message : server().conversation(first)->messages) {
+        const auto conversation = server().conversation(first);
+        for (const auto& message : conversation->messages) {
             subjectRows += message.type == 4 ? 1 : 0;
         }
         EXPECT_EQ(subjectRows, 1);
