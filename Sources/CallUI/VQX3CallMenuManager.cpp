@@ -134,40 +134,34 @@ bool VQX3CallMenuManager::hasCachedTreesForCallId(qint64 callId) const {
 
 // --- Cached trees -------------------------------------------------------------------------------
 
-VQX3CallMenuManager::NodePtr
-VQX3CallMenuManager::callMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+VQX3CallMenuManager::NodePtr VQX3CallMenuManager::cachedTree(QHash<qint64, NodePtr>& trees,
+                                                             const std::shared_ptr<VQX3CallSession>& session,
+                                                             TreeMaker make) {
     if (!session) {
         return nullptr;
     }
-    auto& slot = m_callMenuNodesToCallIdMap[session->callId()];
+    auto& slot = trees[session->callId()];
     if (!slot) {
-        slot = callMenuNodeForCallSession(session);
+        slot = (this->*make)(session);
     }
     return slot;
+}
+
+VQX3CallMenuManager::NodePtr
+VQX3CallMenuManager::callMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
+    return cachedTree(m_callMenuNodesToCallIdMap, session, &VQX3CallMenuManager::callMenuNodeForCallSession);
 }
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    if (!session) {
-        return nullptr;
-    }
-    auto& slot = m_conferenceMenuNodesToCallIdMap[session->callId()];
-    if (!slot) {
-        slot = conferenceMenuNodeForCallSession(session);
-    }
-    return slot;
+    return cachedTree(m_conferenceMenuNodesToCallIdMap, session,
+                      &VQX3CallMenuManager::conferenceMenuNodeForCallSession);
 }
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::participantConferenceCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    if (!session) {
-        return nullptr;
-    }
-    auto& slot = m_participantConferenceMenuNodesToCallIdMap[session->callId()];
-    if (!slot) {
-        slot = participantConferenceMenuNodeForCallSession(session);
-    }
-    return slot;
+    return cachedTree(m_participantConferenceMenuNodesToCallIdMap, session,
+                      &VQX3CallMenuManager::participantConferenceMenuNodeForCallSession);
 }
 
 VQX3CallMenuManager::NodePtr

@@ -75,6 +75,9 @@ public:
     void parkCall();
 
     // The builders of whole trees.
+    // The call's tree from the cache, made and kept on the first request.
+    using TreeMaker = NodePtr (VQX3CallMenuManager::*)(const std::shared_ptr<VQX3CallSession>&);
+    NodePtr cachedTree(QHash<qint64, NodePtr>& trees, const std::shared_ptr<VQX3CallSession>& session, TreeMaker make);
     NodePtr callMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     NodePtr conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     NodePtr participantConferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);

@@ -221,20 +221,29 @@ void VQX3QIBWindowController::closeConversationTab(const std::shared_ptr<VQX3Mes
 
 // --- Menus -------------------------------------------------------------------------------
 
+QMenu* VQX3QIBWindowController::replaceMenu(const QString& identifier, const QString& accessibleName) {
+    if (m_menu && m_menu->isVisible()) {
+        m_menu->close(); // a second click closes the open menu
+        return nullptr;
+    }
+    delete m_menu.data();
+    auto* menu = new QMenu(m_window);
+    m_menu = menu;
+    menu->setObjectName(identifier);
+    menu->setAccessibleName(accessibleName);
+    return menu;
+}
+
 void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                        QWidget* relativeToView) {
     if (!conversation || !m_window) {
         return;
     }
-    if (m_menu && m_menu->isVisible()) {
-        m_menu->close();
+    auto* menu = replaceMenu(ConversationMenuIdentifier,
+                             VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    if (!menu) {
         return;
     }
-    delete m_menu.data();
-    auto* menu = new QMenu(m_window);
-    m_menu = menu;
-    menu->setObjectName(ConversationMenuIdentifier);
-    menu->setAccessibleName(VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
     const std::weak_ptr<VQX3MessagingConversation> target = conversation;
     QAction* subject = menu->addAction(VQX3LocalizedString("VQX3EditSubjectTitle", "Edit Subject"));
@@ -278,15 +287,11 @@ void VQX3QIBWindowController::showParticipantListMenuForConversation(
     if (!conversation || !m_window) {
         return;
     }
-    if (m_menu && m_menu->isVisible()) {
-        m_menu->close();
+    auto* menu =
+        replaceMenu(ParticipantMenuIdentifier, VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"));
+    if (!menu) {
         return;
     }
-    delete m_menu.data();
-    auto* menu = new QMenu(m_window);
-    m_menu = menu;
-    menu->setObjectName(ParticipantMenuIdentifier);
-    menu->setAccessibleName(VQX3LocalizedString("VQX3QIBParticipantListButton", "Participants"));
     for (const auto& participant : conversation->participants()) {
         if (!participant) {
             continue;

@@ -109,6 +109,9 @@ private:
     void windowWillClose();
     void recordingWindowWillClose();
     bool isWindowKey() const;
+    // A new, empty menu of the window in place of the last one; none when the last one
+    // was open (the click closed it).
+    QMenu* replaceMenu(const QString& identifier, const QString& accessibleName);
 
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
