@@ -1,9 +1,9 @@
 #include "VQX3IMAppDelegate.h"
 
-#include "Sources/Core/Launch/VQX3Launcher.h"
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
-#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
-#include "Sources/Core/Launch/VQX3SimpleLogger.h"
+#include "Sources/Launch/VQX3Launcher.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Launch/VQX3SimpleLogger.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"

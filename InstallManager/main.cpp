@@ -3,7 +3,7 @@
 
 #include "VQX3IMAppDelegate.h"
 
-#include "Sources/Core/Launch/VQX3SimpleLogger.h"
+#include "Sources/Launch/VQX3SimpleLogger.h"
 
 #include "Platform/Desktop/URLEventCenter.h"
 #include "Platform/Foundation/Bundle.h"

@@ -2,9 +2,9 @@
 // their properties, read into meeting records, beside a bare pass of libxml2's text
 // reader over the same bytes (the floor any reader of these bytes pays).
 
-#include "Sources/Meetings/EWS/VQX3EWSCalendarItemReader.h"
-#include "Sources/Meetings/EWS/VQX3EWSCalendarMeeting.h"
-#include "Sources/Meetings/EWS/VQX3EWSXMLNode.h"
+#include "Sources/Calendar/VQX3EWSCalendarItemReader.h"
+#include "Sources/Calendar/VQX3EWSCalendarMeeting.h"
+#include "Sources/Calendar/VQX3EWSXMLNode.h"
 
 #include <QXmlStreamWriter>
 

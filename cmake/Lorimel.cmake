@@ -68,20 +68,17 @@ function(lorimel_rescan_moc_on_new_files name sources)
   endif()
 endfunction()
 
-# lorimel_library(NAME DIRECTORY [EXCLUDE subdir...] [EXCLUDE_FILES file...] [WIDGETS] DEPENDS targets...
+# lorimel_library(NAME DIRECTORY [EXCLUDE_FILES file...] [WIDGETS] DEPENDS targets...
 #                 [PRIVATE_DEPENDS targets...])
-# Builds every .cpp below DIRECTORY (less the EXCLUDE folders, which are libraries of
-# their own) into one static library. Headers are included by their path from the
+# Builds every .cpp below DIRECTORY into one static library; a library's folder holds
+# no other library. Headers are included by their path from the
 # project root ("Platform/Foundation/Notifications.h"), but a library sees only its
 # own headers and those of the libraries it depends on: each library publishes a
 # folder of links to its headers, so an include that runs against the layer order
 # does not compile.
 function(lorimel_library name dir)
-  cmake_parse_arguments(ARG "WIDGETS" "" "EXCLUDE;EXCLUDE_FILES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "EXCLUDE_FILES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  foreach(excluded IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${dir}/${excluded}/")
-  endforeach()
   foreach(excluded IN LISTS ARG_EXCLUDE_FILES)
     list(REMOVE_ITEM sources ${dir}/${excluded})
   endforeach()

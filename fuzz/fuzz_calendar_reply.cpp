@@ -3,8 +3,8 @@
 // limits or refused, in time linear in its size, and every lookup on the tree answers.
 #include "FuzzSupport.h"
 
-#include "Sources/Meetings/EWS/VQX3EWSReplyLimits.h"
-#include "Sources/Meetings/EWS/VQX3EWSXMLNode.h"
+#include "Sources/Calendar/VQX3EWSReplyLimits.h"
+#include "Sources/Calendar/VQX3EWSXMLNode.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     FuzzSupport::initialize(argc, argv);

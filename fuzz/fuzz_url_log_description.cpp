@@ -3,7 +3,7 @@
 // as its name and "=*****", a fragment as "*****", and no user information shows.
 #include "FuzzSupport.h"
 
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sources/Configuration/SignIn/VQX3LoginURLNotifications.h"
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/SignIn/VQX3LoginURLNotifications.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "VQX3ApplicationAssembly.h"
 
-#include "Sources/Notifications/UserNotifications/VQX3WindowNotificationManager.h"
+#include "Sources/UserNotifications/VQX3WindowNotificationManager.h"
 
 QList<VQX3Definition> VQX3ApplicationAssembly::definitions() const { return {notificationCenter()}; }
 

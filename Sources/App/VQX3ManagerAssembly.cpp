@@ -4,14 +4,14 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
-#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
-#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
-#include "Sources/Configuration/SignIn/VQX3ProxyAuthenticationManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
+#include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
-#include "Sources/Notifications/UserNotifications/VQX3UserNotificationManager.h"
+#include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 
 QList<VQX3Definition> VQX3ManagerAssembly::definitions() const {
     return {callSessionManager(),      connectionManager(), contactsManager(), callLogsManager(),

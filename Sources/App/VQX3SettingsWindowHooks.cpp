@@ -4,8 +4,8 @@
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
-#include "Sources/Configuration/SignIn/VQX3OAuthManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"

@@ -6,7 +6,7 @@
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
-#include "Sources/Core/Launch/VQX3SingleInstance.h"
+#include "Sources/Launch/VQX3SingleInstance.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "VQX3CallFeatureSheet.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"

@@ -8,7 +8,7 @@
 #include "VQX3IncomingCallFeaturesMenuDelegate.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"

@@ -8,7 +8,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QHash>
 #include <QList>

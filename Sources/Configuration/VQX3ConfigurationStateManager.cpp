@@ -8,7 +8,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 
 #include <QWidget>
 

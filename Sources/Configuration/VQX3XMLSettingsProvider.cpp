@@ -24,7 +24,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Launch/VQX3Launcher.h"
+#include "Sources/Launch/VQX3Launcher.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 

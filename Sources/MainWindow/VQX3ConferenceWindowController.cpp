@@ -3,8 +3,8 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -10,7 +10,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -6,7 +6,7 @@
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 
 qint64 VQX3LimitedModeMainWindowController::windowAppearanceDelay() const {
     return VQX3MainWindowServices::applicationMode() != 0 ? 3 : 0;

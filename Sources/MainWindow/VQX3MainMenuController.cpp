@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Configuration/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"

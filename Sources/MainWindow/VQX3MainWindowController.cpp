@@ -10,7 +10,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -22,7 +22,7 @@
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QApplication>

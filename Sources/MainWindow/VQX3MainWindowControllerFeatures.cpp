@@ -6,8 +6,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QGridLayout>
 

@@ -1,7 +1,7 @@
 #include "VQX3MainWindowServices.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
 namespace VQX3MainWindowServices {

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"

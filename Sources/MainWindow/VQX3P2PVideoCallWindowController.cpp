@@ -5,8 +5,8 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
-#include "Sources/MainWindow/Windows/VQX3ParticipantView.h"
+#include "Sources/Windows/VQX3ParticipantView.h"
 
 #include <QMenu>
 #include <QPointer>

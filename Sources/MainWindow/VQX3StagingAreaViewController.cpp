@@ -8,7 +8,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
-#include "Sources/MainWindow/Windows/VQX3ParticipantView.h"
+#include "Sources/Windows/VQX3ParticipantView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QHBoxLayout>

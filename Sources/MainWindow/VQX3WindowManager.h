@@ -3,7 +3,7 @@
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
-#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
+#include "Sources/Windows/VQX3ConversationsWindowControlling.h"
 
 #include <QHash>
 #include <QList>

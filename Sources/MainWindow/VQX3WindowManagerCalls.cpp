@@ -12,9 +12,9 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
-#include "Sources/Configuration/SignIn/VQX3LoginConfigurationWindowController.h"
-#include "Sources/Configuration/SignIn/VQX3LogoutWindowController.h"
+#include "Sources/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3ConferenceWindowController.h"
@@ -23,9 +23,9 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3VideoWindowPlacement.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QGuiApplication>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #include "VQX3WindowManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/SignIn/VQX3BrowserWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 
 #include <QEvent>

@@ -9,7 +9,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3NSString.h"
 

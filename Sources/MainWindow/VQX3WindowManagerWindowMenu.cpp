@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/MainWindow/VQX3MainMenuController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 
 bool VQX3WindowManager::listMainWindowInWindowMenu() {
     QWidget* window = m_mainWindowController ? m_mainWindowController->mainWindow() : nullptr;

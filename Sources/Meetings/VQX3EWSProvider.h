@@ -3,8 +3,8 @@
 #include "VQX3MeetingsProvider.h"
 
 #include "Platform/Desktop/LocalCalendarStore.h"
-#include "Sources/Meetings/EWS/VQX3EWSConfiguration.h"
-#include "Sources/Meetings/EWS/VQX3EWSService.h"
+#include "Sources/Calendar/VQX3EWSConfiguration.h"
+#include "Sources/Calendar/VQX3EWSService.h"
 
 #include <QHash>
 #include <QList>

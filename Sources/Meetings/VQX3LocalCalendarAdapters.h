@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/Desktop/LocalCalendarStore.h"
-#include "Sources/Meetings/EWS/VQX3CalendarEventProtocol.h"
-#include "Sources/Meetings/EWS/VQX3CalendarProtocol.h"
-#include "Sources/Meetings/EWS/VQX3EventParticipantProtocol.h"
+#include "Sources/Calendar/VQX3CalendarEventProtocol.h"
+#include "Sources/Calendar/VQX3CalendarProtocol.h"
+#include "Sources/Calendar/VQX3EventParticipantProtocol.h"
 
 #include <memory>
 

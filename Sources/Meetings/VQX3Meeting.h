@@ -4,7 +4,7 @@
 #include "VQX3VerdakMeetingInfo.h"
 
 #include "Platform/Foundation/Error.h"
-#include "Sources/Meetings/EWS/VQX3CalendarEventProtocol.h"
+#include "Sources/Calendar/VQX3CalendarEventProtocol.h"
 
 #include <QColor>
 #include <QDateTime>

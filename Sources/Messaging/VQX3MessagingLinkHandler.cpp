@@ -4,7 +4,7 @@
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

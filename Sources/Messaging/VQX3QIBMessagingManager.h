@@ -10,7 +10,7 @@
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3CertificateError.h"
-#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
+#include "Sources/Windows/VQX3ConversationsWindowControlling.h"
 
 #include <QHash>
 #include <QList>

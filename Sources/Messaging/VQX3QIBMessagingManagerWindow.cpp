@@ -5,7 +5,7 @@
 
 #include "VQX3ParticipantContactCache.h"
 
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Localization.h"

@@ -4,7 +4,7 @@
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBTabbedConversationRows.h"
 
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Localization.h"

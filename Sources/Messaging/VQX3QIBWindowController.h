@@ -4,7 +4,7 @@
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3QIBRecordingViewController.h"
 
-#include "Sources/MainWindow/Windows/VQX3ConversationsWindowControlling.h"
+#include "Sources/Windows/VQX3ConversationsWindowControlling.h"
 
 #include <QPointer>
 #include <QString>

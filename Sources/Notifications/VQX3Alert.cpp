@@ -3,7 +3,7 @@
 #include "VQX3AlertImages.h"
 #include "VQX3AlertView.h"
 #include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
-#include "Sources/MainWindow/Windows/VQX3OverlayWindow.h"
+#include "Sources/Windows/VQX3OverlayWindow.h"
 #include "VQX3ProxyCredentialsAlertView.h"
 
 #include "Platform/Foundation/Localization.h"

@@ -1,9 +1,9 @@
 #include "VQX3AlertHandler.h"
 
 #include "VQX3AlertImages.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
-#include "Sources/MainWindow/Windows/VQX3OverlayWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3OverlayWindow.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"

@@ -2,7 +2,7 @@
 
 #include "VQX3Alert.h"
 #include "VQX3ReadyMadeAlerts.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QHash>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QEvent>

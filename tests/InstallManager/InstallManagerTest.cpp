@@ -1,6 +1,6 @@
 #include "InstallManager/VQX3IMAppDelegate.h"
 
-#include "Sources/Core/Launch/VQX3SimpleLogger.h"
+#include "Sources/Launch/VQX3SimpleLogger.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "support/TestSupport.h"

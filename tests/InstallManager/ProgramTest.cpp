@@ -1,8 +1,8 @@
 // The built programs, run as the desktop runs them, against a loopback HTTPS portal.
 
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
-#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
-#include "Sources/Core/Launch/VQX3SingleInstance.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Launch/VQX3SingleInstance.h"
 
 #include "support/TestSupport.h"
 

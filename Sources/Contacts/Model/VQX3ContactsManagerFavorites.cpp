@@ -8,7 +8,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include <QWidget> // the alert types hold widgets
 
 #include "Sources/Notifications/VQX3AlertHandler.h"

@@ -27,7 +27,7 @@
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"

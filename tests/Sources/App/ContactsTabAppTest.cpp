@@ -16,7 +16,7 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/VornuKexcore/User/KXUser.h"

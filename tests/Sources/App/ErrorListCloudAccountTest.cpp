@@ -5,13 +5,13 @@
 
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
-#include "Sources/Configuration/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

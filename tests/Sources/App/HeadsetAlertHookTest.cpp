@@ -7,8 +7,8 @@
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Services/KXHIDService.h"
 #include "Sources/Devices/VQX3HIDManager.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "support/TestSupport.h"
 

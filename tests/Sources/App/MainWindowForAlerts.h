@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <memory>
 

@@ -18,7 +18,7 @@
 #include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "support/TestSupport.h"

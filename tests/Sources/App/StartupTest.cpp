@@ -7,7 +7,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/App/VQX3AppDelegate.h"

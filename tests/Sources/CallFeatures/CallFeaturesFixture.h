@@ -5,7 +5,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "Sources/CallFeatures/VQX3EditLabelViewController.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 

@@ -23,7 +23,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Foundation/Clock.h"

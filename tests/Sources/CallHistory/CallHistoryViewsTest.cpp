@@ -16,7 +16,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"

@@ -5,7 +5,7 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"

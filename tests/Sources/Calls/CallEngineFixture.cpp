@@ -9,7 +9,7 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 
 #include "support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -15,7 +15,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 

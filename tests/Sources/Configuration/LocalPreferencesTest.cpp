@@ -3,7 +3,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
-#include "Sources/Core/Launch/VQX3PublishedConfiguration.h"
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "support/TestSupport.h"
 

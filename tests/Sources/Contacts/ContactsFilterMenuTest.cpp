@@ -12,7 +12,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "ContactsTestSupport.h"
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

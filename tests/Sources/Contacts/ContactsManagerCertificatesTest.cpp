@@ -14,7 +14,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "ContactsTestSupport.h"
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

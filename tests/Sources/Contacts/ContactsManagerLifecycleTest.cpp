@@ -21,7 +21,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactGroup.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "ContactsTestSupport.h"
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>

@@ -23,7 +23,7 @@
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
 #include "ContactsTestSupport.h"
-#include "support/ComponentAssembly.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

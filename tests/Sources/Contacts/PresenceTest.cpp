@@ -15,7 +15,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NSString.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "support/TestSupport.h"

@@ -9,8 +9,8 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3UserDashboardCallFeatures.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

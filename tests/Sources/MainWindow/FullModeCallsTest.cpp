@@ -5,7 +5,7 @@
 
 #include "Platform/Desktop/XdgMime.h"
 #include "Sources/Configuration/VQX3Config.h"
-#include "Sources/Core/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
 
@@ -21,7 +21,7 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"

@@ -5,7 +5,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
-#include "Sources/MainWindow/Windows/VQX3KeyWindow.h"
+#include "Sources/Windows/VQX3KeyWindow.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"

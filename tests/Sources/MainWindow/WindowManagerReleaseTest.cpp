@@ -3,12 +3,12 @@
 #include "support/TestSupport.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/Configuration/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/SignIn/VQX3BrowserWindowController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QWidget>
 

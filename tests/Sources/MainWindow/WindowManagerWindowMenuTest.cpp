@@ -6,7 +6,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "EWS/EWSTestServer.h"
+#include "fixtures/CalendarServer/EWSTestServer.h"
 #include "MeetingsTestSettings.h"
 
 #include "Platform/Desktop/LocalCalendarStore.h"
@@ -7,8 +7,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
-#include "Sources/Meetings/EWS/VQX3EWSCalendar.h"
-#include "Sources/Meetings/EWS/VQX3EWSError.h"
+#include "Sources/Calendar/VQX3EWSCalendar.h"
+#include "Sources/Calendar/VQX3EWSError.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3LocalCalendarAdapters.h"
 #include "Sources/Meetings/VQX3Meeting.h"

@@ -2,7 +2,7 @@
 // itself again on a session bus of its own, with a HOME whose system calendar holds one
 // event, so the service it starts reads nothing of the machine's user.
 
-#include "EWS/EWSTestServer.h"
+#include "fixtures/CalendarServer/EWSTestServer.h"
 #include "MeetingsTestSettings.h"
 
 #include "Platform/Desktop/LocalCalendarStore.h"

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <QPushButton>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Every alert kind's texts read on what they are drawn on: each label and field is
 // grabbed as a user sees it and its darkest or lightest ink is measured against the
 // colour around it.
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Notifications/VQX3InputAlert.h"

@@ -1,8 +1,8 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
-#include "Sources/MainWindow/Windows/VQX3MainWindow.h"
-#include "Sources/MainWindow/Windows/VQX3OverlayWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/Windows/VQX3OverlayWindow.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
 #include "Platform/Foundation/Clock.h"

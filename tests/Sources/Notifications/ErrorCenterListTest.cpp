@@ -1,5 +1,5 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"

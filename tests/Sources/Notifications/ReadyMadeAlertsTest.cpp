@@ -1,6 +1,6 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
-#include "Sources/MainWindow/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
 #include "Sources/Notifications/VQX3ProxyCredentialsAlertView.h"
 #include "Sources/Notifications/VQX3InputAlert.h"

@@ -7,7 +7,7 @@
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Devices/UI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3SystemMixerMonitor.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"

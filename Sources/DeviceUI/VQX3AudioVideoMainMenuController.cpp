@@ -1,0 +1,306 @@
+#include "VQX3AudioVideoMainMenuController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QAction>
+
+namespace {
+
+const QString EnableVideoKeyPath = QStringLiteral("videoConfiguration.enableVideo");
+
+template <class T>
+std::shared_ptr<T> component() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+std::shared_ptr<VQX3Config> preferences() {
+    auto factory = component<VQX3ConfigFactory>();
+    return factory ? factory->currentConfig() : nullptr;
+}
+
+std::shared_ptr<VQXLXSDConfigurationData> clientConfiguration() {
+    auto client = component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    return manager ? manager->configurationData() : nullptr;
+}
+
+struct KindInfo {
+    const char* headingKey;
+    const char* heading;
+    const char* placeholderKey;
+    const char* placeholder;
+    const char* identifier;
+};
+
+const KindInfo kinds[5] = {{"VQX3MainMenuMicrophoneItemTitle", "Microphone", "VQX3AudioVideoMainMenuNoInputDevice",
+                            "No Microphone available", "microphoneDevicesListMenuItem"},
+                           {"VQX3MainMenuSpeakerItemTitle", "Speaker", "VQX3AudioVideoMainMenuNoSpeakerDevice",
+                            "No Speaker available", "speakerDevicesListMenuItem"},
+                           {"VQX3MainMenuRingerItemTitle", "Ringer", "VQX3AudioVideoMainMenuNoRingerDevice",
+                            "No Ringing device available", "ringerDevicesListMenuItem"},
+                           {"VQX3MainMenuNotificationsItemTitle", "Notifications",
+                            "VQX3AudioVideoMainMenuNoNotificationDevice", "No Notification device available",
+                            "notificationDevicesListMenuItem"},
+                           {"VQX3MainMenuCameraItemTitle", "Camera", "VQX3AudioVideoMainMenuNoCameraDevice",
+                            "No Camera available", "cameraDevicesListMenuItem"}};
+
+QString placeholderOf(int kind) { return VQX3LocalizedString(kinds[kind].placeholderKey, kinds[kind].placeholder); }
+
+QString chosenName(const VQX3Config& config, int kind) {
+    switch (kind) {
+    case VQX3AudioVideoMainMenuController::Microphone:
+        return config.microphone();
+    case VQX3AudioVideoMainMenuController::Speaker:
+        return config.speaker();
+    case VQX3AudioVideoMainMenuController::Ringer:
+        return config.ringingDevice();
+    case VQX3AudioVideoMainMenuController::Notifications:
+        return config.notificationDevice();
+    default:
+        return config.camera();
+    }
+}
+
+void setChosenName(VQX3Config& config, int kind, const QString& name) {
+    switch (kind) {
+    case VQX3AudioVideoMainMenuController::Microphone:
+        config.setMicrophone(name);
+        break;
+    case VQX3AudioVideoMainMenuController::Speaker:
+        config.setSpeaker(name);
+        break;
+    case VQX3AudioVideoMainMenuController::Ringer:
+        config.setRingingDevice(name);
+        break;
+    case VQX3AudioVideoMainMenuController::Notifications:
+        config.setNotificationDevice(name);
+        break;
+    default:
+        config.setCamera(name);
+        break;
+    }
+}
+
+} // namespace
+
+VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu)
+    : QObject(audioVideoMenu), m_menu(audioVideoMenu) {
+    for (int kind = Microphone; kind <= Camera; ++kind) {
+        auto* heading = m_menu->addAction(VQX3LocalizedString(kinds[kind].headingKey, kinds[kind].heading));
+        heading->setEnabled(false);
+        auto* item = m_menu->addAction(placeholderOf(kind));
+        item->setObjectName(QString::fromLatin1(kinds[kind].identifier));
+        item->setMenu(new QMenu(m_menu));
+        m_deviceItems[kind] = item;
+        m_menu->addSeparator();
+    }
+    m_preferredDevicesItem =
+        m_menu->addAction(VQX3LocalizedString("VQX3MainMenuPreferredDevicesItemTitle", "Preferred Devices..."));
+    m_preferredDevicesItem->setObjectName(QStringLiteral("preferredDevicesMenuItem"));
+    m_videoCallingItem = m_menu->addAction(VQX3LocalizedString("VQX3MainMenuVideoCallingItemTitle", "Video Calling"));
+    m_videoCallingItem->setObjectName(QStringLiteral("videoCallingMenuItem"));
+    m_videoCallingItem->setCheckable(true);
+    connect(m_videoCallingItem, &QAction::triggered, this, [this] { changeVideoCalling(); });
+
+    auto& center = NotificationCenter::defaultCenter();
+    QPointer<VQX3AudioVideoMainMenuController> guard(this);
+    auto on = [&](const QString& name, std::function<void(const Notification&)> reaction) {
+        m_observers.push_back(center.addObserver(name, [guard, reaction](const Notification& n) {
+            if (guard) {
+                reaction(n);
+            }
+        }));
+    };
+    on(QStringLiteral("VQXLClientDidLoginNotification"), [this](const Notification&) {
+        for (int kind = Microphone; kind <= Camera; ++kind) {
+            setupDeviceMenu(kind);
+        }
+        setupVideoCallingMenuItem();
+    });
+    const QList<std::pair<QString, int>> lists = {{VQX3MicrophoneDeviceListChanged, Microphone},
+                                                  {VQX3SpeakerDeviceListChanged, Speaker},
+                                                  {VQX3RingingDeviceListChanged, Ringer},
+                                                  {VQX3CameraDeviceListChanged, Camera}};
+    for (const auto& [name, kind] : lists) {
+        on(name, [this, kind = kind](const Notification&) { setupDeviceMenu(kind); });
+    }
+    const QList<std::pair<QString, int>> changes = {{VQX3MicrophoneDeviceChanged, Microphone},
+                                                    {VQX3SpeakerDeviceChanged, Speaker},
+                                                    {VQX3RingingDeviceChanged, Ringer},
+                                                    {VQX3DevicesDidChangeCameraNotification, Camera}};
+    for (const auto& [name, kind] : changes) {
+        on(name, [this, kind = kind](const Notification& n) {
+            const QString device = n.object.typeId() == QMetaType::QString ? n.object.toString() : QString();
+            updateSubmenuForMenuItem(kind, device.isEmpty() ? placeholderOf(kind) : device);
+        });
+    }
+    on(QStringLiteral("VQXLClientReceivedNewConfiguration"),
+       [this](const Notification&) { setupVideoCallingMenuItem(); });
+    for (int kind = Microphone; kind <= Camera; ++kind) {
+        setupDeviceMenu(kind);
+    }
+    setupVideoCallingMenuItem();
+}
+
+VQX3AudioVideoMainMenuController::~VQX3AudioVideoMainMenuController() = default;
+
+void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
+    QAction* item = m_deviceItems[kind];
+    if (!item) {
+        return;
+    }
+    auto devices = component<VQX3Devices>();
+    QStringList names;
+    if (devices) {
+        names = kind == Microphone ? devices->inputDeviceNames()
+                : kind == Camera   ? devices->cameraDeviceNames()
+                                   : devices->outputDeviceNames();
+    }
+    auto config = preferences();
+    const QString chosen = config ? chosenName(*config, kind) : QString();
+    const int chosenIndex = names.indexOf(chosen);
+    delete item->menu();
+    auto* submenu = new QMenu(chosen.isEmpty() ? placeholderOf(kind) : chosen, m_menu);
+    QPointer<VQX3AudioVideoMainMenuController> guard(this);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i);
+        auto* device = submenu->addAction(name);
+        device->setCheckable(true);
+        device->setChecked(i == chosenIndex);
+        connect(device, &QAction::triggered, this, [guard, kind, name] {
+            if (guard) {
+                guard->changeDevice(kind, name);
+            }
+        });
+    }
+    item->setText(submenu->title());
+    item->setMenu(submenu);
+}
+
+void VQX3AudioVideoMainMenuController::updateSubmenuForMenuItem(int kind, const QString& title) {
+    QAction* item = m_deviceItems[kind];
+    if (!item || !item->menu()) {
+        return;
+    }
+    item->menu()->setTitle(title);
+    item->setText(title);
+    for (auto* device : item->menu()->actions()) {
+        device->setChecked(device->text() == title);
+    }
+}
+
+void VQX3AudioVideoMainMenuController::changeDevice(int kind, const QString& name) {
+    if (auto devices = component<VQX3Devices>()) {
+        switch (kind) {
+        case Microphone:
+            devices->changeMicrophoneDevice(name);
+            break;
+        case Speaker:
+            devices->changeSpeakerDevice(name);
+            break;
+        case Ringer:
+            devices->changeRingingDevice(name);
+            break;
+        case Camera:
+            devices->changeCameraDevice(name);
+            break;
+        default:
+            break; // the notification sound is only a preference
+        }
+    }
+    // The menu toggles the item it triggers: the marks follow the device in use (the
+    // model's notification has named it by now), or the notification sound chosen.
+    if (QAction* item = m_deviceItems[kind]; item && item->menu()) {
+        updateSubmenuForMenuItem(kind, kind == Notifications ? name : item->menu()->title());
+    }
+    auto config = preferences();
+    if (config && chosenName(*config, kind) != name) {
+        setChosenName(*config, kind, name);
+        if (!config->save()) {
+            VQX3Log::error("[%@] The device choice could not be saved", ClassName);
+        }
+    }
+}
+
+void VQX3AudioVideoMainMenuController::setupVideoCallingMenuItem() {
+    if (!m_videoCallingItem) {
+        return;
+    }
+    auto connection = component<VQX3ConnectionManager>();
+    auto user = connection ? connection->user() : nullptr;
+    auto callService = user ? user->callService() : nullptr;
+    const bool allowed = callService && KXCapability::isAllowed(callService->videoCapability());
+    auto data = clientConfiguration();
+    auto item = data ? data->itemForKeyPath(EnableVideoKeyPath) : nullptr;
+    // A setting the administrator locked is not the user's to change.
+    m_videoCallingItem->setEnabled(allowed && !(item && item->locked()));
+    m_videoCallingItem->setChecked(data && data->valueForKeyPath(EnableVideoKeyPath).toBool());
+}
+
+void VQX3AudioVideoMainMenuController::changeVideoCalling() {
+    auto client = component<VQXLClient>();
+    auto calls = component<VQX3CallSessionManager>();
+    auto connection = component<VQX3ConnectionManager>();
+    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
+    const bool deskPhone = sharedControl && sharedControl->isSharedControlEnabled();
+    if (client && client->state() == VQXLClientState::SignedIn && calls && calls->logoutAffectingCallsExist() &&
+        !deskPhone) {
+        QPointer<VQX3AudioVideoMainMenuController> guard(this);
+        const QString message =
+            VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required") +
+            QStringLiteral("\n") +
+            VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected");
+        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+            message, VQX3AlertImageType::Caution,
+            QStringList{VQX3LocalizedString("VQX3ConfigurationViewController.reloginAlertButton", "Relogin"),
+                        VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+            VQX3MainWindowIdentifier, QRect(), QString(), [guard](qint64 index) {
+                if (!guard || index != 0) {
+                    return;
+                }
+                guard->toggleVideoEnabled();
+                if (auto manager = component<VQX3CallSessionManager>()) {
+                    manager->endAllCalls();
+                }
+            });
+        setupVideoCallingMenuItem();
+        return;
+    }
+    toggleVideoEnabled();
+}
+
+void VQX3AudioVideoMainMenuController::toggleVideoEnabled() {
+    auto client = component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    auto item = data ? data->itemForKeyPath(EnableVideoKeyPath) : nullptr;
+    if (!item || item->locked()) {
+        VQX3Log::warn("[%@] Video calling cannot be changed here", ClassName);
+        setupVideoCallingMenuItem();
+        return;
+    }
+    data->setValueForKeyPath(EnableVideoKeyPath, data->valueForKeyPath(EnableVideoKeyPath).toBool() ? 0 : 1);
+    manager->setConfigurationData(data);
+    setupVideoCallingMenuItem();
+}

@@ -1,0 +1,1009 @@
+#include "VQX3LoginConfigurationUtils.h"
+
+#include "VQX3CertificateDetailsWindowController.h"
+#include "VQX3LoginConfigurationWindowController.h"
+#include "VQX3LoginURLNotifications.h"
+#include "VQX3LoginViews.h"
+#include "VQX3LoginViewsProvider.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLErrorDomains.h"
+#include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
+#include "Platform/VQXLibrary/VQXLPasswordString.h"
+#include "Sources/Configuration/VQX3ConfigurationURLParser.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrlQuery>
+
+namespace {
+
+using Window = VQX3LoginConfigurationWindowController;
+using Row = VQX3LoginContentView::Row;
+using Utils = VQX3LoginConfigurationUtils;
+
+QString loginText(const char* key, const char* english) { return VQX3LocalizedString(key, english); }
+
+QString settingUpText() {
+    return loginText("VQX3LoginConfigurationWindowController.progress.settingUp", "SETTING UP YOUR APP");
+}
+
+void loginStepAnswer(const Utils::CompletionBlock& completion, int code, const QVariantMap& values = {}) {
+    if (completion) {
+        completion(code, values);
+    }
+}
+
+bool loginStepFlag(const QVariantMap& options, const QString& key) {
+    const QVariant value = options.value(key);
+    return value.isValid() && value.toBool();
+}
+
+void loginStepAddRow(Window* window, QWidget* view, int height, int spacingBefore = 0) {
+    Row row;
+    row.view = view;
+    row.height = height;
+    row.spacingBefore = spacingBefore;
+    row.widthMultiplier = Utils::WidthMultiplier;
+    window->contentContainerView()->addRow(row);
+}
+
+void loginStepAddMarginRow(Window* window, QWidget* view, int height, int spacingBefore, int margin,
+                           int minimumWidth = 0) {
+    Row row;
+    row.view = view;
+    row.height = height;
+    row.spacingBefore = spacingBefore;
+    row.sideMargin = margin;
+    row.minimumWidth = minimumWidth;
+    window->contentContainerView()->addRow(row);
+}
+
+QLabel* loginStepLabel(const QString& text, const QString& colorKey) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(colorKey));
+    label->setPalette(palette);
+    return label;
+}
+
+void loginStepFocusLater(Window* window, QWidget* field) {
+    QPointer<QWidget> guard(field);
+    QPointer<Window> weakWindow(window);
+    dispatchMain([guard, weakWindow] {
+        if (guard && weakWindow) {
+            guard->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void loginStepShowBackCancel(Window* window, bool cancel, std::function<void()> handler) {
+    if (cancel) {
+        window->backCancelButton()->setTitle(loginText("VQX3Common.cancel", "Cancel"), QStringLiteral("VQX3MidBlue"));
+    } else {
+        window->backCancelButton()->setTitle(loginText("VQX3LoginConfigurationWindowController.back.text", "Back"),
+                                             QStringLiteral("VQX3MidBlue"));
+    }
+    window->backCancelButton()->show();
+    window->setBackCancelButtonHandler(std::move(handler));
+    window->setLoginHeaderViewTopConstraint(window->loginHeaderViewTopConstraint());
+}
+
+bool isOnlineMeetingsCloudChallenge(const VQXLChallenge& challenge) {
+    const QVariant flag = challenge.options().value(VQXLChallengeOptionIsGimloCloudChallengeKey);
+    const bool isNumber = flag.typeId() == QMetaType::Bool || flag.typeId() == QMetaType::Int ||
+                          flag.typeId() == QMetaType::LongLong || flag.typeId() == QMetaType::Double ||
+                          flag.typeId() == QMetaType::UInt || flag.typeId() == QMetaType::ULongLong;
+    return isNumber && flag.toBool();
+}
+
+QString challengeServiceName(const VQXLChallenge& challenge) {
+    return challenge.credentialCache() ? challenge.credentialCache()->service() : QString();
+}
+
+// The host a link points at, for the user to judge.
+QString loginLinkHost(const QString& address) {
+    const QUrl url = QUrl::fromUserInput(address);
+    return url.host().isEmpty() ? address : url.host();
+}
+
+QMessageBox* loginConfirmationBox(QWidget* window, const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, window);
+    box->setObjectName(QStringLiteral("VQX3LoginLinkConfirmationAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* yes =
+        box->addButton(loginText("VQX3LoginConfigurationUtils.link.confirm", "Continue"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("VQX3LoginLinkConfirmButton"));
+    QPushButton* no = box->addButton(loginText("VQX3Common.cancel", "Cancel"), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("VQX3LoginLinkCancelButton"));
+    box->setDefaultButton(no);
+    return box;
+}
+
+Utils::Environment defaultLoginEnvironment() {
+    Utils::Environment e;
+    e.selectClientCertificateFile = [](QWidget* window, std::function<void(const QString&)> done) {
+        auto* dialog = new QFileDialog(window, loginText("VQX3ClientCertificateFromFileOpenPanelMessage",
+                                                         "Vornu Lorimel - Choose certificate file"));
+        dialog->setObjectName(QStringLiteral("VQX3ClientCertificateFileChooser"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
+        dialog->setLabelText(QFileDialog::Accept,
+                             loginText("VQX3ClientCertificateFromFileOpenPanelPrompt", "Choose file"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+        auto shared = std::make_shared<std::function<void(const QString&)>>(std::move(done));
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [shared](const QString& path) {
+            if (auto f = std::exchange(*shared, nullptr)) {
+                f(path);
+            }
+        });
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [shared](int) {
+            if (auto f = std::exchange(*shared, nullptr)) {
+                f(QString());
+            }
+        });
+        dialog->open();
+    };
+    e.showCertificateDetails = [](const QByteArray& certificate) {
+        VQX3CertificateDetailsWindowController::showCertificateDetails(certificate);
+    };
+    e.confirmLink = [](QWidget* window, const QString& title, const QString& message,
+                       std::function<void(bool)> answer) {
+        QMessageBox* box = loginConfirmationBox(window, title, message);
+        auto shared = std::make_shared<std::function<void(bool)>>(std::move(answer));
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [box, shared](QAbstractButton* button) {
+            const bool yes = box->buttonRole(button) == QMessageBox::AcceptRole;
+            if (auto f = std::exchange(*shared, nullptr)) {
+                f(yes);
+            }
+        });
+        QObject::connect(box, &QMessageBox::finished, box, [shared](int) {
+            if (auto f = std::exchange(*shared, nullptr)) {
+                f(false);
+            }
+        });
+        box->open();
+    };
+    e.bufferedURL = [] { return VQX3ProtocolHandler::sharedInstance()->bufferURL(); };
+    e.configureWithWebAddress = [](const QString& address, bool reset) {
+        VQX3ConfigurationUtils::configureWithWebAddress(address, reset);
+    };
+    e.isMeetingURL = [](const QUrl& url) {
+        // "vornu://meet.<host>/...", "vornu:join?...", or a link that carries a meeting passcode.
+        const QStringList meetingActions{QStringLiteral("meet"), QStringLiteral("join"), QStringLiteral("meeting")};
+        const QString hostAction = url.host().section(QLatin1Char('.'), 0, 0).toLower();
+        const QString pathAction = url.path().section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty).toLower();
+        return meetingActions.contains(hostAction) || meetingActions.contains(pathAction) ||
+               QUrlQuery(url).hasQueryItem(QStringLiteral("MeetingPasscode"));
+    };
+    return e;
+}
+
+} // namespace
+
+Utils::Environment& VQX3LoginConfigurationUtils::environment() {
+    static Environment e = defaultLoginEnvironment();
+    return e;
+}
+
+void VQX3LoginConfigurationUtils::resetEnvironment() { environment() = defaultLoginEnvironment(); }
+
+QString VQX3LoginConfigurationUtils::describeOptions(const QVariantMap& options) {
+    QStringList keys = options.keys();
+    return QStringLiteral("{ %1 }").arg(keys.join(QStringLiteral(", ")));
+}
+
+// --- Step switch
+
+void VQX3LoginConfigurationUtils::configureWindowController(Window* window, int type,
+                                                            const std::shared_ptr<VQXLClient>& client,
+                                                            const QVariantMap& options, CompletionBlock completion) {
+    if (!window) {
+        return;
+    }
+    // 1. Empty the frame.
+    window->setProtocolHandler(nullptr);
+    window->setLoginContainerView(nullptr);
+    window->setPasswordContainerView(nullptr);
+    window->setLoginButtonHandler(nullptr);
+    window->contentContainerView()->removeAllSubviews(window->shelf());
+    // 2. The configuration-method chooser only while configuring automatically.
+    const int method = client ? client->configurationProcessManager()->configurationMethod() : 0;
+    const auto flags = window->signInFlags().lock();
+    const bool reconfiguring = flags && flags->isReconfiguring();
+    window->settingsButton()->setVisible((method == VQXLConfigurationProcessManager::MethodWebAddress ||
+                                          method == VQXLConfigurationProcessManager::MethodEmailAddress) &&
+                                         !reconfiguring);
+    // 3.-7. Buttons, margins and header.
+    window->loginButton()->show();
+    window->backCancelButton()->hide();
+    window->skipButton()->hide();
+    window->loginButton()->setTitle(loginText("VQX3LoginConfigurationWindowController.next.text", "NEXT"));
+    window->setContentContainerViewTopConstraint(10);
+    window->setContentContainerViewBottomConstraint(80);
+    window->setLoginHeaderViewTopConstraint(20);
+    window->backCancelButton()->setTitle(loginText("VQX3LoginConfigurationWindowController.back.text", "Back"),
+                                         QStringLiteral("VQX3MidBlue"));
+    window->setLoginHeaderHeightConstraint(type == ApplicationMode ? 30 : 50);
+    VQX3Log::info("[%@] configuration type: %ld. { Called from: %@ }", ClassName, static_cast<long>(type), ClassName);
+
+    switch (type) {
+    case DiscoveryProfile:
+        window->enableInteraction(true);
+        autoDiscoveryProfileConfiguration(window, options, completion);
+        break;
+    case Credentials:
+        credentialsConfiguration(window, client, options, completion);
+        window->enableInteraction(true);
+        break;
+    case WebAddress:
+    case EmailAddress:
+        addressConfiguration(window, type, options, completion);
+        window->enableInteraction(true);
+        break;
+    case ClientIdentityFromKeychain:
+        clientCertificateFromKeychain(window, client, options, completion);
+        break;
+    case ClientIdentityFromFile:
+        clientCertificateFromFile(window, client, options, completion);
+        break;
+    case ClientIdentityFilePassword:
+        clientCertificateFromFileWithPassword(window, client, options, completion);
+        break;
+    case ManualConfiguration:
+        manualConfiguration(window, completion);
+        window->enableInteraction(true);
+        break;
+    case ApplicationMode:
+        applicationModeConfiguration(window, completion);
+        window->enableInteraction(true);
+        break;
+    case OnlineMeetingsSuccess:
+        gimloSuccessModeConfiguration(window, completion);
+        window->enableInteraction(true);
+        break;
+    default:
+        break;
+    }
+
+    // Going on at once is what a configuration link asks for: the address is shown with
+    // its host and the user confirms it with NEXT, so nothing is sent by the link alone.
+    if (loginStepFlag(options, VQXLConfigurationForceNext) && (type == WebAddress || type == EmailAddress)) {
+        const QString address = options.value(VQX3LastAddressKey).toString();
+        if (!address.isEmpty()) {
+            window->showMessage(
+                loginText("VQX3LoginConfigurationUtils.link.address", "Settings from %@ — press NEXT to use them")
+                    .replace(QStringLiteral("%@"), loginLinkHost(address)),
+                Window::MessageInformation);
+        }
+    }
+}
+
+// --- Profile step
+
+void VQX3LoginConfigurationUtils::autoDiscoveryProfileConfiguration(Window* window, const QVariantMap& options,
+                                                                    const CompletionBlock& completion) {
+    window->showMessage(
+        loginText("VQX3LoginConfigurationWindowController.autoDiscoveryProfile.text", "Choose your environment"),
+        Window::MessageInformation);
+    const QStringList names = options.value(VQX3AutoDiscoveryProfilesKey).toStringList();
+    QList<int> order;
+    for (int i = 0; i < names.size(); ++i) {
+        order.append(i);
+    }
+    // The plain, case-sensitive comparison: capitals sort before small letters.
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](int a, int b) { return QString::compare(names.at(a), names.at(b)) < 0; });
+    QPointer<Window> weak(window);
+    QList<Window::MenuItem> menu;
+    for (int index : order) {
+        const QString name = names.at(index);
+        menu.append({name.toUpper(), [weak, completion, index, name] {
+                         if (!weak || !completion) {
+                             return;
+                         }
+                         weak->showMessage(settingUpText(), Window::MessageProgress);
+                         loginStepAnswer(
+                             completion, Continue,
+                             {{QStringLiteral("profileIndex"), index}, {QStringLiteral("profileName"), name}});
+                     }});
+    }
+    if (menu.size() < 3) {
+        window->loginButton()->hide();
+        window->setDiscoveryProfilesMenu(menu);
+        QListWidget* table = window->makeProfilesTable();
+        table->setAccessibleName(
+            loginText("VQX3LoginConfigurationUtils.autoDiscoveryProfiles.accessibility", "Auto Discovery Profiles"));
+        Row row;
+        row.view = table;
+        row.widthMultiplier = WidthMultiplier;
+        row.fillsHeight = true;
+        window->contentContainerView()->addRow(row);
+        window->setLoginButtonHandler(nullptr);
+    } else {
+        QStringList titles;
+        for (const auto& item : menu) {
+            titles.append(item.title);
+        }
+        QComboBox* popUp = window->viewsProvider()->popUpButtonWithMenu(
+            titles, options.value(VQX3LastProfileKey).toString().toUpper());
+        popUp->setAccessibleName(
+            loginText("VQX3LoginConfigurationUtils.autoDiscoveryProfiles.accessibility", "Auto Discovery Profiles"));
+        loginStepAddRow(window, popUp, 30);
+        window->setDiscoveryProfilesMenu(menu);
+        QPointer<QComboBox> weakPopUp(popUp);
+        window->setLoginButtonHandler([weakPopUp, menu] {
+            if (!weakPopUp) {
+                return;
+            }
+            const int selected = weakPopUp->currentIndex();
+            if (selected >= 0 && selected < menu.size() && menu.at(selected).action) {
+                menu.at(selected).action();
+            }
+        });
+    }
+    loginStepShowBackCancel(window, false, [completion] { loginStepAnswer(completion, Back); });
+}
+
+// --- Address steps
+
+void VQX3LoginConfigurationUtils::addressConfiguration(Window* window, int type, const QVariantMap& options,
+                                                       const CompletionBlock& completion) {
+    const bool email = type == EmailAddress;
+    const QString header =
+        email ? loginText("VQX3LoginConfigurationWindowController.userEmail.text", "Enter your email address")
+              : loginText("VQX3LoginConfigurationWindowController.userConfigurationServerAddress.text",
+                          "Enter your web address");
+    const QString label = email ? loginText("VQX3LoginConfigurationWindowController.email.text", "EMAIL")
+                                : loginText("VQX3LoginConfigurationWindowController.webAddress.text", "WEB ADDRESS");
+    const QString accessibility =
+        email ? loginText("VQX3LoginConfigurationUtils.addressTextField.email.accessibility", "Email Address")
+              : loginText("VQX3LoginConfigurationUtils.addressTextField.webServer.accessibility", "Web Server Address");
+    const QString progress =
+        email ? loginText("VQX3LoginConfigurationWindowController.progress.discoveringProfiles", "DISCOVERING PROFILES")
+              : settingUpText();
+    window->showMessage(header, Window::MessageInformation);
+    const QVariant last = options.value(VQX3LastAddressKey);
+    const QString text = last.typeId() == QMetaType::QString ? last.toString() : QString();
+    VQX3InputView* field = window->viewsProvider()->textFieldWithLabel(label, text);
+    field->inputTextField()->setAccessibleName(accessibility);
+    field->inputTextField()->setPlaceholderText(email ? QStringLiteral("name@example.com")
+                                                      : QStringLiteral("https://"));
+    QPointer<Window> weak(window);
+    QPointer<VQX3InputView> weakField(field);
+    window->setLoginButtonHandler([weak, weakField, completion, progress] {
+        if (!weak || !weakField || !completion) {
+            return;
+        }
+        weak->showMessage(progress, Window::MessageProgress);
+        loginStepAnswer(completion, Continue, {{QStringLiteral("address"), weakField->inputTextField()->text()}});
+    });
+    const bool backAllowed = loginStepFlag(options, VQXLConfigurationBackAllowed);
+    const auto flags = window->signInFlags().lock();
+    const bool cancelAllowed = flags && flags->isConfigurationCancellable();
+    if (cancelAllowed) {
+        loginStepShowBackCancel(window, true, [completion] { loginStepAnswer(completion, Cancel); });
+    } else if (backAllowed) {
+        loginStepShowBackCancel(window, false, [weak, completion, progress] {
+            if (weak) {
+                weak->showMessage(progress, Window::MessageProgress);
+            }
+            loginStepAnswer(completion, Back);
+        });
+    }
+    loginStepAddRow(window, field, 30);
+    loginStepFocusLater(window, field->inputTextField());
+    window->loginHeaderView()->hiddenInfoButton(!email);
+}
+
+// --- Credentials step
+
+QString VQX3LoginConfigurationUtils::credentialsLabelForChallenge(const VQXLChallenge& challenge) {
+    namespace S = VQXLCredentialServiceNames;
+    const QString service = challengeServiceName(challenge);
+    if (service == S::UnifiedLogin) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.unifiedLogin.text",
+                         "Enter your credentials for unified login");
+    }
+    if (service == S::AutoConfig) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.autoConfiguration.text",
+                         "Enter your credentials for auto-configuration");
+    }
+    if (service == S::Sip) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.sip.text", "Enter your phone details");
+    }
+    if (service == S::Qib) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.qib.text",
+                         "Enter your credentials for multimedia messaging");
+    }
+    if (service == S::Vyr) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.vyr.text",
+                         "Enter your credentials for Vornu kexcore");
+    }
+    if (service == S::Ldap) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.ldap.text",
+                         "Enter your credentials for enterprise directory");
+    }
+    if (service == S::Ews) {
+        return loginText("VQX3LoginConfigurationWindowController.userCredentials.ews.text",
+                         "Enter your credentials for Exchange Web Services");
+    }
+    if (service == S::UnifiedPortal) {
+        return isOnlineMeetingsCloudChallenge(challenge)
+                   ? loginText("VQX3LoginConfigurationWindowController.userCredentials.gimlo.text",
+                               "Enter your credentials\nfor Lorimel Meetings Online")
+                   : loginText("VQX3LoginConfigurationWindowController.userCredentials.unifiedPortal.text",
+                               "Enter your credentials\nfor Lorimel Meeting Service");
+    }
+    return QString();
+}
+
+QString VQX3LoginConfigurationUtils::credentialsErrorMessageForChallenge(const VQXLChallenge& challenge) {
+    namespace S = VQXLCredentialServiceNames;
+    const QString service = challengeServiceName(challenge);
+    if (service == S::UnifiedLogin) {
+        return loginText("VQX3LoginConfigurationWindowController.error.sso.credentialsError",
+                         "Check your unified login credentials and try again");
+    }
+    if (service == S::AutoConfig) {
+        return loginText("VQX3LoginConfigurationWindowController.error.autoConfig.credentialsError",
+                         "Check your auto-configuration credentials and try again");
+    }
+    if (service == S::Sip) {
+        return loginText("VQX3LoginConfigurationWindowController.error.sip.credentialsError",
+                         "Check your phone credentials and try again");
+    }
+    if (service == S::Qib) {
+        return loginText("VQX3LoginConfigurationWindowController.error.qib.credentialsError",
+                         "Check your multimedia messaging credentials and try again");
+    }
+    if (service == S::Vyr) {
+        return loginText("VQX3LoginConfigurationWindowController.error.vyr.credentialsError",
+                         "Check your Vornu Kexcore credentials and try again");
+    }
+    if (service == S::Ldap) {
+        return loginText("VQX3LoginConfigurationWindowController.error.ldap.credentialsError",
+                         "Check your enterprise directory credentials and try again");
+    }
+    if (service == S::Ews) {
+        return loginText("VQX3LoginConfigurationWindowController.error.ews.credentialsError",
+                         "Check your Exchange Calendar credentials and try again");
+    }
+    if (service == S::UnifiedPortal) {
+        return isOnlineMeetingsCloudChallenge(challenge)
+                   ? loginText("VQX3LoginConfigurationWindowController.error.gimlo.credentialsError",
+                               "Invalid Username or Password")
+                   : loginText("VQX3LoginConfigurationWindowController.error.unifiedPortal.credentialsError",
+                               "Check your Lorimel Meeting Service credentials and try again");
+    }
+    return loginText("VQX3LoginConfigurationWindowController.error.credentialsError",
+                     "Check your credentials and try again");
+}
+
+QString VQX3LoginConfigurationUtils::credentialsLoginTextFieldLabelForServiceName(const QString& serviceName) {
+    return serviceName == VQXLCredentialServiceNames::Sip
+               ? loginText("VQX3LoginConfigurationWindowController.extension.text", "EXTENSION")
+               : loginText("VQX3LoginConfigurationWindowController.username.text", "USERNAME");
+}
+
+void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const std::shared_ptr<VQXLClient>& client,
+                                                           const QVariantMap& options,
+                                                           const CompletionBlock& completion) {
+    const auto challenge = options.value(VQX3ChallengeKey).value<std::shared_ptr<VQXLChallenge>>();
+    const auto cache = challenge ? challenge->credentialCache() : nullptr;
+    const QString service = cache ? cache->service() : QString();
+    if (challenge && cache && cache->isRetrying()) {
+        window->showMessage(credentialsErrorMessageForChallenge(*challenge), Window::MessageError);
+    } else {
+        window->showMessage(challenge ? credentialsLabelForChallenge(*challenge) : QString(),
+                            Window::MessageInformation);
+    }
+    VQX3InputView* user = window->viewsProvider()->textFieldWithLabel(
+        credentialsLoginTextFieldLabelForServiceName(service), cache ? cache->account() : QString());
+    VQX3InputView* password = window->viewsProvider()->passwordTextFieldWithLabel(
+        loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
+        cache ? cache->password() : QString());
+    user->inputTextField()->setAccessibleName(
+        loginText("VQX3LoginConfigurationUtils.loginTextField.accessibility", "Login Text Field"));
+    user->inputTextField()->setPlaceholderText(QString());
+    password->inputTextField()->setAccessibleName(
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+    window->setEmptyPasswordAllowed(cache && cache->isEmptyPasswordAllowed());
+    window->setLoginContainerView(user);
+    window->setPasswordContainerView(password);
+
+    const bool cloud =
+        challenge && service == VQXLCredentialServiceNames::UnifiedPortal && isOnlineMeetingsCloudChallenge(*challenge);
+    QString progress = options.value(VQX3ChallengeCustomLoadingMessageKey).toString();
+    if (progress.isEmpty()) {
+        if (service == VQXLCredentialServiceNames::AutoConfig) {
+            progress = settingUpText();
+        } else if (cloud) {
+            progress = loginText("VQX3LoginConfigurationWindowController.progress.checkingAccount",
+                                 "Checking your account...");
+        } else {
+            progress = loginText("VQX3LoginConfigurationWindowController.progress.connecting", "CONNECTING");
+        }
+    }
+    QPointer<Window> weak(window);
+    QPointer<VQX3InputView> weakUser(user);
+    QPointer<VQX3InputView> weakPassword(password);
+    window->setLoginButtonHandler([weak, weakUser, weakPassword, completion, progress] {
+        if (!weak || !weakUser || !weakPassword) {
+            return;
+        }
+        weak->showMessage(progress, Window::MessageProgress);
+        loginStepAnswer(completion, Continue,
+                        {{QStringLiteral("user"), weakUser->inputTextField()->text()},
+                         {QStringLiteral("password"), weakPassword->inputTextField()->text()}});
+    });
+    const QVariantMap challengeOptions = challenge ? challenge->options() : QVariantMap();
+    const bool skip = loginStepFlag(challengeOptions, VQXLChallengeOptionIsSkipAllowedKey) &&
+                      !loginStepFlag(options, VQX3ChallengeForceHideSkipButtonKey);
+    window->skipButton()->setVisible(skip);
+    if (skip) {
+        window->setSkipButtonHandler([weak, completion, progress] {
+            if (!weak) {
+                return;
+            }
+            weak->showMessage(progress, Window::MessageProgress);
+            loginStepAnswer(completion, Skip);
+        });
+    }
+    const bool back = loginStepFlag(challengeOptions, VQXLChallengeOptionIsBackAllowedKey) &&
+                      !loginStepFlag(options, VQX3ChallengeForceHideBackButtonKey);
+    const bool cancel = loginStepFlag(options, VQX3ChallengeForceShowCancelButtonKey) ||
+                        loginStepFlag(challengeOptions, VQXLChallengeOptionIsCancelAllowedKey);
+    if (cancel) {
+        loginStepShowBackCancel(window, true, [completion] { loginStepAnswer(completion, Cancel); });
+    } else if (back) {
+        loginStepShowBackCancel(window, false, [completion] { loginStepAnswer(completion, Back); });
+    }
+    loginStepAddRow(window, user, 30);
+    loginStepAddRow(window, password, 30, 8);
+    loginStepFocusLater(window,
+                        user->inputTextField()->text().isEmpty() || !password->inputTextField()->text().isEmpty()
+                            ? user->inputTextField()
+                            : password->inputTextField());
+    window->loginHeaderView()->hiddenInfoButton(
+        !(client && client->configurationProcessManager()->configurationMethod() ==
+                        VQXLConfigurationProcessManager::MethodEmailAddress));
+}
+
+// --- Client-identity steps
+
+void VQX3LoginConfigurationUtils::clientCertificateFromKeychain(Window* window,
+                                                                const std::shared_ptr<VQXLClient>& client,
+                                                                QVariantMap options,
+                                                                const CompletionBlock& completion) {
+    VQX3Log::debug("[%@] Client certificate from keychain with options: %@", ClassName, describeOptions(options));
+    std::optional<Error> error;
+    std::optional<QList<QVariantMap>> loaded =
+        client ? client->identityManager()->loadIdentities(&error) : std::optional<QList<QVariantMap>>();
+    if (!loaded) {
+        VQX3Log::error("[%@] Failed to load identities: %@", ClassName,
+                       error ? error->description() : QStringLiteral("(null)"));
+        loaded = QList<QVariantMap>();
+    }
+    // Only identities the list can show are offered, and the selection follows the
+    // list's own rule (the library's comparison, first match).
+    QList<QVariantMap> identities;
+    for (const QVariantMap& identity : *loaded) {
+        if (!VQX3LoginCertificatesListView::displayName(identity).isEmpty()) {
+            identities.append(identity);
+        }
+    }
+    const QVariantMap last = options.value(VQX3LoginConfigurationClientCertificateKey).toMap();
+    auto selected = std::make_shared<QVariantMap>();
+    if (!last.isEmpty()) {
+        for (const QVariantMap& identity : identities) {
+            if (VQXLKeychainUtilities::compareIdentity(identity, last) == 0) {
+                *selected = identity;
+                break;
+            }
+        }
+    }
+    const QString errorText = options.value(VQX3LoginConfigurationClientCertificateErroryMessageKey).toString();
+    if (!errorText.isEmpty()) {
+        window->showMessage(errorText, Window::MessageError, false, QString());
+        options.remove(VQX3LoginConfigurationClientCertificateErroryMessageKey);
+    } else {
+        window->showMessage(
+            loginText("VQX3ClientCertificateFromKeychainMessage", "Please select your identity certificate"),
+            Window::MessageInformation);
+    }
+    QPointer<Window> weak(window);
+    auto* label = window->viewsProvider()->certificateLabelViewWithText(
+        loginText("VQX3ClientCertificateFromKeychainSelectFromKeychainLabel", "Select from the keychain"));
+    auto* list = window->viewsProvider()->certificatesListViewWithIdentities(
+        identities, *selected,
+        [weak, selected](const QVariantMap& identity) {
+            *selected = identity;
+            if (weak) {
+                weak->loginButton()->setEnabled(!identity.isEmpty());
+            }
+        },
+        [](const QVariantMap& identity) {
+            if (!identity.isEmpty() && environment().showCertificateDetails) {
+                environment().showCertificateDetails(
+                    identity.value(VQXLKeychainUtilitiesIdentityCertificateKey).toByteArray());
+            }
+        });
+    auto* button = window->viewsProvider()->certificateButtonViewWithText(
+        loginText("VQX3ClientCertificateFromKeychainSelectFromFileButtonText", "or select from a file..."),
+        [weak, client, completion] {
+            if (!weak || !environment().selectClientCertificateFile) {
+                return;
+            }
+            environment().selectClientCertificateFile(weak, [weak, client, completion](const QString& path) {
+                if (path.isEmpty() || !weak) {
+                    return;
+                }
+                configureWindowController(weak, ClientIdentityFromFile, client,
+                                          {{VQX3LoginConfigurationClientCertificateFilePathKey, path}}, completion);
+            });
+        });
+    loginStepAddRow(window, label, 20);
+    loginStepAddRow(window, list, 28, 8);
+    loginStepAddRow(window, button, 24, 8);
+    window->enableInteraction(true);
+    window->backCancelButton()->show();
+    window->loginButton()->show();
+    loginStepShowBackCancel(window, false, [completion] { loginStepAnswer(completion, Back); });
+    window->setLoginButtonHandler([weak, selected, completion] {
+        if (!weak || !completion) {
+            return;
+        }
+        weak->showMessage(settingUpText(), Window::MessageProgress, false, QString());
+        loginStepAnswer(completion, Continue, *selected);
+    });
+    window->loginButton()->setEnabled(!selected->isEmpty());
+}
+
+void VQX3LoginConfigurationUtils::clientCertificateFromFile(Window* window, const std::shared_ptr<VQXLClient>& client,
+                                                            QVariantMap options, const CompletionBlock& completion) {
+    VQX3Log::debug("[%@] Client certificate from file with options: %@", ClassName, describeOptions(options));
+    const QString errorText = options.value(VQX3LoginConfigurationClientCertificateErroryMessageKey).toString();
+    if (!errorText.isEmpty()) {
+        window->showMessage(errorText, Window::MessageError, false, QString());
+        options.remove(VQX3LoginConfigurationClientCertificateErroryMessageKey);
+    } else {
+        window->showMessage(loginText("VQX3ClientCertificateFromFileMessage", "Selected identity certificate file"),
+                            Window::MessageInformation);
+    }
+    const QString path = options.value(VQX3LoginConfigurationClientCertificateFilePathKey).toString();
+    QPointer<Window> weak(window);
+    const auto backToList = [weak, client, completion, options] {
+        if (!weak) {
+            return;
+        }
+        QVariantMap next = options;
+        next.remove(VQX3LoginConfigurationClientCertificateFilePathKey);
+        next.remove(VQX3LoginConfigurationClientCertificateFilePasswordKey);
+        configureWindowController(weak, ClientIdentityFromKeychain, client, next, completion);
+    };
+    auto* file = window->viewsProvider()->certificateFileViewWithFile(QFileInfo(path).fileName(), backToList);
+    auto* another = window->viewsProvider()->certificateButtonViewWithText(
+        loginText("VQX3ClientCertificateFromFileSelectAnotherFileButtonText", "select another file..."),
+        [weak, client, completion, options] {
+            if (!weak || !environment().selectClientCertificateFile) {
+                return;
+            }
+            environment().selectClientCertificateFile(weak, [weak, client, completion, options](const QString& chosen) {
+                if (chosen.isEmpty() || !weak) {
+                    return;
+                }
+                QVariantMap next = options;
+                next.insert(VQX3LoginConfigurationClientCertificateFilePathKey, chosen);
+                configureWindowController(weak, ClientIdentityFromFile, client, next, completion);
+            });
+        });
+    loginStepAddRow(window, file, 22);
+    loginStepAddRow(window, another, 24, 8);
+    window->enableInteraction(true);
+    loginStepShowBackCancel(window, false, backToList);
+    window->loginButton()->show();
+    window->setLoginButtonHandler([weak, client, completion, options] {
+        if (weak) {
+            importClientCertificateFromFile(weak, client, options, completion);
+        }
+    });
+}
+
+void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPassword(Window* window,
+                                                                        const std::shared_ptr<VQXLClient>& client,
+                                                                        QVariantMap options,
+                                                                        const CompletionBlock& completion) {
+    VQX3Log::debug("[%@] Client certificate from file with password and options: %@", ClassName,
+                   describeOptions(options));
+    const QString path = options.value(VQX3LoginConfigurationClientCertificateFilePathKey).toString();
+    const QVariant stored = options.value(VQX3LoginConfigurationClientCertificateFilePasswordKey);
+    const QString errorText = options.value(VQX3LoginConfigurationClientCertificateErroryMessageKey).toString();
+    if (!errorText.isEmpty()) {
+        window->showMessage(errorText, Window::MessageError, false, QString());
+        options.remove(VQX3LoginConfigurationClientCertificateErroryMessageKey);
+    } else if (stored.isValid()) {
+        window->showMessage(
+            loginText("VQX3ClientCertificateErrorInvalidPassword", "Password is incorrect. Please try again"),
+            Window::MessageError, false, QString());
+    } else {
+        window->showMessage(
+            loginText("VQX3ClientCertificatePasswordMessage", "Enter password for your identity certificate: %@")
+                .replace(QStringLiteral("%@"), QFileInfo(path).fileName()),
+            Window::MessageInformation);
+    }
+    VQX3InputView* field = window->viewsProvider()->passwordTextFieldWithLabel(
+        loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
+        stored.isValid() ? stored.value<VQXLPasswordString>().string() : QString());
+    field->inputTextField()->setAccessibleName(
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+    loginStepAddRow(window, field, 30);
+    window->enableInteraction(true);
+    window->setPasswordContainerView(field);
+    window->setEmptyPasswordAllowed(false);
+    window->enableLoginButton(true);
+    loginStepFocusLater(window, field->inputTextField());
+    QPointer<Window> weak(window);
+    loginStepShowBackCancel(window, false, [weak, client, completion, options] {
+        if (!weak) {
+            return;
+        }
+        QVariantMap next = options;
+        next.remove(VQX3LoginConfigurationClientCertificateFilePathKey);
+        next.remove(VQX3LoginConfigurationClientCertificateFilePasswordKey);
+        configureWindowController(weak, ClientIdentityFromKeychain, client, next, completion);
+    });
+    window->loginButton()->show();
+    QPointer<VQX3InputView> weakField(field);
+    window->setLoginButtonHandler([weak, weakField, client, completion, options] {
+        if (!weak || !weakField) {
+            return;
+        }
+        QVariantMap next = options;
+        const QString typed = weakField->inputTextField()->text();
+        if (typed.isEmpty()) {
+            next.remove(VQX3LoginConfigurationClientCertificateFilePasswordKey);
+        } else {
+            next.insert(VQX3LoginConfigurationClientCertificateFilePasswordKey,
+                        QVariant::fromValue(VQXLPasswordString(typed)));
+        }
+        importClientCertificateFromFile(weak, client, next, completion);
+    });
+}
+
+void VQX3LoginConfigurationUtils::importClientCertificateFromFile(Window* window,
+                                                                  const std::shared_ptr<VQXLClient>& client,
+                                                                  QVariantMap options,
+                                                                  const CompletionBlock& completion) {
+    VQX3Log::debug("[%@] Import client certificate from file with options: %@", ClassName, describeOptions(options));
+    const QString path = options.value(VQX3LoginConfigurationClientCertificateFilePathKey).toString();
+    const VQXLPasswordString password =
+        options.value(VQX3LoginConfigurationClientCertificateFilePasswordKey).value<VQXLPasswordString>();
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const QString invalid = loginText("VQX3ClientCertificateErrorInvalidCertificate",
+                                      "The file you are trying to use is corrupted or is not valid certificate");
+    QPointer<Window> weak(window);
+    const auto failTo = [weak, client, completion](QVariantMap next, const QString& text) {
+        if (!weak) {
+            return;
+        }
+        next.remove(VQX3LoginConfigurationClientCertificateFilePathKey);
+        next.remove(VQX3LoginConfigurationClientCertificateFilePasswordKey);
+        next.insert(VQX3LoginConfigurationClientCertificateErroryMessageKey, text);
+        configureWindowController(weak, ClientIdentityFromKeychain, client, next, completion);
+    };
+    if (!client) {
+        failTo(options, invalid);
+        return;
+    }
+    if (extension == QLatin1String("p12") || extension == QLatin1String("pfx")) {
+        client->identityManager()->importIdentitiesFromPKCS12File(
+            path, password,
+            [weak, client, completion, options, failTo, invalid](const QList<QVariantMap>& identities,
+                                                                 const std::optional<Error>& error) {
+                if (!weak) {
+                    return;
+                }
+                if (!identities.isEmpty()) {
+                    if (completion) {
+                        weak->showMessage(settingUpText(), Window::MessageProgress, false, QString());
+                        loginStepAnswer(completion, Continue, identities.first());
+                    }
+                    return;
+                }
+                if (error && error->domain() == VQXLOSStatusErrorDomain &&
+                    error->code() == VQXLOSStatusPKCS12VerifyFailure) {
+                    configureWindowController(weak, ClientIdentityFilePassword, client, options, completion);
+                    return;
+                }
+                VQX3Log::error("[%@] Failed to import identities: %@", ClassName,
+                               error ? error->description() : QStringLiteral("No identities has been found!"));
+                failTo(options, invalid);
+            });
+        return;
+    }
+    if (extension == QLatin1String("cer") || extension == QLatin1String("crt")) {
+        std::optional<Error> error;
+        const QVariantMap identity = client->identityManager()->importIdentityFromCERFile(path, &error);
+        if (!identity.isEmpty()) {
+            if (completion) {
+                window->showMessage(settingUpText(), Window::MessageProgress, false, QString());
+                loginStepAnswer(completion, Continue, identity);
+            }
+            return;
+        }
+        VQX3Log::error("[%@] Failed to import identity: %@", ClassName,
+                       error ? error->description() : QStringLiteral("No identity has been found!"));
+        const bool duplicate =
+            error && error->domain() == VQXLOSStatusErrorDomain && error->code() == VQXLOSStatusDuplicateItem;
+        failTo(options, duplicate ? loginText("VQX3ClientCertificateErrorCertificateDuplicate",
+                                              "Selected certificate already exists in keychain")
+                                  : invalid);
+        return;
+    }
+    VQX3Log::error("[%@] Unsupported certificate file format: '.%@'", ClassName, QFileInfo(path).suffix());
+    failTo(options, invalid);
+}
+
+// --- Manual step
+
+void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const CompletionBlock& completion) {
+    window->loginButton()->hide();
+    window->showMessage(
+        loginText("VQX3LoginConfigurationWindowController.progress.configuringManually", "CONFIGURING MANUALLY"),
+        Window::MessageProgress);
+    window->enableInteraction(false);
+    // The manual entry happens in the settings window; until it answers, the user can
+    // still leave this step.
+    if (completion) {
+        loginStepShowBackCancel(window, true, [completion] { loginStepAnswer(completion, Cancel); });
+    }
+}
+
+// --- Application-mode and success steps
+
+void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, const CompletionBlock& completion) {
+    window->showMessage(QString(), Window::MessageInformation);
+    window->backCancelButton()->hide();
+    window->loginButton()->hide();
+    window->skipButton()->hide();
+    window->settingsButton()->hide();
+    window->setContentContainerViewTopConstraint(0);
+    window->setContentContainerViewBottomConstraint(30);
+    window->setLoginHeaderViewTopConstraint(0);
+    QPointer<Window> weak(window);
+    // Both answers end the wait for a link.
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [weak, completion, answered](int mode) {
+        if (*answered) {
+            return;
+        }
+        *answered = true;
+        if (weak) {
+            weak->setProtocolHandler(nullptr);
+        }
+        loginStepAnswer(completion, mode);
+    };
+    window->setProtocolHandler([weak, answer, answered](const Notification& notification) {
+        if (!weak || *answered) {
+            return;
+        }
+        const QUrl url = notification.userInfo.value(VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey).toUrl();
+        if (url.scheme().compare(VQX3ConfigurationURLParser::Scheme, Qt::CaseInsensitive) != 0) {
+            return;
+        }
+        weak->setProtocolHandler(nullptr);
+        const auto configuration = VQX3ConfigurationURLParser::parse(url);
+        if (configuration && !configuration->configurationFileURL.isEmpty()) {
+            const QString address = configuration->configurationFileURL;
+            const bool reset = configuration->shouldReset;
+            environment().confirmLink(
+                weak, loginText("VQX3LoginConfigurationUtils.link.configuration.title", "Use settings from a link?"),
+                loginText("VQX3LoginConfigurationUtils.link.configuration.message",
+                          "A link asks to configure Lorimel with the settings from %@.")
+                    .replace(QStringLiteral("%@"), loginLinkHost(address)),
+                [address, reset, answered](bool yes) {
+                    if (yes && !*answered && environment().configureWithWebAddress) {
+                        environment().configureWithWebAddress(address, reset);
+                    }
+                });
+            return;
+        }
+        if (environment().isMeetingURL && environment().isMeetingURL(url)) {
+            environment().confirmLink(
+                weak, loginText("VQX3LoginConfigurationUtils.link.meeting.title", "Join a meeting?"),
+                loginText("VQX3LoginConfigurationUtils.link.meeting.message",
+                          "A link asks to join a meeting at %@. Lorimel will be set up for meetings only.")
+                    .replace(QStringLiteral("%@"), url.host().isEmpty() ? url.scheme() : url.host()),
+                [weak, answer, url](bool yes) {
+                    if (!yes || !weak) {
+                        return;
+                    }
+                    weak->enableInteraction(false);
+                    VQX3Log::info("[%@] Application received '%@' URL while waiting for mode selection. Switching to "
+                                  "RazuRuOnly mode.",
+                                  ClassName, url.scheme());
+                    answer(1);
+                });
+        }
+    });
+    const QUrl buffered = environment().bufferedURL ? environment().bufferedURL() : QUrl();
+    if (!buffered.isEmpty()) {
+        const Notification notification{VQX3ProtocolHandlerDidAddURLToBufferNotification,
+                                        QVariant(),
+                                        {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, buffered}}};
+        // After the step is complete (buttons made, interaction enabled by the switch).
+        dispatchMain([weak, notification] {
+            if (weak && weak->hasProtocolHandler()) {
+                weak->runProtocolHandler(notification);
+            }
+        });
+    }
+    window->setRazuRuModeButtonHandler([answer] { answer(1); });
+    window->setZrModeButtonHandler([answer] { answer(0); });
+    auto* meeting = window->viewsProvider()->applicationModeButtonWithTitle(
+        loginText("VQX3LoginConfigurationUtils.razuRuMode", "Join a meeting"), QStringLiteral("VQX3MidOrange"));
+    meeting->setObjectName(QStringLiteral("VQX3AutomationLoginRazuRuModeButtonIdentifier"));
+    auto* full = window->viewsProvider()->applicationModeButtonWithTitle(
+        loginText("VQX3LoginConfigurationUtils.zrMode", "Configure my account"), QStringLiteral("VQX3MidOrange"));
+    full->setObjectName(QStringLiteral("VQX3AutomationLoginZrModeButtonIdentifier"));
+    window->setRazuRuModeButton(meeting);
+    window->setZrModeButton(full);
+    auto* meetingHint = loginStepLabel(loginText("VQX3LoginConfigurationUtils.razuRuModeHint",
+                                                 "Let’s get into the meeting!\nYou can also join from your "
+                                                 "calendar\ntap the link in the meeting invite"),
+                                       QStringLiteral("VQX3DarkGray"));
+    auto* fullHint =
+        loginStepLabel(loginText("VQX3LoginConfigurationUtils.zrModeHint",
+                                 "I have an Vornu Lorimel account,\nlet’s set it up and get me signed in!"),
+                       QStringLiteral("VQX3DarkGray"));
+    auto* separator = new VQX3LineView();
+    separator->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
+    loginStepAddMarginRow(window, meeting, 34, 0, 60, 235);
+    loginStepAddMarginRow(window, meetingHint, -1, 8, 20);
+    loginStepAddMarginRow(window, separator, 1, 13, 20);
+    loginStepAddMarginRow(window, full, 34, 13, 60, 235);
+    loginStepAddMarginRow(window, fullHint, -1, 8, 20);
+}
+
+void VQX3LoginConfigurationUtils::gimloSuccessModeConfiguration(Window* window, const CompletionBlock& completion) {
+    window->showMessage(QString(), Window::MessageInformation);
+    window->loginButton()->setTitle(loginText("VQX3LoginConfigurationWindowController.letsGo.text", "LET'S GO!"));
+    window->setLoginHeaderHeightConstraint(0);
+    window->setContentContainerViewTopConstraint(0);
+    window->setLoginButtonHandler([completion] { loginStepAnswer(completion, Continue); });
+    auto* image = new QLabel();
+    image->setAlignment(Qt::AlignCenter);
+    image->setPixmap(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("avatar-multiuser-60-n"), 80)));
+    auto* text = loginStepLabel(loginText("VQX3LoginConfigurationWindowController.gimloSuccess.text",
+                                          "You are now set up for\nLorimel Meetings Online!\nGo to your Nexboard\nto "
+                                          "start or join a meeting"),
+                                QStringLiteral("VQX3DarkGray"));
+    loginStepAddMarginRow(window, image, 80, 10, 20);
+    loginStepAddMarginRow(window, text, -1, 8, 20);
+}

@@ -1,0 +1,401 @@
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLAuthenticationChallenge.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Sources/SignIn/VQX3CertificateDetailsWindowController.h"
+#include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
+#include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
+#include "Sources/SignIn/VQX3LoginURLNotifications.h"
+#include "Sources/SignIn/VQX3LoginViews.h"
+#include "Sources/SignIn/VQX3LoginViewsProvider.h"
+#include "Sources/Configuration/VQX3SignInFlags.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QAccessible>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Utils = VQX3LoginConfigurationUtils;
+
+// One sign-in window over a client that is not started; each test builds steps into
+// it and records what they answer.
+class SignInStepsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Utils::resetEnvironment();
+        client = std::make_shared<VQXLClient>(nullptr);
+        window = std::make_unique<VQX3LoginConfigurationWindowController>(client);
+        window->setSignInFlags(flags);
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        Utils::resetEnvironment();
+        TestSupport::processEvents();
+    }
+
+    std::shared_ptr<VQXLChallenge> challenge(const QString& service, const QVariantMap& options = {},
+                                             const QString& account = QString(), bool retrying = false,
+                                             bool emptyPasswordAllowed = false) {
+        auto cache = client->credentialMediator()->credentialCacheForService(service);
+        cache->setAccount(account);
+        cache->setPassword(QString());
+        cache->setRetrying(retrying);
+        cache->setEmptyPasswordAllowed(emptyPasswordAllowed);
+        return std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), options);
+    }
+    void show(int type, const QVariantMap& options = {}) {
+        Utils::configureWindowController(window.get(), type, client, options,
+                                         [this](int code, const QVariantMap& values) {
+                                             answers.append(code);
+                                             lastValues = values;
+                                         });
+        TestSupport::processEvents();
+    }
+    QString header() const { return window->loginHeaderView()->labelTextField()->text(); }
+    QLineEdit* field(const char* name) const { return window->contentContainerView()->findChild<QLineEdit*>(name); }
+    bool visible(QWidget* widget) const { return widget->isVisibleTo(window.get()); }
+    void shoot(const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+
+    std::shared_ptr<VQX3SignInFlags> flags = std::make_shared<VQX3SignInFlags>();
+    std::shared_ptr<VQXLClient> client;
+    std::unique_ptr<VQX3LoginConfigurationWindowController> window;
+    QList<int> answers;
+    QVariantMap lastValues;
+};
+
+struct ButtonCase {
+    const char* name;
+    bool skipAllowed, backAllowed, cancelAllowed;
+    bool forceHideSkip, forceHideBack, forceShowCancel;
+    bool skipShown, backCancelShown;
+    const char* backCancelTitle;
+    int backCancelCode;
+};
+
+} // namespace
+
+TEST_F(SignInStepsTest, CredentialButtonsFollowTheChallengeAndThePromptOptions) {
+    const ButtonCase cases[] = {
+        {"nothing allowed", false, false, false, false, false, false, false, false, "", -1},
+        {"skip and back", true, true, false, false, false, false, true, true, "Back", 2},
+        {"back and cancel: cancel wins", false, true, true, false, false, false, false, true, "Cancel", 3},
+        {"forced hidden skip and back", true, true, false, true, true, false, false, false, "", -1},
+        {"forced cancel", false, false, false, false, false, true, false, true, "Cancel", 3},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        const QVariantMap challengeOptions{{VQXLChallengeOptionIsSkipAllowedKey, c.skipAllowed},
+                                           {VQXLChallengeOptionIsBackAllowedKey, c.backAllowed},
+                                           {VQXLChallengeOptionIsCancelAllowedKey, c.cancelAllowed}};
+        show(Utils::Credentials,
+             {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuLdapService"), challengeOptions))},
+              {VQX3ChallengeForceHideSkipButtonKey, c.forceHideSkip},
+              {VQX3ChallengeForceHideBackButtonKey, c.forceHideBack},
+              {VQX3ChallengeForceShowCancelButtonKey, c.forceShowCancel}});
+        EXPECT_EQ(visible(window->skipButton()), c.skipShown);
+        EXPECT_EQ(visible(window->backCancelButton()), c.backCancelShown);
+        if (c.backCancelShown) {
+            EXPECT_EQ(window->backCancelButton()->text(), QString::fromLatin1(c.backCancelTitle));
+            window->backCancelButton()->click();
+            EXPECT_EQ(answers, QList<int>{c.backCancelCode});
+            EXPECT_TRUE(window->loginButton()->isEnabled() ||
+                        field("VQX3AutomationLoginTextFieldIdentifier")->text().isEmpty())
+                << "back and cancel leave the window as it is";
+        }
+        if (c.skipShown) {
+            answers.clear();
+            window->skipButton()->click();
+            EXPECT_EQ(answers, QList<int>{1});
+            EXPECT_EQ(header(), QStringLiteral("CONNECTING"));
+            EXPECT_FALSE(window->skipButton()->isEnabled()) << "skip disables the window first";
+        }
+    }
+}
+
+TEST_F(SignInStepsTest, CredentialsNeedAPasswordUnlessAnEmptyOneIsAllowed) {
+    show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
+                                                                               QStringLiteral("1001")))}});
+    EXPECT_EQ(header(), QStringLiteral("Enter your phone details"));
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->loginHeaderView()->labelTextField());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Enter your phone details")) << "the status is read";
+    EXPECT_EQ(status->text(QAccessible::Description), QStringLiteral("Sign-in status"));
+    EXPECT_EQ(window->contentContainerView()->findChild<QLabel*>("VQX3AutomationLoginLabelIdentifier")->text(),
+              QStringLiteral("EXTENSION"));
+    EXPECT_EQ(field("VQX3AutomationLoginTextFieldIdentifier")->text(), QStringLiteral("1001"));
+    EXPECT_EQ(field("VQX3AutomationLoginPasswordTextFieldIdentifier")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(window->loginButton()->isEnabled());
+    QTest::keyClicks(field("VQX3AutomationLoginPasswordTextFieldIdentifier"), QStringLiteral("pw"));
+    EXPECT_TRUE(window->loginButton()->isEnabled());
+    QTest::keyClick(field("VQX3AutomationLoginPasswordTextFieldIdentifier"), Qt::Key_Backspace);
+    QTest::keyClick(field("VQX3AutomationLoginPasswordTextFieldIdentifier"), Qt::Key_Backspace);
+    EXPECT_FALSE(window->loginButton()->isEnabled());
+
+    show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
+                                                                               QStringLiteral("1001"), false, true))},
+                              {VQX3ChallengeCustomLoadingMessageKey, QStringLiteral("CHECKING FOR UPDATES")}});
+    ASSERT_TRUE(window->loginButton()->isEnabled());
+    window->loginButton()->click();
+    EXPECT_EQ(answers, QList<int>{0});
+    EXPECT_EQ(lastValues.value(QStringLiteral("user")).toString(), QStringLiteral("1001"));
+    EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QString());
+    EXPECT_EQ(header(), QStringLiteral("CHECKING FOR UPDATES"));
+    EXPECT_FALSE(window->loginButton()->isEnabled()) << "pressed once, the window waits for the library";
+}
+
+TEST_F(SignInStepsTest, PromptAndErrorTextsByService) {
+    const struct {
+        const char* service;
+        QVariant cloud;
+        const char* prompt;
+        const char* error;
+    } cases[] = {
+        {"VornuAutoConfig",
+         {},
+         "Enter your credentials for auto-configuration",
+         "Check your auto-configuration credentials and try again"},
+        {"VornuUnifiedPortalService", true, "Enter your credentials\nfor Lorimel Meetings Online",
+         "Invalid Username or Password"},
+        {"VornuUnifiedPortalService", QStringLiteral("1"), "Enter your credentials\nfor Lorimel Meeting Service",
+         "Check your Lorimel Meeting Service credentials and try again"},
+        {"VornuSomethingElse", {}, "", "Check your credentials and try again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service);
+        QVariantMap options;
+        if (c.cloud.isValid()) {
+            options.insert(VQXLChallengeOptionIsGimloCloudChallengeKey, c.cloud);
+        }
+        const auto request = challenge(QString::fromLatin1(c.service), options);
+        EXPECT_EQ(Utils::credentialsLabelForChallenge(*request), QString::fromUtf8(c.prompt));
+        EXPECT_EQ(Utils::credentialsErrorMessageForChallenge(*request), QString::fromUtf8(c.error));
+    }
+    // Retrying: the error in the header and "RETRY" on the primary button.
+    show(Utils::Credentials,
+         {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuUnifiedPortalService"),
+                                                           {{VQXLChallengeOptionIsGimloCloudChallengeKey, true}},
+                                                           QStringLiteral("a"), true))}});
+    EXPECT_EQ(header(), QStringLiteral("Invalid Username or Password"));
+    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("RETRY"));
+}
+
+TEST_F(SignInStepsTest, TheFrameAndALinkThatOnlyFillsTheAddress) {
+    client->configurationProcessManager()->setConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
+    show(Utils::WebAddress, {{VQX3LastAddressKey, QStringLiteral("https://evil.example/settings")},
+                             {VQXLConfigurationForceNext, true},
+                             {VQXLConfigurationBackAllowed, true}});
+    EXPECT_TRUE(answers.isEmpty()) << "a link never submits the step by itself";
+    EXPECT_TRUE(header().contains(QStringLiteral("evil.example")));
+    EXPECT_TRUE(window->loginButton()->isEnabled());
+    EXPECT_EQ(window->loginHeaderHeightConstraint(), 50);
+    EXPECT_TRUE(visible(window->settingsButton()));
+    EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Back"));
+    window->backCancelButton()->click();
+    EXPECT_EQ(answers, QList<int>{2});
+    EXPECT_EQ(header(), QStringLiteral("SETTING UP YOUR APP"));
+
+    // While reconfiguring the chooser is hidden and Cancel replaces Back.
+    flags->setReconfiguring(true);
+    flags->setConfigurationCancellable(true);
+    show(Utils::EmailAddress, {{VQXLConfigurationBackAllowed, true}});
+    EXPECT_FALSE(visible(window->settingsButton()));
+    EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(window->loginButton()->isEnabled());
+
+    // An unknown type leaves the bare frame.
+    show(10);
+    EXPECT_TRUE(window->contentContainerView()->rows().isEmpty());
+    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("NEXT"));
+    EXPECT_FALSE(visible(window->backCancelButton()));
+}
+
+TEST_F(SignInStepsTest, ProfilePopUpFromThreeProfilesSelectsTheLastOneInAnyCase) {
+    show(Utils::DiscoveryProfile, {{VQX3AutoDiscoveryProfilesKey, QStringList{"west", "East", "north"}},
+                                   {VQX3LastProfileKey, QStringLiteral("north")}});
+    auto* popUp = window->contentContainerView()->findChild<QComboBox*>("VQX3AutomationLoginPopUpIdentifier");
+    ASSERT_TRUE(popUp);
+    EXPECT_EQ(popUp->currentText(), QStringLiteral("NORTH"));
+    EXPECT_EQ(popUp->itemText(0), QStringLiteral("EAST"));
+    shoot(QStringLiteral("00-profile-popup"));
+    window->loginButton()->click();
+    EXPECT_EQ(answers, QList<int>{0});
+    EXPECT_EQ(lastValues.value(QStringLiteral("profileIndex")).toInt(), 2);
+    EXPECT_EQ(lastValues.value(QStringLiteral("profileName")).toString(), QStringLiteral("north"));
+}
+
+TEST_F(SignInStepsTest, SuccessStepHasNoHeaderAndAnswersOnLetsGo) {
+    show(Utils::OnlineMeetingsSuccess);
+    shoot(QStringLiteral("09-success"));
+    EXPECT_EQ(window->loginHeaderHeightConstraint(), 0);
+    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("LET'S GO!"));
+    ASSERT_TRUE(window->loginButton()->isEnabled());
+    window->loginButton()->click();
+    EXPECT_EQ(answers, QList<int>{0});
+}
+
+TEST_F(SignInStepsTest, TheManualStepShowsItsProgressAndWaitsForTheSettingsWindow) {
+    // After a step with a field and its buttons.
+    show(Utils::EmailAddress);
+    client->configurationProcessManager()->setConfigurationMethod(VQXLConfigurationProcessManager::MethodManual);
+    show(Utils::ManualConfiguration);
+    shoot(QStringLiteral("07-manual"));
+    EXPECT_EQ(header(), QStringLiteral("CONFIGURING MANUALLY"));
+    EXPECT_EQ(window->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Loading);
+    EXPECT_FALSE(visible(window->loginButton()));
+    EXPECT_FALSE(visible(window->skipButton()));
+    EXPECT_FALSE(visible(window->settingsButton())) << "no other method to choose while configuring manually";
+    for (QLineEdit* field : window->contentContainerView()->findChildren<QLineEdit*>()) {
+        EXPECT_FALSE(visible(field)) << "no field of the earlier step";
+    }
+    EXPECT_TRUE(answers.isEmpty()) << "the settings window answers, not this step";
+}
+
+TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
+    QStringList asked;
+    bool confirm = true;
+    QList<QPair<QString, bool>> configured;
+    auto& e = Utils::environment();
+    e.confirmLink = [&](QWidget*, const QString&, const QString& message, std::function<void(bool)> answer) {
+        asked << message;
+        answer(confirm);
+    };
+    e.configureWithWebAddress = [&](const QString& address, bool reset) { configured.append({address, reset}); };
+    const auto post = [](const char* url) {
+        NotificationCenter::defaultCenter().post(
+            VQX3ProtocolHandlerDidAddURLToBufferNotification, QVariant(),
+            {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, QUrl(QString::fromLatin1(url))}});
+    };
+
+    // A meeting link buffered before the step: confirmed, it answers meeting-only.
+    e.bufferedURL = [] { return QUrl(QStringLiteral("VORNU://meet.example.com/j/42")); };
+    show(Utils::ApplicationMode);
+    EXPECT_EQ(answers, QList<int>{1});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("meet.example.com")));
+    EXPECT_FALSE(window->zrModeButton()->isEnabled());
+
+    // Another scheme is ignored; a configuration link with reset starts only when confirmed.
+    answers.clear();
+    asked.clear();
+    e.bufferedURL = [] { return QUrl(); };
+    show(Utils::ApplicationMode);
+    post("https://meet.example.com/j/42");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(window->hasProtocolHandler());
+    confirm = false;
+    post("vornu:config?https://provisioning.example.com/s.xml&reset");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("provisioning.example.com")));
+    EXPECT_TRUE(configured.isEmpty());
+    EXPECT_TRUE(answers.isEmpty());
+
+    show(Utils::ApplicationMode);
+    confirm = true;
+    post("vornu:config?https://provisioning.example.com/s.xml&reset");
+    ASSERT_EQ(configured.size(), 1);
+    EXPECT_EQ(configured.first().second, true);
+    EXPECT_TRUE(answers.isEmpty()) << "the configuration answers, not this step";
+    post("vornu:config?https://other.example.com/s.xml");
+    EXPECT_EQ(configured.size(), 1) << "one link per step";
+
+    show(Utils::ApplicationMode);
+    window->zrModeButton()->click();
+    EXPECT_EQ(answers, QList<int>{0});
+    EXPECT_FALSE(window->hasProtocolHandler());
+}
+
+TEST_F(SignInStepsTest, ControlsFactoryReusesItsFieldsAndRows) {
+    auto* provider = window->viewsProvider();
+    auto* first = provider->textFieldWithLabel(QStringLiteral("A"), QStringLiteral("1"));
+    auto* second = provider->textFieldWithLabel(QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->labelTextField()->text(), QStringLiteral("B"));
+    EXPECT_NE(provider->passwordTextFieldWithLabel(QStringLiteral("P"), QString()), first);
+    int pressed = 0;
+    auto* row = provider->certificateButtonViewWithText(QStringLiteral("x"), [] {});
+    EXPECT_NE(provider->certificateButtonViewWithText(QStringLiteral("y"), [] {}), row);
+    EXPECT_EQ(provider->certificateButtonViewWithText(QStringLiteral("x"), [&] { ++pressed; }), row);
+    row->button()->click();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(provider->certificatesListViewWithIdentities(std::nullopt, {}, {}, {}));
+    EXPECT_FALSE(provider->certificatesListView());
+    EXPECT_FALSE(provider->certificateFileViewWithFile(QString(), {}));
+}
+
+TEST(CertificateDetailsTest, NamesAndThumbprintsAndOneWindowPerCertificate) {
+    using W = VQX3CertificateDetailsWindowController;
+    EXPECT_EQ(W::formatStringWithData(QStringLiteral("a1b2c3")), QStringLiteral("A1 B2 C3"));
+    EXPECT_EQ(W::formatStringWithData(QStringLiteral("0a1b")), QStringLiteral("0A 1B"));
+    EXPECT_EQ(W::formatStringWithData(QStringLiteral("ab")), QStringLiteral("ab"));
+    EXPECT_EQ(W::formatStringWithData(QStringLiteral("abc")), QStringLiteral("AB C"));
+    EXPECT_EQ(W::stringWithKeyUsage(0), QString());
+    EXPECT_EQ(W::stringWithKeyUsage(5), QStringLiteral("Digital signature, Key Encipherment"));
+    EXPECT_EQ(W::humanReadableAlgorithmName(QStringLiteral("1.2.840.113549.1.1.11")),
+              QStringLiteral("SHA-256 with RSA Encryption"));
+    EXPECT_EQ(W::humanReadableAlgorithmName(QStringLiteral("1.2.3.4")), QStringLiteral("1.2.3.4"));
+    EXPECT_EQ(W::humanReadableExtendedKeyUsage(QStringLiteral("2B 06 01 05 05 07 03 08")),
+              QStringLiteral("2B 06 01 05 05 07 03 08"));
+    EXPECT_FALSE(W::showCertificateDetails(QByteArray("not a certificate")));
+
+    QTemporaryDir folder;
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString der = folder.filePath(QStringLiteral("cert.der"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                                 QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-out"), der,
+                                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                 QStringLiteral("/C=NL/O=Lorimel Test/CN=Dana Client"), QStringLiteral("-addext"),
+                                 QStringLiteral("keyUsage=digitalSignature,keyEncipherment"), QStringLiteral("-addext"),
+                                 QStringLiteral("extendedKeyUsage=clientAuth")}),
+              0);
+    QFile file(der);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray certificate = file.readAll();
+    ASSERT_TRUE(W::showCertificateDetails(certificate));
+    const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(certificate, QCryptographicHash::Sha1).toHex());
+    auto* shown = W::existingController(sha1);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(W::showCertificateDetails(certificate));
+    EXPECT_EQ(W::existingController(sha1), shown) << "one window per certificate";
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Dana Client - Certificate details"));
+    EXPECT_EQ(shown->valueText(QStringLiteral("subjectNameOrganizationValue")), QStringLiteral("Lorimel Test"));
+    EXPECT_EQ(shown->valueText(QStringLiteral("issuerNameSignatureAlgorithmValue")),
+              QStringLiteral("SHA-256 with RSA Encryption"));
+    EXPECT_EQ(shown->valueText(QStringLiteral("keyUsageExtensionsValue")),
+              QStringLiteral("Digital signature, Key Encipherment"));
+    EXPECT_EQ(shown->valueText(QStringLiteral("extendedKeyUsageValue")), QStringLiteral("Client Authentication"));
+    EXPECT_EQ(shown->valueText(QStringLiteral("thumbprintSHA1Value")), W::formatStringWithData(sha1));
+    const QString folderName = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
+    if (!folderName.isEmpty()) {
+        shown->grab().save(folderName + QStringLiteral("/certificate-details.png"));
+    }
+    shown->close();
+    TestSupport::processEvents();
+    EXPECT_FALSE(W::existingController(sha1));
+    ASSERT_TRUE(W::showCertificateDetails(certificate));
+    ASSERT_TRUE(W::existingController(sha1));
+    W::existingController(sha1)->close();
+    TestSupport::processEvents();
+}

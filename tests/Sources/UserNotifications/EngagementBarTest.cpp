@@ -1,0 +1,219 @@
+// The engagement bar: its edge geometry as pure functions, dragging and snapping,
+// the stored edge, the rebuild, the hover delays, and a look at the bar.
+
+#include "UserNotificationsFixture.h"
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/UserNotifications/VQX3EngagementBarButton.h"
+#include "Sources/UserNotifications/VQX3EngagementBarContentView.h"
+#include "Sources/UserNotifications/VQX3EngagementBarHoverOpenController.h"
+#include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
+#include "Sources/UserNotifications/VQX3WindowCalculator.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+using Calc = VQX3WindowCalculator;
+
+TEST(WindowCalculatorTest, EdgesAreNearWithinOneHundredPixelsAndBeyondAnEdgeCounts) {
+    const QRect visible(0, 0, 1000, 800);
+    struct Case {
+        QRect frame;
+        int edge;
+    };
+    const QList<Case> cases = {
+        {QRect(1000 - 99 - 50, 150, 50, 400), Calc::Right}, // 99 from the right, 150 from the others
+        {QRect(1000 - 100 - 50, 150, 50, 400), Calc::None}, // 100 is not near
+        {QRect(1000 - 40, 300, 50, 100), Calc::Right},      // 10 beyond the right edge
+        {QRect(300, 40, 100, 50), Calc::Top},
+        {QRect(20, 300, 50, 100), Calc::Left},
+        {QRect(300, 800 - 50 - 5, 100, 50), Calc::Bottom},
+        {QRect(300, 300, 100, 100), Calc::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Calc::getNearestEdgeForFrame(c.frame, visible), c.edge) << c.frame.x() << "," << c.frame.y();
+    }
+    const auto beyond = Calc::getEdgeDistancesForFrame(QRect(1000 - 40, 300, 50, 100), visible);
+    EXPECT_EQ(beyond.value(Calc::Right), -10);
+    EXPECT_EQ(Calc::shortestEdge({}), Calc::None);
+    // No screen: an empty frame; of tied edges the first in edge order wins.
+    EXPECT_EQ(Calc::getNearestEdgeForFrame(QRect(-10, -10, 5, 5), QRect()), Calc::Top);
+    // A bar dropped 150 from every edge of a large screen is near none.
+    EXPECT_EQ(Calc::getNearestEdgeForFrame(QRect(150, 150, 50, 624), QRect(0, 0, 1920, 1080)), Calc::None);
+
+    EXPECT_EQ(Calc::frameForEdge(Calc::Right, visible), QRect(950, 400 - 312, 50, 624));
+    EXPECT_EQ(Calc::frameForEdge(Calc::Left, visible), QRect(0, 88, 50, 624));
+    EXPECT_EQ(Calc::frameForEdge(Calc::Top, visible), QRect(500 - 312, 0, 624, 50));
+    EXPECT_EQ(Calc::frameForEdge(Calc::Bottom, visible), QRect(188, 750, 624, 50));
+
+    // A drag follows the pointer but never lifts the bar above the visible top; it
+    // may pass the other edges.
+    const QRect bar(950, 88, 50, 624);
+    EXPECT_EQ(Calc::draggedFrame(bar, QPoint(500, 50), QPoint(975, 100), visible), QRect(475, 38, 50, 624));
+    EXPECT_EQ(Calc::draggedFrame(bar, QPoint(500, 10), QPoint(975, 100), visible).y(), 0);
+    EXPECT_EQ(Calc::draggedFrame(bar, QPoint(1200, 100), QPoint(975, 100), visible).x(), 1175);
+
+    const QRect flipped = Calc::flipCoordinates(QRect(10, 20, 30, 40), QRect(0, 0, 100, 200));
+    EXPECT_EQ(flipped, QRect(10, 140, 30, 40));
+    EXPECT_EQ(Calc::flipCoordinates(flipped, QRect(0, 0, 100, 200)), QRect(10, 20, 30, 40));
+}
+
+TEST(WindowCalculatorTest, ScreensAreFoundByFrameByContainmentAndByTheLargestSharedArea) {
+    const QList<Calc::Screen> screens = {{QRect(0, 0, 1000, 800), QRect(0, 30, 1000, 770)},
+                                         {QRect(1000, 0, 800, 600), QRect(1000, 0, 800, 600)}};
+    EXPECT_EQ(Calc::screenWithFrame(QRect(1000, 0, 800, 600), screens), 1);
+    EXPECT_EQ(Calc::screenWithFrame(QRect(1000, 0, 800, 601), screens), -1);
+    EXPECT_EQ(Calc::screenContainingFrame(QRect(100, 100, 50, 50), screens), 0);
+    EXPECT_EQ(Calc::screenContainingFrame(QRect(980, 100, 50, 50), screens), 1); // 30 of 50 on the second
+    EXPECT_EQ(Calc::screenContainingFrame(QRect(3000, 100, 50, 50), screens), -1);
+    EXPECT_EQ(Calc::screenContainingFrame(QRect(100, 0, 50, 20), screens), -1); // only the hidden panel strip
+}
+
+namespace {
+struct OpenRecorder : VQX3EngagementBarHoverOpenControllerDelegate {
+    void openWidget(QWidget*) override { events << QStringLiteral("open"); }
+    void closeWidget(QWidget*) override { events << QStringLiteral("close"); }
+    QStringList events;
+};
+} // namespace
+
+TEST_F(UserNotificationsTest, HoverRequestsRunAfterTheirDelayUnlessDiscarded) {
+    OpenRecorder recorderDelegate;
+    VQX3EngagementBarHoverOpenController controller(&recorderDelegate);
+    QWidget button;
+    controller.requestOpenForWidget(&button);
+    advance(0.1);
+    controller.requestCloseForWidget(&button); // leaving the button ...
+    advance(0.15);
+    EXPECT_EQ(recorderDelegate.events, QStringList{QStringLiteral("open")});
+    controller.discardRequestsForWidget(&button); // ... and entering its popover in time
+    advance(0.5);
+    EXPECT_EQ(recorderDelegate.events, QStringList{QStringLiteral("open")});
+    controller.requestCloseForWidget(&button); // leaving the popover closes it 0.2 s later
+    advance(0.19);
+    EXPECT_EQ(recorderDelegate.events.size(), 1);
+    advance(0.02);
+    EXPECT_EQ(recorderDelegate.events, (QStringList{QStringLiteral("open"), QStringLiteral("close")}));
+}
+
+class EngagementBarTest : public UserNotificationsTest {
+protected:
+    void SetUp() override {
+        UserNotificationsTest::SetUp();
+        bar = std::make_unique<VQX3EngagementBarWindow>();
+        bar->updateContacts();
+        bar->showEngagementBar();
+        visible = QGuiApplication::primaryScreen()->availableGeometry();
+    }
+    void TearDown() override {
+        bar.reset();
+        UserNotificationsTest::TearDown();
+    }
+    std::optional<qint64> storedEdge() const {
+        return VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig()->engagementBarEdge();
+    }
+    // Presses on the bar's own surface, drags so that its top-left lands at the
+    // point, and releases.
+    void dragTo(const QPoint& topLeft) {
+        const QPoint grab(2, 2);
+        auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(bar.get(), &event);
+        };
+        const QPoint start = bar->geometry().topLeft() + grab;
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(5, 5), Qt::LeftButton);
+        send(QEvent::MouseMove, topLeft + grab, Qt::LeftButton);
+        midDragFrame = bar->geometry();
+        spaceShownDuringDrag = bar->spaceWindow()->isVisible();
+        send(QEvent::MouseButtonRelease, topLeft + grab, Qt::NoButton);
+    }
+
+    std::unique_ptr<VQX3EngagementBarWindow> bar;
+    QRect visible;
+    QRect midDragFrame;
+    bool spaceShownDuringDrag = false;
+};
+
+TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
+    EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Right, visible));
+    EXPECT_EQ(bar->mainContentView()->flowDirection(), 1);
+
+    // Dropped near the left edge: attached there, stored, the preview gone.
+    dragTo(QPoint(visible.x() + 30, visible.y() + 88));
+    EXPECT_TRUE(spaceShownDuringDrag);
+    EXPECT_FALSE(bar->spaceWindow()->isVisible());
+    EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Left, visible));
+    EXPECT_EQ(storedEdge(), std::optional<qint64>(Calc::Left));
+    // Near no edge (the offscreen screen is too small to drop the bar 150 from every
+    // edge; the calculator's table has that case): back to the previous edge, and the
+    // stored edge stays.
+    bar->setEdge(Calc::None, QGuiApplication::primaryScreen());
+    EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Left, visible));
+    EXPECT_EQ(storedEdge(), std::optional<qint64>(Calc::Left));
+
+    // Turned horizontal first (at the top), then dropped 40 below the top.
+    bar->setEdge(Calc::Top, QGuiApplication::primaryScreen());
+    dragTo(QPoint(visible.x() + visible.width() / 2 - 312, visible.y() + 40));
+    EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Top, visible));
+    EXPECT_EQ(bar->geometry().size(), QSize(624, 50));
+    EXPECT_EQ(bar->mainContentView()->flowDirection(), 0);
+    EXPECT_EQ(storedEdge(), std::optional<qint64>(Calc::Top));
+
+    // A drag cannot lift the bar above the visible top.
+    dragTo(QPoint(visible.x() + 200, visible.y() - 300));
+    EXPECT_EQ(midDragFrame.y(), visible.y());
+}
+
+TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNothing) {
+    bar->updateContacts();
+    const auto elements = bar->mainContentView()->elements();
+    int separators = 0;
+    for (QWidget* element : elements) {
+        separators += VQX3EngagementBarContentView::isSeparator(element) ? 1 : 0;
+        if (!VQX3EngagementBarContentView::isSeparator(element)) {
+            EXPECT_FALSE(element->accessibleName().isEmpty());
+        }
+    }
+    EXPECT_EQ(elements.size(), 12 + 3);
+    EXPECT_EQ(separators, 3);
+    EXPECT_EQ(bar->placeholdersArray().size(), 3); // no contacts: the placeholders stay
+    ASSERT_TRUE(bar->ownPresenceButton());
+    NotificationCenter::defaultCenter().post(VQX3EngagementBarWindow::PresenceServiceDidReceiveSelfPresenceNotification,
+                                             1);
+    EXPECT_TRUE(bar->ownPresenceButton()->presenceStatusColor().isValid());
+
+    QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
+    QDir().mkpath(shots);
+    bar->grab().save(shots + QStringLiteral("/engagement-bar-right.png"));
+    bar->setEdge(Calc::Bottom, QGuiApplication::primaryScreen());
+    bar->grab().save(shots + QStringLiteral("/engagement-bar-bottom.png"));
+    bar->spaceWindow()->setEdge(Calc::Left, QGuiApplication::primaryScreen());
+    bar->spaceWindow()->grab().save(shots + QStringLiteral("/engagement-bar-space.png"));
+
+    bar->showContactPopover(bar->placeholdersArray().first());
+    EXPECT_EQ(bar->hoverOpenController().pendingCount(), 1);
+    bar->hoverOpenController().discardRequestsForWidget(bar->placeholdersArray().first());
+    // Mid-drag: no hover request is made.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar.get(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), bar->mapToGlobal(QPointF(30, 30)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar.get(), &move);
+    ASSERT_TRUE(bar->isDraggingInProgress());
+    bar->showContactPopover(bar->placeholdersArray().first());
+    EXPECT_EQ(bar->hoverOpenController().pendingCount(), 0);
+
+    bar->close();
+    EXPECT_TRUE(bar->mainContentView()->elements().isEmpty());
+    EXPECT_FALSE(bar->isVisible());
+}

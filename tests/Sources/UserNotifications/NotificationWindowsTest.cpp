@@ -1,0 +1,348 @@
+// The two notification windows and their providers: rows by kind, heights, the
+// panels' buttons, the placement rules, and a look at both windows.
+
+#include "UserNotificationsFixture.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/UserNotifications/VQX3CustomNotificationWindow.h"
+#include "Sources/UserNotifications/VQX3CustomScreenNotificationDataProvider.h"
+#include "Sources/UserNotifications/VQX3DeviceConnectedNotificationView.h"
+#include "Sources/UserNotifications/VQX3IncomingCallNotificationView.h"
+#include "Sources/UserNotifications/VQX3NotificationTableView.h"
+#include "Sources/UserNotifications/VQX3NotificationWindowGeometry.h"
+#include "Sources/UserNotifications/VQX3PresenceACLRequestNotificationView.h"
+#include "Sources/UserNotifications/VQX3SharedControlReminderNotificationView.h"
+#include "Sources/UserNotifications/VQX3UniversalNotificationView.h"
+#include "Sources/UserNotifications/VQX3UserNotificationDataProvider.h"
+#include "Sources/UserNotifications/VQX3UserNotificationServices.h"
+#include "Sources/UserNotifications/VQX3UserNotificationsWindow.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace names = VQX3UserNotificationObservedNames;
+using Type = VQX3UserNotificationType;
+
+namespace {
+
+QString shotsDirectory() {
+    const QString dir = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+VQX3UserNotificationPtr newRecord(Type type, const QString& message = QString()) {
+    auto notification = std::make_shared<VQX3UserNotification>();
+    notification->setNotificationType(type);
+    notification->setMessage(message);
+    return notification;
+}
+
+// A window delegate that keeps what it was told.
+struct HeightRecorder : VQX3UserNotificationDataProviderDelegate {
+    void resizeNotificationWindowToHeight(double height) override { heights << height; }
+    QList<double> heights;
+};
+
+} // namespace
+
+TEST(NotificationWindowGeometryTest, WindowsStandAtTheirCornersAndGrowUpToHalfTheScreen) {
+    using namespace VQX3NotificationWindowGeometry;
+    const QRect visible(0, 24, 1920, 1056);
+    EXPECT_EQ(downWindowFrame(visible, 106), QRect(1920 - 307, 24 + 1056 - 20 - 106, 237, 106));
+    EXPECT_EQ(customWindowFrame(visible, 70), QRect(1920 - 370, 44, 350, 70));
+    EXPECT_EQ(downWindowFrame(QRect(), 1), QRect(-307, -21, 237, 1)); // no screen: against an empty frame
+    EXPECT_EQ(heightForRequestedHeight(0, visible), 1);
+    EXPECT_EQ(heightForRequestedHeight(212, visible), 212);
+    EXPECT_EQ(heightForRequestedHeight(5000, visible), 528);
+    EXPECT_EQ(heightForRequestedHeight(100, QRect()), 0);
+}
+
+class NotificationProvidersTest : public UserNotificationsTest {
+protected:
+    void SetUp() override {
+        UserNotificationsTest::SetUp();
+        auto& services = VQX3UserNotificationServices::current();
+        services.pickupGroupCall = [this] { actions << QStringLiteral("pickup"); };
+        services.dismissPickupAlert = [this] { actions << QStringLiteral("dismiss"); };
+        manager = notificationManager();
+    }
+    void TearDown() override {
+        manager.reset();
+        resetSharedInstances();
+        UserNotificationsTest::TearDown();
+    }
+    std::shared_ptr<VQX3UserNotificationManager> manager;
+    QStringList actions;
+};
+
+TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTheirNotification) {
+    VQX3NotificationTableView table;
+    table.resize(237, 10);
+    HeightRecorder window;
+    VQX3UserNotificationDataProvider provider(&table, &window);
+    EXPECT_EQ(window.heights, QList<double>{0});
+
+    auto shortTitle = newRecord(Type::PickupAlerting);
+    shortTitle->setUserInfo({{names::PickupAlertingCalledNameKey, QStringLiteral("Ann")}});
+    manager->addUserNotification(shortTitle, VQX3UserNotificationManager::NeverExpires);
+    EXPECT_EQ(window.heights.last(), 106);
+    advance(1);
+    auto longTitle = newRecord(Type::PickupAlerting);
+    longTitle->setUserInfo(
+        {{names::PickupAlertingCalledNameKey, QStringLiteral("Bartholomew Maximilian Featherstonehaugh-Smythe")}});
+    manager->addUserNotification(longTitle, VQX3UserNotificationManager::NeverExpires);
+    EXPECT_EQ(window.heights.last(), 106 + 111);
+
+    provider.increaseHeightBy(20, 0);
+    EXPECT_EQ(provider.tableViewHeightOfRow(table, 0), 126);
+    EXPECT_EQ(window.heights.last(), 126 + 111);
+    // Once the first row's notification goes, the one now in row 0 keeps its own height.
+    manager->removeUserNotification(shortTitle);
+    EXPECT_EQ(provider.tableViewHeightOfRow(table, 0), 111);
+
+    // Buttons: pickup rows pick up or dismiss and go; a conference capability row
+    // has no call, logs the kind and still goes.
+    provider.acceptCallForNotificationID(0);
+    EXPECT_EQ(actions, QStringList{QStringLiteral("pickup")});
+    auto capability = newRecord(Type::ConferenceCapability);
+    manager->addUserNotification(capability, 10);
+    TestSupport::LogCapture log;
+    provider.ignoreCallForNotificationID(0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Unsupported notification type: 11")));
+    EXPECT_TRUE(provider.userNotifications().isEmpty());
+    EXPECT_EQ(window.heights.last(), 0);
+    // An id beyond the rows does nothing.
+    provider.acceptCallForNotificationID(4);
+    EXPECT_TRUE(log.contains(QStringLiteral("Invalid notification index: 4 count: 0")));
+}
+
+TEST_F(NotificationProvidersTest, CustomRowsAreDrawnByKindAndAcceptingADeviceSelectsIt) {
+    VQX3NotificationTableView table;
+    table.resize(350, 10);
+    HeightRecorder window;
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    auto request = newRecord(Type::PresenceACLRequest);
+    manager->addCustomUserNotification(request);
+    auto connected = newRecord(Type::Microphone, QStringLiteral("Connected"));
+    connected->setConnected(true);
+    connected->setDeviceName(QStringLiteral("Built-in Microphone"));
+    connected->setAllowsDeviceChange(true);
+    manager->addCustomUserNotification(connected, 15);
+    EXPECT_EQ(window.heights.last(), 160);
+    // The undated follower request stands after the dated rows.
+    ASSERT_EQ(table.numberOfRows(), 2);
+    auto* deviceRow = dynamic_cast<VQX3DeviceConnectedNotificationView*>(table.viewAtRow(0));
+    ASSERT_TRUE(deviceRow);
+    EXPECT_TRUE(deviceRow->selectDeviceButton()->isVisibleTo(deviceRow));
+    EXPECT_EQ(deviceRow->selectDeviceButton()->text(), QStringLiteral("Use Built-in Microphone"));
+    EXPECT_EQ(deviceRow->descriptionTextField()->text(), QStringLiteral("Connected Built-in Microphone"));
+
+    auto disconnected = newRecord(Type::Microphone, QStringLiteral("Disconnected"));
+    disconnected->setDeviceName(QStringLiteral("USB Mic"));
+    manager->addCustomUserNotification(disconnected, 15);
+    EXPECT_EQ(typeid(*table.viewAtRow(1)), typeid(VQX3UniversalNotificationView));
+
+    // "Use" selects the device and closes the row; a feature row changes nothing.
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    devices->setupMediaInterfaces();
+    QTest::mouseClick(deviceRow->selectDeviceButton(), Qt::LeftButton);
+    EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Built-in Microphone"));
+    EXPECT_FALSE(manager->currentCustomUserNotifications().contains(connected));
+    const QStringList preferred = devices->preferredInputDeviceNames();
+    provider.changeDevice(newRecord(Type::SendAllCalls));
+    EXPECT_EQ(devices->preferredInputDeviceNames(), preferred);
+    devices->clearMediaInterfaces();
+}
+
+TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsContent) {
+    VQX3UniversalNotificationView row;
+    row.configureWithUserNotification(newRecord(Type::VoiceMail, QStringLiteral("You have new messages waiting")));
+    TestSupport::LogCapture log;
+    row.configureWithUserNotification(newRecord(Type::IncomingCall, QStringLiteral("other")));
+    EXPECT_EQ(row.descriptionTextField()->text(), QStringLiteral("You have new messages waiting"));
+    EXPECT_TRUE(log.contains(QStringLiteral("unsupported type: 10"), KXULogLevel::Error));
+
+    VQX3SharedControlReminderNotificationView reminder;
+    reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
+    EXPECT_EQ(reminder.descriptionTextField()->text(), QStringLiteral("Desk phone mode is active."));
+    EXPECT_EQ(reminder.descriptionFooterTitleTextField()->text(),
+              QStringLiteral("Do you want to switch to computer mode?"));
+    EXPECT_EQ(reminder.phoneImageName(), QStringLiteral("notifications-deskphone-mode"));
+    EXPECT_TRUE(reminder.descriptionSubTitleTextField()->text().isEmpty());
+    const QFont font = reminder.descriptionSubTitleTextField()->font();
+    const QString subtitle = VQX3SharedControlReminderNotificationView::subtitleText(
+        QStringLiteral("A very long other phone label indeed"), QStringLiteral("+44 20 7946 0000 1234"), font, 200);
+    EXPECT_TRUE(subtitle.startsWith(QStringLiteral("(")) && subtitle.endsWith(QStringLiteral(")")));
+    EXPECT_TRUE(subtitle.contains(QStringLiteral("...:"))) << subtitle.toStdString();
+}
+
+namespace {
+// A panel's data source whose line-appearance answer comes when the test says.
+class LateLineOwner : public VQX3IncomingCallNotificationViewDataSource {
+public:
+    QString remoteParticipantAddressForNotificationID(quint64) override { return {}; }
+    void lineAppearanceDisplayNameForNotificationID(quint64, std::function<void(const QString&)> handler) override {
+        pending << handler;
+    }
+    QString titleForNotificationID(quint64) override { return QStringLiteral("Incoming Call"); }
+    QString displayNameForNotificationID(quint64 id) override { return QStringLiteral("Caller %1").arg(id); }
+    QString displayNumberForNotificationID(quint64) override { return QStringLiteral("100"); }
+    qint64 notificationTypeForNotificationID(quint64) override { return 10; }
+    qint64 callIDForNotificationID(quint64 id) override { return qint64(id) + 500; }
+    bool canAcceptVideoCallForNotificationID(quint64) override { return false; }
+    bool isConferenceCallForNotificationID(quint64) override { return false; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
+    void increaseHeightBy(double, quint64) override {}
+    QString callForwarderDisplayNameForNortificationID(quint64) override { return {}; }
+    qint64 callForwarderCauseForNortificationID(quint64) override { return 3; }
+    QList<std::function<void(const QString&)>> pending;
+};
+} // namespace
+
+TEST(IncomingCallPanelTest, ALateLineOwnerAnswerLandsOnlyOnThePanelOfItsOwnCall) {
+    LateLineOwner source;
+    VQX3IncomingCallNotificationView panel;
+    panel.configureWithDataSource(&source, nullptr, 0);
+    panel.configureWithDataSource(&source, nullptr, 1); // reused for another call
+    ASSERT_EQ(source.pending.size(), 2);
+    source.pending[0](QStringLiteral("Owner of the first call"));
+    EXPECT_TRUE(panel.lineAppearanceLabel()->text().isEmpty());
+    source.pending[1](QStringLiteral("Owner of the second call"));
+    EXPECT_EQ(panel.lineAppearanceLabel()->text(), QStringLiteral("Owner of the second call"));
+    EXPECT_EQ(VQX3IncomingCallNotificationView::forwardingText(1, QStringLiteral("Ann")),
+              QStringLiteral("Call transferred from Ann"));
+    EXPECT_TRUE(VQX3IncomingCallNotificationView::forwardingText(3, QStringLiteral("Ann")).isEmpty());
+}
+
+TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAnswersIt) {
+    VQX3UserNotificationsWindow window;
+    window.setAllowedOnScreen(true);
+    EXPECT_FALSE(window.isVisible());
+    auto session = receiveCall(QStringLiteral("hank@lorimel.test"), QStringLiteral("Hank Hill"));
+    ASSERT_TRUE(session);
+    ASSERT_EQ(window.tableView()->numberOfRows(), 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.height(), 106);
+    const QRect visible = QGuiApplication::screens().first()->availableGeometry();
+    EXPECT_EQ(window.geometry().bottom() + 1, visible.y() + visible.height() - 20);
+    EXPECT_EQ(window.geometry().right() + 1, visible.x() + visible.width() - 70);
+    auto* panel = dynamic_cast<VQX3IncomingCallNotificationView*>(window.tableView()->viewAtRow(0));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->callId(), session->callId());
+    window.grab().save(shotsDirectory() + QStringLiteral("/notifications-down-window.png"));
+
+    auto* answer = panel->findChild<QPushButton*>(QStringLiteral("VQX3AutomationIncomingCallAnswerButtonIdentifier"));
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->accessibleName().isEmpty());
+    QTest::mouseClick(answer, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    EXPECT_EQ(window.tableView()->numberOfRows(), 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedForALook) {
+    VQX3CustomNotificationWindow window;
+    window.setAllowedOnScreen(true);
+    auto& services = VQX3UserNotificationServices::current();
+    services.featureState = [] {
+        VQX3UserNotificationServices::FeatureState state;
+        state.callForwardingEnabled = true;
+        state.callForwardingDestination = QStringLiteral("+1 555 0100");
+        return std::optional(state);
+    };
+    services.presenceServiceAvailable = [] { return true; };
+    NotificationCenter::defaultCenter().post(names::CallForwardingDidChange);
+    NotificationCenter::defaultCenter().post(VQX3DisconnectedSpeaker, QStringLiteral("USB Headset"));
+    NotificationCenter::defaultCenter().post(VQX3SharedControlManagerWillShowReminderNotification);
+    NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
+    NotificationCenter::defaultCenter().post(
+        names::PresenceACLRequestShow, {},
+        {{QStringLiteral("text"), QStringLiteral("Ann Archer wants to see your presence.")},
+         {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
+         {QStringLiteral("buttonDown"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Block")}}}});
+    ASSERT_EQ(window.tableView()->numberOfRows(), 5);
+    EXPECT_EQ(window.height(), 70 + 70 + 90 + 70 + 90);
+    EXPECT_TRUE(window.isVisible());
+    const QRect visible = QGuiApplication::screens().first()->availableGeometry();
+    EXPECT_EQ(window.geometry().right() + 1, visible.x() + visible.width() - 20);
+    window.grab().save(shotsDirectory() + QStringLiteral("/notifications-custom-window.png"));
+    // The close button of the first row discards it.
+    auto* close = window.tableView()->viewAtRow(0)->findChild<QPushButton*>(
+        QStringLiteral("VQX3AutomationNotificationCloseButtonIdentifier"));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(window.tableView()->numberOfRows(), 4);
+}
+
+TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTextAsWrittenAndItsButtonsAct) {
+    VQX3NotificationTableView table;
+    table.resize(350, 10);
+    HeightRecorder window;
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    VQX3UserNotificationServices::current().presenceServiceAvailable = [] { return true; };
+    int blocked = 0;
+    NotificationCenter::defaultCenter().post(
+        names::PresenceACLRequestShow, {},
+        {{QStringLiteral("text"), QStringLiteral("<b>Mallory</b> wants to see your presence.")},
+         {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
+         {QStringLiteral("buttonDown"),
+          QVariantMap{
+              {QStringLiteral("text"), QStringLiteral("Block")},
+              {QStringLiteral("handler"), QVariant::fromValue(VQX3PresenceNotificationHandler{[&] { ++blocked; }})}}}});
+    ASSERT_EQ(table.numberOfRows(), 1);
+    auto* row = dynamic_cast<VQX3PresenceACLRequestNotificationView*>(table.viewAtRow(0));
+    ASSERT_TRUE(row);
+    auto* text = row->findChild<QLabel*>(QStringLiteral("VQX3AutomationPresenceRequestTextIdentifier"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text(), QStringLiteral("<b>Mallory</b> wants to see your presence."));
+    EXPECT_EQ(row->downButton()->accessibleName(), QStringLiteral("Block"));
+    QTest::mouseClick(row->downButton(), Qt::LeftButton);
+    EXPECT_EQ(blocked, 1);
+}
+
+TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndTheReminderBoxKeepsItsPreference) {
+    VQX3NotificationTableView table;
+    table.resize(350, 10);
+    HeightRecorder window;
+    VQX3CustomScreenNotificationDataProvider provider(&table, &window);
+    NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
+    ASSERT_EQ(table.numberOfRows(), 1);
+    // A click acts (calls the voicemail and discards the row) only while an audio
+    // call can be started; a click on any other row does nothing.
+    const bool canCall = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    QTest::mouseClick(table.viewAtRow(0), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(manager->currentCustomUserNotifications().size(), canCall ? 0 : 1);
+    NotificationCenter::defaultCenter().post(names::ExtendActiveCallCompleted);
+    ASSERT_GE(table.numberOfRows(), 1);
+    const auto before = manager->currentCustomUserNotifications().size();
+    QTest::mouseClick(table.viewAtRow(table.numberOfRows() - 1), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(manager->currentCustomUserNotifications().size(), before);
+
+    VQX3SharedControlReminderNotificationView reminder;
+    reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
+    auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+    config->setSharedControlReminderNotificationEnabled(true);
+    config->setOtherPhoneTCModeReminderNotificationEnabled(true);
+    QTest::mouseClick(reminder.ignoreCheckbox(), Qt::LeftButton);
+    EXPECT_FALSE(config->sharedControlReminderNotificationEnabled());
+    EXPECT_TRUE(config->otherPhoneTCModeReminderNotificationEnabled()); // other-phone mode is off
+}

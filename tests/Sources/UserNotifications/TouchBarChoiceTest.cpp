@@ -1,0 +1,38 @@
+// The choice between the key window's and the main window's bar of call controls.
+
+#include "Sources/UserNotifications/VQX3TouchBarManager.h"
+
+#include <gtest/gtest.h>
+
+TEST(TouchBarChoiceTest, ARingingCallOutranksOtherBarsAndEqualPrioritiesKeepTheKeyWindowsBar) {
+    auto playback = std::make_shared<VQX3TouchBar>();
+    auto active = std::make_shared<VQX3TouchBar>();
+    auto incoming = std::make_shared<VQX3TouchBar>();
+    incoming->setPriority(VQX3TouchBar::IncomingCallPriority);
+    struct Case {
+        bool loaded;
+        VQX3TouchBarPtr key;
+        VQX3TouchBarPtr main;
+        VQX3TouchBarPtr expected;
+    };
+    const std::vector<Case> cases = {
+        {false, playback, incoming, nullptr}, // no main window yet: no bar
+        {true, playback, incoming, incoming}, // a ringing call takes the bar
+        {true, playback, active, playback},   // an ongoing call does not
+        {true, nullptr, active, active},      // no key window's bar: the main one
+        {true, active, active, active},       // the main window is the key window
+        {true, playback, nullptr, playback},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3TouchBarManager::chooseTouchBar(c.loaded, true, c.key, c.main), c.expected);
+    }
+    // This desktop has no such bar: none is made.
+    EXPECT_FALSE(VQX3TouchBarManager::touchBarAvailable());
+    int resets = 0;
+    VQX3TouchBarManager manager(
+        {[] { return true; }, [=] { return playback; }, [=] { return incoming; }, [&] { ++resets; }});
+    EXPECT_EQ(manager.makeTouchBar(), nullptr);
+    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3IncomingCall"), 1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(VQX3TouchBarManager::observedNotificationNames().size(), 18);
+}

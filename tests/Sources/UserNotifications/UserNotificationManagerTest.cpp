@@ -1,0 +1,393 @@
+// The manager's collections, lifetimes and the expiry sweep on a manual clock, and
+// the rules from application events to records, as a table.
+
+#include "UserNotificationsFixture.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Platform/VornuKexcore/Media/KXAudioDevice.h"
+#include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/UserNotifications/VQX3UserNotificationServices.h"
+
+#include "support/TestSupport.h"
+
+#include <limits>
+
+namespace names = VQX3UserNotificationObservedNames;
+using Type = VQX3UserNotificationType;
+
+namespace {
+
+VQX3UserNotificationPtr record(Type type) {
+    auto notification = std::make_shared<VQX3UserNotification>();
+    notification->setNotificationType(type);
+    return notification;
+}
+
+} // namespace
+
+using UserNotificationManagerTest = UserNotificationsTest;
+
+TEST_F(UserNotificationManagerTest, ListNotificationsAreDatedByTheirDuration) {
+    auto manager = notificationManager();
+    const QDateTime start = clock->now();
+    struct Case {
+        double duration;
+        QDateTime expected;
+    };
+    const double largest = std::numeric_limits<double>::max();
+    const QList<Case> cases = {{largest, VQX3UserNotificationManager::distantFuture()},
+                               {largest - 0.0005, VQX3UserNotificationManager::distantFuture()},
+                               {10.0, start.addSecs(10)},
+                               {0.5, start.addMSecs(500)}};
+    for (const auto& c : cases) {
+        auto notification = record(Type::PickupAlerting);
+        manager->addUserNotification(notification, c.duration);
+        EXPECT_EQ(notification->occurenceDate(), start);
+        EXPECT_EQ(notification->expireDate(), c.expected) << c.duration;
+    }
+    // Both dates already set: kept (the conference capability row lives 5 s, not 10 s).
+    auto dated = record(Type::ConferenceCapability);
+    dated->setOccurenceDate(start.addSecs(-1));
+    dated->setExpireDate(start.addSecs(5));
+    manager->addUserNotification(dated, 10.0);
+    EXPECT_EQ(dated->expireDate(), start.addSecs(5));
+    // A second add changes nothing in the collection but still announces.
+    recorder->take();
+    manager->addUserNotification(dated, 10.0);
+    EXPECT_EQ(manager->currentUserNotifications().count(dated), 1);
+    EXPECT_EQ(recorder->take(), QStringList{VQX3UserNotificationsRefreshList});
+}
+
+TEST_F(UserNotificationManagerTest, TheSweepRemovesWhatHasExpiredOnceASecondAndPostsOnlyWhenItRemoved) {
+    auto manager = notificationManager();
+    auto list = record(Type::ConferenceCapability);
+    manager->addUserNotification(list, 3.0);
+    auto custom = record(Type::VoiceMail);
+    manager->addCustomUserNotification(custom, 4.0);
+    auto lasting = record(Type::PresenceACLRequest);
+    manager->addCustomUserNotification(lasting);
+    recorder->take();
+
+    advance(2.0);
+    EXPECT_TRUE(recorder->take().isEmpty()); // sweeps that remove nothing post nothing
+    advance(1.0);                            // expires exactly now: removed by this sweep
+    EXPECT_FALSE(manager->currentUserNotifications().contains(list));
+    EXPECT_EQ(recorder->take(), QStringList{VQX3UserNotificationsRefreshList});
+    advance(1.0);
+    EXPECT_EQ(manager->currentCustomUserNotifications(), QList<VQX3UserNotificationPtr>{lasting});
+    EXPECT_EQ(recorder->take(), QStringList{VQX3CustomUserNotificationRemovedNotification});
+    advance(3600.0);
+    EXPECT_EQ(manager->currentCustomUserNotifications(), QList<VQX3UserNotificationPtr>{lasting});
+
+    // Expiring a type announces even when it removed nothing.
+    manager->expireCustomUserNotificationsWithType(Type::Camera);
+    EXPECT_EQ(recorder->take(), QStringList{VQX3CustomUserNotificationRemovedNotification});
+}
+
+// --- Rules ------------------------------------------------------------------------------
+
+class NotificationRulesTest : public UserNotificationsTest {
+protected:
+    void SetUp() override {
+        UserNotificationsTest::SetUp();
+        auto& services = VQX3UserNotificationServices::current();
+        services.featureState = [this] { return featureState; };
+        services.presenceServiceAvailable = [this] { return presenceAvailable; };
+        services.stopPickupAlerting = [this] { ++pickupToneStops; };
+        manager = notificationManager();
+    }
+    void TearDown() override {
+        manager.reset();
+        resetSharedInstances();
+        UserNotificationsTest::TearDown();
+    }
+    void post(const QString& name, const QVariant& object = {}, const QVariantMap& info = {}) {
+        NotificationCenter::defaultCenter().post(name, object, info);
+    }
+    QList<VQX3UserNotificationPtr> all() const {
+        return manager->currentUserNotifications() + manager->currentCustomUserNotifications();
+    }
+
+    std::shared_ptr<VQX3UserNotificationManager> manager;
+    std::optional<VQX3UserNotificationServices::FeatureState> featureState =
+        VQX3UserNotificationServices::FeatureState{};
+    bool presenceAvailable = true;
+    int pickupToneStops = 0;
+};
+
+TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
+    VQX3UserNotificationServices::FeatureState on;
+    on.sendAllCallsEnabled = true;
+    on.callForwardingEnabled = true;
+    on.callForwardingDestination = QStringLiteral("5550100");
+    const VQX3UserNotificationServices::FeatureState off;
+    const QVariantMap connectionError{
+        {QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(Error(QStringLiteral("KX"), 5))}};
+    const QVariantMap reminder{{QStringLiteral("title"), QStringLiteral("Other phone mode is active")}};
+    struct Case {
+        QString event;
+        QVariant object;
+        QVariantMap info;
+        std::optional<VQX3UserNotificationServices::FeatureState> features;
+        bool presence;
+        // Expected: no record at all when type is None.
+        Type type;
+        bool inList;
+        QString message;
+        double lifetime; // seconds; < 0 never expires by time
+    };
+    const double never = -1;
+    const QList<Case> cases = {
+        {names::SendAllCallsDidChange, {}, {}, on, true, Type::SendAllCalls, false, "Send All Calls is On", 10},
+        {names::SendAllCallsDidChange, {}, {}, off, true, Type::SendAllCalls, false, "Send All Calls is Off", 10},
+        {names::CallForwardingDidChange,
+         {},
+         {},
+         on,
+         true,
+         Type::CallForwarding,
+         false,
+         "Calls are being forwarded to\n5550100",
+         10},
+        {names::CallForwardingBusyNoAnswerDidChange,
+         {},
+         {},
+         off,
+         true,
+         Type::CallForwardingBusyNoAnswer,
+         false,
+         "Call Forwarding when busy or no answer is Off",
+         10},
+        {names::QV900DidChange, {}, {}, off, true, Type::QV900, false, "QV900 is Off", 10},
+        {names::SendAllCallsDidChange, {}, {}, std::nullopt, true, Type::None, false, "", 0},
+        {names::ExtendActiveCallInitiated,
+         {},
+         {},
+         off,
+         true,
+         Type::ExtendCall,
+         false,
+         "Extend Call has been initiated",
+         10},
+        {names::ExtendActiveCallCancelled,
+         {},
+         {},
+         off,
+         true,
+         Type::ExtendCall,
+         false,
+         "Extend Call has been deactivated",
+         10},
+        {VQX3DisconnectedMicrophone,
+         QStringLiteral("USB Mic"),
+         {},
+         off,
+         true,
+         Type::Microphone,
+         false,
+         "Disconnected",
+         15},
+        {VQX3NotificationDisconnectedCamera,
+         QStringLiteral("Webcam"),
+         {},
+         off,
+         true,
+         Type::Camera,
+         false,
+         "Disconnected",
+         15},
+        {VQX3VoiceMailNewMessageAvailable,
+         {},
+         {},
+         off,
+         true,
+         Type::VoiceMail,
+         false,
+         "You have new messages waiting",
+         15},
+        {VQX3SharedControlManagerDidConnectToEndpointNotification,
+         {},
+         {},
+         off,
+         true,
+         Type::SharedControl,
+         false,
+         "Your desk phone will be used for calls.",
+         10},
+        {VQX3SharedControlManagerDidFailToConnectToEndpointNotification,
+         QVariant::fromValue(Error(QStringLiteral("KX"), 811)),
+         {},
+         off,
+         true,
+         Type::SharedControl,
+         false,
+         "Connection to the desk phone was lost. Retrying... you will get a notification when reconnected",
+         10},
+        {VQX3SharedControlManagerDidFailToConnectToEndpointNotification,
+         QVariant::fromValue(Error(QStringLiteral("KX"), 810)),
+         {},
+         off,
+         true,
+         Type::None,
+         false,
+         "",
+         0},
+        {VQX3SharedControlManagerDidDisconnectFromEndpointNotification,
+         {},
+         {},
+         off,
+         true,
+         Type::SharedControl,
+         false,
+         "This computer will be used for calls.",
+         10},
+        {VQX3SharedControlManagerWillShowReminderNotification,
+         {},
+         reminder,
+         off,
+         true,
+         Type::SharedControlReminder,
+         false,
+         "",
+         30},
+        {VQX3TelecommuterModeChangeNotification, {}, {}, off, true, Type::Telecommuter, false, "", 10},
+        {VQX3ConnectionStateChangeNotification, 1, connectionError, off, true, Type::ConnectionLost, false,
+         "Connection to phone server lost", 10},
+        {VQX3ConnectionStateChangeNotification, 1, {}, off, true, Type::None, false, "", 0},
+        {VQX3ConnectionStateChangeNotification, QStringLiteral("1"), connectionError, off, true, Type::None, false, "",
+         0},
+        {names::PresenceACLRequestShow,
+         {},
+         {{QStringLiteral("text"), QStringLiteral("Ann asks")}},
+         off,
+         true,
+         Type::PresenceACLRequest,
+         false,
+         "",
+         never},
+        {names::PresenceACLRequestShow, {}, {}, off, false, Type::None, false, "", 0},
+        {names::ConferenceDidChangeCapability,
+         {},
+         {{QStringLiteral("title"), QStringLiteral("Recording")}, {QStringLiteral("message"), QStringLiteral("On")}},
+         off,
+         true,
+         Type::ConferenceCapability,
+         true,
+         "On",
+         5},
+        {names::EmptyCallPickupAlerting, {}, {}, off, true, Type::EmptyPickupAlerting, true, "", never},
+        {names::CallPickupAlerting,
+         {},
+         {{names::PickupAlertingCallingNameKey, QStringLiteral("Zed")}},
+         off,
+         true,
+         Type::PickupAlerting,
+         true,
+         "",
+         never},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event.toStdString() + " " + c.message.toStdString());
+        manager->removeAllUserNotifications();
+        featureState = c.features;
+        presenceAvailable = c.presence;
+        post(c.event, c.object, c.info);
+        const auto records = all();
+        if (c.type == Type::None) {
+            EXPECT_TRUE(records.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1);
+        const auto& r = records.first();
+        EXPECT_EQ(r->notificationType(), c.type);
+        EXPECT_EQ(manager->currentUserNotifications().contains(r), c.inList);
+        EXPECT_EQ(r->message(), c.message);
+        if (!c.info.isEmpty() && c.type != Type::ConferenceCapability && c.type != Type::ConnectionLost) {
+            EXPECT_EQ(r->userInfo(), c.info);
+        }
+        if (c.lifetime < 0) {
+            EXPECT_TRUE(!r->expireDate().isValid() || r->expireDate() == VQX3UserNotificationManager::distantFuture());
+        } else {
+            EXPECT_EQ(r->occurenceDate().msecsTo(r->expireDate()), qint64(c.lifetime * 1000));
+        }
+    }
+}
+
+TEST_F(NotificationRulesTest, NewerStatesReplaceOlderOnesAndReconnectionOrSignOutClearRows) {
+    post(names::SendAllCallsDidChange);
+    post(names::SendAllCallsDidChange);
+    post(VQX3VoiceMailNewMessageAvailable);
+    post(VQX3VoiceMailNewMessageAvailable); // voicemail rows are not replaced
+    EXPECT_EQ(manager->currentCustomUserNotifications().size(), 3);
+
+    post(VQX3TelecommuterModeChangeNotification);
+    post(VQX3SharedControlManagerDidFailToConnectToEndpointNotification,
+         QVariant::fromValue(Error(QStringLiteral("KX"), 810)));
+    for (const auto& r : manager->currentCustomUserNotifications()) {
+        EXPECT_NE(r->notificationType(), Type::Telecommuter); // 810 removes it and shows nothing
+    }
+
+    post(VQX3ConnectionStateChangeNotification, 1,
+         {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(Error(QStringLiteral("KX"), 5))}});
+    const int before = int(manager->currentCustomUserNotifications().size());
+    post(VQX3ConnectionStateChangeNotification, 3);
+    EXPECT_EQ(manager->currentCustomUserNotifications().size(), before - 1);
+
+    post(names::EmptyCallPickupAlerting);
+    post(VQX3ConnectionStateChangeNotification, 4); // signing out
+    EXPECT_TRUE(all().isEmpty());
+}
+
+TEST_F(NotificationRulesTest, PickupAlertsFollowTheirSequence) {
+    post(names::EmptyCallPickupAlerting);
+    post(names::EmptyCallPickupAlerting); // one empty row only
+    ASSERT_EQ(manager->currentUserNotifications().size(), 1);
+    const QVariantMap details{{names::PickupAlertingCallingNameKey, QStringLiteral("Yann")}};
+    post(names::CallPickupAlerting, {}, details); // the empty row gains the details
+    ASSERT_EQ(manager->currentUserNotifications().size(), 1);
+    EXPECT_EQ(manager->currentUserNotifications().first()->notificationType(), Type::PickupAlerting);
+    EXPECT_EQ(manager->currentUserNotifications().first()->userInfo(), details);
+    post(names::CallPickupAlerting, {}, details); // a second detailed alert adds a row
+    EXPECT_EQ(manager->currentUserNotifications().size(), 2);
+    post(names::CallPickupMultipleAlerting);
+    EXPECT_EQ(manager->currentUserNotifications().first()->notificationType(), Type::MultiplePickupAlerting);
+
+    post(names::CallPickupStoppedAlerting);
+    EXPECT_EQ(manager->currentUserNotifications().size(), 1);
+    EXPECT_EQ(pickupToneStops, 1);
+    post(names::CallPickupStoppedAlerting);
+    post(names::CallPickupStoppedAlerting); // none left: the tone is not touched
+    EXPECT_TRUE(manager->currentUserNotifications().isEmpty());
+    EXPECT_EQ(pickupToneStops, 2);
+    TestSupport::LogCapture log;
+    post(names::CallPickupMultipleAlerting);
+    EXPECT_TRUE(log.contains(QStringLiteral("callPickUpAlerting notification is absent"), KXULogLevel::Info));
+}
+
+TEST_F(NotificationRulesTest, AConnectedDeviceIsOfferedUnlessItWouldBeChosenAnyway) {
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    devices->setupMediaInterfaces();
+    ASSERT_TRUE(devices->selectedMicrophoneDevice());
+    // Neither listed: a device is more preferred than a built-in selected one.
+    auto headset =
+        std::make_shared<KXMicrophoneDevice>(QStringLiteral("Headset"), QStringLiteral("guid-headset"), 2, false);
+    post(VQX3ConnectedMicrophone, QVariant::fromValue(std::static_pointer_cast<KXAudioDevice>(headset)));
+    EXPECT_TRUE(all().isEmpty());
+    // Once the selected one is the user's choice, a new one is not: offered, with the
+    // change allowed.
+    devices->changeMicrophoneDevice(devices->selectedMicrophoneDevice()->name());
+    auto second = std::make_shared<KXMicrophoneDevice>(QStringLiteral("Second Mic"), QStringLiteral("guid-2"), 4, true);
+    post(VQX3ConnectedMicrophone, QVariant::fromValue(std::static_pointer_cast<KXAudioDevice>(second)));
+    ASSERT_EQ(all().size(), 1);
+    EXPECT_EQ(all().first()->notificationType(), Type::Microphone);
+    EXPECT_TRUE(all().first()->allowsDeviceChange());
+    EXPECT_EQ(all().first()->deviceName(), QStringLiteral("Second Mic"));
+    devices->clearMediaInterfaces();
+}
