@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
@@ -84,6 +85,165 @@ QList<QPair<QString, QString>> entriesIn(const QString& folder) {
     return entries;
 }
 
+// Where the default handler of a type is looked up, in order, read on the calling
+// thread (the environment may change under a worker).
+struct LookupFolders {
+    QStringList mimeappsFolders; // config home, config dirs, then each data folder's applications
+    QStringList desktops;        // XDG_CURRENT_DESKTOP, lower case
+    QStringList applicationFolders;
+    QString menuPrefix;
+};
+
+QStringList environmentFolders(const char* name, const QString& fallback) {
+    const QString value = qEnvironmentVariable(name);
+    QStringList folders = (value.isEmpty() ? fallback : value).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return folders;
+}
+
+LookupFolders lookupFolders() {
+    LookupFolders folders;
+    const QString home = QDir::homePath();
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty()) {
+        configHome = home + QStringLiteral("/.config");
+    }
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty()) {
+        dataHome = home + QStringLiteral("/.local/share");
+    }
+    folders.mimeappsFolders << configHome << environmentFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    QStringList data{dataHome};
+    data << environmentFolders("XDG_DATA_DIRS", QStringLiteral("/usr/local/share/:/usr/share/"));
+    for (const QString& folder : data) {
+        folders.applicationFolders << QDir(folder).filePath(QStringLiteral("applications"));
+    }
+    folders.mimeappsFolders << folders.applicationFolders;
+    for (const QString& desktop :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        folders.desktops << desktop.toLower();
+    }
+    folders.menuPrefix = qEnvironmentVariable("XDG_MENU_PREFIX");
+    return folders;
+}
+
+// The value of "<type>=" in one group of a key file (mimeapps.list, defaults.list,
+// mimeinfo.cache); the first such line of the group counts.
+QStringList listedApplications(const QString& path, const QString& group, const QString& type) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    const QString prefix = type + QLatin1Char('=');
+    bool inGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == header;
+        } else if (inGroup && line.startsWith(prefix)) {
+            return line.mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        }
+    }
+    return {};
+}
+
+// The desktop entry of an id in the applications folders ("sub-app.desktop" may live
+// at "sub/app.desktop"); a null string when none is installed.
+QString entryPathIn(const QStringList& applicationFolders, const QString& desktopId) {
+    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/'))) {
+        return {};
+    }
+    for (const QString& folder : applicationFolders) {
+        const QString direct = QDir(folder).filePath(desktopId);
+        if (QFileInfo(direct).isFile()) {
+            return direct;
+        }
+        for (const auto& [id, path] : entriesIn(folder)) {
+            if (id == desktopId) {
+                return path;
+            }
+        }
+    }
+    return {};
+}
+
+// An application counts as installed when its entry is there and its program runs.
+bool isInstalled(const QStringList& applicationFolders, const QString& desktopId) {
+    QHash<QString, QString> keys;
+    const QString path = entryPathIn(applicationFolders, desktopId);
+    if (path.isEmpty() || !DesktopEntry::readFile(path, &keys, nullptr)) {
+        return false;
+    }
+    const QString program = DesktopEntry::execProgram(keys.value(QStringLiteral("Exec")));
+    if (program.isEmpty()) {
+        return false;
+    }
+    if (QFileInfo(program).isAbsolute()) {
+        return QFileInfo(program).isExecutable();
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// The default handler of a type as the desktop's own tool finds it in its generic
+// form: the "[Default Applications]" of the mimeapps.list files (a desktop's own list
+// before the shared one in each folder; the first installed application listed), then
+// the legacy defaults.list and mimeinfo.cache, then the installed entry that lists the
+// type with the highest InitialPreference.
+QString lookUpDefault(const LookupFolders& folders, const QString& type) {
+    QStringList prefixes;
+    for (const QString& desktop : folders.desktops) {
+        prefixes << desktop + QLatin1Char('-');
+    }
+    prefixes << QString();
+    for (const QString& folder : folders.mimeappsFolders) {
+        for (const QString& prefix : prefixes) {
+            const QString path = QDir(folder).filePath(prefix + QStringLiteral("mimeapps.list"));
+            for (const QString& id : listedApplications(path, QStringLiteral("Default Applications"), type)) {
+                if (isInstalled(folders.applicationFolders, id)) {
+                    return id;
+                }
+            }
+        }
+    }
+    for (const QString& folder : folders.applicationFolders) {
+        for (const QString& prefix : {folders.menuPrefix, QString()}) {
+            const QStringList defaults =
+                listedApplications(QDir(folder).filePath(prefix + QStringLiteral("defaults.list")),
+                                   QStringLiteral("Default Applications"), type);
+            if (!defaults.isEmpty()) {
+                return defaults.first();
+            }
+            const QStringList cached = listedApplications(
+                QDir(folder).filePath(prefix + QStringLiteral("mimeinfo.cache")), QStringLiteral("MIME Cache"), type);
+            if (!cached.isEmpty()) {
+                return cached.first();
+            }
+            if (prefix.isEmpty()) {
+                break;
+            }
+        }
+    }
+    QString best;
+    int preference = -1;
+    for (const QString& folder : folders.applicationFolders) {
+        for (const auto& [id, path] : entriesIn(folder)) {
+            QHash<QString, QString> keys;
+            if (!DesktopEntry::readFile(path, &keys, nullptr)) {
+                continue;
+            }
+            if (!keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(type)) {
+                continue;
+            }
+            const int entryPreference = keys.value(QStringLiteral("InitialPreference")).toInt();
+            if (entryPreference > preference) {
+                preference = entryPreference;
+                best = QFileInfo(path).fileName();
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 namespace XdgMime {
@@ -114,17 +274,16 @@ void defaultSchemeHandler(const QString& scheme, HandlerCompletion completion) {
         });
         return;
     }
-    runXdgMime({QStringLiteral("query"), QStringLiteral("default"), SchemeHandlerPrefix + scheme},
-               [completion = std::move(completion)](const ToolResult& result) {
-                   if (!completion) {
-                       return;
-                   }
-                   if (result.status != 0 || result.output.isEmpty()) {
-                       completion(QString());
-                       return;
-                   }
-                   completion(result.output.section(QLatin1Char('\n'), 0, 0).trimmed());
-               });
+    // Read in-process, from the files themselves, on a worker: no program runs to ask.
+    dispatchGlobal(
+        [folders = lookupFolders(), type = SchemeHandlerPrefix + scheme, completion = std::move(completion)]() mutable {
+            QString handler = lookUpDefault(folders, type);
+            dispatchMain([completion = std::move(completion), handler = std::move(handler)] {
+                if (completion) {
+                    completion(handler);
+                }
+            });
+        });
 }
 
 QStringList schemeHandlers(const QString& scheme) {
@@ -162,22 +321,6 @@ QString userApplicationsFolder() {
         .filePath(QStringLiteral("applications"));
 }
 
-QString desktopEntryPath(const QString& desktopId) {
-    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/'))) {
-        return {};
-    }
-    for (const QString& folder : applicationFolders()) {
-        const QString direct = QDir(folder).filePath(desktopId);
-        if (QFileInfo(direct).isFile()) {
-            return direct;
-        }
-        for (const auto& [id, path] : entriesIn(folder)) {
-            if (id == desktopId) {
-                return path;
-            }
-        }
-    }
-    return {};
-}
+QString desktopEntryPath(const QString& desktopId) { return entryPathIn(applicationFolders(), desktopId); }
 
 } // namespace XdgMime

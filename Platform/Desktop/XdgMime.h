@@ -10,9 +10,12 @@
 // a scheme in the MimeType of their desktop entry. Handlers are named by desktop id
 // ("com.example.app.desktop"). xdg-mime runs with an argument list, never a shell.
 //
-// The xdg-mime operations never wait for the tool: they start it and answer through
-// their completion, once, later on the main thread (never inside the call). A tool
-// that has not finished within ToolTimeoutMs is stopped and counts as failed.
+// Only a change of the default runs xdg-mime; which application is the default is
+// read from the XDG files themselves (mimeapps.list, defaults.list, mimeinfo.cache and
+// the desktop entries), in the order the tool's generic form reads them. Both never
+// wait: they answer through their completion, once, later on the main thread (never
+// inside the call). A tool that has not finished within ToolTimeoutMs is stopped and
+// counts as failed.
 namespace XdgMime {
 
 inline const QString SchemeHandlerPrefix = QStringLiteral("x-scheme-handler/");
@@ -24,8 +27,7 @@ using HandlerCompletion = std::function<void(const QString& desktopId)>;
 // Exit status of "xdg-mime default <desktopId> x-scheme-handler/<scheme>": 0 on
 // success; -1 when the tool could not be run or did not finish in time.
 void setDefaultSchemeHandler(const QString& scheme, const QString& desktopId, StatusCompletion completion);
-// The desktop id that is the scheme's default handler; a null string when none is
-// (or the tool could not tell).
+// The desktop id that is the scheme's default handler; a null string when none is.
 void defaultSchemeHandler(const QString& scheme, HandlerCompletion completion);
 // Every application whose desktop entry lists the scheme, in the order of the XDG
 // data folders (the user's first); an entry that is hidden does not count. Reads the

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -84,10 +87,115 @@ TEST_F(XdgMimeTest, AToolThatFailsOrCannotRunGivesItsStatusOrNoHandler) {
             qputenv("PATH", (TestSupport::homeDirectory() + QStringLiteral("/nothing")).toUtf8());
         }
         EXPECT_EQ(status(QStringLiteral("x-lorimel-test"), QStringLiteral("lorimel-test.desktop")), c.status);
-        EXPECT_TRUE(handler(QStringLiteral("x-lorimel-test")).isEmpty());
+        // The default is read from the files, so a broken or missing tool does not
+        // change it: the only entry that lists the scheme.
+        EXPECT_EQ(handler(QStringLiteral("x-lorimel-test")), QStringLiteral("lorimel-test.desktop"));
     }
     // Without a scheme or a handler the tool is not run, and the answer still comes later.
     EXPECT_EQ(status(QString(), QStringLiteral("lorimel-test.desktop")), -1);
     EXPECT_EQ(status(QStringLiteral("x-lorimel-test"), QString()), -1);
     EXPECT_TRUE(handler(QString()).isEmpty());
+}
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+// What the desktop's own tool answers, for comparison.
+QString toolAnswer(const QString& type) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!tool.waitForFinished(XdgMime::ToolTimeoutMs)) {
+        return QStringLiteral("(tool did not finish)");
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// The default read in-process gives the tool's answer without running it: the order
+// of the files, a desktop's own list, applications that are not installed, the legacy
+// lists and the entries' own preference.
+TEST_F(XdgMimeTest, TheDefaultIsReadFromTheFilesInTheToolsOrder) {
+    const QString home = TestSupport::homeDirectory();
+    const QString config = home + QStringLiteral("/.config");
+    const QString applications = home + QStringLiteral("/.local/share/applications");
+    const auto entry = [&](const char* id, const char* extra, const char* program = "/bin/true") {
+        writeText(applications + QLatin1Char('/') + QLatin1String(id),
+                  QByteArray("[Desktop Entry]\nType=Application\nName=X\nExec=") + program +
+                      " %u\nMimeType=x-scheme-handler/x-lorimel-order;\n" + extra);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a listed default that is not installed is passed over",
+         [&] {
+             entry("a.desktop", "");
+             writeText(config + QStringLiteral("/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=missing.desktop;a.desktop;\n");
+         },
+         "a.desktop"},
+        {"a default whose program is missing is passed over",
+         [&] {
+             entry("a.desktop", "");
+             entry("b.desktop", "", "/nonexistent/program");
+             writeText(config + QStringLiteral("/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=b.desktop;a.desktop\n");
+         },
+         "a.desktop"},
+        {"the desktop's own list comes before the shared one",
+         [&] {
+             entry("a.desktop", "");
+             entry("b.desktop", "");
+             writeText(config + QStringLiteral("/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=a.desktop\n");
+             writeText(config + QStringLiteral("/x-generic-mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=b.desktop\n");
+         },
+         "b.desktop"},
+        {"the config folder comes before the data folder",
+         [&] {
+             entry("a.desktop", "");
+             entry("b.desktop", "");
+             writeText(applications + QStringLiteral("/mimeapps.list"),
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=a.desktop\n");
+             writeText(config + QStringLiteral("/mimeapps.list"),
+                       "[Added Associations]\nx-scheme-handler/x-lorimel-order=a.desktop\n"
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=b.desktop\n");
+         },
+         "b.desktop"},
+        {"the legacy defaults list",
+         [&] {
+             entry("a.desktop", "");
+             entry("c.desktop", "InitialPreference=9\n");
+             writeText(applications + QStringLiteral("/defaults.list"),
+                       "[Default Applications]\nx-scheme-handler/x-lorimel-order=a.desktop\n");
+         },
+         "a.desktop"},
+        {"no list: the entry with the highest preference",
+         [&] {
+             entry("a.desktop", "InitialPreference=2\n");
+             entry("c.desktop", "InitialPreference=7\n");
+             entry("d.desktop", "InitialPreference=7\n");
+         },
+         "c.desktop"},
+        {"no list and no entry", [] {}, ""},
+    };
+    const QString type = QStringLiteral("x-scheme-handler/x-lorimel-order");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(config).removeRecursively();
+        QDir(applications).removeRecursively();
+        c.setUp();
+        EXPECT_EQ(handler(QStringLiteral("x-lorimel-order")), QLatin1String(c.expected));
+        EXPECT_EQ(toolAnswer(type), QLatin1String(c.expected));
+    }
 }
