@@ -1,0 +1,151 @@
+"""A private desktop for the end-to-end suite: an X server of its own (Xvfb), the
+session bus it runs on (tests/run-isolated gives one, with an unlocked keyring), the
+accessibility bus that the session bus starts on demand, and a fresh HOME; the built
+program runs in it as its own process and is reached only through its accessibility
+tree, as a screen reader reaches it."""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+
+
+class StepFailed(Exception):
+    pass
+
+
+class Desktop:
+    def __init__(self, program):
+        self.program = program
+        self.home = tempfile.mkdtemp(prefix="lorimel-e2e-")
+        self.xvfb = None
+        self.window_manager = None
+        self.app = None
+        self.log_path = os.path.join(self.home, "program.log")
+
+    # -- the X server -------------------------------------------------------------
+    def start_display(self, size="1280x1024x24"):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        ready, _, _ = select.select([read_end], [], [], 20)
+        if not ready:
+            raise StepFailed("the X server did not start")
+        number = os.read(read_end, 32).decode().strip()
+        os.close(read_end)
+        os.environ["DISPLAY"] = ":" + number
+        # The accessibility bus and its registry start on demand from the session bus:
+        # they must know the display, or synthesized keys go nowhere.
+        subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + os.environ["DISPLAY"]], check=True)
+        # A window manager, as a desktop has: it gives the focus to the window that opens.
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+
+    # -- the program ----------------------------------------------------------------
+    def environment(self):
+        env = dict(os.environ)
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local/state"),
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+        })
+        if os.getuid() == 0:
+            env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu")
+        return env
+
+    def start_program(self, *arguments):
+        log = open(self.log_path, "ab")
+        self.app = subprocess.Popen([self.program, *arguments], env=self.environment(),
+                                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        return self.app
+
+    def program_ended(self, seconds):
+        """The program's exit status once it ends within the time, else None."""
+        try:
+            return self.app.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.app and self.app.poll() is None:
+            self.app.send_signal(signal.SIGKILL)
+            self.app.wait()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def log_tail(self, lines=40):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return "".join(f.readlines()[-lines:])
+        except OSError:
+            return ""
+
+    # -- the accessibility tree -------------------------------------------------------
+    def application(self):
+        import pyatspi
+
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == self.app.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+
+def walk(node, depth=0, limit=40):
+    """Every node below node, depth first, with its depth."""
+    if node is None or depth > limit:
+        return
+    yield node, depth
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1, limit)
+
+
+def describe(node):
+    import pyatspi
+
+    try:
+        states = node.getState()
+        flags = [name for name, state in (("showing", pyatspi.STATE_SHOWING), ("checked", pyatspi.STATE_CHECKED),
+                                          ("focused", pyatspi.STATE_FOCUSED), ("disabled", None))
+                 if (state is not None and states.contains(state))
+                 or (name == "disabled" and not states.contains(pyatspi.STATE_ENABLED))]
+        text = ""
+        try:
+            t = node.queryText()
+            text = t.getText(0, min(t.characterCount, 80))
+        except Exception:
+            pass
+        extra = f" text='{text}'" if text and text != node.name else ""
+        return f"[{node.getRoleName()}] '{node.name}'{extra} {' '.join(flags)}".rstrip()
+    except Exception as error:  # the node went away while it was read
+        return f"(gone: {error})"
+
+
+def tree_text(root, limit=14):
+    return "\n".join("  " * depth + describe(node) for node, depth in walk(root, 0, limit))

@@ -1,0 +1,149 @@
+"""Finding, waiting for and using controls through the accessibility tree: by role
+and accessible name, with a time limit, the way a screen reader user reaches them."""
+
+import time
+
+import pyatspi
+
+from desktop import StepFailed, describe, tree_text, walk
+
+KEY_RETURN = 0xFF0D
+KEY_TAB = 0xFF09
+KEY_ESCAPE = 0xFF1B
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def checked(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+    except Exception:
+        return False
+
+
+def enabled(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_ENABLED)
+    except Exception:
+        return False
+
+
+class Driver:
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.step = "start"
+
+    # -- what is on screen ------------------------------------------------------------
+    def root(self):
+        app = self.desktop.application()
+        if app is None:
+            raise StepFailed("the program has no accessible application")
+        return app
+
+    def find_all(self, role=None, name=None, contains=None, within=None, visible=True):
+        found = []
+        for node, _ in walk(within if within is not None else self.root()):
+            try:
+                if role is not None and node.getRoleName() != role:
+                    continue
+                label = node.name or ""
+                if name is not None and label != name:
+                    continue
+                if contains is not None and contains.lower() not in (label + " " + self.text_of(node)).lower():
+                    continue
+                if visible and not showing(node):
+                    continue
+            except Exception:
+                continue
+            found.append(node)
+        return found
+
+    def wait_for(self, what, seconds=15, **query):
+        """The first control that matches, once it is on screen; the step fails with the
+        window's tree when none comes within the time."""
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                found = self.find_all(**query)
+            except StepFailed:
+                found = []
+            if found:
+                return found[0]
+            if time.monotonic() > deadline:
+                self.fail(f"{what} did not appear within {seconds} s")
+            time.sleep(0.2)
+
+    def wait_until(self, what, condition, seconds=15):
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                if condition():
+                    return
+            except StepFailed:
+                pass
+            if time.monotonic() > deadline:
+                self.fail(f"{what} within {seconds} s")
+            time.sleep(0.2)
+
+    def fail(self, message):
+        try:
+            tree = tree_text(self.root())
+        except StepFailed as error:
+            tree = str(error)
+        raise StepFailed(f"step '{self.step}': {message}\n--- on screen:\n{tree}\n--- program log:\n"
+                         f"{self.desktop.log_tail()}")
+
+    @staticmethod
+    def text_of(node):
+        try:
+            text = node.queryText()
+            return text.getText(0, text.characterCount)
+        except Exception:
+            return ""
+
+    # -- acting ------------------------------------------------------------------------------
+    def act(self, node, *names):
+        """Runs the first of the named actions the control has (press, toggle, ...)."""
+        try:
+            action = node.queryAction()
+        except NotImplementedError:
+            self.fail(f"{describe(node)} has no actions")
+        available = [action.getName(i) for i in range(action.nActions)]
+        for wanted in names or ("Press", "Toggle", "Click", "SetFocus"):
+            for i, name in enumerate(available):
+                if name.lower() == wanted.lower():
+                    action.doAction(i)
+                    return
+        self.fail(f"{describe(node)} has none of {names}: it offers {available}")
+
+    def press(self, node):
+        self.act(node, "Press", "Click", "Toggle")
+
+    def focus(self, node):
+        try:
+            node.queryComponent().grabFocus()
+        except Exception:
+            self.act(node, "SetFocus")
+
+    def type_into(self, node, text):
+        """Puts text into an editable field as typing would leave it. A password field
+        does not show its text to the tree, so it is typed key by key."""
+        self.focus(node)
+        self.wait_until(f"{describe(node)} to take the focus",
+                        lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 5)
+        if node.getRoleName() == "password text":
+            pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+            return
+        try:
+            node.queryEditableText().setTextContents(text)
+        except NotImplementedError:
+            self.fail(f"{describe(node)} cannot take text")
+        self.wait_until(f"{describe(node)} to read '{text}'", lambda: self.text_of(node) == text, 5)
+
+    def key(self, keysym):
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)

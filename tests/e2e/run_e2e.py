@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""The end-to-end road through the built program, driven only through its
+accessibility tree: sign in through the window as a new user, the main window and
+its tabs, a call from the dial bar held, resumed and ended from the call stack, and
+quitting; then a second start that signs in by itself and quits again.
+
+Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
+unlocked keyring). Each step waits for what a person would see, with a time limit,
+and fails naming the step, with the window's accessible tree and the program's log."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop, StepFailed  # noqa: E402
+
+SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
+USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
+ANSWERING_NUMBER = "5000"
+TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
+
+
+def sign_in(d):
+    d.step = "sign in: the web address"
+    field = d.wait_for("the web address field", role="text", name="Web Server Address", seconds=60)
+    d.type_into(field, SETTINGS_ADDRESS)
+    d.press(d.wait_for("NEXT", role="push button", name="NEXT"))
+    d.step = "sign in: the credentials"
+    d.type_into(d.wait_for("the user name field", role="text", name="Login Text Field", seconds=30), USER)
+    d.type_into(d.wait_for("the password field", role="password text", name="Password Text Field"), PASSWORD)
+    next_button = d.wait_for("NEXT", role="push button", name="NEXT")
+    d.wait_until("NEXT to be enabled once both fields are filled", lambda: driver.enabled(next_button), 10)
+    d.press(next_button)
+
+
+def main_window(d):
+    d.step = "the tutorial of the first start"
+    d.press(d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=60))
+    d.step = "the main window's tabs"
+    for tab in TABS:
+        d.press(d.wait_for(f"the {tab} tab", role="push button", name=tab))
+
+        def only_this_checked(tab=tab):
+            checked = [b.name for b in d.find_all(role="push button") if b.name in TABS and driver.checked(b)]
+            return checked == [tab]
+
+        d.wait_until(f"the {tab} tab to be the one checked tab", only_this_checked, 10)
+
+
+def call_from_the_dial_bar(d):
+    d.step = "a call from the dial bar"
+    field = d.wait_for("the dial bar", role="text", name="Search or dial")
+    d.type_into(field, ANSWERING_NUMBER)
+    d.key(driver.KEY_RETURN)
+    d.step = "the call in the call stack"
+    hold = d.wait_for("the call's hold button", role="push button", contains="hold", seconds=20)
+    d.press(hold)
+    d.step = "the held call"
+    d.wait_for("the held call's hold time", role="label", contains="Hold 0:", seconds=10)
+    d.step = "the held call resumed"
+    d.press(d.wait_for("the held call's pause toggle", role="push button", name="Call Stack Pause Call", seconds=10))
+    d.wait_until("the hold time to go", lambda: not d.find_all(role="label", contains="Hold 0:"), 10)
+    d.step = "the call ended"
+    d.press(d.wait_for("the call's end button", role="push button", contains="end call", seconds=10))
+    d.wait_until("the call to leave the call stack",
+                 lambda: not d.find_all(role="push button", contains="end call"), 10)
+
+
+def quit_program(d, desktop):
+    d.step = "quit"
+    d.act(d.wait_for("the Quit menu item", role="menu item", contains="quit", visible=False), "Click", "Press")
+    status = desktop.program_ended(10)
+    if status is None:
+        d.fail("the program did not end within 10 s of Quit")
+    if status != 0:
+        d.fail(f"the program ended with status {status}")
+
+
+def main():
+    program = sys.argv[1]
+    desktop = Desktop(program)
+    try:
+        desktop.start_display()
+        global driver
+        import driver  # noqa: E402 (needs the display)
+
+        d = driver.Driver(desktop)
+        desktop.start_program()
+        sign_in(d)
+        main_window(d)
+        call_from_the_dial_bar(d)
+        quit_program(d, desktop)
+
+        d.step = "the second start signs in by itself"
+        desktop.start_program()
+        d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
+        quit_program(d, desktop)
+        print("end-to-end road passed")
+        return 0
+    except StepFailed as failure:
+        print(failure, file=sys.stderr)
+        return 1
+    finally:
+        desktop.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
