@@ -52,16 +52,18 @@ namespace {
 
 using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
 
+// The layout's accessibility descriptions are automation identifiers: they name the
+// label and the control for tests, and a screen reader reads the setting's title.
 void setAccessibility(QWidget* label, QWidget* control, const VQX3XSDConfigurationItem& item) {
     if (label) {
-        label->setAccessibleName(item.labelAccessibilityDescription());
+        label->setAccessibleName(item.title());
         if (!item.labelAccessibilityDescription().isEmpty()) {
             label->setObjectName(item.labelAccessibilityDescription());
         }
     }
     if (control) {
         const QString description = item.controlAccessibilityDescription();
-        control->setAccessibleName(description.isEmpty() ? item.title() : description);
+        control->setAccessibleName(item.title());
         if (!description.isEmpty()) {
             control->setObjectName(description);
         }
@@ -212,7 +214,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     QWidget::setTabOrder(cell, cell);
     cell->setFocusPolicy(Qt::NoFocus);
     cell->setAccessibleName(item->title());
-    cell->menuItemLabel()->setAccessibleName(item->labelAccessibilityDescription());
+    cell->menuItemLabel()->setAccessibleName(item->title());
     if (!description.isEmpty() && !item->labelAccessibilityDescription().isEmpty()) {
         cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());
     }
@@ -237,7 +239,6 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPt
 QWidget* VQX3ConfigurationRightSettingDataSource::createLabelCell(const ItemPtr& item) {
     auto* cell = new VQX3CellWithLabel;
     QLabel* label = cell->labelTextField();
-    label->setAccessibleName(item->labelAccessibilityDescription());
     if (!item->labelAccessibilityDescription().isEmpty()) {
         label->setObjectName(item->labelAccessibilityDescription());
     }
@@ -804,17 +805,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     if (!item->passwordLabelAccessibilityDescription().isEmpty()) {
         cell->passwordLabelTextField()->setObjectName(item->passwordLabelAccessibilityDescription());
     }
-    const auto named = [](const QString& description, const QString& fallback) {
-        return description.isEmpty() ? fallback : description;
-    };
-    cell->loginLabelTextField()->setAccessibleName(item->labelAccessibilityDescription());
-    cell->loginTextField()->setAccessibleName(
-        named(item->controlAccessibilityDescription(),
-              item->title() + QLatin1Char(' ') + cell->loginLabelTextField()->text()));
-    cell->passwordLabelTextField()->setAccessibleName(item->passwordLabelAccessibilityDescription());
-    cell->passwordTextField()->setAccessibleName(
-        named(item->passwordControlAccessibilityDescription(),
-              item->title() + QLatin1Char(' ') + cell->passwordLabelTextField()->text()));
+    cell->loginLabelTextField()->setAccessibleName(cell->loginLabelTextField()->text());
+    cell->loginTextField()->setAccessibleName(item->title() + QLatin1Char(' ') + cell->loginLabelTextField()->text());
+    cell->passwordLabelTextField()->setAccessibleName(cell->passwordLabelTextField()->text());
+    cell->passwordTextField()->setAccessibleName(item->title() + QLatin1Char(' ') +
+                                                 cell->passwordLabelTextField()->text());
     cell->connectButton()->setAccessibleName(cell->connectButton()->buttonTitle());
     // Typing goes to the item, which marks the credentials changed and tells the pane.
     for (QLineEdit* field : {cell->loginTextField(), cell->passwordTextField()}) {

@@ -1,5 +1,7 @@
 #include "VQX3Accessibility.h"
 
+#include "VQX3Switch.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -67,10 +69,45 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The on/off switch as screen readers see it: a check box whose toggle flips it as a
+// click does.
+class VQX3AccessibleSwitch : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleSwitch(VQX3Switch* control) : QAccessibleWidget(control, QAccessible::CheckBox) {}
+
+    VQX3Switch* control() const { return static_cast<VQX3Switch*>(widget()); }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = control()->checked();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return widget()->isEnabled() ? QStringList{toggleAction(), pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == toggleAction() || action == pressAction()) {
+            control()->toggleByUser();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
 QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("VQX3HoverButton") && object && object->isWidgetType()) {
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String("VQX3HoverButton")) {
         if (auto* button = qobject_cast<QAbstractButton*>(object)) {
             return new VQX3AccessibleButton(button);
+        }
+    }
+    if (className == QLatin1String("VQX3Switch")) {
+        if (auto* control = qobject_cast<VQX3Switch*>(object)) {
+            return new VQX3AccessibleSwitch(control);
         }
     }
     return nullptr;

@@ -3,7 +3,9 @@
 #include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
@@ -19,6 +21,7 @@ const float RingFactor = 0.7f;
 
 VQX3Switch::VQX3Switch(QWidget* parent) : QWidget(parent) {
     setObjectName(ClassName);
+    VQX3Accessibility::installButtonActions();
     VQX3Accessibility::nameAfterToolTip(this);
     m_backgroundOffColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
     m_borderColor = colorForKeyPath(QStringLiteral("VQX3Black"));
@@ -51,6 +54,10 @@ void VQX3Switch::setChecked(bool checked) {
         if (m_binding) {
             m_binding(checked);
         }
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
     }
     reloadLayer();
 }
@@ -85,6 +92,22 @@ void VQX3Switch::invokeTargetAction() {
     if (m_action) {
         m_action(this);
     }
+}
+
+void VQX3Switch::toggleByUser() {
+    if (!isEnabled()) {
+        return;
+    }
+    setChecked(!m_checked);
+    invokeTargetAction();
+}
+
+void VQX3Switch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        toggleByUser();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VQX3Switch::mousePressEvent(QMouseEvent* event) {

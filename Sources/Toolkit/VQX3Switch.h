@@ -36,6 +36,10 @@ public:
     void setBorderColor(const QColor& color) { m_borderColor = color; }
     void setEnabled(bool enabled);
 
+    // The user's toggle without the pointer (Space, a screen reader's toggle action): the
+    // value flips and the action runs, as a click does.
+    void toggleByUser();
+
     // Target and action in one: run with the switch when the pointer changed the value.
     void setAction(std::function<void(VQX3Switch*)> action) { m_action = std::move(action); }
     // The "checked" binding: told every value set by setChecked that differs.
@@ -61,6 +65,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void reloadLayer();

@@ -5,11 +5,13 @@ program runs in it as its own process and is reached only through its accessibil
 tree, as a screen reader reaches it."""
 
 import os
-import select
+import random
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
+import time
 
 
 class StepFailed(Exception):
@@ -27,23 +29,40 @@ class Desktop:
 
     # -- the X server -------------------------------------------------------------
     def start_display(self, size="1280x1024x24"):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 20)
-        if not ready:
-            raise StepFailed("the X server did not start")
-        number = os.read(read_end, 32).decode().strip()
-        os.close(read_end)
-        os.environ["DISPLAY"] = ":" + number
+        # A display number away from the low ones that other X servers of the machine
+        # take, free of a lock, and answering on its socket before anything uses it.
+        for number in random.sample(range(200, 900), 40):
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            self.xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", size, "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if self.wait_for_display(number):
+                break
+            self.xvfb.kill()
+            self.xvfb.wait()
+            self.xvfb = None
+        if self.xvfb is None:
+            raise StepFailed("no X server could be started")
+        os.environ["DISPLAY"] = f":{number}"
         # The accessibility bus and its registry start on demand from the session bus:
         # they must know the display, or synthesized keys go nowhere.
         subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + os.environ["DISPLAY"]], check=True)
         # A window manager, as a desktop has: it gives the focus to the window that opens.
         self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL)
+
+    def wait_for_display(self, number, seconds=15):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.xvfb.poll() is not None:
+                return False
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                try:
+                    probe.connect(f"/tmp/.X11-unix/X{number}")
+                    return True
+                except OSError:
+                    time.sleep(0.1)
+        return False
 
     # -- the program ----------------------------------------------------------------
     def environment(self):

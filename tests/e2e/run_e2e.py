@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
-its tabs, a call from the dial bar held, resumed and ended from the call stack, and
-quitting; then a second start that signs in by itself and quits again.
+its tabs, a call from the dial bar held, resumed and ended from the call stack, a
+setting changed, and quitting; then a second start that signs in by itself, still has
+the setting, and quits again.
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
@@ -67,6 +68,33 @@ def call_from_the_dial_bar(d):
                  lambda: not d.find_all(role="push button", contains="end call"), 10)
 
 
+def open_general_settings(d):
+    d.act(d.wait_for("the Preferences menu item", role="menu item", contains="Preferences", visible=False),
+          "Click", "Press")
+    d.press(d.wait_for("the General settings", role="push button", name="General", seconds=20))
+    return d.wait_for("the Emoji Animation switch", role="check box", name="Emoji Animation", seconds=10)
+
+
+def change_a_setting(d):
+    d.step = "a setting changed"
+    switch = open_general_settings(d)
+    was = driver.checked(switch)
+    d.act(switch, "Toggle")
+    d.wait_until("the switch to change", lambda: driver.checked(switch) != was, 5)
+    d.press(d.wait_for("Done", role="push button", name="Done"))
+    d.wait_until("the settings window to close",
+                 lambda: not d.find_all(role="push button", name="General"), 10)
+    return not was
+
+
+def setting_kept(d, expected):
+    d.step = "the setting kept after a restart"
+    switch = open_general_settings(d)
+    d.wait_until(f"the Emoji Animation switch to read {'on' if expected else 'off'}",
+                 lambda: driver.checked(switch) == expected, 5)
+    d.press(d.wait_for("Done", role="push button", name="Done"))
+
+
 def quit_program(d, desktop):
     d.step = "quit"
     d.act(d.wait_for("the Quit menu item", role="menu item", contains="quit", visible=False), "Click", "Press")
@@ -90,11 +118,13 @@ def main():
         sign_in(d)
         main_window(d)
         call_from_the_dial_bar(d)
+        emoji_animation = change_a_setting(d)
         quit_program(d, desktop)
 
         d.step = "the second start signs in by itself"
         desktop.start_program()
         d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
+        setting_kept(d, emoji_animation)
         quit_program(d, desktop)
         print("end-to-end road passed")
         return 0

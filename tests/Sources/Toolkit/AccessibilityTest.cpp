@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -262,4 +263,29 @@ TEST_F(ControlsFixture, AutomationIdentifiersAreObjectNamesNotSpokenNames) {
     for (QWidget* part : row->findChildren<QWidget*>()) {
         EXPECT_NE(part->accessibleName(), "VQX3AutomationRecordItem") << part->objectName().toStdString();
     }
+}
+
+// A switch is a check box to a screen reader: it reads its state, and its toggle action
+// and the Space key flip it and run its action as a click does.
+TEST_F(ControlsFixture, ASwitchIsToggledByAScreenReaderAndTheKeyboard) {
+    auto* control = new VQX3Switch(&window);
+    control->setToolTip("Do not disturb");
+    int actions = 0;
+    control->setAction([&actions](VQX3Switch*) { ++actions; });
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->role(), QAccessible::CheckBox);
+    EXPECT_FALSE(spoken->state().checked);
+    ASSERT_TRUE(spoken->actionInterface());
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(control->checked());
+    EXPECT_TRUE(spoken->state().checked);
+    QTest::keyClick(control, Qt::Key_Space);
+    EXPECT_FALSE(control->checked());
+    EXPECT_EQ(actions, 2);
+    control->setEnabled(false);
+    EXPECT_TRUE(spoken->actionInterface()->actionNames().isEmpty());
+    control->toggleByUser();
+    EXPECT_FALSE(control->checked());
+    EXPECT_EQ(actions, 2);
 }
