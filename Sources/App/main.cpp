@@ -55,6 +55,8 @@ std::optional<int> handOverToRunningInstance(VQX3SingleInstance& instance, const
 } // namespace
 
 int main(int argc, char** argv) {
+    // The browser engine, loaded when a web page is first shown, shares its graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VQX3Application app(argc, argv);
     const Bundle& bundle = Bundle::mainBundle();
     QApplication::setApplicationName(bundle.bundleName());

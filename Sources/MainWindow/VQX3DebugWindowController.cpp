@@ -1,5 +1,7 @@
 #include "VQX3DebugWindowController.h"
 
+#include "Sources/Toolkit/VQX3WebView.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
@@ -13,10 +15,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace {
 
@@ -50,12 +48,12 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
     setWindowTitle(QStringLiteral("Debug"));
     setAccessibleName(windowTitle());
 
-    // An off-the-record profile: nothing of these pages is kept or shared.
-    m_profile = new QWebEngineProfile(this);
-    m_webView = new QWebEngineView;
-    m_webView->setObjectName(QStringLiteral("VQX3DebugWindowWebView"));
-    m_webView->setAccessibleName(VQX3LocalizedString("VQX3DebugWindowController.page", "Web page"));
-    m_webView->setPage(new QWebEnginePage(m_profile, m_webView));
+    // A page of its own: nothing of these pages is kept or shared.
+    m_webView = VQX3WebView::create();
+    if (m_webView) {
+        m_webView->setObjectName(QStringLiteral("VQX3DebugWindowWebView"));
+        m_webView->setAccessibleName(VQX3LocalizedString("VQX3DebugWindowController.page", "Web page"));
+    }
 
     m_webAddressLabel = new QLabel(VQX3LocalizedString("VQX3DebugWindowController.address", "Address:"));
     m_webAddressLabel->setObjectName(QStringLiteral("VQX3DebugWindowAddressLabel"));
@@ -89,25 +87,36 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
     bar->addWidget(m_progressIndicator);
     auto* column = new QVBoxLayout(this);
     column->addLayout(bar);
-    column->addWidget(m_webView, 1);
+    if (m_webView) {
+        column->addWidget(m_webView, 1);
+    } else {
+        auto* failure = new QLabel(VQX3LocalizedString("VQX3DebugWindowController.noBrowser",
+                                                       "The web browser component could not be loaded."));
+        failure->setObjectName(QStringLiteral("VQX3DebugWindowNoBrowserLabel"));
+        failure->setAlignment(Qt::AlignCenter);
+        column->addWidget(failure, 1);
+        m_webAddressInput->setEnabled(false);
+    }
 
     connect(m_webAddressInput, &QLineEdit::returnPressed, this, [this] { loadWebPage(); });
     connect(m_backButton, &QPushButton::clicked, this, [this] { goBack(); });
     connect(m_forwardButton, &QPushButton::clicked, this, [this] { goForward(); });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { refreshWebPage(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stopLoading(); });
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
-        m_loading = true;
-        m_progressIndicator->show();
-        m_progressIndicator->setRange(0, 0); // animating
-    });
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool succeeded) {
-        m_loading = false;
-        m_progressIndicator->setRange(0, 1); // stopped, still shown
-        m_progressIndicator->setValue(succeeded ? 1 : 0);
-        updateHistoryButtons();
-    });
-    connect(m_webView, &QWebEngineView::urlChanged, this, [this] { updateHistoryButtons(); });
+    if (m_webView) {
+        m_webView->loadStarted = [this] {
+            m_loading = true;
+            m_progressIndicator->show();
+            m_progressIndicator->setRange(0, 0); // animating
+        };
+        m_webView->loadFinished = [this](bool succeeded) {
+            m_loading = false;
+            m_progressIndicator->setRange(0, 1); // stopped, still shown
+            m_progressIndicator->setValue(succeeded ? 1 : 0);
+            updateHistoryButtons();
+        };
+        m_webView->urlChanged = [this](const QUrl&) { updateHistoryButtons(); };
+    }
 
     resize(800, 600);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -117,14 +126,14 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
 }
 
 VQX3DebugWindowController::~VQX3DebugWindowController() {
-    // The page goes before its profile.
+    // The page goes first: nothing it still reports reaches the half-destroyed window.
     delete m_webView;
     m_webView = nullptr;
 }
 
 void VQX3DebugWindowController::loadWebPage() {
     const std::optional<QUrl> url = urlFromTypedAddress(m_webAddressInput->text());
-    if (!url) {
+    if (!url || !m_webView) {
         QApplication::beep();
         return;
     }
@@ -132,32 +141,41 @@ void VQX3DebugWindowController::loadWebPage() {
     m_webView->load(*url);
 }
 
-void VQX3DebugWindowController::refreshWebPage() { m_webView->reload(); }
+void VQX3DebugWindowController::refreshWebPage() {
+    if (m_webView) {
+        m_webView->reload();
+    }
+}
 
 void VQX3DebugWindowController::goBack() {
-    m_webView->back();
+    if (m_webView) {
+        m_webView->back();
+    }
     showCurrentAddress();
 }
 
 void VQX3DebugWindowController::goForward() {
-    m_webView->forward();
+    if (m_webView) {
+        m_webView->forward();
+    }
     showCurrentAddress();
 }
 
 void VQX3DebugWindowController::stopLoading() {
-    m_webView->stop();
+    if (m_webView) {
+        m_webView->stop();
+    }
     showCurrentAddress();
 }
 
 QUrl VQX3DebugWindowController::currentURL() const { return m_webView ? m_webView->url() : QUrl(); }
 
 void VQX3DebugWindowController::showCurrentAddress() {
-    const QUrl url = m_webView->url();
+    const QUrl url = m_webView ? m_webView->url() : QUrl();
     m_webAddressInput->setText(url.isEmpty() ? QString() : url.toString());
 }
 
 void VQX3DebugWindowController::updateHistoryButtons() {
-    QWebEngineHistory* history = m_webView ? m_webView->history() : nullptr;
-    m_backButton->setEnabled(history && history->canGoBack());
-    m_forwardButton->setEnabled(history && history->canGoForward());
+    m_backButton->setEnabled(m_webView && m_webView->canGoBack());
+    m_forwardButton->setEnabled(m_webView && m_webView->canGoForward());
 }

@@ -9,8 +9,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QWebEngineProfile;
-class QWebEngineView;
+class VQX3WebView;
 
 // A small diagnostic browser ("Debug"): an address field, back, forward, refresh and stop,
 // a web view and a progress indicator. It loads only web addresses (http and https; a
@@ -40,7 +39,7 @@ public:
     QPushButton* backButton() const { return m_backButton; }
     QPushButton* forwardButton() const { return m_forwardButton; }
     QPushButton* stopButton() const { return m_stopButton; }
-    QWebEngineView* webView() const { return m_webView; }
+    VQX3WebView* webView() const { return m_webView; }
     QProgressBar* progressIndicator() const { return m_progressIndicator; }
     bool isLoading() const { return m_loading; }
     // The main frame's address; empty before the first page.
@@ -49,15 +48,13 @@ public:
 private:
     void updateHistoryButtons();
     void showCurrentAddress();
-
-    QWebEngineProfile* m_profile = nullptr;
     QLabel* m_webAddressLabel = nullptr;
     QLineEdit* m_webAddressInput = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_forwardButton = nullptr;
     QPushButton* m_stopButton = nullptr;
-    QWebEngineView* m_webView = nullptr;
+    VQX3WebView* m_webView = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
     bool m_loading = false;
 };

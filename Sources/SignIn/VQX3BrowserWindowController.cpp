@@ -10,33 +10,14 @@
 #include "Platform/VQXLibrary/VQXLOAuthAuthenticationManager.h"
 #include "Platform/VQXLibrary/VQXLPrukAuthenticationManager.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3WebView.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
-
-// The page of the sign-in browser: every navigation (of every frame) goes through the
-// window first.
-class VQX3BrowserWindowPage : public QWebEnginePage {
-public:
-    VQX3BrowserWindowPage(QWebEngineProfile* profile, VQX3BrowserWindowController* window)
-        : QWebEnginePage(profile, window), m_window(window) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        return !m_window || m_window->navigationRequested(url);
-    }
-
-private:
-    QPointer<VQX3BrowserWindowController> m_window;
-};
+#include <QLabel>
 
 namespace {
 
@@ -69,58 +50,59 @@ VQX3BrowserWindowController::VQX3BrowserWindowController(std::shared_ptr<VQXLCha
         const QVariant address = m_challenge->options().value(VQXLChallengeOptionAuthenticationURLKey);
         m_challengeURL = address.toUrl().isValid() ? address.toUrl() : m_challenge->challenge().location();
     }
-    // A profile of its own that keeps nothing: other web sessions stay untouched.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_webView = new QWebEngineView(this);
-    m_webView->setObjectName(QStringLiteral("VQX3BrowserWindowWebView"));
-    m_webView->setAccessibleName(VQX3LocalizedString("VQX3BrowserWindowController.accessibility", "Sign-in page"));
-    m_page = new VQX3BrowserWindowPage(m_profile, this);
-    m_webView->setPage(m_page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_webView);
-    // Verification stays on: only a certificate the deployment names as its own is taken.
-    connect(m_page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
-        const QList<QSslCertificate> trusted = VQXLConfigurationRetriever::additionalCaCertificates();
-        const QList<QSslCertificate> chain = error.certificateChain();
-        bool known = false;
-        for (const QSslCertificate& certificate : chain) {
-            known = known || trusted.contains(certificate);
-        }
-        QWebEngineCertificateError copy = error;
-        if (known) {
-            copy.acceptCertificate();
-        } else {
-            VQX3Log::warn("[%@] Refusing the certificate of %@: %@", ClassName, error.url().host(),
-                          error.description());
-            copy.rejectCertificate();
-        }
-    });
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage()) {
-            return;
-        }
-        VQX3Log::debug("[%@] Error loading page '%@'.. { Called from: %@ }", ClassName, info.errorString(),
-                       QStringLiteral("webView:didFailProvisionalLoadWithError:forFrame:"));
-        // Chromium's "name not resolved" is -105.
-        showPageLoadError(info.errorString(), info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain &&
-                                                  info.errorCode() == -105);
-    });
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // A page of its own that keeps nothing: other web sessions stay untouched.
+    m_webView = VQX3WebView::create(this);
+    if (!m_webView) {
+        auto* failure = new QLabel(VQX3LocalizedString("VQX3BrowserWindowController.noBrowser",
+                                                       "The sign-in page cannot be shown: the web browser "
+                                                       "component could not be loaded."),
+                                   this);
+        failure->setObjectName(QStringLiteral("VQX3BrowserWindowNoBrowserLabel"));
+        failure->setWordWrap(true);
+        failure->setAlignment(Qt::AlignCenter);
+        layout->addWidget(failure);
+        return;
+    }
+    m_webView->setObjectName(QStringLiteral("VQX3BrowserWindowWebView"));
+    m_webView->setAccessibleName(VQX3LocalizedString("VQX3BrowserWindowController.accessibility", "Sign-in page"));
+    layout->addWidget(m_webView);
+    QPointer<VQX3BrowserWindowController> self(this);
+    // Every navigation (of every frame) goes through the window first.
+    m_webView->acceptNavigation = [self](const QUrl& url) { return !self || self->navigationRequested(url); };
+    // Verification stays on: only a certificate the deployment names as its own is taken.
+    m_webView->acceptCertificate = [](const QUrl& url, const QList<QSslCertificate>& chain,
+                                      const QString& description) {
+        const QList<QSslCertificate> trusted = VQXLConfigurationRetriever::additionalCaCertificates();
+        for (const QSslCertificate& certificate : chain) {
+            if (trusted.contains(certificate)) {
+                return true;
+            }
+        }
+        VQX3Log::warn("[%@] Refusing the certificate of %@: %@", ClassName, url.host(), description);
+        return false;
+    };
+    m_webView->loadFailed = [self](const QString& description, bool hostNotFound) {
+        if (!self) {
+            return;
+        }
+        VQX3Log::debug("[%@] Error loading page '%@'.. { Called from: %@ }", ClassName, description,
+                       QStringLiteral("webView:didFailProvisionalLoadWithError:forFrame:"));
+        self->showPageLoadError(description, hostNotFound);
+    };
     m_webView->load(m_challengeURL);
 }
 
 VQX3BrowserWindowController::~VQX3BrowserWindowController() {
-    // The page goes before its profile.
     if (m_webView) {
-        m_webView->setPage(nullptr);
+        // Nothing the page still does reaches a window being destroyed.
+        m_webView->acceptNavigation = nullptr;
+        m_webView->loadFailed = nullptr;
     }
-    delete m_page;
-    m_page = nullptr;
 }
 
 QUrl VQX3BrowserWindowController::locationUri(const QUrl& challengeURL) {
@@ -203,8 +185,8 @@ QString VQX3BrowserWindowController::localizedTitleForLoadError(int, bool hostNo
 }
 
 void VQX3BrowserWindowController::showPageLoadError(const QString& description, bool hostNotFound) {
-    if (m_page) {
-        m_page->setHtml(errorPageHtml(localizedTitleForLoadError(0, hostNotFound), description), m_challengeURL);
+    if (m_webView) {
+        m_webView->setHtml(errorPageHtml(localizedTitleForLoadError(0, hostNotFound), description), m_challengeURL);
     }
 }
 

@@ -7,9 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineView;
+class VQX3WebView;
 class VQXLChallenge;
 
 // The embedded web sign-in for an OAuth identity provider or the cloud account. Each
@@ -34,7 +32,8 @@ public:
 
     QUrl challengeURL() const { return m_challengeURL; }
     std::shared_ptr<VQXLChallenge> challenge() const { return m_challenge; }
-    QWebEngineView* webView() const { return m_webView; }
+    // The page; nullptr when the browser engine could not be loaded.
+    VQX3WebView* webView() const { return m_webView; }
     bool hasCompletionHandler() const { return static_cast<bool>(m_completionHandler); }
     // Answers 3 (when asked to) and closes.
     void cancel();
@@ -54,7 +53,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class VQX3BrowserWindowPage;
     // True when the navigation may go on.
     bool navigationRequested(const QUrl& url);
     void showPageLoadError(const QString& description, bool hostNotFound);
@@ -63,7 +61,5 @@ private:
     QUrl m_challengeURL;
     bool m_cancelChallengeWhenClosed = false;
     CompletionHandler m_completionHandler;
-    QWebEngineProfile* m_profile = nullptr;
-    QWebEngineView* m_webView = nullptr;
-    QWebEnginePage* m_page = nullptr;
+    VQX3WebView* m_webView = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/Toolkit/VQX3WebView.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -37,8 +38,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -117,7 +116,7 @@ protected:
         if (!browserWindow()) {
             return value;
         }
-        browserWindow()->webView()->page()->runJavaScript(text, [&](const QVariant& result) {
+        browserWindow()->webView()->runJavaScript(text, [&](const QVariant& result) {
             value = result.toString();
             done = true;
         });

@@ -6,6 +6,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLOAuthAuthenticationManager.h"
 #include "Sources/SignIn/VQX3BrowserWindowController.h"
+#include "Sources/Toolkit/VQX3WebView.h"
 
 #include "support/TestSupport.h"
 
@@ -14,8 +15,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +78,7 @@ protected:
     QString runJavaScript(const QString& script) {
         QString value;
         bool done = false;
-        window->webView()->page()->runJavaScript(script, [&](const QVariant& result) {
+        window->webView()->runJavaScript(script, [&](const QVariant& result) {
             value = result.toString();
             done = true;
         });

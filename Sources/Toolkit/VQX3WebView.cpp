@@ -1,0 +1,63 @@
+#include "VQX3WebView.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+namespace {
+
+const QString ClassName = QStringLiteral("VQX3WebView");
+
+struct Engine {
+    QLibrary library;
+    VQX3WebViewFactory factory = nullptr;
+    bool tried = false;
+};
+
+Engine& engine() {
+    static Engine instance;
+    return instance;
+}
+
+// Beside the program when installed; the build's own copy otherwise (tests run from
+// their own folder).
+QStringList candidates() {
+    QStringList paths;
+    const QString name = QStringLiteral("LorimelWebEngine");
+    if (QCoreApplication::instance()) {
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/lorimel/") + name);
+    }
+#ifdef LORIMEL_WEBENGINE_MODULE
+    paths << QStringLiteral(LORIMEL_WEBENGINE_MODULE);
+#endif
+    return paths;
+}
+
+} // namespace
+
+VQX3WebView* VQX3WebView::create(QWidget* parent) {
+    Engine& loaded = engine();
+    if (!loaded.tried) {
+        loaded.tried = true;
+        for (const QString& path : candidates()) {
+            loaded.library.setFileName(path);
+            if (loaded.library.load()) {
+                loaded.factory = reinterpret_cast<VQX3WebViewFactory>(loaded.library.resolve("lorimelCreateWebView"));
+                if (loaded.factory) {
+                    VQX3Log::info("[%@] Browser engine loaded from %@", ClassName, loaded.library.fileName());
+                    break;
+                }
+                loaded.library.unload();
+            }
+        }
+        if (!loaded.factory) {
+            VQX3Log::error("[%@] Could not load the browser engine: %@", ClassName, loaded.library.errorString());
+        }
+    }
+    return loaded.factory ? loaded.factory(parent) : nullptr;
+}
+
+bool VQX3WebView::engineLoaded() { return engine().factory != nullptr; }
