@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -27,7 +29,46 @@ struct ToolResult {
 // Starts xdg-mime and answers once, on the main thread's event loop: with its exit
 // status and output when it ends normally, with a failure when it cannot be started,
 // crashes or is still running at the time-out (then it is stopped).
-void runXdgMime(const QStringList& arguments, std::function<void(const ToolResult&)> completion) {
+// The desktop's tool rewrites mimeapps.list as a whole: two changes at once would lose
+// one of them, and a lookup during a change could read half a file. So the program's
+// changes and lookups run one after another, in the order they were asked for.
+struct SerialJobs {
+    std::deque<std::function<void(std::function<void()> done)>> waiting;
+    bool running = false;
+};
+
+SerialJobs& serialJobs() {
+    static SerialJobs jobs;
+    return jobs;
+}
+
+void startNextJob() {
+    SerialJobs& jobs = serialJobs();
+    if (jobs.running || jobs.waiting.empty()) {
+        return;
+    }
+    jobs.running = true;
+    auto job = std::move(jobs.waiting.front());
+    jobs.waiting.pop_front();
+    auto finished = std::make_shared<bool>(false);
+    job([finished] {
+        if (std::exchange(*finished, true)) {
+            return;
+        }
+        serialJobs().running = false;
+        startNextJob();
+    });
+}
+
+// Runs on the main thread: done() (called once, on the main thread) lets the next job start.
+void enqueue(std::function<void(std::function<void()> done)> job) {
+    dispatchMain([job = std::move(job)]() mutable {
+        serialJobs().waiting.push_back(std::move(job));
+        startNextJob();
+    });
+}
+
+void startXdgMime(const QStringList& arguments, std::function<void(const ToolResult&)> completion) {
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(QStringLiteral("xdg-mime"));
     process->setArguments(arguments);
@@ -61,6 +102,17 @@ void runXdgMime(const QStringList& arguments, std::function<void(const ToolResul
     });
     process->start();
     timer->start(XdgMime::ToolTimeoutMs);
+}
+
+void runXdgMime(const QStringList& arguments, std::function<void(const ToolResult&)> completion) {
+    enqueue([arguments, completion = std::move(completion)](std::function<void()> done) mutable {
+        startXdgMime(arguments, [completion = std::move(completion), done](const ToolResult& result) {
+            done();
+            if (completion) {
+                completion(result);
+            }
+        });
+    });
 }
 
 QStringList applicationFolders() {
@@ -275,15 +327,20 @@ void defaultSchemeHandler(const QString& scheme, HandlerCompletion completion) {
         return;
     }
     // Read in-process, from the files themselves, on a worker: no program runs to ask.
-    dispatchGlobal(
-        [folders = lookupFolders(), type = SchemeHandlerPrefix + scheme, completion = std::move(completion)]() mutable {
+    // It waits for the changes asked for before it, so it sees them.
+    enqueue([folders = lookupFolders(), type = SchemeHandlerPrefix + scheme,
+             completion = std::move(completion)](std::function<void()> done) mutable {
+        dispatchGlobal([folders = std::move(folders), type = std::move(type), completion = std::move(completion),
+                        done = std::move(done)]() mutable {
             QString handler = lookUpDefault(folders, type);
-            dispatchMain([completion = std::move(completion), handler = std::move(handler)] {
+            dispatchMain([completion = std::move(completion), handler = std::move(handler), done = std::move(done)] {
+                done();
                 if (completion) {
                     completion(handler);
                 }
             });
         });
+    });
 }
 
 QStringList schemeHandlers(const QString& scheme) {

@@ -147,18 +147,18 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     EXPECT_EQ(delegate->applicationDockMenu()->actions().value(0)->text(), QStringLiteral("Quit"));
 }
 
-TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToTellWhetherTheProgramHandlesItsLinks) {
+TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToMakeTheProgramTheHandlerOfItsLinks) {
     LaunchTestSupport::useGenericDesktop();
     const QString home = TestSupport::homeDirectory();
     const QString realTool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     ASSERT_FALSE(realTool.isEmpty());
-    // An xdg-mime that does not answer until the test lets it (and gives up by itself after
-    // about ten seconds), then does the real work.
+    // An xdg-mime that notes how it was asked and does not answer until the test lets it
+    // (it gives up waiting by itself after about ten seconds), then does the real work.
     const QString started = home + QStringLiteral("/xdg-mime.started");
     const QString release = home + QStringLiteral("/xdg-mime.release");
     ASSERT_FALSE(TestSupport::installFakeTool(
                      QStringLiteral("xdg-mime"),
-                     QStringLiteral("#!/bin/sh\n: > '%1'\ni=0\n"
+                     QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\ni=0\n"
                                     "while [ ! -e '%2' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
                                     "exec '%3' \"$@\"\n")
                          .arg(started, release, realTool))
@@ -168,16 +168,20 @@ TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToTellWhetherTheProgramHandle
     elapsed.start();
     auto delegate = launch();
     EXPECT_LT(elapsed.elapsed(), XdgMime::ToolTimeoutMs);
-    // Launch went past the scheme check without its answer.
+    // Launch went past the scheme check without waiting for the desktop.
     EXPECT_GT(indexOf(log.lines(), QStringLiteral("Launch step: client delegate")),
               indexOf(log.lines(), QStringLiteral("Launch step: url scheme")));
     bool timerFired = false;
     QTimer::singleShot(0, QCoreApplication::instance(), [&timerFired] { timerFired = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return timerFired && QFile::exists(started); }));
     EXPECT_FALSE(QFile::exists(release));
-    EXPECT_FALSE(log.contains(QStringLiteral("Application is not registered for 'vornu' protocol")));
+    // Whether it is the handler was read from the desktop's files: the tool only ran to change it.
+    EXPECT_TRUE(log.contains(QStringLiteral("Application is not registered for 'vornu' protocol")));
+    const QString asked = LaunchTestSupport::readFile(started);
+    EXPECT_FALSE(asked.contains(QLatin1String("query"))) << asked.toStdString();
+    EXPECT_TRUE(asked.startsWith(QLatin1String("default "))) << asked.toStdString();
 
-    // Once the desktop answers, the program makes itself the scheme's handler.
+    // Once the desktop answers, the program is the scheme's handler.
     QFile(release).open(QIODevice::WriteOnly);
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
@@ -185,7 +189,6 @@ TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToTellWhetherTheProgramHandle
                 .contains(QLatin1String("x-scheme-handler/vornu=com.vornu.lorimel.desktop"));
         },
         3 * XdgMime::ToolTimeoutMs));
-    EXPECT_TRUE(log.contains(QStringLiteral("Application is not registered for 'vornu' protocol")));
     EXPECT_FALSE(log.contains(QStringLiteral("Failed to register for 'vornu' protocol")));
 }
 

@@ -400,9 +400,22 @@ TEST_F(FullModeCallsTest, TheTelephoneLinkQuestionRegistersOnOkAndOnCancelGivesU
     grab(alert->windowToDisplayAlert(), QStringLiteral("telephone-links-question"));
     alert->pressButton(0);
     alerts.closeAllAlerts();
-    ASSERT_TRUE(
-        TestSupport::runUntil([&] { return defaultHandler(QStringLiteral("tel")) == handler->desktopEntryId(); },
-                              3 * XdgMime::ToolTimeoutMs));
+    // Every scheme is named ours in the user's list (an application that lists a scheme
+    // is its handler as soon as it is installed, before it is named).
+    const QString ours = handler->desktopEntryId();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            const QString list =
+                LaunchTestSupport::readFile(TestSupport::homeDirectory() + QStringLiteral("/.config/mimeapps.list"));
+            for (const QString& scheme : handler->supportedURLSchemes()) {
+                if (!list.contains(QStringLiteral("x-scheme-handler/%1=%2").arg(scheme, ours))) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        6 * XdgMime::ToolTimeoutMs));
+    EXPECT_EQ(defaultHandler(QStringLiteral("tel")), ours);
     EXPECT_EQ(defaultHandler(QStringLiteral("callto")), handler->desktopEntryId());
     controller->registerAsDefaultApplicationForTelephoneServices();
     settle();
