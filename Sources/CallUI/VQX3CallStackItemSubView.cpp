@@ -123,6 +123,8 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     switch (content) {
     case Content::Outgoing:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
+        // Says why a call that is not answered stays (a busy far end), once there is a reason.
+        m_timer = makeLabel(this, QStringLiteral("timerTextField"));
         break;
     case Content::Incoming:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
@@ -199,6 +201,11 @@ void VQX3CallStackItemSubView::layOut() {
     m_row->addWidget(m_displayName, 1, Qt::AlignVCenter);
     switch (m_content) {
     case Content::Outgoing:
+        if (!m_timer->text().isEmpty()) {
+            add(m_timer, 6);
+        } else {
+            m_timer->hide();
+        }
         add(m_drop, 6);
         add(m_mute, 9);
         add(m_menu, 9);
@@ -281,8 +288,12 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
 
 void VQX3CallStackItemSubView::setTimerText(const QString& text) {
     if (m_timer) {
+        const bool placed = !m_timer->text().isEmpty() || m_content != Content::Outgoing;
         m_timer->setText(text);
         m_timer->show();
+        if (!placed) {
+            layOut();
+        }
     }
 }
 

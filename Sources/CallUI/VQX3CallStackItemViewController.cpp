@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -237,6 +238,21 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
         observe(QString::fromLatin1(name), false, rebuildIfChanged);
     }
     observe(QStringLiteral("VQX3CallDidStartNotification"), false, [](Self& row) { row.updateLineAppearanceTitle(); });
+    // A busy far end keeps the call, with its busy tone, until the user ends it: the row says why.
+    QPointer<Self> self(this);
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3NotificationCallDidFailWithReason, [self](const Notification& notification) {
+            bool ok = false;
+            const qint64 failed = notification.userInfo.value(VQX3CallFailedCallIdKey).toLongLong(&ok);
+            auto* content = self ? self->contentSubView() : nullptr;
+            if (!ok || !content || self->m_callId != failed ||
+                content->content() != VQX3CallStackRules::Content::Outgoing) {
+                return;
+            }
+            if (notification.userInfo.value(VQX3CallFailedReasonKey).value<Error>().code() == KXErrorBusy) {
+                content->setTimerText(VQX3LocalizedString("VQX3CallStackItemView.busy", "Busy"));
+            }
+        }));
     // The held row's timer counts the time on hold.
     observe(QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification"), true, [](Self& row) {
         auto* content = row.contentSubView();

@@ -111,6 +111,8 @@ inline const QString VQX3NotificationCallDidTransfer = QStringLiteral("VQX3Notif
 inline const QString VQX3NotificationCallDidFail = QStringLiteral("VQX3NotificationCallDidFail");
 inline const QString VQX3NotificationCallDidFailWithReason = QStringLiteral("VQX3NotificationCallDidFailWithReason");
 inline const QString VQX3CallFailedReasonKey = QStringLiteral("VQX3CallFailedReasonKey");
+// The id of the call that failed, beside its reason.
+inline const QString VQX3CallFailedCallIdKey = QStringLiteral("VQX3CallFailedCallIdKey");
 inline const QString VQX3CallDidUpdateVideoChannelsNotification =
     QStringLiteral("VQX3CallDidUpdateVideoChannelsNotification");
 inline const QString VQX3CallDidRemoveVideoChannelsNotification =

@@ -281,6 +281,7 @@ void VQX3CallSessionManager::callDidFailWithError(const KXCallDelegate::Call& ca
     post(VQX3NotificationCallDidFail, callId);
     QVariantMap userInfo;
     userInfo.insert(VQX3CallFailedReasonKey, QVariant::fromValue(error));
+    userInfo.insert(VQX3CallFailedCallIdKey, callId);
     NotificationCenter::defaultCenter().post(VQX3NotificationCallDidFailWithReason,
                                              QVariant::fromValue(static_cast<void*>(this)), userInfo);
     if (error.code() != 321) {

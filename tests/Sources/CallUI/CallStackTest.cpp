@@ -159,6 +159,28 @@ protected:
 
 } // namespace
 
+TEST_F(CallStackTest, ABusyFarEndIsSaidOnTheRowUntilTheUserEndsTheCall) {
+    auto session = manager->startCallWithNumber(BusyNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    settle();
+    ASSERT_TRUE(waitUntilStarted(session));
+    auto* outgoing = row(session);
+    ASSERT_TRUE(outgoing);
+    EXPECT_TRUE(outgoing->contentSubView()->timerTextField()->isHidden()) << "nothing to say while it rings";
+    advance(0.5);
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        auto* now = row(session);
+        return now && now->contentSubView()->timerTextField() &&
+               now->contentSubView()->timerTextField()->text() == QStringLiteral("Busy");
+    })) << "the row says the far end is busy";
+    auto* busy = row(session);
+    EXPECT_FALSE(busy->contentSubView()->timerTextField()->isHidden());
+    EXPECT_EQ(busy->contentSubView()->content(), VQX3CallStackRules::Content::Outgoing);
+    busy->contentSubView()->dropCallButton()->click();
+    settle();
+    EXPECT_FALSE(row(session)) << "ending it takes the row away";
+}
+
 TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTurnsItBack) {
     auto session = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
     ASSERT_TRUE(session);
