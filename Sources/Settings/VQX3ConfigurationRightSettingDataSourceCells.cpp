@@ -527,8 +527,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
             i->buttonClicked(button);
         }
     });
-    button->setAccessibleName(
-        item->controlAccessibilityDescription().isEmpty() ? title : item->controlAccessibilityDescription());
+    button->setAccessibleName(title);
+    if (!item->controlAccessibilityDescription().isEmpty()) {
+        button->setObjectName(item->controlAccessibilityDescription());
+    }
     return cell;
 }
 

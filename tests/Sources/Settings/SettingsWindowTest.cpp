@@ -260,6 +260,14 @@ TEST_F(SettingsWindowTest, EveryRowOfTheLayoutGetsTheHeightOfItsKindAndItsCell) 
                     if (height > 1 && rows[row].item->itemType() != VQX3XSDConfigurationItem::TypeLicense) {
                         EXPECT_TRUE(table().viewAtRow(row)) << rows[row].item->titleKey().toStdString();
                     }
+                    // A screen reader reads what the row shows, never its automation identifier.
+                    if (QWidget* view = table().viewAtRow(row)) {
+                        for (QWidget* part : view->findChildren<QWidget*>()) {
+                            EXPECT_FALSE(part->accessibleName().startsWith(QLatin1String("VQX3Automation")))
+                                << rows[row].item->titleKey().toStdString() << ": "
+                                << part->accessibleName().toStdString();
+                        }
+                    }
                 }
             }
         }
