@@ -87,6 +87,19 @@ class Desktop:
                                     stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         return self.app
 
+    def close_window(self, title):
+        """Closes the program's visible window of that title the way a person does, through
+        the window manager (its close key); False when there is no such window."""
+        env = dict(os.environ)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid), "--name",
+                                f"^{title}$"], env=env, capture_output=True, text=True)
+        windows = found.stdout.split()
+        if not windows:
+            return False
+        subprocess.run(["xdotool", "windowactivate", "--sync", windows[-1], "key", "--clearmodifiers", "alt+F4"],
+                       env=env, check=False, timeout=20)
+        return True
+
     def program_ended(self, seconds):
         """The program's exit status once it ends within the time, else None."""
         try:

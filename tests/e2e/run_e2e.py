@@ -3,7 +3,7 @@
 accessibility tree: sign in through the window as a new user, the main window and
 its tabs, a call from the dial bar held, resumed and ended from the call stack, a
 setting changed, and quitting; then a second start that signs in by itself, still has
-the setting, and quits again.
+the setting, signs out and quits by closing the signed-out window.
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
@@ -95,12 +95,41 @@ def setting_kept(d, expected):
     d.press(d.wait_for("Done", role="push button", name="Done"))
 
 
+def sign_out(d):
+    d.step = "sign out"
+    d.act(d.wait_for("the Preferences menu item", role="menu item", contains="Preferences", visible=False),
+          "Click", "Press")
+    d.press(d.wait_for("the Accounts settings", role="push button", name="Accounts", seconds=20))
+    d.press(d.wait_for("the sign-out button", role="push button", contains="sign out", seconds=10, visible=False))
+    d.step = "sign out: the signed-out window offers to sign in again"
+    d.wait_for("the sign-in button of the signed-out window", role="push button", name="SIGN IN", seconds=30)
+
+
+def nothing_loaded_before_use(d, desktop):
+    d.step = "the browser engine is not loaded by a sign-in without a web page"
+    with open(f"/proc/{desktop.app.pid}/maps", encoding="utf-8") as maps:
+        loaded = [line.split()[-1] for line in maps if "WebEngine" in line]
+    if loaded:
+        d.fail("the program mapped " + ", ".join(sorted(set(loaded))))
+
+
 def quit_program(d, desktop):
     d.step = "quit"
     d.act(d.wait_for("the Quit menu item", role="menu item", contains="quit", visible=False), "Click", "Press")
     status = desktop.program_ended(10)
     if status is None:
         d.fail("the program did not end within 10 s of Quit")
+    if status != 0:
+        d.fail(f"the program ended with status {status}")
+
+
+def quit_signed_out(d, desktop):
+    d.step = "quit: closing the signed-out window"
+    if not desktop.close_window("Lorimel"):
+        d.fail("the signed-out window is not on screen")
+    status = desktop.program_ended(10)
+    if status is None:
+        d.fail("the program did not end within 10 s of closing the signed-out window")
     if status != 0:
         d.fail(f"the program ended with status {status}")
 
@@ -117,6 +146,7 @@ def main():
         desktop.start_program()
         sign_in(d)
         main_window(d)
+        nothing_loaded_before_use(d, desktop)
         call_from_the_dial_bar(d)
         emoji_animation = change_a_setting(d)
         quit_program(d, desktop)
@@ -125,7 +155,8 @@ def main():
         desktop.start_program()
         d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
         setting_kept(d, emoji_animation)
-        quit_program(d, desktop)
+        sign_out(d)
+        quit_signed_out(d, desktop)
         print("end-to-end road passed")
         return 0
     except StepFailed as failure:
