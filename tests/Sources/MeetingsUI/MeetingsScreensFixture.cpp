@@ -66,6 +66,9 @@ void MeetingsScreensTest::SetUp() {
     window->show();
     manager()->start();
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager()->meetingsState() == VQX3EWSProvider::Retrieved; }));
+    // Without a calendar server the manager reports its configuration once.
+    TestSupport::processEvents();
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
 }
 
 void MeetingsScreensTest::TearDown() {
