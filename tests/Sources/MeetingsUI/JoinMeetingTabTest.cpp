@@ -5,6 +5,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
 #include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
+#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
 #include "Sources/MeetingsUI/VQX3VerdakJoinMeetingViewController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -116,4 +117,29 @@ TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
     VQX3JoinMeetingViewController quiet;
     EXPECT_FALSE(quiet.backButton());
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(false);
+}
+
+TEST_F(MeetingsScreensTest, TheMeetingRoomSectionJoinsAnotherMeetingAndOpensTheConfiguredPortal) {
+    VQX3NexboardMyMeetingRoomSectionDataProvider plain;
+    EXPECT_EQ(plain.numberOfContentRows(), 1);
+
+    VQX3MeetingsSettings withPortal = VQX3MeetingsSettings::current();
+    withPortal.conferencePortalUri = QStringLiteral("https://portal.example.test/");
+    VQX3MeetingsSettings::setOverride(withPortal);
+    VQX3NexboardMyMeetingRoomSectionDataProvider section;
+    ASSERT_EQ(section.numberOfContentRows(), 2);
+    EXPECT_EQ(section.rowViews().at(0)->accessibleName(), QStringLiteral("Join Lorimel Meeting"));
+    EXPECT_EQ(section.rowViews().at(1)->height(), VQX3NexboardMyMeetingRoomSectionDataProvider::RowHeight);
+    QList<QUrl> opened;
+    QWidget* pushed = nullptr;
+    section.setURLOpener([&](const QUrl& url) { opened << url; });
+    section.setPushHandler([&](QWidget* controller) { pushed = controller; });
+    section.rowViews().at(1)->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://portal.example.test/"))});
+    section.rowViews().at(0)->click();
+    auto* join = qobject_cast<VQX3JoinMeetingViewController*>(pushed);
+    ASSERT_TRUE(join);
+    EXPECT_EQ(join->windowTitle(), QStringLiteral("Join Lorimel Meeting"));
+    EXPECT_FALSE(join->virtualRoomAccessAllowed());
+    delete pushed;
 }
