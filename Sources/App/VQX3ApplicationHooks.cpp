@@ -83,6 +83,7 @@
 #include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 
 #include <QApplication>
 
@@ -263,6 +264,8 @@ void installMainWindowHosts() {
     });
     setViewFactory(VQX3MeetingsCalendarFiltersViewController::ClassName,
                    [](QWidget* parent) { return new VQX3MeetingsCalendarFiltersViewController(parent); });
+    setViewFactory(VQX3NexboardMyMeetingRoomSectionDataProvider::ClassName,
+                   [](QWidget* parent) { return new VQX3NexboardMyMeetingRoomSectionDataProvider(parent); });
     setViewFactory(VQX3NexboardCalendarSectionDataProvider::ClassName,
                    [](QWidget* parent) { return new VQX3NexboardCalendarSectionDataProvider(0, parent); });
     setViewFactory(VQX3JoinMeetingViewController::ClassName,
