@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QPainter>
@@ -125,6 +126,10 @@ VQX3RowHoverView* VQX3MeetingRowDelegate::createHoverView(int, QWidget* parent) 
     auto* view = new VQX3MeetingItemViewController(parent);
     view->setAnaliticsCallOriginationParameter(m_origin);
     view->setPushHandler(m_pushHandler);
+    // Tab from the list reaches the join button of the current row.
+    if (QWidget* list = parent ? parent->parentWidget() : nullptr) {
+        QWidget::setTabOrder(list, view->callButton());
+    }
     return view;
 }
 

@@ -19,6 +19,7 @@
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QSignalSpy>
@@ -146,6 +147,35 @@ TEST_F(MeetingsScreensTest, TheWeeksMeetingsAreListedWithJoinButtonsOnlyWhereJoi
     model->meetingAt(1)->locationData()->setJoinable(true);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(model->index(1).data(VQX3MeetingsListModel::JoinableRole).toBool());
+}
+
+TEST_F(MeetingsScreensTest, FromTheKeyboardTheCurrentRowCarriesItsJoinButtonAndEnterOpensTheDetails) {
+    // A portal meeting's join button is usable whatever the call gates say.
+    setEvents({event(QStringLiteral("Portal"), QStringLiteral("desk"), QDateTime::currentDateTime().addSecs(3600), 30,
+                     QStringLiteral("https://portal.other.test/portal?ID=8200"))});
+    VQX3MeetingsViewController list;
+    list.resize(400, 300);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    auto* table = list.tableView();
+    table->setFocus();
+    table->setCurrentIndex(list.model()->index(0));
+    TestSupport::processEvents();
+    auto* row = qobject_cast<VQX3MeetingItemViewController*>(table->hoverView());
+    ASSERT_TRUE(row);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row->callButton());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_TRUE(TestSupport::runUntil([] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<VQX3MeetingDetailsViewController*>(widget) && widget->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }));
 }
 
 TEST_F(MeetingsScreensTest, WithoutMeetingsOnePlaceholderSaysWhy) {
