@@ -90,6 +90,9 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
     EXPECT_TRUE(plain.locationDetailsButton()->isHidden());
     EXPECT_TRUE(plain.callButton()->isHidden());
     EXPECT_TRUE(plain.findChild<QWidget*>(QStringLiteral("accessNumberView"))->isHidden());
+    // It gets its join button as soon as it becomes joinable.
+    plain.meeting()->locationData()->setJoinable(true);
+    EXPECT_FALSE(plain.callButton()->isHidden());
 }
 
 TEST_F(MeetingsScreensTest, APortalMeetingIsJoinedThroughThePanel) {
@@ -190,6 +193,15 @@ TEST_F(MeetingsScreensTest, TheCalendarFilterHandsAChangedChoiceToTheManagerWhen
     EXPECT_EQ(chosen, (QStringList{"Desk", "Team"}));
     filter.updateMeetingsFilterTable();
     EXPECT_EQ(filter.model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    // In the settings window: no height limit, and Back returns to the settings.
+    int backs = 0;
+    filter.setRemoveScrollViewHeightConstraint(true);
+    filter.setBackButtonHidden(false);
+    filter.setBackButtonHandler([&] { ++backs; });
+    filter.backButton()->click();
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(filter.tableView()->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 TEST(MeetingParticipantsTest, AnInviteeIsNamedByNameThenAddressThenUnknown) {
