@@ -1,5 +1,6 @@
 #include "VQX3MeetingDetailsViewController.h"
 
+#include "VQX3MeetingsScreenPresenter.h"
 #include "VQX3MeetingItemViewController.h"
 #include "VQX3MeetingParticipantsViewController.h"
 #include "VQX3MeetingsViewController.h"
@@ -207,15 +208,7 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
             guard->setMeeting(current);
         }
     });
-    if (m_meeting && m_meeting->locationData()) {
-        std::weak_ptr<VQX3ClickToJoinData> data = m_meeting->locationData();
-        m_meeting->locationData()->addJoinableObserver([guard, data](bool) {
-            if (guard && guard->m_meeting && guard->m_meeting->locationData() == data.lock()) {
-                guard->setupJoinMeetingView();
-                guard->updateCallButtonVisibility();
-            }
-        });
-    }
+    observeJoinable();
     setupJoinMeetingView();
     updateCallButtonVisibility();
     updateCallButton();
@@ -258,19 +251,26 @@ void VQX3MeetingDetailsViewController::setMeeting(const std::shared_ptr<VQX3Meet
     }
     VQX3Log::debug("[%@] meeting %@", ClassName, meeting->primaryKey());
     m_meeting = meeting;
-    if (m_meeting->locationData()) {
-        QPointer<VQX3MeetingDetailsViewController> guard(this);
-        std::weak_ptr<VQX3ClickToJoinData> data = m_meeting->locationData();
-        m_meeting->locationData()->addJoinableObserver([guard, data](bool) {
-            if (guard && guard->m_meeting && guard->m_meeting->locationData() == data.lock()) {
-                guard->setupJoinMeetingView();
-                guard->updateCallButtonVisibility();
-            }
-        });
-    }
+    observeJoinable();
     setupJoinMeetingView();
     updateCallButtonVisibility();
     refreshData();
+}
+
+void VQX3MeetingDetailsViewController::observeJoinable() {
+    if (!m_meeting || !m_meeting->locationData()) {
+        return;
+    }
+    // Only the current meeting's answers count; an earlier meeting's observer stays
+    // with that meeting and is ignored.
+    QPointer<VQX3MeetingDetailsViewController> guard(this);
+    std::weak_ptr<VQX3ClickToJoinData> data = m_meeting->locationData();
+    m_meeting->locationData()->addJoinableObserver([guard, data](bool) {
+        if (guard && guard->m_meeting && guard->m_meeting->locationData() == data.lock()) {
+            guard->setupJoinMeetingView();
+            guard->updateCallButtonVisibility();
+        }
+    });
 }
 
 void VQX3MeetingDetailsViewController::setupJoinMeetingView() {
@@ -397,13 +397,7 @@ void VQX3MeetingDetailsViewController::call() {
 }
 
 void VQX3MeetingDetailsViewController::push(QWidget* controller) {
-    if (auto* navigation = navigationController()) {
-        navigation->pushViewController(controller);
-    } else {
-        controller->setParent(this, Qt::Window);
-        controller->setAttribute(Qt::WA_DeleteOnClose);
-        controller->show();
-    }
+    VQX3MeetingsScreenPresenter::present(this, navigationController(), controller);
 }
 
 void VQX3MeetingDetailsViewController::showParticipantsList() {

@@ -66,6 +66,7 @@ private:
         VQX3LinkLabel* value = nullptr;
     };
     Part addPart(const QString& name, const QString& label);
+    void observeJoinable();
     void setupJoinMeetingView();
     void updateCallButtonVisibility();
     void applyRefresh();

@@ -1,5 +1,6 @@
 #include "VQX3MeetingsViewController.h"
 
+#include "VQX3MeetingsScreenPresenter.h"
 #include "VQX3MeetingDetailsViewController.h"
 #include "VQX3MeetingRowDelegate.h"
 #include "VQX3MeetingsListModel.h"
@@ -131,12 +132,5 @@ void VQX3MeetingsViewController::openDetailsForRow(int row) {
 }
 
 void VQX3MeetingsViewController::shouldPushViewController(QWidget* controller) {
-    if (auto* navigation = navigationController()) {
-        navigation->pushViewController(controller);
-    } else {
-        // Outside a navigation stack (a test, a detached host) the screen opens on its own.
-        controller->setParent(this, Qt::Window);
-        controller->setAttribute(Qt::WA_DeleteOnClose);
-        controller->show();
-    }
+    VQX3MeetingsScreenPresenter::present(this, navigationController(), controller);
 }

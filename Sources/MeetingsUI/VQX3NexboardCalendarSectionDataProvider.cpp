@@ -1,5 +1,6 @@
 #include "VQX3NexboardCalendarSectionDataProvider.h"
 
+#include "VQX3MeetingsScreenPresenter.h"
 #include "VQX3MeetingDetailsViewController.h"
 #include "VQX3MeetingRowDelegate.h"
 #include "VQX3MeetingsListModel.h"
@@ -111,12 +112,9 @@ void VQX3NexboardCalendarSectionDataProvider::setPushHandler(std::function<void(
 void VQX3NexboardCalendarSectionDataProvider::push(QWidget* controller) {
     if (m_pushHandler) {
         m_pushHandler(controller);
-        return;
+    } else {
+        VQX3MeetingsScreenPresenter::present(this, nullptr, controller);
     }
-    // Without a dashboard stack the screen opens as a window of its own.
-    controller->setParent(this, Qt::Window);
-    controller->setAttribute(Qt::WA_DeleteOnClose);
-    controller->show();
 }
 
 void VQX3NexboardCalendarSectionDataProvider::setCalendarScope(int scope) {

@@ -1,5 +1,6 @@
 #include "VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 
+#include "VQX3MeetingsScreenPresenter.h"
 #include "VQX3JoinMeetingViewController.h"
 #include "VQX3MeetingsTheme.h"
 #include "VQX3VerdakJoinMeetingActionViewController.h"
@@ -73,9 +74,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting() {
     if (m_pushHandler) {
         m_pushHandler(join);
     } else {
-        join->setParent(this, Qt::Window);
-        join->setAttribute(Qt::WA_DeleteOnClose);
-        join->show();
+        VQX3MeetingsScreenPresenter::present(this, nullptr, join);
     }
 }
 
