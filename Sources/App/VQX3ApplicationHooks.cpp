@@ -33,6 +33,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -78,8 +79,11 @@
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
-#include "Sources/Meetings/VQX3JoinMeetingViewController.h"
-#include "Sources/Meetings/VQX3MeetingsViewController.h"
+#include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
+#include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 
 #include <QApplication>
 
@@ -249,8 +253,21 @@ void installMainWindowHosts() {
                    [](QWidget* parent) { return new VQX3CallStackViewController(parent); });
     setViewFactory(VQX3CallLogsListViewController::ClassName,
                    [](QWidget* parent) { return new VQX3CallLogsListViewController(parent); });
-    setViewFactory(VQX3MeetingsViewController::ClassName,
-                   [](QWidget* parent) { return new VQX3MeetingsViewController(parent); });
+    setViewFactory(VQX3MeetingsViewController::ClassName, [](QWidget* parent) {
+        auto* meetings = new VQX3MeetingsViewController(parent);
+        meetings->setCalendarFilterHandler([] {
+            if (auto windows = component<VQX3WindowManager>(); windows && windows->mainWindowController()) {
+                windows->mainWindowController()->shouldOpenMeetingsCalendarFilter();
+            }
+        });
+        return meetings;
+    });
+    setViewFactory(VQX3MeetingsCalendarFiltersViewController::ClassName,
+                   [](QWidget* parent) { return new VQX3MeetingsCalendarFiltersViewController(parent); });
+    setViewFactory(VQX3NexboardMyMeetingRoomSectionDataProvider::ClassName,
+                   [](QWidget* parent) { return new VQX3NexboardMyMeetingRoomSectionDataProvider(parent); });
+    setViewFactory(VQX3NexboardCalendarSectionDataProvider::ClassName,
+                   [](QWidget* parent) { return new VQX3NexboardCalendarSectionDataProvider(0, parent); });
     setViewFactory(VQX3JoinMeetingViewController::ClassName,
                    [](QWidget* parent) { return new VQX3JoinMeetingViewController(parent); });
     setViewFactory(VQX3ConversationListViewController::ClassName, [](QWidget* parent) {

@@ -12,7 +12,20 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/MeetingsUI/VQX3MeetingItemViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingsListModel.h"
+#include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+
+#include "DemoClientLaunch.h"
 #include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +78,66 @@ TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoined
         call->end();
     }
 
+    SimulatedDeployment::shared().endDemoRun();
+    if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+        domain->provisionedApplicationMode = -1;
+    }
+    app->windowManager()->shutdown();
+    TestSupport::processEvents();
+}
+
+// The calendar tab of the launched program lists today's demo meetings, and the join
+// button of the portal meeting's row, pressed as a screen reader presses it, places
+// the call to its room.
+TEST(MeetingsAppTest, TheCalendarTabListsTheDemoMeetingsAndARowsJoinButtonPlacesItsCall) {
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
+    auto main = app->windowManager()->mainWindowController();
+    main->calendarTabClicked();
+    VQX3MeetingsViewController* list = nullptr;
+    int planningRow = -1;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            list = main->mainWindow()->findChild<VQX3MeetingsViewController*>();
+            if (!list || !list->isVisible()) {
+                return false;
+            }
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                if (list->model()->meetingAt(row)->title() == QLatin1String("Weekly planning")) {
+                    planningRow = row;
+                }
+            }
+            return planningRow >= 0;
+        },
+        30000));
+    const QModelIndex index = list->model()->index(planningRow);
+    EXPECT_TRUE(index.data(VQX3MeetingsListModel::JoinableRole).toBool());
+    EXPECT_TRUE(index.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("Weekly planning")));
+    main->mainWindow()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-calendar-tab.png")));
+
+    auto user = app->connectionManager()->user();
+    ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+    list->tableView()->setHoveredIndex(index);
+    auto* row = qobject_cast<VQX3MeetingItemViewController*>(list->tableView()->hoverView());
+    ASSERT_TRUE(row);
+    ASSERT_FALSE(row->callButton()->isHidden());
+    QAccessible::queryAccessibleInterface(row->callButton())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            for (const auto& call : user->callService()->calls()) {
+                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000));
+    for (const auto& call : user->callService()->calls()) {
+        call->end();
+    }
     SimulatedDeployment::shared().endDemoRun();
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
         domain->provisionedApplicationMode = -1;

@@ -1,0 +1,75 @@
+#include "VQX3JoinMeetingViewController.h"
+
+#include "VQX3VerdakJoinMeetingViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : VQX3NavigatingViewController(parent) {
+    setObjectName(ClassName);
+    setWindowTitle(VQX3LocalizedString("VQX3MainMenuJoinMeetingItemTitle", "Join Meeting"));
+    setAccessibleName(windowTitle());
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* document = new QWidget;
+    document->setObjectName(QStringLiteral("VQX3JoinMeetingRootStackView"));
+    m_rootStackView = new QVBoxLayout(document);
+    m_rootStackView->setSpacing(8);
+    m_rootStackView->setContentsMargins(14, 8, 14, 0);
+    scroll->setWidget(document);
+    m_joinMeetingViewController = new VQX3VerdakJoinMeetingViewController(document);
+    setupViews();
+}
+
+VQX3JoinMeetingViewController::~VQX3JoinMeetingViewController() = default;
+
+void VQX3JoinMeetingViewController::setVirtualRoomAccessAllowed(bool allowed) {
+    m_virtualRoomAccessAllowed = allowed;
+    setupViews();
+}
+
+void VQX3JoinMeetingViewController::setupViews() {
+    while (m_rootStackView->count() > 0) {
+        delete m_rootStackView->takeAt(0);
+    }
+    // The own-room part appears with the own portal's rooms; without them only the form.
+    m_rootStackView->addWidget(m_joinMeetingViewController);
+    const bool showBack = VQX3MeetingsSettings::current().applicationMode == 0 &&
+                          !VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView();
+    if (showBack && !m_backButton) {
+        m_backButton = new QPushButton(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),
+                                       m_joinMeetingViewController->parentWidget());
+        m_backButton->setObjectName(QStringLiteral("VQX3JoinMeetingBackButton"));
+        m_backButton->setFlat(true);
+        QPalette palette = m_backButton->palette();
+        palette.setColor(QPalette::ButtonText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+        m_backButton->setPalette(palette);
+        connect(m_backButton, &QPushButton::clicked, this, &VQX3JoinMeetingViewController::backButtonClicked);
+    }
+    if (m_backButton) {
+        m_backButton->setVisible(showBack);
+        if (showBack) {
+            m_rootStackView->addWidget(m_backButton, 0, Qt::AlignLeft);
+            m_rootStackView->itemAt(m_rootStackView->count() - 1)->widget()->setContentsMargins(12, 0, 0, 0);
+        }
+    }
+    m_rootStackView->addStretch(1);
+}
+
+void VQX3JoinMeetingViewController::backButtonClicked() {
+    if (const auto& signOut = VQX3MainWindowHosts::services().signOutAndReconfigure) {
+        signOut(3);
+    }
+}

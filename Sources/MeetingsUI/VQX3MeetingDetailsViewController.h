@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
+
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class VQX3HoverButton;
+class VQX3LinkLabel;
+class VQX3Meeting;
+class VQX3VerdakJoinMeetingActionViewController;
+
+// Follows one meeting through the meetings manager's rebuilds: after each one the
+// screen gets the manager's current object for the same meeting (by its key, in the
+// local or the calendar-server map); a meeting that left the maps stays as it was.
+class VQX3MeetingTracker {
+public:
+    using Handler = std::function<void(const std::shared_ptr<VQX3Meeting>& meeting)>;
+    VQX3MeetingTracker(const std::shared_ptr<VQX3Meeting>& meeting, Handler handler);
+    static std::shared_ptr<VQX3Meeting> currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
+
+private:
+    std::shared_ptr<VQX3Meeting> m_meeting;
+    ObserverToken m_token;
+};
+
+// One calendar meeting in full: title, time, and as far as the meeting has them its
+// location (cloud meetings), access number, meeting ID, organizer and notes, with the
+// Location Details and Invitees buttons. A portal meeting is joined through the
+// portal's join panel, any other joinable meeting through the header's join button.
+class VQX3MeetingDetailsViewController : public VQX3NavigatingViewController {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MeetingDetailsViewController");
+    // The call origin of joins from the details.
+    static constexpr quint64 CallOrigin = 12;
+
+    explicit VQX3MeetingDetailsViewController(std::shared_ptr<VQX3Meeting> meeting, QWidget* parent = nullptr);
+    ~VQX3MeetingDetailsViewController() override;
+
+    std::shared_ptr<VQX3Meeting> meeting() const { return m_meeting; }
+    // Nothing is ignored.
+    void setMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
+    // Refreshes every field on a later turn of the main loop.
+    void refreshData();
+    QString meetingTimeRangeString() const;
+
+    VQX3HoverButton* callButton() const { return m_callButton; }
+    VQX3VerdakJoinMeetingActionViewController* joinActionController() const { return m_joinActionController; }
+    QPushButton* inviteesButton() const { return m_inviteesButton; }
+    QPushButton* locationDetailsButton() const { return m_locationDetailsButton; }
+
+    void call();
+    void showParticipantsList();
+    void showLocationDetails();
+    void updateCallButton();
+
+private:
+    struct Part {
+        QWidget* view = nullptr;
+        QLabel* label = nullptr;
+        VQX3LinkLabel* value = nullptr;
+    };
+    Part addPart(const QString& name, const QString& label);
+    void observeJoinable();
+    void setupJoinMeetingView();
+    void updateCallButtonVisibility();
+    void applyRefresh();
+    void push(QWidget* controller);
+
+    std::shared_ptr<VQX3Meeting> m_meeting;
+    std::unique_ptr<VQX3MeetingTracker> m_tracker;
+    QWidget* m_contentView = nullptr;
+    QLabel* m_titleTextField = nullptr;
+    QLabel* m_timeValueTextField = nullptr;
+    VQX3HoverButton* m_callButton = nullptr;
+    QWidget* m_joinMeetingView = nullptr;
+    VQX3VerdakJoinMeetingActionViewController* m_joinActionController = nullptr;
+    Part m_meetingAddress, m_accessNumber, m_meetingID, m_moderator, m_notes;
+    QWidget* m_buttonsMidSeparator = nullptr;
+    QWidget* m_buttonsBottomSeparator = nullptr;
+    QPushButton* m_locationDetailsButton = nullptr;
+    QPushButton* m_inviteesButton = nullptr;
+    bool m_refreshScheduled = false;
+    ObserverToken m_videoCallingToken;
+};
+
+// The whole location text of a meeting, with its links.
+class VQX3MeetingLocationDetailsViewController : public VQX3NavigatingViewController {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MeetingLocationDetailsViewController");
+    explicit VQX3MeetingLocationDetailsViewController(std::shared_ptr<VQX3Meeting> meeting, QWidget* parent = nullptr);
+    ~VQX3MeetingLocationDetailsViewController() override;
+    void setMeeting(const std::shared_ptr<VQX3Meeting>& meeting);
+    VQX3LinkLabel* detailsLabel() const { return m_detailsLabel; }
+
+private:
+    void refreshData();
+    std::shared_ptr<VQX3Meeting> m_meeting;
+    std::unique_ptr<VQX3MeetingTracker> m_tracker;
+    VQX3LinkLabel* m_detailsLabel = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "VQX3MeetingItemViewController.h"
+
+#include "VQX3MeetingDetailsViewController.h"
+#include "VQX3MeetingsListModel.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+const QString VideoCallingDidChange = QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling");
+} // namespace
+
+VQX3MeetingItemViewController::CallButtonLook
+VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeeting, int preferredVideoType,
+                                              bool audioCallCanBeStarted, bool videoCallCanBeStarted) {
+    if (cloudMeeting) {
+        return {QStringLiteral("nxb_glimra_n"), QStringLiteral("nxb_glimra_h"), std::nullopt};
+    }
+    if (preferredVideoType == 2) {
+        return {QStringLiteral("nexboard-video-redial-normal"), QStringLiteral("nexboard-video-redial-hover"),
+                portalMeeting ? std::nullopt : std::optional<bool>(videoCallCanBeStarted)};
+    }
+    return {QStringLiteral("nexboard-redial-normal"), QStringLiteral("nexboard-redial-hover"),
+            portalMeeting ? std::nullopt : std::optional<bool>(audioCallCanBeStarted)};
+}
+
+VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : VQX3RowHoverView(parent) {
+    setObjectName(ClassName);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_callButton = new VQX3HoverButton(this);
+    m_callButton->setObjectName(CallButtonIdentifier);
+    m_callButton->setFixedSize(32, 32);
+    m_callButton->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(m_callButton, 0, Qt::AlignCenter);
+    m_callButton->setCustomTooltipMessageBlock([] {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                   "Desk phone is not available, switch to computer mode to enable calling");
+    });
+    m_callButton->setCustomTooltipConditionBlock([] {
+        return VQX3AudioFeatureManager::isSharedControlEnabled() && !VQX3AudioFeatureManager::audioCallCanBeStarted();
+    });
+    connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingItemViewController::call);
+    m_callButton->setRightAction([this](VQX3HoverButton*) { rightClickCallMenu(); });
+
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
+    m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
+        VideoCallingDidChange, [this](const Notification&) { updateCallButton(); }, this);
+}
+
+VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+}
+
+void VQX3MeetingItemViewController::configure(const QModelIndex& index) {
+    const auto* model = qobject_cast<const VQX3MeetingsListModel*>(index.model());
+    const auto meeting = model ? model->meetingAt(index.row()) : nullptr;
+    m_meeting = meeting;
+    const bool joinable = meeting && meeting->locationData() && meeting->locationData()->isJoinable();
+    m_callButton->setHidden(!joinable);
+    const QString title = meeting ? meeting->title() : QString();
+    m_callButton->setAccessibleName(
+        VQX3LocalizedString("VQX3MeetingsListItem.JoinButton", "Join %@").replace(QStringLiteral("%@"), title));
+    updateCallButton();
+}
+
+void VQX3MeetingItemViewController::updateCallButton() {
+    const auto meeting = m_meeting.lock();
+    if (!meeting) {
+        return;
+    }
+    const CallButtonLook look = callButtonLook(
+        meeting->isCloudMeeting(), meeting->isVerdakMeeting(), VQX3VideoFeatureManager::preferredVideoType(),
+        VQX3AudioFeatureManager::audioCallCanBeStarted(), VQX3VideoFeatureManager::videoCallCanBeStarted());
+    m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(look.normalImage));
+    m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(look.hoverImage));
+    m_callButton->setEnabled(look.enabled.value_or(true));
+}
+
+void VQX3MeetingItemViewController::call() {
+    const auto meeting = m_meeting.lock();
+    if (!meeting) {
+        return;
+    }
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("call:"));
+    const auto info = meeting->join();
+    if (info && !info->canJoin()) {
+        std::weak_ptr<VQX3Meeting> weak = meeting;
+        QPointer<VQX3MeetingItemViewController> guard(this);
+        VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler([guard, weak] {
+            dispatchMain([guard, weak] {
+                if (guard) {
+                    guard->showDialInInformation(weak);
+                }
+            });
+        });
+    }
+    VQX3Analytics::reportCallOrigination(qint64(m_origin));
+}
+
+void VQX3MeetingItemViewController::showDialInInformation(const std::weak_ptr<VQX3Meeting>& weak) {
+    const auto meeting = weak.lock();
+    if (meeting && m_pushHandler) {
+        m_pushHandler(new VQX3MeetingDetailsViewController(meeting));
+    }
+}
+
+void VQX3MeetingItemViewController::rightClickCallMenu() {
+    const int preferred = VQX3VideoFeatureManager::preferredVideoType();
+    if (preferred == 0 || m_meeting.expired()) {
+        return;
+    }
+    delete m_alternateMenu;
+    m_alternateMenu = new QMenu(this);
+    m_alternateMenu->setObjectName(QStringLiteral("VQX3NexboardCallContextMenuWindow"));
+    const QString title = preferred == 1 ? VQX3LocalizedString("VQX3CallUsingVideo", "Call using Video")
+                                         : VQX3LocalizedString("VQX3CallUsingAudio", "Call using Audio");
+    std::weak_ptr<VQX3Meeting> weak = m_meeting;
+    m_alternateMenu->addAction(title, this, [weak] {
+        if (const auto meeting = weak.lock()) {
+            meeting->dialInWithVideoType(VQX3VideoFeatureManager::alternativeVideoType());
+        }
+    });
+    m_alternateMenu->popup(m_callButton->mapToGlobal(QPoint(0, m_callButton->height())));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class VQX3HoverButton;
+class VQX3Meeting;
+
+// The live part of a meeting row (the row itself is painted by VQX3MeetingRowDelegate):
+// the join button, shown while the meeting can be joined, with the images and the
+// enabled state of the preferred way of calling, and the other way on a right click.
+// Joining reports the call origin the owner set; when the portal cannot be joined in
+// the current phone mode the dial-in alert offers the meeting's details, which the
+// owner shows through its push handler.
+class VQX3MeetingItemViewController : public VQX3RowHoverView {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MeetingItemViewController");
+    inline static const QString CallButtonIdentifier =
+        QStringLiteral("VQX3AutomationMeetingViewControllerCallButtonIdentifier");
+    static constexpr int ButtonAreaWidth = 48;
+
+    // Images of the join button and whether the gates decide its enabled state
+    // (nothing: left as it is).
+    struct CallButtonLook {
+        QString normalImage;
+        QString hoverImage;
+        std::optional<bool> enabled;
+        bool operator==(const CallButtonLook&) const = default;
+    };
+    static CallButtonLook callButtonLook(bool cloudMeeting, bool portalMeeting, int preferredVideoType,
+                                         bool audioCallCanBeStarted, bool videoCallCanBeStarted);
+
+    explicit VQX3MeetingItemViewController(QWidget* parent = nullptr);
+    ~VQX3MeetingItemViewController() override;
+
+    void configure(const QModelIndex& index) override;
+    std::shared_ptr<VQX3Meeting> meeting() const { return m_meeting.lock(); }
+    VQX3HoverButton* callButton() const { return m_callButton; }
+    quint64 analiticsCallOriginationParameter() const { return m_origin; }
+    void setAnaliticsCallOriginationParameter(quint64 origin) { m_origin = origin; }
+    // The owner's shouldPushViewController: shows a screen the row asks for.
+    void setPushHandler(std::function<void(QWidget*)> handler) { m_pushHandler = std::move(handler); }
+
+    void updateCallButton();
+    void call();
+    // The right click: the other way of calling, when there is video at all.
+    void rightClickCallMenu();
+    QMenu* alternateCallMethodMenu() const { return m_alternateMenu; }
+
+private:
+    void showDialInInformation(const std::weak_ptr<VQX3Meeting>& meeting);
+
+    VQX3HoverButton* m_callButton = nullptr;
+    QMenu* m_alternateMenu = nullptr;
+    std::weak_ptr<VQX3Meeting> m_meeting;
+    quint64 m_origin = 11;
+    std::function<void(QWidget*)> m_pushHandler;
+    ObserverToken m_videoCallingToken;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3RowList.h"
+
+#include <QList>
+#include <QString>
+
+class VQX3MeetingItemViewController;
+
+// Paints the meeting rows of the meetings list and of the dashboard's calendar section
+// from their index alone: the calendar's colour, the date and time lines, the title
+// and participants (struck through when cancelled), the resting join button of a
+// joinable meeting and the separator. The row under the pointer gets the join button
+// itself.
+class VQX3MeetingRowDelegate : public VQX3RowDelegate {
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 64;
+    static constexpr int Inset = 10;
+
+    // The colour and size keys of each line of the date and time text.
+    struct LineStyle {
+        QString colorKey;
+        QString sizeKey;
+        bool operator==(const LineStyle&) const = default;
+    };
+    static QList<LineStyle> dateTimeLineStyles(int lineCount, bool allDay, bool inProgress);
+
+    explicit VQX3MeetingRowDelegate(QObject* parent = nullptr);
+
+    // Each new join button reports this call origin and pushes through the handler.
+    void setCallOrigin(quint64 origin) { m_origin = origin; }
+    void setPushHandler(std::function<void(QWidget*)> handler) { m_pushHandler = std::move(handler); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    VQX3RowHoverView* createHoverView(int kind, QWidget* parent) const override;
+    QRect hoverViewRect(const QRect& rowRect, const QModelIndex& index) const override;
+
+private:
+    quint64 m_origin = 11;
+    std::function<void(QWidget*)> m_pushHandler;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class VQX3CalendarProtocol;
+class VQX3RowListView;
+
+// "Calendars to Show": for each calendar source a header row, then one row per
+// calendar with its colour, title and check mark. Clicks change only a working
+// selection; it goes to the meetings manager when the filter disappears, and only
+// when it differs from the manager's. Hosts call updateMeetingsFilterTable before each
+// showing.
+class VQX3MeetingsCalendarFiltersViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MeetingsCalendarFiltersViewController");
+    static constexpr int RowHeight = 32;
+    using CalendarPtr = std::shared_ptr<VQX3CalendarProtocol>;
+
+    explicit VQX3MeetingsCalendarFiltersViewController(QWidget* parent = nullptr);
+    ~VQX3MeetingsCalendarFiltersViewController() override;
+
+    bool backButtonHidden() const { return m_backButtonHidden; }
+    void setBackButtonHidden(bool hidden);
+    // Without a height limit (the settings window) the list grows with its host;
+    // otherwise it is exactly as high as its rows.
+    void setRemoveScrollViewHeightConstraint(bool remove);
+    void setBackButtonHandler(std::function<void()> handler) { m_backButtonHandler = std::move(handler); }
+
+    void updateMeetingsFilterTable();
+    // Hands a changed working selection to the meetings manager (also when the view
+    // disappears).
+    void applySelection();
+    // Toggles the calendar of a row; a header row does nothing.
+    void toggleRow(int row);
+    CalendarPtr selectedCalendarForCalendarIdentifier(const QString& identifier) const;
+    const QList<CalendarPtr>& selectedCalendars() const { return m_selectedCalendars; }
+
+    VQX3RowListView* tableView() const { return m_tableView; }
+    QPushButton* backButton() const { return m_backButton; }
+    QLabel* titleTextField() const { return m_titleTextField; }
+    QAbstractItemModel* model() const;
+    int numberOfRows() const;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    // Space toggles the current row, as a click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Model;
+    friend class Model;
+    void updateHeight();
+
+    bool m_backButtonHidden = true;
+    bool m_removeScrollViewHeightConstraint = false;
+    bool m_selectionLoaded = false;
+    std::function<void()> m_backButtonHandler;
+    QLabel* m_titleTextField = nullptr;
+    QPushButton* m_backButton = nullptr;
+    VQX3RowListView* m_tableView = nullptr;
+    Model* m_model = nullptr;
+    QList<CalendarPtr> m_availableCalendars;
+    QList<CalendarPtr> m_selectedCalendars;
+};

@@ -1,0 +1,210 @@
+#include "VQX3NexboardCalendarSectionDataProvider.h"
+
+#include "VQX3MeetingsScreenPresenter.h"
+#include "VQX3MeetingDetailsViewController.h"
+#include "VQX3MeetingRowDelegate.h"
+#include "VQX3MeetingsListModel.h"
+#include "VQX3MeetingsTheme.h"
+#include "VQX3MeetingsViewController.h"
+#include "VQX3NoCalendarsSelectedView.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+qint64 VQX3NexboardCalendarSectionDataProvider::countMeetingsToShowForScopeAuto(
+    const QList<QPair<QDateTime, QDateTime>>& meetings) {
+    qint64 slotCount = 0;
+    for (qsizetype i = 0; i < meetings.size(); ++i) {
+        if (i == 0 || meetings.at(i).first != meetings.at(i - 1).first ||
+            meetings.at(i).second != meetings.at(i - 1).second) {
+            if (++slotCount > 3) {
+                return i;
+            }
+        }
+    }
+    return meetings.size();
+}
+
+qint64 VQX3NexboardCalendarSectionDataProvider::footerCountFor(qint64 meetings, qint64 shownByAuto, int scope) {
+    const qint64 leftOut = meetings - shownByAuto;
+    return scope == ScopeFullDay ? -leftOut : leftOut;
+}
+
+QString VQX3NexboardCalendarSectionDataProvider::footerText(qint64 footerCount) {
+    if (footerCount > 0) {
+        return cocoaFormat(VQX3LocalizedString("VQX3NexboardSectionMore", "%lu more"), quint64(footerCount));
+    }
+    if (footerCount < 0) {
+        return cocoaFormat(VQX3LocalizedString("VQX3NexboardSectionLess", "%lu less"), quint64(-footerCount));
+    }
+    return {};
+}
+
+VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider(int calendarScope, QWidget* parent)
+    : QWidget(parent), m_scope(calendarScope) {
+    setObjectName(ClassName);
+    setAccessibleName(VQX3LocalizedString("VQX3NexboardCalendarSection", "Calendar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_stack = new QStackedWidget(this);
+    m_tableView = new VQX3RowListView(m_stack);
+    m_tableView->setObjectName(QStringLiteral("VQX3NexboardCalendarTableView"));
+    m_tableView->setAccessibleName(accessibleName());
+    m_tableView->setFrameShape(QFrame::NoFrame);
+    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowDelegate = new VQX3MeetingRowDelegate(m_tableView);
+    m_rowDelegate->setCallOrigin(CallOrigin);
+    m_tableView->setRowDelegate(m_rowDelegate);
+    m_model = new VQX3MeetingsListModel(this);
+    m_tableView->setModel(m_model);
+    m_stack->addWidget(m_tableView);
+    column->addWidget(m_stack);
+    m_footerLabel = new QLabel(this);
+    m_footerLabel->setObjectName(QStringLiteral("VQX3NexboardCalendarFooterLabel"));
+    m_footerLabel->setAlignment(Qt::AlignCenter);
+    m_footerLabel->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3FontSize10"));
+    VQX3MeetingsTheme::setTextColor(m_footerLabel, "VQX3MidGray");
+    column->addWidget(m_footerLabel);
+    QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);
+    m_rowDelegate->setPushHandler([guard](QWidget* controller) {
+        if (guard) {
+            guard->push(controller);
+        } else {
+            delete controller;
+        }
+    });
+    const auto openDetails = [this](const QModelIndex& index) {
+        if (const auto meeting = m_model->meetingAt(index.row())) {
+            push(new VQX3MeetingDetailsViewController(meeting));
+        }
+    };
+    connect(m_tableView, &QAbstractItemView::clicked, this, openDetails);
+    connect(m_tableView, &QAbstractItemView::activated, this, openDetails);
+
+    m_meetingsToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3MeetingsManagerDidChangeMeetings, [this](const Notification&) { update(); }, this);
+    m_dayTimer = new QTimer(this);
+    m_dayTimer->setSingleShot(true);
+    connect(m_dayTimer, &QTimer::timeout, this, &VQX3NexboardCalendarSectionDataProvider::calendarDayDidChange);
+    scheduleDayChange();
+    update();
+}
+
+VQX3NexboardCalendarSectionDataProvider::~VQX3NexboardCalendarSectionDataProvider() = default;
+
+void VQX3NexboardCalendarSectionDataProvider::setPushHandler(std::function<void(QWidget*)> handler) {
+    m_pushHandler = std::move(handler);
+}
+
+void VQX3NexboardCalendarSectionDataProvider::push(QWidget* controller) {
+    if (m_pushHandler) {
+        m_pushHandler(controller);
+    } else {
+        VQX3MeetingsScreenPresenter::present(this, nullptr, controller);
+    }
+}
+
+void VQX3NexboardCalendarSectionDataProvider::setCalendarScope(int scope) {
+    m_scope = scope;
+    update();
+}
+
+qint64 VQX3NexboardCalendarSectionDataProvider::numberOfContentRows() const {
+    if (m_todayCount == 0) {
+        return 1;
+    }
+    return m_scope == ScopeFullDay ? m_todayCount : m_meetingsToShowForScopeAuto;
+}
+
+QWidget* VQX3NexboardCalendarSectionDataProvider::placeholderView() const {
+    return m_stack->currentWidget() == m_tableView ? nullptr : m_placeholder;
+}
+
+void VQX3NexboardCalendarSectionDataProvider::update() {
+    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    const QList<std::shared_ptr<VQX3Meeting>> today =
+        manager ? manager->todaysMeetings() : QList<std::shared_ptr<VQX3Meeting>>();
+    QList<QPair<QDateTime, QDateTime>> times;
+    for (const auto& meeting : today) {
+        times.append({meeting->startDate(), meeting->endDate()});
+    }
+    m_todayCount = today.size();
+    m_meetingsToShowForScopeAuto = countMeetingsToShowForScopeAuto(times);
+    m_footerCount = footerCountFor(m_todayCount, m_meetingsToShowForScopeAuto, m_scope);
+    const QString footer = footerText(m_footerCount);
+    m_footerLabel->setText(footer);
+    m_footerLabel->setHidden(footer.isEmpty());
+
+    const qint64 shown = numberOfContentRows();
+    m_model->setMeetings(today.mid(0, m_todayCount == 0 ? 0 : shown), !footer.isEmpty());
+    if (m_placeholder) {
+        m_stack->removeWidget(m_placeholder);
+        m_placeholder->deleteLater();
+        m_placeholder = nullptr;
+    }
+    if (m_todayCount > 0) {
+        m_tableView->setFixedHeight(int(shown) * RowHeight);
+        m_stack->setFixedHeight(int(shown) * RowHeight);
+        m_stack->setCurrentWidget(m_tableView);
+    } else {
+        QString text;
+        if (!manager || !manager->isEWSEnabled()) {
+            text = VQX3LocalizedString("VQX3MeetingsList.NoMeetingsErrorDisable",
+                                       "To join your next meeting with one click,\nallow Lorimel access in your "
+                                       "Outlook® messaging app");
+        } else if (manager->selectedCalendars().isEmpty()) {
+            QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);
+            m_placeholder = new VQX3NoCalendarsSelectedView(
+                10,
+                [guard] {
+                    if (guard && guard->m_calendarFilterHandler) {
+                        guard->m_calendarFilterHandler();
+                    }
+                },
+                m_stack);
+        } else if (manager->meetingsState() == VQX3EWSProvider::Retrieved) {
+            text = VQX3LocalizedString("VQX3MeetingsList.NoMoreMeetingsToday",
+                                       "No more meetings today!\nNow you can get some work done :)");
+        } else if (manager->meetingsState() == VQX3EWSProvider::Unavailable) {
+            text = VQX3LocalizedString("VQX3MeetingsList.NoMeetingsError", "Meetings are not available");
+        } else {
+            text = VQX3LocalizedString("VQX3MeetingsList.LoadingMeetings", "Loading Meetings...");
+        }
+        if (!m_placeholder) {
+            auto* placeholder = new VQX3PlaceholderView(text, m_stack);
+            placeholder->setObjectName(QStringLiteral("VQX3NexboardCalendarPlaceholderView"));
+            placeholder->setAccessibleName(text.simplified());
+            m_placeholder = placeholder;
+        }
+        m_stack->addWidget(m_placeholder);
+        m_stack->setFixedHeight(RowHeight);
+        m_stack->setCurrentWidget(m_placeholder);
+    }
+    if (m_didUpdate) {
+        m_didUpdate();
+    }
+}
+
+void VQX3NexboardCalendarSectionDataProvider::scheduleDayChange() {
+    const QDateTime now = Clock::current().now().toLocalTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    m_dayTimer->start(int(std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, 24LL * 3600 * 1000)));
+}
+
+void VQX3NexboardCalendarSectionDataProvider::calendarDayDidChange() {
+    update();
+    scheduleDayChange();
+}

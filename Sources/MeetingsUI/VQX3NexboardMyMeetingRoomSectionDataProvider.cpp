@@ -1,0 +1,91 @@
+#include "VQX3NexboardMyMeetingRoomSectionDataProvider.h"
+
+#include "VQX3MeetingsScreenPresenter.h"
+#include "VQX3JoinMeetingViewController.h"
+#include "VQX3MeetingsTheme.h"
+#include "VQX3VerdakJoinMeetingActionViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QUrl>
+#include <QVBoxLayout>
+
+VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(ClassName);
+    setAccessibleName(VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setupRowViews();
+}
+
+VQX3NexboardMyMeetingRoomSectionDataProvider::~VQX3NexboardMyMeetingRoomSectionDataProvider() = default;
+
+VQX3HoverButton* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QString& name, const QString& title,
+                                                                       const QString& image) {
+    auto* row = new VQX3HoverButton(this);
+    row->setObjectName(name);
+    row->setButtonTitle(title);
+    row->setImage(VQX3ToolkitImages::imageNamed(image));
+    row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->setHorizontalTitleMargin(10);
+    row->setNormalTitleColor(VQX3MeetingsTheme::color("VQX3BlueGray"));
+    row->setHoverTitleColor(VQX3MeetingsTheme::color("VQX3MidOrange"));
+    row->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3DefaultLargeFontSize"));
+    row->setFixedHeight(RowHeight);
+    row->setContentsMargins(10, 5, 10, 0);
+    row->setFocusPolicy(Qt::StrongFocus);
+    layout()->addWidget(row);
+    m_rowViews << row;
+    return row;
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
+    for (auto* row : std::as_const(m_rowViews)) {
+        delete row;
+    }
+    m_rowViews.clear();
+    auto* join = makeRow(QStringLiteral("VQX3NexboardJoinOtherMeetingRow"),
+                         VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
+                         QStringLiteral("nexboard_joinmeeting"));
+    connect(join, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting);
+    if (!VQX3MeetingsSettings::current().conferencePortalUri.isEmpty()) {
+        auto* portal = makeRow(QStringLiteral("VQX3NexboardGoToPortalRow"),
+                               VQX3LocalizedString("VQX3GoToMyMeetingPortal", "Go to My Meeting Portal"),
+                               QStringLiteral("nexboard_gotoportal"));
+        connect(portal, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::goToPortal);
+    }
+    if (m_didUpdate) {
+        m_didUpdate();
+    }
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting() {
+    NotificationCenter::defaultCenter().post(VQX3VerdakJoinMeetingActionViewController::JoinLorimelMeetingUpdate);
+    auto* join = new VQX3JoinMeetingViewController;
+    join->setVirtualRoomAccessAllowed(false);
+    join->setWindowTitle(VQX3LocalizedString("kVQX3NexboardJoinLorimelMeeting", "Join Lorimel Meeting"));
+    if (m_pushHandler) {
+        m_pushHandler(join);
+    } else {
+        VQX3MeetingsScreenPresenter::present(this, nullptr, join);
+    }
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::goToPortal() {
+    const QUrl portal(VQX3MeetingsSettings::current().conferencePortalUri);
+    if (!portal.isValid() || portal.isEmpty()) {
+        return;
+    }
+    if (m_urlOpener) {
+        m_urlOpener(portal);
+    } else if (const auto& open = VQX3MainWindowHosts::services().openURL) {
+        open(portal);
+    }
+}

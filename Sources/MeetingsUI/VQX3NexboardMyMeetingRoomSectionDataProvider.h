@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class VQX3HoverButton;
+
+// The dashboard's meeting-room section ("Lorimel Meetings"): a row that opens the
+// join-other-meeting form, and, where a meeting portal is configured, one that opens
+// it in the browser. Each row is 55 points high and pressed like a button.
+class VQX3NexboardMyMeetingRoomSectionDataProvider : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3NexboardMyMeetingRoomSectionDataProvider");
+    static constexpr int RowHeight = 55;
+
+    explicit VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent = nullptr);
+    ~VQX3NexboardMyMeetingRoomSectionDataProvider() override;
+
+    // The dashboard's section delegate: shows a pushed screen; hears that the rows changed.
+    void setPushHandler(std::function<void(QWidget*)> handler) { m_pushHandler = std::move(handler); }
+    void setSectionDataDidUpdateHandler(std::function<void()> handler) { m_didUpdate = std::move(handler); }
+    // How an address is opened (the main window's opener unless set).
+    void setURLOpener(std::function<void(const QUrl&)> opener) { m_urlOpener = std::move(opener); }
+
+    void setupRowViews();
+    int numberOfContentRows() const { return int(m_rowViews.size()); }
+    const QList<VQX3HoverButton*>& rowViews() const { return m_rowViews; }
+    void joinOtherMeeting();
+    void goToPortal();
+
+private:
+    VQX3HoverButton* makeRow(const QString& name, const QString& title, const QString& image);
+
+    QList<VQX3HoverButton*> m_rowViews;
+    std::function<void(QWidget*)> m_pushHandler;
+    std::function<void()> m_didUpdate;
+    std::function<void(const QUrl&)> m_urlOpener;
+};

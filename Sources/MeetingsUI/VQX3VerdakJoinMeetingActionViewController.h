@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3EditableComboBox.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class VQX3ExpandableView;
+class VQX3HoverButton;
+class VQX3Switch;
+class VQX3VerdakMeetingInfo;
+
+// The portal's join panel, embedded by the meeting screens: "Use Lorimel for Audio +
+// Video" (off is presentation-only mode), "Callback my video number" with the recent
+// callback numbers, and "Join Meeting". It decides when joining is possible, remembers
+// the callback numbers and hands the join to its owner, which answers the portal
+// meeting the dialer chose (an alert tells when that cannot be joined in the current
+// phone mode) and completes when the join is over.
+class VQX3VerdakJoinMeetingActionViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VerdakJoinMeetingActionViewController");
+    inline static const QString JoinLorimelMeetingUpdate = QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
+    using JoinRequest = std::function<std::shared_ptr<VQX3VerdakMeetingInfo>(
+        bool presentationOnlyMode, const QString& callbackNumber, std::function<void()> completion)>;
+
+    explicit VQX3VerdakJoinMeetingActionViewController(JoinRequest request, QWidget* parent = nullptr);
+    ~VQX3VerdakJoinMeetingActionViewController() override;
+
+    bool joinMeetingAllowed() const { return m_joinMeetingAllowed; }
+    void setJoinMeetingAllowed(bool allowed);
+    bool changePresentationOnlyModeAllowed() const { return m_changePresentationOnlyModeAllowed; }
+    void setChangePresentationOnlyModeAllowed(bool allowed);
+    bool presentationOnlyModeState() const { return m_presentationOnlyModeState; }
+    void setPresentationOnlyModeState(bool state);
+    QString selectedCallbackNumber() const { return m_selectedCallbackNumber; }
+    void refreshUI();
+
+    VQX3HoverButton* joinMeetingButton() const { return m_joinMeetingButton; }
+    VQX3Switch* audioVideoToggleButton() const { return m_audioVideoToggleButton; }
+    QCheckBox* callbackCheckBox() const { return m_callbackCheckBox; }
+    VQX3EditableComboBoxViewController* callbackNumberComboBoxController() const { return m_comboBox.get(); }
+    VQX3ExpandableView* callbackExpandableView() const { return m_callbackExpandableView; }
+
+    void toggleAudioVideoEnabledState();
+    void enableCallbackSelection();
+    void joinMeeting();
+
+    // The combo box's delegate calls: both re-evaluate the controls.
+    void validateUI();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void reloadCallbackNumbers();
+
+    bool m_joinMeetingAllowed = false;
+    bool m_changePresentationOnlyModeAllowed = true;
+    bool m_presentationOnlyModeState = false;
+    QString m_selectedCallbackNumber;
+    JoinRequest m_request;
+    VQX3HoverButton* m_joinMeetingButton = nullptr;
+    QLabel* m_audioVideoLabel = nullptr;
+    VQX3Switch* m_audioVideoToggleButton = nullptr;
+    VQX3ExpandableView* m_callbackExpandableView = nullptr;
+    QWidget* m_callbackView = nullptr;
+    QCheckBox* m_callbackCheckBox = nullptr;
+    std::shared_ptr<VQX3EditableComboBoxViewController> m_comboBox;
+    // The combo box holds its delegate weakly: this one forwards to the panel.
+    std::shared_ptr<VQX3EditableComboBoxViewControllerDelegate> m_comboBoxDelegate;
+    ObserverToken m_updateToken;
+};

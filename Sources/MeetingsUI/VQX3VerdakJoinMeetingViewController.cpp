@@ -1,0 +1,259 @@
+#include "VQX3VerdakJoinMeetingViewController.h"
+
+#include "VQX3VerdakJoinMeetingActionViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Meetings/VQX3MeetingLocation.h"
+#include "Sources/Meetings/VQX3MeetingLocationParser.h"
+#include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString UserDetailsDidChange = QStringLiteral("VQX3UserDetailsDidChangeNotification");
+
+std::function<bool()>& portalConnectedProvider() {
+    static std::function<bool()> provider;
+    return provider;
+}
+
+class InputDelegate : public VQX3InputViewDelegate {
+public:
+    explicit InputDelegate(VQX3VerdakJoinMeetingViewController* form) : m_form(form) {}
+    void inputTextDidChange(VQX3InputView* view) override {
+        if (m_form) {
+            m_form->inputTextDidChange(view);
+        }
+    }
+
+private:
+    QPointer<VQX3VerdakJoinMeetingViewController> m_form;
+};
+
+// The location an address names, parsed as a meeting location field.
+std::shared_ptr<VQX3VerdakLocation> portalLocation(const QString& address) {
+    VQX3MeetingLocationParser parser(VQX3MeetingLocationParser::normalizePortalUrl(address.trimmed()), 0);
+    return parser.parsedLocation() ? parser.parsedLocation()->verdakMeetingLocation() : nullptr;
+}
+
+} // namespace
+
+void VQX3VerdakJoinMeetingViewController::setPortalConnectedProvider(std::function<bool()> provider) {
+    portalConnectedProvider() = std::move(provider);
+}
+
+VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(15);
+    m_titleView = new VQX3TitleView(this);
+    m_titleView->setTitle(
+        VQX3LocalizedString("VQX3VerdakJoinConference.meetingController.title", "Let's get into a meeting!"));
+    m_titleView->setTitleFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize")));
+    stack->addWidget(m_titleView);
+
+    m_userDetailsToken = NotificationCenter::defaultCenter().addObserver(
+        UserDetailsDidChange, [this](const Notification&) { updateUsername(); }, this);
+    m_portalToken = NotificationCenter::defaultCenter().addObserver(
+        PortalConnectionDidChange, [this](const Notification&) { updateUsername(); }, this);
+
+    m_inputDelegate = std::make_shared<InputDelegate>(this);
+    m_userNameInputView = inputViewWithTitle(
+        QStringLiteral("VQX3VerdakJoinUserNameInputView"),
+        VQX3LocalizedString("VQX3VerdakJoinConference.userName.label", "Your name"),
+        shouldDisableUsernameInput() ? displayName() : VQX3UserDefaultsUtil::lastUsedVerdakUserName());
+    m_meetingAddressInputView =
+        inputViewWithTitle(QStringLiteral("VQX3VerdakJoinMeetingAddressInputView"),
+                           VQX3LocalizedString("VQX3VerdakJoinConference.meetingAddress.label", "Meeting Address"),
+                           VQX3UserDefaultsUtil::lastUsedVerdakURLString());
+    m_meetingIDInputView =
+        inputViewWithTitle(QStringLiteral("VQX3VerdakJoinMeetingIDInputView"),
+                           VQX3LocalizedString("VQX3VerdakJoinConference.meetingID.label", "Meeting ID"), QString());
+    const QString addressTip = VQX3LocalizedString(
+        "VQX3VerdakJoinConference.meetingAddress.tooltip",
+        "You can join an Lorimel meeting from another company by entering the meeting address here");
+    m_meetingAddressInputView->setCustomTooltipMessageBlock([addressTip] { return addressTip; });
+    m_meetingAddressInputView->setCustomTooltipConditionBlock([] { return true; });
+    m_meetingAddressInputView->inputTextField()->setAccessibleDescription(addressTip);
+    // The fields line up on the name's field.
+    const int labelWidth = std::max({m_userNameInputView->labelTextField()->sizeHint().width(),
+                                     m_meetingAddressInputView->labelTextField()->sizeHint().width(),
+                                     m_meetingIDInputView->labelTextField()->sizeHint().width()});
+    for (auto* view : {m_userNameInputView, m_meetingAddressInputView, m_meetingIDInputView}) {
+        view->labelTextField()->setFixedWidth(labelWidth);
+    }
+
+    QPointer<VQX3VerdakJoinMeetingViewController> guard(this);
+    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(
+        [guard](bool presentationOnly, const QString& number, std::function<void()> completion) {
+            return guard ? guard->requestJoin(presentationOnly, number, std::move(completion)) : nullptr;
+        },
+        this);
+    stack->addWidget(m_joinActionController);
+    stack->addStretch(1);
+    setTabOrder(m_userNameInputView->inputTextField(), m_meetingAddressInputView->inputTextField());
+    setTabOrder(m_meetingAddressInputView->inputTextField(), m_meetingIDInputView->inputTextField());
+    setTabOrder(m_meetingIDInputView->inputTextField(), m_joinActionController->joinMeetingButton());
+
+    validateJoinMeetingAllowed();
+    updateUsername();
+    updateMeetingIdFromAddress();
+}
+
+VQX3VerdakJoinMeetingViewController::~VQX3VerdakJoinMeetingViewController() = default;
+
+VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QString& name, const QString& title,
+                                                                       const QString& value) {
+    auto* view = new VQX3InputView(this);
+    view->setObjectName(name);
+    view->setLabel(title, value.isNull() ? QString() : value);
+    QPalette palette = view->labelTextField()->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    view->labelTextField()->setPalette(palette);
+    view->setViewFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    view->inputTextField()->setObjectName(name + QStringLiteral("TextField"));
+    view->inputTextField()->setAccessibleName(title);
+    view->labelTextField()->setBuddy(view->inputTextField());
+    view->setDelegate(m_inputDelegate);
+    static_cast<QVBoxLayout*>(layout())->addWidget(view);
+    return view;
+}
+
+QString VQX3VerdakJoinMeetingViewController::displayName() const {
+    const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    const auto details = contacts ? contacts->userDetailsProvider() : nullptr;
+    return details ? details->displayName() : QString();
+}
+
+bool VQX3VerdakJoinMeetingViewController::shouldDisableUsernameInput() const {
+    const bool connected = portalConnectedProvider() && portalConnectedProvider()();
+    return connected && VQX3MeetingsSettings::current().applicationMode != 0 && !displayName().isEmpty();
+}
+
+void VQX3VerdakJoinMeetingViewController::validateJoinMeetingAllowed() {
+    m_joinActionController->setJoinMeetingAllowed(!m_userNameInputView->inputTextField()->text().isEmpty() &&
+                                                  !m_meetingAddressInputView->inputTextField()->text().isEmpty());
+}
+
+void VQX3VerdakJoinMeetingViewController::updateUsername() {
+    const bool locked = shouldDisableUsernameInput();
+    const QString name = locked ? displayName() : VQX3UserDefaultsUtil::lastUsedVerdakUserName();
+    QLineEdit* field = m_userNameInputView->inputTextField();
+    field->setEnabled(!locked);
+    if (field->text() != name) {
+        const QSignalBlocker blocker(field);
+        field->setText(name);
+    }
+    const QString tip = VQX3LocalizedString("VQX3VerdakJoinConference.blockedUserName.tooltip",
+                                            "Your user name is automatically entered here and can not be changed");
+    m_userNameInputView->setCustomTooltipMessageBlock([tip] { return tip; });
+    QPointer<VQX3VerdakJoinMeetingViewController> guard(this);
+    m_userNameInputView->setCustomTooltipConditionBlock(
+        [guard] { return guard && guard->shouldDisableUsernameInput(); });
+    field->setAccessibleDescription(locked ? tip : QString());
+}
+
+void VQX3VerdakJoinMeetingViewController::updateMeetingIdFromAddress() {
+    const auto location = portalLocation(m_meetingAddressInputView->inputTextField()->text());
+    const QString room = location ? location->virtualRoom() : QString();
+    QLineEdit* idField = m_meetingIDInputView->inputTextField();
+    if (!room.isEmpty()) {
+        idField->setText(room);
+        idField->setEnabled(false);
+    } else {
+        if (!m_lastMeetingAddressMeetingID.isEmpty() && idField->text() == m_lastMeetingAddressMeetingID) {
+            idField->clear();
+        }
+        idField->setEnabled(true);
+    }
+    m_lastMeetingAddressMeetingID = room;
+}
+
+void VQX3VerdakJoinMeetingViewController::inputTextDidChange(VQX3InputView* view) {
+    validateJoinMeetingAllowed();
+    if (!shouldDisableUsernameInput()) {
+        VQX3UserDefaultsUtil::setLastUsedVerdakUserName(m_userNameInputView->inputTextField()->text());
+    }
+    VQX3UserDefaultsUtil::setLastUsedVerdakURLString(m_meetingAddressInputView->inputTextField()->text());
+    updateUsername();
+    if (view == m_meetingAddressInputView) {
+        updateMeetingIdFromAddress();
+    }
+}
+
+VQX3VerdakDialRequest VQX3VerdakJoinMeetingViewController::joinRequest(bool presentationOnlyMode,
+                                                                       const QString& callbackNumber) const {
+    VQX3VerdakDialRequest request;
+    const QString normalized =
+        VQX3MeetingLocationParser::normalizePortalUrl(m_meetingAddressInputView->inputTextField()->text().trimmed());
+    const auto location = portalLocation(normalized);
+    request.portalURL =
+        location && location->URL().isValid() && !location->URL().isEmpty() ? location->URL() : QUrl(normalized);
+    const auto typed =
+        VQX3MeetingLocationParser::verdakVirtualRoomInfoWithID(m_meetingIDInputView->inputTextField()->text());
+    const QString addressRoom = location ? location->virtualRoom() : QString();
+    const QString addressPin = location ? location->virtualRoomPin() : QString();
+    request.conferenceID = !addressRoom.isEmpty() ? addressRoom : (typed ? typed->virtualRoom() : QString());
+    request.conferencePasscode = !addressPin.isEmpty() ? addressPin : (typed ? typed->virtualRoomPin() : QString());
+    request.callbackNumber = callbackNumber;
+    request.presentationOnlyMode = presentationOnlyMode;
+    request.userName = m_userNameInputView->inputTextField()->text();
+    request.allowsHTTPUA = true;
+    return request;
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakJoinMeetingViewController::requestJoin(bool presentationOnlyMode, const QString& callbackNumber,
+                                                 std::function<void()> completion) {
+    const VQX3VerdakDialRequest request = joinRequest(presentationOnlyMode, callbackNumber);
+    if (request.conferenceID.isEmpty()) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3ErrorTitle", "Error"),
+            VQX3LocalizedString("VQX3JoinMeeting.noMeetingID.title", "Meeting ID is not specified"));
+        if (completion) {
+            completion();
+        }
+        return nullptr;
+    }
+    QPointer<VQX3VerdakJoinMeetingViewController> guard(this);
+    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
+        request, [guard, completion](const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            if (error) {
+                VQX3Log::debug("[%@] Cannot join Verdak meeting. Error: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), QStringLiteral("joinWithRequest"));
+                if (error->code() == KXErrorVirtualRoomNotFound) {
+                    VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
+                        "VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer valid.  "
+                                                        "Check the meeting address and try again."));
+                } else {
+                    VQX3AlertHandler::sharedInstance().handleError(*error);
+                }
+            }
+            if (completion) {
+                completion();
+            }
+        });
+}

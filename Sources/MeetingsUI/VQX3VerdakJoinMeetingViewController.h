@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Meetings/VQX3VerdakDialRequest.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class VQX3InputView;
+class VQX3InputViewDelegate;
+class VQX3TitleView;
+class VQX3VerdakJoinMeetingActionViewController;
+class VQX3VerdakMeetingInfo;
+
+// "Let's get into a meeting!": the user's name, a meeting address and a meeting ID
+// become a dial request for the portal's dialer; the embedded join panel offers the
+// join. The name and address are remembered across restarts; a room (and PIN) in the
+// address wins over the ID field, which it fills and locks.
+class VQX3VerdakJoinMeetingViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VerdakJoinMeetingViewController");
+    inline static const QString PortalConnectionDidChange =
+        QStringLiteral("VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification");
+
+    explicit VQX3VerdakJoinMeetingViewController(QWidget* parent = nullptr);
+    ~VQX3VerdakJoinMeetingViewController() override;
+
+    // Whether the own portal is connected (signed in with a user token); not
+    // connected unless set.
+    static void setPortalConnectedProvider(std::function<bool()> provider);
+
+    VQX3InputView* userNameInputView() const { return m_userNameInputView; }
+    VQX3InputView* meetingAddressInputView() const { return m_meetingAddressInputView; }
+    VQX3InputView* meetingIDInputView() const { return m_meetingIDInputView; }
+    VQX3VerdakJoinMeetingActionViewController* joinActionController() const { return m_joinActionController; }
+
+    VQX3VerdakDialRequest joinRequest(bool presentationOnlyMode, const QString& callbackNumber) const;
+    std::shared_ptr<VQX3VerdakMeetingInfo> requestJoin(bool presentationOnlyMode, const QString& callbackNumber,
+                                                       std::function<void()> completion);
+    bool shouldDisableUsernameInput() const;
+    void inputTextDidChange(VQX3InputView* view);
+
+private:
+    VQX3InputView* inputViewWithTitle(const QString& name, const QString& title, const QString& value);
+    void validateJoinMeetingAllowed();
+    void updateUsername();
+    void updateMeetingIdFromAddress();
+    QString displayName() const;
+
+    VQX3TitleView* m_titleView = nullptr;
+    VQX3InputView* m_userNameInputView = nullptr;
+    VQX3InputView* m_meetingAddressInputView = nullptr;
+    VQX3InputView* m_meetingIDInputView = nullptr;
+    VQX3VerdakJoinMeetingActionViewController* m_joinActionController = nullptr;
+    QString m_lastMeetingAddressMeetingID;
+    std::shared_ptr<VQX3InputViewDelegate> m_inputDelegate;
+    ObserverToken m_userDetailsToken;
+    ObserverToken m_portalToken;
+};

@@ -1,0 +1,214 @@
+#include "MeetingsScreensFixture.h"
+
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/MeetingsUI/VQX3MeetingDetailsViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingParticipantsViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3LinkLabel.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+#include "Sources/Toolkit/VQX3Switch.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+LocalCalendarParticipant person(const QString& name, const QString& address, quint64 status, bool me = false) {
+    return {name, address, me, status};
+}
+
+QStringList rows(QAbstractItemModel* model) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts << model->index(row, 0).data().toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) {
+    const QDateTime start = QDateTime::currentDateTime().addSecs(7200);
+    auto dialIn = event(QStringLiteral("Planning"), QStringLiteral("desk"), start, 60,
+                        QStringLiteral("+1 555 010 0100, access code: 4711"));
+    dialIn.notes = QStringLiteral("Agenda at https://wiki.example.test/plan");
+    dialIn.organizer = person(QStringLiteral("Alice"), QStringLiteral("mailto:alice@example.test"), 2, true);
+    dialIn.attendees = {person(QStringLiteral("Bob"), QString(), 2), person(QStringLiteral("Carol"), QString(), 3),
+                        person(QStringLiteral("Dan"), QString(), 2),
+                        person(QString(), QStringLiteral("eve@example.test"), 1), person(QString(), QString(), 1)};
+    const auto bare = event(QStringLiteral("Focus"), QStringLiteral("home"), start.addSecs(3600), 30);
+    setEvents({dialIn, bare});
+    const auto meeting = manager()->nextWeekMeetings().first();
+
+    VQX3MeetingDetailsViewController details(meeting);
+    details.resize(400, 620);
+    details.show();
+    TestSupport::processEvents();
+    const auto shown = [&](const char* name) {
+        auto* part = details.findChild<QWidget*>(QString::fromLatin1(name));
+        return part && !part->isHidden();
+    };
+    const auto value = [&](const char* name) {
+        auto* label = details.findChild<VQX3LinkLabel*>(QString::fromLatin1(name) + QStringLiteral("Value"));
+        return label ? label->attributedStringValue().string() : QString();
+    };
+    EXPECT_TRUE(shown("accessNumberView"));
+    EXPECT_EQ(value("accessNumberView"), QStringLiteral("+15550100100"));
+    EXPECT_TRUE(shown("meetingIDView"));
+    EXPECT_FALSE(shown("meetingAddressView"));
+    EXPECT_EQ(value("moderatorView"), QStringLiteral("Alice (Me)"));
+    EXPECT_TRUE(value("notesView").contains(QStringLiteral("https://wiki.example.test/plan")));
+    EXPECT_TRUE(
+        details.findChild<VQX3LinkLabel*>(QStringLiteral("notesViewValue"))->text().contains(QStringLiteral("href")));
+    EXPECT_FALSE(details.locationDetailsButton()->isHidden());
+    EXPECT_FALSE(details.inviteesButton()->isHidden());
+    EXPECT_FALSE(details.callButton()->isHidden());
+    EXPECT_FALSE(details.joinActionController());
+    EXPECT_TRUE(details.meetingTimeRangeString().contains(QStringLiteral(" to ")));
+    grab(&details, QStringLiteral("meeting-details"));
+
+    // Invitees: a header per answer (Accepted, Declined, Pending) with its count.
+    VQX3MeetingParticipantsViewController participants;
+    participants.setMeeting(meeting);
+    EXPECT_EQ(rows(participants.model()), (QStringList{"Accepted (2)", "Bob", "Dan", "Declined (1)", "Carol",
+                                                       "Pending (2)", "eve@example.test", "Unknown"}));
+    const int reloads = participants.reloadCount();
+    participants.setMeeting(meeting);
+    EXPECT_EQ(participants.reloadCount(), reloads);
+
+    // A meeting without optional data shows only its header.
+    VQX3MeetingDetailsViewController plain(manager()->nextWeekMeetings().last());
+    TestSupport::processEvents();
+    EXPECT_TRUE(plain.inviteesButton()->isHidden());
+    EXPECT_TRUE(plain.locationDetailsButton()->isHidden());
+    EXPECT_TRUE(plain.callButton()->isHidden());
+    EXPECT_TRUE(plain.findChild<QWidget*>(QStringLiteral("accessNumberView"))->isHidden());
+    // It gets its join button as soon as it becomes joinable.
+    plain.meeting()->locationData()->setJoinable(true);
+    EXPECT_FALSE(plain.callButton()->isHidden());
+}
+
+TEST_F(MeetingsScreensTest, APortalMeetingIsJoinedThroughThePanel) {
+    QList<VQX3VerdakDialRequest> joined;
+    VQX3VerdakDialer::defaultDialer()->setJoiner(
+        [&](const VQX3VerdakDialRequest& request, VQX3VerdakDialer::Completion completion) {
+            joined << request;
+            completion(std::nullopt);
+        });
+    setEvents({event(QStringLiteral("Portal"), QStringLiteral("desk"), QDateTime::currentDateTime().addSecs(3600), 30,
+                     QStringLiteral("https://portal.other.test/portal?ID=8200"))});
+    const auto meeting = manager()->nextWeekMeetings().first();
+    ASSERT_TRUE(meeting->isVerdakMeeting());
+    VQX3MeetingDetailsViewController details(meeting);
+    details.show();
+    auto* panel = details.joinActionController();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(details.callButton()->isHidden());
+    ASSERT_TRUE(panel->joinMeetingButton()->isEnabled());
+    panel->joinMeetingButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !joined.isEmpty(); }));
+    EXPECT_EQ(joined.first().conferenceID, QStringLiteral("8200"));
+    EXPECT_FALSE(joined.first().presentationOnlyMode);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return panel->callbackCheckBox()->isEnabled(); }));
+}
+
+TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
+    VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(QStringList());
+    QList<QString> numbers;
+    VQX3VerdakJoinMeetingActionViewController panel(
+        [&](bool presentationOnly, const QString& number, std::function<void()> completion) {
+            EXPECT_TRUE(presentationOnly);
+            numbers << number;
+            completion();
+            return std::shared_ptr<VQX3VerdakMeetingInfo>();
+        });
+    panel.show();
+    EXPECT_FALSE(panel.joinMeetingButton()->isEnabled());
+    panel.setJoinMeetingAllowed(true);
+    EXPECT_TRUE(panel.joinMeetingButton()->isEnabled());
+
+    panel.setPresentationOnlyModeState(true);
+    EXPECT_FALSE(panel.audioVideoToggleButton()->checked());
+    panel.callbackCheckBox()->setChecked(true);
+    EXPECT_FALSE(panel.joinMeetingButton()->isEnabled());
+    for (int i = 1; i <= 6; ++i) {
+        panel.callbackNumberComboBoxController()->setText(QStringLiteral("10%1").arg(i));
+        panel.validateUI();
+        ASSERT_TRUE(panel.joinMeetingButton()->isEnabled());
+        panel.joinMeeting();
+    }
+    panel.callbackNumberComboBoxController()->setText(QStringLiteral("102"));
+    panel.joinMeeting();
+    EXPECT_EQ(VQX3UserDefaultsUtil::presentationOnlyModeCallbacks().value_or(QStringList()),
+              (QStringList{"102", "106", "105", "104", "103"}));
+    panel.callbackCheckBox()->setChecked(false);
+    panel.joinMeeting();
+    EXPECT_EQ(numbers.last(), QString());
+
+    panel.setChangePresentationOnlyModeAllowed(false);
+    EXPECT_FALSE(panel.audioVideoToggleButton()->isEnabled());
+    EXPECT_EQ(panel.audioVideoToggleButton()->toolTip(), QStringLiteral("Presentation only mode is not allowed"));
+}
+
+TEST_F(MeetingsScreensTest, TheCalendarFilterHandsAChangedChoiceToTheManagerWhenItCloses) {
+    VQX3MeetingsCalendarFiltersViewController filter;
+    filter.updateMeetingsFilterTable();
+    filter.show();
+    EXPECT_EQ(rows(filter.model()), (QStringList{"On this computer", "Desk", "Home", "Shared", "Team"}));
+    for (int row : {1, 2, 4}) {
+        EXPECT_EQ(filter.model()->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked) << row;
+    }
+    EXPECT_EQ(filter.tableView()->height(), 5 * VQX3MeetingsCalendarFiltersViewController::RowHeight);
+    grab(&filter, QStringLiteral("calendar-filter"));
+
+    // Unchecking and checking again the last calendar keeps the order: nothing is
+    // written. A header does nothing.
+    int changes = 0;
+    ObserverToken token = NotificationCenter::defaultCenter().addObserver(VQX3MeetingsManagerDidChangeMeetings,
+                                                                          [&](const Notification&) { ++changes; });
+    filter.toggleRow(0);
+    filter.toggleRow(4);
+    filter.toggleRow(4);
+    filter.hide();
+    TestSupport::processEvents();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(manager()->selectedCalendars().size(), 3);
+
+    // Unchecking one is stored and shown at the next showing.
+    filter.updateMeetingsFilterTable();
+    filter.show();
+    filter.model()->setData(filter.model()->index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+    filter.hide();
+    QStringList chosen;
+    for (const auto& calendar : manager()->selectedCalendars()) {
+        chosen << calendar->title();
+    }
+    EXPECT_EQ(chosen, (QStringList{"Desk", "Team"}));
+    filter.updateMeetingsFilterTable();
+    EXPECT_EQ(filter.model()->index(2, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    // In the settings window: no height limit, and Back returns to the settings.
+    int backs = 0;
+    filter.setRemoveScrollViewHeightConstraint(true);
+    filter.setBackButtonHidden(false);
+    filter.setBackButtonHandler([&] { ++backs; });
+    filter.backButton()->click();
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(filter.tableView()->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+TEST(MeetingParticipantsTest, AnInviteeIsNamedByNameThenAddressThenUnknown) {
+    EXPECT_EQ(VQX3MeetingParticipantsViewController::displayName(QStringLiteral("Bob"),
+                                                                 QUrl(QStringLiteral("mailto:b@x.test"))),
+              QStringLiteral("Bob"));
+    EXPECT_EQ(VQX3MeetingParticipantsViewController::displayName(QString(), QUrl(QStringLiteral("mailto:b@x.test"))),
+              QStringLiteral("b@x.test"));
+    EXPECT_EQ(VQX3MeetingParticipantsViewController::displayName(QString(), QUrl()), QStringLiteral("Unknown"));
+}
