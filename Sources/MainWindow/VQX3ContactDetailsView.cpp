@@ -65,6 +65,8 @@ VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedCon
     setAutoFillBackground(true);
     colourText(this, QPalette::Window, QStringLiteral("VQX3White"));
     auto* outer = new QVBoxLayout(this);
+    // The view is as high as its blocks; the scroll view around it scrolls.
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -254,7 +256,7 @@ void VQX3ContactDetailsView::buildManagerSection(QVBoxLayout* container) {
         widget->setFixedHeight(18);
     }
     for (QLabel* label : {m_managerLabel, m_deptLabel}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label->setSizePolicy(m_managerSideBySide ? QSizePolicy::Fixed : QSizePolicy::Ignored, QSizePolicy::Fixed);
         label->setAlignment((m_managerSideBySide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     if (m_managerSideBySide) {
