@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,6 +51,19 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     editable(false);
     inEditMode(false);
+}
+
+QString VQX3ContactDetailsEditableFieldView::truncatedText(const QString& text, int maxLength) {
+    if (text.size() <= maxLength) {
+        return text;
+    }
+    // Cut where a character ends, never inside an emoji or a surrogate pair.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(std::max(0, maxLength));
+    if (!finder.isAtBoundary()) {
+        finder.toPreviousBoundary();
+    }
+    return text.left(std::max<qsizetype>(0, finder.position()));
 }
 
 void VQX3ContactDetailsEditableFieldView::setString(const QString& text) {
@@ -148,8 +162,9 @@ void VQX3ContactDetailsEditableFieldView::textChangedByUser() {
     const QString text = m_inputTextField->text();
     if (text.size() > m_maxLength) {
         const int cursor = m_inputTextField->cursorPosition();
-        m_inputTextField->setText(text.left(m_maxLength));
-        m_inputTextField->setCursorPosition(std::min(cursor, m_maxLength));
+        const QString kept = truncatedText(text, m_maxLength);
+        m_inputTextField->setText(kept);
+        m_inputTextField->setCursorPosition(std::min(cursor, int(kept.size())));
     }
     if (m_delegate) {
         m_delegate->didchangedValueInField();

@@ -25,6 +25,8 @@ public:
     static constexpr int DefaultMaxLength = 256;
 
     explicit VQX3ContactDetailsEditableFieldView(QWidget* parent = nullptr);
+    // The text cut to at most maxLength UTF-16 units at the last whole character.
+    static QString truncatedText(const QString& text, int maxLength);
 
     VQX3ContactDetailsTextField* inputTextField() const { return m_inputTextField; }
     QToolButton* removeTextButton() const { return m_removeTextButton; }

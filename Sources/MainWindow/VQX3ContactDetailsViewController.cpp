@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Type = VQX3ContactEndpoint::Type;
@@ -75,6 +77,10 @@ QList<Field> mergeNotEditableFields(const QList<Field>& fields, const QList<VQX3
         }
     }
     return merged;
+}
+
+bool isAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -714,6 +720,8 @@ void VQX3ContactDetailsViewController::setFavoriteFlag(bool flag) {
 }
 
 void VQX3ContactDetailsViewController::startProgressAnimation() {
+    // Each operation that blocks the pane counts: the shade goes with the last one.
+    ++m_progressCount;
     if (m_progressTimer) {
         VQX3Log::warn("[%@] Progress animation is already started!", ClassName);
         return;
@@ -738,6 +746,9 @@ void VQX3ContactDetailsViewController::stopProgressAnimation() {
         VQX3Log::warn("[%@] Progress animation is already stopped!", ClassName);
         return;
     }
+    if (--m_progressCount > 0) {
+        return;
+    }
     VQX3Log::debug("[%@] Stopping progress animation.", ClassName);
     m_progressTimer->stop();
     m_progressTimer->deleteLater();
@@ -749,8 +760,9 @@ void VQX3ContactDetailsViewController::validateRequiredFields() {
     if (!m_editMode || !m_delegate) {
         return;
     }
-    const bool named = !m_detailView->contactNameField1()->stringValue().isEmpty() &&
-                       !m_detailView->contactNameField2()->stringValue().isEmpty();
+    // Blanks are no name.
+    const bool named = !m_detailView->contactNameField1()->stringValue().trimmed().isEmpty() &&
+                       !m_detailView->contactNameField2()->stringValue().trimmed().isEmpty();
     m_detailView->contactNameField1()->updateRequired(named);
     m_detailView->contactNameField2()->updateRequired(named);
     if (!named) {
@@ -786,9 +798,18 @@ void VQX3ContactDetailsViewController::updateEditableContactWithFieldsProperties
     }
     VQX3ContactDetailsView& view = *m_detailView;
     KXContactData& data = m_editable->data();
-    data.firstName = data.asciiFirstName = view.contactNameField1()->stringValue();
-    data.lastName = data.asciiLastName = view.contactNameField2()->stringValue();
-    data.alias = data.asciiAlias = view.contactNameField3()->stringValue();
+    // The directory's transliterations stay unless a name changes to plain ASCII text.
+    const auto setName = [](QString& name, QString& ascii, const QString& text) {
+        if (name != text) {
+            name = text;
+            if (isAscii(text)) {
+                ascii = text;
+            }
+        }
+    };
+    setName(data.firstName, data.asciiFirstName, view.contactNameField1()->stringValue());
+    setName(data.lastName, data.asciiLastName, view.contactNameField2()->stringValue());
+    setName(data.alias, data.asciiAlias, view.contactNameField3()->stringValue());
     data.company = view.contactCompanyField()->stringValue();
     data.location = view.contactLocationField()->stringValue();
     data.streetAddress = view.contactAddressField()->stringValue();
@@ -876,9 +897,7 @@ void VQX3ContactDetailsViewController::updateCurrentContactData() {
 }
 
 void VQX3ContactDetailsViewController::finishSaving(const std::shared_ptr<KXContact>& saved, bool failed) {
-    if (m_progressTimer) {
-        stopProgressAnimation();
-    }
+    stopProgressAnimation();
     if (failed) {
         VQX3Log::error("[%@] Saving the contact failed", ClassName);
         m_detailView->addToContactsButton()->setEnabled(true);

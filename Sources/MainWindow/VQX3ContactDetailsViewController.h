@@ -157,6 +157,7 @@ private:
     QLabel* m_spinner = nullptr;
     QTimer* m_progressTimer = nullptr;
     int m_progressFrame = 0;
+    int m_progressCount = 0;
     bool m_conversationReported = false;
     std::vector<ObserverToken> m_observers;
 };

@@ -55,6 +55,11 @@ TEST(ContactDetailsEditableFieldTest, TypedTextKeepsItsLimitAndEachChangeIsToldO
         EXPECT_EQ(field.toolTip(), field.stringValue());
     }
 
+    // The cut never splits a character made of two units.
+    const QString emoji = QStringLiteral("ab\U0001F600");
+    EXPECT_EQ(VQX3ContactDetailsEditableFieldView::truncatedText(emoji, 3), QStringLiteral("ab"));
+    EXPECT_EQ(VQX3ContactDetailsEditableFieldView::truncatedText(emoji, 4), emoji);
+
     VQX3ContactDetailsEditableFieldView field;
     FieldDelegate delegate;
     field.setDelegate(&delegate);
@@ -267,7 +272,9 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
     type(input(pane.get(), "VQX3AutomationContactDetailsFirstNameFieldIdentifier"), QStringLiteral("Carol"));
     EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName)) << "a first name alone is not enough";
     type(input(pane.get(), "VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral(" "));
-    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, reachable)) << "a blank is a last name";
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName)) << "a blank is no last name";
+    type(input(pane.get(), "VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral("Cole"));
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, reachable));
     type(input(pane.get(), "VQX3ContactDetailsMailRow0"), QStringLiteral("carol@example.org"));
     EXPECT_EQ(delegate.reports.last(), std::make_pair(true, QString()));
     EXPECT_EQ(pane->editableContact()->firstName(), QStringLiteral("Carol")) << "each keystroke is copied";
@@ -287,7 +294,8 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
 
 TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarksThePreferredOneDefault) {
     auto editable = std::make_shared<KXEditableContact>();
-    editable->setFirstName(QStringLiteral("Ed"));
+    editable->setFirstName(QStringLiteral("\u00C9d"));
+    editable->data().asciiFirstName = QStringLiteral("Ed");
     editable->setLastName(QStringLiteral("Eyre"));
     editable->phoneNumbers() = {phone(QStringLiteral("+15550101"), KXContactPhoneNumberType::Work, false),
                                 phone(QStringLiteral("+15550102"), KXContactPhoneNumberType::Mobile),
@@ -317,6 +325,7 @@ TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarks
         << "the read-only number first, the empty row dropped";
     EXPECT_EQ(defaults, QStringList{QStringLiteral("+15550103")});
     EXPECT_TRUE(copy->data().isBuddy);
+    EXPECT_EQ(copy->data().asciiFirstName, QStringLiteral("Ed")) << "an unchanged name keeps its transliteration";
     // A second copy replaces the rows it wrote instead of doubling them.
     EXPECT_EQ(pane->currentEditableContact()->phoneNumbers().size(), 3);
 }
@@ -346,6 +355,14 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
     EXPECT_EQ(details.detailView()->contactNameField1()->stringValue(), QStringLiteral("Dora Dale"));
     EXPECT_EQ(details.detailView()->recentCallLabel()->text(), QStringLiteral("No recent calls"));
     grab(&details, QStringLiteral("contact-details-view"));
+
+    // The shade stays while any of two blocking operations runs.
+    details.startProgressAnimation();
+    details.startProgressAnimation();
+    details.stopProgressAnimation();
+    EXPECT_TRUE(details.isProgressAnimationRunning());
+    details.stopProgressAnimation();
+    EXPECT_FALSE(details.isProgressAnimationRunning());
 
     details.saveCurrentContactData();
     EXPECT_TRUE(details.isProgressAnimationRunning()) << "the pane is blocked until the save answers";
