@@ -864,16 +864,7 @@ void VQX3ContactDetailsViewController::saveCurrentContactData() {
     }
     // A directory result saved from its details gets its preferred number as the default.
     const unsigned options = !m_editMode && m_contact && m_contact->isEnterpriseSearchResult() ? 1 : 0;
-    const QPointer<VQX3ContactDetailsViewController> guard(this);
-    contacts->saveContact(m_editable, options,
-                          [guard](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
-                              if (error) {
-                                  VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
-                              }
-                              if (guard) {
-                                  guard->finishSaving(saved, error.has_value());
-                              }
-                          });
+    contacts->saveContact(m_editable, options, saveHandler());
 }
 
 void VQX3ContactDetailsViewController::updateCurrentContactData() {
@@ -884,16 +875,22 @@ void VQX3ContactDetailsViewController::updateCurrentContactData() {
         finishSaving(nullptr, true);
         return;
     }
+    contacts->updateContact(m_editable, saveHandler());
+}
+
+std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)>
+VQX3ContactDetailsViewController::saveHandler() {
+    // The manager's error is shown over the main window; the pane, while it lives,
+    // ends its save.
     const QPointer<VQX3ContactDetailsViewController> guard(this);
-    contacts->updateContact(
-        m_editable, [guard](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
-            if (error) {
-                VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
-            }
-            if (guard) {
-                guard->finishSaving(saved, error.has_value());
-            }
-        });
+    return [guard](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+        if (error) {
+            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+        }
+        if (guard) {
+            guard->finishSaving(saved, error.has_value());
+        }
+    };
 }
 
 void VQX3ContactDetailsViewController::finishSaving(const std::shared_ptr<KXContact>& saved, bool failed) {

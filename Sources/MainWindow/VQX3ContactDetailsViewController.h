@@ -5,6 +5,7 @@
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ContactGroup;
@@ -138,6 +140,7 @@ private:
     void setFavoriteFlag(bool flag);
     void observeNotifications();
     void finishSaving(const std::shared_ptr<KXContact>& saved, bool failed);
+    std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)> saveHandler();
     void endpointChanged();
     void didchangedValueInField() override;
     bool messagingEnabled() const;
