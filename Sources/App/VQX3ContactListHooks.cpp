@@ -1,6 +1,17 @@
 #include "VQX3ContactListHooks.h"
 
+#include <QLineEdit>
+
+#include "Sources/CallHistory/VQX3CallLogItem.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
+#include "Sources/Messaging/VQX3LastConversationController.h"
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -45,9 +56,91 @@ public:
     }
 };
 
+// The main window of the moment hears of the unified search.
+class MainWindowSearchHost : public VQX3UnifiedSearchViewControllerDelegate {
+public:
+    void didStartSearch() override {
+        if (auto main = fullMainWindow()) {
+            main->didStartSearch();
+        }
+    }
+};
+
+std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
+    return VQX3LastConversationController(nullptr).messagingManager();
+}
+
+// The dial bar's field becomes the unified search over contacts and messages.
+void attachUnifiedSearch(QWidget* dialBar) {
+    auto* field =
+        dialBar ? dialBar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField")) : nullptr;
+    if (!field || dialBar->findChild<VQX3UnifiedSearchViewController*>()) {
+        return; // none, or already searching
+    }
+    static const auto host = std::make_shared<MainWindowSearchHost>();
+    auto container = VQX3Container::defaultContainer();
+    auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+    auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
+    search->setMessageSearch({[](const QString& phrase) {
+                                  if (auto messaging = messagingManager()) {
+                                      messaging->searchPhrase(phrase);
+                                  }
+                              },
+                              [] {
+                                  if (auto messaging = messagingManager()) {
+                                      messaging->clearSearchResultAndData();
+                                  }
+                              },
+                              [] {
+                                  if (auto messaging = messagingManager()) {
+                                      messaging->cancelSearch();
+                                  }
+                              }});
+}
+
 } // namespace
 
 void VQX3ContactListHooks::install() {
+    // The dial bar made by the call controls gets the unified search.
+    if (auto dialBar = VQX3MainWindowHosts::viewFactory(QStringLiteral("VQX3DialBarViewController"))) {
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [dialBar](QWidget* parent) {
+            QWidget* bar = dialBar(parent);
+            attachUnifiedSearch(bar);
+            return bar;
+        });
+    }
+    // The details pane's last call and last message, and its messaging rows.
+    auto& details = VQX3ContactDetailsViewController::services();
+    details.latestCall = [](const VQX3ContactPtr& contact, auto completion) {
+        auto container = VQX3Container::defaultContainer();
+        auto history = container ? container->component<VQX3CallLogsManager>() : nullptr;
+        if (!history) {
+            return;
+        }
+        history->latestCallLogItemForContact(contact, [completion](const VQX3CallLogItemPtr& item) {
+            if (item && item->startDate().isValid()) {
+                completion(VQX3NSDate::formattedDateTimeString(item->startDate()),
+                           VQX3CallLogItem::imageForCallLogItemType(item->actionType()));
+            } else {
+                completion(QString(), QString());
+            }
+        });
+    };
+    details.lastMessage = [](const VQX3ContactPtr& contact, auto completion) {
+        auto lookup = std::make_shared<VQX3LastConversationController>(contact);
+        // The lookup keeps itself until it has answered.
+        lookup->updateConversationWithCompletionHandler(
+            [lookup, completion](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+                const bool shown = conversation && conversation->hasMoreThanOneActiveParticipant();
+                completion(shown ? conversation->lastMessageString() : QString());
+            });
+    };
+    details.startMessaging = [](const QString& address, unsigned providerType) {
+        if (auto messaging = VQX3LastConversationController(nullptr).messagingManager()) {
+            messaging->startMessagingForProviderType(providerType, QStringList{address}, {});
+        }
+    };
+
     VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<MainWindowListDelegate>());
     VQX3MainWindowHosts::setViewFactory(VQX3ContactsListViewController::ClassName, [](QWidget* parent) {
         return new VQX3ContactsListViewController(false, nullptr, parent);

@@ -1,8 +1,10 @@
 #include "VQX3ContactDetailsToolbarViewController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -24,22 +26,33 @@ VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     m_leftButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarBackButtonIdentifier"),
-                              VQX3LocalizedString("VQX3ContactDetailsToolbar.Back", "Back"), this);
+                              VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back"), this);
     m_editButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarEditButtonIdentifier"),
-                              VQX3LocalizedString("VQX3ContactDetailsToolbar.Edit", "Edit"), this);
+                              VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleEdit", "Edit"), this);
     m_doneButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarDoneButtonIdentifier"),
-                              VQX3LocalizedString("VQX3ContactDetailsToolbar.Done", "Done"), this);
+                              VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleDone", "Done"), this);
     m_addButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarAddButtonIdentifier"),
-                             VQX3LocalizedString("VQX3ContactDetailsToolbar.Add", "Add"), this);
+                             VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleAdd", "Add"), this);
+    m_contactLabel = new QLabel(VQX3LocalizedString("VQX3ContactDetailsToolbarAddContactLabel", "New Contact"), this);
+    m_contactLabel->setObjectName(QStringLiteral("VQX3AutomationContactDetailsToolbarNewContactLabelIdentifier"));
+    m_contactLabel->setAlignment(Qt::AlignCenter);
+    m_contactLabel->hide();
     row->addWidget(m_leftButton);
+    row->addStretch(1);
+    row->addWidget(m_contactLabel);
     row->addStretch(1);
     row->addWidget(m_editButton);
     row->addWidget(m_doneButton);
     row->addWidget(m_addButton);
     connect(m_leftButton, &QPushButton::clicked, this, [this] {
+        VQX3Log::info("[%@] contact details toolbar back button", ClassName);
         if (m_delegate) {
             m_delegate->closeContactDetails();
         }
+        for (QPushButton* button : {m_editButton, m_doneButton, m_addButton}) {
+            button->setToolTip(QString());
+        }
+        setSaveInProgress(false);
     });
     connect(m_editButton, &QPushButton::clicked, this, [this] {
         if (m_delegate) {
@@ -67,11 +80,15 @@ void VQX3ContactDetailsToolbarViewController::setMode(int mode) {
 }
 
 void VQX3ContactDetailsToolbarViewController::setUpdateAllowed(bool allowed) {
-    m_updateAllowed = allowed;
-    refreshButtonsState();
+    m_updateAllowed = allowed; // applies at the next refresh
 }
 
 void VQX3ContactDetailsToolbarViewController::setContactIsLoggedInUser(bool loggedInUser) {
+    // The own contact's answer comes after the form has reported its fields: the mode's
+    // rule is applied again only when the answer changes something.
+    if (m_contactIsLoggedInUser == loggedInUser) {
+        return;
+    }
     m_contactIsLoggedInUser = loggedInUser;
     refreshButtonsState();
 }
@@ -81,28 +98,65 @@ void VQX3ContactDetailsToolbarViewController::setSaveButtonEnabled(bool enabled,
         return;
     }
     m_saveEnabled = enabled;
-    m_addButton->setToolTip(tooltipMessage);
-    m_doneButton->setToolTip(tooltipMessage);
-    refreshButtonsState();
+    for (QPushButton* button : {m_editButton, m_doneButton, m_addButton}) {
+        button->setToolTip(tooltipMessage);
+    }
+    applyRightButtonState();
 }
 
 void VQX3ContactDetailsToolbarViewController::setSaveInProgress(bool inProgress) {
     m_saveInProgress = inProgress;
-    refreshButtonsState();
+    const QString left = inProgress || m_mode == 0 || m_mode == 4
+                             ? VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back")
+                             : VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel");
+    m_leftButton->setText(left);
+    m_leftButton->setAccessibleName(left);
+    applyRightButtonState();
+}
+
+void VQX3ContactDetailsToolbarViewController::applyRightButtonState() {
+    const bool enabled = m_saveEnabled && !m_saveInProgress;
+    m_editButton->setEnabled(enabled);
+    m_doneButton->setEnabled(enabled);
+    m_addButton->setEnabled(enabled);
 }
 
 void VQX3ContactDetailsToolbarViewController::refreshButtonsState() {
+    if (m_mode < 0 || m_mode > 4) {
+        return; // no details: the buttons stay as they were
+    }
+    const bool addAllowed = !m_addContactAllowed || m_addContactAllowed();
+    switch (m_mode) {
+    case 0:
+        m_saveEnabled = m_updateAllowed;
+        break;
+    case 1:
+        m_saveEnabled = true;
+        break;
+    case 2:
+        m_saveEnabled = addAllowed && !m_contactIsLoggedInUser;
+        break;
+    case 3:
+        m_saveEnabled = false; // until the form reports its fields filled
+        break;
+    default:
+        m_saveEnabled = addAllowed;
+        break;
+    }
     const bool back = m_mode == 0 || m_mode == 4;
-    const bool cancel = m_mode == 1 || m_mode == 2 || m_mode == 3;
-    m_leftButton->setVisible(back || cancel);
-    const QString left = back || m_saveInProgress ? VQX3LocalizedString("VQX3ContactDetailsToolbar.Back", "Back")
-                                                  : VQX3LocalizedString("VQX3ContactDetailsToolbar.Cancel", "Cancel");
+    m_leftButton->setVisible(true);
+    const QString left = back || m_saveInProgress
+                             ? VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back")
+                             : VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel");
     m_leftButton->setText(left);
     m_leftButton->setAccessibleName(left);
     m_editButton->setVisible(m_mode == 0);
-    m_editButton->setEnabled(m_updateAllowed);
     m_doneButton->setVisible(m_mode == 1);
-    m_doneButton->setEnabled(m_saveEnabled && !m_saveInProgress);
-    m_addButton->setVisible(m_mode == 2 || m_mode == 3 || m_mode == 4);
-    m_addButton->setEnabled(!m_saveInProgress && !m_contactIsLoggedInUser && m_saveEnabled);
+    m_addButton->setVisible(m_mode >= 2);
+    if (m_mode == 2 || m_mode == 3) {
+        m_contactLabel->show();
+    } else if (m_mode != 4) {
+        m_contactLabel->hide();
+    }
+    applyRightButtonState();
 }

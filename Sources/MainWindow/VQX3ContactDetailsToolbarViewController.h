@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -41,6 +43,10 @@ public:
     bool isSaveInProgress() const { return m_saveInProgress; }
     void setSaveInProgress(bool inProgress);
     void refreshButtonsState();
+    // Whether the contacts manager may add contacts now (Add of modes 2 and 4); allowed
+    // when unset.
+    void setAddContactAllowed(std::function<bool()> allowed) { m_addContactAllowed = std::move(allowed); }
+    QLabel* contactLabel() const { return m_contactLabel; }
 
     QPushButton* leftButton() const { return m_leftButton; }
     QPushButton* editButton() const { return m_editButton; }
@@ -48,6 +54,7 @@ public:
     QPushButton* addButton() const { return m_addButton; }
 
 private:
+    void applyRightButtonState();
     VQX3ContactDetailsToolbarViewControllerDelegate* m_delegate = nullptr;
     int m_mode = 0;
     bool m_updateAllowed = false;
@@ -58,4 +65,6 @@ private:
     QPushButton* m_editButton = nullptr;
     QPushButton* m_doneButton = nullptr;
     QPushButton* m_addButton = nullptr;
+    QLabel* m_contactLabel = nullptr;
+    std::function<bool()> m_addContactAllowed;
 };

@@ -1,17 +1,29 @@
 #pragma once
 
+#include "VQX3ContactDetailsEditableFieldView.h"
+#include "VQX3ContactDetailsView.h"
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class ContactGroup;
 class KXContact;
 class KXEditableContact;
 class QLabel;
-class QLineEdit;
+class QScrollArea;
+class QTimer;
+class VQX3ContactDetailsEndpointsViewController;
 class VQX3ContactsManager;
 
 class VQX3ContactDetailsViewControllerDelegate {
@@ -25,14 +37,38 @@ public:
     virtual void switchToPreviouslyOpenedListOfContacts(bool) {}
 };
 
-// One contact in the main window's data area: its details, or the form that creates
-// or edits it. The form writes into its editable contact as the user types, so a
-// form left for another tab comes back as it was. Saving goes through the contacts
-// manager, which answers later; the pane reports the outcome to its delegate once.
-class VQX3ContactDetailsViewController : public QWidget {
+// One contact in the main window's data area: its details read-only (picture,
+// presence, names, company, address, manager, the last call and message, the address
+// sections and the buttons at the bottom), or the form that creates or edits it. The
+// form writes into its editable contact as the user types, so a form left for another
+// tab comes back as it was. Saving goes through the contacts manager, which answers
+// later; the pane reports the outcome to its delegate once. While a favourite change,
+// a group addition or a save runs, a shade with a spinner blocks the pane.
+class VQX3ContactDetailsViewController : public QWidget,
+                                         private VQX3ContactDetailsViewDelegate,
+                                         private VQX3ContactDetailsEditableFieldViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsViewController");
+    // Field limits of the form.
+    static constexpr int NickNameMaxLength = 64;
+
+    // What the pane asks of the subsystems above the main window; the composition root
+    // installs it. Each answer is given later, on the main thread.
+    struct Services {
+        // The last call with the contact: its date text and the image name of its kind;
+        // an empty text when there is none.
+        std::function<void(const VQX3ContactPtr& contact,
+                           std::function<void(const QString& dateText, const QString& imageName)> completion)>
+            latestCall;
+        // The text of the last message of the last conversation with more than the user
+        // in it; empty when there is none.
+        std::function<void(const VQX3ContactPtr& contact, std::function<void(const QString& text)> completion)>
+            lastMessage;
+        // Opens a conversation with the address on the provider type.
+        std::function<void(const QString& address, unsigned providerType)> startMessaging;
+    };
+    static Services& services();
 
     // The details of a contact (none gives an empty pane).
     VQX3ContactDetailsViewController(const VQX3ContactPtr& contact, std::weak_ptr<VQX3ContactsManager> manager,
@@ -40,32 +76,91 @@ public:
     // The form over an editable contact: a new one, or the copy of a contact edited.
     VQX3ContactDetailsViewController(const std::shared_ptr<KXEditableContact>& newContact,
                                      std::weak_ptr<VQX3ContactsManager> manager, QWidget* parent = nullptr);
+    ~VQX3ContactDetailsViewController() override;
 
     void setDelegate(VQX3ContactDetailsViewControllerDelegate* delegate) { m_delegate = delegate; }
-    bool isForm() const { return m_editable != nullptr; }
+    bool isForm() const { return m_editMode; }
+    bool inEditMode() const { return m_editMode; }
+    bool isExtendedContactDetailsAvailable() const { return m_extended; }
     VQX3ContactPtr contact() const { return m_contact; }
     std::shared_ptr<KXEditableContact> editableContact() const { return m_editable; }
-    // The first name input of the form (the name label of the details).
+    VQX3ContactDetailsView* detailView() const { return m_detailView; }
+    VQX3ContactDetailsEndpointsViewController* endpointsViewController() const { return m_endpointsViewController; }
+    QScrollArea* scrollView() const { return m_scrollView; }
+    // The input of the first name line, which takes the focus when the form opens.
     QWidget* contactNameField1() const;
 
-    // Tells the delegate whether the fields a contact needs are filled: a name, and
-    // for the form a number or an address to reach it by.
+    // Tells the delegate whether the fields a contact needs are filled: a first and a
+    // last name, then a number or an e-mail address. Only the form checks.
     void validateRequiredFields();
-    // Saves the form as a new contact / the changes of the edited one.
+    // Saves the form (or, from the details, the shown contact) as a new contact / the
+    // changes of the edited one.
     void saveCurrentContactData();
     void updateCurrentContactData();
+    // The form copied into the editable contact.
+    std::shared_ptr<KXEditableContact> currentEditableContact();
+    void updateEditableContactWithFieldsProperties();
+
+    // The blocking shade of long operations.
+    void startProgressAnimation();
+    void stopProgressAnimation();
+    bool isProgressAnimationRunning() const { return m_progressTimer != nullptr; }
+
+    // The view's buttons, as the pane's owner may press them.
+    void didClickRemoveContact() override;
+    void didClickAddContactToFavorites() override;
+    void didClickRemoveContactFromFavorites() override;
+    void didClickFavoriteButton() override;
+    void didClickAddToContacts() override;
+    void didClickAddToGroup() override;
+    // The groups the shown contact may be added to (not holding it, taking members).
+    QList<std::shared_ptr<ContactGroup>> contactGroupsToAdd() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildDetails();
-    void buildForm();
+    class Relay;
+    void initializeObjects();
+    void setupScrollView();
+    void setupShadeView();
+    void embedEndpoints(VQX3ContactDetailsEndpointsViewController* endpoints);
+    void setupAvatarContent();
+    void setupTextContent();
+    void setupEditContent();
+    void setupRecentContentWithLogItem(const QString& dateText, const QString& imageName);
+    void lastConversationDidUpdate(const QString& lastMessage);
+    void updateRemoveContactButton();
+    void updateFavoriteButtons();
+    void setFavoriteButtonState(bool favorite);
+    void updateAddToGroupButton();
+    void updateAddToContactsButton();
+    bool shouldShowContactGroup() const;
+    void setFavoriteFlag(bool flag);
+    void observeNotifications();
     void finishSaving(const std::shared_ptr<KXContact>& saved, bool failed);
+    std::function<void(const std::shared_ptr<KXContact>&, const std::optional<Error>&)> saveHandler();
+    void endpointChanged();
+    void didchangedValueInField() override;
+    bool messagingEnabled() const;
+    std::shared_ptr<VQX3ContactsManager> manager() const { return m_manager.lock(); }
+
+    bool m_editMode = false;
+    bool m_extended = false;
     VQX3ContactPtr m_contact;
     std::shared_ptr<KXEditableContact> m_editable;
     std::weak_ptr<VQX3ContactsManager> m_manager;
     VQX3ContactDetailsViewControllerDelegate* m_delegate = nullptr;
-    QLabel* m_nameLabel = nullptr;
-    QLineEdit* m_firstNameField = nullptr;
-    QLineEdit* m_lastNameField = nullptr;
-    QLineEdit* m_phoneField = nullptr;
-    QLineEdit* m_emailField = nullptr;
+    std::shared_ptr<Relay> m_relay;
+    VQX3ContactDetailsView* m_detailView = nullptr;
+    QScrollArea* m_scrollView = nullptr;
+    VQX3ContactDetailsEndpointsViewController* m_endpointsViewController = nullptr;
+    QWidget* m_shade = nullptr;
+    QLabel* m_spinner = nullptr;
+    QTimer* m_progressTimer = nullptr;
+    int m_progressFrame = 0;
+    int m_progressCount = 0;
+    bool m_conversationReported = false;
+    std::vector<ObserverToken> m_observers;
 };

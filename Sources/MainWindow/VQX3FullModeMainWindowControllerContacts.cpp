@@ -4,6 +4,7 @@
 #include "VQX3FullModeMainWindowController.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
@@ -28,6 +29,19 @@ bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
     }
     const QString ownNumber = VQX3Contact::normalizePhoneNumber(own->phoneAddress());
     return !ownNumber.isEmpty() && ownNumber == VQX3Contact::normalizePhoneNumber(shown->phoneAddress());
+}
+
+// The one toolbar of the window's life; its Add follows the manager's add capability.
+VQX3ContactDetailsToolbarViewController*
+makeContactDetailsToolbar(VQX3ContactDetailsToolbarViewControllerDelegate* delegate,
+                          const std::weak_ptr<VQX3ContactsManager>& manager, QWidget* parent) {
+    auto* toolbar =
+        new VQX3ContactDetailsToolbarViewController(delegate, VQX3ContactDetailsControllerSource::ViewContact, parent);
+    toolbar->setAddContactAllowed([manager] {
+        auto contacts = manager.lock();
+        return contacts && KXCapability::isAllowed(contacts->addContactCapability());
+    });
+    return toolbar;
 }
 
 QString describe(const VQX3ContactPtr& contact) { return contact ? contact->displayName() : QStringLiteral("nil"); }
@@ -187,7 +201,7 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
     }
     if (!m_contactDetailsToolbarViewController) {
         m_contactDetailsToolbarViewController =
-            new VQX3ContactDetailsToolbarViewController(this, Mode::ViewContact, clientMainViewController());
+            makeContactDetailsToolbar(this, contactsManager(), clientMainViewController());
         m_contactDetailsToolbarViewController->hide();
     }
     VQX3ContactDetailsControllerSource& source = *m_contactDetailsSource;
@@ -274,7 +288,7 @@ void VQX3FullModeMainWindowController::switchToAddContactDetailsWithCsEditableCo
     const std::shared_ptr<KXEditableContact>& contact) {
     if (!m_contactDetailsToolbarViewController) {
         m_contactDetailsToolbarViewController =
-            new VQX3ContactDetailsToolbarViewController(this, Mode::ViewContact, clientMainViewController());
+            makeContactDetailsToolbar(this, contactsManager(), clientMainViewController());
     }
     m_contactDetailsToolbarViewController->setMode(Mode::SavableSearchResult);
     showDetailsPane(

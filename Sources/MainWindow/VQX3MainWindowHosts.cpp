@@ -49,6 +49,8 @@ bool hasViewFactory(const QString& className) {
     return it != factories().cend() && *it;
 }
 
+ViewFactory viewFactory(const QString& className) { return factories().value(className); }
+
 QWidget* makeView(const QString& className, QWidget* parent) {
     const auto it = factories().constFind(className);
     QWidget* view = nullptr;

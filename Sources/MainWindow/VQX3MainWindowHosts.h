@@ -19,6 +19,8 @@ namespace VQX3MainWindowHosts {
 using ViewFactory = std::function<QWidget*(QWidget* parent)>;
 void setViewFactory(const QString& className, ViewFactory factory);
 bool hasViewFactory(const QString& className);
+// The installed factory (empty without one), for a layer that adds to another's view.
+ViewFactory viewFactory(const QString& className);
 // The installed view, or a placeholder whose objectName is the class name.
 QWidget* makeView(const QString& className, QWidget* parent);
 // Makes the view of a hosted controller class for one item the main window names by a

@@ -13,6 +13,7 @@
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
 #include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 #include "Sources/ContactsUI/VQX3FavoritesContactsTableViewDataProvider.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -25,7 +26,9 @@
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -361,6 +364,66 @@ TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumb
     // Clearing the results empties the list at once.
     manager->clearSearchResults();
     EXPECT_EQ(provider.rowCount(), 0);
+}
+
+// The search field searches what the user typed once the typing pauses; Escape ends
+// it; what reaches the directory matches only what it spells.
+TEST_F(ContactListsTest, TheSearchFieldFindsTheDirectoryPeopleByWhatIsTypedAndEscapeEndsIt) {
+    load(true);
+    VQX3ContactsTableViewDataProvider provider(manager);
+    struct Host : VQX3UnifiedSearchViewControllerDelegate {
+        int typed = 0, started = 0, cancelled = 0;
+        void didStartType() override { ++typed; }
+        void didStartSearch() override { ++started; }
+        void didCancelSearch() override { ++cancelled; }
+    };
+    auto host = std::make_shared<Host>();
+    QLineEdit field;
+    VQX3UnifiedSearchViewController search(&field, manager, host);
+    const auto shown = [&] {
+        QStringList names;
+        for (const auto& row : provider.rows()) {
+            if (row.contact) {
+                names << row.contact->displayName();
+            }
+        }
+        return names;
+    };
+    const auto typeAndWait = [&](const QString& text) {
+        QTest::keyClicks(&field, text);
+        EXPECT_TRUE(search.isSearchPending()) << "the search waits for a pause";
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !search.isSearchPending(); }, 2000));
+        EXPECT_TRUE(TestSupport::runUntil(
+            [&] { return !manager->isEnterpriseSearching() && !manager->isLocalSearching(); }, 10000));
+        TestSupport::processEvents();
+    };
+    typeAndWait(QStringLiteral("car"));
+    EXPECT_EQ(search.searchState(), VQX3UnifiedSearchViewController::Typing);
+    EXPECT_EQ(host->typed, 3) << "each keystroke";
+    EXPECT_EQ(host->started, 1) << "one search after the pause";
+    EXPECT_TRUE(shown().contains(QStringLiteral("Carol Castillo"))) << shown().join(", ").toStdString();
+
+    // Filter characters and a backslash are searched as the letters they are.
+    for (const QString& phrase : {QStringLiteral("*)("), QStringLiteral("car\\"), QStringLiteral("*")}) {
+        field.clear();
+        typeAndWait(phrase);
+        EXPECT_FALSE(shown().contains(QStringLiteral("Carol Castillo")))
+            << phrase.toStdString() << ": " << shown().join(", ").toStdString();
+    }
+
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(host->cancelled, 1);
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_EQ(search.searchState(), VQX3UnifiedSearchViewController::Idle);
+    EXPECT_FALSE(search.isSearchPending());
+
+    // In message-search mode the phrase goes to the messaging search, not to contacts.
+    QStringList messageSearches;
+    search.setMessageSearch({[&](const QString& phrase) { messageSearches << phrase; }, {}, {}});
+    search.setQibMessagesSearchActive(true);
+    typeAndWait(QStringLiteral("lunch"));
+    EXPECT_EQ(messageSearches, QStringList{QStringLiteral("lunch")});
+    EXPECT_EQ(host->started, 1 + 3) << "no contact search in message-search mode";
 }
 
 } // namespace contact_lists

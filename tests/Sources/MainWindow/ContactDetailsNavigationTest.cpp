@@ -231,7 +231,11 @@ TEST_F(ContactDetailsNavigationTest, TheAddButtonOpensANewContactFormOnlyOverThe
     EXPECT_TRUE(shows(Add));
     EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "an empty form cannot be saved";
     QTest::keyClicks(find<QLineEdit>(FirstName), QStringLiteral("Carol"));
-    QTest::keyClicks(find<QLineEdit>("VQX3AutomationContactDetailsPhoneFieldIdentifier"), QStringLiteral("5077"));
+    EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "a first and a last name are needed";
+    QTest::keyClicks(find<QLineEdit>("VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral("Cole"));
+    EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "and a number or an address";
+    QTest::keyClicks(find<QLineEdit>("VQX3ContactDetailsCallRow0"), QStringLiteral("5077"));
+    EXPECT_TRUE(find<QPushButton>(Add)->isEnabled());
     const auto editable = controller->contactDetailsSource()->currentlyEditedContact();
 
     // Away and back: the same form, on the same editable contact.

@@ -2,8 +2,8 @@
 // add limits, removal that never empties a list, the default marker, the type names
 // and the required-field hints, and the sections' view of them.
 
-#include "Sources/ContactsUI/VQX3ContactDetailsEndpoints.h"
-#include "Sources/ContactsUI/VQX3ContactDetailsEndpointsViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpoints.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,0 +1,118 @@
+// The launched program's search field over the contacts list, and a contact found
+// there edited through its details form.
+
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "support/TestSupport.h"
+
+#include "DemoClientLaunch.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UnifiedSearchAppTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SimulatedDeployment::shared().endDemoRun();
+        if (app) {
+            app->windowManager()->shutdown();
+        }
+        TestSupport::processEvents();
+    }
+    static int rowOf(const VQX3ContactsTableViewBaseDataProvider& provider, const QString& name) {
+        for (std::size_t i = 0; i < provider.rows().size(); ++i) {
+            if (provider.rows()[i].contact && provider.rows()[i].contact->displayName() == name) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+    std::shared_ptr<VQX3AppDelegate> app;
+};
+
+} // namespace
+
+TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewNumber) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    auto* field =
+        main->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("car"));
+    const QString carol = QStringLiteral("Carol Castillo");
+    VQX3ContactsListViewController* list = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            list = qobject_cast<VQX3ContactsListViewController*>(main->contactsListViewController());
+            return list && main->currentContentViewController() == list && rowOf(*list->dataProvider(), carol) >= 0;
+        },
+        10000))
+        << "the search shows Carol in the Contacts list";
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        main->mainWindow()->grab().save(QDir(folder).filePath(QStringLiteral("unified-search-results.png")));
+    }
+
+    list->dataProvider()->openDetailsForContactAtRow(rowOf(*list->dataProvider(), carol));
+    auto* pane = main->contactDetailsViewController();
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(pane->contact());
+    const QString contactId = pane->contact()->contactId();
+    auto* window = main->mainWindow();
+    if (!pane->isForm()) {
+        auto* edit =
+            window->findChild<QPushButton*>(QStringLiteral("VQX3AutomationContactDetailsToolbarEditButtonIdentifier"));
+        ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled()) << "Carol is in the list and may be edited";
+        edit->click();
+        pane = main->contactDetailsViewController();
+        ASSERT_TRUE(pane && pane->isForm());
+    }
+    auto* add = pane->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddCallButton"));
+    ASSERT_TRUE(add && add->isEnabled());
+    add->click();
+    const int rows = int(pane->endpointsViewController()->callEndpoints().size());
+    auto* row = pane->findChild<QLineEdit*>(QStringLiteral("VQX3ContactDetailsCallRow%1").arg(rows - 1));
+    ASSERT_TRUE(row);
+    QTest::keyClicks(row, QStringLiteral("+15550177777"));
+    auto* done =
+        window->findChild<QPushButton*>(QStringLiteral("VQX3AutomationContactDetailsToolbarDoneButtonIdentifier"));
+    ASSERT_TRUE(done && done->isVisible() && done->isEnabled());
+    done->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !main->contactDetailsViewController(); }, 10000));
+    auto contacts = main->contactsManager();
+    ASSERT_TRUE(contacts);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            for (const auto& contact : contacts->contacts()) {
+                if (contact->contactId() == contactId) {
+                    for (const auto& endpoint : contact->callEndpoints()) {
+                        if (VQX3Contact::normalizePhoneNumber(endpoint.address())
+                                .endsWith(QStringLiteral("5550177777"))) {
+                            return true;
+                        }
+                    }
+                }
+            }
+            return false;
+        },
+        10000))
+        << "the new number is saved";
+}

@@ -1,0 +1,396 @@
+// The contact details pane and form: the editable field's limit, placeholder and edit
+// display, the view's blocks and Tab chain, and the pane's checks, copy and saves over
+// a real contact service.
+
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEditableFieldView.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsView.h"
+#include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace contact_details_pane {
+
+class FieldDelegate : public VQX3ContactDetailsEditableFieldViewDelegate {
+public:
+    int changes = 0;
+    void didchangedValueInField() override { ++changes; }
+};
+
+void grab(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty() && widget) {
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+}
+
+TEST(ContactDetailsEditableFieldTest, TypedTextKeepsItsLimitAndEachChangeIsToldOnce) {
+    struct Case {
+        int limit;
+        int typed;
+        int kept;
+    };
+    for (const Case& c : {Case{256, 300, 256}, Case{0, 3, 0}, Case{64, 64, 64}, Case{64, 65, 64}}) {
+        VQX3ContactDetailsEditableFieldView field;
+        FieldDelegate delegate;
+        field.setDelegate(&delegate);
+        field.editable(true);
+        field.setMaxLength(c.limit);
+        // A paste is one change of the text.
+        field.inputTextField()->insert(QString(c.typed, QLatin1Char('x')));
+        EXPECT_EQ(field.length(), c.kept) << c.limit << " " << c.typed;
+        EXPECT_EQ(delegate.changes, 1) << c.limit << " " << c.typed;
+        EXPECT_EQ(field.toolTip(), field.stringValue());
+    }
+
+    // The cut never splits a character made of two units.
+    const QString emoji = QStringLiteral("ab\U0001F600");
+    EXPECT_EQ(VQX3ContactDetailsEditableFieldView::truncatedText(emoji, 3), QStringLiteral("ab"));
+    EXPECT_EQ(VQX3ContactDetailsEditableFieldView::truncatedText(emoji, 4), emoji);
+
+    VQX3ContactDetailsEditableFieldView field;
+    FieldDelegate delegate;
+    field.setDelegate(&delegate);
+    field.editable(true);
+    field.setMaxLength(4);
+    field.setString(QStringLiteral("longer than four"));
+    EXPECT_EQ(field.stringValue(), QStringLiteral("longer than four")) << "a given text is shown whole";
+    field.setString(QString());
+    EXPECT_EQ(field.stringValue(), QStringLiteral("longer than four")) << "a null text changes nothing";
+    EXPECT_EQ(delegate.changes, 0) << "given texts are not the user's changes";
+    field.removeText();
+    EXPECT_TRUE(field.stringValue().isEmpty());
+    EXPECT_TRUE(field.toolTip().isEmpty());
+    EXPECT_EQ(delegate.changes, 1);
+}
+
+TEST(ContactDetailsEditableFieldTest, PlaceholdersDecorationsAndTheTabChain) {
+    VQX3ContactDetailsEditableFieldView first;
+    first.setPlaceholderString(QStringLiteral("First Name"));
+    first.updateRequired(false);
+    EXPECT_FALSE(first.showsRequiredPlaceholder()) << "no required placeholder was given";
+    EXPECT_EQ(first.inputTextField()->placeholderText(), QStringLiteral("First Name"));
+    first.setRequiredPlaceholderString(QStringLiteral("Required"));
+    EXPECT_TRUE(first.showsRequiredPlaceholder());
+    first.updateRequired(true);
+    EXPECT_FALSE(first.showsRequiredPlaceholder());
+    EXPECT_EQ(first.inputTextField()->placeholderText(), QStringLiteral("First Name"));
+    first.updateRequired(false);
+    EXPECT_EQ(first.inputTextField()->placeholderText(), QStringLiteral("Required"));
+
+    // The decorations show while editing, and stay as they are while disabled.
+    EXPECT_FALSE(first.isShowingEditDecorations());
+    first.inEditMode(true);
+    EXPECT_TRUE(first.isShowingEditDecorations());
+    first.setDisabled(true);
+    first.inEditMode(false);
+    EXPECT_TRUE(first.isShowingEditDecorations());
+    EXPECT_FALSE(first.keyNavigationEnabled());
+    first.setDisabled(false);
+    first.inEditMode(false);
+    EXPECT_FALSE(first.isShowingEditDecorations());
+
+    // A click reports whether the field can be edited.
+    QWidget window;
+    auto* readOnly = new VQX3ContactDetailsEditableFieldView(&window);
+    auto* editable = new VQX3ContactDetailsEditableFieldView(&window);
+    editable->editable(true);
+    editable->move(0, 40);
+    window.resize(200, 80);
+    window.show();
+    readOnly->inEditMode(true);
+    QTest::mouseClick(readOnly->inputTextField(), Qt::LeftButton);
+    EXPECT_FALSE(readOnly->isShowingEditDecorations());
+    QTest::mouseClick(editable->inputTextField(), Qt::LeftButton);
+    EXPECT_TRUE(editable->isShowingEditDecorations());
+
+    VQX3ContactDetailsEditableFieldView* next = nullptr;
+    {
+        auto* gone = new VQX3ContactDetailsEditableFieldView(&window);
+        readOnly->setNextKeyNavigatableObject(gone);
+        EXPECT_EQ(readOnly->nextKeyNavigatableObject(), gone);
+        delete gone;
+    }
+    EXPECT_EQ(readOnly->nextKeyNavigatableObject(), next) << "a gone field is no next field";
+}
+
+TEST(ContactDetailsViewTest, ManagerCaptionsGoBesideTheirFieldsOnlyWhenBothAreShort) {
+    struct Case {
+        qreal manager;
+        qreal department;
+        bool sideBySide;
+    };
+    for (const Case& c : {Case{59.9, 60, true}, Case{60, 10, false}, Case{10, 60.1, false}, Case{0, 0, true}}) {
+        EXPECT_EQ(VQX3ContactDetailsView::managerCaptionsSideBySide(c.manager, c.department), c.sideBySide)
+            << c.manager << " " << c.department;
+    }
+}
+
+class ViewDelegate : public VQX3ContactDetailsViewDelegate {
+public:
+    QStringList calls;
+    void didClickRemoveContact() override { calls << QStringLiteral("remove"); }
+    void didClickAddContactToFavorites() override { calls << QStringLiteral("addFavorite"); }
+    void didClickRemoveContactFromFavorites() override { calls << QStringLiteral("removeFavorite"); }
+    void didClickFavoriteButton() override { calls << QStringLiteral("star"); }
+    void didClickAddToContacts() override { calls << QStringLiteral("addToContacts"); }
+    void didClickAddToGroup() override { calls << QStringLiteral("addToGroup"); }
+};
+
+TEST(ContactDetailsViewTest, TheDetailsAndTheFormDifferInHintsRecentSectionAndTabChain) {
+    VQX3ContactDetailsView details(false, true, true);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.firstAndLastNameRequiredMessage()), 0);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.phoneOrEmailRequiredMessage()), 0);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.recentView()), VQX3ContactDetailsView::RecentHeight);
+    EXPECT_TRUE(details.recentMessageView()) << "messaging shows the last message";
+    EXPECT_FALSE(details.contactNameField1()->nextKeyNavigatableObject());
+    for (QWidget* bottom : {static_cast<QWidget*>(details.addToContactsButton()), details.addToContactsTopBorder(),
+                            static_cast<QWidget*>(details.removeContactButton()), details.favoriteContactTopBorder()}) {
+        EXPECT_EQ(VQX3ContactDetailsView::blockHeight(bottom), 0) << bottom->objectName().toStdString();
+    }
+    details.setAddContactButtonVisible(true);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.addToContactsButton()), 38);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.addToContactsTopBorder()), 1);
+    details.setAddContactButtonVisible(false);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.addToContactsButton()), 0);
+
+    VQX3ContactDetailsView withoutMessaging(false, true, false);
+    EXPECT_FALSE(withoutMessaging.recentMessageView()) << "the last call spans the section";
+
+    VQX3ContactDetailsView form(true, true, true);
+    EXPECT_GT(VQX3ContactDetailsView::blockHeight(form.firstAndLastNameRequiredMessage()), 0);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(form.recentView()), 0);
+    EXPECT_EQ(form.contactNameField1()->nextKeyNavigatableObject(), form.contactNameField2());
+    EXPECT_EQ(form.contactPostcodeField()->nextKeyNavigatableObject(), form.contactManagerField());
+    // Tab runs through the chain of the inputs.
+    for (const auto& [from, to] : {std::pair{form.contactNameField1(), form.contactNameField2()},
+                                   std::pair{form.contactPostcodeField(), form.contactManagerField()}}) {
+        from->editable(true);
+        to->editable(true);
+    }
+    form.show();
+    QApplication::setActiveWindow(&form);
+    for (const auto& [from, to] : {std::pair{form.contactNameField1(), form.contactNameField2()},
+                                   std::pair{form.contactPostcodeField(), form.contactManagerField()}}) {
+        from->inputTextField()->setFocus();
+        QTest::keyClick(from->inputTextField(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), to->firstKeyView()) << from->objectName().toStdString();
+    }
+
+    // Each button reaches the delegate once.
+    ViewDelegate delegate;
+    details.setDelegate(&delegate);
+    details.addToContactsButton()->click();
+    details.removeContactButton()->click();
+    details.favoriteButton()->setEnabled(true);
+    details.favoriteButton()->click();
+    EXPECT_EQ(delegate.calls,
+              (QStringList{QStringLiteral("addToContacts"), QStringLiteral("remove"), QStringLiteral("star")}));
+}
+
+} // namespace contact_details_pane
+
+namespace contact_details_pane {
+
+class PaneDelegate : public VQX3ContactDetailsViewControllerDelegate {
+public:
+    QList<std::pair<bool, QString>> reports;
+    int saved = 0;
+    int failed = 0;
+    void contactDetailsRequiredFieldsFilled(bool filled, const QString& errorMessage) override {
+        reports.append({filled, errorMessage});
+    }
+    void didProperSavedContact(const std::shared_ptr<KXContact>&) override { ++saved; }
+    void didFailSavingContact() override { ++failed; }
+};
+
+class LoadDelegate : public VQX3ContactsManagerDelegate {
+public:
+    int loads = 0;
+    void contactsListDidFinishLoading() override { ++loads; }
+};
+
+// The pane over the contacts manager of a signed-in user's contact service.
+class ContactDetailsPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
+                                           TestSupport::homeDirectory() + QStringLiteral("/pane.sqlite"));
+        manager = std::make_shared<VQX3ContactsManager>();
+        manager->setDelegate(loads);
+        manager->setContactService(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return loads->loads > 0; }));
+    }
+    void TearDown() override {
+        manager->setContactService(nullptr);
+        TestSupport::processEvents();
+    }
+    std::unique_ptr<VQX3ContactDetailsViewController> form(const std::shared_ptr<KXEditableContact>& editable) {
+        auto pane = std::make_unique<VQX3ContactDetailsViewController>(editable, manager);
+        pane->setDelegate(&delegate);
+        pane->resize(380, 370);
+        pane->show();
+        return pane;
+    }
+    static KXContactPhoneField phone(const QString& number, KXContactPhoneNumberType type, bool writable = true) {
+        return {number, type, false, writable};
+    }
+    QLineEdit* input(QWidget* pane, const char* name) const {
+        return pane->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    static void type(QLineEdit* field, const QString& text) {
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, text);
+    }
+
+    std::shared_ptr<LoadDelegate> loads = std::make_shared<LoadDelegate>();
+    std::shared_ptr<KXContactService> service;
+    std::shared_ptr<VQX3ContactsManager> manager;
+    PaneDelegate delegate;
+};
+
+TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress) {
+    auto pane = form(std::make_shared<KXEditableContact>());
+    pane->validateRequiredFields();
+    const QString fullName = QStringLiteral("Full name is required");
+    const QString reachable = QStringLiteral("Work number or email address is required");
+    ASSERT_FALSE(delegate.reports.isEmpty());
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName));
+    type(input(pane.get(), "VQX3AutomationContactDetailsFirstNameFieldIdentifier"), QStringLiteral("Carol"));
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName)) << "a first name alone is not enough";
+    type(input(pane.get(), "VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral(" "));
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName)) << "a blank is no last name";
+    type(input(pane.get(), "VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral("Cole"));
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(false, reachable));
+    type(input(pane.get(), "VQX3ContactDetailsMailRow0"), QStringLiteral("carol@example.org"));
+    EXPECT_EQ(delegate.reports.last(), std::make_pair(true, QString()));
+    EXPECT_EQ(pane->editableContact()->firstName(), QStringLiteral("Carol")) << "each keystroke is copied";
+
+    // The nickname keeps 64 characters, the others 256.
+    auto* nickname = input(pane.get(), "VQX3AutomationContactDetailsNickNameFieldIdentifier");
+    auto* company = input(pane.get(), "VQX3AutomationContactDetailsCompanyFieldIdentifier");
+    ASSERT_TRUE(nickname && company);
+    nickname->insert(QString(100, QLatin1Char('n')));
+    company->insert(QString(300, QLatin1Char('c')));
+    EXPECT_EQ(nickname->text().size(), 64);
+    EXPECT_EQ(company->text().size(), 256);
+    EXPECT_EQ(pane->currentEditableContact()->data().alias.size(), 64);
+    TestSupport::processEvents();
+    grab(pane.get(), QStringLiteral("contact-details-form"));
+}
+
+TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarksThePreferredOneDefault) {
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->setFirstName(QStringLiteral("\u00C9d"));
+    editable->data().asciiFirstName = QStringLiteral("Ed");
+    editable->setLastName(QStringLiteral("Eyre"));
+    editable->phoneNumbers() = {phone(QStringLiteral("+15550101"), KXContactPhoneNumberType::Work, false),
+                                phone(QStringLiteral("+15550102"), KXContactPhoneNumberType::Mobile),
+                                phone(QStringLiteral("+15550103"), KXContactPhoneNumberType::Home)};
+    auto pane = form(editable);
+    ASSERT_TRUE(pane->endpointsViewController());
+    // The third number is made the default; a new, empty row is added and left empty.
+    auto* third = pane->findChild<QCheckBox*>(QStringLiteral("VQX3ContactDetailsCallRow2Default"));
+    ASSERT_TRUE(third);
+    third->click();
+    auto* add = pane->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddCallButton"));
+    ASSERT_TRUE(add && add->isEnabled());
+    add->click();
+    TestSupport::processEvents();
+    ASSERT_EQ(pane->endpointsViewController()->callEndpoints().size(), 4);
+
+    const auto copy = pane->currentEditableContact();
+    QStringList numbers, defaults;
+    for (const auto& field : copy->phoneNumbers()) {
+        numbers << field.phoneNumber;
+        if (field.isDefaultPhoneNumber) {
+            defaults << field.phoneNumber;
+        }
+    }
+    EXPECT_EQ(numbers,
+              (QStringList{QStringLiteral("+15550101"), QStringLiteral("+15550102"), QStringLiteral("+15550103")}))
+        << "the read-only number first, the empty row dropped";
+    EXPECT_EQ(defaults, QStringList{QStringLiteral("+15550103")});
+    EXPECT_TRUE(copy->data().isBuddy);
+    EXPECT_EQ(copy->data().asciiFirstName, QStringLiteral("Ed")) << "an unchanged name keeps its transliteration";
+    // A second copy replaces the rows it wrote instead of doubling them.
+    EXPECT_EQ(pane->currentEditableContact()->phoneNumbers().size(), 3);
+}
+
+TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDefaultANewContactAsTyped) {
+    KXContactData data;
+    data.contactId = QStringLiteral("dir-42");
+    data.firstName = QStringLiteral("Dora");
+    data.lastName = QStringLiteral("Dale");
+    data.displayName = QStringLiteral("Dora Dale");
+    data.company = QStringLiteral("Lorimel");
+    data.city = QStringLiteral("Cork");
+    data.manager = QStringLiteral("Eve");
+    data.extendedContactDetailsAvailable = true;
+    data.phoneNumbers = {phone(QStringLiteral("+15550201"), KXContactPhoneNumberType::Mobile),
+                         phone(QStringLiteral("+15550202"), KXContactPhoneNumberType::Work)};
+    const auto result = VQX3Contact::create(KXContact::create(data), true);
+    VQX3ContactDetailsViewController details(result, manager);
+    details.setDelegate(&delegate);
+    details.resize(380, 760);
+    details.show();
+    TestSupport::processEvents();
+    EXPECT_FALSE(details.isForm());
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(details.detailView()->companyView()),
+              VQX3ContactDetailsView::CompanyHeight);
+    EXPECT_GT(VQX3ContactDetailsView::blockHeight(details.detailView()->addressView()), 0);
+    EXPECT_EQ(details.detailView()->contactNameField1()->stringValue(), QStringLiteral("Dora Dale"));
+    EXPECT_EQ(details.detailView()->recentCallLabel()->text(), QStringLiteral("No recent calls"));
+    grab(&details, QStringLiteral("contact-details-view"));
+
+    // The shade stays while any of two blocking operations runs.
+    details.startProgressAnimation();
+    details.startProgressAnimation();
+    details.stopProgressAnimation();
+    EXPECT_TRUE(details.isProgressAnimationRunning());
+    details.stopProgressAnimation();
+    EXPECT_FALSE(details.isProgressAnimationRunning());
+
+    details.saveCurrentContactData();
+    EXPECT_TRUE(details.isProgressAnimationRunning()) << "the pane is blocked until the save answers";
+    int defaults = 0;
+    for (const auto& field : details.editableContact()->phoneNumbers()) {
+        defaults += field.isDefaultPhoneNumber ? 1 : 0;
+    }
+    EXPECT_EQ(defaults, 1) << "a directory result gets its preferred number as the default";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate.saved + delegate.failed > 0; }));
+    EXPECT_EQ(delegate.saved, 1);
+    EXPECT_FALSE(details.isProgressAnimationRunning());
+
+    // A listed contact shows no company block without company or building, and is not
+    // given a default number when it is saved from its details.
+    data.contactId = QStringLiteral("dir-43");
+    data.company.clear();
+    data.city.clear();
+    data.manager.clear();
+    const auto listed = VQX3Contact::create(KXContact::create(data), false);
+    VQX3ContactDetailsViewController plain(listed, manager);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(plain.detailView()->companyView()), 0);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(plain.detailView()->addressView()), 0);
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(plain.detailView()->managerView()), 0);
+    plain.saveCurrentContactData();
+    for (const auto& field : plain.editableContact()->phoneNumbers()) {
+        EXPECT_FALSE(field.isDefaultPhoneNumber) << field.phoneNumber.toStdString();
+    }
+    TestSupport::runUntil([&] { return !plain.isProgressAnimationRunning(); });
+}
+
+} // namespace contact_details_pane

@@ -1,0 +1,88 @@
+// The user's own popup over a real presence service: the states it offers, a chosen
+// state published, and the note published when the popup closes.
+
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3UserPopupViewController.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserPopupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQX3PresenceManager::setConfigurationValueProvider([](const QString&) { return QVariant(false); });
+        service = KXPresenceService::create(QStringLiteral("alice@demo.lorimel.test"));
+        manager = VQX3PresenceManager::create(service);
+        service->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->isPresenceAvailable(); }));
+    }
+    void TearDown() override {
+        manager->cleanup();
+        manager.reset();
+        service.reset();
+        VQX3PresenceManager::setConfigurationValueProvider({});
+    }
+    std::shared_ptr<KXPresenceService> service;
+    std::shared_ptr<VQX3PresenceManager> manager;
+};
+
+} // namespace
+
+TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhenItCloses) {
+    int signOuts = 0;
+    VQX3UserPopupViewController popup(manager, {[&] { ++signOuts; }, {}});
+    popup.setUserFirstName(QStringLiteral("Alice"), QStringLiteral("Adams"));
+    popup.setUserNumber(QStringLiteral("1001"));
+    EXPECT_EQ(popup.presenceStates(), (QList<int>{0, 2, 4, 5, 6, 7, 8}));
+    QStringList titles;
+    QList<int> states;
+    for (QAction* item : popup.presenceButton()->menu()->actions()) {
+        titles << item->text();
+        states << item->data().toInt();
+    }
+    EXPECT_EQ(states, popup.presenceStates());
+    EXPECT_EQ(titles.first(), VQX3Presence::presenceTitleForState(0)) << "automatic first";
+    EXPECT_TRUE(popup.presenceButton()->isEnabled());
+    EXPECT_FALSE(popup.callFeaturesButton()->isVisibleTo(&popup)) << "no features menu without its host";
+
+    // Choosing Busy publishes it; the location the user had stays.
+    popup.presenceButton()->menu()->actions().at(2)->trigger();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return manager->currentPresence() && manager->currentPresence()->manualState() == 4; }));
+
+    popup.popupAt(QPoint(20, 20));
+    TestSupport::processEvents();
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        popup.grab().save(QDir(folder).filePath(QStringLiteral("user-popup.png")));
+    }
+    popup.noteField()->setFocus();
+    QTest::keyClicks(popup.noteField(), QStringLiteral("In the lab"));
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup.isVisible());
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return manager->currentPresence() && manager->currentPresence()->note() == QStringLiteral("In the lab");
+    })) << "the note goes out as the popup closes";
+    EXPECT_EQ(manager->currentPresence()->manualState(), 4);
+
+    popup.popupAt(QPoint(20, 20));
+    popup.signOutButton()->click();
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(popup.isVisible());
+
+    // Without the service the popup says so and offers no state.
+    popup.setupPresenceView(false);
+    EXPECT_FALSE(popup.presenceButton()->isEnabled());
+    EXPECT_EQ(popup.presenceButton()->text(), QStringLiteral("Presence service unavailable"));
+}
