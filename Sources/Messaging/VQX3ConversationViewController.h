@@ -22,12 +22,14 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class VQX3AddedParticipantsMenuController;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
 class VQX3EmojiPalettePopover;
 class VQX3InputChatTextView;
 class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
+class VQX3QIBSendMessageErrorMenuController;
 class VQX3Tap2CallMainController;
 class VQX3Timer;
 
@@ -183,6 +185,17 @@ public:
     void updateSearchButtonsWithIndex(int index);
     void searchActionNext(bool previous);
     void scrollToSearchedMessage();
+    // A row's menus: a failed message's error menu ("Try again", "Delete"), and the list
+    // of those a joined row adds when several joined at once. Clicking or activating the
+    // row opens them; the joined list also opens while the pointer rests on its row.
+    void showErrorMenuForRow(int tableRow);
+    void showAddedParticipantsForRow(int tableRow);
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuController() const { return m_errorMenu; }
+    std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
+        return m_addedParticipantsMenu;
+    }
+    // Off while the joined list is open.
+    bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
@@ -269,6 +282,8 @@ private:
     void setupComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants);
     void setProgressIndicatorHidden(bool hidden, int position);
     void reloadDataIfNeeded();
+    void rowActivated(int tableRow);
+    void pointerMovedInTable(const QPoint& position);
     void restoreScrollPosition();
     bool attachClipboard(const QMimeData* clipboard);
     bool attachCopyOfFile(const QString& path);
@@ -322,6 +337,9 @@ private:
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
     std::function<void(int)> m_captureHandler;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
+    std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
+    bool m_tableScrollingEnabled = true;
     std::unique_ptr<VQX3Timer> m_readMessagesTimer;
     std::vector<ObserverToken> m_observers;
     QList<std::shared_ptr<KXMessage>> m_messagesToRead;

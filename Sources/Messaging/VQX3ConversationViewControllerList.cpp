@@ -4,7 +4,9 @@
 
 #include "VQX3ConversationViewController.h"
 
+#include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3EmojiPopovers.h"
+#include "VQX3QIBSendMessageErrorMenuController.h"
 #include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
@@ -16,6 +18,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +42,38 @@ protected:
 
 private:
     std::function<void()> m_resized;
+};
+
+// Hands the pointer's moves over the table to the pane, tells it when the pointer
+// leaves, and keeps the wheel from scrolling while scrolling is off.
+class PointerWatcher : public QObject {
+public:
+    PointerWatcher(QObject* parent, std::function<void(const QPoint&)> moved, std::function<bool()> scrolls)
+        : QObject(parent), m_moved(std::move(moved)), m_scrolls(std::move(scrolls)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            m_moved(static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::Leave:
+            m_moved(QPoint(-1, -1));
+            break;
+        case QEvent::Wheel:
+            if (!m_scrolls()) {
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QPoint&)> m_moved;
+    std::function<bool()> m_scrolls;
 };
 
 // The message list: the newest message at the bottom, also while the messages do not
@@ -114,6 +149,13 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
         }));
     QObject::connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_view,
                      [this] { scrollViewDidScroll(); });
+    m_table->setMouseTracking(true);
+    m_table->viewport()->installEventFilter(new PointerWatcher(
+        m_table, [this](const QPoint& position) { pointerMovedInTable(position); },
+        [this] { return m_tableScrollingEnabled; }));
+    const auto activate = [this](const QModelIndex& index) { rowActivated(m_provider->tableRowForIndex(index)); };
+    QObject::connect(m_table, &QListView::clicked, m_view, activate);
+    QObject::connect(m_table, &QListView::activated, m_view, activate);
 
     m_progress = new QProgressBar(m_view);
     m_progress->setObjectName(ProgressIdentifier);
@@ -130,6 +172,59 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_banner->hide();
     layout->addWidget(m_banner);
     QObject::connect(m_banner, &QPushButton::clicked, m_view, [this] { newMessageBannerViewWasClicked(); });
+}
+
+// --- Row menus ------------------------------------------------------------------------
+
+void VQX3ConversationViewController::rowActivated(int tableRow) {
+    if (m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
+        showErrorMenuForRow(tableRow);
+    } else if (m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
+        showAddedParticipantsForRow(tableRow);
+    }
+}
+
+void VQX3ConversationViewController::showErrorMenuForRow(int tableRow) {
+    const auto message = m_provider->messageAtRow(tableRow);
+    if (!message || !m_conversation) {
+        return;
+    }
+    if (!m_errorMenu) {
+        m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
+    }
+    m_errorMenu->showMenuForConversation(m_conversation, message, m_table->viewport(), false,
+                                         m_table->visualRect(m_provider->indexForTableRow(tableRow)));
+}
+
+void VQX3ConversationViewController::showAddedParticipantsForRow(int tableRow) {
+    const auto message = m_provider->messageAtRow(tableRow);
+    if (!message) {
+        return;
+    }
+    const QModelIndex index = m_provider->indexForTableRow(tableRow);
+    const QStringList names =
+        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
+    if (names.size() < 2) {
+        return;
+    }
+    if (!m_addedParticipantsMenu) {
+        m_addedParticipantsMenu = VQX3AddedParticipantsMenuController::create();
+    }
+    m_addedParticipantsMenu->showForNames(names, m_table->viewport(), m_table->visualRect(index), message->messageId());
+}
+
+void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position) {
+    const QModelIndex index = m_table->indexAt(position);
+    const int tableRow = index.isValid() ? m_provider->tableRowForIndex(index) : -1;
+    const auto message = tableRow >= 0 ? m_provider->messageAtRow(tableRow) : nullptr;
+    const bool overJoined =
+        message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
+        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
+    if (overJoined) {
+        showAddedParticipantsForRow(tableRow);
+    } else if (m_addedParticipantsMenu) {
+        m_addedParticipantsMenu->closeMenu();
+    }
 }
 
 // --- Scroll position ------------------------------------------------------------------

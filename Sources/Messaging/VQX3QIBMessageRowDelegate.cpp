@@ -77,11 +77,22 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         return;
     }
     if (!VQX3QIBMessagesDataProvider::isMessageKind(kind)) {
-        painter->setPen(rowTheme("VQX3MidGray"));
+        // Subject and closed notices sit on a light bubble; the closed one reads in red.
+        QRect textRect = rect.adjusted(kMargin, 0, -kMargin, 0);
+        if (kind == VQX3MessageRowKind::Subject || kind == VQX3MessageRowKind::Closed) {
+            const QRect bubble = rect.adjusted(kMargin * 2, 4, -kMargin * 2, -4);
+            QPainterPath path;
+            path.addRoundedRect(bubble, 8, 8);
+            painter->fillPath(path, rowTheme("VQX3OffWhite"));
+            textRect = bubble.adjusted(kBubblePadding, 0, -kBubblePadding, 0);
+        }
+        painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
         QFont font = painter->font();
-        font.setItalic(true);
+        font.setPixelSize(11);
+        font.setUnderline(kind == VQX3MessageRowKind::Participants &&
+                          index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
         painter->setFont(font);
-        painter->drawText(rect.adjusted(kMargin, 0, -kMargin, 0), Qt::AlignCenter | Qt::TextWordWrap, body);
+        painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
         painter->restore();
         return;
     }

@@ -1,5 +1,7 @@
 #include "VQX3QIBMessagesDataProvider.h"
 
+#include "VQX3SystemRowTexts.h"
+
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingParticipant.h"
 
@@ -397,24 +399,13 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     case BodyRole: {
         switch (kindOfRow(tableRow)) {
         case VQX3MessageRowKind::Subject:
-            return VQX3LocalizedString("VQX3QIBSubjectChangedRow", "Subject changed to \"%@\"")
-                .replace(QStringLiteral("%@"), message->subject());
+            return VQX3SystemRowTexts::subjectAuthorText(m_conversation.get(), *message) + QLatin1Char('\n') +
+                   VQX3SystemRowTexts::subjectText(*message);
         case VQX3MessageRowKind::Closed:
-            return VQX3LocalizedString("VQX3QIBConversationClosedRow", "This conversation was closed");
+            return VQX3SystemRowTexts::closedText(*message);
         case VQX3MessageRowKind::Participants: {
-            QStringList names;
-            for (const auto& participant :
-                 message->type() == 1 ? message->addedParticipants() : message->removedParticipants()) {
-                if (participant) {
-                    names.append(participant->displayName().isEmpty() ? participant->address()
-                                                                      : participant->displayName());
-                }
-            }
-            return message->type() == 1
-                       ? VQX3LocalizedString("VQX3QIBParticipantsJoinedRow", "%@ joined the conversation")
-                             .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")))
-                       : VQX3LocalizedString("VQX3QIBParticipantLeftRow", "%@ left the conversation")
-                             .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")));
+            const auto texts = VQX3SystemRowTexts::joinedLeftTexts(m_conversation.get(), *message);
+            return texts.hoverHidden ? texts.description : texts.hoverText;
         }
         default:
             return textOfRow(tableRow);
@@ -455,6 +446,10 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     case FailedRole:
         return message->status() == kFailedStatus;
+    case AddedParticipantsRole:
+        return kindOfRow(tableRow) == VQX3MessageRowKind::Participants
+                   ? VQX3SystemRowTexts::addedParticipantNames(m_conversation.get(), *message)
+                   : QStringList();
     case TableRowRole:
         return tableRow;
     case Qt::SizeHintRole:

@@ -52,6 +52,8 @@ public:
         FileNameRole,
         FailedRole,
         TableRowRole,
+        // The names of the participants a joined row adds, in its order.
+        AddedParticipantsRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;

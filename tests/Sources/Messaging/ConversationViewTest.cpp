@@ -1,3 +1,4 @@
+#include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
@@ -6,11 +7,15 @@
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
+#include "Sources/Messaging/VQX3SystemRowTexts.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -761,5 +766,168 @@ TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult)
     ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
     manager->cancelSearch();
     ASSERT_TRUE(runUntil([&] { return model->kindOfRow(0) != RowKind::NoResult; }));
+}
+// --- Event rows and row menus ---------------------------------------------------------------
+
+TEST(SystemRowTexts, SayWhoJoinedLeftSetTheSubjectOrClosedTheConversation) {
+    const auto when = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    const QString at = VQX3NSDate::formattedDateStringForDate(when);
+    auto named = [](const QString& address, const QString& name) {
+        auto participant = std::make_shared<KXMessagingParticipant>(address, false);
+        participant->setDetails({}, {}, name, {}, false, 0);
+        return participant;
+    };
+    const auto lena = named(QStringLiteral("lena@view.lorimel.test"), QStringLiteral("Lena Berg"));
+    const auto nameless = named(QStringLiteral("otto@view.lorimel.test"), QString());
+    const auto me = std::make_shared<KXMessagingParticipant>(alice, true);
+    auto event = [&](int type, const std::shared_ptr<KXMessagingParticipant>& from,
+                     QList<std::shared_ptr<KXMessagingParticipant>> participants, int reason,
+                     const QString& subject = QString()) {
+        auto message = std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), QStringLiteral("e"), type,
+                                                   4, QString(), from, when);
+        message->setEventDetails(subject, participants, reason);
+        return message;
+    };
+    struct Case {
+        std::shared_ptr<KXMessage> message;
+        QString description;
+        QString hover;
+    } cases[] = {
+        {event(1, lena, {lena}, 0), QStringLiteral("Lena Berg joined conversation at ") + at, QString()},
+        // No name anywhere: the address stands for it.
+        {event(1, lena, {nameless}, 0), QStringLiteral("otto@view.lorimel.test joined conversation at ") + at,
+         QString()},
+        {event(1, lena, {lena, nameless, lena}, 0), QString(),
+         QStringLiteral("Lena Berg and 2 other joined conversation at ") + at},
+        // Nothing added: the row is cleared, not left with older words.
+        {event(1, lena, {}, 0), QString(), QString()},
+        {event(2, lena, {lena}, 0), QStringLiteral("Lena Berg left this conversation"), QString()},
+        {event(2, lena, {lena}, 2), QStringLiteral("Lena Berg is currently unable to participate in the conversation"),
+         QString()},
+    };
+    for (const auto& c : cases) {
+        const auto texts = VQX3SystemRowTexts::joinedLeftTexts(nullptr, *c.message);
+        EXPECT_EQ(texts.description, c.description);
+        EXPECT_EQ(texts.hoverText, c.hover);
+        EXPECT_EQ(texts.hoverHidden, c.hover.isEmpty());
+    }
+    EXPECT_EQ(VQX3SystemRowTexts::addedParticipantsTitle(3), QStringLiteral("Added(3)"));
+
+    const auto mine = event(4, me, {}, 0, QStringLiteral("Harbour"));
+    const auto theirs = event(4, lena, {}, 0, QStringLiteral("Quay"));
+    EXPECT_EQ(VQX3SystemRowTexts::subjectAuthorText(nullptr, *mine), QStringLiteral("You set the subject to:"));
+    EXPECT_EQ(VQX3SystemRowTexts::subjectAuthorText(nullptr, *theirs), QStringLiteral("Lena Berg set the subject to:"));
+    EXPECT_EQ(VQX3SystemRowTexts::subjectText(*theirs), QStringLiteral("\"Quay\""));
+    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(5, lena, {}, 2)),
+              QStringLiteral("Conversation has been automatically closed due to inactivity."));
+    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(5, lena, {}, 1)),
+              QStringLiteral("Conversation has been closed by administrator!"));
+
+    const QString previous = QStringLiteral("VQX3NavyBlue");
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(0, previous), QStringLiteral("VQX3PresenceRed"));
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(1, previous), QStringLiteral("VQX3BlueGray"));
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(2, previous), QStringLiteral("VQX3White"));
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(5, previous), previous);
+}
+
+TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAddedWhileHovered) {
+    const QString id = newConversation(ivan, 2);
+    QStringList added;
+    ASSERT_EQ(server().addParticipants(id, ivan, {jane, kurt, QStringLiteral("lena@view.lorimel.test")}, &added), 0);
+    ASSERT_EQ(server().changeSubject(id, ivan, QStringLiteral("Harbour plans")), 0);
+    ASSERT_EQ(server().closeConversation(id, 2), 0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 5; }));
+    ASSERT_EQ(provider->kindOfRow(0), Kind::Closed);
+    ASSERT_EQ(provider->kindOfRow(1), Kind::Subject);
+    ASSERT_EQ(provider->kindOfRow(2), Kind::Participants);
+    auto text = [&](int row) { return provider->indexForTableRow(row).data().toString(); };
+    EXPECT_EQ(text(0), QStringLiteral("Conversation has been automatically closed due to inactivity."));
+    EXPECT_TRUE(text(1).endsWith(QStringLiteral("set the subject to:\n\"Harbour plans\""))) << text(1).toStdString();
+    EXPECT_TRUE(text(2).contains(QStringLiteral(" and 2 other joined conversation at "))) << text(2).toStdString();
+    grab(QStringLiteral("conversation-event-rows.png"));
+
+    // The pointer over the joined row opens the list once; off it, the list closes.
+    int announced = 0;
+    bool lastOpen = false;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification, [&](const Notification& n) {
+            ++announced;
+            lastOpen = n.object.toBool();
+        });
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    const QPoint overJoined = table->visualRect(provider->indexForTableRow(2)).center();
+    QTest::mouseMove(table->viewport(), overJoined);
+    QTest::mouseMove(table->viewport(), overJoined + QPoint(4, 0));
+    const auto menu = pane()->addedParticipantsMenuController();
+    ASSERT_TRUE(menu && menu->isMenuOpen());
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(lastOpen);
+    EXPECT_FALSE(pane()->tableScrollingEnabled());
+    const auto entries = menu->menuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Added(3)"));
+    EXPECT_FALSE(entries[0]->enabled());
+    EXPECT_TRUE(entries[0]->drawSeparator());
+    EXPECT_TRUE(entries[1]->enabled());
+    QTest::mouseMove(table->viewport(), table->visualRect(provider->indexForTableRow(0)).center());
+    EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_FALSE(lastOpen);
+    EXPECT_TRUE(pane()->tableScrollingEnabled());
+}
+
+TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelete) {
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    auto* provider = pane()->messagesDataProvider();
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    auto sendRefused = [&](const QString& text) {
+        server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+        QTest::keyClicks(input(), text);
+        EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
+        QTest::mouseClick(send(), Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return pane()->failedMessage() != nullptr; }));
+        server().setFailure(SimulatedMessagingOperation::Send, 0);
+    };
+    VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
+    sendRefused(QStringLiteral("Lost words"));
+    ASSERT_EQ(provider->numberOfRows(), 2);
+    const QPoint failedRow = table->visualRect(provider->indexForTableRow(0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
+    const auto menu = pane()->errorMenuController();
+    ASSERT_TRUE(menu && menu->isMenuOpen());
+    auto entries = menu->menuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Try again"));
+    EXPECT_EQ(entries[0]->automationIdentifier(), VQX3QIBSendMessageErrorMenuController::TryAgainIdentifier);
+    EXPECT_EQ(entries[1]->title(), QStringLiteral("Delete"));
+    // A second press closes it; a row that did not fail opens nothing.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
+    EXPECT_FALSE(menu->isMenuOpen());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(1)).center());
+    EXPECT_FALSE(menu->isMenuOpen());
+
+    // Try again: the server takes it now.
+    pane()->showErrorMenuForRow(0);
+    ASSERT_TRUE(menu->isMenuOpen());
+    menu->menuWindow()->tableController()->tableViewDidClickedRow(0);
+    EXPECT_FALSE(menu->isMenuOpen());
+    ASSERT_TRUE(runUntil([&] { return pane()->failedMessage() == nullptr; }));
+    EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Lost words"));
+
+    // Delete: the row goes, the server never had it.
+    sendRefused(QStringLiteral("Unwanted"));
+    ASSERT_EQ(provider->numberOfRows(), 3);
+    pane()->showErrorMenuForRow(0);
+    menu->menuWindow()->tableController()->tableViewDidClickedRow(1);
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 2; }));
+    EXPECT_FALSE(serverBodies(id).contains(QStringLiteral("Unwanted")));
+
+    // A file that could not be downloaded is only tried again.
+    const auto downloadMenu = VQX3QIBSendMessageErrorMenuController::menuForMessage(conversation, nullptr, true);
+    ASSERT_EQ(downloadMenu->children().size(), 1);
+    EXPECT_EQ(downloadMenu->children()[0]->title(), QStringLiteral("Try again"));
+    VQX3MessagingConversation::setErrorPresenter({});
 }
 } // namespace ConversationViewTesting
