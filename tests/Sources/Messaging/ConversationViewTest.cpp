@@ -5,6 +5,7 @@
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
@@ -929,5 +930,68 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     ASSERT_EQ(downloadMenu->children().size(), 1);
     EXPECT_EQ(downloadMenu->children()[0]->title(), QStringLiteral("Try again"));
     VQX3MessagingConversation::setErrorPresenter({});
+}
+TEST_F(ConversationViewTest, TheConversationMenuOpensTheAddParticipantsPanelForItsConversation) {
+    auto conversation = open(newConversation(ivan, 1));
+    host->controller->willShowConversationMenu(conversation, child<QPushButton>(Pane::MenuButtonIdentifier));
+    auto* add = child<QAction>(VQX3QIBWindowController::AddParticipantsItemIdentifier);
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->isEnabled(), conversation->canAddParticipants());
+    EXPECT_EQ(add->text(), QStringLiteral("Add Participant(s)..."));
+    add->trigger();
+    auto* panel = host->controller->participantSelectionMenu();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->addButton()->isEnabled());
+    EXPECT_EQ(panel->addButton()->text(), QStringLiteral("ADD"));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        panel->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants.png"));
+    }
+    panel->close();
+}
+TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
+    VQX3InputChatTextView input(QStringLiteral("PIN"), nullptr);
+    EXPECT_EQ(input.textViewPlaceholderString(), QStringLiteral("PIN"));
+    EXPECT_EQ(input.objectName(), QStringLiteral("VQX3AutomationQibWindowInputTextViewIdentifier"));
+    input.setSecureMode(true);
+    input.show();
+    input.setFocus();
+    QTest::keyClicks(&input, QStringLiteral("4711"));
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("4711"));
+    EXPECT_EQ(input.displayedText(), QStringLiteral("****"));
+    // Neither copy nor a drag takes the secret; undo keeps no history of it.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    input.selectAll();
+    QTest::keySequence(&input, QKeySequence::Copy);
+    QTest::keySequence(&input, QKeySequence::Cut);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(input.document()->isUndoAvailable());
+    EXPECT_TRUE(input.inputMethodHints() & Qt::ImhSensitiveData);
+    const QImage masked = input.grab().toImage();
+    EXPECT_FALSE(masked.isNull());
+    // Emptied, the placeholder is back; out of secure mode the text reads as typed.
+    input.clear();
+    EXPECT_EQ(input.displayedText(), QString());
+    input.setSecureMode(false);
+    QTest::keyClicks(&input, QStringLiteral("hi"));
+    EXPECT_EQ(input.displayedText(), QStringLiteral("hi"));
+
+    // Without an owner's test a copied file is pasted as its text, never attached.
+    bool attached = false;
+    input.setPasteFileHandler([&] { attached = true; });
+    input.clear();
+    auto* copy = new QMimeData();
+    copy->setUrls({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))});
+    copy->setText(QStringLiteral("/etc/hostname"));
+    QApplication::clipboard()->setMimeData(copy);
+    input.paste();
+    EXPECT_FALSE(attached);
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("/etc/hostname"));
+    input.setAttachablePasteboardTest([](const QMimeData* data) { return data && data->hasUrls(); });
+    input.clear();
+    input.paste();
+    EXPECT_TRUE(attached);
+    EXPECT_TRUE(input.toPlainText().isEmpty());
+    EXPECT_FALSE(input.acceptDrops());
 }
 } // namespace ConversationViewTesting
