@@ -16,6 +16,7 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QMimeData;
 class QObject;
 class QProgressBar;
@@ -23,6 +24,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class VQX3AddedParticipantsMenuController;
+class VQX3MessageAttachmentController;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
 class VQX3EmojiPalettePopover;
@@ -194,6 +196,11 @@ public:
     std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
         return m_addedParticipantsMenu;
     }
+    // The file of an attachment row: made on first use and kept per message while the
+    // conversation shows.
+    std::shared_ptr<VQX3MessageAttachmentController> attachmentControllerForRow(int tableRow);
+    // The menu of a downloaded file's row: "Save attachment".
+    QMenu* showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition);
     // Off while the joined list is open.
     bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
 
@@ -339,6 +346,8 @@ private:
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
+    QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
+    QPointer<QMenu> m_saveMenu;
     bool m_tableScrollingEnabled = true;
     std::unique_ptr<VQX3Timer> m_readMessagesTimer;
     std::vector<ObserverToken> m_observers;

@@ -6,6 +6,7 @@
 
 #include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3EmojiPopovers.h"
+#include "VQX3MessageAttachmentController.h"
 #include "VQX3QIBSendMessageErrorMenuController.h"
 #include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -156,6 +158,14 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     const auto activate = [this](const QModelIndex& index) { rowActivated(m_provider->tableRowForIndex(index)); };
     QObject::connect(m_table, &QListView::clicked, m_view, activate);
     QObject::connect(m_table, &QListView::activated, m_view, activate);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_table, &QListView::customContextMenuRequested, m_view, [this](const QPoint& position) {
+        const QModelIndex index = m_table->indexAt(position);
+        if (index.isValid()) {
+            showSaveAttachmentMenuForRow(m_provider->tableRowForIndex(index),
+                                         m_table->viewport()->mapToGlobal(position));
+        }
+    });
 
     m_progress = new QProgressBar(m_view);
     m_progress->setObjectName(ProgressIdentifier);
@@ -177,11 +187,53 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
 // --- Row menus ------------------------------------------------------------------------
 
 void VQX3ConversationViewController::rowActivated(int tableRow) {
+    const VQX3MessageRowKind kind = m_provider->kindOfRow(tableRow);
     if (m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
         showErrorMenuForRow(tableRow);
+    } else if (kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment) {
+        if (auto controller = attachmentControllerForRow(tableRow)) {
+            controller->openAttachment(m_view);
+        }
     } else if (m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
         showAddedParticipantsForRow(tableRow);
     }
+}
+
+std::shared_ptr<VQX3MessageAttachmentController>
+VQX3ConversationViewController::attachmentControllerForRow(int tableRow) {
+    const auto message = m_provider->messageAtRow(tableRow);
+    if (!message || !m_conversation || !message->hasAttachment()) {
+        return nullptr;
+    }
+    auto& controller = m_attachmentControllers[message->messageId()];
+    if (!controller) {
+        controller = VQX3MessageAttachmentController::create(m_conversation, message);
+        controller->setChangeHandler([table = QPointer<QListView>(m_table)] {
+            if (table) {
+                table->viewport()->update();
+            }
+        });
+    }
+    return controller->attachment() ? controller : nullptr;
+}
+
+QMenu* VQX3ConversationViewController::showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition) {
+    const auto controller = attachmentControllerForRow(tableRow);
+    if (!controller || !controller->canSave()) {
+        return nullptr;
+    }
+    delete m_saveMenu.data();
+    m_saveMenu = new QMenu(m_view);
+    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBSaveAttachmentMenuItemTitle", "Save attachment"));
+    QAction* save = m_saveMenu->addAction(m_saveMenu->accessibleName());
+    save->setObjectName(VQX3MessageAttachmentController::SaveItemIdentifier);
+    QObject::connect(save, &QAction::triggered, m_view, [weak = std::weak_ptr(controller), view = m_view] {
+        if (auto chosen = weak.lock()) {
+            chosen->showSavePanel(view);
+        }
+    });
+    m_saveMenu->popup(globalPosition);
+    return m_saveMenu;
 }
 
 void VQX3ConversationViewController::showErrorMenuForRow(int tableRow) {

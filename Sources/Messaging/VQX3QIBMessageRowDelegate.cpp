@@ -160,9 +160,15 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             painter->drawImage(iconRect, icon);
         }
         painter->setPen(rowTheme("VQX3NavyBlue"));
-        painter->drawText(QRectF(iconRect.right() + 8, iconRect.top(), textRect.width() - kIconSize - 8, kIconSize),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(textRect.width()) - kIconSize));
+        const QRectF nameRect(iconRect.right() + 8, iconRect.top(), textRect.width() - kIconSize - 8, kIconSize);
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
+                          painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(nameRect.width())));
+        // What a click does with the file now: download it, cancel that, or open it.
+        const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
+        if (!action.isEmpty()) {
+            painter->setPen(rowTheme("VQX3MidBlue"));
+            painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom, action);
+        }
         textRect.setTop(textRect.top() + kIconSize + 8);
     }
     drawMessageText(painter, textRect, body, m_provider ? m_provider->highlightedPhrase() : QString(),

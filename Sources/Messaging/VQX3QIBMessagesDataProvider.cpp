@@ -384,6 +384,20 @@ QString VQX3QIBMessagesDataProvider::senderOfRow(int tableRow) const {
     return from->displayName().isEmpty() ? from->address() : from->displayName();
 }
 
+QString VQX3QIBMessagesDataProvider::attachmentActionText(int status) {
+    switch (status) {
+    case 2:
+        return VQX3LocalizedString("VQX3QIBAttachmentDownload", "Download");
+    case 3:
+        return VQX3LocalizedString("VQX3QIBAttachmentCancelDownload", "Cancel download");
+    case 4:
+    case 5:
+        return VQX3LocalizedString("VQX3QIBAttachmentOpen", "Open");
+    default:
+        return QString();
+    }
+}
+
 int VQX3QIBMessagesDataProvider::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -446,6 +460,16 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     case FailedRole:
         return message->status() == kFailedStatus;
+    case AttachmentStatusRole:
+    case AttachmentActionRole: {
+        int status = -1;
+        for (const auto& attachment : message->attachments()) {
+            if (attachment && !attachment->isThumbnail()) {
+                status = attachment->status();
+            }
+        }
+        return role == AttachmentStatusRole ? QVariant(status) : QVariant(attachmentActionText(status));
+    }
     case AddedParticipantsRole:
         return kindOfRow(tableRow) == VQX3MessageRowKind::Participants
                    ? VQX3SystemRowTexts::addedParticipantNames(m_conversation.get(), *message)

@@ -54,6 +54,10 @@ public:
         TableRowRole,
         // The names of the participants a joined row adds, in its order.
         AddedParticipantsRole,
+        // A received file's status (2 ready to download, 3 downloading, 4 and 5 here),
+        // or -1 without one; and what a click on its bubble does, in words.
+        AttachmentStatusRole,
+        AttachmentActionRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -98,6 +102,9 @@ public:
     // messages shown together with it.
     QString textOfRow(int tableRow) const;
 
+    // What a click on a file's bubble does in the status: "Download", "Cancel
+    // download", "Open", or nothing.
+    static QString attachmentActionText(int status);
     static VQX3MessageRowKind rowKindForMessage(const VQX3MessagingConversation& conversation,
                                                 const KXMessage& message);
     static bool isMessageKind(VQX3MessageRowKind kind);

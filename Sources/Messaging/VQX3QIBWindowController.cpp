@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>

@@ -3,6 +3,7 @@
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
+#include "Sources/Messaging/VQX3MessageAttachmentController.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
@@ -43,6 +44,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -993,5 +996,144 @@ TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
     EXPECT_TRUE(attached);
     EXPECT_TRUE(input.toPlainText().isEmpty());
     EXPECT_FALSE(input.acceptDrops());
+}
+namespace {
+// A loopback web server for files: every request gets the content, at once or, while
+// held, only when released.
+class FileServer {
+public:
+    explicit FileServer(QByteArray content) : m_content(std::move(content)) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (auto* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    ++requests;
+                    if (hold) {
+                        m_held.append(socket);
+                    } else {
+                        answer(socket);
+                    }
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    void release() {
+        hold = false;
+        for (const auto& socket : m_held) {
+            if (socket) {
+                answer(socket);
+            }
+        }
+        m_held.clear();
+    }
+    bool hold = false;
+    int requests = 0;
+
+private:
+    void answer(QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nConnection: close\r\n");
+        socket->write("Content-Length: " + QByteArray::number(m_content.size()) + "\r\n\r\n");
+        socket->write(m_content);
+        socket->disconnectFromHost();
+    }
+    QTcpServer m_server;
+    QByteArray m_content;
+    QList<QPointer<QTcpSocket>> m_held;
+};
+} // namespace
+
+TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDownloadAsksFirst) {
+    FileServer files(QByteArray(3000, 'p'));
+    const QString id = newConversation(ivan, 1);
+    QString ignored;
+    ASSERT_EQ(server().postMessageWithAttachments(
+                  id, ivan, QStringLiteral("The plan"),
+                  {{QStringLiteral("a.b.pdf"), QStringLiteral("application/pdf"), false, files.url("/plan")}},
+                  &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 2; }));
+    ASSERT_EQ(provider->kindOfRow(0), Kind::IncomingAttachment);
+    QList<QUrl> opened;
+    VQX3MessageAttachmentController::setFileOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    auto action = [&] { return provider->indexForTableRow(0).data(Provider::AttachmentActionRole).toString(); };
+    EXPECT_EQ(action(), QStringLiteral("Download"));
+    auto controller = pane()->attachmentControllerForRow(0);
+    ASSERT_TRUE(controller);
+    EXPECT_FALSE(pane()->showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
+
+    // Downloading: a click asks first; Continue keeps it, Cancel stops it.
+    files.hold = true;
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(0)).center());
+    ASSERT_TRUE(runUntil([&] { return files.requests == 1; }));
+    EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
+    EXPECT_EQ(action(), QStringLiteral("Cancel download"));
+    const QString question = QStringLiteral("Are you sure you want to cancel current download?");
+    controller->openAttachment(nullptr);
+    auto alert = openAlertWithMessage(question);
+    ASSERT_TRUE(alert);
+    alert->pressButton(1); // Continue
+    EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
+    controller->openAttachment(nullptr);
+    alert = openAlertWithMessage(question);
+    ASSERT_TRUE(alert);
+    alert->pressButton(0); // Cancel
+    ASSERT_TRUE(runUntil([&] { return controller->status() == VQX3MessageAttachmentController::ReadyToDownload; }));
+    EXPECT_FALSE(controller->downloadFailed()) << "a cancelled download is no failure";
+    files.release();
+
+    // Downloaded into the private folder under a name of its own, then opened.
+    controller->openAttachment(nullptr);
+    ASSERT_TRUE(runUntil([&] { return controller->status() == VQX3MessageAttachmentController::ReadyToConsume; }));
+    const QString local = controller->attachment()->locationForConsumption();
+    EXPECT_TRUE(local.startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
+    EXPECT_TRUE(local.endsWith(QStringLiteral("a.b.pdf")));
+    EXPECT_EQ(QFileInfo(local).size(), 3000);
+    EXPECT_EQ(controller->fileSizeAndNameText(), QStringLiteral("a.b.pdf\n2 KB"));
+    EXPECT_EQ(action(), QStringLiteral("Open"));
+    controller->openAttachment(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toLocalFile(), local);
+
+    // Saved where the user chooses, proposed without its extension; a file already
+    // there is replaced whole.
+    QString proposed;
+    QString extension;
+    const QString target = TestSupport::homeDirectory() + QStringLiteral("/saved.pdf");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    VQX3MessageAttachmentController::setSaveChooser(
+        [&](QWidget*, const QString& name, const QString& ext, std::function<void(const QString&)> chosen) {
+            proposed = name;
+            extension = ext;
+            chosen(target);
+        });
+    QMenu* menu = pane()->showSaveAttachmentMenuForRow(0, QPoint());
+    ASSERT_TRUE(menu);
+    auto* save = menu->findChild<QAction*>(VQX3MessageAttachmentController::SaveItemIdentifier);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->text(), QStringLiteral("Save attachment"));
+    save->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("a.b"));
+    EXPECT_EQ(extension, QStringLiteral("pdf"));
+    EXPECT_EQ(QFileInfo(target).size(), 3000);
+    grab(QStringLiteral("conversation-attachment.png"));
+    // A copy that cannot be made is told, and loses nothing.
+    EXPECT_FALSE(controller->saveAttachmentToPath(TestSupport::homeDirectory() + QStringLiteral("/missing/dir/x.pdf")));
+    ASSERT_TRUE(openAlertWithMessage(QStringLiteral("The attachment could not be saved.")));
+    VQX3MessageAttachmentController::setFileOpener({});
+    VQX3MessageAttachmentController::setSaveChooser({});
 }
 } // namespace ConversationViewTesting
