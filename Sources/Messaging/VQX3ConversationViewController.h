@@ -256,6 +256,12 @@ public:
 
     // The text of one message row, the names of its files included.
     static QString rowTextForMessage(const KXMessage& message);
+    // Whether a capture entry (0 audio, 1 video, 2 photo) may be chosen: recordings need
+    // rich content and no call; a photo needs rich content and no call with video.
+    static bool captureEntryEnabled(int captureType, bool richContentAllowed, bool hasActiveCall,
+                                    bool activeCallHasVideo);
+    // Enables the capture menu's entries by those rules for the calls as they stand.
+    void updateCaptureMenu();
     // The counter's colour key for the length against the limit.
     static QString counterColorKey(int length, int maximum, bool limited);
 

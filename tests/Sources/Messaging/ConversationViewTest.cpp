@@ -1136,4 +1136,21 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     VQX3MessageAttachmentController::setFileOpener({});
     VQX3MessageAttachmentController::setSaveChooser({});
 }
+TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
+    struct Case {
+        int type;
+        bool rich;
+        bool call;
+        bool video;
+        bool enabled;
+    } cases[] = {
+        {0, true, false, false, true}, {1, true, false, false, true},   {2, true, false, false, true},
+        {0, true, true, false, false}, {1, true, true, false, false},   {2, true, true, false, true},
+        {2, true, true, true, false},  {0, false, false, false, false}, {2, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Pane::captureEntryEnabled(c.type, c.rich, c.call, c.video), c.enabled)
+            << c.type << c.rich << c.call << c.video;
+    }
+}
 } // namespace ConversationViewTesting
