@@ -201,6 +201,8 @@ public:
     std::shared_ptr<VQX3MessageAttachmentController> attachmentControllerForRow(int tableRow);
     // The menu of a downloaded file's row: "Save attachment".
     QMenu* showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition);
+    // The links of a text row, each under its real target; choosing one opens it.
+    QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
     // Off while the joined list is open.
     bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
 

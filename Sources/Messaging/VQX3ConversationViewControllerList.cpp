@@ -7,6 +7,7 @@
 #include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3EmojiPopovers.h"
 #include "VQX3MessageAttachmentController.h"
+#include "VQX3MessageLinkFinder.h"
 #include "VQX3QIBSendMessageErrorMenuController.h"
 #include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"
@@ -215,6 +216,26 @@ VQX3ConversationViewController::attachmentControllerForRow(int tableRow) {
         });
     }
     return controller->attachment() ? controller : nullptr;
+}
+
+QMenu* VQX3ConversationViewController::showLinksMenuForRow(int tableRow, const QPoint& globalPosition) {
+    const QVariantList links =
+        m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole).toList();
+    if (links.isEmpty()) {
+        return nullptr;
+    }
+    delete m_saveMenu.data();
+    m_saveMenu = new QMenu(m_view);
+    m_saveMenu->setObjectName(QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier"));
+    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageLinksMenu", "Links"));
+    for (const QVariant& value : links) {
+        // The entry shows where the link really goes.
+        const QUrl url = value.toMap().value(QStringLiteral("url")).toUrl();
+        QAction* open = m_saveMenu->addAction(url.toDisplayString());
+        QObject::connect(open, &QAction::triggered, m_view, [url] { VQX3MessageLinkFinder::openLink(url); });
+    }
+    m_saveMenu->popup(globalPosition);
+    return m_saveMenu;
 }
 
 QMenu* VQX3ConversationViewController::showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition) {

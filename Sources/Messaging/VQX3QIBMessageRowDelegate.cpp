@@ -24,7 +24,7 @@ QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QS
 
 // Draws the text wrapped at the width, with the matches of the phrase highlighted.
 void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QString& phrase,
-                     const QColor& color) {
+                     const QColor& color, const QVariantList& links = {}) {
     QString laidOut = text;
     laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laidOut, VQX3MessageTextMeasurer::messageFont());
@@ -41,6 +41,16 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
             range.format.setBackground(rowTheme("VQX3PopupYellowColor"));
             ranges.append(range);
         }
+    }
+    // Links read in the link colour, underlined.
+    for (const QVariant& value : links) {
+        const QVariantMap link = value.toMap();
+        QTextLayout::FormatRange range;
+        range.start = link.value(QStringLiteral("start")).toInt();
+        range.length = link.value(QStringLiteral("length")).toInt();
+        range.format.setForeground(rowTheme("VQX3MidBlue"));
+        range.format.setFontUnderline(true);
+        ranges.append(range);
     }
     layout.setFormats(ranges);
     qreal height = 0;
@@ -172,6 +182,6 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         textRect.setTop(textRect.top() + kIconSize + 8);
     }
     drawMessageText(painter, textRect, body, m_provider ? m_provider->highlightedPhrase() : QString(),
-                    rowTheme("VQX3Black"));
+                    rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());
     painter->restore();
 }

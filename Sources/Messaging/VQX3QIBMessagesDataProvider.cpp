@@ -1,5 +1,6 @@
 #include "VQX3QIBMessagesDataProvider.h"
 
+#include "VQX3MessageLinkFinder.h"
 #include "VQX3SystemRowTexts.h"
 
 #include "VQX3MessagingConversation.h"
@@ -11,6 +12,7 @@
 
 #include "Platform/Foundation/Localization.h"
 
+#include <QPointer>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -384,6 +386,48 @@ QString VQX3QIBMessagesDataProvider::senderOfRow(int tableRow) const {
     return from->displayName().isEmpty() ? from->address() : from->displayName();
 }
 
+QVariantList VQX3QIBMessagesDataProvider::linksOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    const VQX3MessageRowKind kind = kindOfRow(tableRow);
+    if (!message || !isMessageKind(kind) || kind == VQX3MessageRowKind::OutgoingAnimoji ||
+        kind == VQX3MessageRowKind::IncomingAnimoji) {
+        return {};
+    }
+    const QString text = textOfRow(tableRow);
+    if (text.isEmpty()) {
+        return {};
+    }
+    auto& cached = m_links[message->messageId()];
+    if (cached.searched && cached.text == text) {
+        return cached.links; // found, being looked for, or none there
+    }
+    cached = CachedLinks{text, true, {}};
+    const QPointer<const VQX3QIBMessagesDataProvider> guard(this);
+    const QString id = message->messageId();
+    VQX3MessageLinkFinder::findLinksInBackground(
+        text, [guard, id, text, message](const QList<VQX3MessageLinkFinder::Link>& links) {
+            if (!guard) {
+                return;
+            }
+            auto* self = const_cast<VQX3QIBMessagesDataProvider*>(guard.data());
+            auto found = self->m_links.find(id);
+            if (found == self->m_links.end() || found->text != text) {
+                return; // the text changed meanwhile; its own search answers
+            }
+            for (const auto& link : links) {
+                found->links.append(QVariantMap{{QStringLiteral("start"), link.start},
+                                                {QStringLiteral("length"), link.length},
+                                                {QStringLiteral("url"), link.url}});
+            }
+            const int row = self->tableRowForMessage(message);
+            if (!links.isEmpty() && row >= 0) {
+                const QModelIndex index = self->indexForTableRow(row);
+                emit self->dataChanged(index, index, {LinksRole});
+            }
+        });
+    return {};
+}
+
 QString VQX3QIBMessagesDataProvider::attachmentActionText(int status) {
     switch (status) {
     case 2:
@@ -470,6 +514,8 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         }
         return role == AttachmentStatusRole ? QVariant(status) : QVariant(attachmentActionText(status));
     }
+    case LinksRole:
+        return linksOfRow(tableRow);
     case AddedParticipantsRole:
         return kindOfRow(tableRow) == VQX3MessageRowKind::Participants
                    ? VQX3SystemRowTexts::addedParticipantNames(m_conversation.get(), *message)

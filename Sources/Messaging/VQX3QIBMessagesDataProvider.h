@@ -58,6 +58,9 @@ public:
         // or -1 without one; and what a click on its bubble does, in words.
         AttachmentStatusRole,
         AttachmentActionRole,
+        // The links of the row's text (a QVariantList of start, length and URL maps),
+        // found off the main thread: empty until they are known, then the row changes.
+        LinksRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -139,4 +142,11 @@ private:
     QString m_phrase;
     int m_tableWidth = 400;
     mutable QHash<const KXMessage*, CachedHeight> m_heights;
+    struct CachedLinks {
+        QString text;
+        bool searched = false;
+        QVariantList links;
+    };
+    mutable QHash<QString, CachedLinks> m_links; // by message identifier
+    QVariantList linksOfRow(int tableRow) const;
 };

@@ -4,6 +4,7 @@
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessageAttachmentController.h"
+#include "Sources/Messaging/VQX3MessageLinkFinder.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
@@ -1152,5 +1153,61 @@ TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
         EXPECT_EQ(Pane::captureEntryEnabled(c.type, c.rich, c.call, c.video), c.enabled)
             << c.type << c.rich << c.call << c.video;
     }
+}
+TEST(MessageLinks, OnlyWebPagesAndMailAddressesBecomeLinks) {
+    using Finder = VQX3MessageLinkFinder;
+    struct Case {
+        const char* text;
+        QStringList urls;
+    } cases[] = {
+        {"see https://example.org/plan?x=1.", {"https://example.org/plan?x=1"}},
+        {"at www.example.org, or mail bob@demo.lorimel.test",
+         {"https://www.example.org", "mailto:bob@demo.lorimel.test"}},
+        {"mailto:carol@example.org", {"mailto:carol@example.org"}},
+        {"vornu:config?url=http://evil.test&reset", {}},
+        {"file:///etc/passwd and javascript:alert(1) and tel:+15550100", {}},
+        {"vornu:call?bob@demo.lorimel.test", {}},
+        {"no links here", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList urls;
+        for (const auto& link : Finder::findLinks(QString::fromUtf8(c.text))) {
+            urls.append(link.url.toString());
+        }
+        EXPECT_EQ(urls, c.urls) << c.text;
+    }
+    const auto links = Finder::findLinks(QStringLiteral("go to https://example.org now"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].start, 6);
+    EXPECT_EQ(links[0].length, 19);
+    EXPECT_FALSE(Finder::openLink(QUrl(QStringLiteral("vornu:config?reset"))));
+    EXPECT_FALSE(Finder::openLink(QUrl(QStringLiteral("file:///etc/passwd"))));
+}
+
+TEST_F(ConversationViewTest, LinksOfAMessageAreFoundInTheBackgroundAndOpenFromItsRow) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Plan at https://example.org/plan and vornu:call?x"), {},
+                                   &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 1; }));
+    const QModelIndex index = provider->indexForTableRow(0);
+    provider->data(index, Provider::LinksRole); // asks once; the answer comes later
+    ASSERT_TRUE(runUntil([&] { return !provider->data(index, Provider::LinksRole).toList().isEmpty(); }));
+    EXPECT_EQ(provider->data(index, Provider::LinksRole).toList().size(), 1);
+    QList<QUrl> opened;
+    VQX3MessageLinkFinder::setLinkOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    QMenu* menu = pane()->showLinksMenuForRow(0, QPoint());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("https://example.org/plan"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
+    VQX3MessageLinkFinder::setLinkOpener({});
 }
 } // namespace ConversationViewTesting
