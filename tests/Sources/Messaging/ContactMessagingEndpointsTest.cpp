@@ -1,4 +1,6 @@
+#include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -328,6 +330,46 @@ TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedC
     EXPECT_FALSE(panel.searchPending());
     EXPECT_FALSE(panel.searchActive());
     EXPECT_EQ(list->count(), 3);
+}
+
+TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConversationsThenItsAddresses) {
+    QString one;
+    QString group;
+    ASSERT_EQ(server().createConversation(bob, {alice}, {}, 0, &one), 0);
+    ASSERT_EQ(server().createConversation(bob, {alice, QStringLiteral("carol@demo.lorimel.test")}, {}, 0, &group), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(one) && manager->conversationWithId(group); }));
+    const auto contact = contactWith({bob}, {});
+    ASSERT_EQ(contact->defaultMessagingAddress(), bob);
+    // The address is matched without regard to case.
+    EXPECT_TRUE(VQX3ConversationMenuSelection::keepsConversation(*manager->conversationWithId(one), bob.toUpper()));
+
+    auto selection = VQX3ConversationMenuSelection::create();
+    QList<std::shared_ptr<VQX3MessagingConversation>> offered;
+    std::shared_ptr<VQX3MenuNode> menu;
+    qsizetype row = -1;
+    selection->setDelegate([&](const auto& conversations, const auto& tree, qsizetype index) {
+        offered = conversations;
+        menu = tree;
+        row = index;
+    });
+    selection->setContactIndex(4);
+    selection->configureWithMessagingManager(manager, contact, false);
+    selection->conversationListMenuSetup();
+    ASSERT_TRUE(runUntil([&] { return menu != nullptr; }));
+    EXPECT_EQ(row, 4);
+    ASSERT_EQ(offered.size(), 1) << "the group conversation is not offered";
+    EXPECT_EQ(offered.first()->conversationId(), one);
+    const auto entries = menu->children();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Continue an active conversation:"));
+    EXPECT_FALSE(entries[0]->enabled());
+    EXPECT_EQ(entries[1]->type(), VQX3ConversationMenuSelection::ExistingConversationType);
+    EXPECT_EQ(entries[1]->menuNodeDescription(), offered.first()->messagingConversationName());
+    EXPECT_TRUE(entries[1]->drawSeparator());
+    EXPECT_EQ(entries[2]->title(), QStringLiteral("Start a new conversation:"));
+    EXPECT_EQ(entries[3]->type(), VQX3ConversationMenuSelection::NewConversationType);
+    EXPECT_EQ(entries[3]->menuNodeDescription(), bob);
+    EXPECT_TRUE(entries[3]->representedFeatureEnabled()) << "the default address is marked";
 }
 
 } // namespace ContactMessagingEndpointsTesting
