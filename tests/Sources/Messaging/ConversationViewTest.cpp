@@ -1210,4 +1210,12 @@ TEST_F(ConversationViewTest, LinksOfAMessageAreFoundInTheBackgroundAndOpenFromIt
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
     VQX3MessageLinkFinder::setLinkOpener({});
 }
+TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
+    using Model = VQX3ConversationListModel;
+    EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 1), QStringLiteral("(1 match) Hello"));
+    EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 3), QStringLiteral("(3 matches) Hello"));
+    EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 0), QStringLiteral(" Hello"));
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
+}
 } // namespace ConversationViewTesting
