@@ -1218,4 +1218,30 @@ TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
 }
+TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTakesTheListThere) {
+    const QString id = newConversation(ivan, 40);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 15; }));
+    auto* banner = child<QPushButton>(Pane::BannerIdentifier);
+    ASSERT_TRUE(banner);
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
+    // At the bottom a new message shows no banner.
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Seen at once"), {}, &ignored), 0);
+    ASSERT_TRUE(runUntil([&] { return provider->textOfRow(0) == QStringLiteral("Seen at once"); }));
+    TestSupport::processEvents();
+    EXPECT_FALSE(banner->isVisible());
+    // Scrolled up, an unread message shows it; its click goes to the newest and hides it.
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    TestSupport::processEvents();
+    ASSERT_FALSE(pane()->isAtBottom());
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Look down"), {}, &ignored), 0);
+    ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->text(), QStringLiteral("New messages"));
+    QTest::mouseClick(banner, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
+    EXPECT_FALSE(banner->isVisible());
+}
 } // namespace ConversationViewTesting
