@@ -10,6 +10,7 @@
 #include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBSearchSettingsMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
 #include "Sources/Messaging/VQX3SystemRowTexts.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
@@ -30,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QFile>
@@ -1243,5 +1247,18 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
     EXPECT_FALSE(banner->isVisible());
+}
+TEST(MessageSearchOption, IsASwitchReadByItsTitleThatTogglesThroughItsAction) {
+    VQX3QIBSearchSettingsMenuViewController option;
+    auto* button =
+        option.findChild<QCheckBox*>(VQX3QIBSearchSettingsMenuViewController::SearchMessagesButtonIdentifier);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Search All Messages"));
+    EXPECT_EQ(option.meaagesLabel()->text(), QStringLiteral("Messages"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Search All Messages"));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(button->isChecked());
 }
 } // namespace ConversationViewTesting
