@@ -198,16 +198,24 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
             return VQX3LocalizedString("VQX3QIBNoSearchResult", "No search result.");
         case RowKind::Phrase:
             return phraseAtRow(row);
-        case RowKind::Conversation:
+        case RowKind::Conversation: {
+            const QString name = conversation->messagingConversationName().isEmpty()
+                                     ? VQX3LocalizedString("VQX3CreatedConversationTitle", "created conversation")
+                                     : conversation->messagingConversationName();
             if (role == Qt::AccessibleTextRole) {
-                return QStringLiteral("%1, %2").arg(conversation->messagingConversationName(),
-                                                    conversation->lastMessageString());
+                return QStringLiteral("%1, %2").arg(name, data(index, LastMessageRole).toString());
             }
-            return conversation->messagingConversationName();
+            return name;
+        }
         }
         return QVariant();
     case LastMessageRole:
-        return conversation ? conversation->lastMessageString() : QString();
+        if (!conversation) {
+            return QString();
+        }
+        return conversation->searchActive()
+                   ? searchMessageForMessage(conversation->lastMessageString(), conversation->searchResults().size())
+                   : conversation->lastMessageString();
     case TimeRole:
         return conversation ? conversation->formatedLatestEntryTimeStampString() : QString();
     case UnreadRole:
@@ -217,6 +225,18 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
     default:
         return QVariant();
     }
+}
+
+QString VQX3ConversationListModel::searchMessageForMessage(const QString& message, qsizetype results) {
+    QString prefix;
+    if (results == 1) {
+        prefix = VQX3LocalizedString("VQX3QIBSearchMatchWithNumberLabel", "(%ld match)")
+                     .replace(QStringLiteral("%ld"), QString::number(results));
+    } else if (results >= 2) {
+        prefix = VQX3LocalizedString("VQX3QIBSearchMatchesWithNumberLabel", "(%ld matches)")
+                     .replace(QStringLiteral("%ld"), QString::number(results));
+    }
+    return prefix + QLatin1Char(' ') + message;
 }
 
 // --- Controller ---------------------------------------------------------------------------------

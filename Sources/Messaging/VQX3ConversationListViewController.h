@@ -32,6 +32,9 @@ public:
     RowKind kindOfRow(int row) const;
     std::shared_ptr<VQX3MessagingConversation> conversationAtRow(int row) const;
     QString phraseAtRow(int row) const;
+    // The last-message line during a search: "(1 match)" or "(n matches)" before the
+    // message (a blank before it without results).
+    static QString searchMessageForMessage(const QString& message, qsizetype results);
     // The placeholder's text for the manager's state and availability.
     static QString placeholderText(int state, bool available);
     int rowHeight() const;

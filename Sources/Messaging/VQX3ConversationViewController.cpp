@@ -5,6 +5,8 @@
 
 #include "VQX3ConversationViewController.h"
 
+#include "VQX3AddedParticipantsMenuController.h"
+
 #include "VQX3EmojiPopovers.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversationPresentation.h"
@@ -100,7 +102,18 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
             self->updateDialButtonStates();
             self->m_conversation->updateConversationName();
             self->updateParticipantsTitle();
+            // The joined, left and subject rows name the participants as they stand.
+            if (self->m_table) {
+                self->m_table->viewport()->update();
+            }
         }));
+    controller->m_observers.push_back(
+        center.addObserver(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
+                           [weak](const Notification& notification) {
+                               if (auto self = weak.lock()) {
+                                   self->m_tableScrollingEnabled = !notification.object.toBool();
+                               }
+                           }));
     controller->m_observers.push_back(
         center.addObserver(QStringLiteral("VQX3ConfigDidChange"), [weak](const Notification&) {
             if (auto self = weak.lock()) {

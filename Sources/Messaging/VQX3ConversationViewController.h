@@ -16,18 +16,22 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QMimeData;
 class QObject;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class VQX3AddedParticipantsMenuController;
+class VQX3MessageAttachmentController;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
 class VQX3EmojiPalettePopover;
 class VQX3InputChatTextView;
 class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
+class VQX3QIBSendMessageErrorMenuController;
 class VQX3Tap2CallMainController;
 class VQX3Timer;
 
@@ -183,6 +187,24 @@ public:
     void updateSearchButtonsWithIndex(int index);
     void searchActionNext(bool previous);
     void scrollToSearchedMessage();
+    // A row's menus: a failed message's error menu ("Try again", "Delete"), and the list
+    // of those a joined row adds when several joined at once. Clicking or activating the
+    // row opens them; the joined list also opens while the pointer rests on its row.
+    void showErrorMenuForRow(int tableRow);
+    void showAddedParticipantsForRow(int tableRow);
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuController() const { return m_errorMenu; }
+    std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
+        return m_addedParticipantsMenu;
+    }
+    // The file of an attachment row: made on first use and kept per message while the
+    // conversation shows.
+    std::shared_ptr<VQX3MessageAttachmentController> attachmentControllerForRow(int tableRow);
+    // The menu of a downloaded file's row: "Save attachment".
+    QMenu* showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition);
+    // The links of a text row, each under its real target; choosing one opens it.
+    QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
+    // Off while the joined list is open.
+    bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
@@ -236,6 +258,12 @@ public:
 
     // The text of one message row, the names of its files included.
     static QString rowTextForMessage(const KXMessage& message);
+    // Whether a capture entry (0 audio, 1 video, 2 photo) may be chosen: recordings need
+    // rich content and no call; a photo needs rich content and no call with video.
+    static bool captureEntryEnabled(int captureType, bool richContentAllowed, bool hasActiveCall,
+                                    bool activeCallHasVideo);
+    // Enables the capture menu's entries by those rules for the calls as they stand.
+    void updateCaptureMenu();
     // The counter's colour key for the length against the limit.
     static QString counterColorKey(int length, int maximum, bool limited);
 
@@ -269,6 +297,8 @@ private:
     void setupComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants);
     void setProgressIndicatorHidden(bool hidden, int position);
     void reloadDataIfNeeded();
+    void rowActivated(int tableRow);
+    void pointerMovedInTable(const QPoint& position);
     void restoreScrollPosition();
     bool attachClipboard(const QMimeData* clipboard);
     bool attachCopyOfFile(const QString& path);
@@ -322,6 +352,11 @@ private:
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
     std::function<void(int)> m_captureHandler;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
+    std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
+    QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
+    QPointer<QMenu> m_saveMenu;
+    bool m_tableScrollingEnabled = true;
     std::unique_ptr<VQX3Timer> m_readMessagesTimer;
     std::vector<ObserverToken> m_observers;
     QList<std::shared_ptr<KXMessage>> m_messagesToRead;

@@ -10,6 +10,9 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -164,6 +167,7 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
         });
     }
     m_capture->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, m_view, [this] { updateCaptureMenu(); });
     composer->addWidget(m_attach);
     composer->addWidget(m_paste);
     composer->addWidget(m_capture);
@@ -177,6 +181,34 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
         return data && (holdsLocalFiles(data) || (!data->hasText() && data->hasImage()));
     });
     m_input->setPasteFileHandler([this] { attachClipboard(QApplication::clipboard()->mimeData()); });
+}
+
+bool VQX3ConversationViewController::captureEntryEnabled(int captureType, bool richContentAllowed, bool hasActiveCall,
+                                                         bool activeCallHasVideo) {
+    if (!richContentAllowed) {
+        return false;
+    }
+    return captureType == 2 ? !(hasActiveCall && activeCallHasVideo) : !hasActiveCall;
+}
+
+void VQX3ConversationViewController::updateCaptureMenu() {
+    if (!m_capture || !m_capture->menu()) {
+        return;
+    }
+    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const bool active = sessions && sessions->hasActiveCall();
+    const auto call = active ? sessions->findActiveCall() : nullptr;
+    const bool video = call && call->callHasVideo();
+    const bool rich = richContentAllowed();
+    const struct {
+        const QString& identifier;
+        int type;
+    } entries[] = {{CaptureAudioIdentifier, 0}, {CaptureVideoIdentifier, 1}, {CapturePhotoIdentifier, 2}};
+    for (const auto& entry : entries) {
+        if (auto* action = m_capture->menu()->findChild<QAction*>(entry.identifier)) {
+            action->setEnabled(captureEntryEnabled(entry.type, rich, active, video));
+        }
+    }
 }
 
 bool VQX3ConversationViewController::richContentAllowed() const {

@@ -102,7 +102,7 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     m_input = new VQX3InputChatTextView(m_bottomContainer);
     m_input->setObjectName(InputIdentifier);
     m_input->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageInput", "Message"));
-    m_input->setPlaceholderText(VQX3LocalizedString("VQX3QIBMessageInputPlaceholder", "Write a message"));
+    m_input->setTextViewPlaceholderString(VQX3LocalizedString("VQX3QIBEnteredTextPlaceHolder", "Enter message..."));
     m_input->setFixedHeight(MinimumInputHeight);
     composer->addWidget(m_input, 1);
     m_counter = new QLabel(m_bottomContainer);

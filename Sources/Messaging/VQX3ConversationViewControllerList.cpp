@@ -4,7 +4,11 @@
 
 #include "VQX3ConversationViewController.h"
 
+#include "VQX3AddedParticipantsMenuController.h"
 #include "VQX3EmojiPopovers.h"
+#include "VQX3MessageAttachmentController.h"
+#include "VQX3MessageLinkFinder.h"
+#include "VQX3QIBSendMessageErrorMenuController.h"
 #include "VQX3QIBMessageRowDelegate.h"
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
@@ -16,7 +20,9 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -39,6 +45,38 @@ protected:
 
 private:
     std::function<void()> m_resized;
+};
+
+// Hands the pointer's moves over the table to the pane, tells it when the pointer
+// leaves, and keeps the wheel from scrolling while scrolling is off.
+class PointerWatcher : public QObject {
+public:
+    PointerWatcher(QObject* parent, std::function<void(const QPoint&)> moved, std::function<bool()> scrolls)
+        : QObject(parent), m_moved(std::move(moved)), m_scrolls(std::move(scrolls)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            m_moved(static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::Leave:
+            m_moved(QPoint(-1, -1));
+            break;
+        case QEvent::Wheel:
+            if (!m_scrolls()) {
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QPoint&)> m_moved;
+    std::function<bool()> m_scrolls;
 };
 
 // The message list: the newest message at the bottom, also while the messages do not
@@ -114,6 +152,21 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
         }));
     QObject::connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, m_view,
                      [this] { scrollViewDidScroll(); });
+    m_table->setMouseTracking(true);
+    m_table->viewport()->installEventFilter(new PointerWatcher(
+        m_table, [this](const QPoint& position) { pointerMovedInTable(position); },
+        [this] { return m_tableScrollingEnabled; }));
+    const auto activate = [this](const QModelIndex& index) { rowActivated(m_provider->tableRowForIndex(index)); };
+    QObject::connect(m_table, &QListView::clicked, m_view, activate);
+    QObject::connect(m_table, &QListView::activated, m_view, activate);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_table, &QListView::customContextMenuRequested, m_view, [this](const QPoint& position) {
+        const QModelIndex index = m_table->indexAt(position);
+        if (index.isValid()) {
+            showSaveAttachmentMenuForRow(m_provider->tableRowForIndex(index),
+                                         m_table->viewport()->mapToGlobal(position));
+        }
+    });
 
     m_progress = new QProgressBar(m_view);
     m_progress->setObjectName(ProgressIdentifier);
@@ -130,6 +183,121 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_banner->hide();
     layout->addWidget(m_banner);
     QObject::connect(m_banner, &QPushButton::clicked, m_view, [this] { newMessageBannerViewWasClicked(); });
+}
+
+// --- Row menus ------------------------------------------------------------------------
+
+void VQX3ConversationViewController::rowActivated(int tableRow) {
+    const VQX3MessageRowKind kind = m_provider->kindOfRow(tableRow);
+    if (m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
+        showErrorMenuForRow(tableRow);
+    } else if (kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment) {
+        if (auto controller = attachmentControllerForRow(tableRow)) {
+            controller->openAttachment(m_view);
+        }
+    } else if (m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants) {
+        showAddedParticipantsForRow(tableRow);
+    }
+}
+
+std::shared_ptr<VQX3MessageAttachmentController>
+VQX3ConversationViewController::attachmentControllerForRow(int tableRow) {
+    const auto message = m_provider->messageAtRow(tableRow);
+    if (!message || !m_conversation || !message->hasAttachment()) {
+        return nullptr;
+    }
+    auto& controller = m_attachmentControllers[message->messageId()];
+    if (!controller) {
+        controller = VQX3MessageAttachmentController::create(m_conversation, message);
+        controller->setChangeHandler([table = QPointer<QListView>(m_table)] {
+            if (table) {
+                table->viewport()->update();
+            }
+        });
+    }
+    return controller->attachment() ? controller : nullptr;
+}
+
+QMenu* VQX3ConversationViewController::showLinksMenuForRow(int tableRow, const QPoint& globalPosition) {
+    const QVariantList links =
+        m_provider->data(m_provider->indexForTableRow(tableRow), VQX3QIBMessagesDataProvider::LinksRole).toList();
+    if (links.isEmpty()) {
+        return nullptr;
+    }
+    delete m_saveMenu.data();
+    m_saveMenu = new QMenu(m_view);
+    m_saveMenu->setObjectName(QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier"));
+    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageLinksMenu", "Links"));
+    for (const QVariant& value : links) {
+        // The entry shows where the link really goes.
+        const QUrl url = value.toMap().value(QStringLiteral("url")).toUrl();
+        QAction* open = m_saveMenu->addAction(url.toDisplayString());
+        QObject::connect(open, &QAction::triggered, m_view, [url] { VQX3MessageLinkFinder::openLink(url); });
+    }
+    m_saveMenu->popup(globalPosition);
+    return m_saveMenu;
+}
+
+QMenu* VQX3ConversationViewController::showSaveAttachmentMenuForRow(int tableRow, const QPoint& globalPosition) {
+    const auto controller = attachmentControllerForRow(tableRow);
+    if (!controller || !controller->canSave()) {
+        return nullptr;
+    }
+    delete m_saveMenu.data();
+    m_saveMenu = new QMenu(m_view);
+    m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBSaveAttachmentMenuItemTitle", "Save attachment"));
+    QAction* save = m_saveMenu->addAction(m_saveMenu->accessibleName());
+    save->setObjectName(VQX3MessageAttachmentController::SaveItemIdentifier);
+    QObject::connect(save, &QAction::triggered, m_view, [weak = std::weak_ptr(controller), view = m_view] {
+        if (auto chosen = weak.lock()) {
+            chosen->showSavePanel(view);
+        }
+    });
+    m_saveMenu->popup(globalPosition);
+    return m_saveMenu;
+}
+
+void VQX3ConversationViewController::showErrorMenuForRow(int tableRow) {
+    const auto message = m_provider->messageAtRow(tableRow);
+    if (!message || !m_conversation) {
+        return;
+    }
+    if (!m_errorMenu) {
+        m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
+    }
+    m_errorMenu->showMenuForConversation(m_conversation, message, m_table->viewport(), false,
+                                         m_table->visualRect(m_provider->indexForTableRow(tableRow)));
+}
+
+void VQX3ConversationViewController::showAddedParticipantsForRow(int tableRow) {
+    const auto message = m_provider->messageAtRow(tableRow);
+    if (!message) {
+        return;
+    }
+    const QModelIndex index = m_provider->indexForTableRow(tableRow);
+    const QStringList names =
+        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList();
+    if (names.size() < 2) {
+        return;
+    }
+    if (!m_addedParticipantsMenu) {
+        m_addedParticipantsMenu = VQX3AddedParticipantsMenuController::create();
+    }
+    m_addedParticipantsMenu->showForNames(names, m_table->viewport(), m_table->visualRect(index), message->messageId());
+}
+
+void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position) {
+    const QModelIndex index = m_table->indexAt(position);
+    const int tableRow = index.isValid() ? m_provider->tableRowForIndex(index) : -1;
+    const auto message = tableRow >= 0 ? m_provider->messageAtRow(tableRow) : nullptr;
+    const bool overJoined =
+        message && m_provider->kindOfRow(tableRow) == VQX3MessageRowKind::Participants &&
+        m_provider->data(index, VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1;
+    if (overJoined) {
+        showAddedParticipantsForRow(tableRow);
+    } else if (m_addedParticipantsMenu) {
+        m_addedParticipantsMenu->closeMenu();
+    }
 }
 
 // --- Scroll position ------------------------------------------------------------------

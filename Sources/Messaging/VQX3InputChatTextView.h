@@ -4,13 +4,28 @@
 
 #include <functional>
 
-// The composer's text input: plain text that grows with its content. Return asks the
+// The composer's text input, also reused where a short text is typed: plain text that
+// grows with its content, with a grey placeholder while it is empty. Return asks the
 // owner to send (the key is always taken); Shift+Return breaks the line. A paste whose
 // clipboard holds a file or a picture the owner can attach goes to the owner instead
-// of becoming text. Drops are the pane's, not the input's.
+// of becoming text; without an owner's test nothing but text is ever pasted. Drops are
+// the pane's, not the input's. In secure mode the text is drawn as one asterisk per
+// character and never leaves the field: no copy, cut, drag, undo history or context
+// menu, and input methods are told the text is sensitive. A secret that must never be
+// seen belongs in a password line edit; secure mode is for the places that reuse this
+// input and only need the text masked.
 class VQX3InputChatTextView : public QTextEdit {
 public:
     explicit VQX3InputChatTextView(QWidget* parent = nullptr);
+    VQX3InputChatTextView(const QString& placeholder, QWidget* parent);
+
+    void setTextViewPlaceholderString(const QString& placeholder) { setPlaceholderText(placeholder); }
+    QString textViewPlaceholderString() const { return placeholderText(); }
+
+    bool secureMode() const { return m_secureMode; }
+    void setSecureMode(bool secure);
+    // What the field draws: the text, or its mask in secure mode.
+    QString displayedText() const;
 
     // Return without Shift.
     void setReturnHandler(std::function<void()> handler) { m_return = std::move(handler); }
@@ -20,10 +35,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    bool m_secureMode = false;
     std::function<void()> m_return;
     std::function<bool(const QMimeData*)> m_attachable;
     std::function<void()> m_pasteFile;

@@ -363,6 +363,10 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
             }
         }
     }
+    // Those told of added messages read the last message text as it now stands.
+    if (changeType == KXDataSetChangeType::Added) {
+        updateLastMessage();
+    }
     if (auto delegate = view()) {
         delegate->didUpdateMessages(self);
         delegate->didChangeUnreadMessageCount();
@@ -371,9 +375,6 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
         content->didUpdateContent();
     }
     NotificationCenter::defaultCenter().post(DidAddMessagesNotification, QVariant::fromValue(static_cast<void*>(this)));
-    if (changeType == KXDataSetChangeType::Added) {
-        updateLastMessage();
-    }
 }
 
 void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::shared_ptr<KXMessagingConversation>&,

@@ -24,7 +24,7 @@ QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QS
 
 // Draws the text wrapped at the width, with the matches of the phrase highlighted.
 void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QString& phrase,
-                     const QColor& color) {
+                     const QColor& color, const QVariantList& links = {}) {
     QString laidOut = text;
     laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laidOut, VQX3MessageTextMeasurer::messageFont());
@@ -41,6 +41,16 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
             range.format.setBackground(rowTheme("VQX3PopupYellowColor"));
             ranges.append(range);
         }
+    }
+    // Links read in the link colour, underlined.
+    for (const QVariant& value : links) {
+        const QVariantMap link = value.toMap();
+        QTextLayout::FormatRange range;
+        range.start = link.value(QStringLiteral("start")).toInt();
+        range.length = link.value(QStringLiteral("length")).toInt();
+        range.format.setForeground(rowTheme("VQX3MidBlue"));
+        range.format.setFontUnderline(true);
+        ranges.append(range);
     }
     layout.setFormats(ranges);
     qreal height = 0;
@@ -77,11 +87,22 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         return;
     }
     if (!VQX3QIBMessagesDataProvider::isMessageKind(kind)) {
-        painter->setPen(rowTheme("VQX3MidGray"));
+        // Subject and closed notices sit on a light bubble; the closed one reads in red.
+        QRect textRect = rect.adjusted(kMargin, 0, -kMargin, 0);
+        if (kind == VQX3MessageRowKind::Subject || kind == VQX3MessageRowKind::Closed) {
+            const QRect bubble = rect.adjusted(kMargin * 2, 4, -kMargin * 2, -4);
+            QPainterPath path;
+            path.addRoundedRect(bubble, 8, 8);
+            painter->fillPath(path, rowTheme("VQX3OffWhite"));
+            textRect = bubble.adjusted(kBubblePadding, 0, -kBubblePadding, 0);
+        }
+        painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
         QFont font = painter->font();
-        font.setItalic(true);
+        font.setPixelSize(11);
+        font.setUnderline(kind == VQX3MessageRowKind::Participants &&
+                          index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
         painter->setFont(font);
-        painter->drawText(rect.adjusted(kMargin, 0, -kMargin, 0), Qt::AlignCenter | Qt::TextWordWrap, body);
+        painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
         painter->restore();
         return;
     }
@@ -149,12 +170,18 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             painter->drawImage(iconRect, icon);
         }
         painter->setPen(rowTheme("VQX3NavyBlue"));
-        painter->drawText(QRectF(iconRect.right() + 8, iconRect.top(), textRect.width() - kIconSize - 8, kIconSize),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(textRect.width()) - kIconSize));
+        const QRectF nameRect(iconRect.right() + 8, iconRect.top(), textRect.width() - kIconSize - 8, kIconSize);
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
+                          painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(nameRect.width())));
+        // What a click does with the file now: download it, cancel that, or open it.
+        const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
+        if (!action.isEmpty()) {
+            painter->setPen(rowTheme("VQX3MidBlue"));
+            painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom, action);
+        }
         textRect.setTop(textRect.top() + kIconSize + 8);
     }
     drawMessageText(painter, textRect, body, m_provider ? m_provider->highlightedPhrase() : QString(),
-                    rowTheme("VQX3Black"));
+                    rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());
     painter->restore();
 }

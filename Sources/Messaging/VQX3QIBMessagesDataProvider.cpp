@@ -1,5 +1,8 @@
 #include "VQX3QIBMessagesDataProvider.h"
 
+#include "VQX3MessageLinkFinder.h"
+#include "VQX3SystemRowTexts.h"
+
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingParticipant.h"
 
@@ -9,6 +12,7 @@
 
 #include "Platform/Foundation/Localization.h"
 
+#include <QPointer>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -382,6 +386,62 @@ QString VQX3QIBMessagesDataProvider::senderOfRow(int tableRow) const {
     return from->displayName().isEmpty() ? from->address() : from->displayName();
 }
 
+QVariantList VQX3QIBMessagesDataProvider::linksOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    const VQX3MessageRowKind kind = kindOfRow(tableRow);
+    if (!message || !isMessageKind(kind) || kind == VQX3MessageRowKind::OutgoingAnimoji ||
+        kind == VQX3MessageRowKind::IncomingAnimoji) {
+        return {};
+    }
+    const QString text = textOfRow(tableRow);
+    if (text.isEmpty()) {
+        return {};
+    }
+    auto& cached = m_links[message->messageId()];
+    if (cached.searched && cached.text == text) {
+        return cached.links; // found, being looked for, or none there
+    }
+    cached = CachedLinks{text, true, {}};
+    const QPointer<const VQX3QIBMessagesDataProvider> guard(this);
+    const QString id = message->messageId();
+    VQX3MessageLinkFinder::findLinksInBackground(
+        text, [guard, id, text, message](const QList<VQX3MessageLinkFinder::Link>& links) {
+            if (!guard) {
+                return;
+            }
+            auto* self = const_cast<VQX3QIBMessagesDataProvider*>(guard.data());
+            auto found = self->m_links.find(id);
+            if (found == self->m_links.end() || found->text != text) {
+                return; // the text changed meanwhile; its own search answers
+            }
+            for (const auto& link : links) {
+                found->links.append(QVariantMap{{QStringLiteral("start"), link.start},
+                                                {QStringLiteral("length"), link.length},
+                                                {QStringLiteral("url"), link.url}});
+            }
+            const int row = self->tableRowForMessage(message);
+            if (!links.isEmpty() && row >= 0) {
+                const QModelIndex index = self->indexForTableRow(row);
+                emit self->dataChanged(index, index, {LinksRole});
+            }
+        });
+    return {};
+}
+
+QString VQX3QIBMessagesDataProvider::attachmentActionText(int status) {
+    switch (status) {
+    case 2:
+        return VQX3LocalizedString("VQX3QIBAttachmentDownload", "Download");
+    case 3:
+        return VQX3LocalizedString("VQX3QIBAttachmentCancelDownload", "Cancel download");
+    case 4:
+    case 5:
+        return VQX3LocalizedString("VQX3QIBAttachmentOpen", "Open");
+    default:
+        return QString();
+    }
+}
+
 int VQX3QIBMessagesDataProvider::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -397,24 +457,13 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     case BodyRole: {
         switch (kindOfRow(tableRow)) {
         case VQX3MessageRowKind::Subject:
-            return VQX3LocalizedString("VQX3QIBSubjectChangedRow", "Subject changed to \"%@\"")
-                .replace(QStringLiteral("%@"), message->subject());
+            return VQX3SystemRowTexts::subjectAuthorText(m_conversation.get(), *message) + QLatin1Char('\n') +
+                   VQX3SystemRowTexts::subjectText(*message);
         case VQX3MessageRowKind::Closed:
-            return VQX3LocalizedString("VQX3QIBConversationClosedRow", "This conversation was closed");
+            return VQX3SystemRowTexts::closedText(*message);
         case VQX3MessageRowKind::Participants: {
-            QStringList names;
-            for (const auto& participant :
-                 message->type() == 1 ? message->addedParticipants() : message->removedParticipants()) {
-                if (participant) {
-                    names.append(participant->displayName().isEmpty() ? participant->address()
-                                                                      : participant->displayName());
-                }
-            }
-            return message->type() == 1
-                       ? VQX3LocalizedString("VQX3QIBParticipantsJoinedRow", "%@ joined the conversation")
-                             .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")))
-                       : VQX3LocalizedString("VQX3QIBParticipantLeftRow", "%@ left the conversation")
-                             .replace(QStringLiteral("%@"), names.join(QStringLiteral(", ")));
+            const auto texts = VQX3SystemRowTexts::joinedLeftTexts(m_conversation.get(), *message);
+            return texts.hoverHidden ? texts.description : texts.hoverText;
         }
         default:
             return textOfRow(tableRow);
@@ -455,6 +504,22 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     }
     case FailedRole:
         return message->status() == kFailedStatus;
+    case AttachmentStatusRole:
+    case AttachmentActionRole: {
+        int status = -1;
+        for (const auto& attachment : message->attachments()) {
+            if (attachment && !attachment->isThumbnail()) {
+                status = attachment->status();
+            }
+        }
+        return role == AttachmentStatusRole ? QVariant(status) : QVariant(attachmentActionText(status));
+    }
+    case LinksRole:
+        return linksOfRow(tableRow);
+    case AddedParticipantsRole:
+        return kindOfRow(tableRow) == VQX3MessageRowKind::Participants
+                   ? VQX3SystemRowTexts::addedParticipantNames(m_conversation.get(), *message)
+                   : QStringList();
     case TableRowRole:
         return tableRow;
     case Qt::SizeHintRole:

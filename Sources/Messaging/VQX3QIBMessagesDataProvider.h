@@ -52,6 +52,15 @@ public:
         FileNameRole,
         FailedRole,
         TableRowRole,
+        // The names of the participants a joined row adds, in its order.
+        AddedParticipantsRole,
+        // A received file's status (2 ready to download, 3 downloading, 4 and 5 here),
+        // or -1 without one; and what a click on its bubble does, in words.
+        AttachmentStatusRole,
+        AttachmentActionRole,
+        // The links of the row's text (a QVariantList of start, length and URL maps),
+        // found off the main thread: empty until they are known, then the row changes.
+        LinksRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -96,6 +105,9 @@ public:
     // messages shown together with it.
     QString textOfRow(int tableRow) const;
 
+    // What a click on a file's bubble does in the status: "Download", "Cancel
+    // download", "Open", or nothing.
+    static QString attachmentActionText(int status);
     static VQX3MessageRowKind rowKindForMessage(const VQX3MessagingConversation& conversation,
                                                 const KXMessage& message);
     static bool isMessageKind(VQX3MessageRowKind kind);
@@ -130,4 +142,11 @@ private:
     QString m_phrase;
     int m_tableWidth = 400;
     mutable QHash<const KXMessage*, CachedHeight> m_heights;
+    struct CachedLinks {
+        QString text;
+        bool searched = false;
+        QVariantList links;
+    };
+    mutable QHash<QString, CachedLinks> m_links; // by message identifier
+    QVariantList linksOfRow(int tableRow) const;
 };

@@ -14,6 +14,8 @@
 #include <QImage>
 
 namespace {
+// Downloaded (ready to open) and opened.
+constexpr int kReadyToConsumeStatus = 4;
 constexpr int kDownloadedStatus = 5;
 
 void deliver(const UserNotificationPtr& notification) {
@@ -61,7 +63,7 @@ void VQX3QIBMessagingManager::deliverNotificationWithPicture(const UserNotificat
         if (!attachment->isThumbnail()) {
             continue;
         }
-        if (attachment->status() == kDownloadedStatus) {
+        if (attachment->status() == kReadyToConsumeStatus || attachment->status() == kDownloadedStatus) {
             setPicture(notification, QImage(attachment->locationForConsumption()));
             continue;
         }

@@ -1,9 +1,12 @@
 #include "VQX3QIBWindowController.h"
 
+#include "VQX3ParticipantSelectionMenuViewController.h"
+
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBTabbedConversationRows.h"
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
@@ -271,6 +275,16 @@ void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX
             chosen->markAllContentAsRead();
         }
     });
+    QAction* add = menu->addAction(VQX3LocalizedString("VQX3QIBAddParticipantsItemTitle", "Add Participant(s)..."));
+    add->setObjectName(AddParticipantsItemIdentifier);
+    add->setEnabled(conversation->canAddParticipants());
+    QObject::connect(add, &QAction::triggered, menu, [weak, target, anchor = QPointer<QWidget>(relativeToView)] {
+        auto self = weak.lock();
+        if (auto chosen = target.lock(); self && chosen) {
+            VQX3Log::debug(QStringLiteral("[%@] Add participant menu item clicked"), ClassName);
+            self->showAddParticipantMenuForConversation(chosen, anchor);
+        }
+    });
     QAction* leave = menu->addAction(VQX3LocalizedString("VQX3LeaveConversationTitle", "Leave Conversation"));
     leave->setObjectName(LeaveItemIdentifier);
     leave->setEnabled(conversation->canLeave());
@@ -280,6 +294,45 @@ void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX
         }
     });
     menu->popup(relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height())) : QCursor::pos());
+}
+
+VQX3ParticipantSelectionMenuViewController* VQX3QIBWindowController::participantSelectionMenu() const {
+    return m_participantSelection;
+}
+
+VQX3ParticipantSelectionMenuViewController* VQX3QIBWindowController::showAddParticipantMenuForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, QWidget* relativeToView) {
+    if (!conversation || !m_window) {
+        return nullptr;
+    }
+    // A new panel every time: it starts from the whole list with nothing checked.
+    delete m_participantSelection.data();
+    auto* panel = new VQX3ParticipantSelectionMenuViewController(VQX3MessagingParticipant::contactsManager(), m_window);
+    m_participantSelection = panel;
+    panel->setWindowFlags(Qt::Popup);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->configureForConversation(conversation);
+    panel->setMenuDelegate([panel = QPointer(panel)](const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                                     const std::shared_ptr<VQX3MessagingConversation>& to) {
+        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                       QStringLiteral("addSelectedParticipants:toConversation:"));
+        QStringList addresses;
+        for (const auto& contact : contacts) {
+            addresses.append(contact->defaultMessagingAddress());
+        }
+        if (to && !addresses.isEmpty()) {
+            to->addParticipantsAddress(addresses, contacts);
+        }
+        if (panel) {
+            panel->close();
+        }
+    });
+    const QPoint at =
+        relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height())) : QCursor::pos();
+    panel->move(at);
+    panel->show();
+    panel->searchParticipantField()->setFocus();
+    return panel;
 }
 
 void VQX3QIBWindowController::showParticipantListMenuForConversation(

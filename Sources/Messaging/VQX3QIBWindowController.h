@@ -14,6 +14,7 @@
 
 class QListWidget;
 class QMenu;
+class VQX3ParticipantSelectionMenuViewController;
 class QWidget;
 class VQX3RowHoverCloseButton;
 
@@ -38,6 +39,8 @@ public:
         QStringLiteral("VQX3AutomationQIBMarkAllAsReadMenuItemIdentifier");
     inline static const QString LeaveItemIdentifier =
         QStringLiteral("VQX3AutomationQIBLeaveConversationMenuItemIdentifier");
+    inline static const QString AddParticipantsItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickAddParticipantsMenuItemIdentifier");
     inline static const QString ParticipantMenuIdentifier =
         QStringLiteral("VQX3AutomationQIBParticipantListMenuIdentifier");
 
@@ -83,6 +86,12 @@ public:
     // VQX3ConversationViewControllerDelegate
     void willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                   QWidget* relativeToView) override;
+    // The add-participants panel for the conversation, under the anchor (or at the
+    // pointer); the checked contacts are added by their messaging addresses.
+    VQX3ParticipantSelectionMenuViewController*
+    showAddParticipantMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                          QWidget* relativeToView);
+    VQX3ParticipantSelectionMenuViewController* participantSelectionMenu() const;
     void showParticipantListMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                 QWidget* relativeToView) override;
 
@@ -120,6 +129,7 @@ private:
     QPointer<QListWidget> m_tabs;
     VQX3RowHoverCloseButton* m_tabClose = nullptr;
     QPointer<QMenu> m_menu;
+    QPointer<VQX3ParticipantSelectionMenuViewController> m_participantSelection;
     QPointer<QWidget> m_recordingWindow;
     QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
     std::function<void()> m_willClose;

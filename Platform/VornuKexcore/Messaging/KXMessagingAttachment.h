@@ -9,6 +9,31 @@
 #include <memory>
 #include <optional>
 
+class KXMessagingAttachment;
+class QNetworkReply;
+
+// Told, on the main thread, when a received file's status changes.
+class KXMessagingAttachmentDelegate {
+public:
+    virtual ~KXMessagingAttachmentDelegate() = default;
+    virtual void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment, int status) = 0;
+    virtual void messagingAttachmentDidChangeLocation(KXMessagingAttachment&, const QString&) {}
+};
+
+// A running download; cancel() stops it (the file is left out and the completion is
+// told so), and does nothing once it has ended.
+class KXMessagingAsynchDataRetrieval {
+public:
+    explicit KXMessagingAsynchDataRetrieval(QNetworkReply* reply) : m_reply(reply) {}
+    void cancel();
+    bool isFinished() const { return m_finished; }
+    void finish() { m_finished = true; }
+
+private:
+    QNetworkReply* m_reply;
+    bool m_finished = false;
+};
+
 // One file of a draft message: its MIME type, the name the others see, where the file
 // is on this machine, and whether it is the thumbnail of another attachment. It can
 // be changed only while its message is a draft. Completions run later on the main
@@ -25,16 +50,21 @@ public:
     QString name() const { return m_name; }
     QString location() const { return m_location; }
     bool isThumbnail() const { return m_isThumbnail; }
-    // 5 once the content is on this machine (a file of the user's own draft, or one
-    // downloaded); 0 while it is only on the server.
+    // 5 for a file of the user's own draft; a received one is 2 while it is only on the
+    // server, 3 while it downloads and 4 once it is on this machine.
     int status() const { return m_status; }
+    // The size in bytes, once known (a draft's file, or one downloaded).
+    quint64 size() const { return m_size; }
+    void setDelegate(std::weak_ptr<KXMessagingAttachmentDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<KXMessagingAttachmentDelegate> delegate() const { return m_delegate.lock(); }
     // Where the downloaded content is; the location for the user's own files.
     QString locationForConsumption() const {
         return m_consumptionLocation.isEmpty() ? m_location : m_consumptionLocation;
     }
     // Downloads the content into the file at the path (which must not exist yet); the
-    // completion runs later on the main thread.
-    void download(const QString& path, Completion completion);
+    // completion runs later on the main thread. The handle cancels it; none when the
+    // download could not start (the completion then tells why).
+    std::shared_ptr<KXMessagingAsynchDataRetrieval> download(const QString& path, Completion completion);
 
     // --- The service's side ---
     static std::shared_ptr<KXMessagingAttachment> received(const QString& name, const QString& mimeType,
@@ -51,6 +81,7 @@ public:
 
 private:
     void update(QString* field, const QString& value, bool allowed, Completion completion);
+    void changeStatus(int status);
 
     EditableSource m_editable;
     QString m_mimeType;
@@ -60,4 +91,6 @@ private:
     int m_status = 5;
     QString m_url;
     QString m_consumptionLocation;
+    quint64 m_size = 0;
+    std::weak_ptr<KXMessagingAttachmentDelegate> m_delegate;
 };

@@ -1314,45 +1314,78 @@ std::shared_ptr<KXMessagingAttachment> KXMessagingAttachment::received(const QSt
     attachment->m_mimeType = mimeType;
     attachment->m_isThumbnail = isThumbnail;
     attachment->m_url = url;
-    attachment->m_status = 0;
+    attachment->m_status = 2;
     return attachment;
 }
 
-void KXMessagingAttachment::download(const QString& path, Completion completion) {
+void KXMessagingAsynchDataRetrieval::cancel() {
+    if (!m_finished && m_reply) {
+        m_reply->abort();
+    }
+}
+
+void KXMessagingAttachment::changeStatus(int status) {
+    if (m_status == status) {
+        return;
+    }
+    m_status = status;
+    if (auto delegate = m_delegate.lock()) {
+        delegate->messagingAttachmentDidChangeStatus(*this, status);
+    }
+}
+
+std::shared_ptr<KXMessagingAsynchDataRetrieval> KXMessagingAttachment::download(const QString& path,
+                                                                                Completion completion) {
     const QUrl url(m_url);
     const QString scheme = url.scheme().toLower();
-    if (m_status == 5 || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        path.isEmpty()) {
-        finishAttachmentChange(std::move(completion), m_status == 5 ? 0 : int(KXErrorInvalidParameter));
-        return;
+    const bool here = m_status == 4 || m_status == 5;
+    if (here || m_status == 3 || !url.isValid() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || path.isEmpty()) {
+        finishAttachmentChange(std::move(completion), here ? 0 : int(KXErrorInvalidParameter));
+        return nullptr;
     }
     static QNetworkAccessManager* network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* reply = network->get(request);
+    auto retrieval = std::make_shared<KXMessagingAsynchDataRetrieval>(reply);
+    changeStatus(3);
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, weak = weak_from_this(), path, completion = std::move(completion)] {
+                     [reply, weak = weak_from_this(), path, retrieval, completion = std::move(completion)] {
                          reply->deleteLater();
-                         int code = reply->error() == QNetworkReply::NoError ? 0 : int(KXErrorConnectionError);
+                         retrieval->finish();
+                         int code = 0;
+                         if (reply->error() == QNetworkReply::OperationCanceledError) {
+                             code = KXErrorCancelled;
+                         } else if (reply->error() != QNetworkReply::NoError) {
+                             code = KXErrorConnectionError;
+                         }
+                         qint64 written = 0;
                          if (code == 0) {
                              // Written into a new file only, never over one that exists.
                              QFile file(path);
+                             const QByteArray data = reply->readAll();
                              if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                                             QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-                                 file.write(reply->readAll()) < 0) {
+                                 (written = file.write(data)) != data.size()) {
                                  code = KXErrorFailed;
                              }
                          }
-                         auto self = weak.lock();
-                         if (self && code == 0) {
-                             self->m_consumptionLocation = path;
-                             self->m_status = 5;
+                         if (auto self = weak.lock()) {
+                             if (code == 0) {
+                                 self->m_consumptionLocation = path;
+                                 self->m_size = quint64(written);
+                                 self->changeStatus(4);
+                             } else {
+                                 self->changeStatus(2);
+                             }
                          }
                          if (completion) {
                              completion(code ? std::optional<Error>(KXMakeError(code)) : std::nullopt);
                          }
                      });
+    return retrieval;
 }
 
 void KXMessagingAttachment::setIsThumbnail(bool isThumbnail, Completion completion) {

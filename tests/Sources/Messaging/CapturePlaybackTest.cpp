@@ -1,6 +1,7 @@
 #include "MessagingCallsFixture.h"
 
 #include "Sources/Messaging/VQX3MediaLevelIndicatorView.h"
+#include "Sources/Messaging/VQX3MediaPlaybackTouchBarController.h"
 #include "Sources/Messaging/VQX3QIBCapturePreviewView.h"
 #include "Sources/Messaging/VQX3QIBRecordingViewController.h"
 
@@ -345,3 +346,16 @@ TEST_F(CapturePlaybackTest, AVideoCallTakesThePhotoSheetsCameraUntilItGoesBackTo
     EXPECT_TRUE(mainButton()->isEnabled());
 }
 } // namespace
+
+TEST(MediaPlaybackTouchBar, IsNotAvailableOnThisDesktopAndKeepsItsItemRules) {
+    using Bar = VQX3MediaPlaybackTouchBarController;
+    EXPECT_FALSE(Bar::touchBarAvailable());
+    EXPECT_EQ(Bar::create(nullptr), nullptr);
+    EXPECT_FALSE(Bar::shownForCapture(0, Bar::PlayingState)) << "no strip to show it on";
+    EXPECT_EQ(Bar::playImageNameForState(Bar::RecordedState), QStringLiteral("ic_touchbar_play"));
+    EXPECT_EQ(Bar::playImageNameForState(Bar::PlayingState), QStringLiteral("ic_touchbar_pause"));
+    EXPECT_FALSE(Bar::hasSliderForState(Bar::RecordedState));
+    EXPECT_TRUE(Bar::hasSliderForState(Bar::PlayingState));
+    EXPECT_DOUBLE_EQ(Bar::sliderValueForTouch(50, 100, 1.0), 0.5);
+    EXPECT_DOUBLE_EQ(Bar::sliderValueForTouch(50, 0, 1.0), 0);
+}

@@ -1,3 +1,6 @@
+#include "Sources/Messaging/VQX3ConversationMenuSelection.h"
+#include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -13,6 +16,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 // Its own namespace: the suite's files are compiled together.
 namespace ContactMessagingEndpointsTesting {
@@ -263,6 +271,105 @@ TEST_F(ContactMessagingEndpointsTest, NobodySignedInMeansNoMessagingEndpointsAnd
     EXPECT_EQ(contact->defaultMessagingAddress(), QString());
     EXPECT_TRUE(VQX3ContactUtils::messagingActionsForContactAddress(bob, *contact).isEmpty());
     EXPECT_EQ(contact->contactDisplayForCase(2, VQX3Contact::FirstNameFirst), QStringLiteral("Bob"));
+}
+
+TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedContact) {
+    QString id;
+    ASSERT_EQ(server().createConversation(bob, {alice}, {}, 0, &id), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    const auto conversation = manager->conversationWithId(id);
+    ASSERT_TRUE(runUntil([&] { return conversation->downloaded(); }));
+    const QString carolAddress = QStringLiteral("carol@demo.lorimel.test");
+    const auto active = contactWith({bob}, {});
+    const auto carol = contactWith({carolAddress}, {}, QStringLiteral("Carol"));
+    const auto nowhere = contactWith({}, {}, QStringLiteral("Nemo"));
+    ASSERT_TRUE(conversation->containsActiveParticipantEqualToContact(active));
+
+    VQX3ParticipantSelectionMenuViewController panel(nullptr);
+    panel.setContactsSource([&] { return QList<std::shared_ptr<VQX3Contact>>{active, carol, nowhere}; });
+    panel.configureForConversation(conversation);
+    QList<std::shared_ptr<VQX3Contact>> added;
+    panel.setMenuDelegate(
+        [&](const QList<std::shared_ptr<VQX3Contact>>& contacts, const std::shared_ptr<VQX3MessagingConversation>& to) {
+            EXPECT_EQ(to, conversation);
+            added = contacts;
+        });
+    auto* list = panel.participantTableView();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled) << "already in the conversation";
+    EXPECT_TRUE(list->item(1)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(list->item(2)->flags() & Qt::ItemIsEnabled) << "no messaging address";
+    EXPECT_FALSE(panel.addButton()->isEnabled());
+
+    // Dimmed contacts are never checked nor returned; the button follows the checks.
+    panel.setContactChecked(active, true);
+    panel.setContactChecked(nowhere, true);
+    EXPECT_TRUE(panel.getSelectedParticipants().isEmpty());
+    EXPECT_FALSE(panel.addButton()->isEnabled());
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(panel.addButton()->isEnabled());
+    list->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(panel.addButton()->isEnabled());
+    panel.setContactChecked(carol, true);
+    // A list read again keeps the check with its contact, not its row.
+    panel.setContactsSource([&] { return QList<std::shared_ptr<VQX3Contact>>{nowhere, carol, active}; });
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(panel.addButton(), Qt::LeftButton);
+    EXPECT_EQ(added, (QList<std::shared_ptr<VQX3Contact>>{carol}));
+
+    // A dial string starts no search; a name waits for the pause; clearing goes back.
+    panel.searchParticipantField()->setText(QStringLiteral("+1 (555) 0100"));
+    EXPECT_FALSE(panel.searchPending());
+    panel.searchParticipantField()->setText(QStringLiteral("car"));
+    EXPECT_TRUE(panel.searchPending());
+    panel.searchParticipantField()->setText(QStringLiteral("caro"));
+    EXPECT_TRUE(panel.searchPending()) << "every change starts the pause again";
+    EXPECT_EQ(panel.searchedPhrase(), QStringLiteral("caro"));
+    panel.searchParticipantField()->clear();
+    EXPECT_FALSE(panel.searchPending());
+    EXPECT_FALSE(panel.searchActive());
+    EXPECT_EQ(list->count(), 3);
+}
+
+TEST_F(ContactMessagingEndpointsTest, TheContactMenuOffersItsActiveOneToOneConversationsThenItsAddresses) {
+    QString one;
+    QString group;
+    ASSERT_EQ(server().createConversation(bob, {alice}, {}, 0, &one), 0);
+    ASSERT_EQ(server().createConversation(bob, {alice, QStringLiteral("carol@demo.lorimel.test")}, {}, 0, &group), 0);
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(one) && manager->conversationWithId(group); }));
+    const auto contact = contactWith({bob}, {});
+    ASSERT_EQ(contact->defaultMessagingAddress(), bob);
+    // The address is matched without regard to case.
+    EXPECT_TRUE(VQX3ConversationMenuSelection::keepsConversation(*manager->conversationWithId(one), bob.toUpper()));
+
+    auto selection = VQX3ConversationMenuSelection::create();
+    QList<std::shared_ptr<VQX3MessagingConversation>> offered;
+    std::shared_ptr<VQX3MenuNode> menu;
+    qsizetype row = -1;
+    selection->setDelegate([&](const auto& conversations, const auto& tree, qsizetype index) {
+        offered = conversations;
+        menu = tree;
+        row = index;
+    });
+    selection->setContactIndex(4);
+    selection->configureWithMessagingManager(manager, contact, false);
+    selection->conversationListMenuSetup();
+    ASSERT_TRUE(runUntil([&] { return menu != nullptr; }));
+    EXPECT_EQ(row, 4);
+    ASSERT_EQ(offered.size(), 1) << "the group conversation is not offered";
+    EXPECT_EQ(offered.first()->conversationId(), one);
+    const auto entries = menu->children();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Continue an active conversation:"));
+    EXPECT_FALSE(entries[0]->enabled());
+    EXPECT_EQ(entries[1]->type(), VQX3ConversationMenuSelection::ExistingConversationType);
+    EXPECT_EQ(entries[1]->menuNodeDescription(), offered.first()->messagingConversationName());
+    EXPECT_TRUE(entries[1]->drawSeparator());
+    EXPECT_EQ(entries[2]->title(), QStringLiteral("Start a new conversation:"));
+    EXPECT_EQ(entries[3]->type(), VQX3ConversationMenuSelection::NewConversationType);
+    EXPECT_EQ(entries[3]->menuNodeDescription(), bob);
+    EXPECT_TRUE(entries[3]->representedFeatureEnabled()) << "the default address is marked";
 }
 
 } // namespace ContactMessagingEndpointsTesting

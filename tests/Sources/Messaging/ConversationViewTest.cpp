@@ -1,16 +1,25 @@
+#include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
+#include "Sources/Messaging/VQX3MessageAttachmentController.h"
+#include "Sources/Messaging/VQX3MessageLinkFinder.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
+#include "Sources/Messaging/VQX3ParticipantSelectionMenuViewController.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBSearchSettingsMenuViewController.h"
+#include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
+#include "Sources/Messaging/VQX3SystemRowTexts.h"
 #include "Sources/Messaging/VQX3QIBTabbedConversationRows.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -22,7 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QFile>
@@ -37,6 +49,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -761,5 +775,490 @@ TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult)
     ASSERT_TRUE(runUntil([&] { return manager->finishedLoadingSearchResults(); }));
     manager->cancelSearch();
     ASSERT_TRUE(runUntil([&] { return model->kindOfRow(0) != RowKind::NoResult; }));
+}
+// --- Event rows and row menus ---------------------------------------------------------------
+
+TEST(SystemRowTexts, SayWhoJoinedLeftSetTheSubjectOrClosedTheConversation) {
+    const auto when = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
+    const QString at = VQX3NSDate::formattedDateStringForDate(when);
+    auto named = [](const QString& address, const QString& name) {
+        auto participant = std::make_shared<KXMessagingParticipant>(address, false);
+        participant->setDetails({}, {}, name, {}, false, 0);
+        return participant;
+    };
+    const auto lena = named(QStringLiteral("lena@view.lorimel.test"), QStringLiteral("Lena Berg"));
+    const auto nameless = named(QStringLiteral("otto@view.lorimel.test"), QString());
+    const auto me = std::make_shared<KXMessagingParticipant>(alice, true);
+    auto event = [&](int type, const std::shared_ptr<KXMessagingParticipant>& from,
+                     QList<std::shared_ptr<KXMessagingParticipant>> participants, int reason,
+                     const QString& subject = QString()) {
+        auto message = std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), QStringLiteral("e"), type,
+                                                   4, QString(), from, when);
+        message->setEventDetails(subject, participants, reason);
+        return message;
+    };
+    struct Case {
+        std::shared_ptr<KXMessage> message;
+        QString description;
+        QString hover;
+    } cases[] = {
+        {event(1, lena, {lena}, 0), QStringLiteral("Lena Berg joined conversation at ") + at, QString()},
+        // No name anywhere: the address stands for it.
+        {event(1, lena, {nameless}, 0), QStringLiteral("otto@view.lorimel.test joined conversation at ") + at,
+         QString()},
+        {event(1, lena, {lena, nameless, lena}, 0), QString(),
+         QStringLiteral("Lena Berg and 2 other joined conversation at ") + at},
+        // Nothing added: the row is cleared, not left with older words.
+        {event(1, lena, {}, 0), QString(), QString()},
+        {event(2, lena, {lena}, 0), QStringLiteral("Lena Berg left this conversation"), QString()},
+        {event(2, lena, {lena}, 2), QStringLiteral("Lena Berg is currently unable to participate in the conversation"),
+         QString()},
+    };
+    for (const auto& c : cases) {
+        const auto texts = VQX3SystemRowTexts::joinedLeftTexts(nullptr, *c.message);
+        EXPECT_EQ(texts.description, c.description);
+        EXPECT_EQ(texts.hoverText, c.hover);
+        EXPECT_EQ(texts.hoverHidden, c.hover.isEmpty());
+    }
+    EXPECT_EQ(VQX3SystemRowTexts::addedParticipantsTitle(3), QStringLiteral("Added(3)"));
+
+    const auto mine = event(4, me, {}, 0, QStringLiteral("Harbour"));
+    const auto theirs = event(4, lena, {}, 0, QStringLiteral("Quay"));
+    EXPECT_EQ(VQX3SystemRowTexts::subjectAuthorText(nullptr, *mine), QStringLiteral("You set the subject to:"));
+    EXPECT_EQ(VQX3SystemRowTexts::subjectAuthorText(nullptr, *theirs), QStringLiteral("Lena Berg set the subject to:"));
+    EXPECT_EQ(VQX3SystemRowTexts::subjectText(*theirs), QStringLiteral("\"Quay\""));
+    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(5, lena, {}, 2)),
+              QStringLiteral("Conversation has been automatically closed due to inactivity."));
+    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(5, lena, {}, 1)),
+              QStringLiteral("Conversation has been closed by administrator!"));
+
+    const QString previous = QStringLiteral("VQX3NavyBlue");
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(0, previous), QStringLiteral("VQX3PresenceRed"));
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(1, previous), QStringLiteral("VQX3BlueGray"));
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(2, previous), QStringLiteral("VQX3White"));
+    EXPECT_EQ(VQX3SystemRowTexts::noticeColorKey(5, previous), previous);
+}
+
+TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAddedWhileHovered) {
+    const QString id = newConversation(ivan, 2);
+    QStringList added;
+    ASSERT_EQ(server().addParticipants(id, ivan, {jane, kurt, QStringLiteral("lena@view.lorimel.test")}, &added), 0);
+    ASSERT_EQ(server().changeSubject(id, ivan, QStringLiteral("Harbour plans")), 0);
+    ASSERT_EQ(server().closeConversation(id, 2), 0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 5; }));
+    ASSERT_EQ(provider->kindOfRow(0), Kind::Closed);
+    ASSERT_EQ(provider->kindOfRow(1), Kind::Subject);
+    ASSERT_EQ(provider->kindOfRow(2), Kind::Participants);
+    auto text = [&](int row) { return provider->indexForTableRow(row).data().toString(); };
+    EXPECT_EQ(text(0), QStringLiteral("Conversation has been automatically closed due to inactivity."));
+    EXPECT_TRUE(text(1).endsWith(QStringLiteral("set the subject to:\n\"Harbour plans\""))) << text(1).toStdString();
+    EXPECT_TRUE(text(2).contains(QStringLiteral(" and 2 other joined conversation at "))) << text(2).toStdString();
+    grab(QStringLiteral("conversation-event-rows.png"));
+
+    // The pointer over the joined row opens the list once; off it, the list closes.
+    int announced = 0;
+    bool lastOpen = false;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification, [&](const Notification& n) {
+            ++announced;
+            lastOpen = n.object.toBool();
+        });
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    const QPoint overJoined = table->visualRect(provider->indexForTableRow(2)).center();
+    QTest::mouseMove(table->viewport(), overJoined);
+    QTest::mouseMove(table->viewport(), overJoined + QPoint(4, 0));
+    const auto menu = pane()->addedParticipantsMenuController();
+    ASSERT_TRUE(menu && menu->isMenuOpen());
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(lastOpen);
+    EXPECT_FALSE(pane()->tableScrollingEnabled());
+    const auto entries = menu->menuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Added(3)"));
+    EXPECT_FALSE(entries[0]->enabled());
+    EXPECT_TRUE(entries[0]->drawSeparator());
+    EXPECT_TRUE(entries[1]->enabled());
+    QTest::mouseMove(table->viewport(), table->visualRect(provider->indexForTableRow(0)).center());
+    EXPECT_FALSE(menu->isMenuOpen());
+    EXPECT_FALSE(lastOpen);
+    EXPECT_TRUE(pane()->tableScrollingEnabled());
+}
+
+TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelete) {
+    const QString id = newConversation(ivan, 1);
+    auto conversation = open(id);
+    auto* provider = pane()->messagesDataProvider();
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    auto sendRefused = [&](const QString& text) {
+        server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+        QTest::keyClicks(input(), text);
+        EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
+        QTest::mouseClick(send(), Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return pane()->failedMessage() != nullptr; }));
+        server().setFailure(SimulatedMessagingOperation::Send, 0);
+    };
+    VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
+    sendRefused(QStringLiteral("Lost words"));
+    ASSERT_EQ(provider->numberOfRows(), 2);
+    const QPoint failedRow = table->visualRect(provider->indexForTableRow(0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
+    const auto menu = pane()->errorMenuController();
+    ASSERT_TRUE(menu && menu->isMenuOpen());
+    auto entries = menu->menuWindow()->rootMenuNode()->children();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->title(), QStringLiteral("Try again"));
+    EXPECT_EQ(entries[0]->automationIdentifier(), VQX3QIBSendMessageErrorMenuController::TryAgainIdentifier);
+    EXPECT_EQ(entries[1]->title(), QStringLiteral("Delete"));
+    // A second press closes it; a row that did not fail opens nothing.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
+    EXPECT_FALSE(menu->isMenuOpen());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(1)).center());
+    EXPECT_FALSE(menu->isMenuOpen());
+
+    // Try again: the server takes it now.
+    pane()->showErrorMenuForRow(0);
+    ASSERT_TRUE(menu->isMenuOpen());
+    menu->menuWindow()->tableController()->tableViewDidClickedRow(0);
+    EXPECT_FALSE(menu->isMenuOpen());
+    ASSERT_TRUE(runUntil([&] { return pane()->failedMessage() == nullptr; }));
+    EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Lost words"));
+
+    // Delete: the row goes, the server never had it.
+    sendRefused(QStringLiteral("Unwanted"));
+    ASSERT_EQ(provider->numberOfRows(), 3);
+    pane()->showErrorMenuForRow(0);
+    menu->menuWindow()->tableController()->tableViewDidClickedRow(1);
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 2; }));
+    EXPECT_FALSE(serverBodies(id).contains(QStringLiteral("Unwanted")));
+
+    // A file that could not be downloaded is only tried again.
+    const auto downloadMenu = VQX3QIBSendMessageErrorMenuController::menuForMessage(conversation, nullptr, true);
+    ASSERT_EQ(downloadMenu->children().size(), 1);
+    EXPECT_EQ(downloadMenu->children()[0]->title(), QStringLiteral("Try again"));
+    VQX3MessagingConversation::setErrorPresenter({});
+}
+TEST_F(ConversationViewTest, TheConversationMenuOpensTheAddParticipantsPanelForItsConversation) {
+    auto conversation = open(newConversation(ivan, 1));
+    host->controller->willShowConversationMenu(conversation, child<QPushButton>(Pane::MenuButtonIdentifier));
+    auto* add = child<QAction>(VQX3QIBWindowController::AddParticipantsItemIdentifier);
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->isEnabled(), conversation->canAddParticipants());
+    EXPECT_EQ(add->text(), QStringLiteral("Add Participant(s)..."));
+    add->trigger();
+    auto* panel = host->controller->participantSelectionMenu();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->addButton()->isEnabled());
+    EXPECT_EQ(panel->addButton()->text(), QStringLiteral("ADD"));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        panel->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/add-participants.png"));
+    }
+    panel->close();
+}
+TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
+    VQX3InputChatTextView input(QStringLiteral("PIN"), nullptr);
+    EXPECT_EQ(input.textViewPlaceholderString(), QStringLiteral("PIN"));
+    EXPECT_EQ(input.objectName(), QStringLiteral("VQX3AutomationQibWindowInputTextViewIdentifier"));
+    input.setSecureMode(true);
+    input.show();
+    input.setFocus();
+    QTest::keyClicks(&input, QStringLiteral("4711"));
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("4711"));
+    EXPECT_EQ(input.displayedText(), QStringLiteral("****"));
+    // Neither copy nor a drag takes the secret; undo keeps no history of it.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    input.selectAll();
+    QTest::keySequence(&input, QKeySequence::Copy);
+    QTest::keySequence(&input, QKeySequence::Cut);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(input.document()->isUndoAvailable());
+    EXPECT_TRUE(input.inputMethodHints() & Qt::ImhSensitiveData);
+    const QImage masked = input.grab().toImage();
+    EXPECT_FALSE(masked.isNull());
+    // Emptied, the placeholder is back; out of secure mode the text reads as typed.
+    input.clear();
+    EXPECT_EQ(input.displayedText(), QString());
+    input.setSecureMode(false);
+    QTest::keyClicks(&input, QStringLiteral("hi"));
+    EXPECT_EQ(input.displayedText(), QStringLiteral("hi"));
+
+    // Without an owner's test a copied file is pasted as its text, never attached.
+    bool attached = false;
+    input.setPasteFileHandler([&] { attached = true; });
+    input.clear();
+    auto* copy = new QMimeData();
+    copy->setUrls({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))});
+    copy->setText(QStringLiteral("/etc/hostname"));
+    QApplication::clipboard()->setMimeData(copy);
+    input.paste();
+    EXPECT_FALSE(attached);
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("/etc/hostname"));
+    input.setAttachablePasteboardTest([](const QMimeData* data) { return data && data->hasUrls(); });
+    input.clear();
+    input.paste();
+    EXPECT_TRUE(attached);
+    EXPECT_TRUE(input.toPlainText().isEmpty());
+    EXPECT_FALSE(input.acceptDrops());
+}
+namespace {
+// A loopback web server for files: every request gets the content, at once or, while
+// held, only when released.
+class FileServer {
+public:
+    explicit FileServer(QByteArray content) : m_content(std::move(content)) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (auto* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    ++requests;
+                    if (hold) {
+                        m_held.append(socket);
+                    } else {
+                        answer(socket);
+                    }
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    void release() {
+        hold = false;
+        for (const auto& socket : m_held) {
+            if (socket) {
+                answer(socket);
+            }
+        }
+        m_held.clear();
+    }
+    bool hold = false;
+    int requests = 0;
+
+private:
+    void answer(QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nConnection: close\r\n");
+        socket->write("Content-Length: " + QByteArray::number(m_content.size()) + "\r\n\r\n");
+        socket->write(m_content);
+        socket->disconnectFromHost();
+    }
+    QTcpServer m_server;
+    QByteArray m_content;
+    QList<QPointer<QTcpSocket>> m_held;
+};
+} // namespace
+
+TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDownloadAsksFirst) {
+    FileServer files(QByteArray(3000, 'p'));
+    const QString id = newConversation(ivan, 1);
+    QString ignored;
+    ASSERT_EQ(server().postMessageWithAttachments(
+                  id, ivan, QStringLiteral("The plan"),
+                  {{QStringLiteral("a.b.pdf"), QStringLiteral("application/pdf"), false, files.url("/plan")}},
+                  &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 2; }));
+    ASSERT_EQ(provider->kindOfRow(0), Kind::IncomingAttachment);
+    QList<QUrl> opened;
+    VQX3MessageAttachmentController::setFileOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    auto action = [&] { return provider->indexForTableRow(0).data(Provider::AttachmentActionRole).toString(); };
+    EXPECT_EQ(action(), QStringLiteral("Download"));
+    auto controller = pane()->attachmentControllerForRow(0);
+    ASSERT_TRUE(controller);
+    EXPECT_FALSE(pane()->showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
+
+    // Downloading: a click asks first; Continue keeps it, Cancel stops it.
+    files.hold = true;
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(0)).center());
+    ASSERT_TRUE(runUntil([&] { return files.requests == 1; }));
+    EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
+    EXPECT_EQ(action(), QStringLiteral("Cancel download"));
+    const QString question = QStringLiteral("Are you sure you want to cancel current download?");
+    controller->openAttachment(nullptr);
+    auto alert = openAlertWithMessage(question);
+    ASSERT_TRUE(alert);
+    alert->pressButton(1); // Continue
+    EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
+    controller->openAttachment(nullptr);
+    alert = openAlertWithMessage(question);
+    ASSERT_TRUE(alert);
+    alert->pressButton(0); // Cancel
+    ASSERT_TRUE(runUntil([&] { return controller->status() == VQX3MessageAttachmentController::ReadyToDownload; }));
+    EXPECT_FALSE(controller->downloadFailed()) << "a cancelled download is no failure";
+    files.release();
+
+    // Downloaded into the private folder under a name of its own, then opened.
+    controller->openAttachment(nullptr);
+    ASSERT_TRUE(runUntil([&] { return controller->status() == VQX3MessageAttachmentController::ReadyToConsume; }));
+    const QString local = controller->attachment()->locationForConsumption();
+    EXPECT_TRUE(local.startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
+    EXPECT_TRUE(local.endsWith(QStringLiteral("a.b.pdf")));
+    EXPECT_EQ(QFileInfo(local).size(), 3000);
+    EXPECT_EQ(controller->fileSizeAndNameText(), QStringLiteral("a.b.pdf\n2 KB"));
+    EXPECT_EQ(action(), QStringLiteral("Open"));
+    controller->openAttachment(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toLocalFile(), local);
+
+    // Saved where the user chooses, proposed without its extension; a file already
+    // there is replaced whole.
+    QString proposed;
+    QString extension;
+    const QString target = TestSupport::homeDirectory() + QStringLiteral("/saved.pdf");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    VQX3MessageAttachmentController::setSaveChooser(
+        [&](QWidget*, const QString& name, const QString& ext, std::function<void(const QString&)> chosen) {
+            proposed = name;
+            extension = ext;
+            chosen(target);
+        });
+    QMenu* menu = pane()->showSaveAttachmentMenuForRow(0, QPoint());
+    ASSERT_TRUE(menu);
+    auto* save = menu->findChild<QAction*>(VQX3MessageAttachmentController::SaveItemIdentifier);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->text(), QStringLiteral("Save attachment"));
+    save->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("a.b"));
+    EXPECT_EQ(extension, QStringLiteral("pdf"));
+    EXPECT_EQ(QFileInfo(target).size(), 3000);
+    grab(QStringLiteral("conversation-attachment.png"));
+    // A copy that cannot be made is told, and loses nothing.
+    EXPECT_FALSE(controller->saveAttachmentToPath(TestSupport::homeDirectory() + QStringLiteral("/missing/dir/x.pdf")));
+    ASSERT_TRUE(openAlertWithMessage(QStringLiteral("The attachment could not be saved.")));
+    VQX3MessageAttachmentController::setFileOpener({});
+    VQX3MessageAttachmentController::setSaveChooser({});
+}
+TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
+    struct Case {
+        int type;
+        bool rich;
+        bool call;
+        bool video;
+        bool enabled;
+    } cases[] = {
+        {0, true, false, false, true}, {1, true, false, false, true},   {2, true, false, false, true},
+        {0, true, true, false, false}, {1, true, true, false, false},   {2, true, true, false, true},
+        {2, true, true, true, false},  {0, false, false, false, false}, {2, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Pane::captureEntryEnabled(c.type, c.rich, c.call, c.video), c.enabled)
+            << c.type << c.rich << c.call << c.video;
+    }
+}
+TEST(MessageLinks, OnlyWebPagesAndMailAddressesBecomeLinks) {
+    using Finder = VQX3MessageLinkFinder;
+    struct Case {
+        const char* text;
+        QStringList urls;
+    } cases[] = {
+        {"see https://example.org/plan?x=1.", {"https://example.org/plan?x=1"}},
+        {"at www.example.org, or mail bob@demo.lorimel.test",
+         {"https://www.example.org", "mailto:bob@demo.lorimel.test"}},
+        {"mailto:carol@example.org", {"mailto:carol@example.org"}},
+        {"vornu:config?url=http://evil.test&reset", {}},
+        {"file:///etc/passwd and javascript:alert(1) and tel:+15550100", {}},
+        {"vornu:call?bob@demo.lorimel.test", {}},
+        {"no links here", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList urls;
+        for (const auto& link : Finder::findLinks(QString::fromUtf8(c.text))) {
+            urls.append(link.url.toString());
+        }
+        EXPECT_EQ(urls, c.urls) << c.text;
+    }
+    const auto links = Finder::findLinks(QStringLiteral("go to https://example.org now"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].start, 6);
+    EXPECT_EQ(links[0].length, 19);
+    EXPECT_FALSE(Finder::openLink(QUrl(QStringLiteral("vornu:config?reset"))));
+    EXPECT_FALSE(Finder::openLink(QUrl(QStringLiteral("file:///etc/passwd"))));
+}
+
+TEST_F(ConversationViewTest, LinksOfAMessageAreFoundInTheBackgroundAndOpenFromItsRow) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Plan at https://example.org/plan and vornu:call?x"), {},
+                                   &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 1; }));
+    const QModelIndex index = provider->indexForTableRow(0);
+    provider->data(index, Provider::LinksRole); // asks once; the answer comes later
+    ASSERT_TRUE(runUntil([&] { return !provider->data(index, Provider::LinksRole).toList().isEmpty(); }));
+    EXPECT_EQ(provider->data(index, Provider::LinksRole).toList().size(), 1);
+    QList<QUrl> opened;
+    VQX3MessageLinkFinder::setLinkOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    QMenu* menu = pane()->showLinksMenuForRow(0, QPoint());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("https://example.org/plan"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plan"))});
+    VQX3MessageLinkFinder::setLinkOpener({});
+}
+TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
+    using Model = VQX3ConversationListModel;
+    EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 1), QStringLiteral("(1 match) Hello"));
+    EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 3), QStringLiteral("(3 matches) Hello"));
+    EXPECT_EQ(Model::searchMessageForMessage(QStringLiteral("Hello"), 0), QStringLiteral(" Hello"));
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
+    EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
+}
+TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTakesTheListThere) {
+    const QString id = newConversation(ivan, 40);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 15; }));
+    auto* banner = child<QPushButton>(Pane::BannerIdentifier);
+    ASSERT_TRUE(banner);
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
+    // At the bottom a new message shows no banner.
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Seen at once"), {}, &ignored), 0);
+    ASSERT_TRUE(runUntil([&] { return provider->textOfRow(0) == QStringLiteral("Seen at once"); }));
+    TestSupport::processEvents();
+    EXPECT_FALSE(banner->isVisible());
+    // Scrolled up, an unread message shows it; its click goes to the newest and hides it.
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    TestSupport::processEvents();
+    ASSERT_FALSE(pane()->isAtBottom());
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Look down"), {}, &ignored), 0);
+    ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->text(), QStringLiteral("New messages"));
+    QTest::mouseClick(banner, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
+    EXPECT_FALSE(banner->isVisible());
+}
+TEST(MessageSearchOption, IsASwitchReadByItsTitleThatTogglesThroughItsAction) {
+    VQX3QIBSearchSettingsMenuViewController option;
+    auto* button =
+        option.findChild<QCheckBox*>(VQX3QIBSearchSettingsMenuViewController::SearchMessagesButtonIdentifier);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Search All Messages"));
+    EXPECT_EQ(option.meaagesLabel()->text(), QStringLiteral("Messages"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Search All Messages"));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(button->isChecked());
 }
 } // namespace ConversationViewTesting

@@ -1,0 +1,247 @@
+#include "VQX3MessageAttachmentController.h"
+
+#include "VQX3MessagingConversation.h"
+#include "VQX3MessagingFileStore.h"
+
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+// The replacements of the desktop's opener and of the save dialog; none by default.
+VQX3MessageAttachmentController::FileOpener& openerOverride() {
+    static VQX3MessageAttachmentController::FileOpener opener;
+    return opener;
+}
+
+VQX3MessageAttachmentController::SaveChooser& chooserOverride() {
+    static VQX3MessageAttachmentController::SaveChooser chooser;
+    return chooser;
+}
+
+bool openFile(const QUrl& file) { return openerOverride() ? openerOverride()(file) : QDesktopServices::openUrl(file); }
+
+void chooseSavePath(QWidget* parent, const QString& proposedName, const QString& extension,
+                    std::function<void(const QString&)> chosen) {
+    if (chooserOverride()) {
+        chooserOverride()(parent, proposedName, extension, std::move(chosen));
+        return;
+    }
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->selectFile(proposedName);
+    if (!extension.isEmpty()) {
+        dialog->setNameFilter(QStringLiteral("*.%1").arg(extension));
+        dialog->setDefaultSuffix(extension);
+    }
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
+        chosen(result == QDialog::Accepted && !dialog->selectedFiles().isEmpty() ? dialog->selectedFiles().first()
+                                                                                 : QString());
+    });
+    dialog->open();
+}
+
+void logAttachmentCall(const char* method) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessageAttachmentController::ClassName,
+                   QString::fromLatin1(method));
+}
+} // namespace
+
+void VQX3MessageAttachmentController::setFileOpener(FileOpener opener) { openerOverride() = std::move(opener); }
+void VQX3MessageAttachmentController::setSaveChooser(SaveChooser chooser) { chooserOverride() = std::move(chooser); }
+
+std::shared_ptr<VQX3MessageAttachmentController>
+VQX3MessageAttachmentController::create(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                        const std::shared_ptr<KXMessage>& message) {
+    auto controller = std::shared_ptr<VQX3MessageAttachmentController>(new VQX3MessageAttachmentController());
+    controller->m_conversation = conversation;
+    controller->m_message = message;
+    if (message) {
+        for (const auto& attachment : message->attachments()) {
+            if (attachment && !attachment->isThumbnail()) {
+                controller->m_attachment = attachment;
+            }
+        }
+    }
+    if (controller->m_attachment) {
+        controller->m_attachment->setDelegate(controller);
+        controller->m_imgPath = QUrl::fromLocalFile(controller->m_attachment->locationForConsumption());
+    }
+    return controller;
+}
+
+VQX3MessageAttachmentController::~VQX3MessageAttachmentController() {
+    if (m_attachmentDataRetrieval) {
+        m_attachmentDataRetrieval->cancel();
+    }
+}
+
+QString VQX3MessageAttachmentController::fileSizeAndNameText() const {
+    if (!m_attachment) {
+        return QString();
+    }
+    if (m_attachment->size() == 0) {
+        return m_attachment->name();
+    }
+    return m_attachment->name() + QLatin1Char('\n') + VQX3NSString::fileSizeStringForSize(m_attachment->size());
+}
+
+void VQX3MessageAttachmentController::changed() {
+    if (m_changed) {
+        m_changed();
+    }
+}
+
+void VQX3MessageAttachmentController::openAttachment(QWidget* window) {
+    logAttachmentCall("openAttachment:");
+    (void)window;
+    switch (status()) {
+    case ReadyToDownload:
+        startDownload();
+        break;
+    case Downloading:
+        cancelDownloadConfirmation();
+        break;
+    case ReadyToConsume:
+    case Consumed: {
+        m_imgPath = QUrl::fromLocalFile(m_attachment->locationForConsumption());
+        // A received file is never run: one that could be is not handed to the desktop.
+        if (VQX3MessagingFileStore::isExecutable(m_imgPath.toLocalFile())) {
+            VQX3Log::error(QStringLiteral("[%@] Refused to open an executable attachment"), ClassName);
+            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                VQX3LocalizedString("VQX3QIBExecutableAttachmentMessage",
+                                    "This file could run programs on your computer and is not opened."),
+                VQX3AlertImageType::Caution, QStringList{VQX3LocalizedString("VQX3Common.ok", "OK")},
+                VQX3ConversationWindowIdentifier, [](qint64) {});
+            break;
+        }
+        openFile(m_imgPath);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VQX3MessageAttachmentController::startDownload() {
+    // A new file of the private folder of its own; the sender's name is only its tail.
+    const QString path = VQX3MessagingFileStore::createUniqueFile(m_attachment->name());
+    if (path.isEmpty()) {
+        m_downloadFailed = true;
+        changed();
+        return;
+    }
+    QFile::remove(path); // the download makes the file anew, exclusively
+    m_attachmentDataRetrieval =
+        m_attachment->download(path, [weak = weak_from_this()](const std::optional<Error>& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->m_attachmentDataRetrieval.reset();
+            const bool cancelled = error && error->code() == KXErrorCancelled;
+            self->m_downloadFailed = error.has_value() && !cancelled;
+            if (self->m_downloadFailed) {
+                VQX3Log::error(QStringLiteral("[%@] Download attachment error:%@"), ClassName, error->description());
+            } else if (!error) {
+                VQX3Log::debug(QStringLiteral("[%@] Download attachment success"), ClassName);
+                self->m_imgPath = QUrl::fromLocalFile(self->m_attachment->locationForConsumption());
+            }
+            self->changed();
+        });
+}
+
+void VQX3MessageAttachmentController::cancelDownloadConfirmation() {
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        VQX3LocalizedString("VQX3QIBCancelDownloadMessage", "Are you sure you want to cancel current download?"),
+        VQX3AlertImageType::None,
+        QStringList{VQX3LocalizedString("VQX3Common.cancel", "Cancel"),
+                    VQX3LocalizedString("VQX3Common.Continue", "Continue")},
+        VQX3ConversationWindowIdentifier, [self = shared_from_this()](qint64 index) {
+            if (index == 0) {
+                self->cancelDownload();
+            }
+        });
+}
+
+void VQX3MessageAttachmentController::cancelDownload() {
+    if (m_attachmentDataRetrieval) {
+        m_attachmentDataRetrieval->cancel();
+    }
+}
+
+bool VQX3MessageAttachmentController::canSave() const { return status() == ReadyToConsume || status() == Consumed; }
+
+void VQX3MessageAttachmentController::showSavePanel(QWidget* window) {
+    logAttachmentCall("showSavePanel");
+    if (!canSave()) {
+        return;
+    }
+    const QFileInfo name(m_attachment->name());
+    const QString extension = name.fileName().contains(QLatin1Char('.')) ? name.suffix() : QString();
+    chooseSavePath(window, name.completeBaseName(), extension, [weak = weak_from_this()](const QString& path) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (path.isEmpty()) {
+            VQX3Log::debug(QStringLiteral("[%@] Save panel close"), ClassName);
+            return;
+        }
+        self->saveAttachmentToPath(path);
+    });
+}
+
+bool VQX3MessageAttachmentController::saveAttachmentToPath(const QString& path) {
+    QFile source(m_attachment ? m_attachment->locationForConsumption() : QString());
+    QSaveFile target(path);
+    QString problem;
+    if (!source.open(QIODevice::ReadOnly)) {
+        problem = source.errorString();
+    } else if (!target.open(QIODevice::WriteOnly)) {
+        problem = target.errorString();
+    } else {
+        while (!source.atEnd() && problem.isEmpty()) {
+            const QByteArray chunk = source.read(1 << 16);
+            if (target.write(chunk) != chunk.size()) {
+                problem = target.errorString();
+            }
+        }
+        if (problem.isEmpty() && !target.commit()) {
+            problem = target.errorString();
+        }
+    }
+    if (problem.isEmpty()) {
+        return true;
+    }
+    target.cancelWriting();
+    VQX3Log::error(QStringLiteral("[%@] Save panel error %@"), ClassName, problem);
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        VQX3LocalizedString("VQX3QIBSaveAttachmentFailedMessage", "The attachment could not be saved."),
+        VQX3AlertImageType::Error, QStringList{VQX3LocalizedString("VQX3Common.ok", "OK")},
+        VQX3ConversationWindowIdentifier, [](qint64) {});
+    return false;
+}
+
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment&, int) {
+    logAttachmentCall("messagingAttachment:didChangeStatus:");
+    changed();
+}
+
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeLocation(KXMessagingAttachment&,
+                                                                           const QString& location) {
+    m_imgPath = QUrl::fromLocalFile(location);
+}
