@@ -28,7 +28,12 @@ enum class Glyph {
     Minus,
     Badge,
     Triangle,
-    InfoTriangle
+    InfoTriangle,
+    ChevronDown,
+    ChevronUp,
+    Grip,
+    SendAllCalls,
+    Forwarding
 };
 
 // The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
@@ -53,6 +58,11 @@ const QHash<QString, Glyph>& glyphs() {
         {"main-tab-badge", Glyph::Badge},
         {"error", Glyph::Triangle},
         {"error-info", Glyph::InfoTriangle},
+        {"contact-expand", Glyph::ChevronDown},
+        {"contact-hide", Glyph::ChevronUp},
+        {"nexboard-drag", Glyph::Grip},
+        {"icf-presence-icon-sac", Glyph::SendAllCalls},
+        {"icf-presence-icon-cf", Glyph::Forwarding},
     };
     return table;
 }
@@ -151,6 +161,33 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
         p.setBrush(color);
         p.drawEllipse(QRectF(0, 0, s, s));
         break;
+    case Glyph::ChevronDown:
+        p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.42), QPointF(s / 2, s * 0.6), QPointF(s * 0.7, s * 0.42)}));
+        break;
+    case Glyph::ChevronUp:
+        p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.58), QPointF(s / 2, s * 0.4), QPointF(s * 0.7, s * 0.58)}));
+        break;
+    case Glyph::Grip:
+        for (int i = 0; i < 3; ++i) {
+            const double y = s * (0.35 + 0.15 * i);
+            p.drawLine(QPointF(s * 0.28, y), QPointF(s * 0.72, y));
+        }
+        break;
+    case Glyph::SendAllCalls:
+    case Glyph::Forwarding:
+        // A filled disc with a white mark: a bar for send all calls, an arrow for forwarding.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setPen(QPen(Qt::white, std::max(1.5, s / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (glyph == Glyph::SendAllCalls) {
+            p.drawLine(QPointF(s * 0.3, s / 2), QPointF(s * 0.7, s / 2));
+        } else {
+            p.drawLine(QPointF(s * 0.28, s / 2), QPointF(s * 0.7, s / 2));
+            p.drawPolyline(
+                QPolygonF({QPointF(s * 0.52, s * 0.32), QPointF(s * 0.7, s / 2), QPointF(s * 0.52, s * 0.68)}));
+        }
+        break;
     case Glyph::Triangle:
     case Glyph::InfoTriangle:
         // A warning triangle with its mark cut out.
@@ -166,6 +203,12 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
 
 QString colorKeyForVariant(const QString& variant, Glyph glyph) {
     if (glyph == Glyph::Badge) {
+        return QStringLiteral("VQX3MidOrange");
+    }
+    if (glyph == Glyph::SendAllCalls) {
+        return QStringLiteral("VQX3PresenceRed");
+    }
+    if (glyph == Glyph::Forwarding) {
         return QStringLiteral("VQX3MidOrange");
     }
     if (glyph == Glyph::Triangle || glyph == Glyph::InfoTriangle) {
@@ -213,7 +256,8 @@ QImage imageNamed(const QString& name) {
         return QImage();
     }
     const bool tab = base.startsWith(QLatin1String("tabBar-"));
-    const int size = *it == Glyph::Badge ? 16 : (tab ? 28 : 20);
+    const bool badge = *it == Glyph::Badge || *it == Glyph::SendAllCalls || *it == Glyph::Forwarding;
+    const int size = badge ? 16 : (tab ? 28 : 20);
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

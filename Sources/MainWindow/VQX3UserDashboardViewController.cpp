@@ -3,7 +3,14 @@
 #include "VQX3MainWindowImages.h"
 #include "VQX3UserDashboardCallFeatures.h"
 
+#include "VQX3MainWindowHosts.h"
+
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItem.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -18,6 +25,7 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
@@ -96,6 +104,62 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         m_detailLabel->installEventFilter(this);
     }
 
+    // The active tab in the middle, with the description of its list's filter.
+    auto* tabColumn = new QVBoxLayout;
+    tabColumn->setSpacing(0);
+    m_activeTabButton = new VQX3ToggleButton(this);
+    m_activeTabButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowDashboardMenuButtonIdentifier"));
+    m_activeTabButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString()));
+    QFont tabFont = m_activeTabButton->font();
+    tabFont.setPixelSize(16);
+    m_activeTabButton->setFont(tabFont);
+    m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_activeTabButton->setFocusPolicy(Qt::StrongFocus);
+    m_activeTabButton->setFixedHeight(22);
+    // A toggle: the click has switched it already.
+    connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
+    m_descriptionLabel = new QLabel(this);
+    m_descriptionLabel->setObjectName(QStringLiteral("dashboardDescriptionLabel"));
+    m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                               QStringLiteral("VQX3DefaultSmallFontSize")));
+    QPalette descriptionPalette = m_descriptionLabel->palette();
+    descriptionPalette.setColor(QPalette::WindowText,
+                                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_descriptionLabel->setPalette(descriptionPalette);
+    m_descriptionLabel->setAlignment(Qt::AlignCenter);
+    tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
+    tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
+    row->addLayout(tabColumn, 1);
+    setActiveTab(0);
+
+    // The presence button sits on the avatar's corner.
+    m_presenceButton = new VQX3HoverButton(this);
+    m_presenceButton->setObjectName(QStringLiteral("VQX3AutomationDashboardPresenceButtonIdentifier"));
+    m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presence", "Presence"));
+    m_presenceButton->setGeometry(34, (StripHeight - 30) / 2 + 18, 14, 14);
+    m_presenceButton->setCursor(Qt::PointingHandCursor);
+    connect(m_presenceButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {VQX3CallFeatureManagerDidChangeSendAllCallsNotification,
+                                VQX3CallFeatureManagerDidChangeCallForwardingNotification,
+                                VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
+                                VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification}) {
+        m_featureObservers.push_back(center.addObserver(
+            name, [this](const Notification&) { setPresenceBadgeForPresence(); }, this));
+    }
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+        [this](const Notification&) {
+            const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
+            setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
+        },
+        this));
+    {
+        const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
+        setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
+    }
+
     m_errorTriangleButton = new VQX3HoverButton(this);
     m_errorTriangleButton->setObjectName(QStringLiteral("errorTriangleButton"));
     m_errorTriangleButton->setAccessibleName(
@@ -115,6 +179,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
 }
 
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
+    m_nexboardSettingsWindowController.reset();
     // The popover owns the list once it shows it.
     delete m_errorCenterPopoverWindow.data();
     delete m_errorCenterViewController.data();
@@ -205,4 +270,157 @@ void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
     painter.setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
     painter.drawText(QRectF(14, (height() - 30) / 2.0, 30, 30), Qt::AlignCenter, m_nameLabel->text().left(1).toUpper());
+}
+
+QString VQX3UserDashboardViewController::titleForTab(int tab) {
+    switch (tab) {
+    case 0:
+        return QString();
+    case 1:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.nexboard", "Nexboard");
+    case 2:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.favorite", "Favorites");
+    case 3:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.contacts", "Contacts");
+    case 4:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.history", "History");
+    case 5:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.calendar", "My Meetings");
+    case 6:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.qib", "Messages");
+    case 7:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.joinMeeting", "Join Lorimel Meeting");
+    default:
+        return QString();
+    }
+}
+
+bool VQX3UserDashboardViewController::tabHasMenuImages(int tab) {
+    // The contacts tab shows its menu only where the contacts menu is offered; that
+    // menu is not built here yet.
+    return tab == 1 || tab == 4 || tab == 5 || tab == 6;
+}
+
+void VQX3UserDashboardViewController::setActiveTab(int tab) {
+    m_activeTab = tab;
+    if (tab >= 0 && tab <= 7) {
+        m_activeTabButton->setButtonTitle(titleForTab(tab));
+        m_activeTabButton->setAccessibleName(titleForTab(tab));
+    }
+    QString tooltip;
+    if (tab == 3) {
+        tooltip = VQX3LocalizedString("VQX3FilterButton.tooltip", "Filter the list");
+    } else if (tab == 4) {
+        tooltip = VQX3LocalizedString("VQX3CallLogActionFilterButton.tooltip", "Filter the list");
+    } else if (tab == 6) {
+        tooltip = VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages");
+    }
+    m_activeTabButton->setToolTip(tooltip);
+    if (tab >= 0 && tab <= 7 && tabHasMenuImages(tab)) {
+        m_activeTabButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("contact-expand-n")));
+        m_activeTabButton->setAlternateNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("contact-hide-n")));
+    } else {
+        m_activeTabButton->setNormalImage(QImage());
+        m_activeTabButton->setAlternateNormalImage(QImage());
+    }
+    m_activeTabButton->setState(false);
+    m_activeTabButton->setHidden(m_activeTabButton->buttonTitle().isEmpty());
+    const int imageWidth = m_activeTabButton->alternateNormalImage().isNull() ? 0 : 20;
+    m_activeTabButton->setFixedWidth(
+        m_activeTabButton->fontMetrics().horizontalAdvance(m_activeTabButton->buttonTitle()) + imageWidth + 16);
+    m_descriptionLabel->clear();
+}
+
+void VQX3UserDashboardViewController::activeTabButtonClicked() {
+    switch (m_activeTab) {
+    case 1:
+        if (m_activeTabButton->state()) {
+            if (!m_nexboardSettingsWindowController) {
+                m_nexboardSettingsWindowController = std::make_unique<VQX3NexboardSettingsWindowController>(this);
+            }
+            m_nexboardSettingsWindowController->showOptionsList();
+            m_nexboardSettingsWindowController->showWindowRelativeToRect(QRectF(m_activeTabButton->rect()),
+                                                                         m_activeTabButton);
+            if (auto* base = qobject_cast<VQX3BaseWindow*>(window())) {
+                base->requestContentShadeView();
+            }
+        } else if (m_nexboardSettingsWindowController) {
+            m_nexboardSettingsWindowController->close();
+            settingsPopupDidClose();
+        }
+        break;
+    case 5:
+        if (m_activeTabButton->state()) {
+            ++m_calendarFilterRequests;
+        }
+        break;
+    default:
+        // The other tabs' menus are not offered here: the button goes off again.
+        m_activeTabButton->setState(false);
+        break;
+    }
+}
+
+void VQX3UserDashboardViewController::showNexboardSettingsPopup() {
+    ++m_settingsPopupRequests;
+    if (m_activeTabButton->state()) {
+        return;
+    }
+    m_activeTabButton->setState(true);
+    const int tab = m_activeTab;
+    m_activeTab = 1;
+    activeTabButtonClicked();
+    m_activeTab = tab;
+}
+
+void VQX3UserDashboardViewController::showNexboardCalendarFilter() {
+    ++m_calendarFilterRequests;
+    m_activeTabButton->setState(true);
+    const int tab = m_activeTab;
+    m_activeTab = 1;
+    activeTabButtonClicked();
+    m_activeTab = tab;
+    if (m_nexboardSettingsWindowController) {
+        m_nexboardSettingsWindowController->showCalendarFilter();
+    }
+}
+
+void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
+    ++m_calendarFilterRequests;
+    m_activeTabButton->setState(true);
+}
+
+void VQX3UserDashboardViewController::settingsPopupDidClose() {
+    m_activeTabButton->setState(false);
+    if (auto* base = qobject_cast<VQX3BaseWindow*>(window())) {
+        base->dismissContentShadeView();
+    }
+}
+
+QString VQX3UserDashboardViewController::presenceBadgeImageName(bool sendAllCalls, bool forwarding, int presenceState) {
+    if (sendAllCalls) {
+        return QStringLiteral("icf-presence-icon-sac");
+    }
+    if (forwarding) {
+        return QStringLiteral("icf-presence-icon-cf");
+    }
+    return VQX3Presence::imageNameForPresenceState(presenceState);
+}
+
+void VQX3UserDashboardViewController::setPresenceBadgeForPresence(std::optional<int> presenceState) {
+    if (presenceState) {
+        m_presenceState = *presenceState;
+    }
+    VQX3Log::debug("[%@] Set presence bagde for presence: %@", ClassName, QString::number(m_presenceState));
+    auto features = VQX3CallFeatureItem::callFeatureManager();
+    const bool sendAllCalls = features && features->isSendAllCallsEnabled();
+    const bool forwarding =
+        features && (features->isCallForwardingEnabled() || features->isCallForwardingBusyNoAnswerEnabled() ||
+                     features->isEnhancedCallForwardingEnabled());
+    m_presenceBadgeImageName = presenceBadgeImageName(sendAllCalls, forwarding, m_presenceState);
+    const QImage image = sendAllCalls || forwarding ? VQX3MainWindowImages::imageNamed(m_presenceBadgeImageName)
+                                                    : VQX3Presence::imageForPresenceState(m_presenceState);
+    m_presenceButton->setNormalImage(image);
+    m_presenceButton->setHoverImage(image);
+    m_presenceButton->update();
 }
