@@ -8,6 +8,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/CallFeatures/VQX3CallFeatureItem.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
@@ -26,6 +27,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
@@ -295,10 +297,78 @@ QString VQX3UserDashboardViewController::titleForTab(int tab) {
     }
 }
 
-bool VQX3UserDashboardViewController::tabHasMenuImages(int tab) {
-    // The contacts tab shows its menu only where the contacts menu is offered; that
-    // menu is not built here yet.
-    return tab == 1 || tab == 4 || tab == 5 || tab == 6;
+std::shared_ptr<VQX3ContactsManager> VQX3UserDashboardViewController::contactsManager() const {
+    if (auto given = m_contactsManager.lock()) {
+        return given;
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+bool VQX3UserDashboardViewController::isContactsMenuAvailable() const {
+    auto contacts = contactsManager();
+    return contacts && contacts->isContactsMenuAvailable();
+}
+
+bool VQX3UserDashboardViewController::tabHasMenuImages(int tab) const {
+    // The contacts tab shows its menu only where the contacts menu is offered.
+    return tab == 1 || tab == 4 || tab == 5 || tab == 6 || (tab == 3 && isContactsMenuAvailable());
+}
+
+QString VQX3UserDashboardViewController::descriptionForContactsFilter(int filter) {
+    switch (filter) {
+    case 1:
+        return VQX3LocalizedString("VQX3ContactsFilterMenuBrindlemarchContacts", "Lorimel Contacts");
+    case 2:
+        return VQX3LocalizedString("VQX3ContactsFilterMenuLocalContacts", "Local Contacts");
+    default:
+        return QString();
+    }
+}
+
+void VQX3UserDashboardViewController::showContactsFilterMenu() {
+    if (!m_contactsMenu) {
+        m_contactsMenu = new QMenu(this);
+        m_contactsMenu->setObjectName(QStringLiteral("VQX3DashboardContactsFilterMenu"));
+        const QStringList titles = {
+            VQX3LocalizedString("VQX3ContactsFilterMenuAllContacts", "All Contacts"),
+            VQX3LocalizedString("VQX3ContactsFilterMenuBrindlemarchContacts", "Lorimel Contacts"),
+            VQX3LocalizedString("VQX3ContactsFilterMenuLocalContacts", "Local Contacts")};
+        for (int filter = 0; filter < titles.size(); ++filter) {
+            QAction* item = m_contactsMenu->addAction(titles.at(filter));
+            item->setCheckable(true);
+            item->setData(filter);
+            connect(item, &QAction::triggered, this, [this, filter] {
+                if (auto contacts = contactsManager()) {
+                    contacts->setCurrentFilter(filter);
+                }
+            });
+        }
+        connect(m_contactsMenu, &QMenu::aboutToHide, this, [this] { m_activeTabButton->setState(false); });
+        updateContactsMenuItemsStates();
+        m_contactsFilterObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQX3ContactListDidChangeFilterNotification,
+            [this](const Notification&) { updateContactsMenuItemsStates(); }, this));
+    }
+    if (!isContactsMenuAvailable()) {
+        m_activeTabButton->setState(false);
+        return;
+    }
+    updateContactsMenuItemsStates();
+    m_contactsMenu->popup(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
+}
+
+void VQX3UserDashboardViewController::updateContactsMenuItemsStates() {
+    auto contacts = contactsManager();
+    const int filter = contacts ? contacts->currentFilter() : 0;
+    if (m_contactsMenu) {
+        for (QAction* item : m_contactsMenu->actions()) {
+            item->setChecked(item->data().toInt() == filter);
+        }
+    }
+    if (m_activeTab == 3) {
+        m_descriptionLabel->setText(isContactsMenuAvailable() ? descriptionForContactsFilter(filter) : QString());
+    }
 }
 
 void VQX3UserDashboardViewController::setActiveTab(int tab) {
@@ -329,6 +399,9 @@ void VQX3UserDashboardViewController::setActiveTab(int tab) {
     m_activeTabButton->setFixedWidth(
         m_activeTabButton->fontMetrics().horizontalAdvance(m_activeTabButton->buttonTitle()) + imageWidth + 16);
     m_descriptionLabel->clear();
+    if (tab == 3) {
+        updateContactsMenuItemsStates();
+    }
 }
 
 void VQX3UserDashboardViewController::activeTabButtonClicked() {
@@ -347,6 +420,13 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
         } else if (m_nexboardSettingsWindowController) {
             m_nexboardSettingsWindowController->close();
             settingsPopupDidClose();
+        }
+        break;
+    case 3:
+        if (m_activeTabButton->state()) {
+            showContactsFilterMenu();
+        } else if (m_contactsMenu) {
+            m_contactsMenu->hide();
         }
         break;
     case 5:

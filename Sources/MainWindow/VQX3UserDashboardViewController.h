@@ -16,6 +16,8 @@
 class VQX3ErrorCenterViewController;
 class VQX3ErrorCenterWindow;
 class QLabel;
+class QMenu;
+class VQX3ContactsManager;
 class VQX3HoverButton;
 class VQX3TextLabel;
 class VQX3ToggleButton;
@@ -47,7 +49,8 @@ public:
     // 3 contacts, 4 history, 5 meetings, 6 messages, 7 join meeting).
     void setActiveTab(int tab);
     static QString titleForTab(int tab);
-    static bool tabHasMenuImages(int tab);
+    bool tabHasMenuImages(int tab) const;
+    bool isContactsMenuAvailable() const;
     void activeTabButtonClicked();
     // Opens the dashboard options unless the active-tab button is on already; on the
     // calendar filters when asked by the dashboard.
@@ -60,6 +63,15 @@ public:
         return m_nexboardSettingsWindowController.get();
     }
     VQX3ToggleButton* activeTabButton() const { return m_activeTabButton; }
+    // The contacts tab's filter menu (all, enterprise or local contacts), offered where
+    // the contacts manager offers the filter; made at first use.
+    QMenu* contactsMenu() const { return m_contactsMenu; }
+    // The container's contacts manager unless one is given.
+    void setContactsManager(const std::shared_ptr<VQX3ContactsManager>& manager) { m_contactsManager = manager; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+    void showContactsFilterMenu();
+    void updateContactsMenuItemsStates();
+    static QString descriptionForContactsFilter(int filter);
     QLabel* descriptionLabel() const { return m_descriptionLabel; }
 
     // The presence button's picture: send all calls before any forwarding before the
@@ -115,4 +127,7 @@ private:
     int m_presenceState = 0;
     std::unique_ptr<VQX3NexboardSettingsWindowController> m_nexboardSettingsWindowController;
     std::vector<ObserverToken> m_featureObservers;
+    QPointer<QMenu> m_contactsMenu;
+    std::weak_ptr<VQX3ContactsManager> m_contactsManager;
+    std::unique_ptr<ObserverToken> m_contactsFilterObserver;
 };

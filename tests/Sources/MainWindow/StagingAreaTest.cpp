@@ -18,6 +18,8 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -1065,4 +1067,45 @@ TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesThe
     staging->setupStagingAreaVisibilityForMode();
     TestSupport::processEvents();
     EXPECT_LT(staging->scroller()->y(), stripTop);
+}
+
+TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheChosenOne) {
+    auto* strip = controller->userDashboardViewController();
+    ASSERT_TRUE(strip);
+    strip->setContactsManager(contacts);
+    preferences()->setUseLocalContacts(true);
+    ASSERT_TRUE(contacts->isContactsMenuAvailable());
+    strip->setActiveTab(3);
+    auto* button = strip->activeTabButton();
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Contacts"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Filter the list"));
+    EXPECT_FALSE(button->alternateNormalImage().isNull()) << "the menu's pictures";
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(strip->contactsMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->contactsMenu()->isVisible(); }, 2000));
+    EXPECT_TRUE(button->state());
+    QStringList titles;
+    for (QAction* item : strip->contactsMenu()->actions()) {
+        titles << item->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"All Contacts", "Lorimel Contacts", "Local Contacts"}));
+    EXPECT_TRUE(strip->contactsMenu()->actions().at(0)->isChecked());
+
+    // Local contacts only: the list's filter follows and the strip names it.
+    strip->contactsMenu()->actions().at(2)->trigger();
+    strip->contactsMenu()->hide();
+    EXPECT_FALSE(button->state()) << "closing the menu switches the button off";
+    EXPECT_EQ(contacts->currentFilter(), 2);
+    EXPECT_EQ(strip->descriptionLabel()->text(), QStringLiteral("Local Contacts"));
+    EXPECT_TRUE(strip->contactsMenu()->actions().at(2)->isChecked());
+    contacts->setCurrentFilter(0);
+    EXPECT_TRUE(strip->descriptionLabel()->text().isEmpty());
+
+    // Without the address book the contacts tab offers no menu.
+    preferences()->setUseLocalContacts(false);
+    strip->setActiveTab(3);
+    EXPECT_TRUE(button->alternateNormalImage().isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(button->state());
+    EXPECT_FALSE(strip->contactsMenu()->isVisible());
 }
