@@ -358,6 +358,59 @@ void VQX3UserDashboardViewController::showContactsFilterMenu() {
     m_contactsMenu->popup(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
 }
 
+QString VQX3UserDashboardViewController::titleForCallLogActionFilter(qint64 filter) {
+    switch (filter) {
+    case 1:
+        return VQX3LocalizedString("VQX3CallLogsMissed", "Missed Calls");
+    case 2:
+        return VQX3LocalizedString("VQX3CallLogsOutgoing", "Outgoing Calls");
+    case 4:
+        return VQX3LocalizedString("VQX3CallLogsIncoming", "Incoming Calls");
+    default:
+        return QString();
+    }
+}
+
+void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
+    if (m_callLogActionFilterMenu) {
+        m_callLogActionFilterMenu->hide();
+        m_callLogActionFilterMenu->deleteLater();
+    }
+    auto& hosts = VQX3MainWindowHosts::services();
+    m_callLogActionFilterMenu = new QMenu(this);
+    m_callLogActionFilterMenu->setObjectName(QStringLiteral("VQX3DashboardCallLogActionFilterMenu"));
+    const qint64 current = hosts.callLogActionFilter ? hosts.callLogActionFilter() : -1;
+    const QList<std::pair<qint64, QString>> filters = {{-1, VQX3LocalizedString("VQX3CallLogsAll", "All History")},
+                                                       {1, titleForCallLogActionFilter(1)},
+                                                       {2, titleForCallLogActionFilter(2)},
+                                                       {4, titleForCallLogActionFilter(4)}};
+    for (const auto& [tag, title] : filters) {
+        QAction* item = m_callLogActionFilterMenu->addAction(title);
+        item->setCheckable(true);
+        item->setChecked(tag == current);
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag = tag] {
+            VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("callLogActionFilterChanged:"));
+            if (const auto& set = VQX3MainWindowHosts::services().setCallLogActionFilter) {
+                set(tag);
+            }
+            m_descriptionLabel->setText(titleForCallLogActionFilter(tag));
+        });
+    }
+    m_callLogActionFilterMenu->addSeparator();
+    QAction* removeAll =
+        m_callLogActionFilterMenu->addAction(VQX3LocalizedString("VQX3CallLogsDeleteAll", "Delete All History"));
+    removeAll->setObjectName(QStringLiteral("VQX3DashboardDeleteAllHistory"));
+    removeAll->setEnabled(hosts.removeCallLogAllowed && hosts.removeCallLogAllowed());
+    connect(removeAll, &QAction::triggered, this, [] {
+        if (const auto& remove = VQX3MainWindowHosts::services().removeAllCallLogs) {
+            remove();
+        }
+    });
+    connect(m_callLogActionFilterMenu, &QMenu::aboutToHide, this, [this] { m_activeTabButton->setState(false); });
+    m_callLogActionFilterMenu->popup(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
+}
+
 void VQX3UserDashboardViewController::updateContactsMenuItemsStates() {
     auto contacts = contactsManager();
     const int filter = contacts ? contacts->currentFilter() : 0;
@@ -401,6 +454,9 @@ void VQX3UserDashboardViewController::setActiveTab(int tab) {
     m_descriptionLabel->clear();
     if (tab == 3) {
         updateContactsMenuItemsStates();
+    } else if (tab == 4) {
+        const auto& filter = VQX3MainWindowHosts::services().callLogActionFilter;
+        m_descriptionLabel->setText(titleForCallLogActionFilter(filter ? filter() : -1));
     }
 }
 
@@ -427,6 +483,13 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
             showContactsFilterMenu();
         } else if (m_contactsMenu) {
             m_contactsMenu->hide();
+        }
+        break;
+    case 4:
+        if (m_activeTabButton->state()) {
+            showCallLogActionFilterMenu();
+        } else if (m_callLogActionFilterMenu) {
+            m_callLogActionFilterMenu->hide();
         }
         break;
     case 5:

@@ -72,6 +72,12 @@ public:
     void showContactsFilterMenu();
     void updateContactsMenuItemsStates();
     static QString descriptionForContactsFilter(int filter);
+    // The history tab's menu of call-history filters and "Delete All History", made anew
+    // at each opening.
+    QMenu* callLogActionFilterMenu() const { return m_callLogActionFilterMenu; }
+    void showCallLogActionFilterMenu();
+    // The filter's title under the tab's title; empty for the whole history.
+    static QString titleForCallLogActionFilter(qint64 filter);
     QLabel* descriptionLabel() const { return m_descriptionLabel; }
 
     // The presence button's picture: send all calls before any forwarding before the
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<VQX3NexboardSettingsWindowController> m_nexboardSettingsWindowController;
     std::vector<ObserverToken> m_featureObservers;
     QPointer<QMenu> m_contactsMenu;
+    QPointer<QMenu> m_callLogActionFilterMenu;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     std::unique_ptr<ObserverToken> m_contactsFilterObserver;
 };

@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -511,4 +512,46 @@ TEST(CloudSignInRowTest, TheRowShowsItsTitleInRedAndEveryWayOfPressingItReachesT
     EXPECT_EQ(bare->titleLabel()->palette().color(QPalette::WindowText),
               VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
     bare->press(); // no delegate: nothing happens
+}
+
+TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) {
+    qint64 filter = -1;
+    int removals = 0;
+    auto& hosts = VQX3MainWindowHosts::services();
+    hosts.callLogActionFilter = [&] { return filter; };
+    hosts.setCallLogActionFilter = [&](qint64 f) { filter = f; };
+    hosts.removeCallLogAllowed = [] { return true; };
+    hosts.removeAllCallLogs = [&] { ++removals; };
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
+    strip.show();
+    strip.setActiveTab(4);
+    auto* button = strip.activeTabButton();
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("History"));
+    EXPECT_TRUE(strip.descriptionLabel()->text().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = strip.callLogActionFilterMenu();
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* item : menu->actions()) {
+        titles << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"All History", "Missed Calls", "Outgoing Calls", "Incoming Calls", "-",
+                                   "Delete All History"}));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+
+    // Missed calls: the history's filter is 1 and the strip says so; all of it again
+    // clears the description.
+    menu->actions().at(1)->trigger();
+    menu->hide();
+    EXPECT_FALSE(button->state());
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(strip.descriptionLabel()->text(), QStringLiteral("Missed Calls"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    menu = strip.callLogActionFilterMenu();
+    EXPECT_TRUE(menu->actions().at(1)->isChecked()) << "made anew, with the current filter";
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(filter, -1);
+    EXPECT_TRUE(strip.descriptionLabel()->text().isEmpty());
+    menu->actions().last()->trigger();
+    EXPECT_EQ(removals, 1);
 }
