@@ -33,7 +33,9 @@ enum class Glyph {
     ChevronUp,
     Grip,
     SendAllCalls,
-    Forwarding
+    Forwarding,
+    Voicemail,
+    VoicemailWaiting
 };
 
 // The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
@@ -63,6 +65,8 @@ const QHash<QString, Glyph>& glyphs() {
         {"nexboard-drag", Glyph::Grip},
         {"icf-presence-icon-sac", Glyph::SendAllCalls},
         {"icf-presence-icon-cf", Glyph::Forwarding},
+        {"message-waiting-indicator", Glyph::Voicemail},
+        {"message-waiting-indicator-active", Glyph::VoicemailWaiting},
     };
     return table;
 }
@@ -186,6 +190,18 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
             p.drawLine(QPointF(s * 0.28, s / 2), QPointF(s * 0.7, s / 2));
             p.drawPolyline(
                 QPolygonF({QPointF(s * 0.52, s * 0.32), QPointF(s * 0.7, s / 2), QPointF(s * 0.52, s * 0.68)}));
+        }
+        break;
+    case Glyph::Voicemail:
+    case Glyph::VoicemailWaiting:
+        // The tape of a voicemail: two reels joined at their feet; a dot while one waits.
+        p.drawEllipse(QRectF(s * 0.14, s * 0.36, s * 0.28, s * 0.28));
+        p.drawEllipse(QRectF(s * 0.58, s * 0.36, s * 0.28, s * 0.28));
+        p.drawLine(QPointF(s * 0.28, s * 0.64), QPointF(s * 0.72, s * 0.64));
+        if (glyph == Glyph::VoicemailWaiting) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+            p.drawEllipse(QRectF(s * 0.7, s * 0.08, s * 0.24, s * 0.24));
         }
         break;
     case Glyph::Triangle:

@@ -18,7 +18,9 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -46,6 +48,28 @@ public:
 private:
     QPointer<VQX3UserDashboardViewController> m_strip;
 };
+
+// Tells the strip whether a voicemail message waits.
+class VQX3UserDashboardViewController::VoiceMailDelegate : public VQX3VoiceMailManagerUIDelegate {
+public:
+    explicit VoiceMailDelegate(VQX3UserDashboardViewController* strip) : m_strip(strip) {}
+    void setVoiceMailControlState(bool messageWaiting) override {
+        if (m_strip) {
+            m_strip->setVoiceMailControlState(messageWaiting);
+        }
+    }
+
+private:
+    QPointer<VQX3UserDashboardViewController> m_strip;
+};
+
+namespace {
+std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager() {
+    auto container = VQX3Container::defaultContainer();
+    auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+    return connection ? connection->voiceMailManager() : nullptr;
+}
+} // namespace
 
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
     : QWidget(parent), m_nibName(nibName) {
@@ -162,6 +186,31 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
     }
 
+    if (nibName == FullModeNibName) {
+        m_voiceMailButton = new VQX3HoverButton(this);
+        m_voiceMailButton->setObjectName(QStringLiteral("VQX3AutomationDashboardVoiceMailButtonIdentifier"));
+        m_voiceMailButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.voicemail", "Voicemail"));
+        m_voiceMailButton->setFixedSize(24, 24);
+        m_voiceMailButton->setCursor(Qt::PointingHandCursor);
+        m_voiceMailButton->setFocusPolicy(Qt::StrongFocus);
+        m_voiceMailButton->setCustomTooltipMessageBlock([] {
+            auto voicemail = dashboardVoiceMailManager();
+            return voicemail ? voicemail->messageWaitingString()
+                             : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
+        });
+        row->addWidget(m_voiceMailButton, 0, Qt::AlignVCenter);
+        connect(m_voiceMailButton, &QAbstractButton::clicked, this, [this] { voiceMailButtonClicked(); });
+        m_voiceMailDelegate = std::make_shared<VoiceMailDelegate>(this);
+        auto voicemail = dashboardVoiceMailManager();
+        if (voicemail) {
+            voicemail->setUIdelegate(m_voiceMailDelegate);
+        }
+        setVoiceMailControlState(voicemail && voicemail->messageWaiting());
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+            this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
+        updateVoiceMailButtonState();
+    }
+
     m_errorTriangleButton = new VQX3HoverButton(this);
     m_errorTriangleButton->setObjectName(QStringLiteral("errorTriangleButton"));
     m_errorTriangleButton->setAccessibleName(
@@ -182,6 +231,9 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
 
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     m_nexboardSettingsWindowController.reset();
+    if (m_voiceMailButton) {
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    }
     // The popover owns the list once it shows it.
     delete m_errorCenterPopoverWindow.data();
     delete m_errorCenterViewController.data();
@@ -566,4 +618,38 @@ void VQX3UserDashboardViewController::setPresenceBadgeForPresence(std::optional<
     m_presenceButton->setNormalImage(image);
     m_presenceButton->setHoverImage(image);
     m_presenceButton->update();
+}
+
+void VQX3UserDashboardViewController::setVoiceMailControlState(bool messageWaiting) {
+    if (!m_voiceMailButton) {
+        return;
+    }
+    const QString base = messageWaiting ? QStringLiteral("message-waiting-indicator-active")
+                                        : QStringLiteral("message-waiting-indicator");
+    m_voiceMailImageName = base + QStringLiteral("-normal");
+    m_voiceMailButton->setNormalImage(VQX3MainWindowImages::imageNamed(m_voiceMailImageName));
+    m_voiceMailButton->setHoverImage(VQX3MainWindowImages::imageNamed(base + QStringLiteral("-hover")));
+    m_voiceMailButton->setAccessibleDescription(
+        messageWaiting ? VQX3LocalizedString("VQX3VoiceMailNewMessageTooltip", "New messages")
+                       : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages"));
+}
+
+void VQX3UserDashboardViewController::updateVoiceMailButtonState() {
+    if (!m_voiceMailButton) {
+        return;
+    }
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("updateVoiceMailButtonState"));
+    const bool enabled = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    VQX3Log::debug("[%@] changing voice mail button enabled to '%hhd'", ClassName, enabled);
+    m_voiceMailButton->setEnabled(enabled);
+}
+
+void VQX3UserDashboardViewController::voiceMailButtonClicked() {
+    auto voicemail = dashboardVoiceMailManager();
+    if (!voicemail) {
+        return;
+    }
+    // Fetching the manager makes the strip its interface delegate when it is not yet.
+    voicemail->setUIdelegate(m_voiceMailDelegate);
+    voicemail->callVoiceMailServer();
 }

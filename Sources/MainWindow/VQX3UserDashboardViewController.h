@@ -85,6 +85,14 @@ public:
     static QString presenceBadgeImageName(bool sendAllCalls, bool forwarding, int presenceState);
     void setPresenceBadgeForPresence(std::optional<int> presenceState = std::nullopt);
     VQX3HoverButton* presenceButton() const { return m_presenceButton; }
+
+    // The voicemail button: its picture tells whether a message waits, it can be
+    // pressed while audio calls can be started, and it calls the voicemail.
+    void setVoiceMailControlState(bool messageWaiting);
+    void updateVoiceMailButtonState();
+    void voiceMailButtonClicked();
+    VQX3HoverButton* voiceMailButton() const { return m_voiceMailButton; }
+    QString voiceMailImageName() const { return m_voiceMailImageName; }
     QString presenceBadgeImageName() const { return m_presenceBadgeImageName; }
     void showUserPopupWindow(bool) { ++m_userPopupRequests; }
     int userPopupRequests() const { return m_userPopupRequests; }
@@ -133,6 +141,10 @@ private:
     int m_presenceState = 0;
     std::unique_ptr<VQX3NexboardSettingsWindowController> m_nexboardSettingsWindowController;
     std::vector<ObserverToken> m_featureObservers;
+    VQX3HoverButton* m_voiceMailButton = nullptr;
+    QString m_voiceMailImageName;
+    class VoiceMailDelegate;
+    std::shared_ptr<VoiceMailDelegate> m_voiceMailDelegate;
     QPointer<QMenu> m_contactsMenu;
     QPointer<QMenu> m_callLogActionFilterMenu;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;

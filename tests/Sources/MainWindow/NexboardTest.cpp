@@ -455,6 +455,19 @@ TEST_F(NexboardTest, TheStripsTabButtonOpensTheOptionsAndItsBadgeFollowsSendAllC
     settle();
     EXPECT_EQ(strip.presenceBadgeImageName(), presence);
 
+    // The voicemail button shows a waiting message as the server reports it.
+    ASSERT_TRUE(strip.voiceMailButton());
+    EXPECT_EQ(strip.voiceMailImageName(), QStringLiteral("message-waiting-indicator-normal"));
+    server->setMessageWaiting(Alice, true, 2);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return strip.voiceMailImageName() == QStringLiteral("message-waiting-indicator-active-normal"); }));
+    EXPECT_EQ(strip.voiceMailButton()->accessibleDescription(), QStringLiteral("New messages"));
+    strip.setActiveTab(1);
+    grab(&strip, QStringLiteral("user-dashboard-strip"));
+    server->setMessageWaiting(Alice, false);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return strip.voiceMailImageName() == QStringLiteral("message-waiting-indicator-normal"); }));
+
     // The home tab's button opens the options popover and closes it again.
     strip.setActiveTab(1);
     auto* tabButton = strip.activeTabButton();
