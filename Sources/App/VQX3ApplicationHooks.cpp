@@ -301,6 +301,24 @@ void installMainWindowHosts() {
             messaging->closeConversationWindow();
         }
     };
+    s.callLogActionFilter = [] {
+        auto history = component<VQX3CallLogsManager>();
+        return history ? history->callLogActionFilter() : qint64(-1);
+    };
+    s.setCallLogActionFilter = [](qint64 filter) {
+        if (auto history = component<VQX3CallLogsManager>()) {
+            history->setCallLogActionFilter(filter);
+        }
+    };
+    s.removeCallLogAllowed = [] {
+        auto history = component<VQX3CallLogsManager>();
+        return history && history->removeCallLogAllowed();
+    };
+    s.removeAllCallLogs = [] {
+        if (auto history = component<VQX3CallLogsManager>()) {
+            history->removeAllCallLogs();
+        }
+    };
     s.anyMessagingProviderEnabled = [] {
         auto client = component<VQXLClient>();
         auto data =

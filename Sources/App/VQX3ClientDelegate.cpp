@@ -38,6 +38,8 @@
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
@@ -450,6 +452,9 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient&,
     if (configuration) {
         VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
             configuration->automaticSoftwareUpdatesConfiguration());
+        // Every user's dashboard keeps its messages section in step with the providers.
+        VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
+            VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
     }
     post(VQXLClientReceivedNewConfiguration, QVariantMap{{VQXLClientReceivedNewConfigurationSourceKey, source}});
 }

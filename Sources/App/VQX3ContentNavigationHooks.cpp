@@ -12,6 +12,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3NexboardSections.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
@@ -92,14 +93,14 @@ bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
 class NexboardHistorySection : public QWidget {
 public:
     explicit NexboardHistorySection(QWidget* parent) : QWidget(parent) {
-        setObjectName(VQX3NexboardViewController::HistorySectionClassName);
+        setObjectName(VQX3NexboardCallLogsSectionDataProvider::ClassName);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(0);
         m_delegate = std::make_shared<Delegate>();
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
-            navigationComponent<VQX3CallLogsManager>(), VQX3NexboardSectionModel{2, true}, m_delegate);
+            navigationComponent<VQX3CallLogsManager>(), VQX3NexboardSectionModel(2, true), m_delegate);
         reload();
     }
 
@@ -191,8 +192,10 @@ QString VQX3ContentNavigationHooks::keyForCallLogItem(const VQX3CallLogItemPtr& 
 void VQX3ContentNavigationHooks::install() {
     VQX3MainWindowHosts::setItemViewFactory(VQX3CallLogDetailsViewController::ClassName, makeCallLogDetails);
     VQX3CallLogsListViewController::setDetailsOpener(openCallLogDetailsInMainWindow);
-    VQX3MainWindowHosts::setViewFactory(VQX3NexboardViewController::HistorySectionClassName, [](QWidget* parent) {
-        return navigationComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
-    });
+    VQX3NexboardSections::setSectionFactory(
+        VQX3NexboardSectionModel::HistorySection,
+        [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
+            return navigationComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
+        });
     VQX3BLAOwnerServices::shared().showContactDetails = showContactDetailsOfLineOwner;
 }

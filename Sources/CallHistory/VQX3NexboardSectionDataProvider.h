@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Configuration/VQX3NexboardSettingsModel.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -8,13 +10,6 @@
 #include <memory>
 
 class VQX3PlaceholderView;
-
-// One section of the dashboard as the user chose it: 0 calendar, 1 messages,
-// 2 history, 3 my meeting room.
-struct VQX3NexboardSectionModel {
-    int type = 0;
-    bool enabled = true;
-};
 
 // What a section tells the dashboard.
 class VQX3NexboardSectionDelegate {

@@ -55,9 +55,9 @@ QString VQX3NexboardSectionHeaderView::titleForSectionType(int type) {
 }
 
 void VQX3NexboardSectionHeaderView::configureWithSectionModel(const VQX3NexboardSectionModel& model) {
-    m_titleLabel->setText(titleForSectionType(model.type));
+    m_titleLabel->setText(titleForSectionType(int(model.sectionType())));
     m_titleLabel->setAccessibleName(m_titleLabel->text());
-    m_chevronButton->setVisible(model.type != 3);
+    m_chevronButton->setVisible(model.sectionType() != 3);
 }
 
 VQX3NexboardSectionFooterView::VQX3NexboardSectionFooterView(QWidget* parent) : QWidget(parent) {

@@ -8,7 +8,7 @@
 class QLabel;
 class VQX3HoverButton;
 class VQX3ToggleButton;
-struct VQX3NexboardSectionModel;
+class VQX3NexboardSectionModel;
 
 // The title row of a dashboard section (row 0, 38 points): the section's name and,
 // except for the meeting-room section, a chevron that folds the section.

@@ -6,6 +6,7 @@
 #include "Sources/MainWindow/VQX3MainWindowStatusBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/Core/VQX3CallLogNotifications.h"
 
 #include <QDateTime>
@@ -49,7 +50,8 @@ class VQX3MainWindowController : public std::enable_shared_from_this<VQX3MainWin
                                  public VQX3MainWindowTabBarViewControllerDelegate,
                                  public VQX3NavigationControllerDelegate,
                                  public VQX3MainWindowBottomBarViewControllerDelegate,
-                                 public VQX3MainWindowStatusBarViewControllerDelegate {
+                                 public VQX3MainWindowStatusBarViewControllerDelegate,
+                                 public VQX3NexboardViewControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MainWindowController");
     inline static const QString WindowNibName = QStringLiteral("VQX3MainWindow");
@@ -144,10 +146,10 @@ public:
     void homeTabClicked() override;
     void historyTabClicked() override;
     void calendarTabClicked() override;
-    void switchToCalendarTab();
-    void switchToCallLogsTab();
-    void nexboardViewControllerDidOpenCallLogDetails();
-    void showNexboardCalendarFilter();
+    void switchToCalendarTab() override;
+    void switchToCallLogsTab() override;
+    void nexboardViewControllerDidOpenCallLogDetails() override;
+    void showNexboardCalendarFilter() override;
     void shouldOpenMeetingsCalendarFilter();
     void openNexboardSettingsWindow();
     void detailsForCallLog(const QString& callLog) { switchToCallLogDetails(callLog); }
@@ -166,7 +168,7 @@ public:
     // Opens or hides the main window's dial pad at the dial bar (the full form has one).
     virtual void setMainWindowDialPadVisible(bool) {}
     virtual void registerAsDefaultApplicationForTelephoneServices() {}
-    virtual void switchToMessagingTab() {}
+    void switchToMessagingTab() override {}
     virtual void didStartSearch() {}
     // Asks for a forwarding destination for the call-feature menus; false when this
     // form has no prompt (the completion is then never called).

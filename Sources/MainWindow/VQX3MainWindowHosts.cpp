@@ -36,6 +36,10 @@ Services defaults() {
     s.draggedContacts = [] { return QVariantList(); };
     s.signOutAndReconfigure = [](int) {};
     s.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.callLogActionFilter = [] { return qint64(-1); };
+    s.setCallLogActionFilter = [](qint64) {};
+    s.removeCallLogAllowed = [] { return false; };
+    s.removeAllCallLogs = [] {};
     return s;
 }
 } // namespace

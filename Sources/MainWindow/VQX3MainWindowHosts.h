@@ -72,6 +72,12 @@ struct Services {
     std::function<void(const QUrl& url)> openURL;
     // The menu bar's Call menu gets the active call's menu, refreshed each time it opens.
     std::function<void(QMenu* callMenu)> fillCallMenu;
+    // The call history's action filter (-1 all, 1 missed, 2 outgoing, 4 incoming) and
+    // its removal of every entry, for the user strip's history menu; default -1, none.
+    std::function<qint64()> callLogActionFilter;
+    std::function<void(qint64 filter)> setCallLogActionFilter;
+    std::function<bool()> removeCallLogAllowed;
+    std::function<void()> removeAllCallLogs;
     // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
     std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
 };

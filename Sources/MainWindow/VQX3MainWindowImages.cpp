@@ -28,7 +28,14 @@ enum class Glyph {
     Minus,
     Badge,
     Triangle,
-    InfoTriangle
+    InfoTriangle,
+    ChevronDown,
+    ChevronUp,
+    Grip,
+    SendAllCalls,
+    Forwarding,
+    Voicemail,
+    VoicemailWaiting
 };
 
 // The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
@@ -53,6 +60,13 @@ const QHash<QString, Glyph>& glyphs() {
         {"main-tab-badge", Glyph::Badge},
         {"error", Glyph::Triangle},
         {"error-info", Glyph::InfoTriangle},
+        {"contact-expand", Glyph::ChevronDown},
+        {"contact-hide", Glyph::ChevronUp},
+        {"nexboard-drag", Glyph::Grip},
+        {"icf-presence-icon-sac", Glyph::SendAllCalls},
+        {"icf-presence-icon-cf", Glyph::Forwarding},
+        {"message-waiting-indicator", Glyph::Voicemail},
+        {"message-waiting-indicator-active", Glyph::VoicemailWaiting},
     };
     return table;
 }
@@ -151,6 +165,45 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
         p.setBrush(color);
         p.drawEllipse(QRectF(0, 0, s, s));
         break;
+    case Glyph::ChevronDown:
+        p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.42), QPointF(s / 2, s * 0.6), QPointF(s * 0.7, s * 0.42)}));
+        break;
+    case Glyph::ChevronUp:
+        p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.58), QPointF(s / 2, s * 0.4), QPointF(s * 0.7, s * 0.58)}));
+        break;
+    case Glyph::Grip:
+        for (int i = 0; i < 3; ++i) {
+            const double y = s * (0.35 + 0.15 * i);
+            p.drawLine(QPointF(s * 0.28, y), QPointF(s * 0.72, y));
+        }
+        break;
+    case Glyph::SendAllCalls:
+    case Glyph::Forwarding:
+        // A filled disc with a white mark: a bar for send all calls, an arrow for forwarding.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setPen(QPen(Qt::white, std::max(1.5, s / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (glyph == Glyph::SendAllCalls) {
+            p.drawLine(QPointF(s * 0.3, s / 2), QPointF(s * 0.7, s / 2));
+        } else {
+            p.drawLine(QPointF(s * 0.28, s / 2), QPointF(s * 0.7, s / 2));
+            p.drawPolyline(
+                QPolygonF({QPointF(s * 0.52, s * 0.32), QPointF(s * 0.7, s / 2), QPointF(s * 0.52, s * 0.68)}));
+        }
+        break;
+    case Glyph::Voicemail:
+    case Glyph::VoicemailWaiting:
+        // The tape of a voicemail: two reels joined at their feet; a dot while one waits.
+        p.drawEllipse(QRectF(s * 0.14, s * 0.36, s * 0.28, s * 0.28));
+        p.drawEllipse(QRectF(s * 0.58, s * 0.36, s * 0.28, s * 0.28));
+        p.drawLine(QPointF(s * 0.28, s * 0.64), QPointF(s * 0.72, s * 0.64));
+        if (glyph == Glyph::VoicemailWaiting) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+            p.drawEllipse(QRectF(s * 0.7, s * 0.08, s * 0.24, s * 0.24));
+        }
+        break;
     case Glyph::Triangle:
     case Glyph::InfoTriangle:
         // A warning triangle with its mark cut out.
@@ -166,6 +219,12 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
 
 QString colorKeyForVariant(const QString& variant, Glyph glyph) {
     if (glyph == Glyph::Badge) {
+        return QStringLiteral("VQX3MidOrange");
+    }
+    if (glyph == Glyph::SendAllCalls) {
+        return QStringLiteral("VQX3PresenceRed");
+    }
+    if (glyph == Glyph::Forwarding) {
         return QStringLiteral("VQX3MidOrange");
     }
     if (glyph == Glyph::Triangle || glyph == Glyph::InfoTriangle) {
@@ -213,7 +272,8 @@ QImage imageNamed(const QString& name) {
         return QImage();
     }
     const bool tab = base.startsWith(QLatin1String("tabBar-"));
-    const int size = *it == Glyph::Badge ? 16 : (tab ? 28 : 20);
+    const bool badge = *it == Glyph::Badge || *it == Glyph::SendAllCalls || *it == Glyph::Forwarding;
+    const int size = badge ? 16 : (tab ? 28 : 20);
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -1,15 +1,105 @@
 #pragma once
 
+#include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MainWindow/VQX3NexboardBadgeCounterValueTransformer.h"
+#include "Sources/MainWindow/VQX3NexboardSections.h"
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-// The home screen (the dashboard of the day). Its delegate is the main window
-// controller. It shows the call history's History section when the history provides
-// its view; otherwise it greets the user.
-class VQX3NexboardViewController : public QWidget {
+#include <memory>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+class VQX3HoverButton;
+
+// What the dashboard asks of the main window.
+class VQX3NexboardViewControllerDelegate {
+public:
+    virtual ~VQX3NexboardViewControllerDelegate() = default;
+    virtual void switchToCalendarTab() = 0;
+    virtual void switchToMessagingTab() = 0;
+    virtual void switchToCallLogsTab() = 0;
+    virtual void showNexboardCalendarFilter() = 0;
+    virtual void nexboardViewControllerDidOpenCallLogDetails() = 0;
+};
+
+// The footer of a section that shows a short list: "N more" while the short list is
+// shown (a positive count), "N less" while the full list is (a negative one). A click
+// switches the section's calendar scope, tells the host, and turns the count round.
+class VQX3NexboardSectionFooterButton : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString Identifier = QStringLiteral("VQX3AutomationNexboardSectionFooterButtonIdentifier");
+    static constexpr int Height = 18;
+
+    VQX3NexboardSectionFooterButton(VQX3NexboardSectionModelPtr section, VQX3NexboardSectionHost* host,
+                                    QWidget* parent = nullptr);
+    qint64 footerCount() const { return m_footerCount; }
+    void setFooterCount(qint64 count);
+    QString title() const;
+    VQX3HoverButton* button() const { return m_button; }
+    void toggleCalendarScope();
+
+private:
+    VQX3NexboardSectionModelPtr m_section;
+    VQX3NexboardSectionHost* m_host = nullptr;
+    VQX3NexboardBadgeCounterValueTransformer m_transformer;
+    VQX3HoverButton* m_button = nullptr;
+    qint64 m_footerCount = 0;
+};
+
+// The home screen: one scrolling column with a section for each shown section of the
+// signed-in user's layout, in the layout's order. It rebuilds when a layout is saved
+// elsewhere, when a new configuration arrives and when the cloud account connects or
+// goes; its own calendar-scope saves only refresh it.
+class VQX3NexboardViewController : public VQX3NavigatingViewController, public VQX3NexboardSectionHost {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardViewController");
-    inline static const QString HistorySectionClassName = QStringLiteral("VQX3NexboardCallLogsSectionDataProvider");
-    VQX3NexboardViewController(void* delegate, void* callLogDetailsDelegate, QWidget* parent = nullptr);
+    static constexpr int HeaderHeight = 38;
+    static constexpr int ContentRowHeight = 30;
+
+    VQX3NexboardViewController(VQX3NexboardViewControllerDelegate* delegate, void* callLogDetailsDelegate,
+                               QWidget* parent = nullptr);
+    ~VQX3NexboardViewController() override;
+
+    VQX3NexboardSettingsModelPtr settingsModel() const { return m_settingsModel; }
+    // The shown sections, in order (their section models), and their views.
+    QList<VQX3NexboardSectionModelPtr> shownSections() const;
+    QList<QWidget*> sectionViews() const;
+    QScrollArea* scrollView() const { return m_scrollView; }
+    // How often the sections were built (tests tell a rebuild from a refresh).
+    int buildCount() const { return m_buildCount; }
+    void updateModelAndTableView();
+
+    // --- VQX3NexboardSectionHost -------------------------------------------------------
+    void calendarScopeDidChange() override;
+    void shouldSwitchToTabForSectionType(qint64 sectionType) override;
+    void shouldPushViewController(QWidget* screen) override;
+    void shouldOpenCalendarFilter() override;
+    void sectionDidOpenCallLogDetails() override;
+
+    // A section of a type that has no section of its own: a header without a title
+    // and one empty row.
+    static QWidget* makeEmptySection(QWidget* parent);
+
+private:
+    void nexboardSettingsDidChangeNotification(const Notification& notification);
+
+    VQX3NexboardViewControllerDelegate* m_delegate = nullptr;
+    VQX3NexboardSettingsModelPtr m_settingsModel;
+    QList<VQX3NexboardSectionModelPtr> m_shownSections;
+    QList<QPointer<QWidget>> m_sectionViews;
+    QScrollArea* m_scrollView = nullptr;
+    QWidget* m_column = nullptr;
+    QVBoxLayout* m_columnLayout = nullptr;
+    std::vector<ObserverToken> m_observers;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    int m_buildCount = 0;
 };

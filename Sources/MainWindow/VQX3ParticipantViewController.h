@@ -3,6 +3,7 @@
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
 #include "Sources/Windows/VQX3ParticipantView.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -17,9 +18,10 @@ public:
     virtual void updateParticipant(const std::shared_ptr<VQX3StagedContactModel>& entry) = 0;
 };
 
-// One staged entry in the staging area: the name with a close button, and a
-// right-click menu in which the user picks the number a call dials or removes the
-// entry from the set-up.
+// One staged entry in the staging area: a round avatar, the name, the kind of the
+// number a call dials and a close button, and a right-click menu in which the user
+// picks the number a call dials or the messaging address a conversation uses, or
+// removes the entry from the set-up.
 class VQX3ParticipantViewController : public VQX3ParticipantViewDelegate,
                                       public std::enable_shared_from_this<VQX3ParticipantViewController> {
 public:
@@ -34,6 +36,14 @@ public:
     VQX3ParticipantView* view() const { return m_view; }
     QMenu* menu() const { return m_menu; }
     QPushButton* closeButton() const { return m_closeButton; }
+    QLabel* typeTextField() const { return m_typeTextField; }
+    QLabel* avatarImageView() const { return m_avatarImageView; }
+    // The label under the name: the kind of the staged number ("Other" for a bare number).
+    QString typeName() const;
+    // The contact's picture, or the default one, cut to a circle.
+    QImage avatarImage() const;
+    static constexpr int AvatarSize = 56;
+    static constexpr int AvatarDisplaySize = 28;
 
     void menuRequestedAtLocation(const QPointF& location) override;
 
@@ -44,4 +54,6 @@ private:
     QPointer<VQX3ParticipantView> m_view;
     QPointer<QMenu> m_menu;
     QPointer<QPushButton> m_closeButton;
+    QPointer<QLabel> m_typeTextField;
+    QPointer<QLabel> m_avatarImageView;
 };

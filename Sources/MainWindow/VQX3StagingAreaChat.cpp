@@ -155,8 +155,9 @@ void VQX3StagingAreaViewController::startChat() {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
             VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
-    } else {
-        hooks().startMessagingForProviderType(*info.providerType, addresses, contacts, true);
+        // The gathered people stay for another try.
+        return;
     }
+    hooks().startMessagingForProviderType(*info.providerType, addresses, contacts, true);
     clearStagingArea();
 }

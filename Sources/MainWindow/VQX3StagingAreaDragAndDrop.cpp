@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QPainter>
 #include <QMimeData>
+#include <QUrl>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -25,6 +26,15 @@ namespace {
 constexpr qint64 CallHistoryDraggingState = 1;
 
 bool carriesContacts(const QMimeData* data) { return data && data->hasFormat(VQX3DraggedContactsPasteboardType); }
+
+// A dragged call link ("tel" or "callto"), as a browser or a mail program offers it.
+QUrl callLinkOf(const QMimeData* data) {
+    if (!data || carriesContacts(data) || !data->hasUrls() || data->urls().size() != 1) {
+        return QUrl();
+    }
+    const QUrl url = data->urls().constFirst();
+    return VQX3StagingAreaViewController::isURLSupported(url) ? url : QUrl();
+}
 
 } // namespace
 
@@ -216,6 +226,12 @@ bool VQX3StagingAreaViewController::performDragOperation() {
 // --- The platform's drag events --------------------------------------------------------
 
 void VQX3StagingAreaViewController::dragEnterEvent(QDragEnterEvent* event) {
+    // A call link stages its number only while people are gathered for a call.
+    if (!callLinkOf(event->mimeData()).isEmpty() && !isGroupState()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (!carriesContacts(event->mimeData()) || draggingEntered() == 0) {
         event->ignore(); // the platform shows the not-allowed pointer
         return;
@@ -225,7 +241,7 @@ void VQX3StagingAreaViewController::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void VQX3StagingAreaViewController::dragMoveEvent(QDragMoveEvent* event) {
-    if (!carriesContacts(event->mimeData())) {
+    if (!carriesContacts(event->mimeData()) && (callLinkOf(event->mimeData()).isEmpty() || isGroupState())) {
         event->ignore();
         return;
     }
@@ -240,6 +256,15 @@ void VQX3StagingAreaViewController::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void VQX3StagingAreaViewController::dropEvent(QDropEvent* event) {
     draggingEnded();
+    if (const QUrl link = callLinkOf(event->mimeData()); !link.isEmpty() && !isGroupState()) {
+        if (addParticipantToStagingAreaFromURL(link) == Invalid) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (!carriesContacts(event->mimeData())) {
         event->ignore();
         return;

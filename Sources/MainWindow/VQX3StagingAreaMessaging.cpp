@@ -52,7 +52,11 @@ ValidMessagingInfo validMessagingInfo(const QList<StagedContactPtr>& staged, con
     for (const unsigned type : providerTypes) {
         const std::optional<unsigned> limit = participantLimit ? participantLimit(type) : std::nullopt;
         if (limit && *limit < unsigned(staged.size())) {
-            info.error = Error(ErrorDomain, ProviderParticipantLimitErrorCode);
+            // Once a provider is chosen, its own explanation is the one that holds: a
+            // later provider passed over does not hide who is left out.
+            if (!info.providerType) {
+                info.error = Error(ErrorDomain, ProviderParticipantLimitErrorCode);
+            }
             continue;
         }
         QList<StagedContactPtr> valid;

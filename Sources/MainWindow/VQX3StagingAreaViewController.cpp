@@ -10,6 +10,7 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/Windows/VQX3ParticipantView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -322,10 +323,10 @@ int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl
         VQX3Log::error("[%@] Cannot create dial string from URL: '%@'", ClassName, url.scheme());
         return Invalid;
     }
-    if (!m_stagedContacts.isEmpty()) {
-        VQX3Log::info("[%@] Clearing staging area", ClassName);
-        clearStagingArea();
-    }
+    // A link from another program joins the people gathered so far instead of
+    // discarding them.
+    VQX3Log::debug("[%@] Adding participant with dial string '%@' to staging area", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(number));
     return addParticipantToStagingArea(number, nullptr) ? AlreadyStaged : Added;
 }
 

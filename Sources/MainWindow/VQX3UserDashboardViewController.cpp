@@ -3,14 +3,24 @@
 #include "VQX3MainWindowImages.h"
 #include "VQX3UserDashboardCallFeatures.h"
 
+#include "VQX3MainWindowHosts.h"
+
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallFeatures/VQX3CallFeatureItem.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -18,6 +28,8 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
@@ -36,6 +48,28 @@ public:
 private:
     QPointer<VQX3UserDashboardViewController> m_strip;
 };
+
+// Tells the strip whether a voicemail message waits.
+class VQX3UserDashboardViewController::VoiceMailDelegate : public VQX3VoiceMailManagerUIDelegate {
+public:
+    explicit VoiceMailDelegate(VQX3UserDashboardViewController* strip) : m_strip(strip) {}
+    void setVoiceMailControlState(bool messageWaiting) override {
+        if (m_strip) {
+            m_strip->setVoiceMailControlState(messageWaiting);
+        }
+    }
+
+private:
+    QPointer<VQX3UserDashboardViewController> m_strip;
+};
+
+namespace {
+std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager() {
+    auto container = VQX3Container::defaultContainer();
+    auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+    return connection ? connection->voiceMailManager() : nullptr;
+}
+} // namespace
 
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
     : QWidget(parent), m_nibName(nibName) {
@@ -96,6 +130,87 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         m_detailLabel->installEventFilter(this);
     }
 
+    // The active tab in the middle, with the description of its list's filter.
+    auto* tabColumn = new QVBoxLayout;
+    tabColumn->setSpacing(0);
+    m_activeTabButton = new VQX3ToggleButton(this);
+    m_activeTabButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowDashboardMenuButtonIdentifier"));
+    m_activeTabButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString()));
+    QFont tabFont = m_activeTabButton->font();
+    tabFont.setPixelSize(16);
+    m_activeTabButton->setFont(tabFont);
+    m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_activeTabButton->setFocusPolicy(Qt::StrongFocus);
+    m_activeTabButton->setFixedHeight(22);
+    // A toggle: the click has switched it already.
+    connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
+    m_descriptionLabel = new QLabel(this);
+    m_descriptionLabel->setObjectName(QStringLiteral("dashboardDescriptionLabel"));
+    m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                               QStringLiteral("VQX3DefaultSmallFontSize")));
+    QPalette descriptionPalette = m_descriptionLabel->palette();
+    descriptionPalette.setColor(QPalette::WindowText,
+                                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_descriptionLabel->setPalette(descriptionPalette);
+    m_descriptionLabel->setAlignment(Qt::AlignCenter);
+    tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
+    tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
+    row->addLayout(tabColumn, 1);
+    setActiveTab(0);
+
+    // The presence button sits on the avatar's corner.
+    m_presenceButton = new VQX3HoverButton(this);
+    m_presenceButton->setObjectName(QStringLiteral("VQX3AutomationDashboardPresenceButtonIdentifier"));
+    m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presence", "Presence"));
+    m_presenceButton->setGeometry(34, (StripHeight - 30) / 2 + 18, 14, 14);
+    m_presenceButton->setCursor(Qt::PointingHandCursor);
+    connect(m_presenceButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {VQX3CallFeatureManagerDidChangeSendAllCallsNotification,
+                                VQX3CallFeatureManagerDidChangeCallForwardingNotification,
+                                VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
+                                VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification}) {
+        m_featureObservers.push_back(center.addObserver(
+            name, [this](const Notification&) { setPresenceBadgeForPresence(); }, this));
+    }
+    m_featureObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+        [this](const Notification&) {
+            const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
+            setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
+        },
+        this));
+    {
+        const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
+        setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
+    }
+
+    if (nibName == FullModeNibName) {
+        m_voiceMailButton = new VQX3HoverButton(this);
+        m_voiceMailButton->setObjectName(QStringLiteral("VQX3AutomationDashboardVoiceMailButtonIdentifier"));
+        m_voiceMailButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.voicemail", "Voicemail"));
+        m_voiceMailButton->setFixedSize(24, 24);
+        m_voiceMailButton->setCursor(Qt::PointingHandCursor);
+        m_voiceMailButton->setFocusPolicy(Qt::StrongFocus);
+        m_voiceMailButton->setCustomTooltipMessageBlock([] {
+            auto voicemail = dashboardVoiceMailManager();
+            return voicemail ? voicemail->messageWaitingString()
+                             : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
+        });
+        row->addWidget(m_voiceMailButton, 0, Qt::AlignVCenter);
+        connect(m_voiceMailButton, &QAbstractButton::clicked, this, [this] { voiceMailButtonClicked(); });
+        m_voiceMailDelegate = std::make_shared<VoiceMailDelegate>(this);
+        auto voicemail = dashboardVoiceMailManager();
+        if (voicemail) {
+            voicemail->setUIdelegate(m_voiceMailDelegate);
+        }
+        setVoiceMailControlState(voicemail && voicemail->messageWaiting());
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+            this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
+        updateVoiceMailButtonState();
+    }
+
     m_errorTriangleButton = new VQX3HoverButton(this);
     m_errorTriangleButton->setObjectName(QStringLiteral("errorTriangleButton"));
     m_errorTriangleButton->setAccessibleName(
@@ -115,6 +230,10 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
 }
 
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
+    m_nexboardSettingsWindowController.reset();
+    if (m_voiceMailButton) {
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    }
     // The popover owns the list once it shows it.
     delete m_errorCenterPopoverWindow.data();
     delete m_errorCenterViewController.data();
@@ -205,4 +324,332 @@ void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
     painter.setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
     painter.drawText(QRectF(14, (height() - 30) / 2.0, 30, 30), Qt::AlignCenter, m_nameLabel->text().left(1).toUpper());
+}
+
+QString VQX3UserDashboardViewController::titleForTab(int tab) {
+    switch (tab) {
+    case 0:
+        return QString();
+    case 1:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.nexboard", "Nexboard");
+    case 2:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.favorite", "Favorites");
+    case 3:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.contacts", "Contacts");
+    case 4:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.history", "History");
+    case 5:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.calendar", "My Meetings");
+    case 6:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.qib", "Messages");
+    case 7:
+        return VQX3LocalizedString("VQX3MainWindowController.tabBar.joinMeeting", "Join Lorimel Meeting");
+    default:
+        return QString();
+    }
+}
+
+std::shared_ptr<VQX3ContactsManager> VQX3UserDashboardViewController::contactsManager() const {
+    if (auto given = m_contactsManager.lock()) {
+        return given;
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+bool VQX3UserDashboardViewController::isContactsMenuAvailable() const {
+    auto contacts = contactsManager();
+    return contacts && contacts->isContactsMenuAvailable();
+}
+
+bool VQX3UserDashboardViewController::tabHasMenuImages(int tab) const {
+    // The contacts tab shows its menu only where the contacts menu is offered.
+    return tab == 1 || tab == 4 || tab == 5 || tab == 6 || (tab == 3 && isContactsMenuAvailable());
+}
+
+QString VQX3UserDashboardViewController::descriptionForContactsFilter(int filter) {
+    switch (filter) {
+    case 1:
+        return VQX3LocalizedString("VQX3ContactsFilterMenuBrindlemarchContacts", "Lorimel Contacts");
+    case 2:
+        return VQX3LocalizedString("VQX3ContactsFilterMenuLocalContacts", "Local Contacts");
+    default:
+        return QString();
+    }
+}
+
+void VQX3UserDashboardViewController::showContactsFilterMenu() {
+    if (!m_contactsMenu) {
+        m_contactsMenu = new QMenu(this);
+        m_contactsMenu->setObjectName(QStringLiteral("VQX3DashboardContactsFilterMenu"));
+        const QStringList titles = {
+            VQX3LocalizedString("VQX3ContactsFilterMenuAllContacts", "All Contacts"),
+            VQX3LocalizedString("VQX3ContactsFilterMenuBrindlemarchContacts", "Lorimel Contacts"),
+            VQX3LocalizedString("VQX3ContactsFilterMenuLocalContacts", "Local Contacts")};
+        for (int filter = 0; filter < titles.size(); ++filter) {
+            QAction* item = m_contactsMenu->addAction(titles.at(filter));
+            item->setCheckable(true);
+            item->setData(filter);
+            connect(item, &QAction::triggered, this, [this, filter] {
+                if (auto contacts = contactsManager()) {
+                    contacts->setCurrentFilter(filter);
+                }
+            });
+        }
+        connect(m_contactsMenu, &QMenu::aboutToHide, this, [this] { m_activeTabButton->setState(false); });
+        updateContactsMenuItemsStates();
+        m_contactsFilterObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQX3ContactListDidChangeFilterNotification,
+            [this](const Notification&) { updateContactsMenuItemsStates(); }, this));
+    }
+    if (!isContactsMenuAvailable()) {
+        m_activeTabButton->setState(false);
+        return;
+    }
+    updateContactsMenuItemsStates();
+    m_contactsMenu->popup(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
+}
+
+QString VQX3UserDashboardViewController::titleForCallLogActionFilter(qint64 filter) {
+    switch (filter) {
+    case 1:
+        return VQX3LocalizedString("VQX3CallLogsMissed", "Missed Calls");
+    case 2:
+        return VQX3LocalizedString("VQX3CallLogsOutgoing", "Outgoing Calls");
+    case 4:
+        return VQX3LocalizedString("VQX3CallLogsIncoming", "Incoming Calls");
+    default:
+        return QString();
+    }
+}
+
+void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
+    if (m_callLogActionFilterMenu) {
+        m_callLogActionFilterMenu->hide();
+        m_callLogActionFilterMenu->deleteLater();
+    }
+    auto& hosts = VQX3MainWindowHosts::services();
+    m_callLogActionFilterMenu = new QMenu(this);
+    m_callLogActionFilterMenu->setObjectName(QStringLiteral("VQX3DashboardCallLogActionFilterMenu"));
+    const qint64 current = hosts.callLogActionFilter ? hosts.callLogActionFilter() : -1;
+    const QList<std::pair<qint64, QString>> filters = {{-1, VQX3LocalizedString("VQX3CallLogsAll", "All History")},
+                                                       {1, titleForCallLogActionFilter(1)},
+                                                       {2, titleForCallLogActionFilter(2)},
+                                                       {4, titleForCallLogActionFilter(4)}};
+    for (const auto& [tag, title] : filters) {
+        QAction* item = m_callLogActionFilterMenu->addAction(title);
+        item->setCheckable(true);
+        item->setChecked(tag == current);
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag = tag] {
+            VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("callLogActionFilterChanged:"));
+            if (const auto& set = VQX3MainWindowHosts::services().setCallLogActionFilter) {
+                set(tag);
+            }
+            m_descriptionLabel->setText(titleForCallLogActionFilter(tag));
+        });
+    }
+    m_callLogActionFilterMenu->addSeparator();
+    QAction* removeAll =
+        m_callLogActionFilterMenu->addAction(VQX3LocalizedString("VQX3CallLogsDeleteAll", "Delete All History"));
+    removeAll->setObjectName(QStringLiteral("VQX3DashboardDeleteAllHistory"));
+    removeAll->setEnabled(hosts.removeCallLogAllowed && hosts.removeCallLogAllowed());
+    connect(removeAll, &QAction::triggered, this, [] {
+        if (const auto& remove = VQX3MainWindowHosts::services().removeAllCallLogs) {
+            remove();
+        }
+    });
+    connect(m_callLogActionFilterMenu, &QMenu::aboutToHide, this, [this] { m_activeTabButton->setState(false); });
+    m_callLogActionFilterMenu->popup(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
+}
+
+void VQX3UserDashboardViewController::updateContactsMenuItemsStates() {
+    auto contacts = contactsManager();
+    const int filter = contacts ? contacts->currentFilter() : 0;
+    if (m_contactsMenu) {
+        for (QAction* item : m_contactsMenu->actions()) {
+            item->setChecked(item->data().toInt() == filter);
+        }
+    }
+    if (m_activeTab == 3) {
+        m_descriptionLabel->setText(isContactsMenuAvailable() ? descriptionForContactsFilter(filter) : QString());
+    }
+}
+
+void VQX3UserDashboardViewController::setActiveTab(int tab) {
+    m_activeTab = tab;
+    if (tab >= 0 && tab <= 7) {
+        m_activeTabButton->setButtonTitle(titleForTab(tab));
+        m_activeTabButton->setAccessibleName(titleForTab(tab));
+    }
+    QString tooltip;
+    if (tab == 3) {
+        tooltip = VQX3LocalizedString("VQX3FilterButton.tooltip", "Filter the list");
+    } else if (tab == 4) {
+        tooltip = VQX3LocalizedString("VQX3CallLogActionFilterButton.tooltip", "Filter the list");
+    } else if (tab == 6) {
+        tooltip = VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages");
+    }
+    m_activeTabButton->setToolTip(tooltip);
+    if (tab >= 0 && tab <= 7 && tabHasMenuImages(tab)) {
+        m_activeTabButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("contact-expand-n")));
+        m_activeTabButton->setAlternateNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("contact-hide-n")));
+    } else {
+        m_activeTabButton->setNormalImage(QImage());
+        m_activeTabButton->setAlternateNormalImage(QImage());
+    }
+    m_activeTabButton->setState(false);
+    m_activeTabButton->setHidden(m_activeTabButton->buttonTitle().isEmpty());
+    const int imageWidth = m_activeTabButton->alternateNormalImage().isNull() ? 0 : 20;
+    m_activeTabButton->setFixedWidth(
+        m_activeTabButton->fontMetrics().horizontalAdvance(m_activeTabButton->buttonTitle()) + imageWidth + 16);
+    m_descriptionLabel->clear();
+    if (tab == 3) {
+        updateContactsMenuItemsStates();
+    } else if (tab == 4) {
+        const auto& filter = VQX3MainWindowHosts::services().callLogActionFilter;
+        m_descriptionLabel->setText(titleForCallLogActionFilter(filter ? filter() : -1));
+    }
+}
+
+void VQX3UserDashboardViewController::activeTabButtonClicked() {
+    switch (m_activeTab) {
+    case 1:
+        if (m_activeTabButton->state()) {
+            if (!m_nexboardSettingsWindowController) {
+                m_nexboardSettingsWindowController = std::make_unique<VQX3NexboardSettingsWindowController>(this);
+            }
+            m_nexboardSettingsWindowController->showOptionsList();
+            m_nexboardSettingsWindowController->showWindowRelativeToRect(QRectF(m_activeTabButton->rect()),
+                                                                         m_activeTabButton);
+            if (auto* base = qobject_cast<VQX3BaseWindow*>(window())) {
+                base->requestContentShadeView();
+            }
+        } else if (m_nexboardSettingsWindowController) {
+            m_nexboardSettingsWindowController->close();
+            settingsPopupDidClose();
+        }
+        break;
+    case 3:
+        if (m_activeTabButton->state()) {
+            showContactsFilterMenu();
+        } else if (m_contactsMenu) {
+            m_contactsMenu->hide();
+        }
+        break;
+    case 4:
+        if (m_activeTabButton->state()) {
+            showCallLogActionFilterMenu();
+        } else if (m_callLogActionFilterMenu) {
+            m_callLogActionFilterMenu->hide();
+        }
+        break;
+    case 5:
+        if (m_activeTabButton->state()) {
+            ++m_calendarFilterRequests;
+        }
+        break;
+    default:
+        // The other tabs' menus are not offered here: the button goes off again.
+        m_activeTabButton->setState(false);
+        break;
+    }
+}
+
+void VQX3UserDashboardViewController::showNexboardSettingsPopup() {
+    ++m_settingsPopupRequests;
+    if (m_activeTabButton->state()) {
+        return;
+    }
+    m_activeTabButton->setState(true);
+    const int tab = m_activeTab;
+    m_activeTab = 1;
+    activeTabButtonClicked();
+    m_activeTab = tab;
+}
+
+void VQX3UserDashboardViewController::showNexboardCalendarFilter() {
+    ++m_calendarFilterRequests;
+    m_activeTabButton->setState(true);
+    const int tab = m_activeTab;
+    m_activeTab = 1;
+    activeTabButtonClicked();
+    m_activeTab = tab;
+    if (m_nexboardSettingsWindowController) {
+        m_nexboardSettingsWindowController->showCalendarFilter();
+    }
+}
+
+void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
+    ++m_calendarFilterRequests;
+    m_activeTabButton->setState(true);
+}
+
+void VQX3UserDashboardViewController::settingsPopupDidClose() {
+    m_activeTabButton->setState(false);
+    if (auto* base = qobject_cast<VQX3BaseWindow*>(window())) {
+        base->dismissContentShadeView();
+    }
+}
+
+QString VQX3UserDashboardViewController::presenceBadgeImageName(bool sendAllCalls, bool forwarding, int presenceState) {
+    if (sendAllCalls) {
+        return QStringLiteral("icf-presence-icon-sac");
+    }
+    if (forwarding) {
+        return QStringLiteral("icf-presence-icon-cf");
+    }
+    return VQX3Presence::imageNameForPresenceState(presenceState);
+}
+
+void VQX3UserDashboardViewController::setPresenceBadgeForPresence(std::optional<int> presenceState) {
+    if (presenceState) {
+        m_presenceState = *presenceState;
+    }
+    VQX3Log::debug("[%@] Set presence bagde for presence: %@", ClassName, QString::number(m_presenceState));
+    auto features = VQX3CallFeatureItem::callFeatureManager();
+    const bool sendAllCalls = features && features->isSendAllCallsEnabled();
+    const bool forwarding =
+        features && (features->isCallForwardingEnabled() || features->isCallForwardingBusyNoAnswerEnabled() ||
+                     features->isEnhancedCallForwardingEnabled());
+    m_presenceBadgeImageName = presenceBadgeImageName(sendAllCalls, forwarding, m_presenceState);
+    const QImage image = sendAllCalls || forwarding ? VQX3MainWindowImages::imageNamed(m_presenceBadgeImageName)
+                                                    : VQX3Presence::imageForPresenceState(m_presenceState);
+    m_presenceButton->setNormalImage(image);
+    m_presenceButton->setHoverImage(image);
+    m_presenceButton->update();
+}
+
+void VQX3UserDashboardViewController::setVoiceMailControlState(bool messageWaiting) {
+    if (!m_voiceMailButton) {
+        return;
+    }
+    const QString base = messageWaiting ? QStringLiteral("message-waiting-indicator-active")
+                                        : QStringLiteral("message-waiting-indicator");
+    m_voiceMailImageName = base + QStringLiteral("-normal");
+    m_voiceMailButton->setNormalImage(VQX3MainWindowImages::imageNamed(m_voiceMailImageName));
+    m_voiceMailButton->setHoverImage(VQX3MainWindowImages::imageNamed(base + QStringLiteral("-hover")));
+    m_voiceMailButton->setAccessibleDescription(
+        messageWaiting ? VQX3LocalizedString("VQX3VoiceMailNewMessageTooltip", "New messages")
+                       : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages"));
+}
+
+void VQX3UserDashboardViewController::updateVoiceMailButtonState() {
+    if (!m_voiceMailButton) {
+        return;
+    }
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("updateVoiceMailButtonState"));
+    const bool enabled = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    VQX3Log::debug("[%@] changing voice mail button enabled to '%hhd'", ClassName, enabled);
+    m_voiceMailButton->setEnabled(enabled);
+}
+
+void VQX3UserDashboardViewController::voiceMailButtonClicked() {
+    auto voicemail = dashboardVoiceMailManager();
+    if (!voicemail) {
+        return;
+    }
+    // Fetching the manager makes the strip its interface delegate when it is not yet.
+    voicemail->setUIdelegate(m_voiceMailDelegate);
+    voicemail->callVoiceMailServer();
 }

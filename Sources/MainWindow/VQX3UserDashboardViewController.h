@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3ConnectionState.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,19 +11,26 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VQX3ErrorCenterViewController;
 class VQX3ErrorCenterWindow;
+class QLabel;
+class QMenu;
+class VQX3ContactsManager;
 class VQX3HoverButton;
 class VQX3TextLabel;
+class VQX3ToggleButton;
 class VQX3UserDashboardCallFeatures;
 
-// The user's strip above the tabs: who is signed in and which tab is active, and on
-// the right the error triangle, shown while the error center lists anything, which
-// opens the error-center list in its popover. The strip's other popovers (user popup,
-// dashboard settings, calendar filters) count the requests that reach them until they
+// The user's strip above the tabs: who is signed in, a presence button whose picture
+// tells the presence or an active send-all-calls or forwarding, the active-tab button
+// (it names the tab shown and opens that tab's options: the dashboard's layout
+// options on the home tab), and on the right the error triangle, shown while the
+// error center lists anything, which opens the error-center list in its popover. The
+// user popup and the calendar filters count the requests that reach them until they
 // are built.
-class VQX3UserDashboardViewController : public QWidget {
+class VQX3UserDashboardViewController : public QWidget, public VQX3NexboardSettingsWindowControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserDashboardViewController");
@@ -37,10 +45,55 @@ public:
     void setDashboardDelegate(void* delegate) { m_dashboardDelegate = delegate; }
     void* dashboardDelegate() const { return m_dashboardDelegate; }
     int activeTab() const { return m_activeTab; }
-    void setActiveTab(int tab) { m_activeTab = tab; }
-    void showNexboardSettingsPopup() { ++m_settingsPopupRequests; }
-    void showNexboardCalendarFilter() { ++m_calendarFilterRequests; }
-    void showMeetingsCalendarFilter() { ++m_calendarFilterRequests; }
+    // Names the tab on the active-tab button (0 compact mode, 1 home, 2 favourites,
+    // 3 contacts, 4 history, 5 meetings, 6 messages, 7 join meeting).
+    void setActiveTab(int tab);
+    static QString titleForTab(int tab);
+    bool tabHasMenuImages(int tab) const;
+    bool isContactsMenuAvailable() const;
+    void activeTabButtonClicked();
+    // Opens the dashboard options unless the active-tab button is on already; on the
+    // calendar filters when asked by the dashboard.
+    void showNexboardSettingsPopup();
+    void showNexboardCalendarFilter();
+    void showMeetingsCalendarFilter();
+    void settingsPopupDidClose();
+    void settingsWindowControllerDidClose(VQX3NexboardSettingsWindowController*) override { settingsPopupDidClose(); }
+    VQX3NexboardSettingsWindowController* nexboardSettingsWindowController() const {
+        return m_nexboardSettingsWindowController.get();
+    }
+    VQX3ToggleButton* activeTabButton() const { return m_activeTabButton; }
+    // The contacts tab's filter menu (all, enterprise or local contacts), offered where
+    // the contacts manager offers the filter; made at first use.
+    QMenu* contactsMenu() const { return m_contactsMenu; }
+    // The container's contacts manager unless one is given.
+    void setContactsManager(const std::shared_ptr<VQX3ContactsManager>& manager) { m_contactsManager = manager; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+    void showContactsFilterMenu();
+    void updateContactsMenuItemsStates();
+    static QString descriptionForContactsFilter(int filter);
+    // The history tab's menu of call-history filters and "Delete All History", made anew
+    // at each opening.
+    QMenu* callLogActionFilterMenu() const { return m_callLogActionFilterMenu; }
+    void showCallLogActionFilterMenu();
+    // The filter's title under the tab's title; empty for the whole history.
+    static QString titleForCallLogActionFilter(qint64 filter);
+    QLabel* descriptionLabel() const { return m_descriptionLabel; }
+
+    // The presence button's picture: send all calls before any forwarding before the
+    // presence state's own picture.
+    static QString presenceBadgeImageName(bool sendAllCalls, bool forwarding, int presenceState);
+    void setPresenceBadgeForPresence(std::optional<int> presenceState = std::nullopt);
+    VQX3HoverButton* presenceButton() const { return m_presenceButton; }
+
+    // The voicemail button: its picture tells whether a message waits, it can be
+    // pressed while audio calls can be started, and it calls the voicemail.
+    void setVoiceMailControlState(bool messageWaiting);
+    void updateVoiceMailButtonState();
+    void voiceMailButtonClicked();
+    VQX3HoverButton* voiceMailButton() const { return m_voiceMailButton; }
+    QString voiceMailImageName() const { return m_voiceMailImageName; }
+    QString presenceBadgeImageName() const { return m_presenceBadgeImageName; }
     void showUserPopupWindow(bool) { ++m_userPopupRequests; }
     int userPopupRequests() const { return m_userPopupRequests; }
     int settingsPopupRequests() const { return m_settingsPopupRequests; }
@@ -81,4 +134,19 @@ private:
     QPointer<VQX3ErrorCenterWindow> m_errorCenterPopoverWindow;
     VQX3HoverButton* m_errorTriangleButton = nullptr;
     std::unique_ptr<ObserverToken> m_connectionObserver;
+    VQX3ToggleButton* m_activeTabButton = nullptr;
+    QLabel* m_descriptionLabel = nullptr;
+    VQX3HoverButton* m_presenceButton = nullptr;
+    QString m_presenceBadgeImageName;
+    int m_presenceState = 0;
+    std::unique_ptr<VQX3NexboardSettingsWindowController> m_nexboardSettingsWindowController;
+    std::vector<ObserverToken> m_featureObservers;
+    VQX3HoverButton* m_voiceMailButton = nullptr;
+    QString m_voiceMailImageName;
+    class VoiceMailDelegate;
+    std::shared_ptr<VoiceMailDelegate> m_voiceMailDelegate;
+    QPointer<QMenu> m_contactsMenu;
+    QPointer<QMenu> m_callLogActionFilterMenu;
+    std::weak_ptr<VQX3ContactsManager> m_contactsManager;
+    std::unique_ptr<ObserverToken> m_contactsFilterObserver;
 };

@@ -170,7 +170,7 @@ TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntry
     auto* dashboard = controller->currentContentViewController();
     ASSERT_TRUE(dashboard);
     ASSERT_EQ(dashboard->objectName(), VQX3NexboardViewController::ClassName);
-    auto* section = dashboard->findChild<QWidget*>(VQX3NexboardViewController::HistorySectionClassName);
+    auto* section = dashboard->findChild<QWidget*>(VQX3NexboardCallLogsSectionDataProvider::ClassName);
     ASSERT_TRUE(section) << "the dashboard hosts the History section";
     QList<VQX3LightCallLogRowView*> rows;
     ASSERT_TRUE(TestSupport::runUntil([&] {

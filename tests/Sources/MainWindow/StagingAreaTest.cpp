@@ -18,6 +18,8 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -401,11 +403,28 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     }
     ASSERT_EQ(rows.size(), endpoints.size());
     EXPECT_TRUE(rows.first()->isChecked()) << "the number it was staged with";
+    const auto kind = [](const VQX3ContactEndpoint& endpoint) {
+        return endpoint.typeName().isEmpty() ? QStringLiteral("Work") : endpoint.typeName();
+    };
+    EXPECT_EQ(item->typeTextField()->text(), kind(endpoints.first())) << "the kind of the staged number";
+    EXPECT_EQ(staging->participantViewController(1)->typeTextField()->text(), QStringLiteral("Other"));
+    // The Message rows are the contact's messaging addresses, to be picked only once
+    // validation found them usable.
+    auto* message = item->menu()->findChild<QMenu*>(QStringLiteral("VQX3StagingAreaParticipantMessageMenu"));
+    ASSERT_TRUE(message);
+    const auto messaging = contact->validMessagingEndpoints();
+    ASSERT_EQ(message->actions().size(), std::max<qsizetype>(1, messaging.size()));
+    for (QAction* action : message->actions()) {
+        EXPECT_EQ(action->isEnabled(),
+                  !messaging.isEmpty() &&
+                      staging->stagedContacts().at(0)->messagingAddressValidationResult() == std::optional<bool>(true));
+    }
     item->menu()->hide();
     rows.at(1)->trigger();
     TestSupport::processEvents();
     EXPECT_EQ(staging->stagedContacts().at(0)->number(), endpoints.at(1).address());
     EXPECT_EQ(staging->numbers(), (QStringList{endpoints.at(1).address(), AnswersNumber}));
+    EXPECT_EQ(staging->participantViewController(0)->typeTextField()->text(), kind(endpoints.at(1)));
 
     // Remove from setup, from the menu of the number's item.
     auto numberItem = staging->participantViewController(1);
@@ -448,7 +467,33 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     EXPECT_EQ(staging->stagedContacts().at(1)->contact(), nora);
     EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Olga"))}, 0, QStringLiteral("text/plain")))
         << "only the lists' contact drags are taken";
+
+    // A call link dragged in from a browser joins them, with its number's kind; a link
+    // of another scheme is refused before the drop.
+    const auto dropLink = [staging](const QString& link) {
+        QMimeData data;
+        data.setUrls({QUrl(link)});
+        QDragEnterEvent enter(staging->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(staging, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(staging->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(staging, &drop);
+        return drop.isAccepted();
+    };
+    EXPECT_TRUE(dropLink(QStringLiteral("tel:+1555%20123;phone-context=x")));
+    EXPECT_FALSE(dropLink(QStringLiteral("sip:ann@example.test")));
+    EXPECT_FALSE(dropLink(QStringLiteral("tel:")));
+    ASSERT_EQ(staging->stagedContacts().size(), 3) << "the link joins the dropped people";
+    EXPECT_EQ(staging->stagedContacts().at(2)->number(), QStringLiteral("+1555 123"));
+    EXPECT_FALSE(staging->stagedContacts().at(2)->contact());
+    TestSupport::processEvents();
+    ASSERT_TRUE(staging->participantViewController(2));
+    EXPECT_EQ(staging->participantViewController(2)->typeTextField()->text(), QStringLiteral("Other"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isItemAppearing() && !staging->isHintFading(); }, 3000));
     grab(controller->mainWindow(), QStringLiteral("staging-area-after-drops"));
+    staging->removeParticipant(staging->stagedContacts().at(2));
 
     // While a group is made: no call-history rows, and no more people than a group holds.
     SimulatedDeployment::shared().store<SimulatedContactGroups>().setMaxMembers(3);
@@ -537,8 +582,8 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible()) << "the area stays open";
 
-    // A one-person provider passed over after the best one explains itself instead of
-    // the names, and the chat starts without asking.
+    // A one-person provider passed over after the best one does not hide who is left
+    // out: the tooltip and the alert still name her before the chat starts.
     available = {0, 1};
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact, nora});
     ASSERT_TRUE(TestSupport::runUntil([&] {
@@ -546,10 +591,13 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
                staging->stagedContacts().at(1)->messagingAddressValidationResult().has_value();
     }));
     EXPECT_TRUE(chat->isEnabled());
-    EXPECT_EQ(chat->toolTip(), QStringLiteral("Group messaging is not supported"));
+    EXPECT_EQ(chat->toolTip(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
     QTest::mouseClick(chat, Qt::LeftButton);
+    alert = stagingAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
     TestSupport::processEvents();
-    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
     ASSERT_EQ(starts.size(), 2);
     EXPECT_EQ(starts.last().contacts, QList<VQX3ContactPtr>{contact});
 
@@ -1019,4 +1067,45 @@ TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesThe
     staging->setupStagingAreaVisibilityForMode();
     TestSupport::processEvents();
     EXPECT_LT(staging->scroller()->y(), stripTop);
+}
+
+TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheChosenOne) {
+    auto* strip = controller->userDashboardViewController();
+    ASSERT_TRUE(strip);
+    strip->setContactsManager(contacts);
+    preferences()->setUseLocalContacts(true);
+    ASSERT_TRUE(contacts->isContactsMenuAvailable());
+    strip->setActiveTab(3);
+    auto* button = strip->activeTabButton();
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Contacts"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Filter the list"));
+    EXPECT_FALSE(button->alternateNormalImage().isNull()) << "the menu's pictures";
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(strip->contactsMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->contactsMenu()->isVisible(); }, 2000));
+    EXPECT_TRUE(button->state());
+    QStringList titles;
+    for (QAction* item : strip->contactsMenu()->actions()) {
+        titles << item->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"All Contacts", "Lorimel Contacts", "Local Contacts"}));
+    EXPECT_TRUE(strip->contactsMenu()->actions().at(0)->isChecked());
+
+    // Local contacts only: the list's filter follows and the strip names it.
+    strip->contactsMenu()->actions().at(2)->trigger();
+    strip->contactsMenu()->hide();
+    EXPECT_FALSE(button->state()) << "closing the menu switches the button off";
+    EXPECT_EQ(contacts->currentFilter(), 2);
+    EXPECT_EQ(strip->descriptionLabel()->text(), QStringLiteral("Local Contacts"));
+    EXPECT_TRUE(strip->contactsMenu()->actions().at(2)->isChecked());
+    contacts->setCurrentFilter(0);
+    EXPECT_TRUE(strip->descriptionLabel()->text().isEmpty());
+
+    // Without the address book the contacts tab offers no menu.
+    preferences()->setUseLocalContacts(false);
+    strip->setActiveTab(3);
+    EXPECT_TRUE(button->alternateNormalImage().isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(button->state());
+    EXPECT_FALSE(strip->contactsMenu()->isVisible());
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Sources/Configuration/VQX3NexboardSettingsModel.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class VQX3Config;
+
+// Tells every holder of a dashboard layout that a stored layout changed. The object is
+// the saved layout (none after the messaging-provider adjustment); the user info marks
+// who saved it, so that the saver can skip its own change.
+inline const QString VQX3NexboardSettingsDidChangeNotification = QStringLiteral("VQX3NexboardSettingsDidChange");
+inline const QString VQX3NexboardViewControllerNotificationIndetifier =
+    QStringLiteral("VQX3NexboardViewControllerNotificationIndetifier");
+inline const QString VQX3NexboardSettingsViewControllerNotificationIndetifier =
+    QStringLiteral("VQX3NexboardSettingsViewControllerNotificationIndetifier");
+inline const QString VQX3NexboardSettingsDidChangeVideoCallingNotification =
+    QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling");
+inline const QString VQXLClientReceivedNewConfigurationNotification =
+    QStringLiteral("VQXLClientReceivedNewConfiguration");
+
+// The dashboard layouts kept per user extension under "nexboardSettings" in the local
+// preferences, and what their defaults depend on.
+namespace VQX3NexboardSettingsStore {
+
+// The application mode, the provisioned messaging providers and meeting panel, and
+// whether a cloud account exists, as they are now.
+VQX3NexboardSettingsModel::Environment environment();
+// The signed-in user's extension (the connection manager's user name).
+QString currentUserExtension();
+std::shared_ptr<VQX3Config> currentConfig();
+
+// The layout stored for an extension, or none.
+VQX3NexboardSettingsModelPtr storedSettingsModel(const QString& extension);
+// The layout of the signed-in user: the stored one, else the mode's default (which is
+// not written until the user saves a change).
+VQX3NexboardSettingsModelPtr settingsModelOfSignedInUser();
+VQX3NexboardSettingsModelPtr defaultSettingsModelWithUserExtension(const QString& extension);
+
+// Stores the layout under its extension, writes the preferences and posts the change
+// with the saver's mark. False (nothing stored, nothing posted) without an extension or
+// a configuration, or when the file cannot be written.
+bool saveSettingsModel(const VQX3NexboardSettingsModel& model, const QString& saverMark);
+
+// Keeps the messages section of every stored layout in step with the provisioned
+// providers; saves once and posts (without object) when a layout changed.
+bool adjustStoredLayoutsToMessagingProviders(bool anyMessagingProviderEnabled);
+
+// Tests answer the signed-in user's extension; an empty function restores the
+// connection manager's.
+void setUserExtensionProvider(std::function<QString()> provider);
+
+} // namespace VQX3NexboardSettingsStore

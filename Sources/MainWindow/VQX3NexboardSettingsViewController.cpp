@@ -1,0 +1,554 @@
+#include "VQX3NexboardSettingsViewController.h"
+
+#include "VQX3MainWindowImages.h"
+#include "VQX3MainWindowServices.h"
+#include "VQX3NexboardSections.h"
+#include "VQX3NexboardSettingsStore.h"
+#include "VQX3WindowManager.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int RowHeight = 32;
+constexpr int RowGap = 15;
+
+void setBackground(QWidget* view, const QString& colorKey) {
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(colorKey));
+    view->setPalette(palette);
+}
+
+void setTextColor(QWidget* view, const QString& colorKey) {
+    QPalette palette = view->palette();
+    const QColor color = VQX3ColorExtension::colorForKeyPath(colorKey);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    view->setPalette(palette);
+}
+
+// The provisioned item that shows the meeting-room panel on the dashboard.
+std::shared_ptr<VQXLXSDConfigItem> meetingPanelItem() {
+    auto client = VQX3MainWindowServices::client();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    return data ? data->itemForKeyPath(QStringLiteral("conferenceConfiguration.showLorimelMeetingPanelInNxb"))
+                : nullptr;
+}
+} // namespace
+
+// --- VQX3NexboardSettingsSectionView ---------------------------------------------------
+
+VQX3NexboardSettingsSectionView::VQX3NexboardSettingsSectionView(QWidget* parent) : QWidget(parent) {
+    setObjectName(RowIdentifier);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_headerContainerView = new QWidget(this);
+    m_headerContainerView->setObjectName(
+        QStringLiteral("VQX3AutomationNexboardMenuSettingSectionHeaderContainerViewIdentifier"));
+    m_headerContainerView->setFixedHeight(RowHeight);
+    auto* header = new QHBoxLayout(m_headerContainerView);
+    header->setContentsMargins(6, 0, 10, 0);
+    header->setSpacing(6);
+    m_dragImageView = new QToolButton(m_headerContainerView);
+    m_dragImageView->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuSettingSectionDragImageViewIdentifier"));
+    m_dragImageView->setAutoRaise(true);
+    m_dragImageView->setFocusPolicy(Qt::StrongFocus);
+    m_dragImageView->setIcon(
+        QIcon(QPixmap::fromImage(VQX3MainWindowImages::imageNamed(QStringLiteral("nexboard-drag-active")))));
+    m_dragImageView->setFixedSize(20, 20);
+    m_dragImageView->setCursor(Qt::OpenHandCursor);
+    m_dragImageView->installEventFilter(this);
+    m_titleTextField = new QLabel(m_headerContainerView);
+    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuSettingSectionTitleTextFieldIdentifier"));
+    m_titleTextField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    setTextColor(m_titleTextField, QStringLiteral("VQX3White"));
+    m_titleTextField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_visibilityToggleButton = new QPushButton(m_headerContainerView);
+    m_visibilityToggleButton->setObjectName(
+        QStringLiteral("VQX3AutomationNexboardMenuSettingSectionVisibilityToggleButtonIdentifier"));
+    m_visibilityToggleButton->setCheckable(true);
+    m_visibilityToggleButton->setFlat(true);
+    m_visibilityToggleButton->setCursor(Qt::PointingHandCursor);
+    connect(m_visibilityToggleButton, &QPushButton::toggled, this, [this] { toggleVisibility(); });
+    header->addWidget(m_dragImageView);
+    header->addWidget(m_titleTextField, 1);
+    header->addWidget(m_visibilityToggleButton);
+    m_column->addWidget(m_headerContainerView);
+}
+
+QString VQX3NexboardSettingsSectionView::titleForSectionType(qint64 type) {
+    switch (type) {
+    case VQX3NexboardSectionModel::MeetingsSection:
+        return VQX3LocalizedString("VQX3NexboardNextMeetings", "Next Meetings");
+    case VQX3NexboardSectionModel::MessagesSection:
+        return VQX3LocalizedString("VQX3NexboardMessages", "Messages");
+    case VQX3NexboardSectionModel::HistorySection:
+        return VQX3LocalizedString("VQX3NexboardHistory", "History");
+    case VQX3NexboardSectionModel::MyMeetingRoomSection:
+        return VQX3LocalizedString("VQX3NexboardMyMeetingRoom", "Lorimel Meetings");
+    default:
+        return QString();
+    }
+}
+
+void VQX3NexboardSettingsSectionView::configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
+                                                                VQX3NexboardSettingsSectionViewDelegate* delegate) {
+    m_section = section;
+    m_index = index;
+    m_delegate = delegate;
+    const QString title = titleForSectionType(section->sectionType());
+    m_titleTextField->setText(title);
+    m_titleTextField->setToolTip(title);
+    setAccessibleName(title);
+    m_dragImageView->setAccessibleName(VQX3LocalizedString("VQX3NexboardMoveSection", "Move %@").replace("%@", title));
+    m_dragImageView->setToolTip(
+        VQX3LocalizedString("VQX3NexboardMoveSectionTooltip", "Drag, or press the up and down arrow keys, to move"));
+    {
+        const QSignalBlocker block(m_visibilityToggleButton);
+        m_visibilityToggleButton->setChecked(!section->enabled());
+    }
+    updateVisibilityToggleButtonVisibility();
+    markEnabled(section->enabled());
+    updateVisibilityButtonAppearance();
+}
+
+void VQX3NexboardSettingsSectionView::setExtensionView(QWidget* view) {
+    if (view) {
+        view->setParent(this);
+        m_column->addWidget(view);
+    }
+}
+
+void VQX3NexboardSettingsSectionView::markEnabled(bool enabled) {
+    setBackground(m_headerContainerView, enabled ? QStringLiteral("VQX3MidGray") : QStringLiteral("VQX3LightGray"));
+}
+
+void VQX3NexboardSettingsSectionView::updateVisibilityButtonAppearance() {
+    const bool hidden = m_visibilityToggleButton->isChecked();
+    const QString title =
+        hidden ? VQX3LocalizedString("VQX3NexboardShow", "Show") : VQX3LocalizedString("VQX3NexboardHide", "Hide");
+    m_visibilityToggleButton->setText(title);
+    m_visibilityToggleButton->setAccessibleName(title);
+    m_visibilityToggleButton->setAccessibleDescription(m_titleTextField->text());
+    setTextColor(m_visibilityToggleButton, hidden ? QStringLiteral("VQX3MidBlue") : QStringLiteral("VQX3White"));
+    m_visibilityToggleButton->setFixedWidth(m_visibilityToggleButton->fontMetrics().horizontalAdvance(title) + 16);
+}
+
+void VQX3NexboardSettingsSectionView::updateVisibilityToggleButtonVisibility() {
+    if (!m_delegate) {
+        return;
+    }
+    m_visibilityToggleButton->setEnabled(m_delegate->isVisibilityToggleButtonEnabledForRow(m_index));
+    m_visibilityToggleButton->setHidden(m_delegate->isVisibilityToggleButtonHiddenForRow(m_index));
+}
+
+void VQX3NexboardSettingsSectionView::toggleVisibility() {
+    const bool shown = !m_visibilityToggleButton->isChecked();
+    markEnabled(shown);
+    updateVisibilityButtonAppearance();
+    if (m_delegate) {
+        m_delegate->sectionDidChangeEnable(shown, m_index);
+    }
+}
+
+bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_dragImageView || !m_delegate) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            m_delegate->sectionShouldMove(m_index, key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        m_pressPosition = static_cast<QMouseEvent*>(event)->pos();
+        m_pressOnHandle = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        return true;
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (m_pressOnHandle && (move->pos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressOnHandle = false;
+            if (auto* list = qobject_cast<VQX3NexboardSettingsViewController*>(
+                    parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+                list->startDragOfRow(m_index);
+            }
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressOnHandle = false;
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- VQX3NexboardSettingsViewController ------------------------------------------------
+
+VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
+    VQX3NexboardSettingsViewControllerDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_settingsDelegate(delegate) {
+    setObjectName(ClassName);
+    setAcceptDrops(true);
+    setBackground(this, QStringLiteral("VQX3White"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 14);
+    column->setSpacing(8);
+    m_nexboardOptionTextField =
+        new QLabel(VQX3LocalizedString("VQX3MainWindowController.tabBar.nexboardOptions", "Nexboard options"), this);
+    m_nexboardOptionTextField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
+    setTextColor(m_nexboardOptionTextField, QStringLiteral("VQX3NavyBlue"));
+    m_titleTextField = new QLabel(VQX3LocalizedString("VQX3NexboardLayout", "Layout"), this);
+    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuTitleTextFieldIdentifier"));
+    setTextColor(m_titleTextField, QStringLiteral("VQX3MidGray"));
+    m_tableView = new QWidget(this);
+    m_tableView->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuTableViewIdentifier"));
+    m_tableView->setAccessibleName(m_titleTextField->text());
+    m_tableView->setMinimumWidth(260);
+    m_tableLayout = new QVBoxLayout(m_tableView);
+    m_tableLayout->setContentsMargins(0, 0, 0, 0);
+    m_tableLayout->setSpacing(RowGap);
+    m_resetToDefaultsButton =
+        new QPushButton(VQX3LocalizedString("VQX3NexboardResetLayout", "Reset Layout to Default"), this);
+    m_resetToDefaultsButton->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuResetToDefaultsButtonIdentifier"));
+    m_resetToDefaultsButton->setFlat(true);
+    m_resetToDefaultsButton->setCursor(Qt::PointingHandCursor);
+    setTextColor(m_resetToDefaultsButton, QStringLiteral("VQX3PresenceRed"));
+    connect(m_resetToDefaultsButton, &QPushButton::clicked, this, [this] { resetLayout(); });
+    m_cameraSettingsButton = new VQX3HoverButton(this);
+    m_cameraSettingsButton->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuCameraSettingsButtonIdentifier"));
+    const QString cameraTitle = VQX3LocalizedString("VQX3NexboardCameraSettingsTitle",
+                                                    "Default camera and microphone\nsettings when joining a meeting");
+    m_cameraSettingsButton->setButtonTitle(cameraTitle);
+    m_cameraSettingsButton->setAccessibleName(QString(cameraTitle).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    m_cameraSettingsButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    m_cameraSettingsButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlue")));
+    m_cameraSettingsButton->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_cameraSettingsButton->setFixedHeight(34);
+    m_cameraSettingsButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_cameraSettingsButton, &QAbstractButton::clicked, this, [this] { cameraSettingsButtonClicked(); });
+    m_startWithCameraCheckBox = new QCheckBox(
+        VQX3LocalizedString("VQX3NexboardStartWithCameraOff", "Turn off my camera when joining a meeting"), this);
+    m_startWithCameraCheckBox->setObjectName(
+        QStringLiteral("VQX3AutomationNexboardMenuStartWithCameraCheckBoxIdentifier"));
+    connect(m_startWithCameraCheckBox, &QCheckBox::clicked, this, [this] { startWithCameraButtonClicked(); });
+    column->addWidget(m_nexboardOptionTextField);
+    column->addWidget(m_titleTextField);
+    column->addWidget(m_tableView);
+    column->addWidget(m_resetToDefaultsButton, 0, Qt::AlignHCenter);
+    column->addWidget(m_cameraSettingsButton);
+    column->addWidget(m_startWithCameraCheckBox);
+
+    initializeModelWithDefaults(false);
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(
+        VQX3NexboardSettingsDidChangeNotification,
+        [this](const Notification& notification) {
+            if (!notification.userInfo.contains(VQX3NexboardSettingsViewControllerNotificationIndetifier)) {
+                initializeModelWithDefaults(false);
+                reloadData();
+            }
+        },
+        this));
+    m_observers.push_back(center.addObserver(
+        VQX3NexboardSettingsDidChangeVideoCallingNotification,
+        [this](const Notification&) {
+            initializeModelWithDefaults(false);
+            reloadData();
+        },
+        this));
+    m_observers.push_back(center.addObserver(
+        VQXLClientReceivedNewConfigurationNotification,
+        [this](const Notification&) {
+            for (const auto& row : std::as_const(m_rows)) {
+                if (row && row->sectionModel() &&
+                    row->sectionModel()->sectionType() == VQX3NexboardSectionModel::MyMeetingRoomSection) {
+                    row->updateVisibilityToggleButtonVisibility();
+                }
+            }
+        },
+        this));
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this, [this](const Notification&) { updateCameraCheckBoxVisibility(); }, VQX3NotificationVideoCallCanBeStarted);
+    reloadData();
+}
+
+VQX3NexboardSettingsViewController::~VQX3NexboardSettingsViewController() {
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+}
+
+void VQX3NexboardSettingsViewController::initializeModelWithDefaults(bool reset) {
+    const QString extension = VQX3NexboardSettingsStore::currentUserExtension();
+    auto defaults = VQX3NexboardSettingsStore::defaultSettingsModelWithUserExtension(extension);
+    auto stored = reset ? nullptr : VQX3NexboardSettingsStore::storedSettingsModel(extension);
+    if (!stored) {
+        m_settingsModel = defaults;
+        return;
+    }
+    stored->reconcileWithDefault(*defaults);
+    m_settingsModel = stored;
+}
+
+void VQX3NexboardSettingsViewController::saveNexboardSettings() {
+    if (!m_settingsModel || m_settingsModel->userExtension().isEmpty()) {
+        VQX3Log::error("[%@] cannot save nexboard settings, because user extension is nil!", ClassName);
+        return;
+    }
+    VQX3NexboardSettingsStore::saveSettingsModel(*m_settingsModel,
+                                                 VQX3NexboardSettingsViewControllerNotificationIndetifier);
+}
+
+void VQX3NexboardSettingsViewController::reloadData() {
+    for (const auto& row : std::as_const(m_rows)) {
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    m_rows.clear();
+    const auto& sections = m_settingsModel->sectionModels();
+    for (int index = 0; index < sections.size(); ++index) {
+        const auto& section = sections.at(index);
+        auto* row = new VQX3NexboardSettingsSectionView(m_tableView);
+        row->configureWithSectionModel(section, index, this);
+        if (section->sectionType() == VQX3NexboardSectionModel::MeetingsSection) {
+            row->setObjectName(VQX3NexboardSettingsSectionView::CalendarRowIdentifier);
+            row->setExtensionView(VQX3NexboardSections::makeOptionsRow(
+                section, [this, index](qint64 scope) { sectionDidChangeCalendarScope(scope, index); },
+                [this] { shouldShowCalendarDetails(); }, row));
+        }
+        m_tableLayout->addWidget(row);
+        m_rows.append(row);
+        m_tableView->setMinimumWidth(std::max(m_tableView->minimumWidth(), row->sizeHint().width()));
+    }
+    updateCameraCheckBoxVisibility();
+    adjustSize();
+}
+
+QList<VQX3NexboardSettingsSectionView*> VQX3NexboardSettingsViewController::rows() const {
+    QList<VQX3NexboardSettingsSectionView*> rows;
+    for (const auto& row : m_rows) {
+        if (row) {
+            rows.append(row.data());
+        }
+    }
+    return rows;
+}
+
+void VQX3NexboardSettingsViewController::resetLayout() {
+    initializeModelWithDefaults(true);
+    reloadData();
+    saveNexboardSettings();
+}
+
+void VQX3NexboardSettingsViewController::cameraSettingsButtonClicked() {
+    auto container = VQX3Container::defaultContainer();
+    if (auto windows = container ? container->component<VQX3WindowManager>() : nullptr) {
+        windows->showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("userPreferencesCategoryTitleKey"),
+                                                                QStringLiteral("audioVideoCategoryTitleKey"),
+                                                                std::nullopt, nullptr);
+    }
+}
+
+void VQX3NexboardSettingsViewController::startWithCameraButtonClicked() {
+    setNexboardVideoCalling(!m_startWithCameraCheckBox->isChecked());
+}
+
+void VQX3NexboardSettingsViewController::setNexboardVideoCalling(bool videoCalling) {
+    if (auto config = VQX3NexboardSettingsStore::currentConfig()) {
+        config->setBlockCameraWhenJoiningMeeting(!videoCalling);
+        config->save();
+    }
+    NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeVideoCallingNotification);
+}
+
+void VQX3NexboardSettingsViewController::updateCameraCheckBoxVisibility() {
+    const bool provisioned = VQX3VideoFeatureManager::isVideoProvisioned();
+    m_startWithCameraCheckBox->setVisible(provisioned);
+    if (auto config = VQX3NexboardSettingsStore::currentConfig()) {
+        m_startWithCameraCheckBox->setChecked(config->blockCameraWhenJoiningMeeting());
+    }
+}
+
+void VQX3NexboardSettingsViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateCameraCheckBoxVisibility();
+}
+
+int VQX3NexboardSettingsViewController::insertionIndexForDrop(int draggedIndex, int dropRow) {
+    return draggedIndex < dropRow ? dropRow - 1 : dropRow;
+}
+
+bool VQX3NexboardSettingsViewController::acceptDrop(int draggedIndex, int dropRow) {
+    auto& sections = m_settingsModel->sectionModels();
+    if (draggedIndex < 0 || draggedIndex >= sections.size()) {
+        return false;
+    }
+    dropRow = std::clamp(dropRow, 0, int(sections.size()));
+    const auto section = sections.takeAt(draggedIndex);
+    sections.insert(insertionIndexForDrop(draggedIndex, dropRow), section);
+    reloadData();
+    saveNexboardSettings();
+    return true;
+}
+
+bool VQX3NexboardSettingsViewController::canDragRowAtPoint(const QPoint& point) const {
+    for (const auto& row : m_rows) {
+        if (!row) {
+            continue;
+        }
+        const QRect handle(row->dragImageView()->mapTo(this, QPoint(0, 0)), row->dragImageView()->size());
+        if (handle.contains(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int VQX3NexboardSettingsViewController::dropRowForPoint(const QPoint& point) const {
+    int index = 0;
+    for (const auto& row : m_rows) {
+        if (!row) {
+            continue;
+        }
+        const QRect frame(row->mapTo(this, QPoint(0, 0)), row->size());
+        if (point.y() < frame.center().y()) {
+            return index;
+        }
+        ++index;
+    }
+    return index;
+}
+
+void VQX3NexboardSettingsViewController::startDragOfRow(int index) {
+    m_draggedIndex = index;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(SectionPasteboardType, QByteArray());
+    drag->setMimeData(data);
+    if (index >= 0 && index < m_rows.size() && m_rows.at(index)) {
+        drag->setPixmap(m_rows.at(index)->grab());
+    }
+    drag->exec(Qt::MoveAction);
+}
+
+void VQX3NexboardSettingsViewController::dragEnterEvent(QDragEnterEvent* event) {
+    // Only a row of this list, dragged in this process.
+    if (event->mimeData()->hasFormat(SectionPasteboardType) && event->source() == this) {
+        event->acceptProposedAction();
+    }
+}
+
+void VQX3NexboardSettingsViewController::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasFormat(SectionPasteboardType) && event->source() == this) {
+        event->acceptProposedAction();
+    }
+}
+
+void VQX3NexboardSettingsViewController::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasFormat(SectionPasteboardType) || event->source() != this) {
+        return;
+    }
+    const int from = m_draggedIndex;
+    const int to = dropRowForPoint(event->position().toPoint());
+    event->acceptProposedAction();
+    m_draggedIndex = -1;
+    // The rows go at the reload: not inside their own drag.
+    QMetaObject::invokeMethod(
+        this, [this, from, to] { acceptDrop(from, to); }, Qt::QueuedConnection);
+}
+
+void VQX3NexboardSettingsViewController::sectionDidChangeEnable(bool enabled, int index) {
+    auto& sections = m_settingsModel->sectionModels();
+    if (index < 0 || index >= sections.size() || sections.at(index)->enabled() == enabled) {
+        return;
+    }
+    sections.at(index)->setEnabled(enabled);
+    saveNexboardSettings();
+}
+
+void VQX3NexboardSettingsViewController::sectionDidChangeCalendarScope(qint64 scope, int index) {
+    auto& sections = m_settingsModel->sectionModels();
+    if (index < 0 || index >= sections.size() || sections.at(index)->calendarScope() == scope) {
+        return;
+    }
+    sections.at(index)->setCalendarScope(scope);
+    saveNexboardSettings();
+}
+
+void VQX3NexboardSettingsViewController::shouldShowCalendarDetails() {
+    if (m_settingsDelegate) {
+        m_settingsDelegate->shouldShowCalendarFiltersView();
+    }
+}
+
+bool VQX3NexboardSettingsViewController::isVisibilityToggleButtonEnabledForRow(int row) {
+    const auto& sections = m_settingsModel->sectionModels();
+    if (row < 0 || row >= sections.size()) {
+        return false;
+    }
+    if (sections.at(row)->sectionType() == VQX3NexboardSectionModel::MyMeetingRoomSection) {
+        auto item = meetingPanelItem();
+        return !(item && item->locked());
+    }
+    return true;
+}
+
+bool VQX3NexboardSettingsViewController::isVisibilityToggleButtonHiddenForRow(int row) {
+    const auto& sections = m_settingsModel->sectionModels();
+    if (row >= 0 && row < sections.size() &&
+        sections.at(row)->sectionType() == VQX3NexboardSectionModel::MyMeetingRoomSection) {
+        auto item = meetingPanelItem();
+        if (item && item->obscured()) {
+            return true;
+        }
+    }
+    return !VQX3NexboardSettingsModel::isVisibilityChangeAllowed(VQX3MainWindowServices::applicationMode());
+}
+
+void VQX3NexboardSettingsViewController::sectionShouldMove(int index, int offset) {
+    const int count = int(m_settingsModel->sectionModels().size());
+    const int target = index + offset;
+    if (index < 0 || index >= count || target < 0 || target >= count) {
+        return;
+    }
+    // A move down lands after the next row: the drop row past it.
+    acceptDrop(index, offset > 0 ? target + 1 : target);
+    if (target < m_rows.size() && m_rows.at(target)) {
+        m_rows.at(target)->dragImageView()->setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Sources/Configuration/VQX3NexboardSettingsModel.h"
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class VQX3HoverButton;
+class VQX3NexboardSettingsSectionView;
+
+class VQX3NexboardSettingsViewControllerDelegate {
+public:
+    virtual ~VQX3NexboardSettingsViewControllerDelegate() = default;
+    virtual void shouldShowCalendarFiltersView() = 0;
+};
+
+class VQX3NexboardSettingsSectionViewDelegate {
+public:
+    virtual ~VQX3NexboardSettingsSectionViewDelegate() = default;
+    virtual void sectionDidChangeEnable(bool enabled, int index) = 0;
+    virtual void sectionDidChangeCalendarScope(qint64 scope, int index) = 0;
+    virtual void shouldShowCalendarDetails() = 0;
+    virtual bool isVisibilityToggleButtonEnabledForRow(int row) = 0;
+    virtual bool isVisibilityToggleButtonHiddenForRow(int row) = 0;
+    // The row's handle asks to move its section up (-1) or down (+1).
+    virtual void sectionShouldMove(int index, int offset) = 0;
+};
+
+// One row of the options list: the drag handle, the section's title on a header whose
+// colour says whether the section is shown, and the Show/Hide toggle. The meetings
+// section's row may carry the calendar scope control below its header.
+class VQX3NexboardSettingsSectionView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString RowIdentifier = QStringLiteral("VQX3NexboardSettingsSectionRowIdentifier");
+    inline static const QString CalendarRowIdentifier =
+        QStringLiteral("VQX3NexboardSettingsCalendarSectionRowIdentifier");
+
+    explicit VQX3NexboardSettingsSectionView(QWidget* parent = nullptr);
+    void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
+                                   VQX3NexboardSettingsSectionViewDelegate* delegate);
+    static QString titleForSectionType(qint64 type);
+    void markEnabled(bool enabled);
+    void toggleVisibility();
+    void updateVisibilityButtonAppearance();
+    void updateVisibilityToggleButtonVisibility();
+    // Adds the row the meetings section brings (its calendar scope control).
+    void setExtensionView(QWidget* view);
+
+    int index() const { return m_index; }
+    VQX3NexboardSectionModelPtr sectionModel() const { return m_section; }
+    QWidget* headerContainerView() const { return m_headerContainerView; }
+    QToolButton* dragImageView() const { return m_dragImageView; }
+    QLabel* titleTextField() const { return m_titleTextField; }
+    QPushButton* visibilityToggleButton() const { return m_visibilityToggleButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    VQX3NexboardSettingsSectionViewDelegate* m_delegate = nullptr;
+    VQX3NexboardSectionModelPtr m_section;
+    int m_index = 0;
+    QWidget* m_headerContainerView = nullptr;
+    QToolButton* m_dragImageView = nullptr;
+    QLabel* m_titleTextField = nullptr;
+    QPushButton* m_visibilityToggleButton = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QPoint m_pressPosition;
+    bool m_pressOnHandle = false;
+};
+
+// The options list of the dashboard: the sections in display order, each to be
+// dragged by its handle (or moved with the arrow keys on it), shown or hidden in the
+// full client; the reset to the mode's default; the camera choices for joining
+// meetings. Every change is saved at once and posted.
+class VQX3NexboardSettingsViewController : public QWidget, public VQX3NexboardSettingsSectionViewDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3NexboardSettingsViewController");
+    inline static const QString SectionPasteboardType =
+        QStringLiteral("application/x-com.vornu.lorimel.nexboard-section");
+
+    explicit VQX3NexboardSettingsViewController(VQX3NexboardSettingsViewControllerDelegate* delegate,
+                                                QWidget* parent = nullptr);
+    ~VQX3NexboardSettingsViewController() override;
+
+    VQX3NexboardSettingsModelPtr settingsModel() const { return m_settingsModel; }
+    void initializeModelWithDefaults(bool reset);
+    void saveNexboardSettings();
+    void reloadData();
+    void resetLayout();
+    void cameraSettingsButtonClicked();
+    void startWithCameraButtonClicked();
+    void setNexboardVideoCalling(bool videoCalling);
+    void updateCameraCheckBoxVisibility();
+
+    // Where a section dragged from one row lands for a drop at a row (0 up to the
+    // number of rows, a drop between rows).
+    static int insertionIndexForDrop(int draggedIndex, int dropRow);
+    // Moves the dragged section to the drop row, reloads and saves; the drop always
+    // succeeds.
+    bool acceptDrop(int draggedIndex, int dropRow);
+    // Whether a drag may start at this point of the list (only on a row's handle).
+    bool canDragRowAtPoint(const QPoint& point) const;
+    // The drop row for a point of the list: before the row whose middle lies below it.
+    int dropRowForPoint(const QPoint& point) const;
+    void startDragOfRow(int index);
+
+    QList<VQX3NexboardSettingsSectionView*> rows() const;
+    QWidget* tableView() const { return m_tableView; }
+    QPushButton* resetToDefaultsButton() const { return m_resetToDefaultsButton; }
+    VQX3HoverButton* cameraSettingsButton() const { return m_cameraSettingsButton; }
+    QCheckBox* startWithCameraCheckBox() const { return m_startWithCameraCheckBox; }
+    QLabel* titleTextField() const { return m_titleTextField; }
+
+    // --- VQX3NexboardSettingsSectionViewDelegate --------------------------------------
+    void sectionDidChangeEnable(bool enabled, int index) override;
+    void sectionDidChangeCalendarScope(qint64 scope, int index) override;
+    void shouldShowCalendarDetails() override;
+    bool isVisibilityToggleButtonEnabledForRow(int row) override;
+    bool isVisibilityToggleButtonHiddenForRow(int row) override;
+    void sectionShouldMove(int index, int offset) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    VQX3NexboardSettingsViewControllerDelegate* m_settingsDelegate = nullptr;
+    VQX3NexboardSettingsModelPtr m_settingsModel;
+    QLabel* m_nexboardOptionTextField = nullptr;
+    QLabel* m_titleTextField = nullptr;
+    QWidget* m_tableView = nullptr;
+    QVBoxLayout* m_tableLayout = nullptr;
+    QPushButton* m_resetToDefaultsButton = nullptr;
+    VQX3HoverButton* m_cameraSettingsButton = nullptr;
+    QCheckBox* m_startWithCameraCheckBox = nullptr;
+    QList<QPointer<VQX3NexboardSettingsSectionView>> m_rows;
+    int m_draggedIndex = -1;
+    std::vector<ObserverToken> m_observers;
+};

@@ -1,0 +1,570 @@
+// The dashboard: its layouts per user in the local preferences, the screen that stacks
+// the sections of the signed-in user's layout, the options that reorder, hide and
+// reset them, and the user strip's presence badge.
+
+#include "Sources/CallFeatures/CallFeaturesFixture.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3NexboardSettingsModel.h"
+#include "Sources/Core/VQX3FileManager.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsViewController.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
+#include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3LinkLabel.h"
+#include "Sources/Toolkit/VQX3MouseViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Section = VQX3NexboardSectionModel;
+using Layout = VQX3NexboardSettingsModel;
+
+QList<qint64> typesOf(const Layout& layout) {
+    QList<qint64> types;
+    for (const auto& section : layout.sectionModels()) {
+        types << section->sectionType();
+    }
+    return types;
+}
+
+QList<qint64> typesOf(const QList<VQX3NexboardSectionModelPtr>& sections) {
+    QList<qint64> types;
+    for (const auto& section : sections) {
+        types << section->sectionType();
+    }
+    return types;
+}
+
+void grab(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+}
+
+bool pressAccessibleAction(QWidget* widget, const QString& action) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face || face->object() != widget || !face->actionInterface()) {
+        return false;
+    }
+    face->actionInterface()->doAction(action);
+    return true;
+}
+
+// A section as the subsystems above the main window give one: its header title, three
+// rows, and for the meetings section a footer that switches the short list.
+class TestSection : public QWidget {
+public:
+    TestSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host, QWidget* parent)
+        : QWidget(parent) {
+        static const QStringList titles = {QStringLiteral("Next Meetings"), QStringLiteral("Messages"),
+                                           QStringLiteral("History"), QStringLiteral("Lorimel Meetings")};
+        setObjectName(QStringLiteral("section-%1").arg(section->sectionType()));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* header = new QLabel(titles.value(int(section->sectionType())), this);
+        header->setFixedHeight(VQX3NexboardViewController::HeaderHeight);
+        header->setStyleSheet(QStringLiteral("background: #8a95a3; color: white; padding-left: 12px;"));
+        column->addWidget(header);
+        for (int row = 1; row <= 3; ++row) {
+            auto* content = new QLabel(QStringLiteral("%1 item %2").arg(header->text()).arg(row), this);
+            content->setFixedHeight(VQX3NexboardViewController::ContentRowHeight);
+            content->setIndent(12);
+            column->addWidget(content);
+        }
+        if (section->sectionType() == Section::MeetingsSection) {
+            footer = new VQX3NexboardSectionFooterButton(section, host, this);
+            footer->setFooterCount(section->calendarScope() == Section::CalendarScopeAuto ? 3 : -3);
+            column->addWidget(footer);
+        }
+    }
+    VQX3NexboardSectionFooterButton* footer = nullptr;
+};
+
+// Switches of the main window the dashboard asks for.
+class TabRecorder : public VQX3NexboardViewControllerDelegate {
+public:
+    QStringList calls;
+    void switchToCalendarTab() override { calls << QStringLiteral("calendar"); }
+    void switchToMessagingTab() override { calls << QStringLiteral("messaging"); }
+    void switchToCallLogsTab() override { calls << QStringLiteral("history"); }
+    void showNexboardCalendarFilter() override { calls << QStringLiteral("filter"); }
+    void nexboardViewControllerDidOpenCallLogDetails() override { calls << QStringLiteral("details"); }
+};
+
+// The signed-in user "alice" of the call-features fixture, with the dashboard's
+// sections installed; the provisioned values and the messaging answer are the test's.
+class NexboardTest : public CallFeaturesTest {
+protected:
+    void SetUp() override {
+        CallFeaturesTest::SetUp();
+        for (qint64 type = 0; type <= 3; ++type) {
+            VQX3NexboardSections::setSectionFactory(
+                type, [](const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host, QWidget* parent) {
+                    return new TestSection(section, host, parent);
+                });
+        }
+        VQX3CallEngineSettings::setConfigurationValueProvider([this](const QString& keyPath) -> QVariant {
+            if (keyPath == QStringLiteral("conferenceConfiguration.showLorimelMeetingPanelInNxb")) {
+                return showMeetingPanel;
+            }
+            return QVariant();
+        });
+        VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [this] { return messaging; };
+    }
+    void TearDown() override {
+        VQX3NexboardSettingsStore::setUserExtensionProvider({});
+        VQX3CallEngineSettings::setConfigurationValueProvider({});
+        VQX3NexboardSections::reset();
+        VQX3MainWindowHosts::resetServices();
+        CallFeaturesTest::TearDown();
+    }
+    static QString configPath() { return VQX3FileManager().configurationFilePath(); }
+    // The file as an outside reader of property lists sees it.
+    static QJsonObject readConfigFromOutside() {
+        QProcess reader;
+        reader.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import json, plistlib, sys; print(json.dumps(plistlib.load(open(sys.argv[1], "
+                                     "'rb')).get('nexboardSettings', {})))"),
+                      configPath()});
+        EXPECT_TRUE(reader.waitForFinished(10000));
+        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    }
+
+    bool messaging = false;
+    bool showMeetingPanel = true;
+};
+
+} // namespace
+
+TEST(NexboardLayoutTest, LayoutsReadAndWriteEverySectionAndSkipWhatIsNotOne) {
+    const QVariantMap stored = {
+        {Layout::UserExtensionKey, QStringLiteral("alice")},
+        {Layout::SectionModelsKey,
+         QVariantList{
+             QVariantMap{{Section::SectionTypeKey, 2}, {Section::EnabledKey, true}}, QStringLiteral("not a section"),
+             QVariantMap{{Section::SectionTypeKey, 7}, {Section::EnabledKey, false}, {Section::CalendarScopeKey, 1}},
+             QVariantMap{}}}};
+    const Layout layout(stored);
+    EXPECT_EQ(layout.userExtension(), QStringLiteral("alice"));
+    ASSERT_EQ(typesOf(layout), (QList<qint64>{2, 7, 0})) << "the text is skipped, a missing type reads as 0";
+    EXPECT_TRUE(layout.sectionModels().at(0)->enabled());
+    EXPECT_FALSE(layout.sectionModels().at(2)->enabled()) << "a missing flag reads as NO";
+    const QVariantList written = layout.dictionary().value(Layout::SectionModelsKey).toList();
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written.at(1).toMap(), (QVariantMap{{Section::SectionTypeKey, qint64(7)},
+                                                  {Section::EnabledKey, false},
+                                                  {Section::CalendarScopeKey, qint64(1)}}))
+        << "an unknown type survives with all three keys";
+    EXPECT_TRUE(Layout(QVariantMap{{Layout::SectionModelsKey, QStringLiteral("x")}}).sectionModels().isEmpty());
+}
+
+TEST(NexboardLayoutTest, TheDefaultsFollowTheModeAndWhatIsProvisioned) {
+    struct Case {
+        int mode;
+        bool messaging, panel, cloud;
+        QList<qint64> types;
+        QList<bool> enabled;
+    } cases[] = {
+        {2, false, false, false, {0, 2, 3}, {true, true, false}},
+        {2, true, true, false, {0, 2, 1, 3}, {true, true, true, true}},
+        {1, true, false, true, {0, 3, 2, 1}, {true, true, true, true}},
+        {0, true, true, false, {0, 3, 2}, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        const auto layout = Layout::defaultSettingsModelWithUserExtension(QStringLiteral("7001"),
+                                                                          {c.mode, c.messaging, c.panel, c.cloud});
+        EXPECT_EQ(typesOf(*layout), c.types) << "mode " << c.mode;
+        QList<bool> enabled;
+        for (const auto& section : layout->sectionModels()) {
+            enabled << section->enabled();
+        }
+        EXPECT_EQ(enabled, c.enabled) << "mode " << c.mode;
+        EXPECT_EQ(layout->userExtension(), QStringLiteral("7001"));
+    }
+}
+
+TEST(NexboardLayoutTest, ReconcilingKeepsTheUsersOrderAndFollowsTheDefaultsSections) {
+    Layout stored;
+    stored.sectionModels() = {std::make_shared<Section>(2, false), std::make_shared<Section>(7, true),
+                              std::make_shared<Section>(0, true, 1)};
+    const auto defaults = Layout::defaultSettingsModelWithUserExtension(QString(), {2, false, true, false});
+    stored.reconcileWithDefault(*defaults);
+    EXPECT_EQ(typesOf(stored), (QList<qint64>{2, 0, 3}));
+    EXPECT_FALSE(stored.sectionModels().at(0)->enabled()) << "the user's visibility stays";
+    EXPECT_EQ(stored.sectionModels().at(1)->calendarScope(), 1) << "and the user's scope";
+
+    // Messaging providers come and go: the messages section follows them.
+    EXPECT_TRUE(stored.adjustToMessagingProviders(true));
+    EXPECT_EQ(typesOf(stored), (QList<qint64>{2, 0, 3, 1}));
+    EXPECT_FALSE(stored.adjustToMessagingProviders(true));
+    EXPECT_TRUE(stored.adjustToMessagingProviders(false));
+    EXPECT_EQ(typesOf(stored), (QList<qint64>{2, 0, 3}));
+}
+
+TEST(NexboardLayoutTest, TheFooterAndBadgeCountsReadAsTheirFormatsSay) {
+    const VQX3NexboardBadgeCounterValueTransformer footer(QColor(), QStringLiteral("%lu more"),
+                                                          QStringLiteral("%lu less"));
+    const VQX3NexboardBadgeCounterValueTransformer positiveOnly(QColor(), QStringLiteral("%lu more"));
+    const VQX3NexboardBadgeCounterValueTransformer badge{QColor(), QString()};
+    EXPECT_EQ(footer.textColor(), QColor(Qt::black)) << "no colour is black";
+    const struct {
+        const VQX3NexboardBadgeCounterValueTransformer& transformer;
+        qint64 value;
+        QString text;
+    } cases[] = {{footer, 4, QStringLiteral("4 more")},        {footer, -4, QStringLiteral("4 less")},
+                 {positiveOnly, -4, QStringLiteral("4 more")}, {badge, 99, QStringLiteral("99")},
+                 {badge, 150, QStringLiteral("99+")},          {badge, 0, QStringLiteral("0")}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.transformer.transformedValue(c.value), c.text) << c.value;
+    }
+}
+
+TEST_F(NexboardTest, TwoUsersKeepTheirOwnLayoutsInThePreferencesFile) {
+    // A user who never changed anything has no entry and gets the mode's default.
+    auto alice = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    EXPECT_EQ(alice->userExtension(), QStringLiteral("alice"));
+    EXPECT_EQ(typesOf(*alice), (QList<qint64>{0, 2, 3}));
+    EXPECT_FALSE(VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice")));
+
+    std::swap(alice->sectionModels()[0], alice->sectionModels()[1]);
+    int posted = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3NexboardSettingsDidChangeNotification, [&](const Notification& n) {
+            ++posted;
+            EXPECT_TRUE(n.userInfo.value(QStringLiteral("me")).toBool());
+        });
+    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(*alice, QStringLiteral("me")));
+
+    VQX3NexboardSettingsStore::setUserExtensionProvider([] { return QStringLiteral("bob"); });
+    auto bob = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    EXPECT_EQ(typesOf(*bob), (QList<qint64>{0, 2, 3})) << "another user starts from the default";
+    bob->sectionModels().at(1)->setEnabled(false);
+    ASSERT_TRUE(VQX3NexboardSettingsStore::saveSettingsModel(*bob, QStringLiteral("me")));
+    EXPECT_EQ(posted, 2);
+
+    // Without an extension nothing is stored and nothing is told.
+    Layout nobody;
+    EXPECT_FALSE(VQX3NexboardSettingsStore::saveSettingsModel(nobody, QStringLiteral("me")));
+    EXPECT_EQ(posted, 2);
+
+    const QJsonObject file = readConfigFromOutside();
+    ASSERT_EQ(file.keys(), (QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
+    const auto sectionsOf = [&file](const QString& user) {
+        QStringList sections;
+        for (const QJsonValue& section :
+             file.value(user).toObject().value(QStringLiteral("sectionModelsKey")).toArray()) {
+            const QJsonObject s = section.toObject();
+            sections << QStringLiteral("%1%2%3")
+                            .arg(s.value(QStringLiteral("sectionTypeKey")).toInt())
+                            .arg(s.value(QStringLiteral("enabledKey")).toBool() ? QStringLiteral("+")
+                                                                                : QStringLiteral("-"))
+                            .arg(s.value(QStringLiteral("calendarScopeKey")).toInt());
+        }
+        return sections;
+    };
+    EXPECT_EQ(file.value(QStringLiteral("alice")).toObject().value(QStringLiteral("userExtensionKey")).toString(),
+              QStringLiteral("alice"));
+    EXPECT_EQ(sectionsOf(QStringLiteral("alice")), (QStringList{"2+0", "0+0", "3+0"}));
+    EXPECT_EQ(sectionsOf(QStringLiteral("bob")), (QStringList{"0+0", "2-0", "3+0"}));
+
+    // Read again from the file, each user finds his own layout.
+    VQX3NexboardSettingsStore::setUserExtensionProvider([] { return QStringLiteral("alice"); });
+    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::settingsModelOfSignedInUser()), (QList<qint64>{2, 0, 3}));
+}
+
+TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMeetingsList) {
+    messaging = true;
+    TabRecorder tabs;
+    QWidget window;
+    window.resize(360, 620);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* dashboard = new VQX3NexboardViewController(&tabs, nullptr, &window);
+    column->addWidget(dashboard);
+    window.show();
+    EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 2, 1, 3}));
+    for (QWidget* view : dashboard->sectionViews()) {
+        ASSERT_TRUE(view && view->isVisible());
+    }
+    QTest::qWait(50);
+    grab(&window, QStringLiteral("nexboard-all-sections"));
+
+    // The meetings footer: the full day, saved with the dashboard's own mark, so the
+    // dashboard is not rebuilt; again, the short list.
+    auto* meetings = static_cast<TestSection*>(dashboard->sectionViews().at(0));
+    ASSERT_TRUE(meetings->footer);
+    EXPECT_EQ(meetings->footer->title(), QStringLiteral("3 more"));
+    EXPECT_EQ(meetings->footer->button()->accessibleName(), QStringLiteral("3 more"));
+    const int builds = dashboard->buildCount();
+    QTest::mouseClick(meetings->footer->button(), Qt::LeftButton);
+    EXPECT_EQ(meetings->footer->title(), QStringLiteral("3 less"));
+    EXPECT_EQ(dashboard->buildCount(), builds) << "its own save does not rebuild the dashboard";
+    auto stored = VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"));
+    ASSERT_TRUE(stored) << "the first change writes the whole layout";
+    EXPECT_EQ(typesOf(*stored), (QList<qint64>{0, 2, 1, 3}));
+    EXPECT_EQ(stored->sectionModels().at(0)->calendarScope(), Section::CalendarScopeFullDay);
+    // Back with the keyboard.
+    meetings->footer->button()->setFocus();
+    QTest::keyClick(meetings->footer->button(), Qt::Key_Space);
+    EXPECT_EQ(meetings->footer->title(), QStringLiteral("3 more"));
+    EXPECT_EQ(
+        VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))->sectionModels().at(0)->calendarScope(),
+        Section::CalendarScopeAuto);
+
+    // A layout saved elsewhere rebuilds it: a hidden section leaves, its place stays.
+    stored->sectionModels().at(1)->setEnabled(false);
+    VQX3NexboardSettingsStore::saveSettingsModel(*stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
+    EXPECT_EQ(dashboard->buildCount(), builds + 1);
+    EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 1, 3}));
+
+    // A section asks for its tab: a moment later the main window switches.
+    dashboard->shouldSwitchToTabForSectionType(Section::HistorySection);
+    dashboard->shouldSwitchToTabForSectionType(Section::MyMeetingRoomSection);
+    EXPECT_TRUE(tabs.calls.isEmpty());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !tabs.calls.isEmpty(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(tabs.calls, QStringList{QStringLiteral("history")}) << "the meeting room has no tab";
+
+    // An unknown section shows as an empty one; a type without a section shows nothing.
+    VQX3NexboardSections::setSectionFactory(Section::MessagesSection, nullptr);
+    stored->sectionModels().append(std::make_shared<Section>(7, true));
+    VQX3NexboardSettingsStore::saveSettingsModel(*stored, VQX3NexboardSettingsViewControllerNotificationIndetifier);
+    EXPECT_EQ(typesOf(dashboard->shownSections()), (QList<qint64>{0, 1, 3, 7}));
+    EXPECT_FALSE(dashboard->sectionViews().at(1)) << "an empty slot shows nothing";
+    ASSERT_TRUE(dashboard->sectionViews().at(3));
+    EXPECT_EQ(dashboard->sectionViews().at(3)->sizeHint().height(),
+              VQX3NexboardViewController::HeaderHeight + VQX3NexboardViewController::ContentRowHeight);
+}
+
+TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFollows) {
+    TabRecorder tabs;
+    VQX3NexboardViewController dashboard(&tabs, nullptr);
+    VQX3NexboardSettingsViewController options(nullptr);
+    options.show();
+    const auto rowTitles = [&options] {
+        QStringList titles;
+        for (auto* row : options.rows()) {
+            titles << row->titleTextField()->text();
+        }
+        return titles;
+    };
+    EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
+    grab(&options, QStringLiteral("nexboard-options"));
+
+    // Where a dragged section lands: before the drop row, the dragged one taken out.
+    const struct {
+        int from, drop, landing;
+    } drops[] = {{0, 3, 2}, {3, 0, 0}, {1, 1, 1}, {1, 2, 1}, {0, 4, 3}};
+    for (const auto& d : drops) {
+        EXPECT_EQ(VQX3NexboardSettingsViewController::insertionIndexForDrop(d.from, d.drop), d.landing)
+            << d.from << " to " << d.drop;
+    }
+
+    // A drag starts only on a row's handle.
+    auto* handle = options.rows().at(0)->dragImageView();
+    EXPECT_TRUE(options.canDragRowAtPoint(handle->mapTo(&options, handle->rect().center())));
+    auto* title = options.rows().at(0)->titleTextField();
+    EXPECT_FALSE(options.canDragRowAtPoint(title->mapTo(&options, title->rect().center())));
+    EXPECT_EQ(options.dropRowForPoint(options.rows().at(2)->mapTo(&options, QPoint(5, 30))), 3)
+        << "the lower half of the last row drops behind it";
+
+    // Dropping the meetings behind the meeting room: saved, the dashboard rebuilt.
+    EXPECT_TRUE(options.acceptDrop(0, 3));
+    EXPECT_EQ(rowTitles(), (QStringList{"History", "Lorimel Meetings", "Next Meetings"}));
+    EXPECT_EQ(typesOf(dashboard.shownSections()), (QList<qint64>{2, 3, 0}));
+    // The keyboard moves a section with the arrow keys on its handle.
+    options.rows().at(2)->dragImageView()->setFocus();
+    QTest::keyClick(options.rows().at(2)->dragImageView(), Qt::Key_Up);
+    EXPECT_EQ(rowTitles(), (QStringList{"History", "Next Meetings", "Lorimel Meetings"}));
+    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))),
+              (QList<qint64>{2, 0, 3}));
+
+    // Hiding the history through the toggle's own action: saved, the dashboard drops it.
+    auto* toggle = options.rows().at(0)->visibilityToggleButton();
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Hide"));
+    ASSERT_TRUE(pressAccessibleAction(toggle, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show"));
+    EXPECT_FALSE(
+        VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))->sectionModels().at(0)->enabled());
+    EXPECT_EQ(typesOf(dashboard.shownSections()), (QList<qint64>{0, 3}));
+    TestSupport::processEvents();
+    grab(&options, QStringLiteral("nexboard-options-history-hidden"));
+
+    // Reset: the mode's default at once, for the dashboard too.
+    QTest::mouseClick(options.resetToDefaultsButton(), Qt::LeftButton);
+    EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
+    EXPECT_EQ(typesOf(*VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))),
+              (QList<qint64>{0, 2, 3}));
+    EXPECT_EQ(typesOf(dashboard.shownSections()), (QList<qint64>{0, 2, 3}));
+
+    // The dashboard's own scope change reloads the open options list.
+    dashboard.settingsModel()->sectionModels().at(0)->setCalendarScope(1);
+    dashboard.calendarScopeDidChange();
+    EXPECT_EQ(options.settingsModel()->sectionModels().at(0)->calendarScope(), 1);
+    // In the full client every row offers its toggle.
+    for (auto* row : options.rows()) {
+        EXPECT_FALSE(row->visibilityToggleButton()->isHidden());
+    }
+}
+
+TEST_F(NexboardTest, TheStripsTabButtonOpensTheOptionsAndItsBadgeFollowsSendAllCallsAndForwarding) {
+    provision({KXCallFeatureService::SendAllCalls, KXCallFeatureService::CallForwarding});
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
+    strip.resize(480, VQX3UserDashboardViewController::StripHeight);
+    strip.show();
+    const QString presence = strip.presenceBadgeImageName();
+    EXPECT_FALSE(presence.startsWith(QStringLiteral("icf-")));
+
+    manager->enableSendAllCalls(true, QString());
+    manager->enableCallForwarding(true, QString(), QStringLiteral("5550123"));
+    settle();
+    ASSERT_TRUE(manager->isSendAllCallsEnabled() && manager->isCallForwardingEnabled());
+    EXPECT_EQ(strip.presenceBadgeImageName(), QStringLiteral("icf-presence-icon-sac"));
+    manager->enableSendAllCalls(false, QString());
+    settle();
+    EXPECT_EQ(strip.presenceBadgeImageName(), QStringLiteral("icf-presence-icon-cf"));
+    manager->enableCallForwarding(false, QString(), QString());
+    settle();
+    EXPECT_EQ(strip.presenceBadgeImageName(), presence);
+
+    // The voicemail button shows a waiting message as the server reports it.
+    ASSERT_TRUE(strip.voiceMailButton());
+    EXPECT_EQ(strip.voiceMailImageName(), QStringLiteral("message-waiting-indicator-normal"));
+    server->setMessageWaiting(Alice, true, 2);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return strip.voiceMailImageName() == QStringLiteral("message-waiting-indicator-active-normal"); }));
+    EXPECT_EQ(strip.voiceMailButton()->accessibleDescription(), QStringLiteral("New messages"));
+    strip.setActiveTab(1);
+    grab(&strip, QStringLiteral("user-dashboard-strip"));
+    server->setMessageWaiting(Alice, false);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return strip.voiceMailImageName() == QStringLiteral("message-waiting-indicator-normal"); }));
+
+    // The home tab's button opens the options popover and closes it again.
+    strip.setActiveTab(1);
+    auto* tabButton = strip.activeTabButton();
+    EXPECT_EQ(tabButton->accessibleName(), QStringLiteral("Nexboard"));
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    ASSERT_TRUE(strip.nexboardSettingsWindowController());
+    EXPECT_TRUE(strip.nexboardSettingsWindowController()->isVisible());
+    EXPECT_TRUE(tabButton->state());
+    grab(strip.nexboardSettingsWindowController()->popoverWindow(), QStringLiteral("nexboard-options-popover"));
+    // Asking again while it is open does nothing.
+    strip.showNexboardSettingsPopup();
+    EXPECT_TRUE(strip.nexboardSettingsWindowController()->isVisible());
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    EXPECT_FALSE(tabButton->state());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !strip.nexboardSettingsWindowController()->isVisible(); }));
+
+    // Compact mode has no title; a tab without options switches the button off.
+    strip.setActiveTab(0);
+    EXPECT_TRUE(tabButton->isHidden());
+    strip.setActiveTab(2);
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    EXPECT_FALSE(tabButton->state());
+}
+
+TEST(CloudSignInRowTest, TheRowShowsItsTitleInRedAndEveryWayOfPressingItReachesTheDelegate) {
+    struct Presses : VQX3MouseClickHandlerViewDelegate {
+        int count = 0;
+        void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView*) override { ++count; }
+    };
+    auto presses = std::make_shared<Presses>();
+    std::unique_ptr<VQX3PrukLoginButtonItemView> row(VQX3PrukLoginButtonItemView::viewWithTitle(
+        QStringLiteral("Sign in to Lorimel Meetings"), QStringLiteral("Your own meeting room, wherever you are"),
+        QImage(), presses));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->descriptionLabel()->text(), QStringLiteral("Your own meeting room, wherever you are"));
+    EXPECT_EQ(row->titleLabel()->palette().color(QPalette::WindowText),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+    EXPECT_EQ(row->accessibleName(), QStringLiteral("Sign in to Lorimel Meetings"));
+    row->resize(320, 52);
+    row->show();
+    grab(row.get(), QStringLiteral("cloud-sign-in-row"));
+
+    QTest::mouseClick(row.get(), Qt::LeftButton);
+    row->setFocus();
+    QTest::keyClick(row.get(), Qt::Key_Return);
+    QTest::keyClick(row.get(), Qt::Key_Space);
+    ASSERT_TRUE(pressAccessibleAction(row.get(), QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(presses->count, 4);
+
+    // Without a title or a description both read "Unknown", the title still in red.
+    std::unique_ptr<VQX3PrukLoginButtonItemView> bare(
+        VQX3PrukLoginButtonItemView::viewWithTitle(QString(), QString(), QImage(), {}));
+    EXPECT_EQ(bare->titleLabel()->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(bare->descriptionLabel()->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(bare->titleLabel()->palette().color(QPalette::WindowText),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")));
+    bare->press(); // no delegate: nothing happens
+}
+
+TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) {
+    qint64 filter = -1;
+    int removals = 0;
+    auto& hosts = VQX3MainWindowHosts::services();
+    hosts.callLogActionFilter = [&] { return filter; };
+    hosts.setCallLogActionFilter = [&](qint64 f) { filter = f; };
+    hosts.removeCallLogAllowed = [] { return true; };
+    hosts.removeAllCallLogs = [&] { ++removals; };
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
+    strip.show();
+    strip.setActiveTab(4);
+    auto* button = strip.activeTabButton();
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("History"));
+    EXPECT_TRUE(strip.descriptionLabel()->text().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = strip.callLogActionFilterMenu();
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* item : menu->actions()) {
+        titles << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"All History", "Missed Calls", "Outgoing Calls", "Incoming Calls", "-",
+                                   "Delete All History"}));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+
+    // Missed calls: the history's filter is 1 and the strip says so; all of it again
+    // clears the description.
+    menu->actions().at(1)->trigger();
+    menu->hide();
+    EXPECT_FALSE(button->state());
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(strip.descriptionLabel()->text(), QStringLiteral("Missed Calls"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    menu = strip.callLogActionFilterMenu();
+    EXPECT_TRUE(menu->actions().at(1)->isChecked()) << "made anew, with the current filter";
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(filter, -1);
+    EXPECT_TRUE(strip.descriptionLabel()->text().isEmpty());
+    menu->actions().last()->trigger();
+    EXPECT_EQ(removals, 1);
+}
