@@ -120,15 +120,16 @@ void VQX3ApplicationHooks::installCallStack() {
             VQX3CallMenuManager::fillMenuWithTree(active, tree);
         });
     };
-    // "To a number" and "Add Someone to Call…" open the main window's transfer pad bound
-    // to the menu's call: its Transfer moves the call to the typed number, its Add dials
-    // the number into the call's conference. Asked again, the open pad closes.
-    menus.toggleDialPad = [](int, qint64 callId) {
+    // "To a number" opens the main window's pad in its transfer mode and "Add Someone to
+    // Call…" in its during-call mode, bound to the menu's call: Transfer moves the call to
+    // the typed number, Add to call dials the number into the call's conference. Asked
+    // again, the open pad closes.
+    menus.toggleDialPad = [](int mode, qint64 callId) {
         auto windows = callStackComponent<VQX3WindowManager>();
         auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             windows ? windows->mainWindowController() : nullptr);
         if (full && callId != 0) {
-            full->showTransferDialPad(callId);
+            full->showTransferDialPad(callId, mode);
         }
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {
