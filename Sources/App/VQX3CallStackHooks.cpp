@@ -5,7 +5,9 @@
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMainMenuController.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -98,10 +100,19 @@ void VQX3ApplicationHooks::installCallStack() {
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
         }
     };
+    hosts.fillFeaturesMenu = [](QMenu* featuresMenu) {
+        if (featuresMenu) {
+            (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);
+        }
+    };
     hosts.fillCallMenu = [](QMenu* callMenu) {
         if (!callMenu) {
             return;
         }
+        // Answer, hang up, hold, mute, video, transfer and conference, following the calls;
+        // the controller lives as long as the menu.
+        (new VQX3CallMainMenuController({}, callMenu))->attachToMenu(callMenu);
+        callMenu->addSeparator();
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
         active->menuAction()->setObjectName(QStringLiteral("VQX3MainMenuActiveCallItem"));

@@ -70,6 +70,8 @@ struct Services {
     std::function<void(const QUrl& url)> openURL;
     // The menu bar's Call menu gets the active call's menu, refreshed each time it opens.
     std::function<void(QMenu* callMenu)> fillCallMenu;
+    // The menu bar's Features menu gets the call-feature items.
+    std::function<void(QMenu* featuresMenu)> fillFeaturesMenu;
     // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
     std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
 };
