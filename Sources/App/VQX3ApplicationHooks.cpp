@@ -34,6 +34,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -242,11 +243,48 @@ void installMainWindowHosts() {
     using namespace VQX3MainWindowHosts;
     setViewFactory(VQX3DialBarViewController::ClassName, [](QWidget* parent) {
         auto* bar = new VQX3DialBarViewController(parent);
-        bar->setDialHandler([](const QString& number) {
+        VQX3DialBarViewController::Handlers handlers;
+        handlers.dial = [](const QString& number) {
             if (auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
                 sessions->startCallWithNumber(number);
             }
-        });
+        };
+        // A typed name or number searches the contacts, shown in the Contacts list.
+        handlers.search = [](const QString& phrase) {
+            auto windows = component<VQX3WindowManager>();
+            if (auto main = windows ? windows->mainWindowController() : nullptr) {
+                main->didStartSearch();
+            }
+            if (auto contacts = component<VQX3ContactsManager>()) {
+                contacts->searchPhrase(phrase);
+            }
+        };
+        handlers.cancelSearch = [] {
+            if (auto contacts = component<VQX3ContactsManager>()) {
+                contacts->cancelSearch();
+            }
+        };
+        handlers.addContact = [] {
+            auto windows = component<VQX3WindowManager>();
+            if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+                    windows ? windows->mainWindowController() : nullptr)) {
+                full->didClickAddButton();
+            }
+        };
+        handlers.callLogOwnerFilter = []() -> qint64 {
+            auto history = component<VQX3CallLogsManager>();
+            return history ? history->callLogOwnerFilter() : 0;
+        };
+        handlers.setCallLogOwnerFilter = [](qint64 filter) {
+            if (auto history = component<VQX3CallLogsManager>()) {
+                history->setCallLogOwnerFilter(filter);
+            }
+        };
+        handlers.hasBridgedLines = [] {
+            auto sessions = component<VQX3CallSessionManager>();
+            return sessions && !sessions->bridgedLineAppearanceGroups().isEmpty();
+        };
+        bar->setHandlers(std::move(handlers));
         return bar;
     });
     setViewFactory(VQX3CallStackViewController::ClassName,

@@ -5,7 +5,9 @@
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMainMenuController.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -98,10 +100,19 @@ void VQX3ApplicationHooks::installCallStack() {
             VQX3CallMenuManager::showTreeNextToWidget(tree, anchor);
         }
     };
+    hosts.fillFeaturesMenu = [](QMenu* featuresMenu) {
+        if (featuresMenu) {
+            (new VQX3FeaturesMainMenuController({}, featuresMenu))->attachToMenu(featuresMenu);
+        }
+    };
     hosts.fillCallMenu = [](QMenu* callMenu) {
         if (!callMenu) {
             return;
         }
+        // Answer, hang up, hold, mute, video, transfer and conference, following the calls;
+        // the controller lives as long as the menu.
+        (new VQX3CallMainMenuController({}, callMenu))->attachToMenu(callMenu);
+        callMenu->addSeparator();
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
         active->menuAction()->setObjectName(QStringLiteral("VQX3MainMenuActiveCallItem"));
@@ -120,15 +131,16 @@ void VQX3ApplicationHooks::installCallStack() {
             VQX3CallMenuManager::fillMenuWithTree(active, tree);
         });
     };
-    // "To a number" and "Add Someone to Call…" open the main window's transfer pad bound
-    // to the menu's call: its Transfer moves the call to the typed number, its Add dials
-    // the number into the call's conference. Asked again, the open pad closes.
-    menus.toggleDialPad = [](int, qint64 callId) {
+    // "To a number" opens the main window's pad in its transfer mode and "Add Someone to
+    // Call…" in its during-call mode, bound to the menu's call: Transfer moves the call to
+    // the typed number, Add to call dials the number into the call's conference. Asked
+    // again, the open pad closes.
+    menus.toggleDialPad = [](int mode, qint64 callId) {
         auto windows = callStackComponent<VQX3WindowManager>();
         auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             windows ? windows->mainWindowController() : nullptr);
         if (full && callId != 0) {
-            full->showTransferDialPad(callId);
+            full->showTransferDialPad(callId, mode);
         }
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {

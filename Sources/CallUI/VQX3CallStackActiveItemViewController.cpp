@@ -621,18 +621,10 @@ void VQX3CallStackActiveItemViewController::toggleDialPad() {
 
 void VQX3CallStackActiveItemViewController::dialPadDidSelectDialButton(int buttonType) {
     auto session = callSession();
-    const QString key = VQX3DialPadHelper::stringForButtonType(buttonType);
-    if (!session || key.size() != 1) {
+    if (!session || VQX3DialPadHelper::stringForDialButtonType(buttonType).isNull()) {
         return;
     }
-    const QChar c = key.at(0);
-    if (c.isDigit()) {
-        session->sendDTMF(KXDTMFTone(c.digitValue()));
-    } else if (c == QLatin1Char('*')) {
-        session->sendDTMF(KXDTMFTone::Star);
-    } else if (c == QLatin1Char('#')) {
-        session->sendDTMF(KXDTMFTone::Pound);
-    }
+    session->sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
 }
 
 void VQX3CallStackActiveItemViewController::didRightMouseDown(const QPoint& point) {

@@ -1,31 +1,83 @@
 #include "VQX3DialBarViewController.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
+#include <QAction>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int AnimationMilliseconds = 300;
+
+// A button picture drawn from a glyph, for the controls whose pictures are drawn here.
+QImage glyphImage(const QString& glyph, const QString& colourKey) {
+    QImage image(22, 22, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(VQX3ColorExtension::colorForKeyPath(colourKey));
+    QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
+                                                QStringLiteral("VQX3DefaultLargeFontSize"));
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, glyph);
+    return image;
+}
+
+VQX3HoverButton* makeButton(QWidget* parent, const QString& objectName, const QImage& normal, const QImage& hover,
+                            const QString& fallbackName) {
+    auto* button = new VQX3HoverButton(parent);
+    button->setObjectName(objectName);
+    button->setNormalImage(normal);
+    button->setHoverImage(hover);
+    button->setText(fallbackName); // read when the button has no tooltip
+    button->setFixedSize(28, 28);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
 
 VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(ClassName);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
-    row->setSpacing(8);
+    row->setSpacing(6);
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
     const QString placeholder = VQX3LocalizedString("VQX3DialBar.searchPlaceholder", "Search or dial");
     m_searchField->setPlaceholderText(placeholder);
     m_searchField->setAccessibleName(placeholder);
+    m_searchField->setToolTip(
+        VQX3LocalizedString("VQX3SearchField.tooltip", "Search for someone (F3) or enter a number to call"));
     m_searchField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(
+    // The field's own buttons are read by what they do.
+    if (auto* clear = m_searchField->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setText(VQX3LocalizedString("VQX3DialBar.clearSearch", "Clear search"));
+    }
+    QAction* magnifier = m_searchField->addAction(
         QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-search")))),
         QLineEdit::LeadingPosition);
+    magnifier->setText(VQX3LocalizedString("VQX3DialBar.search", "Search"));
+    connect(magnifier, &QAction::triggered, m_searchField, [this] { focusSearchBar(); });
     m_searchField->setStyleSheet(
         QStringLiteral(
             "QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 3px 6px; background: %2; color: %3; }")
@@ -35,23 +87,120 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     row->addWidget(m_searchField, 1);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
-        if (m_dialHandler && isDialable(number)) {
+        if (m_handlers.dial && isDialable(number)) {
             m_searchField->clear();
-            m_dialHandler(number);
+            m_handlers.dial(number);
+            collapseSearchBar();
         }
     });
-    m_dialPadButton = new VQX3HoverButton(this);
-    m_dialPadButton->setObjectName(QStringLiteral("VQX3AutomationDialBarDialPadButton"));
-    const QString dialPad = VQX3LocalizedString("VQX3MainMenuDialPadItemTitle", "Dial Pad");
-    m_dialPadButton->setButtonTitle(QStringLiteral("\u2237"));
-    m_dialPadButton->setAccessibleName(dialPad);
-    m_dialPadButton->setCustomToolTip(dialPad);
-    m_dialPadButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
-                                                            QStringLiteral("VQX3DefaultLargeFontSize")));
-    m_dialPadButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_dialPadButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    m_dialPadButton->setFixedSize(28, 28);
+    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.trimmed().isEmpty()) {
+            if (m_handlers.cancelSearch) {
+                m_handlers.cancelSearch();
+            }
+            collapseSearchBar();
+            return;
+        }
+        expandSearchBar();
+        if (m_handlers.search) {
+            m_handlers.search(text.trimmed());
+        }
+    });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && m_expanded) {
+            collapseSearchBar(); // cleared by its clear button or by the program
+        }
+    });
+
+    // The keypad button: its on state shows that the main window's dial pad is open.
+    m_dialPadButton = makeButton(this, QStringLiteral("VQX3AutomationDialBarDialPadButton"),
+                                 VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-dialpad-n")),
+                                 VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-dialpad-h")),
+                                 VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
+    m_dialPadButton->setCheckable(true);
+    m_dialPadButton->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     row->addWidget(m_dialPadButton);
+
+    // The add and filter buttons, in the space the field gives up while it is collapsed.
+    m_buttons = new QWidget(this);
+    m_buttons->setObjectName(QStringLiteral("VQX3DialBarButtons"));
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    m_addButton = makeButton(m_buttons, QStringLiteral("VQX3AutomationDialBarAddButton"),
+                             glyphImage(QStringLiteral("+"), QStringLiteral("VQX3MidGray")),
+                             glyphImage(QStringLiteral("+"), QStringLiteral("VQX3MidBlue")),
+                             VQX3LocalizedString("VQX3DialBar.add", "Add contact or group"));
+    m_filterButton = makeButton(m_buttons, QStringLiteral("VQX3AutomationDialBarFilterButton"),
+                                glyphImage(QStringLiteral("\u2261"), QStringLiteral("VQX3MidGray")),
+                                glyphImage(QStringLiteral("\u2261"), QStringLiteral("VQX3MidBlue")),
+                                VQX3LocalizedString("VQX3CallLogOwnerFilterButton.tooltip", "Filter Call Domain"));
+    m_filterButton->setCustomToolTip(VQX3LocalizedString("VQX3CallLogOwnerFilterButton.tooltip", "Filter Call Domain"));
+    m_filterButton->hide();
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_filterButton);
+    row->addWidget(m_buttons);
+    setRightSpace(CollapsedRightSpace);
+    for (QWidget* button : {static_cast<QWidget*>(m_addButton), static_cast<QWidget*>(m_filterButton)}) {
+        auto* effect = new QGraphicsOpacityEffect(button);
+        effect->setOpacity(1.0);
+        button->setGraphicsEffect(effect);
+    }
+    connect(m_addButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::addButtonAction);
+    connect(m_filterButton, &QAbstractButton::clicked, this, &VQX3DialBarViewController::filterButtonAction);
+
+    // The add menu does not enable its items by itself.
+    m_addContactsMenu = new QMenu(this);
+    m_addContactsMenu->setObjectName(QStringLiteral("VQX3DialBarAddMenu"));
+    m_createContactMenuItem =
+        m_addContactsMenu->addAction(VQX3LocalizedString("VQX3ContactButton.createContact", "New Contact"));
+    m_createContactMenuItem->setObjectName(QStringLiteral("createContactMenuItem"));
+    m_createContactMenuItem->setToolTip(VQX3LocalizedString("VQX3NewContactButton.tooltip", "Create a new Contact"));
+    m_createContactGroupMenuItem =
+        m_addContactsMenu->addAction(VQX3LocalizedString("QX3ContactButton.createGroup", "New Group"));
+    m_createContactGroupMenuItem->setObjectName(QStringLiteral("createContactGroupMenuItem"));
+    m_addContactsMenu->setToolTipsVisible(true);
+    connect(m_createContactMenuItem, &QAction::triggered, this, [this] {
+        VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNewContactAction"));
+        if (m_handlers.addContact) {
+            m_handlers.addContact();
+        }
+    });
+    connect(m_createContactGroupMenuItem, &QAction::triggered, this, [] {
+        VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNewGroupAction"));
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3StartContactsGroupModeNotification"));
+    });
+
+    QPointer<VQX3DialBarViewController> guard(this);
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(
+        center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification, [guard](const Notification&) {
+            if (guard) {
+                guard->updateCapabilities();
+            }
+        }));
+    m_observers.push_back(center.addObserver(ContactGroupManager::DidChangeNotification, [guard](const Notification&) {
+        if (guard) {
+            guard->updateNewGroupItem();
+        }
+    }));
+    updateNewGroupItem();
+}
+
+VQX3DialBarViewController::~VQX3DialBarViewController() = default;
+
+void VQX3DialBarViewController::setHandlers(Handlers handlers) {
+    m_handlers = std::move(handlers);
+    updateCapabilities();
+}
+
+std::shared_ptr<VQX3ContactsManager> VQX3DialBarViewController::contactsManager() const {
+    if (m_handlers.contactsManager) {
+        return m_handlers.contactsManager();
+    }
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
 }
 
 bool VQX3DialBarViewController::isDialable(const QString& text) {
@@ -74,7 +223,169 @@ bool VQX3DialBarViewController::isDialable(const QString& text) {
     return digit;
 }
 
-void VQX3DialBarViewController::cancelSearch() { m_searchField->clear(); }
+QString VQX3DialBarViewController::titleForOwnerType(qint64 type) {
+    if (type == PersonalOwnerType) {
+        return VQX3LocalizedString("VQX3CallLogOwnerTypePersonal", "Your History");
+    }
+    if (type == BridgedLineOwnerType) {
+        return VQX3LocalizedString("VQX3CallLogOwnerTypeBLA", "Bridged Line Calls");
+    }
+    return QString();
+}
+
+QString VQX3DialBarViewController::newGroupTooltip(unsigned groups, unsigned maximum) {
+    if (groups < maximum) {
+        return VQX3LocalizedString("VQX3NewGroupButton.tooltip", "Create a new Group");
+    }
+    return CocoaFormat::format(VQX3LocalizedString("VQX3NewGroupButton.tooltip.maxContactGroupReached",
+                                                   "You have already reached the maximum %lu groups allowed."),
+                               {QVariant::fromValue<qulonglong>(maximum)});
+}
+
+// --- Buttons ---------------------------------------------------------------------------
+
+void VQX3DialBarViewController::updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible) {
+    auto contacts = contactsManager();
+    const bool canAdd = contacts && KXCapability::isAllowed(contacts->addContactCapability());
+    m_addButton->setVisible(addButtonVisible && !m_expanded);
+    m_addButton->setEnabled(canAdd);
+    m_filterButton->setVisible(filterButtonVisible && m_handlers.hasBridgedLines && m_handlers.hasBridgedLines());
+}
+
+void VQX3DialBarViewController::updateCapabilities() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("contactServiceDidChangeCapabilities:"));
+    auto contacts = contactsManager();
+    const bool groups = contacts && contacts->createContactGroupCapabilityAllowed();
+    const bool add = contacts && KXCapability::isAllowed(contacts->addContactCapability());
+    if (groups) {
+        m_addButton->setCustomToolTip(QString());
+        m_addButton->setEnabled(true);
+        m_createContactMenuItem->setEnabled(add);
+        updateNewGroupItem();
+    } else {
+        m_addButton->setCustomToolTip(VQX3LocalizedString("VQX3NewContactButton.tooltip", "Create a new Contact"));
+        m_addButton->setEnabled(add);
+    }
+}
+
+void VQX3DialBarViewController::updateNewGroupItem() {
+    auto contacts = contactsManager();
+    const auto service = contacts ? contacts->contactService() : nullptr;
+    const unsigned groups = contacts ? static_cast<unsigned>(contacts->sortedContactGroups().size()) : 0;
+    const unsigned maximum = service ? service->maxNumberOfContactGroups() : 0;
+    m_createContactGroupMenuItem->setToolTip(newGroupTooltip(groups, maximum));
+    m_createContactGroupMenuItem->setEnabled(
+        newGroupAllowed(groups, maximum, contacts && contacts->createContactGroupCapabilityAllowed()));
+}
+
+void VQX3DialBarViewController::addButtonAction() {
+    auto contacts = contactsManager();
+    if (contacts && contacts->contactGroupCapabilityAllowed()) {
+        updateNewGroupItem();
+        m_addContactsMenu->popup(m_addButton->mapToGlobal(QPoint(0, m_addButton->height())));
+        return;
+    }
+    if (m_handlers.addContact) {
+        m_handlers.addContact();
+    }
+}
+
+void VQX3DialBarViewController::filterButtonAction() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("filterButtonAction:"));
+    if (m_callLogOwnerFilterMenu) {
+        m_callLogOwnerFilterMenu->deleteLater();
+    }
+    m_callLogOwnerFilterMenu = new QMenu(this);
+    m_callLogOwnerFilterMenu->setObjectName(QStringLiteral("VQX3DialBarOwnerFilterMenu"));
+    const qint64 filter = m_handlers.callLogOwnerFilter ? m_handlers.callLogOwnerFilter() : 0;
+    for (const qint64 type : {PersonalOwnerType, BridgedLineOwnerType}) {
+        QAction* item = m_callLogOwnerFilterMenu->addAction(titleForOwnerType(type));
+        item->setData(type);
+        item->setCheckable(true);
+        item->setChecked((filter & type) != 0);
+        connect(item, &QAction::triggered, this, [this, item] { callLogOwnerFilterMenuItemSelected(item); });
+    }
+    m_callLogOwnerFilterMenu->popup(m_filterButton->mapToGlobal(QPoint(0, m_filterButton->height())));
+}
+
+void VQX3DialBarViewController::callLogOwnerFilterMenuItemSelected(QAction* item) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callLogOwnerFilterMenuItemSelected:"));
+    if (!item || !m_handlers.callLogOwnerFilter || !m_handlers.setCallLogOwnerFilter) {
+        return;
+    }
+    const qint64 type = item->data().toLongLong();
+    qint64 filter = m_handlers.callLogOwnerFilter();
+    // The item's mark as it was shown decides: a marked type leaves the filter.
+    const bool wasMarked = (filter & type) != 0;
+    filter = wasMarked ? (filter & ~type) : (filter | type);
+    m_handlers.setCallLogOwnerFilter(filter);
+}
+
+// --- The field -------------------------------------------------------------------------
+
+void VQX3DialBarViewController::focusSearchBar() {
+    m_searchField->setFocus(Qt::ShortcutFocusReason);
+    m_searchField->end(false);
+}
+
+void VQX3DialBarViewController::cancelSearch() {
+    m_searchField->clear();
+    if (m_handlers.cancelSearch) {
+        m_handlers.cancelSearch();
+    }
+    collapseSearchBar();
+}
+
+void VQX3DialBarViewController::setRightSpace(int space) {
+    m_rightSpace = space;
+    m_buttons->setFixedWidth(std::max(0, space - 34)); // the keypad button and its spacing come first
+}
+
+void VQX3DialBarViewController::expandSearchBar() {
+    if (m_expanded) {
+        return;
+    }
+    m_expanded = true;
+    animateButtons(true);
+}
+
+void VQX3DialBarViewController::collapseSearchBar() {
+    if (!m_expanded) {
+        return;
+    }
+    m_expanded = false;
+    m_addButton->show();
+    animateButtons(false);
+}
+
+void VQX3DialBarViewController::animateButtons(bool expand) {
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(AnimationMilliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const int from = m_rightSpace;
+    const int to = expand ? ExpandedRightSpace : CollapsedRightSpace;
+    QPointer<VQX3DialBarViewController> guard(this);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, from, to, expand](const QVariant& value) {
+        const double progress = value.toDouble();
+        setRightSpace(from + static_cast<int>((to - from) * progress));
+        for (QWidget* button : {static_cast<QWidget*>(m_addButton), static_cast<QWidget*>(m_filterButton)}) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())) {
+                effect->setOpacity(expand ? 1.0 - progress : progress);
+            }
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, expand, to] {
+        setRightSpace(to);
+        if (expand && m_expanded) {
+            VQX3Log::debug("[%@] expandSearchBar animation finished", ClassName);
+            m_addButton->hide();
+        } else if (!expand) {
+            VQX3Log::debug("[%@] collapseSearchBar animation finished", ClassName);
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 void VQX3DialBarViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -1,40 +1,112 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class QAction;
 class QLineEdit;
+class VQX3ContactsManager;
 class VQX3HoverButton;
 
-// The bar over the main window's root screens: the unified search field with its
-// dial-pad, filter and add buttons.
+// The bar over the main window's root screens: the unified search field, in which the
+// user searches contacts or types a number to call, with the keypad button that opens
+// the main window's dial pad, the add button (a new contact or a new group) and the
+// call history's owner filter. While the user types, the field widens over the add and
+// filter buttons; a cancelled search gives them back.
 class VQX3DialBarViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DialBarViewController");
     inline static constexpr int PreferredEnhancedSearchHeight = 44;
+    // The space right of the search field: collapsed (buttons shown) and expanded.
+    inline static constexpr int CollapsedRightSpace = 162;
+    inline static constexpr int ExpandedRightSpace = 9;
+    // Call-history owner types: bits of the history's owner filter.
+    inline static constexpr qint64 PersonalOwnerType = 2;
+    inline static constexpr qint64 BridgedLineOwnerType = 1;
 
-    // Places a call to what the user typed.
+    // What the bar asks of the layers above it; the composition root installs them.
+    struct Handlers {
+        std::function<void(const QString& number)> dial;   // Return on a number or address
+        std::function<void(const QString& phrase)> search; // a contact search was typed
+        std::function<void()> cancelSearch;                // the field was emptied
+        std::function<void()> addContact;                  // New Contact
+        std::function<qint64()> callLogOwnerFilter;        // the history's owner filter
+        std::function<void(qint64)> setCallLogOwnerFilter; //
+        std::function<bool()> hasBridgedLines;             // the user has a bridged line
+        std::function<std::shared_ptr<VQX3ContactsManager>()> contactsManager;
+    };
     using DialHandler = std::function<void(const QString& number)>;
 
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);
+    ~VQX3DialBarViewController() override;
+
+    void setHandlers(Handlers handlers);
     // Return in the field dials what it holds when that is a number or an address.
-    void setDialHandler(DialHandler handler) { m_dialHandler = std::move(handler); }
+    void setDialHandler(DialHandler handler) { m_handlers.dial = std::move(handler); }
     // Digits with the dialling signs (+ * # , ( ) - . and blanks), or an address with "@".
     static bool isDialable(const QString& text);
+    // The owner filter's title of a type: "Your History", "Bridged Line Calls", else empty.
+    static QString titleForOwnerType(qint64 type);
+    // The New Group item: enabled, and its tooltip, for n groups of at most m.
+    static bool newGroupAllowed(unsigned groups, unsigned maximum, bool createAllowed) {
+        return groups < maximum && createAllowed;
+    }
+    static QString newGroupTooltip(unsigned groups, unsigned maximum);
+
     QLineEdit* searchField() const { return m_searchField; }
     VQX3HoverButton* dialPadButton() const { return m_dialPadButton; }
+    VQX3HoverButton* addButton() const { return m_addButton; }
+    VQX3HoverButton* filterButton() const { return m_filterButton; }
+    QMenu* addContactsMenu() const { return m_addContactsMenu; }
+    QAction* createContactMenuItem() const { return m_createContactMenuItem; }
+    QAction* createContactGroupMenuItem() const { return m_createContactGroupMenuItem; }
+    QMenu* callLogOwnerFilterMenu() const { return m_callLogOwnerFilterMenu; }
+    int searchFieldRightSpace() const { return m_rightSpace; }
+    bool isExpanded() const { return m_expanded; }
     int preferredEnhancedSearchHeight() const { return PreferredEnhancedSearchHeight; }
+
+    // Per tab: the add button shown when asked (enabled when contacts may be added), the
+    // filter button shown when asked and the user has a bridged line.
+    void updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible);
+    void focusSearchBar();
     void cancelSearch();
+    void expandSearchBar();
+    void collapseSearchBar();
+    void addButtonAction();
+    void filterButtonAction();
+    void callLogOwnerFilterMenuItemSelected(QAction* item);
+    void updateCapabilities();
+    void updateNewGroupItem();
     QSize sizeHint() const override { return QSize(330, PreferredEnhancedSearchHeight); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+    void setRightSpace(int space);
+    void animateButtons(bool expand);
+
+    Handlers m_handlers;
     QLineEdit* m_searchField = nullptr;
+    QWidget* m_buttons = nullptr;
     VQX3HoverButton* m_dialPadButton = nullptr;
-    DialHandler m_dialHandler;
+    VQX3HoverButton* m_addButton = nullptr;
+    VQX3HoverButton* m_filterButton = nullptr;
+    QMenu* m_addContactsMenu = nullptr;
+    QAction* m_createContactMenuItem = nullptr;
+    QAction* m_createContactGroupMenuItem = nullptr;
+    QPointer<QMenu> m_callLogOwnerFilterMenu;
+    int m_rightSpace = CollapsedRightSpace;
+    bool m_expanded = false;
+    std::vector<ObserverToken> m_observers;
 };

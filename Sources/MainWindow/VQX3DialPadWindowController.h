@@ -1,73 +1,143 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
+class VQX3DialButton;
+class VQX3DialPadTextField;
 
 class VQX3DialPadWindowDelegate {
 public:
     virtual ~VQX3DialPadWindowDelegate() = default;
-    // A key was pressed (its button type, see VQX3DialPadHelper).
+    // A key was pressed while the pad sends tones (its key type, see VQX3DialPadHelper).
     virtual void dialPadDidSelectDialButton(int buttonType) = 0;
     virtual void audioCallWithNumber(const QString& number) = 0;
     virtual void dialPadDidShow() = 0;
     virtual void dialPadDidHide() = 0;
     virtual void videoCallWithNumber(const QString&) {}
-    // The transfer pad: the number joins the active call's conference, or the bound
-    // call's; or the bound call moves to the number.
+    // The number joins the active call's conference, or the bound call's; or the bound
+    // call moves to the number.
     virtual void addPeer(const QString&) {}
     virtual void addPeerToCallWithId(const QString&, qint64) {}
     virtual void transferCallWithNumberToCallWithId(const QString&, qint64) {}
 };
 
-// The dial pad: twelve keys over a number field and a call button (the transfer
-// pad: Transfer and Add buttons), shown as a tool window next to the button that
-// opened it. Keys are taken only while the pad's own
-// window is active, and only dial characters reach its field.
+// The one dial pad of a place in the application: a number field, a bar whose buttons
+// follow the mode, and the twelve keys, shown as a tool window next to the control that
+// opened it. Keys are taken only while the pad's own window is active, and only dial
+// characters reach its field: a typed or pasted text with any other character is refused
+// whole. The last number of each place is kept for redial.
 class VQX3DialPadWindowController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DialPadWindowController");
 
-    explicit VQX3DialPadWindowController(QWidget* parent = nullptr);
+    // Where the pad was opened.
+    enum Type : int { NoneType = 0, MainWindowType = 1, StagingAreaType = 2, CallStackType = 3, ConferenceType = 4 };
+    // What its bar offers.
+    static constexpr int NoCallMode = 0;
+    static constexpr int DTMFMode = 1;
+    static constexpr int AddMode = 2; // the setup of a conference: "Add to setup"
+    static constexpr int DuringCallMode = 3;
+    static constexpr int TransferMode = 4;
+    // A key held longer than this enters "+" in place of "0".
+    static constexpr qint64 LongPressMilliseconds = 500;
 
-    // Shows the pad below the anchor's bounds (type and mode say which pad it is).
+    explicit VQX3DialPadWindowController(QWidget* parent = nullptr);
+    ~VQX3DialPadWindowController() override;
+
+    // Shows the pad at the anchor's bounds (type and mode say which pad it is).
     void showDialPadWindowOfType(int type, int mode, QWidget* relatedTo, const QRect& buttonBounds,
                                  VQX3DialPadWindowDelegate* delegate);
     void hideDialPad();
     bool isShown() const { return isVisible(); }
+    bool dialPadOpened() const { return m_opened; }
     int type() const { return m_type; }
     int mode() const { return m_mode; }
     QString dialPadText() const;
+    // Puts the dial characters of the text into the field.
     void setDialPadText(const QString& text);
-    QPushButton* keyButton(int buttonType) const;
-    QPushButton* callButton() const { return m_callButton; }
-    // The transfer pad (mode TransferMode) acts on this call; 0 for the active call.
-    static constexpr int TransferMode = 4;
-    // The pad that adds the typed number to a setup (the staging area's): an Add button.
-    static constexpr int AddMode = 2;
     qint64 boundCallId() const { return m_boundCallId; }
     void setBoundCallId(qint64 callId) { m_boundCallId = callId; }
+
+    // The last number of each place.
+    void clearDialPadHistory();
+    void cacheDialPadTextEntry();
+    void recallLastDialpadEntry();
+    bool hasValidCachedEntry() const;
+
+    // Re-decides the mode between dialling and tones from the call engine and shows the
+    // bar of the mode.
+    void refreshDialPadState();
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+
+    QLineEdit* textField() const;
+    VQX3DialButton* keyButton(int buttonType) const;
+    QPushButton* callButton() const { return m_audioButton; }
+    QPushButton* videoButton() const { return m_videoButton; }
+    QPushButton* redialButton() const { return m_redialButton; }
     QPushButton* transferButton() const { return m_transferButton; }
+    // "Add to setup" in the setup mode, "Add to call" during a call.
     QPushButton* addButton() const { return m_addButton; }
+    QToolButton* clearButton() const { return m_clearButton; }
+
+    // Whether a text may go into the field: only dial characters, and no longer than the
+    // field takes.
+    static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void press(int buttonType);
-    void transfer();
-    void add();
-    qint64 m_boundCallId = 0;
-    QPushButton* m_transferButton = nullptr;
-    QPushButton* m_addButton = nullptr;
+    friend class VQX3DialPadTextField;
+    void keyClicked(VQX3DialButton* key);
+    void textInserted(const QString& replacement);
+    void updateButtonStates();
+    void showBarOfMode();
+    void callStateChanged();
+    void callDidEnd();
+    void returnPressed();
+    void audioCall();
+    void videoCall();
+    void redial();
+    void addPeerAction();
+    void transferCallAction();
+    void clearTextField();
+    void setMonitorsInstalled(bool installed);
+    void hideOnOutsidePress(const QPoint& globalPosition);
+    bool textIsValidAddress() const;
+
     VQX3DialPadWindowDelegate* m_delegate = nullptr;
-    int m_type = 0;
-    int m_mode = 0;
-    QLineEdit* m_field = nullptr;
-    QPushButton* m_callButton = nullptr;
-    QList<QPushButton*> m_keys;
+    int m_type = NoneType;
+    int m_mode = NoCallMode;
+    qint64 m_boundCallId = 0;
+    bool m_opened = false;
+    bool m_userInteractionEnabled = true;
+    bool m_monitorsInstalled = false;
+    QHash<int, QString> m_history;
+    QPointer<QWidget> m_anchor;
+    QRect m_buttonBounds;
+    VQX3DialPadTextField* m_field = nullptr;
+    QToolButton* m_clearButton = nullptr;
+    QWidget* m_dialingBar = nullptr;
+    QPushButton* m_audioButton = nullptr;
+    QPushButton* m_videoButton = nullptr;
+    QPushButton* m_redialButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_transferButton = nullptr;
+    QList<VQX3DialButton*> m_keys;
+    std::vector<ObserverToken> m_observers;
 };

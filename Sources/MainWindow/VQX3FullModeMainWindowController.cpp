@@ -437,12 +437,12 @@ QAbstractButton* VQX3FullModeMainWindowController::dialPadButton() const {
 }
 
 void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType) {
-    if (buttonType < 0 || buttonType > static_cast<int>(KXDTMFTone::Pound)) {
-        return;
+    if (VQX3DialPadHelper::stringForDialButtonType(buttonType).isNull()) {
+        return; // no key: no tone
     }
     auto manager = stagingCallSessionManager();
     if (auto call = manager ? manager->findActiveCallForDTFMTone() : nullptr) {
-        call->sendDTMF(static_cast<KXDTMFTone>(buttonType));
+        call->sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
     }
 }
 

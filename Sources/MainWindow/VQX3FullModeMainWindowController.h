@@ -124,7 +124,10 @@ public:
     void dialPadDidHide() override;
     void videoCallWithNumber(const QString& number) override;
     // Opens the transfer pad for a call next to the dial bar (closes an open pad).
-    void showTransferDialPad(qint64 callId);
+    // The main window's pad bound to a call: in the transfer mode (its Transfer moves the
+    // call to the typed number) or the during-call mode (its Add to call dials the number
+    // into the call). Asked while the pad is open, it closes the pad.
+    void showTransferDialPad(qint64 callId, int mode = VQX3DialPadWindowController::TransferMode);
     // Opens or closes the dial pad to match the wanted state of the keypad button.
     void setDialPadVisibleState(bool visible);
     void addPeer(const QString& number) override;

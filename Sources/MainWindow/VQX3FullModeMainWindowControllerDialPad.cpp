@@ -69,7 +69,7 @@ void VQX3FullModeMainWindowController::setDialPadVisibleState(bool visible) {
     toggleMainWindowDialPadWithString(QString());
 }
 
-void VQX3FullModeMainWindowController::showTransferDialPad(qint64 callId) {
+void VQX3FullModeMainWindowController::showTransferDialPad(qint64 callId, int mode) {
     switchToContactsWithSearchFocus(false);
     setDialPadButtonState(true);
     if (m_isDialPadOpened && m_dialPadWindowController) {
@@ -84,7 +84,7 @@ void VQX3FullModeMainWindowController::showTransferDialPad(qint64 callId) {
     QAbstractButton* keypad = dialPadButton();
     const QRect bounds = keypad && anchor ? QRect(keypad->mapTo(anchor, QPoint(0, 0)), keypad->size())
                                           : (anchor ? anchor->rect() : QRect());
-    m_dialPadWindowController->showDialPadWindowOfType(1, VQX3DialPadWindowController::TransferMode,
+    m_dialPadWindowController->showDialPadWindowOfType(VQX3DialPadWindowController::MainWindowType, mode,
                                                        anchor ? anchor : mainWindow(), bounds, this);
     m_dialPadWindowController->setBoundCallId(callId);
 }

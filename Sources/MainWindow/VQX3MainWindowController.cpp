@@ -217,6 +217,9 @@ void VQX3MainWindowController::attachMenuBar() {
     if (const auto& fill = VQX3MainWindowHosts::services().fillCallMenu; fill) {
         fill(m_mainMenu->callMainMenuItem());
     }
+    if (const auto& fill = VQX3MainWindowHosts::services().fillFeaturesMenu; fill) {
+        fill(m_mainMenu->featuresMainMenuItem());
+    }
     m_mainMenu->setupMenuItemsVisibility();
     m_mainMenu->validateAll();
 }

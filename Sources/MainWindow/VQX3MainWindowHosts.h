@@ -78,6 +78,8 @@ struct Services {
     std::function<void(qint64 filter)> setCallLogActionFilter;
     std::function<bool()> removeCallLogAllowed;
     std::function<void()> removeAllCallLogs;
+    // The menu bar's Features menu gets the call-feature items.
+    std::function<void(QMenu* featuresMenu)> fillFeaturesMenu;
     // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
     std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
 };

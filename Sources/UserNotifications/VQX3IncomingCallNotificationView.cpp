@@ -3,6 +3,7 @@
 #include "VQX3NotificationImages.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
 #include <QBoxLayout>
@@ -14,8 +15,14 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     : VQX3AbstractNotificationView(parent) {
     setObjectName(QStringLiteral("VQX3AutomationIncomingCallNotificationViewIdentifier"));
     setCardColors(QStringLiteral("VQX3IncomingCallNotificationBorderColor"), QStringLiteral("VQX3White"));
+    m_titleBand = new QWidget(this);
+    m_titleBand->setObjectName(QStringLiteral("VQX3AutomationIncomingCallTitleBandIdentifier"));
+    m_titleBand->setAutoFillBackground(true);
     m_title =
         makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallTitleIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_title->setParent(m_titleBand);
+    m_title->setWordWrap(true);
+    m_title->setFixedHeight(TitleHeight);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3DefaultSmallFontSize")));
     m_name = makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallNameIdentifier"), QStringLiteral("VQX3NavyBlack"));
@@ -24,10 +31,6 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     m_name->setWordWrap(false);
     m_number =
         makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallNumberIdentifier"), QStringLiteral("VQX3BlueGray"));
-    m_forwarding =
-        makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallForwardingIdentifier"), QStringLiteral("VQX3BlueGray"));
-    m_lineAppearance = makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallLineAppearanceIdentifier"),
-                                     QStringLiteral("VQX3BlueGray"));
     m_deskPhone = new QLabel(this);
     m_deskPhone->setObjectName(QStringLiteral("VQX3AutomationIncomingCallDeskPhoneIdentifier"));
     m_deskPhone->setAccessibleName(VQX3LocalizedString("VQX3IncomingCallNotificationView.deskPhone", "Desk phone"));
@@ -42,8 +45,11 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"),
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"));
 
+    auto* band = new QHBoxLayout(m_titleBand);
+    band->setContentsMargins(4, 0, 4, 0);
+    band->addWidget(m_title, 1);
     auto* header = new QHBoxLayout;
-    header->addWidget(m_title, 1);
+    header->addWidget(m_titleBand, 1);
     header->addWidget(m_deskPhone);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -56,8 +62,6 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     layout->addLayout(header);
     layout->addWidget(m_name);
     layout->addWidget(m_number);
-    layout->addWidget(m_forwarding);
-    layout->addWidget(m_lineAppearance);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
@@ -78,22 +82,44 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     });
 }
 
-QString VQX3IncomingCallNotificationView::forwardingText(qint64 cause, const QString& forwarder) {
-    QString format;
+QString VQX3IncomingCallNotificationView::forwardingTitle(qint64 cause, const QString& forwarder) {
+    const QString callFor = VQX3LocalizedString("VQX3IncomingCallNotificationView.title.forwarding", "Call for");
     switch (cause) {
     case 0:
-        format = VQX3LocalizedString("VQX3IncomingCallNotificationView.forwarded", "Call forwarded from %@");
-        break;
+        return QStringLiteral("%1\n %2").arg(callFor, forwarder);
     case 1:
-        format = VQX3LocalizedString("VQX3IncomingCallNotificationView.transferred", "Call transferred from %@");
-        break;
+        return QStringLiteral("%1\n %2 %3")
+            .arg(callFor, forwarder,
+                 VQX3LocalizedString("VQX3IncomingCallNotificationView.title.forwarding.busy", "(Busy)"));
     case 2:
-        format = VQX3LocalizedString("VQX3IncomingCallNotificationView.redirected", "Call redirected from %@");
-        break;
+        return QStringLiteral("%1\n %2 %3")
+            .arg(callFor, forwarder,
+                 VQX3LocalizedString("VQX3IncomingCallNotificationView.title.forwarding.unavailable", "(Unavailable)"));
     default:
         return QString();
     }
-    return format.replace(QStringLiteral("%@"), forwarder);
+}
+
+QString VQX3IncomingCallNotificationView::forwardingTooltip(qint64 cause, const QString& forwarder) {
+    switch (cause) {
+    case 0:
+        return QStringLiteral("%1 %2").arg(
+            VQX3LocalizedString("VQX3IncomingCallNotificationView.forwardingTooltipForwarded", "Call forwarded from"),
+            forwarder);
+    case 1:
+        return QStringLiteral("%1 %2 %3")
+            .arg(VQX3LocalizedString("VQX3IncomingCallNotificationView.forwardingTooltipTransferred",
+                                     "Call transferred from"),
+                 forwarder, VQX3LocalizedString("VQX3IncomingCallNotificationView.title.forwarding.busy", "(Busy)"));
+    case 2:
+        return QStringLiteral("%1 %2 %3")
+            .arg(VQX3LocalizedString("VQX3IncomingCallNotificationView.forwardingTooltipRedirected",
+                                     "Call redirected from"),
+                 forwarder,
+                 VQX3LocalizedString("VQX3IncomingCallNotificationView.title.forwarding.unavailable", "(Unavailable)"));
+    default:
+        return QString();
+    }
 }
 
 void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallNotificationViewDataSource* dataSource,
@@ -111,25 +137,72 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
     const QString name = dataSource->displayNameForNotificationID(notificationId);
     const QString number = dataSource->displayNumberForNotificationID(notificationId);
     m_name->setText(name.isEmpty() ? number : name);
-    m_number->setText(name.isEmpty() || name == number ? QString() : number);
+    if (dataSource->isConferenceCallForNotificationID(notificationId)) {
+        m_number->setText(
+            VQX3LocalizedString("VQX3IncomingCallNotificationView.additionalInfo.moderator", "Moderator"));
+    } else {
+        m_number->setText(name.isEmpty() || name == number ? QString() : number);
+    }
     m_number->setVisible(!m_number->text().isEmpty());
     m_video->setVisible(dataSource->canAcceptVideoCallForNotificationID(notificationId));
     setSharedControlImageViewHidden(!(delegate && delegate->isSharedControlEnabled()));
-    const QString forwarding = forwardingText(dataSource->callForwarderCauseForNortificationID(notificationId),
-                                              dataSource->callForwarderDisplayNameForNortificationID(notificationId));
-    m_forwarding->setText(forwarding);
-    m_forwarding->setVisible(!forwarding.isEmpty());
+    // The line owner's answer may come at once: the forwarding title below then wins.
+    m_configuring = true;
+    m_showsLineOwner = false;
     updateLineAppearanceTitle();
-    if (!forwarding.isEmpty()) {
-        dataSource->increaseHeightBy(ForwardingLineHeight, notificationId);
+    m_configuring = false;
+    const QString forwarder = dataSource->callForwarderDisplayNameForNortificationID(notificationId);
+    const qint64 cause = forwarder.isEmpty() ? 3 : dataSource->callForwarderCauseForNortificationID(notificationId);
+    const QString title = forwardingTitle(cause, forwarder);
+    if (!title.isEmpty()) {
+        m_title->setText(title);
+        m_titleBand->setToolTip(forwardingTooltip(cause, forwarder));
+        setBandColour(QStringLiteral("VQX3OffWhite"));
+        raiseTitleOnce();
+    } else if (!m_showsLineOwner) {
+        m_titleBand->setToolTip(QString());
+        setBandColour(QString());
+    }
+    m_title->setAccessibleName(m_title->text().simplified());
+}
+
+void VQX3IncomingCallNotificationView::setBandColour(const QString& key) {
+    QPalette colours = m_titleBand->palette();
+    colours.setColor(QPalette::Window,
+                     key.isEmpty() ? QColor(Qt::transparent) : VQX3ColorExtension::colorForKeyPath(key));
+    m_titleBand->setPalette(colours);
+}
+
+void VQX3IncomingCallNotificationView::raiseTitleOnce() {
+    if (m_titleHeight != TitleHeight) {
+        return;
+    }
+    m_titleHeight = TwoLineTitleHeight;
+    m_title->setFixedHeight(TwoLineTitleHeight);
+    if (m_dataSource) {
+        m_dataSource->increaseHeightBy(TwoLineTitleHeight - TitleHeight, m_notificationId);
     }
 }
 
 void VQX3IncomingCallNotificationView::setSharedControlImageViewHidden(bool hidden) { m_deskPhone->setHidden(hidden); }
 
+void VQX3IncomingCallNotificationView::lineOwnerAnswered(const QString& owner) {
+    m_showsLineOwner = !owner.isEmpty();
+    if (m_showsLineOwner) {
+        setBandColour(QStringLiteral("VQX3LightBlue"));
+        m_title->setText(owner);
+        if (QFontMetrics(m_title->font()).horizontalAdvance(owner) > m_title->width()) {
+            raiseTitleOnce();
+        }
+    } else if (m_dataSource && m_configuring) {
+        // A reload without an owner leaves the title as it is.
+        setBandColour(QString());
+        m_title->setText(m_dataSource->titleForNotificationID(m_notificationId));
+    }
+    m_title->setAccessibleName(m_title->text().simplified());
+}
+
 void VQX3IncomingCallNotificationView::updateLineAppearanceTitle() {
-    m_lineAppearance->clear();
-    m_lineAppearance->hide();
     if (!m_dataSource) {
         return;
     }
@@ -140,12 +213,11 @@ void VQX3IncomingCallNotificationView::updateLineAppearanceTitle() {
     const quint64 notificationId = m_notificationId;
     const qint64 callId = m_callId;
     m_dataSource->lineAppearanceDisplayNameForNotificationID(
-        notificationId, [guard, configuration, notificationId, callId](const QString& title) {
+        notificationId, [guard, configuration, notificationId, callId](const QString& owner) {
             if (!guard || configuration.expired() || guard->m_notificationId != notificationId ||
                 guard->m_callId != callId) {
                 return;
             }
-            guard->m_lineAppearance->setText(title);
-            guard->m_lineAppearance->setVisible(!title.isEmpty());
+            guard->lineOwnerAnswered(owner);
         });
 }

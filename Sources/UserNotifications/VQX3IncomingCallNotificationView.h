@@ -12,8 +12,10 @@ class QPushButton;
 class VQX3IncomingCallNotificationView : public VQX3AbstractNotificationView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3IncomingCallNotificationView");
-    // The room the forwarding line takes.
-    static constexpr double ForwardingLineHeight = 18;
+    // The title line's height, and its height for two lines: the row grows by the
+    // difference once.
+    static constexpr int TitleHeight = 20;
+    static constexpr int TwoLineTitleHeight = 27;
 
     explicit VQX3IncomingCallNotificationView(QWidget* parent = nullptr);
 
@@ -25,13 +27,22 @@ public:
     quint64 notificationId() const { return m_notificationId; }
     qint64 callId() const { return m_callId; }
     QLabel* titleLabel() const { return m_title; }
-    QLabel* lineAppearanceLabel() const { return m_lineAppearance; }
+    // The band behind the title: its tooltip tells who forwarded the call.
+    QWidget* titleContainerView() const { return m_titleBand; }
+    QLabel* displayNameTextField() const { return m_name; }
+    QLabel* additionalInfoTextField() const { return m_number; }
     QLabel* sharedControlImageView() const { return m_deskPhone; }
     QPushButton* videoButton() const { return m_video; }
+    int titleHeight() const { return m_titleHeight; }
+    // Whether the band shows a bridged line's owner.
+    bool showsLineOwner() const { return m_showsLineOwner; }
 
-    // The forwarding line for a cause: 0 forwarded, 1 transferred, 2 redirected;
-    // empty for any other cause.
-    static QString forwardingText(qint64 cause, const QString& forwarder);
+    // The title of a forwarded call for a cause (0 forwarded, 1 busy, 2 unavailable):
+    // "Call for" and, on the next line, the forwarder; empty for any other cause.
+    static QString forwardingTitle(qint64 cause, const QString& forwarder);
+    // The band's tooltip: "Call forwarded from Ann", "Call transferred from Ann (Busy)",
+    // "Call redirected from Ann (Unavailable)"; empty for any other cause.
+    static QString forwardingTooltip(qint64 cause, const QString& forwarder);
 
 private:
     VQX3IncomingCallNotificationViewDataSource* m_dataSource = nullptr;
@@ -41,13 +52,18 @@ private:
     // Changes with every configuration, so that a late answer for an earlier one
     // is recognised.
     std::shared_ptr<int> m_configuration = std::make_shared<int>(0);
+    void lineOwnerAnswered(const QString& owner);
+    void raiseTitleOnce();
+    void setBandColour(const QString& key);
+    QWidget* m_titleBand;
     QLabel* m_title;
     QLabel* m_name;
     QLabel* m_number;
-    QLabel* m_forwarding;
-    QLabel* m_lineAppearance;
     QLabel* m_deskPhone;
     QPushButton* m_answer;
     QPushButton* m_video;
     QPushButton* m_ignore;
+    int m_titleHeight = TitleHeight;
+    bool m_showsLineOwner = false;
+    bool m_configuring = false;
 };

@@ -39,6 +39,9 @@ public:
     // How many contacts one group may hold, as the server announces it.
     unsigned maxMembers() const { return m_maxMembers; }
     void setMaxMembers(unsigned count) { m_maxMembers = count; }
+    // How many groups one user may keep, as the server announces it.
+    unsigned maxGroups() const { return m_maxGroups; }
+    void setMaxGroups(unsigned count) { m_maxGroups = count; }
     // The next count operations of any user are refused.
     void refuseNextOperations(int count) { m_refuse = count; }
 
@@ -58,5 +61,6 @@ private:
     int m_nextGroup = 1;
     int m_maxNameLength = 40;
     unsigned m_maxMembers = 100;
+    unsigned m_maxGroups = 50;
     int m_refuse = 0;
 };

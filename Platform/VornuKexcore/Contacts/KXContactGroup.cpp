@@ -79,6 +79,8 @@ int KXContactService::maxContactGroupNameLength() const { return groupServer().m
 
 unsigned KXContactService::maxNumberOfContactsPerGroup() const { return groupServer().maxMembers(); }
 
+unsigned KXContactService::maxNumberOfContactGroups() const { return groupServer().maxGroups(); }
+
 void KXContactService::answerGroupOperation(const QString& refused,
                                             std::function<void(const std::optional<Error>&)> handler) {
     std::optional<Error> error;

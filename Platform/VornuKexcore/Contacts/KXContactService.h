@@ -73,6 +73,8 @@ public:
     int maxContactGroupNameLength() const;
     // How many contacts one group may hold.
     unsigned maxNumberOfContactsPerGroup() const;
+    // How many groups the user may keep.
+    unsigned maxNumberOfContactGroups() const;
 
     // --- The list ---
     // A retrieval of the contacts of a source (2: all); it completes later and its data

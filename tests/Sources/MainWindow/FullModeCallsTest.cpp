@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
     EXPECT_TRUE(controller->isDialPadOpened());
     EXPECT_TRUE(pad->isVisible());
     EXPECT_EQ(pad->dialPadText(), QStringLiteral("5"));
-    for (const char* key : {"VQX3AutomationDialPadKey11Identifier", "VQX3AutomationDialPadKey1Identifier"}) {
+    for (const char* key : {"VQX3AutomationDialPadKey11Identifier", "VQX3AutomationDialPadKey0Identifier"}) {
         auto* button = pad->findChild<QPushButton*>(QString::fromLatin1(key));
         ASSERT_TRUE(button) << key;
         EXPECT_FALSE(button->accessibleName().isEmpty());
@@ -297,6 +298,9 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     EXPECT_EQ(pad->boundCallId(), 0) << "a closed pad keeps no call";
     controller->showTransferDialPad(call->callId());
     ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("5006")) << "the number stays for the next opening";
+    pad->clearButton()->click();
+    EXPECT_TRUE(pad->dialPadText().isEmpty());
     QTest::keyClicks(pad, AnswersNumber);
     QTest::mouseClick(transfer, Qt::LeftButton);
     ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }));
@@ -353,7 +357,8 @@ TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConfere
     auto call = placeAnsweredCall();
     ASSERT_TRUE(call && call->conference());
     const auto before = call->conference()->participants().size();
-    controller->showTransferDialPad(0); // no bound call: the active call
+    // The during-call pad of Add Someone; no bound call: the active call.
+    controller->showTransferDialPad(0, VQX3DialPadWindowController::DuringCallMode);
     auto* pad = controller->dialPadWindowController();
     auto* add = pad->findChild<QPushButton*>(QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier"));
     ASSERT_TRUE(add && add->isVisible());
@@ -364,8 +369,8 @@ TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConfere
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 
     // Bound to the call: a number nobody answers is reported over the window.
-    controller->showTransferDialPad(call->callId());
-    controller->showTransferDialPad(call->callId());
+    EXPECT_FALSE(pad->isVisible()) << "an add closes the pad";
+    controller->showTransferDialPad(call->callId(), VQX3DialPadWindowController::DuringCallMode);
     ASSERT_TRUE(pad->isVisible());
     QTest::keyClicks(pad, QStringLiteral("5999"));
     QTest::mouseClick(add, Qt::LeftButton);

@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 namespace names = VQX3UserNotificationObservedNames;
 using Type = VQX3UserNotificationType;
 
@@ -195,11 +197,16 @@ TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsConten
 }
 
 namespace {
-// A panel's data source whose line-appearance answer comes when the test says.
+// A panel's data source whose line-appearance answer comes when the test says, or at
+// once with the owner it is given.
 class LateLineOwner : public VQX3IncomingCallNotificationViewDataSource {
 public:
     QString remoteParticipantAddressForNotificationID(quint64) override { return {}; }
     void lineAppearanceDisplayNameForNotificationID(quint64, std::function<void(const QString&)> handler) override {
+        if (immediateOwner) {
+            handler(*immediateOwner);
+            return;
+        }
         pending << handler;
     }
     QString titleForNotificationID(quint64) override { return QStringLiteral("Incoming Call"); }
@@ -208,12 +215,17 @@ public:
     qint64 notificationTypeForNotificationID(quint64) override { return 10; }
     qint64 callIDForNotificationID(quint64 id) override { return qint64(id) + 500; }
     bool canAcceptVideoCallForNotificationID(quint64) override { return false; }
-    bool isConferenceCallForNotificationID(quint64) override { return false; }
+    bool isConferenceCallForNotificationID(quint64) override { return conference; }
     std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
-    void increaseHeightBy(double, quint64) override {}
-    QString callForwarderDisplayNameForNortificationID(quint64) override { return {}; }
-    qint64 callForwarderCauseForNortificationID(quint64) override { return 3; }
+    void increaseHeightBy(double extra, quint64) override { raised += extra; }
+    QString callForwarderDisplayNameForNortificationID(quint64) override { return forwarder; }
+    qint64 callForwarderCauseForNortificationID(quint64) override { return cause; }
     QList<std::function<void(const QString&)>> pending;
+    std::optional<QString> immediateOwner;
+    QString forwarder;
+    qint64 cause = 3;
+    bool conference = false;
+    double raised = 0;
 };
 } // namespace
 
@@ -224,12 +236,57 @@ TEST(IncomingCallPanelTest, ALateLineOwnerAnswerLandsOnlyOnThePanelOfItsOwnCall)
     panel.configureWithDataSource(&source, nullptr, 1); // reused for another call
     ASSERT_EQ(source.pending.size(), 2);
     source.pending[0](QStringLiteral("Owner of the first call"));
-    EXPECT_TRUE(panel.lineAppearanceLabel()->text().isEmpty());
+    EXPECT_EQ(panel.titleLabel()->text(), QStringLiteral("Incoming Call"));
     source.pending[1](QStringLiteral("Owner of the second call"));
-    EXPECT_EQ(panel.lineAppearanceLabel()->text(), QStringLiteral("Owner of the second call"));
-    EXPECT_EQ(VQX3IncomingCallNotificationView::forwardingText(1, QStringLiteral("Ann")),
-              QStringLiteral("Call transferred from Ann"));
-    EXPECT_TRUE(VQX3IncomingCallNotificationView::forwardingText(3, QStringLiteral("Ann")).isEmpty());
+    EXPECT_EQ(panel.titleLabel()->text(), QStringLiteral("Owner of the second call"));
+    EXPECT_TRUE(panel.showsLineOwner());
+}
+
+TEST(IncomingCallPanelTest, TheTitleNamesWhoForwardedTheCallOrWhoseBridgedLineRingsAndGrowsTheRowOnce) {
+    struct Row {
+        const char* forwarder;
+        qint64 cause;
+        const char* owner;
+        const char* title;
+        const char* tooltip;
+        double raised;
+    };
+    const Row rows[] = {
+        {"", 3, "", "Incoming Call", "", 0},
+        {"Ann", 0, "", "Call for\n Ann", "Call forwarded from Ann", 7},
+        {"Ann", 1, "", "Call for\n Ann (Busy)", "Call transferred from Ann (Busy)", 7},
+        {"Ann", 2, "", "Call for\n Ann (Unavailable)", "Call redirected from Ann (Unavailable)", 7},
+        {"Ann", 3, "", "Incoming Call", "", 0}, // no forwarding information for an unknown cause
+        {"", 3, "Support Line", "Support Line", "", 0},
+        // An owner known at once gives way to the forwarding title.
+        {"Ann", 1, "Support Line", "Call for\n Ann (Busy)", "Call transferred from Ann (Busy)", 7},
+    };
+    for (const Row& row : rows) {
+        LateLineOwner source;
+        source.forwarder = QString::fromUtf8(row.forwarder);
+        source.cause = row.cause;
+        source.immediateOwner = QString::fromUtf8(row.owner);
+        VQX3IncomingCallNotificationView panel;
+        panel.resize(260, 106);
+        panel.configureWithDataSource(&source, nullptr, 0);
+        EXPECT_EQ(panel.titleLabel()->text(), QString::fromUtf8(row.title)) << row.title;
+        EXPECT_EQ(panel.titleContainerView()->toolTip(), QString::fromUtf8(row.tooltip)) << row.title;
+        EXPECT_EQ(source.raised, row.raised) << row.title;
+        EXPECT_FALSE(panel.titleLabel()->accessibleName().contains(QLatin1Char('\n')));
+        if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty() && row.cause == 1) {
+            panel.show();
+            panel.grab().save(folder + QStringLiteral("/incoming-call-forwarded.png"));
+        }
+        // Configured again, the row does not grow a second time.
+        panel.configureWithDataSource(&source, nullptr, 0);
+        EXPECT_EQ(source.raised, row.raised) << row.title;
+    }
+    LateLineOwner meeting;
+    meeting.conference = true;
+    meeting.immediateOwner = QString();
+    VQX3IncomingCallNotificationView panel;
+    panel.configureWithDataSource(&meeting, nullptr, 0);
+    EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("Moderator"));
 }
 
 TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAnswersIt) {

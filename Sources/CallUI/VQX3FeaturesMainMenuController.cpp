@@ -1,0 +1,241 @@
+#include "VQX3FeaturesMainMenuController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
+
+VQX3FeaturesMainMenuController::Services withDefaults(VQX3FeaturesMainMenuController::Services services) {
+    if (!services.callFeatureManager) {
+        services.callFeatureManager = []() -> std::shared_ptr<VQX3CallFeatureManager> {
+            if (const auto& provider = VQX3CallMenuManager::services().callFeatureManager) {
+                return provider();
+            }
+            auto container = VQX3Container::defaultContainer();
+            auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+            return connection ? connection->callFeatureManager() : nullptr;
+        };
+    }
+    if (!services.applicationMode) {
+        services.applicationMode = []() -> std::optional<int> {
+            if (!VQX3MainWindowServices::client()) {
+                return std::nullopt;
+            }
+            return VQX3MainWindowServices::applicationMode();
+        };
+    }
+    if (!services.showForwardingPrompt) {
+        services.showForwardingPrompt = [](const QString& title, std::function<void(const QString&)> completion) {
+            auto container = VQX3Container::defaultContainer();
+            auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+            if (auto main = windows ? windows->mainWindowController() : nullptr) {
+                main->showCallForwardingPopupWithTitle(title, std::move(completion));
+            }
+        };
+    }
+    return services;
+}
+
+} // namespace
+
+VQX3FeaturesMainMenuController::VQX3FeaturesMainMenuController(Services services, QObject* parent)
+    : QObject(parent), m_services(withDefaults(std::move(services))) {
+    auto& center = NotificationCenter::defaultCenter();
+    QPointer<VQX3FeaturesMainMenuController> guard(this);
+    auto observe = [&](const QString& name, std::function<void(VQX3FeaturesMainMenuController*)> update) {
+        m_observers.push_back(center.addObserver(name, [guard, update](const Notification&) {
+            if (guard) {
+                update(guard.data());
+            }
+        }));
+    };
+    auto threeFeatures = [](VQX3FeaturesMainMenuController* self) {
+        self->setupCallForwardMenuItem();
+        self->setupQV900MenuItem();
+        self->setupSendAllCallsMenuItem();
+    };
+    observe(VQX3CallFeatureManagerDidBecomeAvailableNotification, threeFeatures);
+    observe(VQX3CallFeatureManagerDidBecomeUnavailableNotification, threeFeatures);
+    // The server may provision or withdraw features while the service stays up.
+    observe(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification, threeFeatures);
+    observe(VQX3CallFeatureManagerDidChangeCallForwardingNotification,
+            [](VQX3FeaturesMainMenuController* self) { self->setupCallForwardMenuItem(); });
+    observe(VQX3CallFeatureManagerDidChangeQV900Notification,
+            [](VQX3FeaturesMainMenuController* self) { self->setupQV900MenuItem(); });
+    observe(VQX3CallFeatureManagerDidChangeSendAllCallsNotification,
+            [](VQX3FeaturesMainMenuController* self) { self->setupSendAllCallsMenuItem(); });
+    for (const QString& name :
+         {VQX3CallDidEndNotification, VQX3CallEndRequestedNotification, VQX3NotificationCallDidEstablish,
+          VQX3NotificationRemoteCallJoinDidFinish, VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification,
+          VQX3CallFeatureManagerDidFailExtendActiveCallNotification,
+          VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification}) {
+        observe(name, [](VQX3FeaturesMainMenuController* self) { self->setupExtendCallMenuItem(); });
+    }
+    observe(ClientReceivedNewConfiguration,
+            [](VQX3FeaturesMainMenuController* self) { self->setupMenuItemsVisibility(); });
+}
+
+VQX3FeaturesMainMenuController::~VQX3FeaturesMainMenuController() = default;
+
+QAction* VQX3FeaturesMainMenuController::addItem(QMenu* menu, const QString& field, const char* key,
+                                                 const char* english, void (VQX3FeaturesMainMenuController::*action)(),
+                                                 bool checkable) {
+    auto* item = menu->addAction(VQX3LocalizedString(key, english));
+    item->setObjectName(field);
+    item->setCheckable(checkable);
+    // The check mark is the manager's answer, not the click's: a click only asks.
+    connect(item, &QAction::triggered, this, [this, item, action] {
+        if (item->isCheckable()) {
+            item->setChecked(!item->isChecked());
+        }
+        (this->*action)();
+    });
+    return item;
+}
+
+void VQX3FeaturesMainMenuController::attachToMenu(QMenu* menu) {
+    if (!menu) {
+        return;
+    }
+    m_menu = menu;
+    using C = VQX3FeaturesMainMenuController;
+    m_callForward = addItem(menu, QStringLiteral("callForwardMenuItem"), "VQX3MainMenuCallForwardItemTitle",
+                            "Call Forward", &C::callForward, true);
+    m_qv900 = addItem(menu, QStringLiteral("qv900MenuItem"), "VQX3MainMenuQV900ItemTitle", "QV900", &C::qv900, true);
+    m_sendAllCalls = addItem(menu, QStringLiteral("sendAllCallsMenuItem"), "VQX3MainMenuSendAllCallsItemTitle",
+                             "Send All Calls", &C::sendAllCalls, true);
+    m_extendCall = addItem(menu, QStringLiteral("extendCallMenuItem"), "VQX3MainMenuExtendCallItemTitle", "Extend Call",
+                           &C::extendCall, true);
+    // Transferring a call to voicemail has no server side here: the item stays out of
+    // the menu.
+    m_transferToVoicemail =
+        addItem(menu, QStringLiteral("transferToVoicemailMenuItem"), "VQX3MainMenuTransferToVoicemailItemTitle",
+                "Transfer to Voicemail", &C::transferToVoicemail, false);
+    m_transferToVoicemail->setVisible(false);
+    setupCallForwardMenuItem();
+    setupQV900MenuItem();
+    setupSendAllCallsMenuItem();
+    setupExtendCallMenuItem();
+    setupMenuItemsVisibility();
+}
+
+QAction* VQX3FeaturesMainMenuController::featuresMenuItem() const { return m_menu ? m_menu->menuAction() : nullptr; }
+
+std::shared_ptr<VQX3CallFeatureManager> VQX3FeaturesMainMenuController::manager() const {
+    return m_services.callFeatureManager ? m_services.callFeatureManager() : nullptr;
+}
+
+void VQX3FeaturesMainMenuController::setupCallForwardMenuItem() {
+    if (!m_callForward) {
+        return;
+    }
+    auto features = manager();
+    m_callForward->setVisible(features && features->isCallForwardingAllowed());
+    m_callForward->setChecked(features && features->isCallForwardingEnabled());
+}
+
+void VQX3FeaturesMainMenuController::setupQV900MenuItem() {
+    if (!m_qv900) {
+        return;
+    }
+    auto features = manager();
+    m_qv900->setVisible(features && features->isQV900Allowed());
+    m_qv900->setChecked(features && features->isQV900Enabled());
+}
+
+void VQX3FeaturesMainMenuController::setupSendAllCallsMenuItem() {
+    if (!m_sendAllCalls) {
+        return;
+    }
+    auto features = manager();
+    m_sendAllCalls->setVisible(features && features->isSendAllCallsAllowed());
+    m_sendAllCalls->setChecked(features && features->isSendAllCallsEnabled());
+}
+
+void VQX3FeaturesMainMenuController::setupExtendCallMenuItem() {
+    if (!m_extendCall) {
+        return;
+    }
+    auto features = manager();
+    m_extendCall->setEnabled(features && features->isExtendActiveCallAllowed());
+    m_extendCall->setChecked(features && features->isExtendActiveCallRequestPending());
+}
+
+void VQX3FeaturesMainMenuController::setupMenuItemsVisibility() {
+    if (QAction* item = featuresMenuItem()) {
+        item->setVisible(m_services.applicationMode().value_or(0) == 2);
+    }
+}
+
+void VQX3FeaturesMainMenuController::callForward() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callForward:"));
+    auto features = manager();
+    if (!features) {
+        return;
+    }
+    if (features->isCallForwardingEnabled()) {
+        features->enableCallForwarding(false, QString(), QString());
+        return;
+    }
+    QPointer<VQX3FeaturesMainMenuController> guard(this);
+    m_services.showForwardingPrompt(
+        VQX3LocalizedString("VQX3IncomingCallFeaturesDestinationViewController.title.forwardAll",
+                            "Forward all incoming calls to:"),
+        [guard](const QString& destination) {
+            if (!guard) {
+                return;
+            }
+            if (destination.isEmpty()) {
+                VQX3Log::error(
+                    "[%@] VQX3FeaturesMainMenuController  - Ignoring call forwarding attempt to empty destination.",
+                    ClassName);
+                return;
+            }
+            if (auto features = guard->manager()) {
+                features->enableCallForwarding(true, QString(), destination);
+            }
+        });
+}
+
+void VQX3FeaturesMainMenuController::qv900() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("qv900:"));
+    if (auto features = manager()) {
+        features->enableQV900(!features->isQV900Enabled());
+    }
+}
+
+void VQX3FeaturesMainMenuController::sendAllCalls() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("sendAllCalls:"));
+    if (auto features = manager()) {
+        features->enableSendAllCalls(!features->isSendAllCallsEnabled(), QString());
+    }
+}
+
+void VQX3FeaturesMainMenuController::extendCall() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("extendCall:"));
+    auto features = manager();
+    if (!features) {
+        return;
+    }
+    if (features->isExtendActiveCallRequestPending()) {
+        features->cancelExtendingActiveCall();
+    } else {
+        features->extendActiveCall();
+    }
+}
+
+void VQX3FeaturesMainMenuController::transferToVoicemail() { VQX3Log::warn("[%@] NOT IMPLEMENTED", ClassName); }

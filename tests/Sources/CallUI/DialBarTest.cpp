@@ -1,0 +1,140 @@
+// The dial bar over the main window's lists.
+
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DialBarRulesTest, NewGroupFollowsTheGroupLimitAndTheOwnerTypesHaveTheirTitles) {
+    struct Row {
+        unsigned groups;
+        unsigned maximum;
+        bool createAllowed;
+        bool enabled;
+    };
+    for (const Row& row : {Row{4, 5, true, true}, Row{5, 5, true, false}, Row{6, 5, true, false},
+                           Row{0, 5, false, false}, Row{0, 0, true, false}}) {
+        EXPECT_EQ(VQX3DialBarViewController::newGroupAllowed(row.groups, row.maximum, row.createAllowed), row.enabled)
+            << row.groups << "/" << row.maximum;
+    }
+    EXPECT_EQ(VQX3DialBarViewController::newGroupTooltip(4, 5), QStringLiteral("Create a new Group"));
+    EXPECT_EQ(VQX3DialBarViewController::newGroupTooltip(5, 5),
+              QStringLiteral("You have already reached the maximum 5 groups allowed."));
+    EXPECT_EQ(VQX3DialBarViewController::titleForOwnerType(2), QStringLiteral("Your History"));
+    EXPECT_EQ(VQX3DialBarViewController::titleForOwnerType(1), QStringLiteral("Bridged Line Calls"));
+    EXPECT_TRUE(VQX3DialBarViewController::titleForOwnerType(4).isEmpty());
+}
+
+class DialBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bar = std::make_unique<VQX3DialBarViewController>();
+        VQX3DialBarViewController::Handlers handlers;
+        handlers.dial = [this](const QString& number) { calls << number; };
+        handlers.search = [this](const QString& phrase) { searches << phrase; };
+        handlers.cancelSearch = [this] { ++cancels; };
+        handlers.addContact = [this] { ++addContacts; };
+        handlers.callLogOwnerFilter = [this] { return filter; };
+        handlers.setCallLogOwnerFilter = [this](qint64 value) { filter = value; };
+        handlers.hasBridgedLines = [this] { return bridgedLines; };
+        handlers.contactsManager = [] { return nullptr; };
+        bar->setHandlers(std::move(handlers));
+        bar->resize(420, 44);
+        bar->show();
+        TestSupport::processEvents();
+    }
+    bool waitForRightSpace(int space) {
+        return TestSupport::runUntil([&] { return bar->searchFieldRightSpace() == space; }, 3000);
+    }
+
+    std::unique_ptr<VQX3DialBarViewController> bar;
+    QStringList calls;
+    QStringList searches;
+    int cancels = 0;
+    int addContacts = 0;
+    qint64 filter = 3;
+    bool bridgedLines = false;
+};
+
+TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryControlHasAName) {
+    for (QWidget* control : bar->findChildren<QWidget*>()) {
+        if (!control->isVisible() || !control->focusPolicy()) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(name.trimmed().isEmpty()) << control->objectName().toStdString();
+        EXPECT_NE(name, QStringLiteral("\u2237"));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar->dialPadButton())->text(QAccessible::Name),
+              QStringLiteral("Keypad"));
+
+    QLineEdit* field = bar->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Bob"));
+    EXPECT_EQ(searches.last(), QStringLiteral("Bob"));
+    EXPECT_TRUE(bar->isExpanded());
+    ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::ExpandedRightSpace));
+    EXPECT_FALSE(bar->addButton()->isVisible()) << "the add button gives its place to the field";
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        bar->grab().save(QDir(folder).filePath(QStringLiteral("dial-bar-search.png")));
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(calls.isEmpty()) << "a name is a search, not a number";
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(cancels, 1);
+    ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
+    EXPECT_TRUE(bar->addButton()->isVisible()) << "collapsing gives the add button back";
+
+    QTest::keyClicks(field, QStringLiteral("(555) 123-4567"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("(555) 123-4567")});
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogglesItsBits) {
+    EXPECT_FALSE(bar->addButton()->isEnabled()) << "no contact service: nothing may be added";
+    bar->addButtonAction();
+    EXPECT_EQ(addContacts, 1) << "groups may not be made: no menu";
+    EXPECT_FALSE(bar->addContactsMenu()->isVisible());
+
+    bar->updateButtonsVisibility(true, true);
+    EXPECT_FALSE(bar->filterButton()->isVisible()) << "no bridged line";
+    bridgedLines = true;
+    bar->updateButtonsVisibility(true, true);
+    ASSERT_TRUE(bar->filterButton()->isVisible());
+    bar->filterButton()->click();
+    QMenu* menu = bar->callLogOwnerFilterMenu();
+    ASSERT_TRUE(menu);
+    const auto items = menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("Your History"));
+    EXPECT_EQ(items.at(1)->text(), QStringLiteral("Bridged Line Calls"));
+    EXPECT_TRUE(items.at(0)->isChecked());
+    EXPECT_TRUE(items.at(1)->isChecked());
+    items.at(1)->trigger();
+    EXPECT_EQ(filter, 2);
+    menu->hide();
+    bar->filterButton()->click();
+    bar->callLogOwnerFilterMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(filter, 0) << "both unchecked: the history shows nothing";
+    bar->callLogOwnerFilterMenu()->hide();
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+#include "Sources/Calls/CallEngineFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/MainWindow/VQX3DialButton.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace VQX3DialPadHelper;
+
+TEST(DialPadHelperTest, EveryKeyHasItsLabelLettersAndTone) {
+    struct Row {
+        int type;
+        const char* label;
+        const char* letters;
+        unsigned tone;
+    };
+    const Row rows[] = {{0, "1", "", 1},     {1, "2", "ABC", 2}, {2, "3", "DEF", 3},  {3, "4", "GHI", 4},
+                        {4, "5", "JKL", 5},  {5, "6", "MNO", 6}, {6, "7", "PQRS", 7}, {7, "8", "TUV", 8},
+                        {8, "9", "WXYZ", 9}, {9, "0", "+", 0},   {10, "*", "", 10},   {11, "#", "", 11}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(stringForDialButtonType(row.type), QString::fromLatin1(row.label)) << row.type;
+        EXPECT_EQ(subtitleForDialButtonType(row.type), QString::fromLatin1(row.letters)) << row.type;
+        EXPECT_FALSE(subtitleForDialButtonType(row.type).isNull()) << row.type;
+        EXPECT_EQ(dtmfToneForButtonType(row.type), row.tone) << row.type;
+        EXPECT_EQ(buttonTypeForString(QString::fromLatin1(row.label)), row.type) << row.label;
+    }
+    for (const int outside : {-1, 12, 15, 1000}) {
+        EXPECT_TRUE(stringForDialButtonType(outside).isNull()) << outside;
+        EXPECT_TRUE(subtitleForDialButtonType(outside).isNull()) << outside;
+        EXPECT_EQ(dtmfToneForButtonType(outside), 0u) << outside;
+    }
+    EXPECT_EQ(buttonTypeForString(QStringLiteral("+")), ZeroButtonType) << "+ is the 0 key";
+    // The pause and every other text are no key: nothing is highlighted or sent for them.
+    for (const char* text : {",", "a", "", "12", " ", "-"}) {
+        EXPECT_EQ(buttonTypeForString(QString::fromLatin1(text)), InvalidButtonType) << text;
+    }
+}
+
+TEST(DialPadHelperTest, DialCharactersAndDialStrings) {
+    struct Row {
+        const char* text;
+        bool digit;
+    };
+    for (const Row& row : std::initializer_list<Row>{{"*", true},
+                                                     {"#", true},
+                                                     {"+", true},
+                                                     {",", true},
+                                                     {"0", true},
+                                                     {"9", true},
+                                                     {" \n-5", true},
+                                                     {"+1x", true},
+                                                     {"-", false},
+                                                     {"(", false},
+                                                     {"a", false},
+                                                     {"", false},
+                                                     {"٣", false}}) {
+        EXPECT_EQ(isProperDialPadDigit(QString::fromUtf8(row.text)), row.digit) << row.text;
+    }
+    for (const Row& row : std::initializer_list<Row>{{"(555) 123-4567", true},
+                                                     {"*72,1#", true},
+                                                     {"", true},
+                                                     {"+49\t30\u00a01", true},
+                                                     {"555a", false},
+                                                     {"1.2", false},
+                                                     {"12\n3", false},
+                                                     {"555-CALL", false},
+                                                     {"5;rm", false}}) {
+        EXPECT_EQ(isStringProperForDialPad(QString::fromUtf8(row.text)), row.digit) << row.text;
+    }
+}
+
+// Records what the pad asks of its opener.
+class RecordingDelegate : public VQX3DialPadWindowDelegate {
+public:
+    void dialPadDidSelectDialButton(int buttonType) override { keys << buttonType; }
+    void audioCallWithNumber(const QString& number) override { requests << QStringLiteral("audio ") + number; }
+    void videoCallWithNumber(const QString& number) override { requests << QStringLiteral("video ") + number; }
+    void dialPadDidShow() override { ++shown; }
+    void dialPadDidHide() override { ++hidden; }
+    void addPeer(const QString& number) override { requests << QStringLiteral("add ") + number; }
+    void addPeerToCallWithId(const QString& number, qint64 callId) override {
+        requests << QStringLiteral("add %1 to %2").arg(number).arg(callId);
+    }
+    void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override {
+        requests << QStringLiteral("transfer %1 to %2").arg(number).arg(callId);
+    }
+    QList<int> keys;
+    QStringList requests;
+    int shown = 0;
+    int hidden = 0;
+};
+
+class DialPadTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        anchor = std::make_unique<QWidget>();
+        anchor->resize(200, 40);
+        anchor->show();
+        pad = new VQX3DialPadWindowController(anchor.get());
+    }
+    void TearDown() override {
+        delete pad;
+        anchor.reset();
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        CallEngineTest::TearDown();
+    }
+    void open(int type, int mode, VQX3DialPadWindowDelegate* opener) {
+        pad->showDialPadWindowOfType(type, mode, anchor.get(), anchor->rect(), opener);
+    }
+    static void grab(QWidget* window, const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (!folder.isEmpty() && window) {
+            window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(pad->textField(), Qt::Key_V, Qt::ControlModifier);
+    }
+
+    std::unique_ptr<QWidget> anchor;
+    VQX3DialPadWindowController* pad = nullptr;
+    RecordingDelegate delegate;
+};
+
+TEST_F(DialPadTest, EachModeShowsItsBar) {
+    struct Row {
+        int type;
+        int mode;
+        bool dialing;
+        bool add;
+        const char* addTitle;
+        bool transfer;
+    };
+    // The tone mode needs a call that takes tones; without one the pad dials.
+    for (const Row& row : {Row{1, 0, true, false, "", false}, Row{3, 1, true, false, "", false},
+                           Row{2, 2, false, true, "Add to setup", false}, Row{1, 3, false, true, "Add to call", false},
+                           Row{1, 4, false, false, "", true}}) {
+        open(row.type, row.mode, &delegate);
+        ASSERT_TRUE(pad->isVisible());
+        EXPECT_EQ(pad->mode(), row.mode == 1 ? 0 : row.mode);
+        EXPECT_EQ(pad->callButton()->isVisible(), row.dialing) << row.mode;
+        EXPECT_EQ(pad->videoButton()->isVisible(), row.dialing) << row.mode;
+        EXPECT_EQ(pad->redialButton()->isVisible(), row.dialing) << row.mode;
+        EXPECT_EQ(pad->addButton()->isVisible(), row.add) << row.mode;
+        if (row.add) {
+            EXPECT_EQ(pad->addButton()->accessibleName(), QString::fromLatin1(row.addTitle));
+        }
+        EXPECT_EQ(pad->transferButton()->isVisible(), row.transfer) << row.mode;
+        for (int type = 0; type < 12; ++type) {
+            ASSERT_TRUE(pad->keyButton(type));
+            EXPECT_FALSE(pad->keyButton(type)->accessibleName().isEmpty());
+        }
+        grab(pad, QStringLiteral("dial-pad-mode-%1").arg(row.mode));
+        pad->hideDialPad();
+        EXPECT_EQ(pad->mode(), 0) << "a closed pad goes back to dialling";
+    }
+    EXPECT_EQ(delegate.shown, 5);
+    EXPECT_EQ(delegate.hidden, 5);
+    EXPECT_EQ(pad->keyButton(1)->accessibleName(), QStringLiteral("2 ABC"));
+}
+
+TEST_F(DialPadTest, APasteIsTakenWholeOrRefusedWholeAndItsDigitsAreTonesInTheToneMode) {
+    open(1, 0, &delegate);
+    paste(QStringLiteral("(555) 123-4567"));
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("(555) 123-4567"));
+    paste(QStringLiteral("555-CALL"));
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("(555) 123-4567")) << "refused whole";
+    EXPECT_TRUE(delegate.keys.isEmpty()) << "no tones while dialling";
+    pad->textField()->clear();
+    paste(QString(VQX3DialPadHelper::MaximumDialStringLength + 1, QLatin1Char('5')));
+    EXPECT_TRUE(pad->dialPadText().isEmpty()) << "too long for the field";
+    paste(QStringLiteral("1\n2"));
+    EXPECT_TRUE(pad->dialPadText().isEmpty()) << "a line break is no dial character";
+    pad->hideDialPad();
+
+    ASSERT_TRUE(placeAnsweredCall());
+    settle();
+    open(3, 1, &delegate);
+    ASSERT_EQ(pad->mode(), 1);
+    paste(QStringLiteral("(555) 123-4567,#"));
+    EXPECT_EQ(delegate.keys, (QList<int>{4, 4, 4, 0, 1, 2, 3, 4, 5, 6, 11})) << "the pause and signs send nothing";
+    QTest::keyClicks(pad->textField(), QStringLiteral("x*"));
+    EXPECT_EQ(delegate.keys.last(), StarButtonType);
+    EXPECT_TRUE(pad->dialPadText().endsWith(QStringLiteral(",#*")));
+    pad->hideDialPad();
+    open(3, 1, &delegate);
+    EXPECT_TRUE(pad->dialPadText().isEmpty()) << "tones are not kept";
+}
+
+TEST_F(DialPadTest, HoldingZeroEntersPlusAndAKeyReplacesTheSelection) {
+    open(1, 0, &delegate);
+    auto* zero = pad->keyButton(ZeroButtonType);
+    QTest::mousePress(zero, Qt::LeftButton);
+    clock->advance(0.4);
+    QTest::mouseRelease(zero, Qt::LeftButton);
+    QTest::mousePress(zero, Qt::LeftButton);
+    clock->advance(0.6);
+    QTest::mouseRelease(zero, Qt::LeftButton);
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("0+"));
+    clock->advance(5);
+    zero->click(); // a click from the keyboard or a screen reader is never a long press
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("0+0"));
+
+    pad->textField()->setSelection(0, 2);
+    QTest::mouseClick(pad->keyButton(4), Qt::LeftButton);
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("50"));
+    EXPECT_EQ(pad->textField()->cursorPosition(), 1);
+    pad->hideDialPad();
+
+    // In the tone mode the held "0" still sends the 0 key.
+    ASSERT_TRUE(placeAnsweredCall());
+    settle();
+    open(3, 1, &delegate);
+    pad->textField()->clear();
+    QTest::mousePress(zero, Qt::LeftButton);
+    clock->advance(0.6);
+    QTest::mouseRelease(zero, Qt::LeftButton);
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("+"));
+    EXPECT_EQ(delegate.keys, QList<int>{ZeroButtonType});
+}
+
+TEST_F(DialPadTest, RedialRecallsTheLastNumberOfItsPlaceThenCalls) {
+    open(1, 0, &delegate);
+    EXPECT_FALSE(pad->redialButton()->isEnabled()) << "nothing to redial after the history is cleared";
+    QTest::keyClicks(pad->textField(), QStringLiteral("5000"));
+    QTest::keyClick(pad->textField(), Qt::Key_Return);
+    EXPECT_EQ(delegate.requests, QStringList{QStringLiteral("audio 5000")});
+    EXPECT_FALSE(pad->isVisible()) << "a call closes the pad";
+
+    open(1, 0, &delegate);
+    EXPECT_TRUE(pad->dialPadText().isEmpty());
+    EXPECT_TRUE(pad->redialButton()->isEnabled());
+    EXPECT_TRUE(pad->callButton()->isEnabled()) << "an empty field with a last number";
+    QTest::mouseClick(pad->callButton(), Qt::LeftButton);
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("5000")) << "the first press fills the field";
+    EXPECT_EQ(delegate.requests.size(), 1);
+    QTest::mouseClick(pad->callButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.requests.last(), QStringLiteral("audio 5000"));
+
+    // Another place keeps its own number: the call stack's pad has none yet, and the
+    // text of a dialling pad left open goes with it to the next place.
+    open(1, 0, &delegate);
+    QTest::keyClicks(pad->textField(), QStringLiteral("555"));
+    const int hiddenBefore = delegate.hidden;
+    RecordingDelegate other;
+    open(3, 0, &other);
+    EXPECT_EQ(delegate.hidden, hiddenBefore + 1) << "the first opener hears its pad close";
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral("555"));
+    pad->textField()->clear();
+    EXPECT_FALSE(pad->redialButton()->isEnabled());
+    pad->clearDialPadHistory();
+    open(1, 0, &delegate);
+    EXPECT_FALSE(pad->hasValidCachedEntry());
+}
+
+TEST_F(DialPadTest, TheBoundCallIsUsedOnceAndNeverCarriedToTheNextOpening) {
+    open(1, 4, &delegate);
+    pad->setBoundCallId(42);
+    QTest::keyClicks(pad->textField(), QStringLiteral("abc")); // no letters
+    EXPECT_FALSE(pad->transferButton()->isEnabled());
+    QTest::keyClicks(pad->textField(), QStringLiteral("5006"));
+    QTest::mouseClick(pad->transferButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.requests, QStringList{QStringLiteral("transfer 5006 to 42")});
+    EXPECT_FALSE(pad->isVisible());
+
+    open(1, 3, &delegate);
+    pad->setBoundCallId(7);
+    QTest::keyClicks(pad->textField(), QStringLiteral("5007"));
+    QTest::keyClick(pad->textField(), Qt::Key_Return);
+    EXPECT_EQ(delegate.requests.last(), QStringLiteral("add 5007 to 7"));
+
+    open(2, 2, &delegate); // the setup strip binds nothing
+    QTest::keyClicks(pad->textField(), QStringLiteral("5008"));
+    QTest::mouseClick(pad->addButton(), Qt::LeftButton);
+    EXPECT_EQ(delegate.requests.last(), QStringLiteral("add 5008"));
+    EXPECT_TRUE(pad->isVisible()) << "the setup strip takes several numbers";
+}
+
+TEST_F(DialPadTest, TheModeFollowsTheCallsAndThePadClosesWithTheLastCall) {
+    open(1, 0, &delegate);
+    EXPECT_EQ(pad->mode(), 0);
+    auto call = placeAnsweredCall();
+    ASSERT_TRUE(call);
+    settle();
+    EXPECT_EQ(pad->mode(), 1) << "a call that takes tones turns the pad into a tone pad";
+    EXPECT_FALSE(pad->callButton()->isVisible());
+    QTest::keyClicks(pad->textField(), QStringLiteral("1#"));
+    EXPECT_EQ(delegate.keys, (QList<int>{0, PoundButtonType}));
+    call->endCall();
+    settle();
+    EXPECT_FALSE(pad->isVisible()) << "the tone pad closes with the last call";
+
+    // A dialling pad stays open when a call ends.
+    open(1, 0, &delegate);
+    auto second = placeAnsweredCall();
+    ASSERT_TRUE(second);
+    settle();
+    pad->hideDialPad();
+    open(2, 2, &delegate);
+    second->endCall();
+    settle();
+    EXPECT_TRUE(pad->isVisible()) << "the setup pad stays";
+}
+
+TEST_F(DialPadTest, APressOutsideThePadClosesItButNotOnItsAnchor) {
+    QWidget elsewhere;
+    elsewhere.setGeometry(700, 500, 100, 100);
+    elsewhere.show();
+    open(1, 0, &delegate);
+    QTest::mouseClick(anchor.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(pad->isVisible()) << "the anchor toggles the pad itself";
+    QTest::mouseClick(pad->keyButton(0), Qt::LeftButton);
+    EXPECT_TRUE(pad->isVisible());
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    EXPECT_FALSE(pad->isVisible());
+    open(1, 0, &delegate);
+    QTest::keyClick(pad->textField(), Qt::Key_Escape);
+    EXPECT_FALSE(pad->isVisible()) << "Escape closes it too";
+}
+
+} // namespace
