@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Calls/VQX3ConferenceParticipantsDelegate.h"
+#include "Sources/Calls/VQX3ParticipantStateManager.h"
 
 #include <QPointer>
 

@@ -175,6 +175,11 @@ bool SimulatedConferenceBridge::updateParticipant(const QString& participantId,
 }
 
 bool SimulatedConferenceBridge::admitPendingParticipant(const QString& participantId, bool admit) {
+    return answerPendingParticipant(participantId, admit, QString());
+}
+
+bool SimulatedConferenceBridge::answerPendingParticipant(const QString& participantId, bool admit,
+                                                         const QString& moderatorName) {
     const int index = indexOf(m_pending, participantId);
     if (index < 0) {
         return false;
@@ -183,7 +188,12 @@ bool SimulatedConferenceBridge::admitPendingParticipant(const QString& participa
     SimulatedConferenceEvent removed;
     removed.type = SimulatedConferenceEvent::Type::PendingRemoved;
     removed.participant = participant;
-    removed.value = admit ? 1 : 2;
+    if (moderatorName.isEmpty()) {
+        removed.value = admit ? 1 : 2;
+    } else {
+        removed.value = admit ? 4 : 5;
+        removed.text = moderatorName;
+    }
     publish(removed);
     if (admit) {
         participant.enterDate = Clock::current().now();

@@ -49,6 +49,8 @@ public:
     // A waiting participant is let in (true) or sent away (false).
     bool admitPendingParticipant(const QString& participantId, bool admit);
     bool cancelPendingParticipant(const QString& participantId);
+    // Another moderator (by that name) lets the waiting participant in or sends it away.
+    bool answerPendingParticipant(const QString& participantId, bool admit, const QString& moderatorName);
 
     // Meeting state.
     int recordingStatus() const { return m_recordingStatus; }

@@ -357,8 +357,10 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
             } else if (outcome == 2) {
                 delegate->pendingParticipantWasDenied(pending);
             } else {
+                // Settled by another moderator: reason 2 admitted, 3 refused.
+                const int reason = outcome == 4 ? 2 : outcome == 5 ? 3 : 0;
                 delegate->pendingParticipantWasCancelled(
-                    pending, std::make_shared<KXPendingParticipantAdmissionCancellationReason>(0, QString()));
+                    pending, std::make_shared<KXPendingParticipantAdmissionCancellationReason>(reason, event.text));
             }
         }
         notify([pending, outcome](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
