@@ -22,10 +22,6 @@ class VQX3ParticipantsSortingMenuController;
 class VQX3SelectedParticipantsContextMenuController;
 class VQX3SingleParticipantContextMenuController;
 
-// A participant's data changed in a way the roster shows (matched contacts).
-inline const QString VQX3NotificationParticipantDataDidChange =
-    QStringLiteral("VQX3NotificationParticipantDataDidChange");
-
 // The roster of a conference window's left panel: keeps the participant list in step
 // with the conference, carries out the rows' moderation buttons, opens the menus and
 // dials in contacts dropped on it. Its view is the list view; it lives as long as the

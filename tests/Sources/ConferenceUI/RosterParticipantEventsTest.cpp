@@ -76,26 +76,27 @@ TEST_F(RosterParticipantEventsTest, AServerMuteSequenceMutesLocallyEachTimeAndTe
         bool mutedByServer;
         quint64 status;
         QList<bool> localMutes;
-        int byServerPosts;
+        int byServerPosts; // by this report
         QStringList delivered;
     };
     const QString muted = QStringLiteral("9 The moderator muted your microphone");
     const QString unmuted = QStringLiteral("10 The moderator unmuted your microphone");
     const QList<Step> steps = {
         {true, 4, {true}, 1, {muted}},
-        {true, 4, {true, true}, 1, {muted}},           // muted again locally, told once
-        {false, 3, {true, true}, 2, {muted, unmuted}}, // the server lifts it
-        {false, 2, {true, true}, 2, {muted, unmuted}}, // receive only: nothing
-        {true, 4, {true, true, true}, 3, {muted, unmuted, muted}},
+        {true, 4, {true, true}, 0, {muted}},           // muted again locally, told once
+        {false, 3, {true, true}, 1, {muted, unmuted}}, // the server lifts it
+        {false, 2, {true, true}, 0, {muted, unmuted}}, // receive only: nothing
+        {true, 4, {true, true, true}, 1, {muted, unmuted, muted}},
     };
     for (int i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& step = steps.at(i);
         change(local->participantId(),
                [&](SimulatedConferenceParticipant& p) { p.audioMutedByServer = step.mutedByServer; });
+        const int postsBefore = byServerPosts;
         manager->activeParticipantDidChangeAudioStatus(local, step.status);
         EXPECT_EQ(call->localMutes, step.localMutes);
-        EXPECT_EQ(byServerPosts, step.byServerPosts);
+        EXPECT_EQ(byServerPosts - postsBefore, step.byServerPosts);
         EXPECT_EQ(delivered(), step.delivered);
     }
 
