@@ -1,12 +1,14 @@
 #include "VQX3RosterPanel.h"
 
 #include "VQX3ConferenceRosterParticipantListViewController.h"
+#include "VQX3MovementCameraWindowController.h"
 
 #include <QVBoxLayout>
 
 VQX3RosterPanel::VQX3RosterPanel(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
     : QWidget(parent) {
     setObjectName(AutomationIdentifier);
+    VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
     setAccessibleName(QStringLiteral("Participants"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
