@@ -9,7 +9,7 @@
 
 class KXActiveParticipant;
 class VQX3CallSession;
-class VQX3MovementCameraController;
+#include "VQX3MovementCameraController.h"
 
 // The floating far-end camera window of one conference call; one per call, closed
 // when the call ends.

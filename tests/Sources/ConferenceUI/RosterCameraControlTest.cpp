@@ -44,6 +44,7 @@ TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHel
     auto* panel = controller->cameraController();
     EXPECT_EQ(panel->participantsListPopupButton()->currentText(), QStringLiteral("Room"));
     EXPECT_TRUE(panel->isErrorViewHidden());
+    grab(controller->window(), QStringLiteral("camera-control"));
 
     // A short click sends its direction once.
     QTest::mouseClick(panel->buttonForDirection(VQX3MovementCameraController::ZoomIn), Qt::LeftButton);

@@ -8,6 +8,9 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QWidget>
+
 void RosterTest::SetUp() {
     CallEngineTest::SetUp();
     bridge = server->addConference(QStringLiteral("7300"), QStringLiteral("Roster Review"));
@@ -85,4 +88,11 @@ QString RosterTest::waitInLobby(const QString& name) {
     EXPECT_TRUE(TestSupport::runUntil([&] { return conference()->pendingParticipantsDS()->indexOf(id) >= 0; }));
     settle();
     return id;
+}
+
+void RosterTest::grab(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty() && widget) {
+        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
 }

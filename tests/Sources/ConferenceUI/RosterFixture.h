@@ -12,6 +12,7 @@
 class KXActiveParticipant;
 class KXConference;
 class VQX3CallSession;
+class QWidget;
 
 // A conference call on the simulated bridge with the local user (Alice) as its
 // moderator; participants join a second apart, so that their arrival order is known.
@@ -31,6 +32,8 @@ protected:
     QString localParticipantId() const;
     // A waiting guest in the lobby; waits for the conference to list it.
     QString waitInLobby(const QString& name);
+    // Saves a picture of the widget under LORIMEL_GRAB_DIR, when that is set.
+    static void grab(QWidget* widget, const QString& name);
 
     std::shared_ptr<SimulatedConferenceBridge> bridge;
     std::shared_ptr<VQX3CallSession> session;
