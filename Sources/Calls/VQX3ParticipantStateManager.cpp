@@ -1,5 +1,9 @@
 #include "VQX3ParticipantStateManager.h"
 
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipantAdmissionCancellationReason.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -77,6 +81,37 @@ void VQX3ParticipantStateManager::showUserNotificationForType(quint64 type) {
 void VQX3ParticipantStateManager::postRole(const Participant& participant) const {
     NotificationCenter::defaultCenter().post(VQX3ActiveParticipantDidChangeRoleNotification,
                                              QVariant::fromValue(participant));
+}
+
+void VQX3ParticipantStateManager::activeParticipantDidChangeConnectionStatus(const Participant& participant) {
+    logCalled("activeParticipantDidChangeConnectionStatus:");
+    NotificationCenter::defaultCenter().post(VQX3NotificationParticipantDataDidChange,
+                                             QVariant::fromValue(participant));
+}
+
+void VQX3ParticipantStateManager::pendingParticipantWasCancelled(
+    const std::shared_ptr<KXPendingParticipant>& participant,
+    const std::shared_ptr<KXPendingParticipantAdmissionCancellationReason>& reason) {
+    logCalled("pendingParticipantWasCancelled:withReason:");
+    auto delegate = m_delegate.lock();
+    if (!participant || !reason || !delegate || !delegate->localUserModerator() ||
+        !delegate->pendingParticipantIdsWithLocalModeratorAdmittanceRequests().contains(participant->participantId())) {
+        return;
+    }
+    QString format;
+    if (reason->reasonCode() == 2) {
+        format = VQX3LocalizedString("VQX3ParticipantAcceptedByOtherModerator",
+                                     "Participant request has been accepted by %@.");
+    } else if (reason->reasonCode() == 3) {
+        format = VQX3LocalizedString("VQX3ParticipantDeniedByOtherModerator",
+                                     "Participant request has been rejected by %@.");
+    } else {
+        return;
+    }
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), cocoaFormat(format, reason->anotherModeratorName()),
+        QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK")}, VQX3ConferenceWindowIdentifier,
+        QString(), VQX3AlertHandler::ButtonHandler());
 }
 
 void VQX3ParticipantStateManager::activeParticipantDidAssignAsModerator(const Participant& participant) {

@@ -27,6 +27,9 @@ inline const QString VQX3ActiveParticipantDidChangeAudioStatus =
     QStringLiteral("VQX3ActiveParticipantDidChangeAudioStatus");
 inline const QString VQX3ActiveParticipantDidChangeVideoStatus =
     QStringLiteral("VQX3ActiveParticipantDidChangeVideoStatus");
+// A participant's data changed in a way the roster shows (its connection status).
+inline const QString VQX3NotificationParticipantDataDidChange =
+    QStringLiteral("VQX3NotificationParticipantDataDidChange");
 inline const QString VQX3LocalParticipantDidChangeAudioStatusByServer =
     QStringLiteral("VQX3LocalParticipantDidChangeAudioStatusByServer");
 
@@ -52,6 +55,7 @@ public:
     static QString notificationMessageForType(quint64 type);
     void showUserNotificationForType(quint64 type);
 
+    void activeParticipantDidChangeConnectionStatus(const Participant& participant) override;
     void activeParticipantDidAssignAsModerator(const Participant& participant) override;
     void activeParticipantDidUnassignAsModerator(const Participant& participant) override;
     void activeParticipantDidAssignAsLecturer(const Participant& participant) override;
@@ -62,6 +66,10 @@ public:
     void activeParticipantDidChangeVideoStatus(const Participant& participant, quint64 status) override;
     void activeParticipantDidRaiseHand(const Participant& participant) override;
     void activeParticipantDidLowerHand(const Participant& participant) override;
+    // Another moderator answered a lobby request this moderator was asked about.
+    void pendingParticipantWasCancelled(
+        const std::shared_ptr<KXPendingParticipant>& participant,
+        const std::shared_ptr<KXPendingParticipantAdmissionCancellationReason>& reason) override;
 
 private:
     void logCalled(const char* selector) const;

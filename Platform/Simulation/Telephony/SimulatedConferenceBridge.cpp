@@ -103,6 +103,65 @@ bool SimulatedConferenceBridge::setTalking(const QString& participantId, bool ta
     return true;
 }
 
+void SimulatedConferenceBridge::setTalkers(const QStringList& participantIds) {
+    QStringList talkers;
+    for (const auto& id : participantIds) {
+        if (indexOf(m_participants, id) >= 0 && !talkers.contains(id)) {
+            talkers.append(id);
+        }
+    }
+    if (talkers == m_talkers) {
+        return;
+    }
+    for (auto& participant : m_participants) {
+        participant.talking = talkers.contains(participant.participantId);
+    }
+    m_talkers = talkers;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::TalkersChanged;
+    event.talkerIds = m_talkers;
+    publish(event);
+}
+
+QString SimulatedConferenceBridge::addConnectingParticipant(const QString& displayName, const QString& address) {
+    if (m_ended) {
+        return QString();
+    }
+    SimulatedConferenceParticipant participant;
+    participant.participantId = nextParticipantId();
+    participant.displayName = displayName;
+    participant.address = address;
+    participant.connecting = true;
+    participant.sendsVideo = false;
+    participant.enterDate = Clock::current().now();
+    m_participants.append(participant);
+    publishParticipant(SimulatedConferenceEvent::Type::ParticipantJoined, participant);
+    return participant.participantId;
+}
+
+bool SimulatedConferenceBridge::setConnected(const QString& participantId) {
+    return updateParticipant(participantId, [](SimulatedConferenceParticipant& p) {
+        p.connecting = false;
+        p.sendsVideo = true;
+    });
+}
+
+QString SimulatedConferenceBridge::dialInInformation() const {
+    return m_dialInInformation.isEmpty() ? QStringLiteral("Dial %1").arg(m_number) : m_dialInInformation;
+}
+
+int SimulatedConferenceBridge::requestCameraControl(const QString& participantId, int direction) {
+    if (m_cameraControlFailure) {
+        return m_cameraControlFailure;
+    }
+    const int index = indexOf(m_participants, participantId);
+    if (index < 0 || !m_participants.at(index).cameraControllable || direction < 0 || direction > 5) {
+        return -1;
+    }
+    m_cameraControlRequests.append(QStringLiteral("%1:%2").arg(participantId).arg(direction));
+    return 0;
+}
+
 bool SimulatedConferenceBridge::updateParticipant(const QString& participantId,
                                                   const std::function<void(SimulatedConferenceParticipant&)>& change) {
     const int index = indexOf(m_participants, participantId);
@@ -116,6 +175,11 @@ bool SimulatedConferenceBridge::updateParticipant(const QString& participantId,
 }
 
 bool SimulatedConferenceBridge::admitPendingParticipant(const QString& participantId, bool admit) {
+    return answerPendingParticipant(participantId, admit, QString());
+}
+
+bool SimulatedConferenceBridge::answerPendingParticipant(const QString& participantId, bool admit,
+                                                         const QString& moderatorName) {
     const int index = indexOf(m_pending, participantId);
     if (index < 0) {
         return false;
@@ -124,7 +188,12 @@ bool SimulatedConferenceBridge::admitPendingParticipant(const QString& participa
     SimulatedConferenceEvent removed;
     removed.type = SimulatedConferenceEvent::Type::PendingRemoved;
     removed.participant = participant;
-    removed.value = admit ? 1 : 2;
+    if (moderatorName.isEmpty()) {
+        removed.value = admit ? 1 : 2;
+    } else {
+        removed.value = admit ? 4 : 5;
+        removed.text = moderatorName;
+    }
     publish(removed);
     if (admit) {
         participant.enterDate = Clock::current().now();

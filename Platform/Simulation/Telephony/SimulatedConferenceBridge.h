@@ -38,11 +38,19 @@ public:
     QString addPendingParticipant(const QString& displayName, const QString& address);
     bool removeParticipant(const QString& participantId);
     bool setTalking(const QString& participantId, bool talking);
+    // One talker batch: exactly these participants talk now, loudest first (unknown
+    // ids are left out); one event for the whole batch.
+    void setTalkers(const QStringList& participantIds);
+    // A participant the meeting dials out to: listed as connecting until it answers.
+    QString addConnectingParticipant(const QString& displayName, const QString& address);
+    bool setConnected(const QString& participantId);
     bool updateParticipant(const QString& participantId,
                            const std::function<void(SimulatedConferenceParticipant&)>& change);
     // A waiting participant is let in (true) or sent away (false).
     bool admitPendingParticipant(const QString& participantId, bool admit);
     bool cancelPendingParticipant(const QString& participantId);
+    // Another moderator (by that name) lets the waiting participant in or sends it away.
+    bool answerPendingParticipant(const QString& participantId, bool admit, const QString& moderatorName);
 
     // Meeting state.
     int recordingStatus() const { return m_recordingStatus; }
@@ -94,6 +102,27 @@ public:
     void setSettingsFailure(int code) { m_settingsFailure = code; }
     void clearSettingsFailure() { m_settingsFailure = 0; }
 
+    // The dial-in text the meeting gives its participants; empty: "Dial <number>".
+    QString dialInInformation() const;
+    void setDialInInformation(const QString& text) { m_dialInInformation = text; }
+    // Failure injection: asking for the dial-in text fails with the code until cleared.
+    int dialInFailure() const { return m_dialInFailure; }
+    void setDialInFailure(int code) { m_dialInFailure = code; }
+
+    // Far-end camera control: every request that reached the bridge, as
+    // "<participant id>:<direction>", oldest first.
+    QStringList cameraControlRequests() const { return m_cameraControlRequests; }
+    void clearCameraControlRequests() { m_cameraControlRequests.clear(); }
+    // Answers 0 and records the request, or the injected failure code.
+    int requestCameraControl(const QString& participantId, int direction);
+    int cameraControlFailure() const { return m_cameraControlFailure; }
+    void setCameraControlFailure(int code) { m_cameraControlFailure = code; }
+
+    // Failure injection: removing a participant (drop, cancel of a dial-out) fails with
+    // the code until cleared.
+    int removalFailure() const { return m_removalFailure; }
+    void setRemovalFailure(int code) { m_removalFailure = code; }
+
     // Clients attached to the bridge hear its events until they detach or die.
     void addListener(const std::weak_ptr<SimulatedConferenceListener>& listener);
     void removeListener(const SimulatedConferenceListener* listener);
@@ -128,5 +157,10 @@ private:
     int m_nextId = 1;
     int m_moderationFailure = 0;
     int m_settingsFailure = 0;
+    QString m_dialInInformation;
+    int m_dialInFailure = 0;
+    QStringList m_cameraControlRequests;
+    int m_cameraControlFailure = 0;
+    int m_removalFailure = 0;
     std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
 };

@@ -16,5 +16,10 @@ struct SimulatedConferenceParticipant {
     bool videoBlockedByServer = false;
     bool handRaised = false;
     bool sendsVideo = true;
+    // Dialled out by the meeting and not yet answering.
+    bool connecting = false;
+    bool applicationSharing = false;
+    // The participant's room camera can be steered by a moderator.
+    bool cameraControllable = false;
     QDateTime enterDate;
 };

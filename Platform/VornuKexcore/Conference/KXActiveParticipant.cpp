@@ -92,7 +92,10 @@ std::shared_ptr<KXCapability> KXActiveParticipant::lowerParticipantHandCapabilit
 }
 
 std::shared_ptr<KXCapability> KXActiveParticipant::cameraRemoteControlCapability() const {
-    return KXCapability::denied(Denial::NotSupported);
+    if (!m_cameraControllable) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
+    return KXCapability::when(localIsModerator(), Denial::InsufficientPermission);
 }
 
 void KXActiveParticipant::request(Request request, const std::shared_ptr<KXCapability>& capability,
@@ -153,8 +156,13 @@ void KXActiveParticipant::pinVideoWithDestinationPoint(const QPointF& destinatio
     }
 }
 
-void KXActiveParticipant::initiateCameraControl(int, KXCompletionHandler h) {
-    if (h) {
-        dispatchMain([h] { h(KXMakeError(KXErrorNotSupported)); });
+void KXActiveParticipant::initiateCameraControl(int direction, KXCompletionHandler h) {
+    auto conference = m_conference.lock();
+    if (!conference || !KXCapability::isAllowed(cameraRemoteControlCapability())) {
+        if (h) {
+            dispatchMain([h] { h(KXMakeError(KXErrorCapabilityDenied)); });
+        }
+        return;
     }
+    conference->cameraControl(participantId(), direction, std::move(h));
 }

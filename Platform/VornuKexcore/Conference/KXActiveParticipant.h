@@ -42,8 +42,8 @@ public:
     bool isPresenter() const { return m_presenter; }
     bool isLecturer() const { return m_lecturer; }
     bool isHandRaised() const { return m_handRaised; }
-    bool isApplicationSharingActive() const { return false; }
-    bool isCameraRemoteControllable() const { return false; }
+    bool isApplicationSharingActive() const { return m_applicationSharing; }
+    bool isCameraRemoteControllable() const { return m_cameraControllable; }
     QDateTime enterDate() const { return m_enterDate; }
     // The call's video channel that shows this participant; -1 for none.
     qint32 videoChannelId() const { return m_videoChannelId; }
@@ -96,6 +96,8 @@ private:
     bool m_presenter = false;
     bool m_lecturer = false;
     bool m_handRaised = false;
+    bool m_applicationSharing = false;
+    bool m_cameraControllable = false;
     QDateTime m_enterDate;
     qint32 m_videoChannelId = -1;
 };

@@ -171,6 +171,10 @@ std::shared_ptr<KXActiveParticipant> KXConference::participantFor(const Simulate
     participant->m_audioStatus = audioStatusOf(source);
     participant->m_videoStatus = videoStatusOf(source);
     participant->m_enterDate = source.enterDate;
+    participant->m_connectionStatus = source.connecting ? KXActiveParticipantConnectionStatus::Connecting
+                                                        : KXActiveParticipantConnectionStatus::Connected;
+    participant->m_applicationSharing = source.applicationSharing;
+    participant->m_cameraControllable = source.cameraControllable;
     m_participantsById.insert(source.participantId, participant);
     return participant;
 }
@@ -186,6 +190,13 @@ void KXConference::updateParticipant(const std::shared_ptr<KXActiveParticipant>&
     const bool wasRaised = p->m_handRaised;
     const auto oldAudio = p->m_audioStatus;
     const auto oldVideo = p->m_videoStatus;
+    const auto oldConnection = p->m_connectionStatus;
+    const bool wasSharing = p->m_applicationSharing;
+    const bool wasControllable = p->m_cameraControllable;
+    p->m_connectionStatus = source.connecting ? KXActiveParticipantConnectionStatus::Connecting
+                                              : KXActiveParticipantConnectionStatus::Connected;
+    p->m_applicationSharing = source.applicationSharing;
+    p->m_cameraControllable = source.cameraControllable;
     p->m_moderator = source.moderator;
     p->m_lecturer = source.lecturer;
     p->m_presenter = source.presenter;
@@ -195,6 +206,15 @@ void KXConference::updateParticipant(const std::shared_ptr<KXActiveParticipant>&
     p->m_audioStatus = audioStatusOf(source);
     p->m_videoStatus = videoStatusOf(source);
     if (delegate) {
+        if (oldConnection != p->m_connectionStatus) {
+            delegate->activeParticipantDidChangeConnectionStatus(p);
+        }
+        if (wasSharing != p->m_applicationSharing) {
+            delegate->activeParticipantDidChangeApplicationSharingStatus(p);
+        }
+        if (wasControllable != p->m_cameraControllable) {
+            delegate->activeParticipantDidChangeCameraRemoteControlSupport(p);
+        }
         if (wasModerator != p->m_moderator) {
             p->m_moderator ? delegate->activeParticipantDidAssignAsModerator(p)
                            : delegate->activeParticipantDidUnassignAsModerator(p);
@@ -337,8 +357,10 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
             } else if (outcome == 2) {
                 delegate->pendingParticipantWasDenied(pending);
             } else {
+                // Settled by another moderator: reason 2 admitted, 3 refused.
+                const int reason = outcome == 4 ? 2 : outcome == 5 ? 3 : 0;
                 delegate->pendingParticipantWasCancelled(
-                    pending, std::make_shared<KXPendingParticipantAdmissionCancellationReason>(0, QString()));
+                    pending, std::make_shared<KXPendingParticipantAdmissionCancellationReason>(reason, event.text));
             }
         }
         notify([pending, outcome](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
@@ -787,6 +809,10 @@ void KXConference::removeParticipant(const std::shared_ptr<KXParticipant>& parti
         complete(std::move(completionHandler), participant ? KXErrorCapabilityDenied : KXErrorInvalidParameter);
         return;
     }
+    if (const int failure = m_bridge->removalFailure()) {
+        complete(std::move(completionHandler), failure);
+        return;
+    }
     const bool removed = m_server->removeConferenceParticipant(m_bridge->number(), participant->participantId());
     complete(std::move(completionHandler), removed ? 0 : KXErrorInvalidParameter);
 }
@@ -1057,7 +1083,11 @@ void KXConference::retrieveDialInInformationWithCompletionHander(DialInHandler c
         dispatchMain([completionHandler] { completionHandler(QString(), KXMakeError(KXErrorCapabilityDenied)); });
         return;
     }
-    QString text = QStringLiteral("Dial %1").arg(m_bridge->number());
+    if (const int failure = m_bridge->dialInFailure()) {
+        dispatchMain([completionHandler, failure] { completionHandler(QString(), KXMakeError(failure)); });
+        return;
+    }
+    QString text = m_bridge->dialInInformation();
     if (!m_bridge->passcode().isEmpty()) {
         text += QStringLiteral(", passcode %1").arg(m_bridge->passcode());
     }
@@ -1135,6 +1165,15 @@ void KXConference::participantRequest(const QString& participantId, KXActivePart
         }
     });
     complete(std::move(completionHandler), changed ? 0 : KXErrorInvalidParameter);
+}
+
+void KXConference::cameraControl(const QString& participantId, int direction, KXCompletionHandler completionHandler) {
+    if (!m_bridge) {
+        complete(std::move(completionHandler), KXErrorInvalidState);
+        return;
+    }
+    const int code = m_bridge->requestCameraControl(participantId, direction);
+    complete(std::move(completionHandler), code < 0 ? KXErrorInvalidParameter : code);
 }
 
 void KXConference::admitPending(const QString& participantId, bool admit, KXCompletionHandler completionHandler) {

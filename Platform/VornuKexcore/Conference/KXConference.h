@@ -176,6 +176,7 @@ private:
     void participantRequest(const QString& participantId, KXActiveParticipant::Request request,
                             KXCompletionHandler completionHandler);
     void admitPending(const QString& participantId, bool admit, KXCompletionHandler completionHandler);
+    void cameraControl(const QString& participantId, int direction, KXCompletionHandler completionHandler);
 
     void bridgeDidChange(const SimulatedConferenceEvent& event);
     void apply(const SimulatedConferenceEvent& event);

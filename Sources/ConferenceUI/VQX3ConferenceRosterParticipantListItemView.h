@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class KXActiveParticipant;
+class KXDroppedParticipant;
+class KXParticipant;
+class QLabel;
+class VQX3CallSession;
+class VQX3HoverButton;
+class VQX3ParticipantActionButton;
+class VQX3Timer;
+
+// What a roster row asks of its roster; the roster checks capabilities and calls the SDK.
+class VQX3ConferenceRosterParticipantListRowViewDelegate {
+public:
+    virtual ~VQX3ConferenceRosterParticipantListRowViewDelegate() = default;
+    virtual std::shared_ptr<VQX3CallSession> conferenceCallSession() const = 0;
+    virtual bool localUserIsModerator() const = 0;
+    virtual void startChatWithParticipant(const std::shared_ptr<KXActiveParticipant>& participant) = 0;
+    virtual void blockUnblockVideoOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) = 0;
+    virtual void blockUnblockAudioOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) = 0;
+    virtual void showParticipantContextMenuForView(QWidget* view, const QPoint& mousePosition) = 0;
+    virtual void cancelDialoutOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) = 0;
+};
+
+// One participant of the roster: role icon, avatar, name and, on the right, the audio,
+// video and more controls; participants not (or no longer) connected get a translucent
+// cover, with a loading animation while they are being connected.
+class VQX3ConferenceRosterParticipantListItemView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceRosterParticipantListItemView");
+    static constexpr int SlotWidth = 28;
+
+    explicit VQX3ConferenceRosterParticipantListItemView(
+        std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> delegate, QWidget* parent = nullptr);
+    ~VQX3ConferenceRosterParticipantListItemView() override;
+
+    void configureWithActiveParticipant(const std::shared_ptr<KXActiveParticipant>& participant, bool isActiveTalker);
+    void configureWithPendingParticipant(const std::shared_ptr<KXActiveParticipant>& participant);
+    void configureWithDroppedParticipant(const std::shared_ptr<KXDroppedParticipant>& participant);
+    void addSeparators(bool isLastRow);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHovered() const { return m_hovered; }
+    void setHovered(bool hovered);
+
+    std::shared_ptr<KXActiveParticipant> participant() const { return m_participant; }
+    std::shared_ptr<KXDroppedParticipant> droppedParticipant() const { return m_droppedParticipant; }
+    QImage participantImage() const { return m_avatar; }
+    QString participantName() const;
+    // The image name of the role icon now, empty for none.
+    QString roleImageName() const { return m_roleImageName; }
+    bool isCovered() const;
+    bool isLoading() const;
+    qint64 loadingIndicatorImageIndex() const { return m_loadingIndicatorImageIndex; }
+    VQX3ParticipantActionButton* audioButton() const { return m_audioButton; }
+    VQX3ParticipantActionButton* videoButton() const { return m_videoButton; }
+    VQX3HoverButton* moreButton() const { return m_moreButton; }
+    VQX3HoverButton* cancelDialout() const { return m_cancelDialout; }
+    // The slot widths of the no-audio indicator, video, audio and more, in that order.
+    QList<int> slotWidths() const;
+
+    void refreshRoleImageHovered(bool hovered);
+    void localParticipantDidChangeRole();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setupForNonActiveParticipant(bool loading);
+    void hideButtons();
+    void applyButtonConstraints(bool hovered);
+    void highlight();
+    void matchContactForParticipant(const std::shared_ptr<KXParticipant>& participant);
+    void startLoadingIndicatorTimer();
+    void stopLoadingIndicatorTimer();
+    void setSlot(QWidget* widget, int width);
+    void showAvatar(const QImage& image);
+
+    std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> m_delegate;
+    std::shared_ptr<KXActiveParticipant> m_participant;
+    std::shared_ptr<KXDroppedParticipant> m_droppedParticipant;
+    bool m_selected = false;
+    bool m_hovered = false;
+    bool m_activeTalker = false;
+    bool m_localUser = false;
+    bool m_noAudioShown = false;
+    QString m_roleImageName;
+    QImage m_avatar;
+    QLabel* m_participantRoleImageView = nullptr;
+    QLabel* m_participantAvatarImageView = nullptr;
+    QLabel* m_participantNameLabel = nullptr;
+    QWidget* m_buttonsBar = nullptr;
+    QLabel* m_noAudioIndicatorImageView = nullptr;
+    VQX3HoverButton* m_imButton = nullptr;
+    VQX3ParticipantActionButton* m_videoButton = nullptr;
+    VQX3ParticipantActionButton* m_audioButton = nullptr;
+    VQX3HoverButton* m_moreButton = nullptr;
+    QWidget* m_coverView = nullptr;
+    QLabel* m_loadingIndicator = nullptr;
+    VQX3HoverButton* m_cancelDialout = nullptr;
+    QWidget* m_topSeparator = nullptr;
+    QWidget* m_bottomSeparator = nullptr;
+    QList<QImage> m_loadingIndicatorImages;
+    std::unique_ptr<VQX3Timer> m_loadingIndicatorTimer;
+    qint64 m_loadingIndicatorImageIndex = 0;
+    ObserverToken m_roleToken;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QMimeData;
+class VQX3CallSession;
+class VQX3ConferenceRosterParticipantListHeaderView;
+class VQX3ConferenceRosterParticipantTableView;
+
+// What the roster's view asks of its controller.
+class VQX3ConferenceRosterParticipantListViewDelegate {
+public:
+    virtual ~VQX3ConferenceRosterParticipantListViewDelegate() = default;
+    virtual std::shared_ptr<VQX3CallSession> conferenceCallSession() const = 0;
+    virtual bool callAcceptsDropWithDraggingInfo(const QMimeData* data) = 0;
+    virtual bool performDragOperation(const QMimeData* data) = 0;
+    virtual void showFiltersMenuRelativeToView(QWidget* button) = 0;
+    virtual void showSortingMenuRelativeToView(QWidget* button) = 0;
+    virtual void showAdmissionMenuRelativeToView(QWidget* button) = 0;
+};
+
+// The roster's whole view: the header strip on top and the participant table below,
+// which is also where contacts are dropped to dial them in.
+class VQX3ConferenceRosterParticipantListView : public QWidget {
+    Q_OBJECT
+public:
+    // The contacts lists write dragged contacts under this type.
+    inline static const QString ContactDragType = QStringLiteral("application/x-vqx3-contact-drag-image");
+    inline static const QString ParticipantDragType = QStringLiteral("application/x-vqx3-participant-drag");
+
+    explicit VQX3ConferenceRosterParticipantListView(
+        std::weak_ptr<VQX3ConferenceRosterParticipantListViewDelegate> delegate, QWidget* parent = nullptr);
+
+    VQX3ConferenceRosterParticipantListHeaderView* headerView() const { return m_headerView; }
+    VQX3ConferenceRosterParticipantTableView* tableView() const { return m_tableView; }
+    QWidget* overlay() const { return m_overlay; }
+    bool isOverlayShown() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::weak_ptr<VQX3ConferenceRosterParticipantListViewDelegate> m_delegate;
+    VQX3ConferenceRosterParticipantListHeaderView* m_headerView = nullptr;
+    VQX3ConferenceRosterParticipantTableView* m_tableView = nullptr;
+    QWidget* m_overlay = nullptr;
+};

@@ -1,0 +1,146 @@
+#include "VQX3DialInInformationWindowController.h"
+
+#include "VQX3RosterSupport.h"
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3ErrorTranslator.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+using namespace VQX3RosterSupport;
+
+namespace {
+
+QHash<qint64, std::shared_ptr<VQX3DialInInformationWindowController>>& dialInControllers() {
+    static QHash<qint64, std::shared_ptr<VQX3DialInInformationWindowController>> controllers;
+    return controllers;
+}
+
+} // namespace
+
+VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std::weak_ptr<VQX3CallSession> callSession)
+    : m_callSession(std::move(callSession)) {
+    m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
+    m_window->setObjectName(QStringLiteral("VQX3DialInInformationWindow"));
+    m_window->setWindowTitle(VQX3LocalizedString("VQX3DialInWindowTitle", "Dial-in Information"));
+    m_window->setWindowOpacity(0.85);
+    m_window->setAutoFillBackground(true);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, color("VQX3NavyBlack"));
+    palette.setColor(QPalette::Base, color("VQX3NavyBlack"));
+    palette.setColor(QPalette::Text, color("VQX3White"));
+    palette.setColor(QPalette::WindowText, color("VQX3MidGray"));
+    m_window->setPalette(palette);
+    auto* column = new QVBoxLayout(m_window);
+    m_titleLabel = new QLabel(m_window->windowTitle(), m_window);
+    column->addWidget(m_titleLabel);
+    auto* separator = new QWidget(m_window);
+    separator->setFixedHeight(1);
+    separator->setAutoFillBackground(true);
+    QPalette line = separator->palette();
+    line.setColor(QPalette::Window, color("VQX3MidGray"));
+    separator->setPalette(line);
+    column->addWidget(separator);
+    m_progressIndicator = new QProgressBar(m_window);
+    m_progressIndicator->setRange(0, 0);
+    m_progressIndicator->setAccessibleName(QStringLiteral("Loading"));
+    column->addWidget(m_progressIndicator);
+    m_textView = new QPlainTextEdit(m_window);
+    m_textView->setReadOnly(true);
+    m_textView->setObjectName(QStringLiteral("VQX3AutomationDialInInformationTextIdentifier"));
+    m_textView->setAccessibleName(m_window->windowTitle());
+    column->addWidget(m_textView, 1);
+    m_errorLabel = new QLabel(m_window);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setObjectName(QStringLiteral("VQX3AutomationDialInInformationErrorIdentifier"));
+    m_errorLabel->hide();
+    column->addWidget(m_errorLabel);
+    m_window->resize(320, 220);
+
+    const qint64 callId = [&] {
+        auto session = m_callSession.lock();
+        return session ? session->callId() : qint64(-1);
+    }();
+    QPointer<QWidget> window = m_window;
+    m_callEndToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallDidEndNotification, [window, callId](const Notification& notification) {
+            if (window && notification.object.toLongLong() == callId) {
+                window->close();
+                QMetaObject::invokeMethod(
+                    qApp, [callId] { dialInControllers().remove(callId); }, Qt::QueuedConnection);
+            }
+        });
+}
+
+VQX3DialInInformationWindowController::~VQX3DialInInformationWindowController() { delete m_window; }
+
+std::shared_ptr<VQX3DialInInformationWindowController>
+VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
+    const std::shared_ptr<VQX3CallSession>& callSession) {
+    if (!callSession) {
+        return nullptr;
+    }
+    auto existing = dialInControllers().value(callSession->callId());
+    if (!existing) {
+        existing = std::make_shared<VQX3DialInInformationWindowController>(callSession);
+        dialInControllers().insert(callSession->callId(), existing);
+    }
+    return existing;
+}
+
+QString VQX3DialInInformationWindowController::text() const { return m_textView->toPlainText(); }
+
+bool VQX3DialInInformationWindowController::isLoading() const { return !m_progressIndicator->isHidden(); }
+
+QString VQX3DialInInformationWindowController::errorText() const {
+    return m_errorLabel->isHidden() ? QString() : m_errorLabel->text();
+}
+
+void VQX3DialInInformationWindowController::showWindow() {
+    if (!m_window) {
+        return;
+    }
+    m_window->show();
+    m_window->raise();
+    if (!m_loaded) {
+        m_loaded = true;
+        windowDidLoad();
+    }
+}
+
+void VQX3DialInInformationWindowController::windowDidLoad() {
+    auto session = m_callSession.lock();
+    auto conference = session ? session->conference() : nullptr;
+    if (!conference) {
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    conference->retrieveDialInInformationWithCompletionHander(
+        [this, alive](const QString& information, const std::optional<Error>& error) {
+            if (!alive.lock()) {
+                return;
+            }
+            // A failure stops the indicator and says so; it never looks like endless loading.
+            m_progressIndicator->hide();
+            if (error) {
+                VQX3Log::error("[%@] %@. { Called from: %@ }", ClassName, error->localizedDescription(), ClassName);
+                m_errorLabel->setText(VQX3ErrorTranslator::descriptionForError(*error));
+                m_errorLabel->show();
+                return;
+            }
+            if (information.isEmpty()) {
+                VQX3Log::debug("[%@] Dialing information has empty string. { Called from: %@ }", ClassName, ClassName);
+            }
+            m_textView->setPlainText(information);
+        });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class VQX3CallSession;
+
+// The dial-in information of one conference call, asked for once when the window is
+// first shown; one window per call, closed when the call ends.
+class VQX3DialInInformationWindowController {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3DialInInformationWindowController");
+
+    explicit VQX3DialInInformationWindowController(std::weak_ptr<VQX3CallSession> callSession);
+    ~VQX3DialInInformationWindowController();
+
+    static std::shared_ptr<VQX3DialInInformationWindowController>
+    dialInInfoWindowControllerForCallSession(const std::shared_ptr<VQX3CallSession>& callSession);
+
+    void showWindow();
+    QWidget* window() const { return m_window; }
+    QString text() const;
+    bool isLoading() const;
+    // The failure shown when the information could not be fetched; empty otherwise.
+    QString errorText() const;
+
+private:
+    void windowDidLoad();
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    QPointer<QWidget> m_window;
+    QLabel* m_titleLabel = nullptr;
+    QPlainTextEdit* m_textView = nullptr;
+    QProgressBar* m_progressIndicator = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    bool m_loaded = false;
+    ObserverToken m_callEndToken;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

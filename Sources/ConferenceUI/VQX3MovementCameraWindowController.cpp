@@ -1,0 +1,91 @@
+#include "VQX3MovementCameraWindowController.h"
+
+#include "VQX3MovementCameraController.h"
+#include "VQX3SingleParticipantContextMenuController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QVBoxLayout>
+
+namespace {
+
+QHash<qint64, std::shared_ptr<VQX3MovementCameraWindowController>>& controllersByCallId() {
+    static QHash<qint64, std::shared_ptr<VQX3MovementCameraWindowController>> controllers;
+    return controllers;
+}
+
+} // namespace
+
+VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession)
+    : m_callSession(std::move(callSession)) {
+    m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->setObjectName(QStringLiteral("VQX3CameraControlWindow"));
+    m_window->setWindowTitle(VQX3LocalizedString("VQX3CameraControlTitle", "Control Camera"));
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_cameraController = new VQX3MovementCameraController(m_callSession, m_window);
+    layout->addWidget(m_cameraController);
+    const qint64 callId = [&] {
+        auto session = m_callSession.lock();
+        return session ? session->callId() : qint64(-1);
+    }();
+    QPointer<QWidget> window = m_window;
+    m_callEndToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallDidEndNotification, [window, callId](const Notification& notification) {
+            if (window && notification.object.toLongLong() == callId) {
+                window->close();
+                // Dropped with its call, later: this observer belongs to the controller.
+                QMetaObject::invokeMethod(
+                    qApp, [callId] { controllersByCallId().remove(callId); }, Qt::QueuedConnection);
+            }
+        });
+}
+
+VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { delete m_window; }
+
+std::shared_ptr<VQX3MovementCameraWindowController>
+VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
+    const std::shared_ptr<VQX3CallSession>& callSession) {
+    if (!callSession) {
+        return nullptr;
+    }
+    auto& controllers = controllersByCallId();
+    auto existing = controllers.value(callSession->callId());
+    if (!existing) {
+        existing = std::make_shared<VQX3MovementCameraWindowController>(callSession);
+        controllers.insert(callSession->callId(), existing);
+    }
+    return existing;
+}
+
+void VQX3MovementCameraWindowController::installAsParticipantMenuOpener() {
+    VQX3SingleParticipantContextMenuController::setCameraControlOpener(
+        [](const std::shared_ptr<VQX3CallSession>& session, const std::shared_ptr<KXActiveParticipant>& participant) {
+            auto controller = cameraControlWindowControllerForCallSession(session);
+            if (controller) {
+                controller->showWindow();
+                controller->selectCameraControlableParticipant(participant);
+            }
+        });
+}
+
+void VQX3MovementCameraWindowController::showWindow() {
+    if (!m_window) {
+        return;
+    }
+    m_cameraController->updatePopupButtonMenu();
+    m_window->show();
+    m_window->raise();
+}
+
+void VQX3MovementCameraWindowController::selectCameraControlableParticipant(
+    const std::shared_ptr<KXActiveParticipant>& participant) {
+    if (m_cameraController) {
+        m_cameraController->selectCameraControlableParticipant(participant);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class KXActiveParticipant;
+class VQX3CallSession;
+#include "VQX3MovementCameraController.h"
+
+// The floating far-end camera window of one conference call; one per call, closed
+// when the call ends.
+class VQX3MovementCameraWindowController {
+public:
+    explicit VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession);
+    ~VQX3MovementCameraWindowController();
+
+    // The call's controller, made on first request and kept until the call ends.
+    static std::shared_ptr<VQX3MovementCameraWindowController>
+    cameraControlWindowControllerForCallSession(const std::shared_ptr<VQX3CallSession>& callSession);
+    // Installs the opener the participant menus use.
+    static void installAsParticipantMenuOpener();
+
+    void showWindow();
+    void selectCameraControlableParticipant(const std::shared_ptr<KXActiveParticipant>& participant);
+    QWidget* window() const { return m_window; }
+    VQX3MovementCameraController* cameraController() const { return m_cameraController; }
+
+private:
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    QPointer<QWidget> m_window;
+    QPointer<VQX3MovementCameraController> m_cameraController;
+    ObserverToken m_callEndToken;
+};

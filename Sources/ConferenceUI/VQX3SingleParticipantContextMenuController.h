@@ -1,0 +1,72 @@
+#pragma once
+
+#include "VQX3ConferenceMenuController.h"
+
+#include <functional>
+
+class KXActiveParticipant;
+class VQX3CallSession;
+
+// The menu of one roster participant: mute, roles, video, hands, camera control and
+// drop for a connected participant, admission for a connecting one. Role changes to
+// moderator and presenter are confirmed first; the confirmation acts on the
+// participant and role it asked about, whatever the menu showed since.
+class VQX3SingleParticipantContextMenuController
+    : public VQX3ConferenceMenuController,
+      public std::enable_shared_from_this<VQX3SingleParticipantContextMenuController> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SingleParticipantContextMenuController");
+    inline static const QString WindowIdentifier =
+        QStringLiteral("VQX3AutomationConferenceParticipantMenuWindowIdentifier");
+    enum Role : qint64 { Moderator = 0, Presenter = 1, Lecturer = 2 };
+    // Opens the far-end camera window of the call with the participant chosen.
+    using CameraControlOpener =
+        std::function<void(const std::shared_ptr<VQX3CallSession>&, const std::shared_ptr<KXActiveParticipant>&)>;
+
+    VQX3MenuWindow* menuWindowForParticipant(const std::shared_ptr<KXActiveParticipant>& participant,
+                                             const std::shared_ptr<VQX3CallSession>& callSession);
+    std::shared_ptr<VQX3MenuNode> participantContextMenuNode();
+    bool containsEnabledMenuItemForParticipant(const std::shared_ptr<KXActiveParticipant>& participant,
+                                               const std::shared_ptr<VQX3CallSession>& callSession);
+    void updateMenu() override;
+
+    std::shared_ptr<VQX3MenuNode>
+    singleParticipantMenuNodeForParticipant(const std::shared_ptr<KXActiveParticipant>& participant,
+                                            const std::shared_ptr<VQX3CallSession>& callSession);
+    std::shared_ptr<VQX3MenuNode>
+    singleParticipantMenuNodeForConnectingParticipant(const std::shared_ptr<KXActiveParticipant>& participant,
+                                                      const std::shared_ptr<VQX3CallSession>& callSession);
+
+    void showPromoteConfirmAlertTo(const std::shared_ptr<KXActiveParticipant>& participant, qint64 role);
+    void showDemoteConfirmAlertFrom(const std::shared_ptr<KXActiveParticipant>& participant, qint64 role);
+    qint64 clickedMenuType() const { return m_clickedMenuType; }
+    std::shared_ptr<KXActiveParticipant> participant() const { return m_participant.lock(); }
+    std::shared_ptr<VQX3CallSession> callSession() const { return m_callSession; }
+
+    static void setCameraControlOpener(CameraControlOpener opener);
+
+    // The role changes, each on the participant given.
+    void promoteToModerator(const std::shared_ptr<KXActiveParticipant>& participant);
+    void promoteToPresenter(const std::shared_ptr<KXActiveParticipant>& participant);
+    void demoteFromPresenter(const std::shared_ptr<KXActiveParticipant>& participant);
+    void promoteToLecturer(const std::shared_ptr<KXActiveParticipant>& participant);
+    void demoteFromLecturer(const std::shared_ptr<KXActiveParticipant>& participant);
+
+private:
+    std::shared_ptr<VQX3MenuNode> treeFor(const std::shared_ptr<KXActiveParticipant>& participant,
+                                          const std::shared_ptr<VQX3CallSession>& callSession);
+    void audioAction(const std::shared_ptr<KXActiveParticipant>& participant);
+    void videoAction(const std::shared_ptr<KXActiveParticipant>& participant);
+    void moderatorClick(const std::shared_ptr<KXActiveParticipant>& participant);
+    void presenterClick(const std::shared_ptr<KXActiveParticipant>& participant);
+    void lecturerClick(const std::shared_ptr<KXActiveParticipant>& participant);
+    void ownHandAction(const std::shared_ptr<KXActiveParticipant>& participant);
+    void dropAction(const std::shared_ptr<KXActiveParticipant>& participant);
+    void admission(const std::shared_ptr<KXActiveParticipant>& participant, bool admit);
+    std::function<void(const std::optional<class Error>&)> logging(const QString& errorFormat,
+                                                                   const QString& successFormat, bool showError);
+
+    std::weak_ptr<KXActiveParticipant> m_participant;
+    std::shared_ptr<VQX3CallSession> m_callSession;
+    qint64 m_clickedMenuType = Moderator;
+};

@@ -1,0 +1,88 @@
+#include "RosterFixture.h"
+
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/ConferenceUI/VQX3MovementCameraController.h"
+#include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
+#include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+class RosterCameraControlTest : public RosterTest {
+protected:
+    QStringList requests() const { return bridge->cameraControlRequests(); }
+};
+
+TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHeldButtonsRepeat) {
+    join("Avery");
+    const QString room = join("Room", [](SimulatedConferenceParticipant& p) { p.cameraControllable = true; });
+    VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
+    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
+    menu->menuWindowForParticipant(participant(room), session);
+    std::shared_ptr<VQX3MenuNode> camera;
+    for (const auto& node : menu->participantContextMenuNode()->children()) {
+        if (node->title() == QStringLiteral("Control Camera...")) {
+            camera = node;
+        }
+    }
+    ASSERT_TRUE(camera && camera->enabled());
+    camera->onClickHandler()(camera);
+
+    auto controller = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session);
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller, VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session))
+        << "one window per call";
+    ASSERT_TRUE(controller->window()->isVisible());
+    auto* panel = controller->cameraController();
+    EXPECT_EQ(panel->participantsListPopupButton()->currentText(), QStringLiteral("Room"));
+    EXPECT_TRUE(panel->isErrorViewHidden());
+    grab(controller->window(), QStringLiteral("camera-control"));
+
+    // A short click sends its direction once.
+    QTest::mouseClick(panel->buttonForDirection(VQX3MovementCameraController::ZoomIn), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return requests().size() == 1; }));
+    EXPECT_EQ(requests(), QStringList({room + QStringLiteral(":4")}));
+
+    // Held, it repeats every quarter second until released.
+    bridge->clearCameraControlRequests();
+    auto* up = panel->buttonForDirection(VQX3MovementCameraController::Up);
+    QElapsedTimer held;
+    held.start();
+    QTest::mousePress(up, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return requests().size() >= 3; }, 3000));
+    const qint64 elapsed = held.elapsed();
+    QTest::mouseRelease(up, Qt::LeftButton);
+    settle();
+    EXPECT_GE(elapsed, 2 * VQX3MovementCameraController::RepeatMilliseconds - 50) << "not faster than every 0.25 s";
+    const int afterRelease = requests().size();
+    for (const auto& request : requests()) {
+        EXPECT_EQ(request, room + QStringLiteral(":0"));
+    }
+    TestSupport::runUntil([] { return false; }, 600);
+    EXPECT_EQ(requests().size(), afterRelease) << "nothing more once released";
+
+    // A server that refuses the command only logs; the participant leaving clears the choice.
+    bridge->setCameraControlFailure(1);
+    panel->initiateCameraControl(VQX3MovementCameraController::Left);
+    settle();
+    EXPECT_EQ(requests().size(), afterRelease);
+    bridge->removeParticipant(room);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !panel->isErrorViewHidden(); }));
+    EXPECT_FALSE(panel->selectedParticipant()) << "the camera of someone who left is not steered";
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_EQ(panel->errorViewLabel()->text(),
+              QStringLiteral("No cameras avaiable a this time. Please wait or close this window."));
+
+    // Ending the call closes the window.
+    session->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->window() || !controller->window()->isVisible(); }));
+    session.reset();
+}

@@ -1,0 +1,260 @@
+#include "RosterFixture.h"
+
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListHeaderView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListItemView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListRowView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListViewController.h"
+#include "Sources/ConferenceUI/VQX3ParticipantActionButton.h"
+#include "Sources/ConferenceUI/VQX3RosterPanel.h"
+#include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+void press(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+class RosterViewTest : public RosterTest {
+protected:
+    void SetUp() override {
+        RosterTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->setObjectName(VQX3ConferenceWindowIdentifier);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel = new VQX3RosterPanel(session, window.get());
+        layout->addWidget(panel);
+        window->resize(340, 420);
+        window->show();
+        settle();
+    }
+    void TearDown() override {
+        window.reset();
+        RosterTest::TearDown();
+    }
+    std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> roster() const { return panel->controller(); }
+    VQX3ConferenceRosterParticipantListHeaderView* header() const { return roster()->listView()->headerView(); }
+    VQX3ConferenceRosterParticipantTableView* table() const { return roster()->tableView(); }
+    QStringList rowNames() const {
+        QStringList names;
+        for (int row = 0; row < table()->numberOfRows(); ++row) {
+            auto* cell = table()->viewAtRow(row);
+            names << (cell ? cell->participantName() : QString());
+        }
+        return names;
+    }
+    VQX3ConferenceRosterParticipantListItemView* cellNamed(const QString& name) const {
+        for (int row = 0; row < table()->numberOfRows(); ++row) {
+            if (auto* cell = table()->viewAtRow(row); cell && cell->participantName() == name) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
+    int rowNamed(const QString& name) const {
+        for (int row = 0; row < table()->numberOfRows(); ++row) {
+            if (auto* cell = table()->viewAtRow(row); cell && cell->participantName() == name) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    void clickRow(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const int row = rowNamed(name);
+        ASSERT_GE(row, 0) << qPrintable(name);
+        QTest::mouseClick(table()->rowViewAtRow(row), Qt::LeftButton, modifiers, QPoint(60, 19));
+    }
+    void grab(const QString& name) {
+        QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (folder.isEmpty()) {
+            return;
+        }
+        QImage picture = window->grab().toImage();
+        // Open popovers are windows of their own: draw them in where they stand.
+        QPainter painter(&picture);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != window.get() && top->isVisible() && qobject_cast<VQX3MenuWindow*>(top)) {
+                painter.drawPixmap(top->geometry().topLeft() - window->geometry().topLeft(), top->grab());
+            }
+        }
+        painter.end();
+        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    std::unique_ptr<QWidget> window;
+    VQX3RosterPanel* panel = nullptr;
+};
+
+TEST_F(RosterViewTest, TheRosterFollowsJoinsLeavesAndTalkers) {
+    EXPECT_EQ(rowNames(), QStringList({"Alice Archer (Me)"}));
+    EXPECT_EQ(header()->participantCountTextField()->text(), QStringLiteral("(1)"));
+    const QString avery = join("Avery");
+    const QString blake = join("Blake");
+    EXPECT_EQ(rowNames(), QStringList({"Blake", "Avery", "Alice Archer (Me)"}));
+    EXPECT_EQ(header()->participantCountTextField()->text(), QStringLiteral("(3)"));
+    EXPECT_TRUE(header()->selectedFilterNameTextField()->text().isEmpty());
+
+    bridge->setTalkers({avery});
+    advance(1.0);
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        auto* cell = cellNamed("Avery");
+        return cell && cell->roleImageName() == QStringLiteral("ParticipantRowRoleSpeaker.normal");
+    }));
+    EXPECT_TRUE(cellNamed("Blake")->roleImageName().isEmpty()) << "no role and not talking: no icon";
+
+    bridge->removeParticipant(blake);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return table()->numberOfRows() == 2; }));
+    EXPECT_EQ(rowNames(), QStringList({"Avery", "Alice Archer (Me)"}));
+    EXPECT_EQ(header()->participantCountTextField()->text(), QStringLiteral("(2)"));
+
+    // Under another filter the counter counts the rows and the filter is named.
+    roster()->participantsFilter()->setFilterType(1);
+    EXPECT_EQ(rowNames(), QStringList({"Blake"}));
+    EXPECT_EQ(header()->participantCountTextField()->text(), QStringLiteral("(1)"));
+    EXPECT_EQ(header()->selectedFilterNameTextField()->text(), QStringLiteral("Dropped participants"));
+    EXPECT_TRUE(cellNamed("Blake")->isCovered());
+    EXPECT_FALSE(cellNamed("Blake")->isLoading());
+}
+
+TEST_F(RosterViewTest, RowsShowRestrictionsRolesAndTheirButtonsAct) {
+    const QString avery = join("Avery", [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = true; });
+    join("Blake", [](SimulatedConferenceParticipant& p) {
+        p.handRaised = true;
+        p.moderator = true;
+    });
+    auto* averyCell = cellNamed("Avery");
+    ASSERT_TRUE(averyCell);
+    EXPECT_EQ(averyCell->audioButton()->buttonState(), 2u) << "muted by the server, and the moderator may lift it";
+    EXPECT_TRUE(averyCell->audioButton()->clickable());
+    EXPECT_EQ(averyCell->videoButton()->buttonState(), 0u);
+    EXPECT_EQ(averyCell->slotWidths(), QList<int>({28, 28, 28, 0}))
+        << "one restriction keeps both media columns; the more button only under the pointer";
+    EXPECT_EQ(cellNamed("Blake")->roleImageName(), QStringLiteral("ParticipantRowRoleRaisedHand.normal"));
+    EXPECT_EQ(cellNamed("Blake")->slotWidths(), QList<int>({28, 0, 0, 0}));
+
+    // The audio button unmutes through the SDK; the row follows the server.
+    press(averyCell->audioButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !participant(avery)->isAudioMutedByServer(); }));
+    settle();
+    ASSERT_TRUE(cellNamed("Avery"));
+    EXPECT_EQ(cellNamed("Avery")->audioButton()->buttonState(), 0u);
+
+    // Hovering shows every control; the video button blocks the camera.
+    cellNamed("Avery")->setHovered(true);
+    EXPECT_EQ(cellNamed("Avery")->slotWidths(), QList<int>({0, 28, 28, 28}));
+    press(cellNamed("Avery")->videoButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return participant(avery)->isVideoBlockedByServer(); }));
+
+    // A user who is no moderator does not see another's raised hand, nor the lobby controls.
+    change(localParticipantId(), [](SimulatedConferenceParticipant& p) { p.moderator = false; });
+    roster()->refreshList();
+    EXPECT_EQ(cellNamed("Blake")->roleImageName(), QStringLiteral("ParticipantRowRoleModerator.normal"));
+    EXPECT_TRUE(header()->admissionMenuButton()->isHidden());
+    EXPECT_FALSE(cellNamed("Avery")->audioButton()->clickable());
+}
+
+TEST_F(RosterViewTest, AConnectingParticipantIsCoveredCannotBeSelectedAndCanBeCancelled) {
+    join("Avery");
+    const QString dialled = joinConnecting("Dialled");
+    auto* cell = cellNamed("Dialled");
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isCovered());
+    EXPECT_TRUE(cell->isLoading());
+    EXPECT_EQ(cell->loadingIndicatorImageIndex(), 0);
+    advance(0.5);
+    EXPECT_EQ(cellNamed("Dialled")->loadingIndicatorImageIndex(), 1);
+    advance(1.5);
+    EXPECT_EQ(cellNamed("Dialled")->loadingIndicatorImageIndex(), 0) << "four frames, one each half second";
+
+    clickRow("Dialled");
+    EXPECT_TRUE(roster()->selectedParticipants().isEmpty());
+    clickRow("Avery");
+    ASSERT_EQ(roster()->selectedParticipants().size(), 1);
+    EXPECT_EQ(roster()->selectedParticipants().at(0)->displayName(), QStringLiteral("Avery"));
+
+    press(cellNamed("Dialled")->cancelDialout());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !participant(dialled); }));
+    settle();
+    EXPECT_FALSE(cellNamed("Dialled"));
+    EXPECT_EQ(roster()->selectedParticipants().size(), 1) << "the selection follows the participant";
+    EXPECT_TRUE(table()->rowViewAtRow(rowNamed("Avery"))->isSelected());
+
+    // Answering turns the covered row into an ordinary one.
+    const QString late = joinConnecting("Late");
+    bridge->setConnected(late);
+    settle();
+    ASSERT_TRUE(cellNamed("Late"));
+    EXPECT_FALSE(cellNamed("Late")->isCovered());
+}
+
+TEST_F(RosterViewTest, TheContextMenuOpensForTheRowClickedUnlessSeveralAreSelected) {
+    join("Avery");
+    join("Blake");
+    join("Casey");
+    clickRow("Avery");
+    QTest::mouseClick(cellNamed("Blake"), Qt::RightButton, Qt::NoModifier, QPoint(60, 19));
+    auto single = roster()->singleParticipantContextMenuController();
+    ASSERT_TRUE(single->isMenuOpen());
+    EXPECT_EQ(single->participant()->displayName(), QStringLiteral("Blake"));
+    single->closeMenu();
+
+    clickRow("Casey", Qt::ControlModifier);
+    ASSERT_EQ(roster()->selectedParticipants().size(), 2);
+    press(cellNamed("Casey")->moreButton());
+    EXPECT_FALSE(single->isMenuOpen());
+    auto multiple = roster()->selectedParticipantsContextMenuController();
+    ASSERT_TRUE(multiple->isMenuOpen());
+    EXPECT_EQ(multiple->selectedParticipants().size(), 2);
+    multiple->closeMenu();
+
+    // The keyboard reaches the rows and opens the focused row's menu.
+    table()->rowViewAtRow(rowNamed("Avery"))->setFocus();
+    QTest::keyClick(table()->rowViewAtRow(rowNamed("Avery")), Qt::Key_Down);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused, table()->rowViewAtRow(rowNamed("Alice Archer (Me)")));
+}
+
+TEST_F(RosterViewTest, TheRosterIsGrabbedWithTheLobbyARaisedHandAndAnOpenMenu) {
+    join("Avery Brooks", [](SimulatedConferenceParticipant& p) { p.handRaised = true; });
+    join("Blake Chen", [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = true; });
+    join("Casey Diaz", [](SimulatedConferenceParticipant& p) { p.presenter = true; });
+    joinConnecting("Dana Evans");
+    waitInLobby("Guest Visitor");
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferencePendingParticipantsCount() == 1; }));
+    roster()->refreshList();
+    EXPECT_FALSE(header()->admissionMenuButton()->isHidden());
+    EXPECT_EQ(header()->admissionCountTextField()->text(), QStringLiteral("(1)"));
+
+    auto* cell = cellNamed("Avery Brooks");
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(cell, Qt::RightButton, Qt::NoModifier, QPoint(80, 19));
+    auto single = roster()->singleParticipantContextMenuController();
+    ASSERT_TRUE(single->isMenuOpen());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return single->window() && single->window()->isVisible(); }));
+    settle();
+    grab(QStringLiteral("roster-lobby-hand-menu"));
+    EXPECT_EQ(single->window()->rootMenuNode()->children().value(0)->title(), QStringLiteral("Avery Brooks"));
+}
