@@ -245,9 +245,48 @@ void VQX3ConferenceWindowController::conferenceRosterVisibilityDidChange() {
 bool VQX3ConferenceWindowController::isContentPanelShown() const { return m_window->rightPanel()->width() > 0; }
 
 VQX3DetachableViewController* VQX3ConferenceWindowController::contentComponent() const {
-    // Content components (received sharing, whiteboard) are placed beside the video;
-    // until one exists the video is the only component.
-    return nullptr;
+    return m_collaborationViewController;
+}
+
+void VQX3ConferenceWindowController::startContentComponent(VQX3DetachableViewController* component) {
+    if (!component || component == m_collaborationViewController) {
+        return;
+    }
+    if (m_collaborationViewController) {
+        endContentComponent();
+    }
+    // The content opens the right panel as wide as the video had it.
+    if (m_videoComponent && m_rightPanelController == m_videoComponent.get() && m_window->rightPanel()->width() > 0) {
+        m_rightPanelPreferredWidth = m_window->rightPanel()->width();
+    }
+    m_collaborationViewController = component;
+    component->setDetachDelegate(weak_from_this());
+    component->setSwapDelegate(weak_from_this());
+    component->setDetachedContentSize(m_preferredDetachedWindowSize);
+    if (QWidget* detached = component->detachedWindow()) {
+        detached->installEventFilter(this);
+    }
+    addContentComponent(component);
+}
+
+void VQX3ConferenceWindowController::endContentComponent() {
+    VQX3DetachableViewController* component = m_collaborationViewController;
+    if (!component) {
+        return;
+    }
+    m_collaborationViewController = nullptr;
+    if (component->isDetached()) {
+        component->close();
+    }
+    removeContentComponent(component);
+    if (component->view()) {
+        component->view()->hide();
+        component->view()->setParent(nullptr);
+    }
+    component->setDetachDelegate({});
+    component->setSwapDelegate({});
+    updateSwapabilityAndDetachability();
+    updateVideoComponentMode();
 }
 
 void VQX3ConferenceWindowController::setCanSwapComponents(bool canSwap) {
@@ -499,15 +538,22 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
         m_windowDidMove = true;
     }
     // A detached component's window closed by the user brings the component back.
-    if (event->type() == QEvent::Close && m_videoComponent && watched == m_videoComponent->detachedWindow() &&
-        m_videoComponent->isDetached()) {
-        // Decided on the next turn: a close that the component's own attach made has
-        // already brought it back by then.
-        QTimer::singleShot(0, this, [this] {
-            if (m_videoComponent && m_videoComponent->isDetached()) {
-                m_videoComponent->attach();
+    if (event->type() == QEvent::Close) {
+        for (VQX3DetachableViewController* component :
+             {static_cast<VQX3DetachableViewController*>(m_videoComponent.get()),
+              m_collaborationViewController.data()}) {
+            if (!component || watched != component->detachedWindow() || !component->isDetached()) {
+                continue;
             }
-        });
+            // Decided on the next turn: a close that the component's own attach made
+            // has already brought it back by then.
+            QPointer<VQX3DetachableViewController> guard(component);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard && guard->isDetached()) {
+                    guard->attach();
+                }
+            });
+        }
     }
     return QObject::eventFilter(watched, event);
 }

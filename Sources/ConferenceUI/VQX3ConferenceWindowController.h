@@ -82,6 +82,12 @@ public:
     // The encryption (20) and streaming (19) notices of the conference.
     void showConferenceNotice(int type, bool state);
 
+    // The content component of the call's collaboration (received sharing, library
+    // sharing, whiteboard): placed beside the video, which moves to the roster slot.
+    void startContentComponent(VQX3DetachableViewController* component);
+    void endContentComponent();
+    VQX3DetachableViewController* collaborationViewController() const { return m_collaborationViewController; }
+
     // Detaching and swapping.
     void attachComponentViewController(VQX3DetachableViewController* component, bool inFullscreenMode) override;
     void willDetachComponentViewController(VQX3DetachableViewController* component) override;
@@ -110,6 +116,7 @@ private:
     QPointer<VQX3DetachableViewController> m_rightPanelController;
     std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;
     QPointer<VQX3DetachableViewController> m_lastDetachedControllerFromRoster;
+    QPointer<VQX3DetachableViewController> m_collaborationViewController;
     double m_rightPanelPreferredWidth = InitialRightPanelPreferredWidth;
     QSizeF m_preferredDetachedWindowSize = InitialDetachedWindowSize;
     QString m_windowTitle;

@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -429,4 +430,71 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
     VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
+}
+
+TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedComponentsReturnToTheirSlots) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 800, 610);
+    settle();
+
+    // Content arrives while the video is in the right panel: the video moves to the
+    // roster slot and the content opens the right panel as wide as the video had it.
+    auto* sharedScreen = new QLabel(QStringLiteral("Shared screen"));
+    VQX3DetachableViewController content(sharedScreen);
+    controller->startContentComponent(&content);
+    EXPECT_EQ(controller->rightPanelController(), &content);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Roster);
+    EXPECT_EQ(controller->rightPanelPreferredWidth(), 800.0);
+    EXPECT_GE(panel->contentContainerView()->height(), 200) << "the roster slot holds the video";
+    EXPECT_TRUE(controller->canSwapComponents());
+    grab(window, QStringLiteral("conference-window-content"));
+
+    // Swap, and back.
+    press(video->swapButton());
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_EQ(panel->contentComponentViewController(), &content);
+    controller->swapComponents();
+    EXPECT_EQ(controller->rightPanelController(), &content);
+
+    // The video detached from the roster slot and attached again returns there.
+    press(video->detachButton());
+    ASSERT_TRUE(video->isDetached());
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_FALSE(content.canDetach()) << "one detached component at a time";
+    video->attach();
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(controller->rightPanelController(), &content);
+
+    // The content detached from the right panel: the video takes the right panel and
+    // gives it back when the content returns.
+    content.detach();
+    ASSERT_TRUE(content.isDetached());
+    EXPECT_EQ(controller->rightPanelController(), video);
+    content.attach();
+    EXPECT_EQ(controller->rightPanelController(), &content);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+
+    // Swapped, then the content leaves from the roster slot and comes back: to the slot.
+    controller->swapComponents();
+    ASSERT_EQ(panel->contentComponentViewController(), &content);
+    content.detach();
+    ASSERT_TRUE(content.isDetached());
+    content.attach();
+    EXPECT_EQ(panel->contentComponentViewController(), &content);
+    EXPECT_EQ(controller->rightPanelController(), video);
+
+    // The content ends: the video is alone in the right panel again.
+    controller->swapComponents();
+    controller->endContentComponent();
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+    EXPECT_FALSE(controller->canSwapComponents());
+    delete sharedScreen;
 }
