@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -497,4 +498,44 @@ TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedCompo
     EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
     EXPECT_FALSE(controller->canSwapComponents());
     delete sharedScreen;
+}
+
+TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerAndFullScreenNeedsAComponent) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* chat = controller->leftPanelController()->chatViewController();
+    auto* view = chat->chatView();
+
+    // Writing to Avery from the participant menu: one tab, however often chosen.
+    view->participantsButton()->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        menu = view->findChild<QMenu*>(QStringLiteral("VQX3ConferenceChatParticipantsMenu"));
+        return menu && !menu->actions().isEmpty();
+    }));
+    QStringList names;
+    for (QAction* action : menu->actions()) {
+        names << action->text();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Avery Stone"), QStringLiteral("Blake Moor")}))
+        << "everyone but the local user";
+    menu->actions().first()->trigger();
+    menu->close();
+    ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
+    EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);
+    ASSERT_TRUE(bridge->postChatMessage(avery, localId(), QStringLiteral("Hi")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    EXPECT_EQ(view->chatTabsButtonsArray().size(), 2) << "the public tab and Avery's";
+    EXPECT_EQ(chat->unreadMessageCounter(), 0u) << "shown, so read";
+
+    // Full screen only while the right panel shows a component.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    controller->toggleFullScreen();
+    EXPECT_TRUE(controller->window()->isFullScreen());
+    controller->toggleFullScreen();
+    EXPECT_FALSE(controller->window()->isFullScreen());
+    controller->removeVideoComponent();
+    EXPECT_FALSE(controller->canEnterFullScreen());
+    controller->toggleFullScreen();
+    EXPECT_FALSE(controller->window()->isFullScreen());
 }
