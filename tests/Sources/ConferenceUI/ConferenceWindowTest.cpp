@@ -21,6 +21,7 @@
 #include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
+#include "Sources/Notifications/VQX3UserNotificationActivation.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAccessible>
@@ -538,4 +539,57 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     EXPECT_FALSE(controller->canEnterFullScreen());
     controller->toggleFullScreen();
     EXPECT_FALSE(controller->window()->isFullScreen());
+}
+
+TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotificationLeadsBack) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* chat = controller->leftPanelController()->chatViewController();
+    auto* view = chat->chatView();
+    auto center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto chatNotices = [&] {
+        QList<UserNotificationPtr> found;
+        for (const auto& n : center->deliveredNotifications()) {
+            if (n->userInfo.value(VQX3UserNotificationTypeKey).toInt() == 8) {
+                found << n;
+            }
+        }
+        return found;
+    };
+
+    // Reading Blake's private chat in a window the user left for another, a public
+    // message from Avery is counted, dotted and notified.
+    ASSERT_TRUE(bridge->postChatMessage(blake, localId(), QStringLiteral("psst")));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->window()->isActiveWindow(); }));
+    VQX3ConferenceChatTabBarButton* blakeTab = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (blakeTab = view->chatTabBarButtonForParticipantId(blake)); }));
+    press(blakeTab);
+    ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Lunch is here")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return chat->publicChatUnreadMessageCounter() == 1; }));
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(QString())->hasUnreadMessage());
+    ASSERT_FALSE(chatNotices().isEmpty());
+    const auto notice = chatNotices().last();
+    EXPECT_EQ(notice->informativeText, QStringLiteral("Public Chat: Lunch is here"));
+    EXPECT_TRUE(notice->hasReplyButton);
+    EXPECT_EQ(notice->userInfo.value(VQX3ConferenceChatNotificationResponseKey).toString(),
+              VQX3ConferenceChatNotificationResponsePublicChat);
+
+    // Own messages never give a notice.
+    const auto before = chatNotices().size();
+    ASSERT_TRUE(bridge->postChatMessage(localId(), QString(), QStringLiteral("On my way")));
+    settle();
+    EXPECT_EQ(chatNotices().size(), before);
+
+    // A click on the notice shows the public conversation; a reply is sent there.
+    notice->response = QStringLiteral("Coming");
+    NotificationCenter::defaultCenter().post(VQX3UserNotificationDidActivateReplyButtonNotification,
+                                             QVariant::fromValue(notice), notice->userInfo);
+    EXPECT_FALSE(chat->activeChatParticipant());
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(QString())->isChecked());
+    EXPECT_EQ(chat->publicChatUnreadMessageCounter(), 0u);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->chatMessages().last().text == QStringLiteral("Coming"); }));
+    EXPECT_TRUE(bridge->chatMessages().last().recipientId.isEmpty());
 }
